@@ -1,0 +1,35 @@
+# The two entry points of the README.
+#   make test   installs dependencies, configures, builds and runs every test
+#   make bench  builds the benchmarks (Release) without running them
+BUILD_DIR ?= build
+BENCH_DIR ?= build-bench
+JOBS ?= $(shell nproc)
+
+# ccache shares objects between clones of this tree on the same machine.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE ?= 10G
+# The garbage collector scans stacks; fake stacks hide live objects from it.
+export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps configure build test bench clean
+
+deps:
+	./scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 600
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCHMARKS=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(BENCH_DIR)
