@@ -132,6 +132,15 @@ TEST_F(DirectoryTest, DeleteFileOrDirectory)
     EXPECT_FALSE(IsDirectoryCreated("tree"));
 }
 
+TEST_F(DirectoryTest, AnEmptyPathNeverNamesTheBaseFolder)
+{
+    Touch("precious");
+    EXPECT_FALSE(DeleteFileOrDirectory(""));
+    EXPECT_FALSE(MoveFileOrDirectory("", "elsewhere"));
+    EXPECT_FALSE(MoveFileOrDirectory("precious", ""));
+    EXPECT_TRUE(IsFileCreated("precious"));
+}
+
 TEST_F(DirectoryTest, DeletingALinkToADirectoryRemovesOnlyTheLink)
 {
     ASSERT_TRUE(CreateDirectoryAtPath("target"));
