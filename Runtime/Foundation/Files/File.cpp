@@ -100,6 +100,14 @@ bool File::SeekTo(int position)
 bool File::PrepareAccess(LastAccess access)
 {
     std::clearerr(m_Stream);
+    // After a failed positioned operation the stream's offset is unknown to us: ask the stream.
+    if (m_Position < 0)
+    {
+        long offset = std::ftell(m_Stream);
+        if (offset < 0 || offset > INT_MAX)
+            return false;
+        m_Position = static_cast<int>(offset);
+    }
     if (m_LastAccess != kNoAccess && m_LastAccess != access)
     {
         // Switching between reading and writing on one stream needs a positioning call in between.
@@ -143,7 +151,7 @@ int File::Read(int position, void* buffer, int count)
         ErrorString("Reading failed because the file was not opened");
         return 0;
     }
-    if (position != m_Position && !SeekTo(position))
+    if ((position < 0 || position != m_Position) && !SeekTo(position))
         return 0;
     if (count <= 0)
         return 0;
@@ -185,7 +193,7 @@ bool File::WriteAt(int position, const void* buffer, int count)
         ErrorString("Writing failed because the file was not opened");
         return false;
     }
-    if (position != m_Position && !SeekTo(position))
+    if ((position < 0 || position != m_Position) && !SeekTo(position))
         return false;
     if (count < 0 || !PrepareAccess(kWriteAccess))
     {

@@ -163,6 +163,9 @@ TEST_F(FileTest, AFailedSeekInvalidatesThePositionAndTheNextReadSeeksAgain)
     char buffer[2] = {};
     EXPECT_EQ(file.Read(-4, buffer, 2), 0);
     EXPECT_EQ(file.GetPosition(), -1);
+    // A negative position never reaches the stream, even when it equals the invalid one.
+    EXPECT_EQ(file.Read(-1, buffer, 2), 0);
+    EXPECT_EQ(file.GetPosition(), -1);
     EXPECT_FALSE(file.WriteAt(-1, "x", 1));
     EXPECT_EQ(file.GetPosition(), -1);
     EXPECT_EQ(file.Read(2, buffer, 2), 2);
@@ -171,6 +174,21 @@ TEST_F(FileTest, AFailedSeekInvalidatesThePositionAndTheNextReadSeeksAgain)
     file.Close();
     // Seek and short-read failures are not reported.
     EXPECT_EQ(m_Log.Count(), 0u);
+}
+
+TEST_F(FileTest, SequentialAccessAfterAFailedSeekContinuesFromTheStream)
+{
+    MakeFile("resync.bin", "abcdef");
+    File file;
+    ASSERT_TRUE(file.Open("resync.bin", kReadPermission));
+    char buffer[2] = {};
+    EXPECT_EQ(file.Read(2, buffer, 2), 2);
+    EXPECT_EQ(file.Read(-1, buffer, 2), 0);
+    EXPECT_EQ(file.GetPosition(), -1);
+    EXPECT_EQ(file.ReadSequential(buffer, 2), 2);
+    EXPECT_EQ(std::memcmp(buffer, "ef", 2), 0);
+    EXPECT_EQ(file.GetPosition(), 6);
+    file.Close();
 }
 
 TEST_F(FileTest, AFailedWriteInvalidatesThePosition)
