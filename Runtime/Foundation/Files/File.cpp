@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -266,7 +267,15 @@ bool ReadStringFromFile(EngineString& output, const char* path)
     File file;
     if (!file.Open(path, kReadPermission))
         return false;
-    int length = GetFileLength(path);
+    // Files of 2 GiB and more are beyond the 32-bit offsets: refuse them rather than read them as empty.
+    struct stat status;
+    EngineString absolutePath = PathToAbsolutePath(path);
+    if (::stat(absolutePath.c_str(), &status) != 0 || status.st_size > INT_MAX)
+    {
+        file.Close();
+        return false;
+    }
+    int length = static_cast<int>(status.st_size);
     output.resize(static_cast<size_t>(length));
     bool ok = file.Read(0, output.data(), length) == length;
     file.Close();
