@@ -28,6 +28,8 @@ public:
 
     // No-ops outside the type-tree pass; declared here so every routine can call them on any functor.
     void SetVersion(int /*version*/) {}
+    // Adds meta flags to the node of the field being transferred (e.g. kMetaValueStructure).
+    void AddMetaFlag(TransferMetaFlags /*flags*/) {}
 
 protected:
     TransferInstructionFlags m_Flags;

@@ -22,6 +22,39 @@ TypeTreeNode& TypeTreeNode::operator=(const TypeTreeNode& other)
     return *this;
 }
 
+TypeTreeNode::TypeTreeNode(TypeTreeNode&& other) noexcept
+{
+    TakeFrom(other);
+}
+
+TypeTreeNode& TypeTreeNode::operator=(TypeTreeNode&& other) noexcept
+{
+    if (this != &other)
+    {
+        // `other` may live inside this node's subtree: detach it before the old children go.
+        TypeTreeNode taken(std::move(other));
+        m_Children.clear();
+        TakeFrom(taken);
+    }
+    return *this;
+}
+
+void TypeTreeNode::TakeFrom(TypeTreeNode& other) noexcept
+{
+    m_Type = std::move(other.m_Type);
+    m_Name = std::move(other.m_Name);
+    m_ByteSize = other.m_ByteSize;
+    m_Index = other.m_Index;
+    m_IsArray = other.m_IsArray;
+    m_Version = other.m_Version;
+    m_MetaFlag = other.m_MetaFlag;
+    m_ByteOffset = other.m_ByteOffset;
+    m_DirectPtr = other.m_DirectPtr;
+    m_Children.splice(m_Children.end(), other.m_Children);
+    for (TypeTreeNode& child : m_Children)
+        child.m_Father = this;
+}
+
 void TypeTreeNode::CopyFrom(const TypeTreeNode& other)
 {
     m_Type = other.m_Type;

@@ -13,8 +13,9 @@ public:
     // Copies the whole subtree; the copies' parent links point into the copy.
     TypeTreeNode(const TypeTreeNode& other);
     TypeTreeNode& operator=(const TypeTreeNode& other);
-    TypeTreeNode(TypeTreeNode&&) = delete;
-    TypeTreeNode& operator=(TypeTreeNode&&) = delete;
+    // Takes over the subtree; the moved-from node keeps no children.
+    TypeTreeNode(TypeTreeNode&& other) noexcept;
+    TypeTreeNode& operator=(TypeTreeNode&& other) noexcept;
     ~TypeTreeNode() = default;
 
     // Back to a default node without children.
@@ -39,6 +40,7 @@ public:
 
 private:
     void CopyFrom(const TypeTreeNode& other);
+    void TakeFrom(TypeTreeNode& other) noexcept;
 };
 
 // True when both trees describe the same stored form: byte size, name, type, version and the

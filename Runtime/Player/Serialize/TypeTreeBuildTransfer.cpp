@@ -93,7 +93,7 @@ void TypeTreeBuildTransfer::SetCurrentByteSize(int byteSize)
     m_Current->m_ByteSize = byteSize;
 }
 
-void TypeTreeBuildTransfer::AddCurrentMetaFlags(TransferMetaFlags flags)
+void TypeTreeBuildTransfer::AddMetaFlag(TransferMetaFlags flags)
 {
     m_Current->m_MetaFlag |= flags;
 }

@@ -66,7 +66,7 @@ public:
 
     TypeTreeNode* GetCurrentNode() const { return m_Current; }
     void SetCurrentByteSize(int byteSize);
-    void AddCurrentMetaFlags(TransferMetaFlags flags);
+    void AddMetaFlag(TransferMetaFlags flags);
 
 private:
     void AddStringArrayNodes();
