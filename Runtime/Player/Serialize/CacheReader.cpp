@@ -111,7 +111,7 @@ bool BufferedCacheReader::CheckBounds(uint64_t position, uint64_t n)
 
     m_OutOfBounds = true;
     m_BlockEnd = m_BlockFirst;
-    std::string path = m_Cache->GetPathName();
+    EngineString path = m_Cache->GetPathName();
     LogSerializeFormat(kLogModeSerializationError, __LINE__,
                        "The file '%s' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! %" PRIu64
                        " %s %" PRIu64 "]",
@@ -213,7 +213,7 @@ const void* BufferedCacheReader::GetResourceImageData(uint64_t offset, uint64_t 
     ResourceImage* image = m_PendingResourceImage;
     if (image == nullptr || !image->IsLoaded())
     {
-        std::string path = m_Cache != nullptr ? m_Cache->GetPathName() : std::string();
+        EngineString path = m_Cache != nullptr ? m_Cache->GetPathName() : EngineString();
         LogSerializeMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), kLogModeError, __LINE__);
         return nullptr;
     }
@@ -232,7 +232,7 @@ bool BufferedCacheReader::GetStreamedResourceInfo(uint64_t offset, uint64_t size
 {
     if (m_PendingResourceImage == nullptr)
     {
-        std::string path = m_Cache != nullptr ? m_Cache->GetPathName() : std::string();
+        EngineString path = m_Cache != nullptr ? m_Cache->GetPathName() : EngineString();
         LogSerializeMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), kLogModeError, __LINE__);
         return false;
     }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include "Runtime/Foundation/Containers/EngineString.h"
 
 // A source of bytes organised in blocks of GetCacheSize() bytes; block i covers
 // [i x size, min((i + 1) x size, GetFileLength())).
@@ -18,7 +18,7 @@ public:
     virtual void LockCacheBlock(uint64_t block, uint8_t** first, uint8_t** end) = 0;
     virtual void UnlockCacheBlock(uint64_t block) = 0;
     virtual uint64_t GetCacheSize() const = 0;
-    virtual std::string GetPathName() const = 0;
+    virtual EngineString GetPathName() const = 0;
     virtual uint64_t GetFileLength() const = 0;
     // Address of the whole content when it is in memory; the base logs an error and returns null.
     virtual void* GetAddressOfMemory();
@@ -29,20 +29,20 @@ class ResourceImage
 {
 public:
     // Loads the whole file at `path` (label Resource), or, deferred, keeps only the path for later streaming.
-    ResourceImage(const std::string& path, bool deferred);
+    ResourceImage(const EngineString& path, bool deferred);
     ~ResourceImage();
     ResourceImage(const ResourceImage&) = delete;
     ResourceImage& operator=(const ResourceImage&) = delete;
 
     const uint8_t* GetData() const { return m_Data; }
     uint32_t GetSize() const { return m_Size; }
-    const std::string& GetPathName() const { return m_Path; }
+    const EngineString& GetPathName() const { return m_Path; }
     bool IsLoaded() const { return m_Data != nullptr; }
 
 private:
     uint8_t* m_Data = nullptr;
     uint32_t m_Size = 0;
-    std::string m_Path;
+    EngineString m_Path;
 };
 
 // The resource images of one serialized file, copied into every reader of that file.
@@ -56,7 +56,7 @@ struct StreamedResourceInfo
 {
     uint64_t offset = 0;
     uint64_t size = 0;
-    std::string path;
+    EngineString path;
 };
 
 // Cursor over the blocks of a CacheReaderBase, limited to one byte range [rangeFirst, rangeEnd).

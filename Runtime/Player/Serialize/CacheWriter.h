@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include "Runtime/Foundation/Containers/EngineString.h"
 
 class CacheWriterBase
 {
@@ -16,7 +16,7 @@ public:
     virtual void LockCacheBlock(uint64_t block, uint8_t** first, uint8_t** end) = 0;
     virtual void UnlockCacheBlock(uint64_t block) = 0;
     virtual uint64_t GetCacheSize() const = 0;
-    virtual std::string GetPathName() const = 0;
+    virtual EngineString GetPathName() const = 0;
     virtual uint64_t GetFileLength() const = 0;
     // The base logs an error and returns null.
     virtual void* GetAddressOfMemory();

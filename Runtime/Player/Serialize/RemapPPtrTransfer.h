@@ -2,7 +2,7 @@
 // The reference pass: hands every object reference a transfer routine names to a GenerateIDFunctor as
 // (instance ID, effective meta flags). With write-back the functor's result is stored into the
 // reference; without it the pass only reports IDs and never changes a field.
-#include <vector>
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 
 #include "Runtime/Player/Serialize/TransferBase.h"
 
@@ -91,6 +91,6 @@ public:
 
 private:
     GenerateIDFunctor* m_Functor = nullptr;
-    std::vector<TransferMetaFlags> m_MetaFlags;
+    DynamicArray<TransferMetaFlags> m_MetaFlags{kMemTempAlloc};
     bool m_WriteBack;
 };

@@ -3,12 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Runtime/Foundation/Log/LogAssert.h"
+
 namespace serialize_detail
 {
 void LogSerializeMessage(const char* message, uint32_t mode, int line)
 {
-    // Temporary until the engine log is merged.
-    std::fprintf(stderr, "%s\n(Filename:  Line: %d) mode %u\n\n", message, line, mode);
+    LogEngineMessage(message, 0, "", line, mode, 0);
 }
 
 void LogSerializeFormat(uint32_t mode, int line, const char* format, ...)
@@ -18,6 +19,6 @@ void LogSerializeFormat(uint32_t mode, int line, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    LogSerializeMessage(buffer, mode, line);
+    LogEngineMessage(buffer, 0, "", line, mode, 0);
 }
 } // namespace serialize_detail

@@ -100,9 +100,9 @@ static void DumpNode(const TypeTreeNode& node, int depth, std::string& out)
     char numbers[96];
     std::snprintf(numbers, sizeof(numbers), " %d %d %d %d 0x%x\n", node.m_ByteSize, node.m_Index, node.m_IsArray,
                   node.m_Version, node.m_MetaFlag);
-    out += node.m_Name;
+    out.append(node.m_Name.data(), node.m_Name.size());
     out += ' ';
-    out += node.m_Type;
+    out.append(node.m_Type.data(), node.m_Type.size());
     out += numbers;
     for (const TypeTreeNode& child : node.m_Children)
         DumpNode(child, depth + 1, out);

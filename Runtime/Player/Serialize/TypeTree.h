@@ -4,10 +4,14 @@
 #include <list>
 #include <string>
 
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
 class TypeTreeNode
 {
 public:
-    using Children = std::list<TypeTreeNode>;
+    using String = LabeledString<kMemTypeTree>;
+    using Children = std::list<TypeTreeNode, StlAllocator<TypeTreeNode, kMemTypeTree>>;
 
     TypeTreeNode() = default;
     // Copies the whole subtree; the copies' parent links point into the copy.
@@ -28,8 +32,8 @@ public:
 
     Children m_Children;
     TypeTreeNode* m_Father = nullptr;
-    std::string m_Type;
-    std::string m_Name;
+    String m_Type;
+    String m_Name;
     int32_t m_ByteSize = -1;   // -1: variable
     int32_t m_Index = -1;      // pre-order number among counted nodes; -1: not counted
     int32_t m_IsArray = 0;

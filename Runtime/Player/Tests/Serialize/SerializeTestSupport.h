@@ -37,7 +37,7 @@ public:
     }
     void UnlockCacheBlock(uint64_t) override { --lockedNow; }
     uint64_t GetCacheSize() const override { return m_BlockSize; }
-    std::string GetPathName() const override { return "test.bytes"; }
+    EngineString GetPathName() const override { return "test.bytes"; }
     uint64_t GetFileLength() const override { return m_Bytes.size(); }
 
     struct Range
@@ -77,7 +77,7 @@ public:
     }
     void UnlockCacheBlock(uint64_t) override { --lockedNow; }
     uint64_t GetCacheSize() const override { return m_BlockSize; }
-    std::string GetPathName() const override { return "MemoryStream"; }
+    EngineString GetPathName() const override { return "MemoryStream"; }
     uint64_t GetFileLength() const override { return bytes.size(); }
 
     std::vector<uint8_t> bytes;
