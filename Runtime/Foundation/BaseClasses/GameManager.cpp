@@ -1,0 +1,20 @@
+#include "Runtime/Foundation/BaseClasses/GameManager.h"
+
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+
+GameManager::~GameManager()
+{
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        if (GetManagerPtrFromContext(slot) == this)
+            SetManagerPtrInContext(slot, nullptr);
+}
+
+const char* LevelGameManager::GetName() const
+{
+    return ClassIDToString(GetClassID()).c_str();
+}
+
+const char* GlobalGameManager::GetName() const
+{
+    return ClassIDToString(GetClassID()).c_str();
+}
