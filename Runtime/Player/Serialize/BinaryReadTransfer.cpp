@@ -1,6 +1,6 @@
 #include "Runtime/Player/Serialize/BinaryReadTransfer.h"
 
-#include "Runtime/Player/Serialize/FileLocalReferences.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 
 void BinaryReadTransfer::BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
                                        TransferInstructionFlags flags)
@@ -61,8 +61,10 @@ int32_t BinaryReadTransfer::ReadReference()
     m_Cache.ReadValue(pair.pathID);
     if (!HasFileLocalReferences())
         return pair.fileID;
-    if (pair.fileID == 0 && pair.pathID == 0)
+    // Path ID 0 is the null reference in every file.
+    if (pair.pathID == 0)
         return 0;
-    IFileLocalReferenceRemapper* remapper = GetFileLocalReferenceRemapper();
-    return remapper != nullptr ? remapper->FileAndPathIDToInstanceID(pair) : 0;
+    int instanceID = 0;
+    FileAndPathIDToInstanceID(pair, instanceID);
+    return instanceID;
 }

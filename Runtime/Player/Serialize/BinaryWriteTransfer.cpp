@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Runtime/Player/Serialize/FileLocalReferences.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Player/Serialize/SerializeLog.h"
 
 using namespace serialize_detail;
@@ -45,11 +45,8 @@ void BinaryWriteTransfer::WriteReference(int32_t instanceID)
     FileAndPathID pair;
     if (!HasFileLocalReferences())
         pair.fileID = instanceID;
-    else if (instanceID != 0)
-    {
-        if (IFileLocalReferenceRemapper* remapper = GetFileLocalReferenceRemapper())
-            pair = remapper->InstanceIDToFileAndPathID(instanceID);
-    }
+    else
+        InstanceIDToFileAndPathID(instanceID, pair);
     m_Cache.WriteValue(pair.fileID);
     m_Cache.WriteValue(pair.pathID);
 }

@@ -18,8 +18,8 @@
 //   GetInstanceID()    the referenced instance ID, 0 for null; must not load or resolve anything;
 //   SetInstanceID(id)  store an instance ID read or remapped by a functor;
 //   GetTypeString()    the type-tree name, "PPtr<" + class name + ">", kept alive for the process.
-// File-local conversion (transfer flag kTransferFileLocalReferences) is done by the functors through
-// the IFileLocalReferenceRemapper seam (FileLocalReferences.h), never by the reference type.
+// File-local conversion (transfer flag kTransferFileLocalReferences) is done by the binary functors
+// through InstanceIDToFileAndPathID / FileAndPathIDToInstanceID, never by the reference type.
 template <class T>
 concept TransferableReference = requires(T& ref, const T& constRef, int32_t id) {
     { constRef.GetInstanceID() } -> std::convertible_to<int32_t>;

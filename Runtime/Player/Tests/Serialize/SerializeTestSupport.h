@@ -7,7 +7,10 @@
 
 #include "Runtime/Player/Serialize/CacheReader.h"
 #include "Runtime/Player/Serialize/CacheWriter.h"
-#include "Runtime/Player/Serialize/FileLocalReferences.h"
+#include <map>
+
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Player/Serialize/TransferFunctions.h"
 
 namespace serialize_test
@@ -88,6 +91,36 @@ public:
 
 private:
     uint64_t m_BlockSize;
+};
+
+// Stands in for the persistent manager: maps instance IDs to (file ID, path ID) with a fixed table and
+// installs itself for the life of the object.
+class TablePersistentManager : public IPersistentManager
+{
+public:
+    TablePersistentManager() { SetPersistentManagerInterface(this); }
+    ~TablePersistentManager() override { SetPersistentManagerInterface(nullptr); }
+
+    Object* ReadObject(int) override { return nullptr; }
+    Object* ReadObjectThreaded(int) override { return nullptr; }
+    void MakeObjectUnpersistent(int, int) override {}
+    bool IsObjectAvailable(int) override { return false; }
+    void InstanceIDToFileAndPath(int instanceID, FileAndPathID& out) override
+    {
+        auto it = toPair.find(instanceID);
+        out = it != toPair.end() ? it->second : FileAndPathID{};
+    }
+    void FileAndPathToInstanceID(const FileAndPathID& in, int& out) override
+    {
+        out = 0;
+        for (auto& [id, pair] : toPair)
+            if (pair.fileID == in.fileID && pair.pathID == in.pathID)
+                out = id;
+    }
+    void ReserveInstanceIDs() override {}
+    bool CollectFileObjects(const char*, std::vector<FileObject>&) override { return false; }
+
+    std::map<int32_t, FileAndPathID> toPair;
 };
 
 // A reference field as the object model's PPtr<T> presents itself to the functors.

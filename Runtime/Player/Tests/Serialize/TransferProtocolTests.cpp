@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 
 #include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
 
@@ -66,31 +64,6 @@ SmallClass MakeSmall()
     return s;
 }
 
-// Resolves (fileID, pathID) <-> instance ID with a fixed table, like the persistent manager does for
-// the file being read or written.
-class TableRemapper : public IFileLocalReferenceRemapper
-{
-public:
-    FileAndPathID InstanceIDToFileAndPathID(int32_t id) override
-    {
-        auto it = toPair.find(id);
-        return it != toPair.end() ? it->second : FileAndPathID{};
-    }
-    int32_t FileAndPathIDToInstanceID(FileAndPathID pair) override
-    {
-        for (auto& [id, p] : toPair)
-            if (p.fileID == pair.fileID && p.pathID == pair.pathID)
-                return id;
-        return 0;
-    }
-    std::map<int32_t, FileAndPathID> toPair;
-};
-
-struct ScopedRemapper
-{
-    explicit ScopedRemapper(IFileLocalReferenceRemapper* r) { SetFileLocalReferenceRemapper(r); }
-    ~ScopedRemapper() { SetFileLocalReferenceRemapper(nullptr); }
-};
 } // namespace
 
 TEST(TransferProtocol, SmallClassStoredFormIsByteExact)
@@ -197,9 +170,8 @@ TEST(TransferProtocol, StructsArraysOfStringsAndReferencesRoundTrip)
 
 TEST(TransferProtocol, FileLocalReferencesGoThroughTheRemapper)
 {
-    TableRemapper remapper;
-    remapper.toPair[-12] = {2, 17};
-    ScopedRemapper scope(&remapper);
+    TablePersistentManager manager;
+    manager.toPair[-12] = {2, 17};
 
     SmallClass source = MakeSmall();
     std::vector<uint8_t> bytes = WriteToBytes(source, kTransferFileLocalReferences);
