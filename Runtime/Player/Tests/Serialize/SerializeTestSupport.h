@@ -10,6 +10,7 @@
 #include <map>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Player/Serialize/TransferFunctions.h"
 
@@ -92,6 +93,41 @@ public:
 private:
     uint64_t m_BlockSize;
 };
+
+// Captures the engine log while alive and gives each entry's message without the console decoration.
+class CapturedLog
+{
+public:
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> messages;
+        for (const std::string& text : m_Capture.Texts())
+        {
+            size_t end = text.rfind("\n \n(");
+            messages.push_back(end == std::string::npos ? text : text.substr(0, end));
+        }
+        return messages;
+    }
+    size_t Count() const { return m_Capture.Count(); }
+    void Clear() { m_Capture.Clear(); }
+
+private:
+    ScopedLogCapture m_Capture;
+};
+
+inline std::string CorruptionMessage(const char* path, uint64_t end, const char* relation, uint64_t limit)
+{
+    return std::string("The file '") + path + "' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! " +
+           std::to_string(end) + " " + relation + " " + std::to_string(limit) + "]";
+}
+
+inline std::vector<uint8_t> PatternBytes(size_t n)
+{
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<uint8_t>((i * 131u + 7u) ^ (i >> 8));
+    return bytes;
+}
 
 // Stands in for the persistent manager: maps instance IDs to (file ID, path ID) with a fixed table and
 // installs itself for the life of the object.
