@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 namespace
 {
 typedef DynamicArray<char*> CommonTexts;
 CommonTexts* s_CommonStrings = nullptr;
+
+StaticInitCleanupRegistration s_CommonStringsRegistration(&InitializeCommonStringTable, &CleanupCommonStringTable, 0);
 
 // Used until the table exists: like the table's texts it is never counted or freed.
 const char kFallbackEmptyText[1] = {0};

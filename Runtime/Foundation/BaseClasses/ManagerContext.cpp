@@ -1,7 +1,6 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -12,6 +11,7 @@
 #include "Runtime/Foundation/BaseClasses/NamedObject.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 
 namespace
 {
@@ -39,13 +39,6 @@ struct GlobalManagerEntry
     int instanceID;
 };
 typedef std::vector<GlobalManagerEntry> GlobalManagerList;
-
-template <class... Args> EngineString Format(const char* format, Args... args)
-{
-    char buffer[1024];
-    std::snprintf(buffer, sizeof(buffer), format, args...);
-    return EngineString(buffer);
-}
 
 // The global managers stored in the file, ascending by class ID.
 GlobalManagerList CollectGlobalManagersInFile(const char* path)
@@ -148,7 +141,7 @@ EngineString PreloadGlobalManagers(const char* path)
             manager = nullptr;
         s_ManagerContext.m_Managers[slot] = manager;
         if (manager == nullptr)
-            return Format("Could..... not preload global game manager #%i   i=%i", slot, i);
+            return FormatString("Could..... not preload global game manager #%i   i=%i", slot, i);
     }
     return EngineString();
 }
@@ -175,7 +168,7 @@ EngineString PlayerLoadGlobalManagers(const char* path)
 
     EngineString problems = CheckGlobalManagers();
     if (!problems.empty())
-        return Format("PlayerLoadGlobalManagers: %s\n", problems.c_str());
+        return FormatString("PlayerLoadGlobalManagers: %s\n", problems.c_str());
 
     if (IPersistentManager* persistentManager = GetPersistentManagerInterface())
         persistentManager->ReserveInstanceIDs();
