@@ -92,15 +92,17 @@ void ConstantString::SetOwnedCopy(const char* text, MemoryLabel label)
 
 void ConstantString::Set(const char* text, MemoryLabel label)
 {
-    Release();
     if (text == nullptr)
         text = "";
+    // The new text may lie inside the block this handle holds: build the new handle before releasing.
+    ConstantString replacement;
     if (const char* common = CommonStringTable::Find(text))
-    {
-        m_Handle = reinterpret_cast<uintptr_t>(common);
-        return;
-    }
-    SetOwnedCopy(text, label);
+        replacement.m_Handle = reinterpret_cast<uintptr_t>(common);
+    else
+        replacement.SetOwnedCopy(text, label);
+    Release();
+    m_Handle = replacement.m_Handle;
+    replacement.m_Handle = 0;
 }
 
 void ConstantString::Assign(const ConstantString& other)

@@ -74,6 +74,17 @@ TEST_F(ConstantStringTest, OwnedBlocksCarryCountAndLabel)
     EXPECT_STREQ(self.c_str(), "Self");
 }
 
+TEST_F(ConstantStringTest, SettingATextFromTheHandlesOwnBlock)
+{
+    ConstantString name("Car Body Kit", kMemDefault);
+    name.Set(name.c_str() + 4, kMemDefault);
+    EXPECT_STREQ(name.c_str(), "Body Kit");
+    EXPECT_EQ(name.GetReferenceCount(), 1);
+    name.Set(name.c_str(), kMemFont);
+    EXPECT_STREQ(name.c_str(), "Body Kit");
+    EXPECT_EQ(name.GetOwnedLabel(), kMemFont);
+}
+
 TEST_F(ConstantStringTest, ReferenceCountNeverCarriesIntoTheLabel)
 {
     ConstantString source("shared name", kMemTerrain);
