@@ -86,7 +86,11 @@ public:
                 data.resize(0);
                 return;
             }
-            data.resize(static_cast<size_t>(count));
+            // Every element is overwritten below: skip value-initialisation where the array allows it.
+            if constexpr (requires { data.resize_uninitialized(size_t(0)); })
+                data.resize_uninitialized(static_cast<size_t>(count));
+            else
+                data.resize(static_cast<size_t>(count));
             if (count > 0)
                 ReadDirect(data.data(), static_cast<size_t>(count) * sizeof(Element));
         }
