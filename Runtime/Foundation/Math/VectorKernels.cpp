@@ -19,49 +19,143 @@ inline Columns LoadColumns(const float* m)
     return {simd::Load4(m), simd::Load4(m + 4), simd::Load4(m + 8), simd::Load4(m + 12)};
 }
 
-// Every element of b is read and every product formed before anything is stored, so out may alias.
-inline void MultiplyColumns(const Columns& a, const float* b, float* out)
-{
-    const Float4 r0 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[0], b[1], b[2], b[3]);
-    const Float4 r1 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[4], b[5], b[6], b[7]);
-    const Float4 r2 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[8], b[9], b[10], b[11]);
-    const Float4 r3 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[12], b[13], b[14], b[15]);
-    simd::Store4(out, r0);
-    simd::Store4(out + 4, r1);
-    simd::Store4(out + 8, r2);
-    simd::Store4(out + 12, r3);
-}
-
+// Every column of b is loaded before anything is stored, so out may alias a or b.
 inline Columns MultiplyToColumns(const Columns& a, const float* b)
 {
-    return {simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[0], b[1], b[2], b[3]),
-            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[4], b[5], b[6], b[7]),
-            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[8], b[9], b[10], b[11]),
-            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[12], b[13], b[14], b[15])};
+    const Columns bc = LoadColumns(b);
+    return {simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c0), simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c1),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c2), simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c3)};
 }
 
-inline void Read3(const unsigned char* p, float v[3]) { std::memcpy(v, p, 12); }
+inline void StoreColumns(float* out, const Columns& c)
+{
+    simd::Store4(out, c.c0);
+    simd::Store4(out + 4, c.c1);
+    simd::Store4(out + 8, c.c2);
+    simd::Store4(out + 12, c.c3);
+}
 
+inline float LoadFloat(const unsigned char* p)
+{
+    float f;
+    std::memcpy(&f, p, sizeof(f));
+    return f;
+}
+
+inline void Read3(const unsigned char* p, float v[3])
+{
+    v[0] = LoadFloat(p);
+    v[1] = LoadFloat(p + 4);
+    v[2] = LoadFloat(p + 8);
+}
+
+inline Float4 LoadBytes4(const unsigned char* p) { return simd::Load4(reinterpret_cast<const float*>(p)); }
+inline void Store4(unsigned char* p, Float4 v) { simd::Store4(reinterpret_cast<float*>(p), v); }
+inline void Store3(unsigned char* p, Float4 v) { simd::Store3(reinterpret_cast<float*>(p), v); }
 inline void Write1(unsigned char* p, float f) { std::memcpy(p, &f, 4); }
 
-inline void Store3(unsigned char* p, Float4 v)
+// The 3x4 part of a matrix as one broadcast register per element, for four vertices at a time.
+struct SplatRows
 {
-    float tmp[4];
-    simd::Store4(tmp, v);
-    std::memcpy(p, tmp, 12);
+    Float4 m[3][4];
+
+    explicit SplatRows(const Matrix4x4f& matrix)
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = simd::Splat(matrix.Get(r, c));
+    }
+
+    // Row r of the 3x3 part applied to four vectors given as x, y, z lanes.
+    Float4 Row3(int r, Float4 x, Float4 y, Float4 z) const
+    {
+        return simd::Add(simd::Add(simd::Mul(m[r][0], x), simd::Mul(m[r][1], y)), simd::Mul(m[r][2], z));
+    }
+};
+
+// Four vec3/vec4 records (16 bytes read from each) transformed as directions by the 3x3 part, or as
+// points when Translate is set. Returns four rows (x', y', z', w) where w is the fourth input lane.
+template <bool Translate>
+inline void TransformFour(const SplatRows& m, const unsigned char* const in[4], Float4 out[4])
+{
+    Float4 x = LoadBytes4(in[0]), y = LoadBytes4(in[1]), z = LoadBytes4(in[2]), w = LoadBytes4(in[3]);
+    simd::Transpose4(x, y, z, w);
+    Float4 ox = m.Row3(0, x, y, z), oy = m.Row3(1, x, y, z), oz = m.Row3(2, x, y, z);
+    if constexpr (Translate)
+    {
+        ox = simd::Add(ox, m.m[0][3]);
+        oy = simd::Add(oy, m.m[1][3]);
+        oz = simd::Add(oz, m.m[2][3]);
+    }
+    simd::Transpose4(ox, oy, oz, w);
+    out[0] = ox;
+    out[1] = oy;
+    out[2] = oz;
+    out[3] = w;
 }
 
 template <int ChannelSet, int CopyBytes>
 void TransformVertexStream(const void* positionBegin, const void* positionEnd, const void* copySource,
                            const Matrix4x4f& matrix, void* out, int stride, const void* tangentSource)
 {
-    const Columns m = LoadColumns(matrix.m_Data);
     const unsigned char* p = static_cast<const unsigned char*>(positionBegin);
     const unsigned char* end = static_cast<const unsigned char*>(positionEnd);
     const unsigned char* copy = static_cast<const unsigned char*>(copySource);
     const unsigned char* tangent = static_cast<const unsigned char*>(tangentSource);
     unsigned char* o = static_cast<unsigned char*>(out);
-    while (p != end)
+    if (stride <= 0 || p == end)
+        return;
+    const size_t count = size_t(end - p) / size_t(stride);
+
+    // Four vertices at a time while at least one more vertex follows: the 16-byte loads of a position
+    // or normal then read 4 bytes that lie inside the next vertex, and the 16-byte stores write 4 bytes
+    // that the following field or vertex overwrites. The last vertex always takes the exact path.
+    size_t i = 0;
+    const SplatRows splats(matrix);
+    for (; i + 4 < count; i += 4)
+    {
+        const unsigned char* vertex[4] = {p, p + stride, p + 2 * stride, p + 3 * stride};
+        Float4 positions[4];
+        TransformFour<true>(splats, vertex, positions);
+        Float4 normals[4];
+        if constexpr (ChannelSet >= 1)
+        {
+            const unsigned char* n[4] = {vertex[0] + 12, vertex[1] + 12, vertex[2] + 12, vertex[3] + 12};
+            TransformFour<false>(splats, n, normals);
+        }
+        Float4 tangents[4];
+        if constexpr (ChannelSet == 2)
+        {
+            const unsigned char* t[4] = {tangent, tangent + stride, tangent + 2 * stride, tangent + 3 * stride};
+            TransformFour<false>(splats, t, tangents);
+            tangent += 4 * stride;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            Store4(o, positions[k]);
+            o += 12;
+            if constexpr (ChannelSet >= 1)
+            {
+                Store4(o, normals[k]);
+                o += 12;
+            }
+            if constexpr (CopyBytes > 0)
+            {
+                std::memcpy(o, copy, CopyBytes);
+                o += CopyBytes;
+                copy += stride;
+            }
+            if constexpr (ChannelSet == 2)
+            {
+                Store4(o, tangents[k]);
+                o += 16;
+            }
+        }
+        p += 4 * stride;
+    }
+
+    const Columns m = LoadColumns(matrix.m_Data);
+    for (; i < count; ++i)
     {
         float v[3];
         Read3(p, v);
@@ -69,9 +163,8 @@ void TransformVertexStream(const void* positionBegin, const void* positionEnd, c
         o += 12;
         if constexpr (ChannelSet >= 1)
         {
-            float n[3];
-            Read3(p + 12, n);
-            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, n[0], n[1], n[2]));
+            Read3(p + 12, v);
+            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
             o += 12;
         }
         if constexpr (CopyBytes > 0)
@@ -82,10 +175,9 @@ void TransformVertexStream(const void* positionBegin, const void* positionEnd, c
         }
         if constexpr (ChannelSet == 2)
         {
-            float t[4];
-            std::memcpy(t, tangent, 16);
-            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, t[0], t[1], t[2]));
-            Write1(o + 12, t[3]);
+            Read3(tangent, v);
+            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
+            Write1(o + 12, LoadFloat(tangent + 12));
             o += 16;
             tangent += stride;
         }
@@ -177,10 +269,9 @@ void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, co
         }
         if constexpr (ChannelSet == 2)
         {
-            float t[4];
-            std::memcpy(t, s + 24, 16);
-            Store3(o + 24, simd::Combine3(b.c0, b.c1, b.c2, t[0], t[1], t[2]));
-            Write1(o + 36, t[3]);
+            Read3(s + 24, v);
+            Store3(o + 24, simd::Combine3(b.c0, b.c1, b.c2, v[0], v[1], v[2]));
+            Write1(o + 36, LoadFloat(s + 36));
         }
         s += kRecord;
         o += kRecord;
@@ -203,21 +294,10 @@ void TransposeMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination)
     std::memcpy(destination.m_Data, t, sizeof(t));
 }
 
-void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
-{
-    float bCopy[16];
-    std::memcpy(bCopy, b.m_Data, sizeof(bCopy));
-    MultiplyColumns(LoadColumns(a.m_Data), bCopy, out.m_Data);
-}
-
 void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
 {
     for (int i = 0; i < count; ++i)
-    {
-        float bCopy[16];
-        std::memcpy(bCopy, b[i].m_Data, sizeof(bCopy));
-        MultiplyColumns(LoadColumns(a[i].m_Data), bCopy, out[i].m_Data);
-    }
+        StoreColumns(out[i].m_Data, MultiplyToColumns(LoadColumns(a[i].m_Data), b[i].m_Data));
 }
 
 void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
@@ -226,9 +306,7 @@ void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix
     for (int i = 0; i < count; ++i)
     {
         const Columns ma = MultiplyToColumns(mc, a[i].m_Data);
-        float bCopy[16];
-        std::memcpy(bCopy, b[i].m_Data, sizeof(bCopy));
-        MultiplyColumns(ma, bCopy, out[i].m_Data);
+        StoreColumns(out[i].m_Data, MultiplyToColumns(ma, b[i].m_Data));
     }
 }
 

@@ -194,6 +194,43 @@ TEST(VertexStreamKernels, AllEighteenMatchFormulasAndStopAtLastVertex)
     }
 }
 
+// Packed sources and outputs in exactly sized heap blocks: the sanitizer build reports any read or
+// write past either end. Counts around the four-vertex batches.
+TEST(VertexStreamKernels, TightBuffersAreNeverOverrun)
+{
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> dist(-10.0f, 10.0f);
+    const Matrix4x4f m = RandomMatrix(rng);
+    for (int set = 0; set < kVertexStreamChannelSets; ++set)
+    {
+        for (int copyIndex = 0; copyIndex < kVertexStreamCopySizes; ++copyIndex)
+        {
+            const int copyBytes = copyIndex * 4;
+            const int copyOffset = set >= 1 ? 24 : 12;
+            const int stride = copyOffset + copyBytes + (set == 2 ? 16 : 0);
+            for (int count : {1, 4, 5, 8, 13})
+            {
+                std::vector<float> source(size_t(count) * stride / 4);
+                for (float& f : source)
+                    f = dist(rng);
+                const unsigned char* base = reinterpret_cast<const unsigned char*>(source.data());
+                std::vector<float> out(source.size());
+                VertexStreamTransformKernels[set][copyIndex](base, base + count * stride, base + copyOffset, m,
+                                                             out.data(), stride, base + copyOffset + copyBytes);
+                // Same layout in and out: the copied bytes land where they were.
+                for (int v = 0; v < count; ++v)
+                {
+                    float expected[3];
+                    ReferencePoint(m.m_Data, &source[size_t(v) * stride / 4], expected);
+                    ExpectBitEqual(&out[size_t(v) * stride / 4], expected, 12, "position");
+                    ExpectBitEqual(reinterpret_cast<const unsigned char*>(out.data()) + v * stride + copyOffset,
+                                   base + v * stride + copyOffset, copyBytes, "copy");
+                }
+            }
+        }
+    }
+}
+
 TEST(VertexStreamKernels, IdentityWithTwelveCopiedBytesPacksToStride24)
 {
     // Input stride 40: position, 16 other bytes, then 12 bytes to copy.
