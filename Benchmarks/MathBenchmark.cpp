@@ -14,7 +14,6 @@
 namespace
 {
 constexpr int kMatrices = 1024;
-constexpr int kVertices = 1 << 20;
 
 std::vector<float> RandomFloats(size_t count, unsigned seed)
 {
@@ -26,8 +25,7 @@ std::vector<float> RandomFloats(size_t count, unsigned seed)
     return values;
 }
 
-template <class T>
-std::vector<T> RandomMatrices(int count, unsigned seed)
+template <class T> std::vector<T> RandomMatrices(int count, unsigned seed)
 {
     static_assert(sizeof(T) == 16 * sizeof(float));
     const std::vector<float> values = RandomFloats(size_t(count) * 16, seed);
@@ -127,21 +125,29 @@ void MatrixArrays_Eigen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// Vertex-stream transform of 1M vertices. range(0) is the channel set: 0 positions (12 bytes in and
-// out), 1 positions and normals (24 bytes in and out).
-int StreamStride(const benchmark::State& state) { return state.range(0) == 0 ? 12 : 24; }
+// Vertex-stream transform. range(0) is the channel set: 0 positions (12 bytes in and out), 1 positions
+// and normals (24 bytes in and out); range(1) the vertex count (1M, and 4M to leave the caches).
+int StreamStride(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? 12 : 24;
+}
+int StreamVertices(const benchmark::State& state)
+{
+    return int(state.range(1));
+}
 
 void SetStreamCounters(benchmark::State& state)
 {
     // Bytes read plus bytes written.
-    state.SetBytesProcessed(state.iterations() * int64_t(kVertices) * StreamStride(state) * 2);
-    state.SetItemsProcessed(state.iterations() * int64_t(kVertices));
+    state.SetBytesProcessed(state.iterations() * int64_t(StreamVertices(state)) * StreamStride(state) * 2);
+    state.SetItemsProcessed(state.iterations() * int64_t(StreamVertices(state)));
 }
 
 void VertexStream_Memcpy(benchmark::State& state)
 {
     const int stride = StreamStride(state);
-    const std::vector<float> in = RandomFloats(size_t(kVertices) * stride / 4, 6);
+    const int vertexCount = StreamVertices(state);
+    const std::vector<float> in = RandomFloats(size_t(vertexCount) * stride / 4, 6);
     std::vector<float> out(in.size());
     for (auto _ : state)
     {
@@ -156,7 +162,8 @@ void VertexStream_Kavra(benchmark::State& state)
 {
     const int set = int(state.range(0));
     const int stride = StreamStride(state);
-    const std::vector<float> in = RandomFloats(size_t(kVertices) * stride / 4, 6);
+    const int vertexCount = StreamVertices(state);
+    const std::vector<float> in = RandomFloats(size_t(vertexCount) * stride / 4, 6);
     std::vector<float> out(in.size());
     const Matrix4x4f m = RandomMatrices<Matrix4x4f>(1, 7)[0];
     const VertexStreamTransformKernel kernel = VertexStreamTransformKernels[set][0];
@@ -173,7 +180,8 @@ void VertexStream_Glm(benchmark::State& state)
 {
     const bool normals = state.range(0) != 0;
     const int floats = StreamStride(state) / 4;
-    const std::vector<float> in = RandomFloats(size_t(kVertices) * floats, 6);
+    const int vertexCount = StreamVertices(state);
+    const std::vector<float> in = RandomFloats(size_t(vertexCount) * floats, 6);
     std::vector<float> out(in.size());
     const glm::mat4 m = RandomMatrices<glm::mat4>(1, 7)[0];
     const glm::mat3 m3(m);
@@ -181,7 +189,7 @@ void VertexStream_Glm(benchmark::State& state)
     {
         const float* s = in.data();
         float* o = out.data();
-        for (int i = 0; i < kVertices; ++i, s += floats, o += floats)
+        for (int i = 0; i < vertexCount; ++i, s += floats, o += floats)
         {
             const glm::vec4 p = m * glm::vec4(s[0], s[1], s[2], 1.0f);
             o[0] = p.x;
@@ -205,7 +213,8 @@ void VertexStream_Eigen(benchmark::State& state)
 {
     const bool normals = state.range(0) != 0;
     const int floats = StreamStride(state) / 4;
-    const std::vector<float> in = RandomFloats(size_t(kVertices) * floats, 6);
+    const int vertexCount = StreamVertices(state);
+    const std::vector<float> in = RandomFloats(size_t(vertexCount) * floats, 6);
     std::vector<float> out(in.size());
     const Eigen::Matrix4f m = RandomMatrices<Eigen::Matrix4f>(1, 7)[0];
     const Eigen::Matrix3f r = m.topLeftCorner<3, 3>();
@@ -215,13 +224,14 @@ void VertexStream_Eigen(benchmark::State& state)
     for (auto _ : state)
     {
         // Whole-stream products: Eigen's best form for this job.
-        Stream positions(in.data(), 3, kVertices, Eigen::OuterStride<>(floats));
-        OutStream outPositions(out.data(), 3, kVertices, Eigen::OuterStride<>(floats));
-        outPositions.noalias() = (r * positions).colwise() + t;
+        Stream positions(in.data(), 3, vertexCount, Eigen::OuterStride<>(floats));
+        OutStream outPositions(out.data(), 3, vertexCount, Eigen::OuterStride<>(floats));
+        outPositions.noalias() = r * positions;
+        outPositions.colwise() += t;
         if (normals)
         {
-            Stream normalsIn(in.data() + 3, 3, kVertices, Eigen::OuterStride<>(floats));
-            OutStream normalsOut(out.data() + 3, 3, kVertices, Eigen::OuterStride<>(floats));
+            Stream normalsIn(in.data() + 3, 3, vertexCount, Eigen::OuterStride<>(floats));
+            OutStream normalsOut(out.data() + 3, 3, vertexCount, Eigen::OuterStride<>(floats));
             normalsOut.noalias() = r * normalsIn;
         }
         benchmark::DoNotOptimize(out.data());
@@ -237,9 +247,10 @@ BENCHMARK(Product4x4_Eigen);
 BENCHMARK(MatrixArrays_Kavra)->Arg(64)->Arg(4096);
 BENCHMARK(MatrixArrays_Glm)->Arg(64)->Arg(4096);
 BENCHMARK(MatrixArrays_Eigen)->Arg(64)->Arg(4096);
-BENCHMARK(VertexStream_Memcpy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VertexStream_Kavra)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VertexStream_Glm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VertexStream_Eigen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+#define KAVRA_STREAM_ARGS ArgsProduct({{0, 1}, {1 << 20, 1 << 22}})->Unit(benchmark::kMicrosecond)
+BENCHMARK(VertexStream_Memcpy)->KAVRA_STREAM_ARGS;
+BENCHMARK(VertexStream_Kavra)->KAVRA_STREAM_ARGS;
+BENCHMARK(VertexStream_Glm)->KAVRA_STREAM_ARGS;
+BENCHMARK(VertexStream_Eigen)->KAVRA_STREAM_ARGS;
 
 BENCHMARK_MAIN();

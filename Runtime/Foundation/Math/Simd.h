@@ -23,22 +23,33 @@ struct Float4
     __m128 v;
 };
 
-inline Float4 Load4(const float* p) { return {_mm_loadu_ps(p)}; }
-inline Float4 Splat(float f) { return {_mm_set1_ps(f)}; }
-inline Float4 Make(float x, float y, float z, float w) { return {_mm_setr_ps(x, y, z, w)}; }
-inline Float4 Mul(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline Float4 Add(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline void Store4(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
+inline Float4 Load4(const float* p)
+{
+    return {_mm_loadu_ps(p)};
+}
+inline Float4 Splat(float f)
+{
+    return {_mm_set1_ps(f)};
+}
+inline Float4 Mul(Float4 a, Float4 b)
+{
+    return {_mm_mul_ps(a.v, b.v)};
+}
+inline Float4 Add(Float4 a, Float4 b)
+{
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline void Store4(float* p, Float4 a)
+{
+    _mm_storeu_ps(p, a.v);
+}
 // Exactly three floats (12 bytes), never the fourth lane.
 inline void Store3(float* p, Float4 a)
 {
     _mm_storel_pi(reinterpret_cast<__m64*>(p), a.v);
     _mm_store_ss(p + 2, _mm_movehl_ps(a.v, a.v));
 }
-// Rows become columns.
-inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) { _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v); }
-template <int Lane>
-inline Float4 SplatLane(Float4 a)
+template <int Lane> inline Float4 SplatLane(Float4 a)
 {
     return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane))};
 }
@@ -49,13 +60,23 @@ struct Float4
     float v[4];
 };
 
-inline Float4 Load4(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
-inline Float4 Splat(float f) { return {{f, f, f, f}}; }
-inline Float4 Make(float x, float y, float z, float w) { return {{x, y, z, w}}; }
-inline Float4 Mul(Float4 a, Float4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
-inline Float4 Add(Float4 a, Float4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
-template <int Lane>
-inline Float4 SplatLane(Float4 a)
+inline Float4 Load4(const float* p)
+{
+    return {{p[0], p[1], p[2], p[3]}};
+}
+inline Float4 Splat(float f)
+{
+    return {{f, f, f, f}};
+}
+inline Float4 Mul(Float4 a, Float4 b)
+{
+    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Float4 Add(Float4 a, Float4 b)
+{
+    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+template <int Lane> inline Float4 SplatLane(Float4 a)
 {
     return {{a.v[Lane], a.v[Lane], a.v[Lane], a.v[Lane]}};
 }
@@ -72,17 +93,6 @@ inline void Store3(float* p, Float4 a)
     p[1] = a.v[1];
     p[2] = a.v[2];
 }
-inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3)
-{
-    Float4* rows[4] = {&r0, &r1, &r2, &r3};
-    for (int r = 0; r < 4; ++r)
-        for (int c = r + 1; c < 4; ++c)
-        {
-            const float t = rows[r]->v[c];
-            rows[r]->v[c] = rows[c]->v[r];
-            rows[c]->v[r] = t;
-        }
-}
 
 #endif
 
@@ -98,11 +108,6 @@ inline Float4 Combine3Plus(Float4 c0, Float4 c1, Float4 c2, Float4 c3, float x, 
     return Add(Combine3(c0, c1, c2, x, y, z), c3);
 }
 
-// c0 * x + c1 * y + c2 * z + c3 * w.
-inline Float4 Combine4(Float4 c0, Float4 c1, Float4 c2, Float4 c3, float x, float y, float z, float w)
-{
-    return Add(Combine3(c0, c1, c2, x, y, z), Mul(c3, Splat(w)));
-}
 // c0 * b.x + c1 * b.y + c2 * b.z + c3 * b.w: column-major matrix times a column held in a vector.
 inline Float4 Combine4Lanes(Float4 c0, Float4 c1, Float4 c2, Float4 c3, Float4 b)
 {

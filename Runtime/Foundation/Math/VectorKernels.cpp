@@ -23,8 +23,10 @@ inline Columns LoadColumns(const float* m)
 inline Columns MultiplyToColumns(const Columns& a, const float* b)
 {
     const Columns bc = LoadColumns(b);
-    return {simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c0), simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c1),
-            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c2), simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c3)};
+    return {simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c0),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c1),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c2),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c3)};
 }
 
 inline void StoreColumns(float* out, const Columns& c)
@@ -49,49 +51,70 @@ inline void Read3(const unsigned char* p, float v[3])
     v[2] = LoadFloat(p + 8);
 }
 
-inline Float4 LoadBytes4(const unsigned char* p) { return simd::Load4(reinterpret_cast<const float*>(p)); }
-inline void Store4(unsigned char* p, Float4 v) { simd::Store4(reinterpret_cast<float*>(p), v); }
-inline void Store3(unsigned char* p, Float4 v) { simd::Store3(reinterpret_cast<float*>(p), v); }
-inline void Write1(unsigned char* p, float f) { std::memcpy(p, &f, 4); }
-
-// The 3x4 part of a matrix as one broadcast register per element, for four vertices at a time.
-struct SplatRows
+inline Float4 LoadBytes4(const unsigned char* p)
 {
-    Float4 m[3][4];
-
-    explicit SplatRows(const Matrix4x4f& matrix)
-    {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                m[r][c] = simd::Splat(matrix.Get(r, c));
-    }
-
-    // Row r of the 3x3 part applied to four vectors given as x, y, z lanes.
-    Float4 Row3(int r, Float4 x, Float4 y, Float4 z) const
-    {
-        return simd::Add(simd::Add(simd::Mul(m[r][0], x), simd::Mul(m[r][1], y)), simd::Mul(m[r][2], z));
-    }
-};
-
-// Four vec3/vec4 records (16 bytes read from each) transformed as directions by the 3x3 part, or as
-// points when Translate is set. Returns four rows (x', y', z', w) where w is the fourth input lane.
-template <bool Translate>
-inline void TransformFour(const SplatRows& m, const unsigned char* const in[4], Float4 out[4])
+    return simd::Load4(reinterpret_cast<const float*>(p));
+}
+inline void Store4(unsigned char* p, Float4 v)
 {
-    Float4 x = LoadBytes4(in[0]), y = LoadBytes4(in[1]), z = LoadBytes4(in[2]), w = LoadBytes4(in[3]);
-    simd::Transpose4(x, y, z, w);
-    Float4 ox = m.Row3(0, x, y, z), oy = m.Row3(1, x, y, z), oz = m.Row3(2, x, y, z);
-    if constexpr (Translate)
+    simd::Store4(reinterpret_cast<float*>(p), v);
+}
+inline void Store3(unsigned char* p, Float4 v)
+{
+    simd::Store3(reinterpret_cast<float*>(p), v);
+}
+inline void Write1(unsigned char* p, float f)
+{
+    std::memcpy(p, &f, 4);
+}
+
+// One vertex of a vertex stream. Inside the stream each 12-byte field is written with a 16-byte store
+// whose extra lane the next field or vertex overwrites; the last vertex (Last) uses exact stores.
+template <int ChannelSet, int CopyBytes, bool Last>
+inline void TransformStreamVertex(const Columns& m, const unsigned char*& p, const unsigned char*& copy,
+                                  const unsigned char*& tangent, unsigned char*& o, int stride)
+{
+    auto store3 = [](unsigned char* out, Float4 v)
     {
-        ox = simd::Add(ox, m.m[0][3]);
-        oy = simd::Add(oy, m.m[1][3]);
-        oz = simd::Add(oz, m.m[2][3]);
+        if constexpr (Last)
+            Store3(out, v);
+        else
+            Store4(out, v);
+    };
+    float v[3];
+    Read3(p, v);
+    const Float4 position = simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]);
+    constexpr bool kPositionLast = Last && ChannelSet == 0 && CopyBytes == 0;
+    if constexpr (kPositionLast)
+        Store3(o, position);
+    else
+        Store4(o, position);
+    o += 12;
+    if constexpr (ChannelSet >= 1)
+    {
+        Read3(p + 12, v);
+        const Float4 normal = simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]);
+        if constexpr (ChannelSet == 1 && CopyBytes == 0)
+            store3(o, normal);
+        else
+            Store4(o, normal);
+        o += 12;
     }
-    simd::Transpose4(ox, oy, oz, w);
-    out[0] = ox;
-    out[1] = oy;
-    out[2] = oz;
-    out[3] = w;
+    if constexpr (CopyBytes > 0)
+    {
+        std::memcpy(o, copy, CopyBytes);
+        o += CopyBytes;
+        copy += stride;
+    }
+    if constexpr (ChannelSet == 2)
+    {
+        Read3(tangent, v);
+        Store3(o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
+        Write1(o + 12, LoadFloat(tangent + 12));
+        o += 16;
+        tangent += stride;
+    }
+    p += stride;
 }
 
 template <int ChannelSet, int CopyBytes>
@@ -105,84 +128,11 @@ void TransformVertexStream(const void* positionBegin, const void* positionEnd, c
     unsigned char* o = static_cast<unsigned char*>(out);
     if (stride <= 0 || p == end)
         return;
-    const size_t count = size_t(end - p) / size_t(stride);
-
-    // Four vertices at a time while at least one more vertex follows: the 16-byte loads of a position
-    // or normal then read 4 bytes that lie inside the next vertex, and the 16-byte stores write 4 bytes
-    // that the following field or vertex overwrites. The last vertex always takes the exact path.
-    size_t i = 0;
-    const SplatRows splats(matrix);
-    for (; i + 4 < count; i += 4)
-    {
-        const unsigned char* vertex[4] = {p, p + stride, p + 2 * stride, p + 3 * stride};
-        Float4 positions[4];
-        TransformFour<true>(splats, vertex, positions);
-        Float4 normals[4];
-        if constexpr (ChannelSet >= 1)
-        {
-            const unsigned char* n[4] = {vertex[0] + 12, vertex[1] + 12, vertex[2] + 12, vertex[3] + 12};
-            TransformFour<false>(splats, n, normals);
-        }
-        Float4 tangents[4];
-        if constexpr (ChannelSet == 2)
-        {
-            const unsigned char* t[4] = {tangent, tangent + stride, tangent + 2 * stride, tangent + 3 * stride};
-            TransformFour<false>(splats, t, tangents);
-            tangent += 4 * stride;
-        }
-        for (int k = 0; k < 4; ++k)
-        {
-            Store4(o, positions[k]);
-            o += 12;
-            if constexpr (ChannelSet >= 1)
-            {
-                Store4(o, normals[k]);
-                o += 12;
-            }
-            if constexpr (CopyBytes > 0)
-            {
-                std::memcpy(o, copy, CopyBytes);
-                o += CopyBytes;
-                copy += stride;
-            }
-            if constexpr (ChannelSet == 2)
-            {
-                Store4(o, tangents[k]);
-                o += 16;
-            }
-        }
-        p += 4 * stride;
-    }
-
     const Columns m = LoadColumns(matrix.m_Data);
-    for (; i < count; ++i)
-    {
-        float v[3];
-        Read3(p, v);
-        Store3(o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
-        o += 12;
-        if constexpr (ChannelSet >= 1)
-        {
-            Read3(p + 12, v);
-            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
-            o += 12;
-        }
-        if constexpr (CopyBytes > 0)
-        {
-            std::memcpy(o, copy, CopyBytes);
-            o += CopyBytes;
-            copy += stride;
-        }
-        if constexpr (ChannelSet == 2)
-        {
-            Read3(tangent, v);
-            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
-            Write1(o + 12, LoadFloat(tangent + 12));
-            o += 16;
-            tangent += stride;
-        }
-        p += stride;
-    }
+    const unsigned char* last = end - stride;
+    while (p != last)
+        TransformStreamVertex<ChannelSet, CopyBytes, false>(m, p, copy, tangent, o, stride);
+    TransformStreamVertex<ChannelSet, CopyBytes, true>(m, p, copy, tangent, o, stride);
 }
 
 template <int ChannelSet>
@@ -218,7 +168,10 @@ void TransformSprites(const void* source, const void* sourceEnd, const Matrix4x4
     }
 }
 
-inline Float4 Weighted(const float* column, float weight) { return simd::Mul(simd::Load4(column), simd::Splat(weight)); }
+inline Float4 Weighted(const float* column, float weight)
+{
+    return simd::Mul(simd::Load4(column), simd::Splat(weight));
+}
 
 struct BlendOne
 {
@@ -228,8 +181,7 @@ struct BlendOne
     }
 };
 
-template <int Count, class Influence>
-struct BlendWeighted
+template <int Count, class Influence> struct BlendWeighted
 {
     static Columns Blend(const Matrix4x4f* bones, const Influence& influence)
     {
@@ -250,7 +202,8 @@ struct BlendWeighted
 };
 
 template <class Blend, int ChannelSet, class Influence>
-void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const Influence* influences, void* out)
+void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const Influence* influences,
+          void* out)
 {
     constexpr int kRecord = ChannelSet == 0 ? 12 : (ChannelSet == 1 ? 24 : 40);
     const unsigned char* s = static_cast<const unsigned char*>(source);
@@ -300,7 +253,8 @@ void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* o
         StoreColumns(out[i].m_Data, MultiplyToColumns(LoadColumns(a[i].m_Data), b[i].m_Data));
 }
 
-void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                          int count)
 {
     const Columns mc = LoadColumns(m.m_Data);
     for (int i = 0; i < count; ++i)
@@ -310,29 +264,30 @@ void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix
     }
 }
 
-const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes] = {
-    {TransformVertexStream<0, 0>, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
-     TransformVertexStream<0, 12>, TransformVertexStream<0, 16>, TransformVertexStream<0, 20>},
-    {TransformVertexStream<1, 0>, TransformVertexStream<1, 4>, TransformVertexStream<1, 8>,
-     TransformVertexStream<1, 12>, TransformVertexStream<1, 16>, TransformVertexStream<1, 20>},
-    {TransformVertexStream<2, 0>, TransformVertexStream<2, 4>, TransformVertexStream<2, 8>,
-     TransformVertexStream<2, 12>, TransformVertexStream<2, 16>, TransformVertexStream<2, 20>},
+const VertexStreamTransformKernel
+    VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes] = {
+        {TransformVertexStream<0, 0>, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
+         TransformVertexStream<0, 12>, TransformVertexStream<0, 16>, TransformVertexStream<0, 20>},
+        {TransformVertexStream<1, 0>, TransformVertexStream<1, 4>, TransformVertexStream<1, 8>,
+         TransformVertexStream<1, 12>, TransformVertexStream<1, 16>, TransformVertexStream<1, 20>},
+        {TransformVertexStream<2, 0>, TransformVertexStream<2, 4>, TransformVertexStream<2, 8>,
+         TransformVertexStream<2, 12>, TransformVertexStream<2, 16>, TransformVertexStream<2, 20>},
 };
 
-void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
-                                     uint32_t colour)
+void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                     void* out, uint32_t colour)
 {
     TransformSprites<0>(source, sourceEnd, matrix, out, colour);
 }
 
-void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
-                                           void* out, uint32_t colour)
+void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd,
+                                           const Matrix4x4f& matrix, void* out, uint32_t colour)
 {
     TransformSprites<1>(source, sourceEnd, matrix, out, colour);
 }
 
-void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
-                                                  void* out, uint32_t colour)
+void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd,
+                                                  const Matrix4x4f& matrix, void* out, uint32_t colour)
 {
     TransformSprites<2>(source, sourceEnd, matrix, out, colour);
 }
