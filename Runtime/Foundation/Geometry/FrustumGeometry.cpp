@@ -12,11 +12,21 @@ namespace
 const float kCornerSigns[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                   {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 
+// (M p).xyz times 1 / w, or (0, 0, 0) when |w| <= 1e-7.
 Vector3f ProjectOrZero(const Matrix4x4f& m, const Vector3f& p)
 {
     Vector3f result(0.0f, 0.0f, 0.0f);
     m.PerspectiveMultiplyPoint3(p, result);
     return result;
+}
+
+// (M p).xyz divided by w, or (0, 0, 0) when |w| <= 1e-7.
+Vector3f DivideOrZero(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return m.MultiplyPoint3(p) / w;
 }
 } // namespace
 
@@ -183,7 +193,7 @@ bool CalculatePolygonsScreenRect(const Vector3f* vertices, const uint8_t* vertex
 
     for (int i = 0; i < clippedTotal; ++i)
     {
-        const Vector3f p = ProjectOrZero(m, clipped[i]);
+        const Vector3f p = DivideOrZero(m, clipped[i]);
         rect.m_Min = Min(rect.m_Min, p);
         rect.m_Max = Max(rect.m_Max, p);
     }
