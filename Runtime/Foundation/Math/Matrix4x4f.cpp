@@ -394,13 +394,14 @@ TransformScaleType ComputeTransformScaleType(const Matrix4x4f& m, float& uniform
     const float lz = Magnitude(m.GetAxisZ());
     const float lmin = std::fmin(lx, std::fmin(ly, lz));
     const float lmax = std::fmax(lx, std::fmax(ly, lz));
+    // The tolerance tests are made in double precision.
     const double eps = epsilon;
-    if (lmin >= 1.0 - eps && lmax <= 1.0 + eps)
+    if (static_cast<double>(lmin) >= 1.0 - eps && static_cast<double>(lmax) <= 1.0 + eps)
         return kNoScaleTransform;
     if (lmin == 0.0f)
         return kNonUniformScaleTransform;
     const float ratio = lmax / lmin;
-    if (ratio < 1.0 + eps)
+    if (static_cast<double>(ratio) < 1.0 + eps)
     {
         uniformScale = lmin;
         return kUniformScaleTransform;

@@ -51,10 +51,6 @@ inline void Read3(const unsigned char* p, float v[3])
     v[2] = LoadFloat(p + 8);
 }
 
-inline Float4 LoadBytes4(const unsigned char* p)
-{
-    return simd::Load4(reinterpret_cast<const float*>(p));
-}
 inline void Store4(unsigned char* p, Float4 v)
 {
     simd::Store4(reinterpret_cast<float*>(p), v);
@@ -68,36 +64,31 @@ inline void Write1(unsigned char* p, float f)
     std::memcpy(p, &f, 4);
 }
 
+// A 12-byte field: exact, or a 16-byte store whose extra lane the next field or vertex overwrites.
+template <bool Exact> inline void StoreField3(unsigned char* p, Float4 v)
+{
+    if constexpr (Exact)
+        Store3(p, v);
+    else
+        Store4(p, v);
+}
+
 // One vertex of a vertex stream. Inside the stream each 12-byte field is written with a 16-byte store
 // whose extra lane the next field or vertex overwrites; the last vertex (Last) uses exact stores.
 template <int ChannelSet, int CopyBytes, bool Last>
 inline void TransformStreamVertex(const Columns& m, const unsigned char*& p, const unsigned char*& copy,
                                   const unsigned char*& tangent, unsigned char*& o, int stride)
 {
-    auto store3 = [](unsigned char* out, Float4 v)
-    {
-        if constexpr (Last)
-            Store3(out, v);
-        else
-            Store4(out, v);
-    };
     float v[3];
     Read3(p, v);
-    const Float4 position = simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]);
-    constexpr bool kPositionLast = Last && ChannelSet == 0 && CopyBytes == 0;
-    if constexpr (kPositionLast)
-        Store3(o, position);
-    else
-        Store4(o, position);
+    StoreField3<Last && ChannelSet == 0 && CopyBytes == 0>(
+        o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
     o += 12;
     if constexpr (ChannelSet >= 1)
     {
         Read3(p + 12, v);
-        const Float4 normal = simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]);
-        if constexpr (ChannelSet == 1 && CopyBytes == 0)
-            store3(o, normal);
-        else
-            Store4(o, normal);
+        StoreField3<Last && ChannelSet == 1 && CopyBytes == 0>(
+            o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
         o += 12;
     }
     if constexpr (CopyBytes > 0)
