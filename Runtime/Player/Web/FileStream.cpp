@@ -129,7 +129,7 @@ bool FileStream::ParseDirectory(const uint8_t* data, size_t length)
     size_t at = 4;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const void* zero = memchr(data + at, 0, length - at);
+        const void* zero = at < length ? memchr(data + at, 0, length - at) : nullptr;
         if (!zero)
         {
             m_Error = kError;

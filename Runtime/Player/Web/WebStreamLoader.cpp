@@ -24,6 +24,8 @@ struct Reader
     }
     bool Text(std::string& s)
     {
+        if (p >= end)
+            return false;
         const void* zero = memchr(p, 0, size_t(end - p));
         if (!zero)
             return false;
