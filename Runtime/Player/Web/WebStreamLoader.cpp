@@ -2,6 +2,7 @@
 
 #include "Runtime/Player/Web/FileStreamDiskCache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,7 +72,15 @@ int ParseWebStreamHeader(WebFileHeader& header, const uint8_t* begin, const uint
     Reader r{begin, end};
     std::string signature;
     if (!r.Text(signature))
-        return kWebStreamHeaderNeedsMoreBytes;
+    {
+        // Bytes that cannot begin either signature are not a container, so a
+        // plain download is not rescanned on every arrival.
+        size_t n = std::min<size_t>(size_t(end - begin), 9);
+        if (n == 0)
+            return kWebStreamHeaderNeedsMoreBytes;
+        bool web = memcmp(begin, "KavraWeb", n) == 0, raw = memcmp(begin, "KavraRaw", n) == 0;
+        return web || raw ? kWebStreamHeaderNeedsMoreBytes : kWebStreamHeaderNotAContainer;
+    }
     if (signature != "KavraWeb" && signature != "KavraRaw")
         return kWebStreamHeaderNotAContainer;
     header.compressed = signature == "KavraWeb";

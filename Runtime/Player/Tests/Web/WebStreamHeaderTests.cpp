@@ -96,6 +96,10 @@ TEST(WebStreamHeader, SignaturesTable)
         {"kavraweb\0", 9, 2}, // case matters
         {"<html>\0", 7, 2},
         {"\0", 1, 2},
+        {"Kav", 3, 1},
+        {"KavraRx", 7, 2},   // can no longer become a signature
+        {"<html>", 6, 2},
+        {"", 0, 1},
     };
     for (const Case& c : cases)
     {
