@@ -1,65 +1,66 @@
 #include "Runtime/Player/Web/CachingManager.h"
 
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Player/Web/SHA1.h"
 #include "Runtime/Player/Web/WebUrl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <random>
-#include <set>
 
 namespace
 {
 int64_t (*g_CacheTimeSource)() = nullptr;
-websys::Mutex g_ManagerMutex;
+
+Mutex& ManagerMutex()
+{
+    static Mutex* mutex = new Mutex;
+    return *mutex;
+}
 CachingManager* g_Manager = nullptr;
 
-std::string GetBaseFolder()
+EngineString GetBaseFolder()
 {
-    std::string library = websys::GetLibraryDirectory();
+    EngineString library = GetLibraryDirectory();
     if (library.empty())
-        return std::string();
-    return websys::AppendPathName(library, "KavraCache");
+        return EngineString();
+    return AppendPathName(library, "KavraCache");
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
+// The pieces of an info file between line feeds, empty ones dropped. False
+// when the file is missing.
+bool ReadInfoLines(const char* folder, EngineStringList& pieces)
 {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
+    EngineString path = AppendPathName(folder, "__info");
+    EngineString text;
+    if (!IsFileCreated(path.c_str()) || !ReadStringFromFile(text, path.c_str()))
+        return false;
+    pieces = SplitText(text.data(), text.size(), '\n');
+    return true;
 }
 
-int32_t ParseInt32(const std::string& s)
+int32_t ParseInt32(const EngineString& s)
 {
     return static_cast<int32_t>(strtoll(s.c_str(), nullptr, 10));
 }
 
-bool WriteInfoFile(const std::string& folder, const std::string& text)
+// Info files are written in one piece, silently and with retries, and are
+// excluded from backups.
+bool WriteInfoFile(const char* folder, const EngineString& text)
 {
-    std::string path = websys::AppendPathName(folder, "__info");
-    // Retry like a silent, retrying open: another thread may be scanning.
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        if (attempt > 0)
-            websys::Thread::Sleep(0.2);
-        if (websys::WriteBytesToFile(text.data(), text.size(), path))
-        {
-            websys::SetNoBackupAttribute(path);
-            return true;
-        }
-        if (!websys::IsDirectoryCreated(folder))
-            break;
-    }
-    return false;
+    EngineString path = AppendPathName(folder, "__info");
+    File file;
+    if (!file.Open(path.c_str(), kWritePermission, kSilentReturnOnOpenFail | kRetryOnOpenFail))
+        return false;
+    SetNoBackupAttribute(path.c_str());
+    bool ok = file.Write(text.data(), int(text.size())) && file.Flush();
+    file.Close();
+    return ok;
 }
 }
 
@@ -73,62 +74,65 @@ void SetCacheTimeSource(int64_t (*source)())
     g_CacheTimeSource = source;
 }
 
-std::string GetCacheFolderPath(const std::string& relativePath, bool create)
+EngineString GetCacheFolderPath(const char* relativePath, bool create)
 {
-    std::string base = GetBaseFolder();
+    EngineString base = GetBaseFolder();
     if (base.empty())
-        return std::string();
-    if (relativePath.empty() && !create)
+        return EngineString();
+    if (relativePath[0] == 0 && !create)
         return base;
-    std::string path = websys::AppendPathName(base, relativePath);
-    if (create && !websys::CreateDirectoryRecursive(path))
-        return std::string();
+    EngineString path = AppendPathName(base, relativePath);
+    if (create && !CreateDirectoryRecursive(path.c_str()))
+        return EngineString();
     return path;
 }
 
-std::string CreateCacheTempFolder()
+EngineString CreateCacheTempFolder()
 {
-    std::random_device random;
+    unsigned char uuid[16];
+    CreateGUID(uuid);
     uint32_t words[4];
-    for (uint32_t& w : words)
-        w = random();
-    std::string name = websys::Format("%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
-    return GetCacheFolderPath(websys::AppendPathName("Temp", name), true);
+    for (int i = 0; i < 4; ++i)
+        words[i] = uint32_t(uuid[4 * i]) | uint32_t(uuid[4 * i + 1]) << 8 | uint32_t(uuid[4 * i + 2]) << 16 | uint32_t(uuid[4 * i + 3]) << 24;
+    EngineString name = FormatString("%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
+    return GetCacheFolderPath(AppendPathName("Temp", name).c_str(), true);
 }
 
 void CleanCacheTempFolder()
 {
-    std::string temp = GetCacheFolderPath("Temp", false);
-    if (temp.empty() || !websys::IsDirectoryCreated(temp))
+    EngineString temp = GetCacheFolderPath("Temp", false);
+    if (temp.empty() || !IsDirectoryCreated(temp.c_str()))
         return;
-    std::set<std::string> entries;
-    websys::GetFolderContentsAtPath(temp, entries);
-    for (const std::string& entry : entries)
+    EngineStringSet entries;
+    GetFolderContentsAtPath(temp.c_str(), entries);
+    for (const EngineString& entry : entries)
     {
-        if (!websys::IsFileCreated(websys::AppendPathName(entry, "__lock")) || !websys::IsFileOrDirectoryInUse(entry))
-            websys::DeleteFileOrDirectory(entry);
+        if (!IsFileCreated(AppendPathName(entry, "__lock").c_str()) || !IsFileOrDirectoryInUse(entry.c_str()))
+            DeleteFileOrDirectory(entry.c_str());
     }
 }
 
-size_t WriteCacheInfoFile(const std::string& folder, const std::vector<std::string>& files)
+size_t WriteCacheInfoFile(const char* folder, const CacheFileNames& files)
 {
     return WriteCacheEntryInfo(folder, files, GetCacheTime());
 }
 
-size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& files, int64_t time)
+size_t WriteCacheEntryInfo(const char* folder, const CacheFileNames& files, int64_t time)
 {
-    std::string text = websys::Format("%i\n%i\n%i\n", -1, (int)time, (int)files.size());
-    for (const std::string& name : files)
-        text += name + "\n";
+    EngineString text = FormatString("%i\n%i\n%i\n", -1, (int)time, (int)files.size());
+    for (const EngineString& name : files)
+    {
+        text += name;
+        text += "\n";
+    }
     return WriteInfoFile(folder, text) ? text.size() : 0;
 }
 
-bool ReadCacheEntryInfo(const std::string& folder, int64_t* lastUsed, std::vector<std::string>* files)
+bool ReadCacheEntryInfo(const char* folder, int64_t* lastUsed, CacheFileNames* files)
 {
-    std::string text;
-    if (!websys::ReadStringFromFile(text, websys::AppendPathName(folder, "__info")))
+    EngineStringList pieces;
+    if (!ReadInfoLines(folder, pieces))
         return false;
-    std::vector<std::string> pieces = SplitLines(text);
     if (pieces.size() < 2 || ParseInt32(pieces[0]) >= 0)
         return false;
     if (lastUsed)
@@ -144,13 +148,10 @@ bool ReadCacheEntryInfo(const std::string& folder, int64_t* lastUsed, std::vecto
     return count > 0 && files->size() == size_t(count);
 }
 
-bool ReadCacheInfo(const std::string& folder, int64_t* expiration, int64_t* oldest)
+bool ReadCacheInfo(const char* folder, int64_t* expiration, int64_t* oldest)
 {
-    std::string text;
-    if (!websys::ReadStringFromFile(text, websys::AppendPathName(folder, "__info")))
-        return false;
-    std::vector<std::string> pieces = SplitLines(text);
-    if (pieces.empty())
+    EngineStringList pieces;
+    if (!ReadInfoLines(folder, pieces) || pieces.empty())
         return false;
     if (expiration)
         *expiration = ParseInt32(pieces[0]);
@@ -163,20 +164,20 @@ bool ReadCacheInfo(const std::string& folder, int64_t* expiration, int64_t* olde
     return true;
 }
 
-bool MoveCacheFolder(const std::string& from, const std::string& to)
+bool MoveCacheFolder(const char* from, const char* to)
 {
-    return websys::MoveFileOrDirectory(from, to);
+    return MoveFileOrDirectory(from, to);
 }
 
-uint64_t GetFolderSize(const std::string& path)
+uint64_t GetFolderSize(const char* path)
 {
-    if (!websys::IsDirectoryCreated(path))
+    if (!IsDirectoryCreated(path))
         return 0;
-    std::set<std::string> entries;
-    websys::GetFolderContentsAtPath(path, entries);
+    EngineStringSet entries;
+    GetFolderContentsAtPath(path, entries);
     uint64_t size = 0;
-    for (const std::string& e : entries)
-        size += websys::IsDirectoryCreated(e) ? GetFolderSize(e) : uint64_t(websys::GetFileLength(e));
+    for (const EngineString& e : entries)
+        size += IsDirectoryCreated(e.c_str()) ? GetFolderSize(e.c_str()) : uint64_t(GetFileLength(e.c_str()));
     return size;
 }
 
@@ -189,23 +190,24 @@ Cache::~Cache()
     m_ScanThread.WaitForExit(true);
 }
 
-void Cache::Open(const std::string& name, bool scan)
+void Cache::Open(const char* name, bool scan)
 {
     m_Name = name;
     m_ExpirationTime = GetCacheTime() + m_ExpirationDelay;
     int64_t expiration = 0;
-    std::string folder = GetCacheFolderPath(name, false);
-    if (!folder.empty() && ReadCacheInfo(folder, &expiration, nullptr))
+    EngineString folder = GetCacheFolderPath(name, false);
+    if (!folder.empty() && ReadCacheInfo(folder.c_str(), &expiration, nullptr))
         m_ExpirationTime = expiration;
     if (scan)
     {
         m_IndexReady = false;
         {
-            websys::MutexLock lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             m_BytesUsed = 0;
             m_Index.clear();
         }
-        m_ScanThread.Run(&Cache::ScanThread, this);
+        if (!m_ScanThread.Run(&Cache::ScanThread, this))
+            m_IndexReady = true;
     }
     else
     {
@@ -221,61 +223,73 @@ void* Cache::ScanThread(void* userData)
 
 void Cache::Scan()
 {
-    std::set<std::string> entries;
-    std::string folder = GetCacheFolderPath(m_Name, false);
+    EngineStringSet entries;
+    EngineString folder = GetCacheFolderPath(m_Name.c_str(), false);
     if (!folder.empty())
-        websys::GetFolderContentsAtPath(folder, entries);
-    for (const std::string& path : entries)
+        GetFolderContentsAtPath(folder.c_str(), entries);
+    for (const EngineString& path : entries)
     {
         if (m_IndexReady.load() || m_ScanThread.IsQuitSignaled())
             break;
-        if (websys::IsDirectoryCreated(path))
-            AddEntry(path, GetFolderSize(path));
+        if (IsDirectoryCreated(path.c_str()))
+            AddEntry(path.c_str(), GetFolderSize(path.c_str()));
     }
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     WriteCacheInfo(false);
     m_IndexReady = true;
 }
 
-std::string Cache::GetCachePath(const std::string& name, bool create) const
+EngineString Cache::GetCachePath(const char* name, bool create) const
 {
-    return GetCacheFolderPath(websys::AppendPathName(m_Name, name), create);
+    return GetCacheFolderPath(AppendPathName(m_Name, name).c_str(), create);
 }
 
-std::string Cache::GetCachedNameForURL(const std::string& url, int version) const
+EngineString Cache::GetCachedNameForURL(const char* url, int version) const
 {
     // Scheme, host and path identify the download; the query never does.
     std::string text = GetURLCacheIdentity(url);
     if (version != 0)
-        text += websys::Format("@%d", version);
-    return SHA1HexString(text.data(), text.size());
+        text += FormatString("@%d", version).c_str();
+    std::string digest = SHA1HexString(text.data(), text.size());
+    return EngineString(digest.data(), digest.size());
 }
 
-void Cache::AddEntry(const std::string& path, uint64_t size)
+void Cache::AddEntry(const char* path, uint64_t size)
 {
     int64_t lastUsed = 0;
     ReadCacheEntryInfo(path, &lastUsed, nullptr);
     if (lastUsed > 0 && lastUsed < GetCacheTime() - m_ExpirationDelay)
     {
-        websys::DeleteFileOrDirectory(path);
+        DeleteFileOrDirectory(path);
         return;
     }
     CacheEntry entry;
     entry.path = path;
     entry.size = size;
     entry.lastUsed = lastUsed;
-    std::string last = websys::GetLastPathNameComponent(path);
+    EngineString last = GetLastPathNameComponent(path);
     size_t at = last.rfind('@');
-    if (at != std::string::npos)
+    if (at != EngineString::npos)
         entry.version = atoi(last.c_str() + at + 1);
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
+    // The scan and a finishing download may both report the same folder:
+    // it is counted once.
+    for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
+    {
+        if (it->second.path == entry.path)
+        {
+            m_BytesUsed -= std::min(m_BytesUsed, it->second.size);
+            m_Index.erase(it);
+            break;
+        }
+    }
     m_BytesUsed += size;
     m_Index.emplace(lastUsed, std::move(entry));
 }
 
-void Cache::UpdateTimestamp(const std::string& path, int64_t time)
+void Cache::UpdateTimestamp(const char* path, int64_t time)
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
     {
         if (it->second.path != path)
@@ -288,9 +302,9 @@ void Cache::UpdateTimestamp(const std::string& path, int64_t time)
     }
 }
 
-void Cache::RemoveEntry(const std::string& path)
+void Cache::RemoveEntry(const char* path)
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
     {
         if (it->second.path == path)
@@ -304,27 +318,27 @@ void Cache::RemoveEntry(const std::string& path)
 
 uint64_t Cache::GetBytesUsed() const
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return m_BytesUsed;
 }
 
 uint64_t Cache::GetFreeBytes() const
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     // Saturates: more bytes in use than the maximum leaves nothing free.
     return m_BytesUsed >= m_MaximumBytes ? 0 : m_MaximumBytes - m_BytesUsed;
 }
 
 bool Cache::FreeSpace(uint64_t bytes)
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     if (GetFreeBytes() >= bytes)
         return true;
     for (auto it = m_Index.begin(); it != m_Index.end();)
     {
-        const std::string& path = it->second.path;
-        bool gone = !websys::IsDirectoryCreated(path) && !websys::IsFileCreated(path);
-        if (gone || (!websys::IsFileOrDirectoryInUse(path) && websys::DeleteFileOrDirectory(path)))
+        const char* path = it->second.path.c_str();
+        bool gone = !IsDirectoryCreated(path) && !IsFileCreated(path);
+        if (gone || (!IsFileOrDirectoryInUse(path) && DeleteFileOrDirectory(path)))
         {
             m_BytesUsed -= std::min(m_BytesUsed, it->second.size);
             it = m_Index.erase(it);
@@ -341,23 +355,23 @@ bool Cache::FreeSpace(uint64_t bytes)
 
 void Cache::WriteCacheInfo(bool refresh)
 {
-    std::string folder = GetCacheFolderPath(m_Name, false);
-    if (folder.empty() || !websys::IsDirectoryCreated(folder))
+    EngineString folder = GetCacheFolderPath(m_Name.c_str(), false);
+    if (folder.empty() || !IsDirectoryCreated(folder.c_str()))
         return;
     if (refresh)
         m_ExpirationTime = GetCacheTime() + m_ExpirationDelay;
     int64_t oldest = 0;
     {
-        websys::MutexLock lock(m_Mutex);
+        Mutex::AutoLock lock(m_Mutex);
         if (!m_Index.empty())
             oldest = m_Index.begin()->second.lastUsed;
     }
-    WriteInfoFile(folder, websys::Format("%llu\n%d\n%llu\n", (unsigned long long)m_ExpirationTime, 1, (unsigned long long)oldest));
+    WriteInfoFile(folder.c_str(), FormatString("%llu\n%d\n%llu\n", (unsigned long long)m_ExpirationTime, 1, (unsigned long long)oldest));
 }
 
 std::vector<CacheEntry> Cache::GetIndex() const
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     std::vector<CacheEntry> out;
     for (const auto& kv : m_Index)
         out.push_back(kv.second);
@@ -373,19 +387,20 @@ void CachingManager::Initialize()
 {
     delete m_Cache;
     m_Cache = nullptr;
+    // Downloads then stay in memory; nothing is written beside the data folder.
     if (GetBaseFolder().empty())
-        websys::LogError("Caching is disabled: the user library folder is not available.", __LINE__);
+        ErrorString("Caching is disabled: the user library folder is not available.");
     SetCurrentCache("Shared", 9223372036854775807ull);
     CleanCacheTempFolder();
 }
 
-void CachingManager::SetCurrentCache(const std::string& name, uint64_t maximumBytes)
+void CachingManager::SetCurrentCache(const char* name, uint64_t maximumBytes)
 {
     delete m_Cache;
     m_Cache = new Cache;
-    std::string folder = GetCacheFolderPath(name, false);
+    EngineString folder = GetCacheFolderPath(name, false);
     m_Cache->m_Name = name;
-    if (!folder.empty() && websys::IsDirectoryCreated(folder))
+    if (!folder.empty() && IsDirectoryCreated(folder.c_str()))
         m_Cache->WriteCacheInfo(true);
     m_Cache->SetMaximumBytes(maximumBytes);
     m_Cache->Open(name, !folder.empty());
@@ -393,7 +408,7 @@ void CachingManager::SetCurrentCache(const std::string& name, uint64_t maximumBy
 
 CachingManager& GetCachingManager()
 {
-    websys::MutexLock lock(g_ManagerMutex);
+    Mutex::AutoLock lock(ManagerMutex());
     if (!g_Manager)
     {
         g_Manager = new CachingManager;
@@ -404,7 +419,7 @@ CachingManager& GetCachingManager()
 
 void DestroyCachingManager()
 {
-    websys::MutexLock lock(g_ManagerMutex);
+    Mutex::AutoLock lock(ManagerMutex());
     delete g_Manager;
     g_Manager = nullptr;
 }

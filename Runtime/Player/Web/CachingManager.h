@@ -1,8 +1,11 @@
 #pragma once
 
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +16,7 @@
 
 struct CacheEntry
 {
-    std::string path; // entry folder
+    EngineString path; // entry folder
     uint64_t size = 0; // bytes
     int version = 0;
     int64_t lastUsed = 0; // seconds since 1970-01-01
@@ -29,20 +32,20 @@ public:
 
     // Stores the name, reads the cache's info and, with scan, starts the thread
     // that indexes the entry folders.
-    void Open(const std::string& name, bool scan);
-    const std::string& GetName() const { return m_Name; }
+    void Open(const char* name, bool scan);
+    const EngineString& GetName() const { return m_Name; }
 
     // The cache folder joined with name; with create the folder is made.
     // Empty when caching is unavailable or the folder cannot be made.
-    std::string GetCachePath(const std::string& name, bool create) const;
+    EngineString GetCachePath(const char* name, bool create) const;
     // 40 hexadecimal characters naming the entry of a download.
-    std::string GetCachedNameForURL(const std::string& url, int version) const;
+    EngineString GetCachedNameForURL(const char* url, int version) const;
 
     // Accounts an entry folder of size bytes; an expired entry is deleted.
-    void AddEntry(const std::string& path, uint64_t size);
-    void UpdateTimestamp(const std::string& path, int64_t time);
+    void AddEntry(const char* path, uint64_t size);
+    void UpdateTimestamp(const char* path, int64_t time);
     // Drops the index entry of a folder that was replaced.
-    void RemoveEntry(const std::string& path);
+    void RemoveEntry(const char* path);
     // True when at least bytes are free, after evicting unused entries from
     // the oldest.
     bool FreeSpace(uint64_t bytes);
@@ -62,13 +65,13 @@ private:
     static void* ScanThread(void* userData);
     void Scan();
 
-    std::string m_Name;
+    EngineString m_Name;
     int64_t m_ExpirationTime = 2147483647;
     uint64_t m_BytesUsed = 0;
     uint64_t m_MaximumBytes = 9223372036854775807ull;
     int m_ExpirationDelay = 12960000; // 150 days
-    websys::Thread m_ScanThread;
-    mutable websys::Mutex m_Mutex;
+    Thread m_ScanThread;
+    mutable Mutex m_Mutex;
     std::atomic<bool> m_IndexReady{true};
     std::multimap<int64_t, CacheEntry> m_Index; // by last use, oldest first
 };
@@ -78,7 +81,7 @@ class CachingManager
 public:
     ~CachingManager();
     void Initialize();
-    void SetCurrentCache(const std::string& name, uint64_t maximumBytes);
+    void SetCurrentCache(const char* name, uint64_t maximumBytes);
     Cache& GetCurrentCache() { return *m_Cache; }
 private:
     Cache* m_Cache = nullptr;
@@ -92,20 +95,21 @@ void DestroyCachingManager();
 // <library>/KavraCache joined with the relative path; with create the folder
 // is made. Empty when the library folder is unknown (caching is then off) or
 // the folder cannot be made.
-std::string GetCacheFolderPath(const std::string& relativePath, bool create);
+EngineString GetCacheFolderPath(const char* relativePath, bool create);
 // A fresh <base>/Temp/<32 hex digits> folder; empty on failure.
-std::string CreateCacheTempFolder();
+EngineString CreateCacheTempFolder();
 // Deletes the temporary folders that no download holds.
 void CleanCacheTempFolder();
 
 // Entry info: "-1", last-used time, N, then N file names, one per line.
 // Returns the bytes written, 0 on failure.
-size_t WriteCacheInfoFile(const std::string& folder, const std::vector<std::string>& files);
-size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& files, int64_t time);
-bool ReadCacheEntryInfo(const std::string& folder, int64_t* lastUsed, std::vector<std::string>* files);
-bool ReadCacheInfo(const std::string& folder, int64_t* expiration, int64_t* oldest);
-bool MoveCacheFolder(const std::string& from, const std::string& to);
-uint64_t GetFolderSize(const std::string& path);
+using CacheFileNames = std::vector<EngineString>;
+size_t WriteCacheInfoFile(const char* folder, const CacheFileNames& files);
+size_t WriteCacheEntryInfo(const char* folder, const CacheFileNames& files, int64_t time);
+bool ReadCacheEntryInfo(const char* folder, int64_t* lastUsed, CacheFileNames* files);
+bool ReadCacheInfo(const char* folder, int64_t* expiration, int64_t* oldest);
+bool MoveCacheFolder(const char* from, const char* to);
+uint64_t GetFolderSize(const char* path);
 
 // Seconds since 1970-01-01; tests install a fake clock (null restores).
 int64_t GetCacheTime();

@@ -1,5 +1,10 @@
 #include "Runtime/Player/Web/FileStream.h"
 
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/CRC32.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,23 +21,25 @@ uint32_t ReadBE32(const uint8_t* p)
 // The table holds expectedSize / block size + 1 blocks, all allocated at once.
 // Returns null (with the stream's error set) when the size is refused or
 // memory runs out.
-uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& blockCount)
+uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& blockCount, MemoryLabel label)
 {
     if (expectedSize > kMaxWebStreamPayloadSize)
     {
-        stream.SetError(websys::Format("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
-                                       (unsigned long long)expectedSize, (unsigned long long)kMaxWebStreamPayloadSize));
+        stream.SetError(FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
+                                       (unsigned long long)expectedSize, (unsigned long long)kMaxWebStreamPayloadSize).c_str());
         return nullptr;
     }
     size_t count = size_t(expectedSize / kWebStreamBlockSize) + 1;
-    uint8_t** table = static_cast<uint8_t**>(calloc(count, sizeof(uint8_t*)));
+    uint8_t** table = static_cast<uint8_t**>(KAVRA_MALLOC_NULL(label, count * sizeof(uint8_t*)));
+    if (table)
+        memset(table, 0, count * sizeof(uint8_t*));
     bool complete = table != nullptr;
     for (size_t i = 0; table && i < count; ++i)
     {
-        table[i] = static_cast<uint8_t*>(malloc(kWebStreamBlockSize));
+        table[i] = static_cast<uint8_t*>(KAVRA_MALLOC_NULL(label, kWebStreamBlockSize));
         if (!table[i])
         {
-            websys::PrintConsole(websys::Format("Could not allocate small decompress buffer block (size %d)\n", (int)kWebStreamBlockSize));
+            PrintfConsole("Could not allocate small decompress buffer block (size %d)\n", (int)kWebStreamBlockSize);
             complete = false;
         }
     }
@@ -41,22 +48,22 @@ uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& 
         // Writing into a missing block would corrupt memory: fail instead.
         if (table)
             for (size_t i = 0; i < count; ++i)
-                free(table[i]);
-        free(table);
-        stream.SetError(websys::Format("Could not allocate small decompress buffer block (size %d)", (int)kWebStreamBlockSize));
+                KAVRA_FREE(label, table[i]);
+        KAVRA_FREE(label, table);
+        stream.SetError(FormatString("Could not allocate small decompress buffer block (size %d)", (int)kWebStreamBlockSize).c_str());
         return nullptr;
     }
     blockCount = count;
     return table;
 }
 
-void FreeBlockTable(uint8_t** table, size_t count)
+void FreeBlockTable(uint8_t** table, size_t count, MemoryLabel label)
 {
     if (!table)
         return;
     for (size_t i = 0; i < count; ++i)
-        free(table[i]);
-    free(table);
+        KAVRA_FREE(label, table[i]);
+    KAVRA_FREE(label, table);
 }
 
 void WriteToBlocks(uint8_t** blocks, uint64_t p, const uint8_t* data, size_t count)
@@ -92,25 +99,25 @@ FileStream::~FileStream() = default;
 
 std::string FileStream::GetError() const
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return m_Error;
 }
 
 void FileStream::SetError(const std::string& error)
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     m_Error = error;
 }
 
 bool FileStream::HasError() const
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return !m_Error.empty();
 }
 
 bool FileStream::ParseDirectory(const uint8_t* data, size_t length)
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     m_Entries.clear();
     static const char kError[] = "Invalid Kavra Web File (Can't read Directory).";
     if (length < 4)
@@ -160,8 +167,8 @@ void FileStream::CheckCRC()
 {
     if (m_ExpectedCRC == 0)
         return;
-    websys::MutexLock lock(m_Mutex);
-    uint32_t crc = websys::CRC32Begin();
+    Mutex::AutoLock lock(m_Mutex);
+    uint32_t crc = CRC32Begin();
     uint8_t buffer[16384];
     for (const FileStreamEntry& e : m_Entries)
     {
@@ -171,18 +178,18 @@ void FileStream::CheckCRC()
         {
             size_t n = size_t(std::min<uint64_t>(sizeof(buffer), e.end - p));
             ReadFromBlocks(e.blocks, p, buffer, n);
-            crc = websys::CRC32Update(crc, buffer, n);
+            crc = CRC32Update(crc, buffer, n);
             p += n;
         }
     }
-    crc = websys::CRC32End(crc);
+    crc = CRC32End(crc);
     if (crc != m_ExpectedCRC)
-        m_Error = websys::Format("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle", m_ExpectedCRC, crc);
+        m_Error = FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle", m_ExpectedCRC, crc).c_str();
 }
 
 bool FileStream::CopyEntryBytes(const std::string& name, std::vector<uint8_t>& out) const
 {
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     for (const FileStreamEntry& e : m_Entries)
     {
         if (e.name != name || !e.blocks)
@@ -219,31 +226,31 @@ void CompressedFileStream::InitDecoder(const uint8_t*& data, size_t& count)
 {
     if (count < kLzmaHeaderSize)
     {
-        SetError(websys::Format("Invalid Kavra Web File (LZMA header to short, got %d, needed %d).", (int)count, (int)kLzmaHeaderSize));
+        SetError(FormatString("Invalid Kavra Web File (LZMA header to short, got %d, needed %d).", (int)count, (int)kLzmaHeaderSize).c_str());
         return;
     }
     // Only the low 32 bits of the 64-bit little-endian size are used.
     uint64_t size = uint32_t(data[5]) | uint32_t(data[6]) << 8 | uint32_t(data[7]) << 16 | uint32_t(data[8]) << 24;
     if (size > kMaxWebStreamPayloadSize)
     {
-        SetError(websys::Format("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
-                                (unsigned long long)size, (unsigned long long)kMaxWebStreamPayloadSize));
+        SetError(FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
+                                (unsigned long long)size, (unsigned long long)kMaxWebStreamPayloadSize).c_str());
         return;
     }
     int result = m_Decoder.Init(data, size);
     if (result != LzmaRawDecoder::kOK)
     {
-        SetError(websys::Format("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
-                                result, data[0], data[1], data[2], data[3], data[4]));
+        SetError(FormatString("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                                result, data[0], data[1], data[2], data[3], data[4]).c_str());
         return;
     }
     m_ExpectedSize = size;
-    m_OutputBuffer = static_cast<uint8_t*>(malloc(kWebStreamDecodeBufferSize));
+    m_OutputBuffer = static_cast<uint8_t*>(KAVRA_MALLOC_NULL(kMemFile, kWebStreamDecodeBufferSize));
     if (!m_OutputBuffer)
     {
         m_Decoder.Free();
-        SetError(websys::Format("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
-                                (int)LzmaRawDecoder::kErrorMemory, data[0], data[1], data[2], data[3], data[4]));
+        SetError(FormatString("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                                (int)LzmaRawDecoder::kErrorMemory, data[0], data[1], data[2], data[3], data[4]).c_str());
         return;
     }
     data += kLzmaHeaderSize;
@@ -278,7 +285,8 @@ void CompressedFileStream::Decompress(const uint8_t* data, size_t count)
 
 void CompressedFileStream::ReleaseDecoder()
 {
-    free(m_OutputBuffer);
+    if (m_OutputBuffer)
+        KAVRA_FREE(kMemFile, m_OutputBuffer);
     m_OutputBuffer = nullptr;
     m_Decoder.Free();
     m_DecoderInitialised = false;
@@ -286,7 +294,7 @@ void CompressedFileStream::ReleaseDecoder()
 
 CompressedFileStreamMemory::~CompressedFileStreamMemory()
 {
-    FreeBlockTable(m_Blocks.load(), m_BlockCount);
+    FreeBlockTable(m_Blocks.load(), m_BlockCount, kMemFile);
 }
 
 void CompressedFileStreamMemory::AddFile(const std::string& name, uint64_t start, uint64_t end)
@@ -307,7 +315,7 @@ void CompressedFileStreamMemory::WriteDecompressed(size_t n)
     uint8_t** blocks = m_Blocks.load(std::memory_order_relaxed);
     if (!blocks)
     {
-        blocks = AllocateBlockTable(*this, m_ExpectedSize, m_BlockCount);
+        blocks = AllocateBlockTable(*this, m_ExpectedSize, m_BlockCount, kMemFile);
         if (!blocks)
             return;
         m_Blocks.store(blocks, std::memory_order_release);
@@ -321,7 +329,7 @@ bool CompressedFileStreamMemory::TryParseDirectory(bool tentative)
     uint8_t** blocks = m_Blocks.load(std::memory_order_acquire);
     if (!blocks)
         return true;
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     bool hadError = !m_Error.empty();
     size_t length = size_t(std::min<uint64_t>(GetProcessedSize(), kWebStreamBlockSize));
     bool ok = ParseDirectory(blocks[0], length);
@@ -339,7 +347,7 @@ void CompressedFileStreamMemory::Finish()
 
 UncompressedFileStream::~UncompressedFileStream()
 {
-    FreeBlockTable(m_Blocks.load(), m_BlockCount);
+    FreeBlockTable(m_Blocks.load(), m_BlockCount, kMemNewDelete);
 }
 
 void UncompressedFileStream::AddFile(const std::string& name, uint64_t start, uint64_t end)
@@ -361,7 +369,7 @@ void UncompressedFileStream::Feed(const uint8_t* data, size_t count)
     uint8_t** blocks = m_Blocks.load(std::memory_order_relaxed);
     if (!blocks)
     {
-        blocks = AllocateBlockTable(*this, m_ExpectedSize, m_BlockCount);
+        blocks = AllocateBlockTable(*this, m_ExpectedSize, m_BlockCount, kMemNewDelete);
         if (!blocks)
             return;
         m_Blocks.store(blocks, std::memory_order_release);
@@ -370,9 +378,9 @@ void UncompressedFileStream::Feed(const uint8_t* data, size_t count)
     if (processed + count > m_ExpectedSize)
     {
         // Bytes past the announced size are not progress: the stream fails.
-        std::string message = websys::Format("Processing more than expected, %llu < %llu",
-                                             (unsigned long long)m_ExpectedSize, (unsigned long long)(processed + count));
-        websys::LogError(message, __LINE__);
+        std::string message = FormatString("Processing more than expected, %llu < %llu", (unsigned long long)m_ExpectedSize,
+                                           (unsigned long long)(processed + count)).c_str();
+        ErrorString(message);
         SetError(message);
         return;
     }
@@ -385,7 +393,7 @@ bool UncompressedFileStream::TryParseDirectory(bool tentative)
     uint8_t** blocks = m_Blocks.load(std::memory_order_acquire);
     if (!blocks)
         return true;
-    websys::MutexLock lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     bool hadError = !m_Error.empty();
     size_t length = size_t(std::min<uint64_t>(GetProcessedSize(), kWebStreamBlockSize));
     bool ok = ParseDirectory(blocks[0], length);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Player/Web/LzmaDecoder.h"
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,14 +66,14 @@ public:
     uint32_t GetExpectedCRC() const { return m_ExpectedCRC; }
 
     // Readers of the entries hold this mutex.
-    websys::Mutex& GetMutex() const { return m_Mutex; }
+    Mutex& GetMutex() const { return m_Mutex; }
     const std::vector<FileStreamEntry>& GetEntries() const { return m_Entries; }
     // Copies an in-memory entry's bytes; false when there is no such entry.
     bool CopyEntryBytes(const std::string& name, std::vector<uint8_t>& out) const;
 
 protected:
     std::vector<FileStreamEntry> m_Entries;
-    mutable websys::Mutex m_Mutex;
+    mutable Mutex m_Mutex;
     std::string m_Error;
     uint32_t m_ExpectedCRC = 0;
 };

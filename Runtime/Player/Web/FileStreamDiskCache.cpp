@@ -1,10 +1,15 @@
 #include "Runtime/Player/Web/FileStreamDiskCache.h"
 
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Runtime/Player/Web/WebUrl.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -18,19 +23,23 @@ WebCacheWriter::WebCacheWriter(FileStream& stream, const std::string& url, int v
 {
     GetCachingManager();
     m_TempFolder = CreateCacheTempFolder();
+    bool locked = false;
     if (!m_TempFolder.empty())
-        m_LockFile = websys::AcquireLockFile(websys::AppendPathName(m_TempFolder, "__lock"));
+    {
+        EngineString lockPath = AppendPathName(m_TempFolder, "__lock");
+        locked = m_LockFile.Open(lockPath.c_str(), kWritePermission, kSilentReturnOnOpenFail) && m_LockFile.TryLockExclusive();
+    }
     // No usable cache folder: the loader then keeps the download in memory.
-    if (m_TempFolder.empty() || m_LockFile < 0)
+    if (!locked)
         m_Stream.SetError(kWriteError);
 }
 
 WebCacheWriter::~WebCacheWriter()
 {
     m_DataFile.Close();
-    websys::ReleaseLockFile(m_LockFile);
-    if (!m_TempFolder.empty() && websys::IsDirectoryCreated(m_TempFolder))
-        websys::DeleteFileOrDirectory(m_TempFolder);
+    m_LockFile.Close();
+    if (!m_TempFolder.empty() && IsDirectoryCreated(m_TempFolder.c_str()))
+        DeleteFileOrDirectory(m_TempFolder.c_str());
 }
 
 bool WebCacheWriter::IsValidEntryName(const std::string& name)
@@ -44,7 +53,7 @@ bool WebCacheWriter::IsValidEntryName(const std::string& name)
 
 bool WebCacheWriter::CheckEntryNames()
 {
-    websys::MutexLock lock(m_Stream.GetMutex());
+    Mutex::AutoLock lock(m_Stream.GetMutex());
     std::set<std::string> seen;
     for (const FileStreamEntry& e : m_Stream.GetEntries())
     {
@@ -70,7 +79,7 @@ bool WebCacheWriter::EnsureSpace(uint64_t bytes)
 
 void WebCacheWriter::WriteStep(uint64_t p, const uint8_t* data, size_t n)
 {
-    websys::MutexLock lock(m_Stream.GetMutex());
+    Mutex::AutoLock lock(m_Stream.GetMutex());
     const std::vector<FileStreamEntry>& entries = m_Stream.GetEntries();
     for (;;)
     {
@@ -90,7 +99,8 @@ void WebCacheWriter::WriteStep(uint64_t p, const uint8_t* data, size_t n)
                     waited = true;
                     continue;
                 }
-                if (!IsValidEntryName(e.name) || !m_DataFile.Open(websys::AppendPathName(m_TempFolder, e.name), 1))
+                if (!IsValidEntryName(e.name) ||
+                    !m_DataFile.Open(AppendPathName(m_TempFolder, e.name).c_str(), kWritePermission, kSilentReturnOnOpenFail))
                 {
                     m_Stream.SetError(kWriteError);
                     continue;
@@ -102,7 +112,7 @@ void WebCacheWriter::WriteStep(uint64_t p, const uint8_t* data, size_t n)
             uint64_t count = std::min<uint64_t>(n - inStep, (e.end - e.start) - inFile);
             if (count > 0)
             {
-                if (!m_DataFile.WriteAt(int64_t(inFile), data + inStep, size_t(count)))
+                if (!m_DataFile.WriteAt(int(inFile), data + inStep, int(count)))
                     m_Stream.SetError(kWriteError);
                 m_BytesWritten += int64_t(count);
             }
@@ -133,13 +143,13 @@ void WebCacheWriter::Finish()
     Cache& cache = GetCachingManager().GetCurrentCache();
     cache.GetCachePath("", true);
 
-    std::vector<std::string> names;
+    CacheFileNames names;
     {
-        websys::MutexLock lock(m_Stream.GetMutex());
+        Mutex::AutoLock lock(m_Stream.GetMutex());
         for (const FileStreamEntry& e : m_Stream.GetEntries())
-            names.push_back(e.name);
+            names.push_back(EngineString(e.name.data(), e.name.size()));
     }
-    size_t infoSize = WriteCacheInfoFile(m_TempFolder, names);
+    size_t infoSize = WriteCacheInfoFile(m_TempFolder.c_str(), names);
     if (infoSize == 0)
     {
         m_Stream.SetError("Couldn't write cache header file.");
@@ -148,43 +158,43 @@ void WebCacheWriter::Finish()
     m_BytesWritten += int64_t(infoSize);
 
     // The old copy stays usable until the new one is completely in place.
-    std::string destination = cache.GetCachePath(cache.GetCachedNameForURL(m_URL, m_Version), false);
-    std::string previous;
-    if (websys::IsDirectoryCreated(destination))
+    EngineString destination = cache.GetCachePath(cache.GetCachedNameForURL(m_URL.c_str(), m_Version).c_str(), false);
+    EngineString previous;
+    if (IsDirectoryCreated(destination.c_str()))
     {
         previous = CreateCacheTempFolder();
-        if (previous.empty() || !MoveCacheFolder(destination, previous))
+        if (previous.empty() || !MoveCacheFolder(destination.c_str(), previous.c_str()))
         {
             if (!previous.empty())
-                websys::DeleteFileOrDirectory(previous);
+                DeleteFileOrDirectory(previous.c_str());
             m_Stream.SetError("Couldn't remove existing cached file.");
             return;
         }
     }
 
     m_DataFile.Close();
-    websys::ReleaseLockFile(m_LockFile);
-    m_LockFile = -1;
-    websys::DeleteFileOrDirectory(websys::AppendPathName(m_TempFolder, "__lock"));
+    m_LockFile.Close();
+    DeleteFileOrDirectory(AppendPathName(m_TempFolder, "__lock").c_str());
 
-    if (!MoveCacheFolder(m_TempFolder, destination))
+    if (!MoveCacheFolder(m_TempFolder.c_str(), destination.c_str()))
     {
         if (!previous.empty())
-            MoveCacheFolder(previous, destination);
+            MoveCacheFolder(previous.c_str(), destination.c_str());
         m_Stream.SetError("Couldn't move cache data into place.");
         return;
     }
     m_TempFolder.clear();
     if (!previous.empty())
     {
-        websys::DeleteFileOrDirectory(previous);
-        cache.RemoveEntry(destination);
+        DeleteFileOrDirectory(previous.c_str());
+        cache.RemoveEntry(destination.c_str());
     }
 
-    for (const std::string& name : names)
-        websys::SetNoBackupAttribute(websys::AppendPathName(destination, name));
-    websys::PrintConsole(websys::Format("%s cached to %s\n", RedactURLForDisplay(m_URL).c_str(), destination.c_str()));
-    cache.AddEntry(destination, uint64_t(m_BytesWritten));
+    for (const EngineString& name : names)
+        SetNoBackupAttribute(AppendPathName(destination, name).c_str());
+    // Credentials and query strings stay out of the console.
+    PrintfConsole("%s cached to %s\n", RedactURLForDisplay(m_URL).c_str(), destination.c_str());
+    cache.AddEntry(destination.c_str(), uint64_t(m_BytesWritten));
 }
 
 CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& url, int version)
@@ -236,7 +246,8 @@ UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::stri
 
 UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache()
 {
-    free(m_Staging);
+    if (m_Staging)
+        KAVRA_FREE(kMemFile, m_Staging);
 }
 
 void UncompressedFileStreamDiskCache::AddFile(const std::string& name, uint64_t start, uint64_t end)
@@ -254,7 +265,7 @@ void UncompressedFileStreamDiskCache::Feed(const uint8_t* data, size_t count)
         return;
     if (!m_Staging)
     {
-        m_Staging = static_cast<uint8_t*>(malloc(kStagingSize));
+        m_Staging = static_cast<uint8_t*>(KAVRA_MALLOC_NULL(kMemFile, kStagingSize));
         if (!m_Staging)
         {
             SetError(kWriteError);
@@ -264,9 +275,9 @@ void UncompressedFileStreamDiskCache::Feed(const uint8_t* data, size_t count)
     uint64_t processed = GetProcessedSize();
     if (processed + count > m_ExpectedSize)
     {
-        std::string message = websys::Format("Processing more than expected, %llu < %llu",
-                                             (unsigned long long)m_ExpectedSize, (unsigned long long)(processed + count));
-        websys::LogError(message, __LINE__);
+        std::string message = FormatString("Processing more than expected, %llu < %llu", (unsigned long long)m_ExpectedSize,
+                                           (unsigned long long)(processed + count)).c_str();
+        ErrorString(message);
         SetError(message);
         return;
     }

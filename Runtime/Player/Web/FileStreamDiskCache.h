@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Player/Web/FileStream.h"
 
 #include <set>
@@ -24,15 +26,16 @@ public:
     void WriteStep(uint64_t p, const uint8_t* data, size_t n);
     void Finish();
 
-    const std::string& GetTempFolder() const { return m_TempFolder; }
+    const EngineString& GetTempFolder() const { return m_TempFolder; }
     int64_t GetBytesWritten() const { return m_BytesWritten; }
 
 private:
     FileStream& m_Stream;
-    websys::File m_DataFile;
-    int m_LockFile = -1;
+    File m_DataFile;
+    // Held under an exclusive advisory lock while the download owns the folder.
+    File m_LockFile;
     std::string m_CurrentFileName;
-    std::string m_TempFolder;
+    EngineString m_TempFolder;
     std::string m_URL;
     int m_Version = 0;
     int64_t m_BytesWritten = 0;

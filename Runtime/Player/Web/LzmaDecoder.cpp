@@ -1,10 +1,11 @@
 #include "Runtime/Player/Web/LzmaDecoder.h"
 
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 #include <lzma.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -14,7 +15,11 @@ const size_t kCachedDictionarySize = 8 * 1024 * 1024;
 // the kept block.
 const size_t kCachedDictionarySlack = 4096;
 
-websys::Mutex g_DictionaryMutex;
+Mutex& DictionaryMutex()
+{
+    static Mutex* mutex = new Mutex;
+    return *mutex;
+}
 void* g_CachedDictionary = nullptr;
 bool g_CachedDictionaryInUse = false;
 
@@ -31,17 +36,20 @@ void FreeCallback(void*, void* block)
 }
 
 const lzma_allocator kAllocator = {AllocCallback, FreeCallback, nullptr};
+
+// The kept block goes at engine shutdown.
+StaticInitCleanupRegistration s_DictionaryCacheRegistration(nullptr, &ReleaseLzmaDictionaryCache, 0);
 }
 
 void* LzmaDictionaryAlloc(size_t size)
 {
     if (size >= kCachedDictionarySize && size <= kCachedDictionarySize + kCachedDictionarySlack)
     {
-        websys::MutexLock lock(g_DictionaryMutex);
+        Mutex::AutoLock lock(DictionaryMutex());
         if (!g_CachedDictionaryInUse)
         {
             if (!g_CachedDictionary)
-                g_CachedDictionary = aligned_alloc(16, kCachedDictionarySize + kCachedDictionarySlack);
+                g_CachedDictionary = AllocateLabeled(kCachedDictionarySize + kCachedDictionarySlack, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory);
             if (g_CachedDictionary)
             {
                 g_CachedDictionaryInUse = true;
@@ -49,7 +57,7 @@ void* LzmaDictionaryAlloc(size_t size)
             }
         }
     }
-    return aligned_alloc(16, (size + 15) & ~size_t(15));
+    return AllocateLabeled(size, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory);
 }
 
 void LzmaDictionaryFree(void* block)
@@ -57,35 +65,35 @@ void LzmaDictionaryFree(void* block)
     if (!block)
         return;
     {
-        websys::MutexLock lock(g_DictionaryMutex);
+        Mutex::AutoLock lock(DictionaryMutex());
         if (block == g_CachedDictionary)
         {
             g_CachedDictionaryInUse = false;
             return;
         }
     }
-    free(block);
+    FreeLabeled(block, kMemFile);
 }
 
 void ReleaseLzmaDictionaryCache()
 {
-    websys::MutexLock lock(g_DictionaryMutex);
+    Mutex::AutoLock lock(DictionaryMutex());
     if (!g_CachedDictionaryInUse)
     {
-        free(g_CachedDictionary);
+        FreeLabeled(g_CachedDictionary, kMemFile);
         g_CachedDictionary = nullptr;
     }
 }
 
 bool IsLzmaDictionaryCacheAllocated()
 {
-    websys::MutexLock lock(g_DictionaryMutex);
+    Mutex::AutoLock lock(DictionaryMutex());
     return g_CachedDictionary != nullptr;
 }
 
 bool IsLzmaDictionaryCacheInUse()
 {
-    websys::MutexLock lock(g_DictionaryMutex);
+    Mutex::AutoLock lock(DictionaryMutex());
     return g_CachedDictionaryInUse;
 }
 

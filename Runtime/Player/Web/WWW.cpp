@@ -1,7 +1,8 @@
 #include "Runtime/Player/Web/WWW.h"
 
 #include "Runtime/Player/Web/WebStreamLoader.h"
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Web/WebUrl.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ void WWW::SetThreadPriority(int priority)
 {
     m_ThreadPriority = priority;
     if (m_WebStream)
-        m_WebStream->GetThread().SetPriority(priority);
+        m_WebStream->GetThread().SetPriority(ThreadPriority(priority));
 }
 
 void WWW::Retain()
@@ -155,7 +156,7 @@ void WWW::FeedWebStream(bool downloadComplete)
         else if (result == kWebStreamHeaderParsed)
         {
             m_WebStream = m_Cached ? new WebStreamLoader(GetUrl(), int(m_Version), m_CRC) : new WebStreamLoader(nullptr, 0, m_CRC);
-            m_WebStream->GetThread().SetPriority(m_ThreadPriority);
+            m_WebStream->GetThread().SetPriority(ThreadPriority(m_ThreadPriority));
             m_WebStream->Retain();
             m_HeaderTested = true;
         }
@@ -183,7 +184,7 @@ int WWW::GetWebStreamSize()
 
 double WWW::EstimateTimeRemaining(int received, int expected, double startTime)
 {
-    double elapsed = std::max(websys::GetTimeSinceStartup() - startTime, 0.1);
+    double elapsed = std::max(GetTimeSinceStartup() - startTime, 0.1);
     double remaining = std::max(double(expected) - double(received), 0.0);
     if (remaining == 0.0)
         return 0.0;
@@ -198,7 +199,7 @@ void WWW::CallWhenDone(DoneCallback callback, void* target, int targetInstanceID
     Retain();
     if (!g_DelayedCalls)
     {
-        websys::LogError("WWW::CallWhenDone: no delayed-call manager to wait for the request.", __LINE__);
+        ErrorString("WWW::CallWhenDone: no delayed-call manager to wait for the request.");
         CleanupWhenDone(record);
         return;
     }
@@ -211,12 +212,12 @@ bool GetWWWDataForScripts(WWW& www, const uint8_t** data, int* size)
     *size = 0;
     if (www.GetType() == 2)
     {
-        websys::LogError("WWWCached data can only be accessed using the assetBundle property!", __LINE__);
+        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
         return false;
     }
     if (www.GetSecurityPolicy() != 1)
     {
-        websys::LogError("No valid crossdomain policy available to allow access", __LINE__);
+        ErrorString("No valid crossdomain policy available to allow access");
         return false;
     }
     if (!www.IsDownloadFinished())

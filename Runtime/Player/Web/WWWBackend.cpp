@@ -1,7 +1,8 @@
 #include "Runtime/Player/Web/WWWBackend.h"
 
 #include "Runtime/Player/Web/WebStreamLoader.h"
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 
 #include <climits>
 
@@ -14,7 +15,7 @@ BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, 
                          uint32_t version, uint32_t crc)
     : WWW(cached, version, crc), m_URL(url ? url : ""), m_RequestHeaders(headers)
 {
-    m_StartTime = websys::GetTimeSinceStartup();
+    m_StartTime = GetTimeSinceStartup();
     if (postData && postLength > 0)
     {
         m_HasPost = true;
@@ -57,7 +58,7 @@ void BufferedWWW::OnResponse(int status, const std::string& statusText, const st
     m_UploadFinished = true;
     if (status >= 400)
     {
-        m_PlatformError = websys::Format("%d: %s", status, statusText.c_str());
+        m_PlatformError = FormatString("%d: %s", status, statusText.c_str()).c_str();
         m_Done = true;
     }
 }

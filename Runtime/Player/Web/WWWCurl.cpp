@@ -1,6 +1,5 @@
 #include "Runtime/Player/Web/WWWBackend.h"
 
-#include "Runtime/Player/Web/WebSupport.h"
 #include "Runtime/Player/Web/WebUrl.h"
 
 #include <curl/curl.h>

@@ -2,8 +2,10 @@
 
 #include "Runtime/Player/Web/FileStreamDiskCache.h"
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -39,7 +41,7 @@ struct Reader
 // Active loaders: a ring with a sentinel.
 struct LoaderList
 {
-    websys::Mutex mutex;
+    Mutex mutex;
     WebStreamLoader* head = nullptr; // first listed loader
 };
 
@@ -51,8 +53,8 @@ LoaderList& GetList()
 
 struct DownloadChunkPool
 {
-    websys::Mutex mutex;
-    std::vector<uint8_t*> spare;
+    Mutex mutex;
+    std::vector<uint8_t*, StlAllocator<uint8_t*, kMemManager>> spare;
 };
 
 DownloadChunkPool& GetPool()
@@ -60,9 +62,14 @@ DownloadChunkPool& GetPool()
     static DownloadChunkPool* pool = new DownloadChunkPool;
     return *pool;
 }
+
+// At shutdown every listed loader is aborted and joined, then the pool frees its buffers.
+// Clean-ups run in reverse: the loaders stop before the pool goes.
+StaticInitCleanupRegistration s_ChunkPoolRegistration(nullptr, &DestroyDownloadChunkPool, 0);
+StaticInitCleanupRegistration s_LoaderListRegistration(nullptr, &ShutdownWebStreamLoaders, 0);
 }
 
-websys::Mutex& GetWebStreamLoaderListMutex()
+Mutex& GetWebStreamLoaderListMutex()
 {
     return GetList().mutex;
 }
@@ -128,7 +135,7 @@ WebStreamLoader::WebStreamLoader(const char* cacheURL, int cacheVersion, uint32_
     m_HadCacheURL = !m_CacheURL.empty();
     m_Thread.Run(&WebStreamLoader::LoaderThread, this);
     LoaderList& list = GetList();
-    websys::MutexLock lock(list.mutex);
+    Mutex::AutoLock lock(list.mutex);
     if (!list.head)
     {
         list.head = this;
@@ -149,12 +156,12 @@ WebStreamLoader::~WebStreamLoader()
     m_Abort = true;
     m_Thread.WaitForExit(true);
     {
-        websys::MutexLock lock(GetList().mutex);
+        Mutex::AutoLock lock(GetList().mutex);
         delete m_Stream;
         m_Stream = nullptr;
     }
     ReturnQueuedChunks();
-    websys::MutexLock lock(GetList().mutex);
+    Mutex::AutoLock lock(GetList().mutex);
     Unlink();
 }
 
@@ -179,14 +186,14 @@ void WebStreamLoader::Unlink()
 
 void WebStreamLoader::Retain()
 {
-    websys::MutexLock lock(GetList().mutex);
+    Mutex::AutoLock lock(GetList().mutex);
     ++m_RefCount;
 }
 
 void WebStreamLoader::Release()
 {
     {
-        websys::MutexLock lock(GetList().mutex);
+        Mutex::AutoLock lock(GetList().mutex);
         if (m_RefCount > 1)
         {
             --m_RefCount;
@@ -206,11 +213,11 @@ uint8_t* WebStreamLoader::AcquireDownloadChunk()
         m_OutstandingChunks.fetch_sub(1);
         if (HasError() || m_Abort.load())
             return nullptr;
-        websys::Thread::Sleep(kLoaderPollSeconds);
+        Thread::Sleep(kLoaderPollSeconds);
     }
     DownloadChunkPool& pool = GetPool();
     {
-        websys::MutexLock lock(pool.mutex);
+        Mutex::AutoLock lock(pool.mutex);
         if (!pool.spare.empty())
         {
             uint8_t* buffer = pool.spare.back();
@@ -218,7 +225,7 @@ uint8_t* WebStreamLoader::AcquireDownloadChunk()
             return buffer;
         }
     }
-    uint8_t* buffer = static_cast<uint8_t*>(aligned_alloc(16, kDownloadChunkSize));
+    uint8_t* buffer = static_cast<uint8_t*>(KAVRA_MALLOC_NULL(kMemFile, kDownloadChunkSize));
     if (!buffer)
         m_OutstandingChunks.fetch_sub(1);
     return buffer;
@@ -228,9 +235,9 @@ void WebStreamLoader::ReturnDownloadChunk(uint8_t* buffer)
 {
     m_OutstandingChunks.fetch_sub(1);
     DownloadChunkPool& pool = GetPool();
-    websys::MutexLock lock(pool.mutex);
+    Mutex::AutoLock lock(pool.mutex);
     if (pool.spare.size() >= kMaxPooledChunks)
-        free(buffer);
+        KAVRA_FREE(kMemFile, buffer);
     else
         pool.spare.push_back(buffer);
 }
@@ -239,7 +246,7 @@ void WebStreamLoader::ReturnQueuedChunks()
 {
     std::deque<Chunk> chunks;
     {
-        websys::MutexLock lock(m_ChunkMutex);
+        Mutex::AutoLock lock(m_ChunkMutex);
         chunks.swap(m_Chunks);
     }
     for (const Chunk& c : chunks)
@@ -252,7 +259,7 @@ void WebStreamLoader::Feed(const uint8_t* bytes, size_t count, bool downloadComp
     {
         Chunk chunk{nullptr, 0};
         {
-            websys::MutexLock lock(m_ChunkMutex);
+            Mutex::AutoLock lock(m_ChunkMutex);
             if (!m_Chunks.empty() && m_Chunks.back().filled < kDownloadChunkSize)
             {
                 chunk = m_Chunks.back();
@@ -270,7 +277,7 @@ void WebStreamLoader::Feed(const uint8_t* bytes, size_t count, bool downloadComp
         chunk.filled += n;
         bytes += n;
         count -= n;
-        websys::MutexLock lock(m_ChunkMutex);
+        Mutex::AutoLock lock(m_ChunkMutex);
         m_Chunks.push_back(chunk);
     }
     if (downloadComplete)
@@ -293,7 +300,7 @@ void WebStreamLoader::RunLoader()
             Chunk chunk{nullptr, 0};
             bool finished = false;
             {
-                websys::MutexLock lock(m_ChunkMutex);
+                Mutex::AutoLock lock(m_ChunkMutex);
                 if (m_Chunks.empty())
                     finished = complete;
                 else if (m_Chunks.front().filled == kDownloadChunkSize || complete)
@@ -322,9 +329,9 @@ void WebStreamLoader::RunLoader()
         }
         if (m_Abort.load())
             break;
-        websys::Thread::Sleep(kLoaderPollSeconds);
+        Thread::Sleep(kLoaderPollSeconds);
     }
-    websys::MutexLock lock(GetList().mutex);
+    Mutex::AutoLock lock(GetList().mutex);
     if (m_Stream)
         m_Stream->Abort();
 }
@@ -373,7 +380,7 @@ bool WebStreamLoader::ProcessChunk(const uint8_t* buffer, size_t count)
         // A cache that cannot take the download: keep it in memory instead.
         m_Stream->Abort();
         {
-            websys::MutexLock lock(GetList().mutex);
+            Mutex::AutoLock lock(GetList().mutex);
             delete m_Stream;
             m_Stream = nullptr;
         }
@@ -394,7 +401,7 @@ bool WebStreamLoader::ProcessChunk(const uint8_t* buffer, size_t count)
 
 bool WebStreamLoader::CreateStream()
 {
-    websys::MutexLock lock(GetList().mutex);
+    Mutex::AutoLock lock(GetList().mutex);
     FileStream* stream;
     if (m_Header.compressed)
     {
@@ -459,7 +466,7 @@ void WebStreamLoader::StopAndUpdate()
 
 void WebStreamLoader::Update()
 {
-    websys::MutexLock lock(GetList().mutex);
+    Mutex::AutoLock lock(GetList().mutex);
     const int levelCount = int(m_Header.levelEnds.size());
     if (HasError() || !m_Stream || m_LevelsProcessed >= levelCount)
         return;
@@ -493,7 +500,7 @@ void WebStreamLoader::Update()
 void UpdateWebStreamLoaders()
 {
     LoaderList& list = GetList();
-    websys::MutexLock lock(list.mutex);
+    Mutex::AutoLock lock(list.mutex);
     WebStreamLoader* loader = list.head;
     if (!loader)
         return;
@@ -513,7 +520,7 @@ void ShutdownWebStreamLoaders()
     LoaderList& list = GetList();
     std::vector<WebStreamLoader*> loaders;
     {
-        websys::MutexLock lock(list.mutex);
+        Mutex::AutoLock lock(list.mutex);
         for (WebStreamLoader* l = list.head; l;)
         {
             l->m_Abort = true;
@@ -523,7 +530,7 @@ void ShutdownWebStreamLoaders()
     }
     for (WebStreamLoader* l : loaders)
         l->m_Thread.WaitForExit(true);
-    websys::MutexLock lock(list.mutex);
+    Mutex::AutoLock lock(list.mutex);
     for (WebStreamLoader* l : loaders)
         l->Unlink();
 }
@@ -531,7 +538,7 @@ void ShutdownWebStreamLoaders()
 int GetActiveWebStreamLoaderCount()
 {
     LoaderList& list = GetList();
-    websys::MutexLock lock(list.mutex);
+    Mutex::AutoLock lock(list.mutex);
     int count = 0;
     for (WebStreamLoader* l = list.head; l; l = l->m_Next == list.head ? nullptr : l->m_Next)
         ++count;
@@ -541,15 +548,15 @@ int GetActiveWebStreamLoaderCount()
 int GetPooledDownloadChunkCount()
 {
     DownloadChunkPool& pool = GetPool();
-    websys::MutexLock lock(pool.mutex);
+    Mutex::AutoLock lock(pool.mutex);
     return int(pool.spare.size());
 }
 
 void DestroyDownloadChunkPool()
 {
     DownloadChunkPool& pool = GetPool();
-    websys::MutexLock lock(pool.mutex);
+    Mutex::AutoLock lock(pool.mutex);
     for (uint8_t* b : pool.spare)
-        free(b);
+        KAVRA_FREE(kMemFile, b);
     pool.spare.clear();
 }

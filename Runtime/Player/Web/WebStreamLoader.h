@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Runtime/Player/Web/FileStream.h"
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
     int GetLevelsProcessed() const { return m_LevelsProcessed; }
     bool HasCacheURL() const { return m_HadCacheURL; }
     uint32_t GetExpectedCRC() const { return m_ExpectedCRC; }
-    websys::Thread& GetThread() { return m_Thread; }
+    Thread& GetThread() { return m_Thread; }
     // The stream, under the loader-list mutex; null before the header is parsed.
     FileStream* GetStream() const { return m_Stream; }
     int GetOutstandingChunks() const { return m_OutstandingChunks.load(); }
@@ -122,10 +123,10 @@ private:
     std::atomic<bool> m_Error{false};
     std::string m_ErrorText;
     WebFileHeader m_Header;
-    websys::Thread m_Thread;
+    Thread m_Thread;
     FileStream* m_Stream = nullptr;
     std::deque<Chunk> m_Chunks;
-    websys::Mutex m_ChunkMutex;
+    Mutex m_ChunkMutex;
 };
 
 // Once per frame from the player loop, on the main thread.
@@ -136,4 +137,4 @@ int GetActiveWebStreamLoaderCount();
 // Spare chunk buffers kept for reuse (at most 4).
 int GetPooledDownloadChunkCount();
 void DestroyDownloadChunkPool();
-websys::Mutex& GetWebStreamLoaderListMutex();
+Mutex& GetWebStreamLoaderListMutex();

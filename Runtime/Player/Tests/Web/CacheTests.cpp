@@ -21,19 +21,19 @@ struct FakeClock
     ~FakeClock() { SetCacheTimeSource(nullptr); }
 };
 
-std::string MakeEntry(const std::string& name, size_t bytes, int64_t lastUsed)
+EngineString MakeEntry(const char* name, size_t bytes, int64_t lastUsed)
 {
-    std::string folder = GetCacheFolderPath(websys::AppendPathName("Shared", name), true);
-    std::string data(bytes, 'x');
-    websys::WriteBytesToFile(data.data(), data.size(), websys::AppendPathName(folder, "file"));
-    WriteCacheEntryInfo(folder, {"file"}, lastUsed);
+    EngineString folder = GetCacheFolderPath(CStr(AppendPathName("Shared", name)), true);
+    EngineString data(bytes, 'x');
+    WriteBytesToFile(data.data(), data.size(), CStr(AppendPathName(folder, "file")));
+    WriteCacheEntryInfo(folder.c_str(), {"file"}, lastUsed);
     return folder;
 }
 
 void WaitForIndex(Cache& cache)
 {
     for (int i = 0; i < 1000 && !cache.IsIndexReady(); ++i)
-        websys::Thread::Sleep(0.005);
+        Thread::Sleep(0.005);
     ASSERT_TRUE(cache.IsIndexReady());
 }
 }
@@ -45,8 +45,8 @@ TEST(Cache, EntryNamesTable)
     auto name = [&](const char* url, int version) { return cache.GetCachedNameForURL(url, version); };
     // The query never matters; the version does.
     EXPECT_EQ(name("http://a.com/x/level.bundle?v=2", 0), name("http://a.com/x/level.bundle", 0));
-    std::string identity = "http://a.com/x/level.bundle@5";
-    EXPECT_EQ(name("http://a.com/x/level.bundle", 5), SHA1HexString(identity.data(), identity.size()));
+    EngineString identity = "http://a.com/x/level.bundle@5";
+    EXPECT_EQ(name("http://a.com/x/level.bundle", 5), SHA1HexString(identity.data(), identity.size()).c_str());
     EXPECT_NE(name("http://a.com/x/level.bundle", 5), name("http://a.com/x/level.bundle", 0));
     // Different servers or folders never share an entry.
     EXPECT_NE(name("http://a.com/x/level.bundle", 0), name("http://b.com/x/level.bundle", 0));
@@ -79,14 +79,14 @@ TEST(Cache, ScanExpiresOldEntries)
 {
     TempLibrary library;
     FakeClock clock;
-    std::string expired = MakeEntry("old", 10, g_Now - 151 * kDay);
-    std::string kept = MakeEntry("recent", 20, g_Now - 149 * kDay);
-    std::string noInfo = GetCacheFolderPath("Shared/noinfo", true);
-    websys::WriteBytesToFile("abc", 3, websys::AppendPathName(noInfo, "f"));
+    EngineString expired = MakeEntry("old", 10, g_Now - 151 * kDay);
+    EngineString kept = MakeEntry("recent", 20, g_Now - 149 * kDay);
+    EngineString noInfo = GetCacheFolderPath("Shared/noinfo", true);
+    WriteBytesToFile("abc", 3, CStr(AppendPathName(noInfo, "f")));
     Cache& cache = GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
-    EXPECT_FALSE(websys::IsDirectoryCreated(expired));
-    EXPECT_TRUE(websys::IsDirectoryCreated(kept));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(expired)));
+    EXPECT_TRUE(IsDirectoryCreated(CStr(kept)));
     std::vector<CacheEntry> index = cache.GetIndex();
     ASSERT_EQ(index.size(), 2u);
     // Unreadable info counts as last used at time 0: first in line.
@@ -95,9 +95,8 @@ TEST(Cache, ScanExpiresOldEntries)
     EXPECT_EQ(index[1].path, kept);
     EXPECT_EQ(cache.GetBytesUsed(), index[0].size + index[1].size);
     // The cache info holds the expiry and the oldest entry's time.
-    std::string info;
-    ASSERT_TRUE(websys::ReadStringFromFile(info, websys::AppendPathName(GetCacheFolderPath("Shared", false), "__info")));
-    EXPECT_EQ(info, websys::Format("%lld\n1\n0\n", (long long)(g_Now + 12960000)));
+    std::string info = ReadAll(CStr(AppendPathName(GetCacheFolderPath("Shared", false), "__info")));
+    EXPECT_EQ(info, FormatString("%lld\n1\n0\n", (long long)(g_Now + 12960000)).c_str());
 }
 
 TEST(Cache, FreeSpaceEvictsOldestUnusedFirst)
@@ -107,27 +106,27 @@ TEST(Cache, FreeSpaceEvictsOldestUnusedFirst)
     GetCachingManager().SetCurrentCache("Shared", 100);
     Cache& cache = GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
-    std::string older = MakeEntry("older", 1, g_Now - 10);
-    std::string newer = MakeEntry("newer", 1, g_Now - 5);
-    cache.AddEntry(older, 40);
-    cache.AddEntry(newer, 50);
+    EngineString older = MakeEntry("older", 1, g_Now - 10);
+    EngineString newer = MakeEntry("newer", 1, g_Now - 5);
+    cache.AddEntry(older.c_str(), 40);
+    cache.AddEntry(newer.c_str(), 50);
     EXPECT_EQ(cache.GetFreeBytes(), 10u);
     EXPECT_TRUE(cache.FreeSpace(30));
-    EXPECT_FALSE(websys::IsDirectoryCreated(older));
-    EXPECT_TRUE(websys::IsDirectoryCreated(newer));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(older)));
+    EXPECT_TRUE(IsDirectoryCreated(CStr(newer)));
     EXPECT_EQ(cache.GetBytesUsed(), 50u);
 
     // An entry in use stays; the next one goes instead.
-    std::string busy = MakeEntry("busy", 1, g_Now - 100);
-    cache.AddEntry(busy, 40);
-    int lock = websys::AcquireLockFile(websys::AppendPathName(busy, "file"));
-    ASSERT_GE(lock, 0);
+    EngineString busy = MakeEntry("busy", 1, g_Now - 100);
+    cache.AddEntry(busy.c_str(), 40);
+    File lock;
+    ASSERT_TRUE(HoldLock(lock, AppendPathName(busy, "file")));
     EXPECT_TRUE(cache.FreeSpace(20));
-    EXPECT_TRUE(websys::IsDirectoryCreated(busy));
-    EXPECT_FALSE(websys::IsDirectoryCreated(newer));
+    EXPECT_TRUE(IsDirectoryCreated(CStr(busy)));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(newer)));
     // Nothing more can go: the busy entry blocks the space.
     EXPECT_FALSE(cache.FreeSpace(90));
-    websys::ReleaseLockFile(lock);
+    lock.Close();
 }
 
 TEST(Cache, UnlimitedCacheNeverEvicts)
@@ -136,10 +135,10 @@ TEST(Cache, UnlimitedCacheNeverEvicts)
     FakeClock clock;
     Cache& cache = GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
-    std::string entry = MakeEntry("e", 1, g_Now);
-    cache.AddEntry(entry, 1000);
+    EngineString entry = MakeEntry("e", 1, g_Now);
+    cache.AddEntry(entry.c_str(), 1000);
     EXPECT_TRUE(cache.FreeSpace(uint64_t(1) << 62));
-    EXPECT_TRUE(websys::IsDirectoryCreated(entry));
+    EXPECT_TRUE(IsDirectoryCreated(CStr(entry)));
 }
 
 TEST(Cache, UpdateTimestampReorders)
@@ -148,10 +147,10 @@ TEST(Cache, UpdateTimestampReorders)
     FakeClock clock;
     Cache& cache = GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
-    std::string a = MakeEntry("a", 1, g_Now - 20), b = MakeEntry("b", 1, g_Now - 10);
-    cache.AddEntry(a, 1);
-    cache.AddEntry(b, 1);
-    cache.UpdateTimestamp(a, g_Now);
+    EngineString a = MakeEntry("a", 1, g_Now - 20), b = MakeEntry("b", 1, g_Now - 10);
+    cache.AddEntry(a.c_str(), 1);
+    cache.AddEntry(b.c_str(), 1);
+    cache.UpdateTimestamp(a.c_str(), g_Now);
     std::vector<CacheEntry> index = cache.GetIndex();
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].path, b);
@@ -162,29 +161,28 @@ TEST(Cache, UpdateTimestampReorders)
 TEST(Cache, TemporaryFoldersCleanedUnlessHeld)
 {
     TempLibrary library;
-    std::string stale = CreateCacheTempFolder();
-    std::string held = CreateCacheTempFolder();
-    std::string noLock = CreateCacheTempFolder();
+    EngineString stale = CreateCacheTempFolder();
+    EngineString held = CreateCacheTempFolder();
+    EngineString noLock = CreateCacheTempFolder();
     ASSERT_FALSE(stale.empty());
-    EXPECT_EQ(websys::GetLastPathNameComponent(stale).size(), 32u);
-    websys::WriteBytesToFile("", 0, websys::AppendPathName(stale, "__lock"));
-    int lock = websys::AcquireLockFile(websys::AppendPathName(held, "__lock"));
-    ASSERT_GE(lock, 0);
-    websys::WriteBytesToFile("x", 1, websys::AppendPathName(noLock, "data"));
+    EXPECT_EQ(GetLastPathNameComponent(stale).size(), 32u);
+    WriteBytesToFile("", 0, CStr(AppendPathName(stale, "__lock")));
+    File lock;
+    ASSERT_TRUE(HoldLock(lock, AppendPathName(held, "__lock")));
+    WriteBytesToFile("x", 1, CStr(AppendPathName(noLock, "data")));
     GetCachingManager(); // start-up cleans
-    EXPECT_FALSE(websys::IsDirectoryCreated(stale));
-    EXPECT_FALSE(websys::IsDirectoryCreated(noLock));
-    EXPECT_TRUE(websys::IsDirectoryCreated(held));
-    websys::ReleaseLockFile(lock);
+    EXPECT_FALSE(IsDirectoryCreated(CStr(stale)));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(noLock)));
+    EXPECT_TRUE(IsDirectoryCreated(CStr(held)));
+    lock.Close();
 }
 
 TEST(Cache, InfoFilesTable)
 {
     TempLibrary library;
-    std::string folder = GetCacheFolderPath("x", true);
-    size_t written = WriteCacheEntryInfo(folder, {"a", "b c"}, 1234);
-    std::string text;
-    websys::ReadStringFromFile(text, websys::AppendPathName(folder, "__info"));
+    EngineString folder = GetCacheFolderPath("x", true);
+    size_t written = WriteCacheEntryInfo(folder.c_str(), {"a", "b c"}, 1234);
+    std::string text = ReadAll(CStr(AppendPathName(folder, "__info")));
     EXPECT_EQ(text, "-1\n1234\n2\na\nb c\n");
     EXPECT_EQ(written, text.size());
 
@@ -207,22 +205,22 @@ TEST(Cache, InfoFilesTable)
     };
     for (const Case& c : cases)
     {
-        websys::WriteBytesToFile(c.text, strlen(c.text), websys::AppendPathName(folder, "__info"));
+        WriteBytesToFile(c.text, strlen(c.text), CStr(AppendPathName(folder, "__info")));
         int64_t lastUsed = 0;
-        std::vector<std::string> files;
-        EXPECT_EQ(ReadCacheEntryInfo(folder, &lastUsed, c.withFiles ? &files : nullptr), c.result) << c.text;
+        CacheFileNames files;
+        EXPECT_EQ(ReadCacheEntryInfo(folder.c_str(), &lastUsed, c.withFiles ? &files : nullptr), c.result) << c.text;
         EXPECT_EQ(lastUsed, c.lastUsed) << c.text;
     }
-    EXPECT_FALSE(ReadCacheEntryInfo(GetCacheFolderPath("missing", false), nullptr, nullptr));
-    EXPECT_EQ(WriteCacheEntryInfo(GetCacheFolderPath("missing/deeper", false), {}, 1), 0u);
+    EXPECT_FALSE(ReadCacheEntryInfo(GetCacheFolderPath("missing", false).c_str(), nullptr, nullptr));
+    EXPECT_EQ(WriteCacheEntryInfo(GetCacheFolderPath("missing/deeper", false).c_str(), {}, 1), 0u);
 }
 
 TEST(Cache, StoredExpirationIsKept)
 {
     TempLibrary library;
     FakeClock clock;
-    std::string folder = GetCacheFolderPath("Other", true);
-    websys::WriteBytesToFile("99\n1\n0\n", 7, websys::AppendPathName(folder, "__info"));
+    EngineString folder = GetCacheFolderPath("Other", true);
+    WriteBytesToFile("99\n1\n0\n", 7, CStr(AppendPathName(folder, "__info")));
     Cache cache;
     cache.Open("Other", false);
     EXPECT_EQ(cache.GetExpirationTime(), 99);

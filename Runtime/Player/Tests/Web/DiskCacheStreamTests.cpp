@@ -8,23 +8,16 @@ using namespace webtest;
 
 namespace
 {
-std::string ReadAll(const std::string& path)
-{
-    std::string text;
-    websys::ReadStringFromFile(text, path);
-    return text;
-}
-
-std::string EntryFolder(const char* url, int version)
+EngineString EntryFolder(const char* url, int version)
 {
     Cache& cache = GetCachingManager().GetCurrentCache();
-    return cache.GetCachePath(cache.GetCachedNameForURL(url, version), false);
+    return cache.GetCachePath(cache.GetCachedNameForURL(url, version).c_str(), false);
 }
 
-std::set<std::string> TempFolders()
+EngineStringSet TempFolders()
 {
-    std::set<std::string> out;
-    websys::GetFolderContentsAtPath(GetCacheFolderPath("Temp", false), out);
+    EngineStringSet out;
+    GetFolderContentsAtPath(CStr(GetCacheFolderPath("Temp", false)), out);
     return out;
 }
 
@@ -44,42 +37,42 @@ std::string CacheRaw(const Bytes& payload, const char* url, int version, size_t 
 TEST(DiskCacheStream, FilesClosedAsTheirLastByteArrives)
 {
     TempLibrary library;
-    LogCapture log;
+    ScopedLogCapture log;
     Bytes a = MakeBytes(100, 1), b = MakeBytes(100, 2);
     Bytes payload = BuildPayload({{"a", a}, {"b", b}});
     UncompressedFileStreamDiskCache s("http://example.com/x.bundle", 0);
     s.SetExpectedSize(payload.size());
-    const std::string temp = s.GetWriter().GetTempFolder();
+    const EngineString temp = s.GetWriter().GetTempFolder();
     ASSERT_FALSE(temp.empty());
-    EXPECT_TRUE(websys::IsFileCreated(websys::AppendPathName(temp, "__lock")));
-    EXPECT_TRUE(websys::IsFileOrDirectoryInUse(temp));
+    EXPECT_TRUE(IsFileCreated(CStr(AppendPathName(temp, "__lock"))));
+    EXPECT_TRUE(IsFileOrDirectoryInUse(CStr(temp)));
     for (size_t at = 0; at < payload.size(); at += 100)
     {
         s.Feed(payload.data() + at, std::min<size_t>(100, payload.size() - at));
         // File a is complete (and closed) once byte 123 has arrived.
         if (at + 100 >= 124)
         {
-            EXPECT_EQ(ReadAll(websys::AppendPathName(temp, "a")), std::string(a.begin(), a.end()));
+            EXPECT_EQ(ReadAll(CStr(AppendPathName(temp, "a"))), std::string(a.begin(), a.end()));
         }
     }
-    EXPECT_EQ(ReadAll(websys::AppendPathName(temp, "b")), std::string(b.begin(), b.end()));
+    EXPECT_EQ(ReadAll(CStr(AppendPathName(temp, "b"))), std::string(b.begin(), b.end()));
     s.Finish();
     ASSERT_EQ(s.GetError(), "");
-    std::string folder = EntryFolder("http://example.com/x.bundle", 0);
-    EXPECT_EQ(ReadAll(websys::AppendPathName(folder, "a")), std::string(a.begin(), a.end()));
-    EXPECT_FALSE(websys::IsDirectoryCreated(temp));
-    EXPECT_FALSE(websys::IsFileCreated(websys::AppendPathName(folder, "__lock")));
+    EngineString folder = EntryFolder("http://example.com/x.bundle", 0);
+    EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, "a"))), std::string(a.begin(), a.end()));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(temp)));
+    EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(folder, "__lock"))));
     std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache().GetIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].path, folder);
     // Payload bytes plus the info file.
-    EXPECT_EQ(index[0].size, 200u + ReadAll(websys::AppendPathName(folder, "__info")).size());
+    EXPECT_EQ(index[0].size, 200u + ReadAll(CStr(AppendPathName(folder, "__info"))).size());
 }
 
 TEST(DiskCacheStream, CompressedStreamWritesEntries)
 {
     TempLibrary library;
-    LogCapture log;
+    ScopedLogCapture log;
     std::vector<NamedFile> files = {{"big", MakeBytes(700000, 1)}, {"small", MakeBytes(10, 2)}};
     Bytes compressed = CompressLzma(BuildPayload(files));
     CompressedFileStreamDiskCache s("https://cdn.example.com/b.bundle", 2);
@@ -88,21 +81,21 @@ TEST(DiskCacheStream, CompressedStreamWritesEntries)
     s.Finish();
     ASSERT_EQ(s.GetError(), "");
     EXPECT_FALSE(s.IsDecoderInitialised());
-    std::string folder = EntryFolder("https://cdn.example.com/b.bundle", 2);
+    EngineString folder = EntryFolder("https://cdn.example.com/b.bundle", 2);
     for (const NamedFile& f : files)
-        EXPECT_EQ(ReadAll(websys::AppendPathName(folder, f.first)), std::string(f.second.begin(), f.second.end()));
+        EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, f.first))), std::string(f.second.begin(), f.second.end()));
 }
 
 TEST(DiskCacheStream, ExistingEntryIsReplacedOnFinish)
 {
     TempLibrary library;
-    LogCapture log;
+    ScopedLogCapture log;
     const char* url = "http://example.com/r.bundle";
     ASSERT_EQ(CacheRaw(BuildPayload({{"old", MakeBytes(50, 1)}}), url, 1, 1000), "");
     ASSERT_EQ(CacheRaw(BuildPayload({{"new", MakeBytes(60, 2)}}), url, 1, 17), "");
-    std::string folder = EntryFolder(url, 1);
-    EXPECT_FALSE(websys::IsFileCreated(websys::AppendPathName(folder, "old")));
-    EXPECT_TRUE(websys::IsFileCreated(websys::AppendPathName(folder, "new")));
+    EngineString folder = EntryFolder(url, 1);
+    EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(folder, "old"))));
+    EXPECT_TRUE(IsFileCreated(CStr(AppendPathName(folder, "new"))));
     std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache().GetIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].path, folder);
@@ -112,7 +105,7 @@ TEST(DiskCacheStream, ExistingEntryIsReplacedOnFinish)
 TEST(DiskCacheStream, FailedRedownloadKeepsTheCachedCopy)
 {
     TempLibrary library;
-    LogCapture log;
+    ScopedLogCapture log;
     const char* url = "http://example.com/k.bundle";
     Bytes good = BuildPayload({{"keep", MakeBytes(50, 1)}});
     ASSERT_EQ(CacheRaw(good, url, 0, 1000), "");
@@ -124,8 +117,8 @@ TEST(DiskCacheStream, FailedRedownloadKeepsTheCachedCopy)
         s.Feed(next.data(), 2000);
         s.Abort();
     }
-    std::string folder = EntryFolder(url, 0);
-    EXPECT_EQ(ReadAll(websys::AppendPathName(folder, "keep")).size(), 50u);
+    EngineString folder = EntryFolder(url, 0);
+    EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, "keep"))).size(), 50u);
     EXPECT_TRUE(TempFolders().empty());
 }
 
@@ -135,7 +128,7 @@ TEST(DiskCacheStream, DestroyedBeforeFinishingLeavesNoTemporaryFolder)
     Bytes payload = BuildPayload({{"a", MakeBytes(500, 1)}});
     ASSERT_EQ(CacheRaw(payload, "http://example.com/d.bundle", 0, 100, false), "");
     EXPECT_TRUE(TempFolders().empty());
-    EXPECT_FALSE(websys::IsDirectoryCreated(EntryFolder("http://example.com/d.bundle", 0)));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(EntryFolder("http://example.com/d.bundle", 0))));
 }
 
 TEST(DiskCacheStream, NotEnoughSpace)
@@ -169,9 +162,9 @@ TEST(DiskCacheStream, HostileEntryNamesTable)
         s.Feed(compressed.data(), compressed.size());
         EXPECT_EQ(s.GetError(), "Couldn't write to cache file!") << names[0];
     }
-    EXPECT_FALSE(websys::IsFileCreated("/tmp/kavra-escape"));
-    EXPECT_FALSE(websys::IsFileCreated(websys::AppendPathName(GetCacheFolderPath("", false), "escape")));
-    EXPECT_FALSE(websys::IsFileCreated(websys::AppendPathName(GetCacheFolderPath("Temp", false), "escape")));
-    EXPECT_FALSE(websys::IsDirectoryCreated(EntryFolder("http://example.com/h.bundle", 0)));
+    EXPECT_FALSE(IsFileCreated(CStr("/tmp/kavra-escape")));
+    EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(GetCacheFolderPath("", false), "escape"))));
+    EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(GetCacheFolderPath("Temp", false), "escape"))));
+    EXPECT_FALSE(IsDirectoryCreated(CStr(EntryFolder("http://example.com/h.bundle", 0))));
     EXPECT_TRUE(TempFolders().empty());
 }

@@ -23,7 +23,7 @@ void FeedInPieces(FileStream& s, const Bytes& b, std::vector<size_t> pieces)
 
 uint32_t Crc(const Bytes& b, size_t from, size_t to)
 {
-    return websys::CRC32End(websys::CRC32Update(websys::CRC32Begin(), b.data() + from, to - from));
+    return CRC32End(CRC32Update(CRC32Begin(), b.data() + from, to - from));
 }
 
 std::vector<NamedFile> SampleFiles()
@@ -35,7 +35,7 @@ std::vector<NamedFile> SampleFiles()
 TEST(CRC32, KnownVector)
 {
     const char text[] = "123456789";
-    EXPECT_EQ(websys::CRC32End(websys::CRC32Update(websys::CRC32Begin(), text, 9)), 0xCBF43926u);
+    EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), text, 9)), 0xCBF43926u);
 }
 
 TEST(FileStream, DirectoryEntryOffsets)
@@ -121,7 +121,7 @@ TEST(FileStream, PayloadOfTwoBlocksExactlyGetsThreeBlocks)
 
 TEST(FileStream, OverFeedFailsAndKeepsFirstBytes)
 {
-    LogCapture log;
+    ScopedLogCapture log;
     Bytes payload = BuildPayload({{"a", MakeBytes(1000 - 14, 5)}});
     UncompressedFileStream s;
     s.SetExpectedSize(1000);
@@ -129,7 +129,7 @@ TEST(FileStream, OverFeedFailsAndKeepsFirstBytes)
     s.Feed(payload.data() + 600, 600 > payload.size() - 600 ? 600 : 600);
     EXPECT_EQ(s.GetProcessedSize(), 600u);
     EXPECT_EQ(s.GetError(), "Processing more than expected, 1000 < 1200");
-    EXPECT_NE(log.Text().find("Processing more than expected, 1000 < 1200 \n"), std::string::npos) << log.Text();
+    EXPECT_NE(log.All().find("Processing more than expected, 1000 < 1200\n \n(Filename:  Line: "), std::string::npos) << log.All();
 }
 
 TEST(FileStream, CRCCheck)

@@ -108,14 +108,14 @@ private:
 
 bool PumpRequest(WWW* www, double seconds)
 {
-    double until = websys::GetTimeSinceStartup() + seconds;
+    double until = GetTimeSinceStartup() + seconds;
     while (!www->IsDone())
     {
-        if (websys::GetTimeSinceStartup() > until)
+        if (GetTimeSinceStartup() > until)
             return false;
         UpdateWebRequests();
         UpdateWebStreamLoaders();
-        websys::Thread::Sleep(0.002);
+        Thread::Sleep(0.002);
     }
     return true;
 }
@@ -138,7 +138,7 @@ TEST(WWWCurl, ContainerFromLoopbackServer)
     EXPECT_NE(www->GetResponseHeaders().find("HTTP/1.1 200 OK"), std::string::npos);
     ASSERT_NE(www->GetWebStream(), nullptr);
     {
-        websys::MutexLock lock(GetWebStreamLoaderListMutex());
+        Mutex::AutoLock lock(GetWebStreamLoaderListMutex());
         Bytes got;
         ASSERT_TRUE(www->GetWebStream()->GetStream()->CopyEntryBytes("mainData", got));
         EXPECT_EQ(got, files[0].second);

@@ -31,8 +31,6 @@ void Receive(FakeWWW* www, const Bytes& b, size_t step)
         www->OnData(b.data() + at, std::min(step, b.size() - at));
 }
 
-double g_Clock = 0;
-double FakeClock() { return g_Clock; }
 
 // A request whose type and policy a test chooses, and that reports its deletion.
 class TestWWW : public BufferedWWW
@@ -173,7 +171,7 @@ TEST(WWW, ShortHeaderIsTestedAgain)
     ASSERT_TRUE(PumpUntil([&] { return www->IsDone(); }, 10.0));
     EXPECT_EQ(www->GetError(), nullptr);
     {
-        websys::MutexLock lock(GetWebStreamLoaderListMutex());
+        Mutex::AutoLock lock(GetWebStreamLoaderListMutex());
         Bytes got;
         ASSERT_TRUE(www->GetWebStream()->GetStream()->CopyEntryBytes("a", got));
         EXPECT_EQ(got, files[0].second);
@@ -217,14 +215,14 @@ TEST(WWW, BackEndErrorsTable)
 
 TEST(WWW, EstimateTimeRemaining)
 {
-    websys::SetTimeSinceStartupSource(&FakeClock);
-    g_Clock = 10.0;
+    ManualMonotonicClock clock;
+    GetTimeSinceStartup(); // the start of the clock
+    clock.AdvanceSeconds(10.0);
     EXPECT_DOUBLE_EQ(WWW::EstimateTimeRemaining(500, 1500, 8.0), 4.0);
     // Below 0.1 s the rate is taken over 0.1 s.
     EXPECT_DOUBLE_EQ(WWW::EstimateTimeRemaining(100, 200, 9.99), 0.1);
     EXPECT_TRUE(std::isinf(WWW::EstimateTimeRemaining(0, 200, 8.0)));
     EXPECT_EQ(WWW::EstimateTimeRemaining(300, 200, 8.0), 0.0);
-    websys::SetTimeSinceStartupSource(nullptr);
 }
 
 TEST(WWW, CallWhenDoneRunsOnceAndReleases)
@@ -276,7 +274,7 @@ TEST(WWW, DataAccessRefusals)
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        ScopedLogCapture log;
         TestWWW* www = new TestWWW(c.type, c.policy, nullptr);
         www->OnData(reinterpret_cast<const uint8_t*>("abc"), 3);
         const uint8_t* data = reinterpret_cast<const uint8_t*>(1);
@@ -287,12 +285,12 @@ TEST(WWW, DataAccessRefusals)
         EXPECT_EQ(size, 0);
         if (c.message)
         {
-            ASSERT_EQ(log.Lines().size(), 1u);
-            EXPECT_EQ(log.Lines()[0].rfind(std::string(c.message) + " \n(Filename: ", 0), 0u) << log.Lines()[0];
+            ASSERT_EQ(log.Texts().size(), 1u);
+            EXPECT_EQ(log.Texts()[0].rfind(std::string(c.message) + "\n \n(Filename:  Line: ", 0), 0u) << log.Texts()[0];
         }
         else
         {
-            EXPECT_TRUE(log.Lines().empty());
+            EXPECT_TRUE(log.Texts().empty());
         }
         www->Release();
     }

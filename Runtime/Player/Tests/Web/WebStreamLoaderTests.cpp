@@ -2,6 +2,7 @@
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Runtime/Player/Web/FileStreamDiskCache.h"
 #include "Runtime/Player/Web/WebStreamLoader.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ std::vector<NamedFile> SampleFiles()
 
 void ExpectFiles(WebStreamLoader& l, const std::vector<NamedFile>& files)
 {
-    websys::MutexLock lock(GetWebStreamLoaderListMutex());
+    Mutex::AutoLock lock(GetWebStreamLoaderListMutex());
     FileStream* s = l.GetStream();
     ASSERT_NE(s, nullptr);
     for (const NamedFile& f : files)
@@ -53,10 +54,10 @@ void ExpectFiles(WebStreamLoader& l, const std::vector<NamedFile>& files)
 
 uint32_t PayloadCRC(const std::vector<NamedFile>& files)
 {
-    uint32_t crc = websys::CRC32Begin();
+    uint32_t crc = CRC32Begin();
     for (const NamedFile& f : files)
-        crc = websys::CRC32Update(crc, f.second.data(), f.second.size());
-    return websys::CRC32End(crc);
+        crc = CRC32Update(crc, f.second.data(), f.second.size());
+    return CRC32End(crc);
 }
 }
 
@@ -97,10 +98,10 @@ TEST(WebStreamLoader, LastPartialChunkWaitsForDownloadComplete)
     ASSERT_EQ(ParseWebStreamHeader(h, container.data(), container.data() + container.size()), 0);
     // Two full chunks are processed; the third (37,856 bytes) waits.
     ASSERT_TRUE(PumpUntil([&] {
-        websys::MutexLock lock(GetWebStreamLoaderListMutex());
+        Mutex::AutoLock lock(GetWebStreamLoaderListMutex());
         return l->GetStream() && l->GetStream()->GetProcessedSize() == 2 * 131072 - h.headerSize;
     }, 10.0));
-    websys::Thread::Sleep(0.15);
+    Thread::Sleep(0.15);
     EXPECT_EQ(l->GetStream()->GetProcessedSize(), 2 * 131072 - h.headerSize);
     l->Feed(nullptr, 0, true);
     ASSERT_TRUE(PumpUntil([&] { return l->IsDone(); }, 10.0));
@@ -166,8 +167,8 @@ TEST(WebStreamLoader, ExpectedCRCDelaysDoneUntilTheEnd)
     LoaderRef bad(nullptr, 0, PayloadCRC(files) ^ 0x10u);
     bad->Feed(container.data(), container.size(), true);
     ASSERT_TRUE(PumpUntil([&] { return bad->IsDone(); }, 10.0));
-    EXPECT_EQ(bad->GetErrorText(), websys::Format("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-                                                  PayloadCRC(files) ^ 0x10u, PayloadCRC(files)));
+    EXPECT_EQ(bad->GetErrorText(), FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                                                  PayloadCRC(files) ^ 0x10u, PayloadCRC(files)).c_str());
 }
 
 TEST(WebStreamLoader, HeaderFailuresTable)
@@ -194,12 +195,12 @@ TEST(WebStreamLoader, StopBeforeCompleteDoesNotBlock)
     Bytes container = BuildContainer(BuildPayload({{"a", MakeBytes(2000000, 1)}}), o);
     LoaderRef l;
     l->Feed(container.data(), 200000, false);
-    double start = websys::GetTimeSinceStartup();
+    double start = GetTimeSinceStartup();
     l->StopAndUpdate();
-    EXPECT_LT(websys::GetTimeSinceStartup() - start, 0.5);
+    EXPECT_LT(GetTimeSinceStartup() - start, 0.5);
     // Feeding after the stop never waits for chunks that nobody takes.
     l->Feed(container.data() + 200000, container.size() - 200000, false);
-    EXPECT_LT(websys::GetTimeSinceStartup() - start, 2.0);
+    EXPECT_LT(GetTimeSinceStartup() - start, 2.0);
 }
 
 TEST(WebStreamLoader, StopAfterCompleteFinishesTheStream)
@@ -237,7 +238,7 @@ TEST(WebStreamLoader, CachedDownloadGoesToDisk)
     Bytes payload = BuildPayload(files);
     for (bool compressed : {true, false})
     {
-        LogCapture log;
+        ScopedLogCapture log;
         ContainerOptions o;
         o.compressed = compressed;
         Bytes container = BuildContainer(payload, o);
@@ -248,20 +249,19 @@ TEST(WebStreamLoader, CachedDownloadGoesToDisk)
         ASSERT_FALSE(l->HasError()) << l->GetErrorText();
         EXPECT_EQ(l->GetStream()->GetStreamKind(), compressed ? 1 : 3);
         Cache& cache = GetCachingManager().GetCurrentCache();
-        std::string folder = cache.GetCachePath(cache.GetCachedNameForURL(url, 3), false);
+        EngineString folder = cache.GetCachePath(cache.GetCachedNameForURL(url, 3).c_str(), false);
         for (const NamedFile& f : files)
         {
-            std::string text;
-            ASSERT_TRUE(websys::ReadStringFromFile(text, websys::AppendPathName(folder, f.first)));
+            std::string text = ReadAll(CStr(AppendPathName(folder, f.first)));
             EXPECT_EQ(Bytes(text.begin(), text.end()), f.second);
         }
-        std::vector<std::string> names;
-        EXPECT_TRUE(ReadCacheEntryInfo(folder, nullptr, &names));
-        EXPECT_EQ(names, (std::vector<std::string>{"mainData", "level0", "sharedassets0.assets"}));
-        EXPECT_EQ(log.Text(), "http://example.com/bundles/level.bundle cached to " + folder + "\n");
+        CacheFileNames names;
+        EXPECT_TRUE(ReadCacheEntryInfo(folder.c_str(), nullptr, &names));
+        EXPECT_EQ(names, (CacheFileNames{"mainData", "level0", "sharedassets0.assets"}));
+        EXPECT_EQ(log.All(), "http://example.com/bundles/level.bundle cached to " + std::string(folder.c_str()) + "\n");
         // No temporary folder is left behind.
-        std::set<std::string> temp;
-        websys::GetFolderContentsAtPath(GetCacheFolderPath("Temp", false), temp);
+        EngineStringSet temp;
+        GetFolderContentsAtPath(CStr(GetCacheFolderPath("Temp", false)), temp);
         EXPECT_TRUE(temp.empty());
     }
     // Both downloads went to the same entry; it is counted once.
@@ -289,11 +289,15 @@ TEST(WebStreamLoader, FullCacheFallsBackToMemory)
 
 TEST(WebStreamLoader, NoLibraryFolderKeepsDownloadsInMemory)
 {
-    std::string empty;
-    websys::SetLibraryDirectoryOverride(&empty);
+    // Neither a configured root nor HOME: the platform has no library folder.
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    std::string data = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    SetPlatformFoldersRoot("");
     DestroyCachingManager();
     {
-        LogCapture log;
+        ScopedLogCapture log;
         std::vector<NamedFile> files = {{"a", MakeBytes(5000, 1)}};
         Bytes container = BuildContainer(BuildPayload(files), ContainerOptions());
         LoaderRef l("http://example.com/a.bundle", 0, 0);
@@ -302,10 +306,13 @@ TEST(WebStreamLoader, NoLibraryFolderKeepsDownloadsInMemory)
         EXPECT_FALSE(l->HasError()) << l->GetErrorText();
         EXPECT_EQ(l->GetStream()->GetStreamKind(), 0);
         ExpectFiles(*l.loader, files);
-        EXPECT_NE(log.Text().find("Caching is disabled: the user library folder is not available."), std::string::npos);
+        EXPECT_NE(log.All().find("Caching is disabled: the user library folder is not available."), std::string::npos);
         EXPECT_EQ(GetCacheFolderPath("", false), "");
         EXPECT_EQ(GetCacheFolderPath("Shared", true), "");
     }
     DestroyCachingManager();
-    websys::SetLibraryDirectoryOverride(nullptr);
+    if (!home.empty())
+        setenv("HOME", home.c_str(), 1);
+    if (!data.empty())
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
 }

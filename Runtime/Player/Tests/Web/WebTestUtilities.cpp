@@ -1,5 +1,6 @@
 #include "Runtime/Player/Tests/Web/WebTestUtilities.h"
 
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Player/Web/CachingManager.h"
 
 #include <lzma.h>
@@ -131,38 +132,6 @@ Bytes BuildContainer(const Bytes& payload, const ContainerOptions& options)
     return header;
 }
 
-LogCapture::LogCapture()
-{
-    websys::SetCapture(&LogCapture::Collect, this);
-}
-
-LogCapture::~LogCapture()
-{
-    websys::SetCapture(nullptr, nullptr);
-}
-
-void LogCapture::Collect(const std::string& text, void* self)
-{
-    LogCapture* capture = static_cast<LogCapture*>(self);
-    websys::MutexLock lock(capture->m_Mutex);
-    capture->m_Entries.push_back(text);
-}
-
-std::string LogCapture::Text() const
-{
-    websys::MutexLock lock(m_Mutex);
-    std::string all;
-    for (const std::string& e : m_Entries)
-        all += e;
-    return all;
-}
-
-std::vector<std::string> LogCapture::Lines() const
-{
-    websys::MutexLock lock(m_Mutex);
-    return m_Entries;
-}
-
 TempLibrary::TempLibrary()
 {
     char pattern[] = "/tmp/kavra-web-XXXXXX";
@@ -170,14 +139,29 @@ TempLibrary::TempLibrary()
     if (!made)
         throw std::runtime_error("mkdtemp");
     m_Path = made;
-    websys::SetLibraryDirectoryOverride(&m_Path);
     DestroyCachingManager();
+    SetPlatformFoldersRoot(m_Path.c_str());
 }
 
 TempLibrary::~TempLibrary()
 {
     DestroyCachingManager();
-    websys::SetLibraryDirectoryOverride(nullptr);
-    websys::DeleteFileOrDirectory(m_Path);
+    SetPlatformFoldersRoot("");
+    DeleteFileOrDirectory(m_Path.c_str());
+}
+
+std::string ReadAll(const char* path)
+{
+    EngineString text;
+    if (!IsFileCreated(path) || !ReadStringFromFile(text, path))
+        return std::string();
+    return std::string(text.data(), text.size());
+}
+
+bool HoldLock(File& file, const EngineString& path)
+{
+    if (!IsFileCreated(path.c_str()))
+        WriteBytesToFile("", 0, path.c_str());
+    return file.Open(path.c_str(), kReadPermission, kSilentReturnOnOpenFail) && file.TryLockExclusive();
 }
 }

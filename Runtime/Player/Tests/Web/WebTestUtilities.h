@@ -1,6 +1,14 @@
 #pragma once
 
-#include "Runtime/Player/Web/WebSupport.h"
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utilities/CRC32.h"
+#include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 
 #include <cstdint>
 #include <string>
@@ -31,21 +39,8 @@ struct ContainerOptions
 };
 Bytes BuildContainer(const Bytes& payload, const ContainerOptions& options);
 
-// Collects log and console output for the life of the object.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::string Text() const;
-    std::vector<std::string> Lines() const;
-private:
-    static void Collect(const std::string& text, void* self);
-    mutable websys::Mutex m_Mutex;
-    std::vector<std::string> m_Entries;
-};
-
-// A fresh folder standing in for the user library folder.
+// A fresh folder standing in for the user's folders (the library folder is
+// <root>/Library); the caching manager starts afresh with it.
 class TempLibrary
 {
 public:
@@ -55,6 +50,15 @@ public:
 private:
     std::string m_Path;
 };
+
+inline const char* CStr(const char* s) { return s; }
+inline const char* CStr(const std::string& s) { return s.c_str(); }
+inline const char* CStr(const EngineString& s) { return s.c_str(); }
+
+// The whole file as text; empty when it cannot be read.
+std::string ReadAll(const char* path);
+// Holds an exclusive advisory lock on path (created when missing) while file is open.
+bool HoldLock(File& file, const EngineString& path);
 
 // Runs the main-thread update until pred holds or seconds pass.
 template <class Pred>
@@ -66,13 +70,13 @@ bool PumpUntil(Pred pred, double seconds);
 template <class Pred>
 bool webtest::PumpUntil(Pred pred, double seconds)
 {
-    double until = websys::GetTimeSinceStartup() + seconds;
+    double until = GetTimeSinceStartup() + seconds;
     while (!pred())
     {
-        if (websys::GetTimeSinceStartup() > until)
+        if (GetTimeSinceStartup() > until)
             return false;
         UpdateWebStreamLoaders();
-        websys::Thread::Sleep(0.002);
+        Thread::Sleep(0.002);
     }
     UpdateWebStreamLoaders();
     return true;
