@@ -143,7 +143,7 @@ void BM_LoaderDecode(benchmark::State& state)
     int64_t frames = 0;
     for (auto _ : state)
     {
-        WebStreamLoader* loader = new WebStreamLoader(nullptr, 0, 0);
+        WebStreamLoader* loader = WebStreamLoader::Create(nullptr, 0, 0);
         loader->Retain();
         size_t at = 0;
         auto nextFrame = std::chrono::steady_clock::now();

@@ -155,7 +155,7 @@ void WWW::FeedWebStream(bool downloadComplete)
         }
         else if (result == kWebStreamHeaderParsed)
         {
-            m_WebStream = m_Cached ? new WebStreamLoader(GetUrl(), int(m_Version), m_CRC) : new WebStreamLoader(nullptr, 0, m_CRC);
+            m_WebStream = m_Cached ? WebStreamLoader::Create(GetUrl(), int(m_Version), m_CRC) : WebStreamLoader::Create(nullptr, 0, m_CRC);
             m_WebStream->GetThread().SetPriority(ThreadPriority(m_ThreadPriority));
             m_WebStream->Retain();
             m_HeaderTested = true;

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 
 namespace
@@ -129,6 +130,12 @@ int ParseWebStreamHeader(WebFileHeader& header, const uint8_t* begin, const uint
     return kWebStreamHeaderParsed;
 }
 
+WebStreamLoader* WebStreamLoader::Create(const char* cacheURL, int cacheVersion, uint32_t expectedCRC)
+{
+    void* storage = NewLabeled(sizeof(WebStreamLoader), kMemFile, false, 16, "", __LINE__);
+    return new (storage) WebStreamLoader(cacheURL, cacheVersion, expectedCRC);
+}
+
 WebStreamLoader::WebStreamLoader(const char* cacheURL, int cacheVersion, uint32_t expectedCRC)
     : m_CacheURL(cacheURL ? cacheURL : ""), m_CacheVersion(cacheVersion), m_ExpectedCRC(expectedCRC)
 {
@@ -203,7 +210,8 @@ void WebStreamLoader::Release()
     }
     // Destroyed with the list mutex released: the thread may be waiting for
     // it to create its stream.
-    delete this;
+    this->~WebStreamLoader();
+    DeleteLabeled(this, kMemFile);
 }
 
 uint8_t* WebStreamLoader::AcquireDownloadChunk()

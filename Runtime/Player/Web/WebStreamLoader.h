@@ -49,8 +49,10 @@ const int kMaxOutstandingDownloadChunks = 9;
 class WebStreamLoader
 {
 public:
-    // cacheURL null or empty: the payload stays in memory. expectedCRC 0: no check.
-    WebStreamLoader(const char* cacheURL, int cacheVersion, uint32_t expectedCRC);
+    // Starts the loader thread and lists the loader (memory label File). cacheURL
+    // null or empty: the payload stays in memory. expectedCRC 0: no check. The
+    // caller then retains it.
+    static WebStreamLoader* Create(const char* cacheURL, int cacheVersion, uint32_t expectedCRC);
     WebStreamLoader(const WebStreamLoader&) = delete;
     WebStreamLoader& operator=(const WebStreamLoader&) = delete;
 
@@ -93,6 +95,7 @@ private:
         size_t filled;
     };
 
+    WebStreamLoader(const char* cacheURL, int cacheVersion, uint32_t expectedCRC);
     ~WebStreamLoader();
     static void* LoaderThread(void* userData);
     void RunLoader();

@@ -14,7 +14,7 @@ namespace
 struct LoaderRef
 {
     explicit LoaderRef(const char* url = nullptr, int version = 0, uint32_t crc = 0)
-        : loader(new WebStreamLoader(url, version, crc))
+        : loader(WebStreamLoader::Create(url, version, crc))
     {
         loader->Retain();
     }
@@ -218,7 +218,7 @@ TEST(WebStreamLoader, StopAfterCompleteFinishesTheStream)
 TEST(WebStreamLoader, ReferencesAndShutdown)
 {
     Bytes container = BuildContainer(BuildPayload({{"a", MakeBytes(1000, 1)}}), ContainerOptions());
-    WebStreamLoader* l = new WebStreamLoader(nullptr, 0, 0);
+    WebStreamLoader* l = WebStreamLoader::Create(nullptr, 0, 0);
     l->Retain();
     l->Retain();
     EXPECT_EQ(GetActiveWebStreamLoaderCount(), 1);
