@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <pthread.h>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
@@ -195,6 +196,40 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_DefaultAllocatorsMade = true;
     m_IsActive = true;
+
+    static bool forkHandlersInstalled = false;
+    if (!forkHandlersInstalled)
+    {
+        forkHandlersInstalled = true;
+        pthread_atfork(&MemoryManager::AtForkPrepare, &MemoryManager::AtForkParent,
+                       &MemoryManager::AtForkChild);
+    }
+}
+
+// The allocators' locks are held across fork() so that the child finds every heap consistent and unlocked
+// (test programs fork for death tests while worker threads may be allocating).
+void MemoryManager::AtForkPrepare()
+{
+    MemoryManager& manager = GetMemoryManager();
+    manager.m_FallbackAllocator->AtForkPrepare();
+    for (int i = 0; i < manager.m_NumAllocators; ++i)
+        manager.m_Allocators[i]->AtForkPrepare();
+}
+
+void MemoryManager::AtForkParent()
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
+        manager.m_Allocators[i]->AtForkParent();
+    manager.m_FallbackAllocator->AtForkParent();
+}
+
+void MemoryManager::AtForkChild()
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
+        manager.m_Allocators[i]->AtForkChild();
+    manager.m_FallbackAllocator->AtForkChild();
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const

@@ -241,6 +241,10 @@ public:
     void InitializeDefaultAllocators();
 
 private:
+    static void AtForkPrepare();
+    static void AtForkParent();
+    static void AtForkChild();
+
     BaseAllocator* m_FallbackAllocator = nullptr;
     BaseAllocator* m_TempAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};

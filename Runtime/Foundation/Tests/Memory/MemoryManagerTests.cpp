@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <atomic>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -555,4 +557,32 @@ TEST(MemoryManager, LabelledObjectsAndStlContainers)
         EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore + 4000);
     }
     EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore);
+}
+
+TEST(MemoryManager, ForkWhileAnotherThreadAllocatesLeavesTheChildUsable)
+{
+    std::atomic<bool> stop{false};
+    std::thread busy(
+        [&]
+        {
+            while (!stop.load())
+                FreeLabeled(AllocateLabeled(64, 16, kMemDefault), kMemDefault);
+        });
+    for (int i = 0; i < 20; ++i)
+    {
+        pid_t child = fork();
+        if (child == 0)
+        {
+            void* p = AllocateLabeled(64, 16, kMemDefault);
+            FreeLabeled(p, kMemDefault);
+            FreeLabeled(AllocateLabeled(64, 16, kMemStaticString), kMemStaticString);
+            _exit(p != nullptr ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    stop = true;
+    busy.join();
 }
