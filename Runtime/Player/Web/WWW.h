@@ -103,9 +103,10 @@ using WWWBackendFactory = WWW* (*)(const char* url, const void* postData, int po
 void SetWWWBackendFactory(WWWBackendFactory factory);
 
 // The delayed-call manager fills these; until then CallWhenDone has nowhere
-// to queue its poll. poll(target instance ID, user data) runs every pass;
-// cancel removes the entries of (target, poll) whose user data matches and
-// runs their clean-up.
+// to queue its poll. callDelayed queues poll(target instance ID, user data)
+// as a repeating call (mode mask 10, delay 0, repeat interval -1: every
+// pass); cancel removes the entries of (target, poll) whose user data
+// matches and runs their clean-up.
 struct WWWDelayedCallHooks
 {
     using PollFn = void (*)(int targetInstanceID, void* userData);

@@ -475,8 +475,11 @@ void WebStreamLoader::StopAndUpdate()
 void WebStreamLoader::Update()
 {
     Mutex::AutoLock lock(GetList().mutex);
+    // The header is the loader thread's until the stream exists.
+    if (HasError() || !m_Stream)
+        return;
     const int levelCount = int(m_Header.levelEnds.size());
-    if (HasError() || !m_Stream || m_LevelsProcessed >= levelCount)
+    if (m_LevelsProcessed >= levelCount)
         return;
     uint64_t processed = m_Stream->GetProcessedSize();
     int n = m_LevelsProcessed;
