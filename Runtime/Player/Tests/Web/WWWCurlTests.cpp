@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@ public:
     LoopbackServer(std::string status, std::string body, int requests)
         : m_Status(std::move(status)), m_Body(std::move(body))
     {
+        // A proxy from the environment must not take loopback requests.
+        setenv("no_proxy", "127.0.0.1", 1);
         m_Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace webtest;
 
 namespace
@@ -315,4 +318,31 @@ TEST(WebStreamLoader, NoLibraryFolderKeepsDownloadsInMemory)
         setenv("HOME", home.c_str(), 1);
     if (!data.empty())
         setenv("XDG_DATA_HOME", data.c_str(), 1);
+}
+
+TEST(WebStreamLoader, AtMostNineChunksWait)
+{
+    std::vector<NamedFile> files = {{"a", MakeBytes(3000000, 1)}};
+    ContainerOptions o;
+    o.compressed = false;
+    Bytes container = BuildContainer(BuildPayload(files), o);
+    LoaderRef l;
+    std::atomic<bool> feeding{true};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (feeding.load())
+        {
+            most = std::max(most.load(), l->GetOutstandingChunks());
+            std::this_thread::yield();
+        }
+    });
+    // One call: the main thread waits whenever the loader is 9 chunks behind.
+    l->Feed(container.data(), container.size(), true);
+    feeding = false;
+    watcher.join();
+    EXPECT_LE(most.load(), kMaxOutstandingDownloadChunks);
+    ASSERT_TRUE(PumpUntil([&] { return l->IsDone(); }, 20.0));
+    EXPECT_FALSE(l->HasError()) << l->GetErrorText();
+    ExpectFiles(*l.loader, files);
+    EXPECT_EQ(l->GetOutstandingChunks(), 0);
 }
