@@ -35,19 +35,19 @@ void MappedHeapAllocator<BlockSource, kCountStats>::Count(size_t size, bool add)
     {
         size_t mapOverhead = m_Map.GetOverhead();
         if (mapOverhead > m_MapOverhead)
-            m_BookKeepingMemoryUsage.fetch_add(mapOverhead - m_MapOverhead, std::memory_order_relaxed);
+            AddOverhead(mapOverhead - m_MapOverhead);
         else
-            m_BookKeepingMemoryUsage.fetch_sub(m_MapOverhead - mapOverhead, std::memory_order_relaxed);
+            SubOverhead(m_MapOverhead - mapOverhead);
         m_MapOverhead = mapOverhead;
         if (add)
         {
             RegisterAllocationData(size, kBlockOverhead);
-            m_TotalReservedMemory.fetch_add(size + kBlockOverhead, std::memory_order_relaxed);
+            AddReserved(size + kBlockOverhead);
         }
         else
         {
             RegisterDeallocationData(size, kBlockOverhead);
-            m_TotalReservedMemory.fetch_sub(size + kBlockOverhead, std::memory_order_relaxed);
+            SubReserved(size + kBlockOverhead);
         }
     }
     else
@@ -99,8 +99,8 @@ template <class BlockSource, bool kCountStats>
 void MappedHeapAllocator<BlockSource, kCountStats>::Deallocate(void* ptr)
 {
     if (ptr != nullptr && !TryDeallocate(ptr))
-        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: pointer %p is not one of its blocks; not freed", GetName(),
-                               ptr);
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: pointer %p is not one of its blocks; not freed",
+                               GetName(), ptr);
 }
 
 template <class BlockSource, bool kCountStats>
@@ -141,8 +141,8 @@ void* MappedHeapAllocator<BlockSource, kCountStats>::Reallocate(void* ptr, size_
             Count(size, true);
     }
     if (!tracked)
-        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: no memory to track block %p; it cannot be freed", GetName(),
-                               user);
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: no memory to track block %p; it cannot be freed",
+                               GetName(), user);
     return user;
 }
 

@@ -32,6 +32,9 @@ public:
 
     // Frees ptr when it is a live block of this allocator; false (nothing done) otherwise.
     bool TryDeallocate(void* ptr) override;
+    void AtForkPrepare() override { m_Mutex.Lock(); }
+    void AtForkParent() override { m_Mutex.Unlock(); }
+    void AtForkChild() override { m_Mutex.ResetAfterFork(); }
     const PointerMap& GetPointerMap() const { return m_Map; }
 
 private:

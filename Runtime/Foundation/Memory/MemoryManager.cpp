@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <pthread.h>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
@@ -17,19 +18,93 @@
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
-static const char* const kLabelNames[kMemLabelCount] = {
-    "Default", "Permanent", "NewDelete", "MallocFree", "Thread", "PVS", "Manager", "DynamicGeometry",
-    "VertexData", "ImmediateGeometry", "Geometry", "BatchedGeometry", "Particles", "Texture", "Shader",
-    "TextureCache", "GfxDevice", "GfxThread", "Animation", "Audio", "AudioData", "AudioProcessing", "FMOD",
-    "FMODStream", "FMODSample", "FMODExtraDSP", "Font", "Physics", "Serialization", "Input", "IO", "IO2",
-    "ThreadStack", "TextAsset", "GarbageCollector", "GLib", "GLibImage", "ManagedRuntime", "ManagedCode",
-    "ScriptingNativeRuntime", "BaseObject", "Resource", "Renderer", "Transform", "File", "TempOverflow",
-    "Network", "WebCam", "Profiler", "MemoryProfiler", "MemoryProfilerString", "Culling", "Skinning", "Terrain",
-    "Shadow", "STL", "String", "StaticString", "DynamicArray", "UTF16String", "Utility", "Curl", "PoolAlloc",
-    "Navigation", "AssetServerCache", "TypeTree", "ScriptManager", "Substance", "Sprites", "ClusterRenderer",
-    "EditorGui", "EditorUtility", "VersionControl", "UndoBuffer", "Undo", "AssetDatabase", "PreviewImage",
-    "AssetImporter", "FBXImporter", "TempAlloc", "PS3VideoMemory", "PS3RingBuffers", "PS3RSXBuffers",
-    "PS3DelayedRelease", "PSP2GXMBuffers", "PSP2GXMVertexData", "WinRTTLS"};
+static const char* const kLabelNames[kMemLabelCount] = {"Default",
+                                                        "Permanent",
+                                                        "NewDelete",
+                                                        "MallocFree",
+                                                        "Thread",
+                                                        "PVS",
+                                                        "Manager",
+                                                        "DynamicGeometry",
+                                                        "VertexData",
+                                                        "ImmediateGeometry",
+                                                        "Geometry",
+                                                        "BatchedGeometry",
+                                                        "Particles",
+                                                        "Texture",
+                                                        "Shader",
+                                                        "TextureCache",
+                                                        "GfxDevice",
+                                                        "GfxThread",
+                                                        "Animation",
+                                                        "Audio",
+                                                        "AudioData",
+                                                        "AudioProcessing",
+                                                        "FMOD",
+                                                        "FMODStream",
+                                                        "FMODSample",
+                                                        "FMODExtraDSP",
+                                                        "Font",
+                                                        "Physics",
+                                                        "Serialization",
+                                                        "Input",
+                                                        "IO",
+                                                        "IO2",
+                                                        "ThreadStack",
+                                                        "TextAsset",
+                                                        "GarbageCollector",
+                                                        "GLib",
+                                                        "GLibImage",
+                                                        "ManagedRuntime",
+                                                        "ManagedCode",
+                                                        "ScriptingNativeRuntime",
+                                                        "BaseObject",
+                                                        "Resource",
+                                                        "Renderer",
+                                                        "Transform",
+                                                        "File",
+                                                        "TempOverflow",
+                                                        "Network",
+                                                        "WebCam",
+                                                        "Profiler",
+                                                        "MemoryProfiler",
+                                                        "MemoryProfilerString",
+                                                        "Culling",
+                                                        "Skinning",
+                                                        "Terrain",
+                                                        "Shadow",
+                                                        "STL",
+                                                        "String",
+                                                        "StaticString",
+                                                        "DynamicArray",
+                                                        "UTF16String",
+                                                        "Utility",
+                                                        "Curl",
+                                                        "PoolAlloc",
+                                                        "Navigation",
+                                                        "AssetServerCache",
+                                                        "TypeTree",
+                                                        "ScriptManager",
+                                                        "Substance",
+                                                        "Sprites",
+                                                        "ClusterRenderer",
+                                                        "EditorGui",
+                                                        "EditorUtility",
+                                                        "VersionControl",
+                                                        "UndoBuffer",
+                                                        "Undo",
+                                                        "AssetDatabase",
+                                                        "PreviewImage",
+                                                        "AssetImporter",
+                                                        "FBXImporter",
+                                                        "TempAlloc",
+                                                        "PS3VideoMemory",
+                                                        "PS3RingBuffers",
+                                                        "PS3RSXBuffers",
+                                                        "PS3DelayedRelease",
+                                                        "PSP2GXMBuffers",
+                                                        "PSP2GXMVertexData",
+                                                        "WinRTTLS"};
 
 const char* GetMemoryLabelName(MemoryLabel label)
 {
@@ -47,8 +122,9 @@ static constexpr size_t RoundArena(size_t n)
     return (n + 63) & ~size_t(63);
 }
 static constexpr size_t kMemoryManagerStaticArenaSize =
-    RoundArena(sizeof(MemoryManager)) + RoundArena(sizeof(FallbackAllocator)) + RoundArena(sizeof(TempAllocator)) +
-    4 * RoundArena(sizeof(DefaultAllocator)) + RoundArena(sizeof(IphoneNewLabelAllocator));
+    RoundArena(sizeof(MemoryManager)) + RoundArena(sizeof(FallbackAllocator)) +
+    RoundArena(sizeof(TempAllocator)) + 4 * RoundArena(sizeof(DefaultAllocator)) +
+    RoundArena(sizeof(IphoneNewLabelAllocator));
 alignas(64) static unsigned char kMemoryManagerStaticArena[kMemoryManagerStaticArenaSize];
 static size_t gArenaIndex = 0;
 
@@ -120,6 +196,40 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_DefaultAllocatorsMade = true;
     m_IsActive = true;
+
+    static bool forkHandlersInstalled = false;
+    if (!forkHandlersInstalled)
+    {
+        forkHandlersInstalled = true;
+        pthread_atfork(&MemoryManager::AtForkPrepare, &MemoryManager::AtForkParent,
+                       &MemoryManager::AtForkChild);
+    }
+}
+
+// The allocators' locks are held across fork() so that the child finds every heap consistent and unlocked
+// (test programs fork for death tests while worker threads may be allocating).
+void MemoryManager::AtForkPrepare()
+{
+    MemoryManager& manager = GetMemoryManager();
+    manager.m_FallbackAllocator->AtForkPrepare();
+    for (int i = 0; i < manager.m_NumAllocators; ++i)
+        manager.m_Allocators[i]->AtForkPrepare();
+}
+
+void MemoryManager::AtForkParent()
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
+        manager.m_Allocators[i]->AtForkParent();
+    manager.m_FallbackAllocator->AtForkParent();
+}
+
+void MemoryManager::AtForkChild()
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
+        manager.m_Allocators[i]->AtForkChild();
+    manager.m_FallbackAllocator->AtForkChild();
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
@@ -215,9 +325,10 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
     BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
     if (owner == nullptr)
     {
-        LogEngineMessageFormat(kLogError, 0, __LINE__,
-                               "Could not reallocate memory at %p (MemoryLabel: %s): no allocator contains it",
-                               ptr, GetMemoryLabelName(label));
+        LogEngineMessageFormat(
+            kLogError, 0, __LINE__,
+            "Could not reallocate memory at %p (MemoryLabel: %s): no allocator contains it", ptr,
+            GetMemoryLabelName(label));
         return nullptr;
     }
     void* fresh = Allocate(size, alignment, label, options, file, line);
@@ -290,7 +401,8 @@ void MemoryManager::SetTempAllocatorSize(size_t bytes)
     if (!stack->IsEmpty())
         ErrorString("SetTempAllocatorSize: the thread still holds temporary allocations; size not changed");
     else if (!stack->SetBlockSize(bytes))
-        LogEngineMessageFormat(kLogError, 0, __LINE__, "SetTempAllocatorSize: could not get %zu bytes", bytes);
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "SetTempAllocatorSize: could not get %zu bytes",
+                               bytes);
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -323,14 +435,15 @@ size_t MemoryManager::PrintMemoryOverview(char* buffer, size_t capacity, size_t 
     for (int i = 0; i < m_NumAllocators; ++i)
     {
         BaseAllocator* a = m_Allocators[i];
-        length = AppendFormat(buffer, capacity, length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
-                              a->GetName(), a->GetAllocatedMemorySize(), a->GetPeakAllocatedMemorySize(),
-                              a->GetReservedSizeTotal());
+        length = AppendFormat(
+            buffer, capacity, length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(),
+            a->GetAllocatedMemorySize(), a->GetPeakAllocatedMemorySize(), a->GetReservedSizeTotal());
     }
     return length;
 }
 
-void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line, const char* file)
+void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line,
+                                      const char* file)
 {
     // Built on the stack and logged without allocating: there may be no memory left. A failure raised
     // while the report is printed is not reported again.
@@ -340,7 +453,8 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     char report[4096];
     size_t length = 0;
     report[0] = '\0';
-    length = AppendFormat(report, sizeof(report), length, "Could not allocate memory: System out of memory!\n");
+    length =
+        AppendFormat(report, sizeof(report), length, "Could not allocate memory: System out of memory!\n");
     length = AppendFormat(report, sizeof(report), length,
                           "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
                           static_cast<int>(alignment), GetMemoryLabelName(label));
@@ -352,13 +466,14 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     tReportingOutOfMemory = false;
 }
 
-void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
+void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
+                      int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
-                        int line)
+void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
+                        const char* file, int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
@@ -437,10 +552,11 @@ void RegisterTrackedAllocation(uint64_t key, size_t size, const void* owner, con
     auto it = gTrackedAllocations->find(key);
     if (it != gTrackedAllocations->end())
     {
-        LogEngineMessageFormat(kLogError, 0, __LINE__,
-                               "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
-                               reinterpret_cast<void*>(static_cast<uintptr_t>(key)), it->second.file, it->second.line,
-                               static_cast<int>(it->second.size), file, line, static_cast<int>(size));
+        LogEngineMessageFormat(
+            kLogError, 0, __LINE__,
+            "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+            reinterpret_cast<void*>(static_cast<uintptr_t>(key)), it->second.file, it->second.line,
+            static_cast<int>(it->second.size), file, line, static_cast<int>(size));
         return;
     }
     const void* keyOwner = owner ? owner : reinterpret_cast<const void*>(static_cast<uintptr_t>(key));

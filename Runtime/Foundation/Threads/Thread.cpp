@@ -154,8 +154,8 @@ void Thread::ApplyPriority(int priority)
         ErrorString("pthread_getschedparam(m_Thread, &policy, &param)");
         return;
     }
-    int target = PriorityToSchedulingValue(priority, sched_get_priority_min(policy), sched_get_priority_max(policy),
-                                           m_CreationPriority);
+    int target = PriorityToSchedulingValue(priority, sched_get_priority_min(policy),
+                                           sched_get_priority_max(policy), m_CreationPriority);
     if (target == param.sched_priority)
         return;
     param.sched_priority = target;

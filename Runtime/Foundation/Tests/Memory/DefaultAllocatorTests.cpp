@@ -151,29 +151,31 @@ TEST(DefaultAllocator, SharedByManyThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&a, t] {
-            std::vector<unsigned char*> live;
-            for (int i = 0; i < 4000; ++i)
+        threads.emplace_back(
+            [&a, t]
             {
-                size_t size = static_cast<size_t>(16 + (i * 37 + t * 11) % 2000);
-                unsigned char* p = static_cast<unsigned char*>(a.Allocate(size, 16));
-                p[0] = static_cast<unsigned char>(t);
-                live.push_back(p);
-                if (i % 3 == 2)
+                std::vector<unsigned char*> live;
+                for (int i = 0; i < 4000; ++i)
                 {
-                    unsigned char* q = live[live.size() / 2];
-                    ASSERT_EQ(q[0], t);
-                    live[live.size() / 2] = static_cast<unsigned char*>(a.Reallocate(q, size * 2, 16));
-                    a.Deallocate(live.back());
-                    live.pop_back();
+                    size_t size = static_cast<size_t>(16 + (i * 37 + t * 11) % 2000);
+                    unsigned char* p = static_cast<unsigned char*>(a.Allocate(size, 16));
+                    p[0] = static_cast<unsigned char>(t);
+                    live.push_back(p);
+                    if (i % 3 == 2)
+                    {
+                        unsigned char* q = live[live.size() / 2];
+                        ASSERT_EQ(q[0], t);
+                        live[live.size() / 2] = static_cast<unsigned char*>(a.Reallocate(q, size * 2, 16));
+                        a.Deallocate(live.back());
+                        live.pop_back();
+                    }
                 }
-            }
-            for (unsigned char* p : live)
-            {
-                ASSERT_TRUE(a.Contains(p));
-                a.Deallocate(p);
-            }
-        });
+                for (unsigned char* p : live)
+                {
+                    ASSERT_TRUE(a.Contains(p));
+                    a.Deallocate(p);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();

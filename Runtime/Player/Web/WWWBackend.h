@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Runtime/Player/Web/WWW.h"
+
+#include <string>
+#include <vector>
+
+// What a transfer back end reports, turned into the WWW slots: the body
+// accumulates in memory, events arrive on the main thread.
+class BufferedWWW : public WWW
+{
+public:
+    const uint8_t* GetData() override { return m_Data.data(); }
+    const uint8_t* GetPartialData() override { return m_Data.data(); }
+    int GetSize() override { return int(m_Data.size()); }
+    int GetPartialSize() override { return int(m_Data.size()); }
+    double GetETA() override { return m_Done ? 0.0 : m_ETA; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    float GetProgress() override;
+    float GetUploadProgress() override { return m_UploadFinished ? 1.0f : 0.0f; }
+    const char* GetError() override;
+    const char* GetUrl() override { return m_URL.c_str(); }
+    bool IsDownloadFinished() override { return m_Done; }
+    void StopWebStream() override;
+    int GetType() override { return 1; }
+    bool IsPlatformDone() override { return m_Done; }
+    // The expected length, or the container's size when the server sent none.
+    int GetExpectedLength();
+
+    // Events of the transfer.
+    // status >= 400 is an error: "<status>: <status text>", and done.
+    void OnResponse(int status, const std::string& statusText, const std::string& headers, int64_t expectedLength);
+    void OnData(const uint8_t* bytes, size_t count);
+    void OnFailure(const std::string& error);
+    void OnFinish();
+
+    const std::string& GetPostData() const { return m_PostData; }
+    bool HasPostData() const { return m_HasPost; }
+    const HeaderMap& GetRequestHeaders() const { return m_RequestHeaders; }
+
+protected:
+    BufferedWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
+                uint32_t version, uint32_t crc);
+
+    std::string m_URL;
+    std::string m_PostData;
+    bool m_HasPost = false;
+    HeaderMap m_RequestHeaders;
+    std::vector<uint8_t> m_Data;
+    std::string m_PlatformError;
+    double m_StartTime = 0;
+    double m_ETA = 0;
+    int m_ExpectedLength = 0;
+    bool m_UploadFinished = false;
+    bool m_Done = false;
+};
+
+// The in-process back end: nothing goes over the network, the owner drives
+// the events. Install with SetWWWBackendFactory(&FakeWWW::Create).
+class FakeWWW : public BufferedWWW
+{
+public:
+    static WWW* Create(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
+                       uint32_t version, uint32_t crc);
+    void Cancel() override { m_Cancelled = true; }
+    bool IsCancelled() const { return m_Cancelled; }
+    // The request last made through Create.
+    static FakeWWW* GetLastCreated();
+
+private:
+    using BufferedWWW::BufferedWWW;
+    bool m_Cancelled = false;
+};
+
+// Pumps every libcurl transfer once; the player loop calls it each frame on
+// the main thread. Returns the number of transfers still running.
+int UpdateWebRequests();
