@@ -1,0 +1,41 @@
+#pragma once
+
+// Test helper: collects every console text (from any thread) while alive, instead of printing it.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+
+class ScopedLogCapture
+{
+public:
+    struct Entry
+    {
+        int level;
+        std::string text;
+    };
+
+    // passThrough: also let the texts reach standard output.
+    explicit ScopedLogCapture(bool passThrough = false);
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    std::vector<Entry> Entries() const;
+    std::vector<std::string> Texts() const;
+    // All captured texts joined.
+    std::string All() const;
+    size_t Count() const;
+    void Clear();
+
+private:
+    static int Callback(int level, const char* format, va_list args);
+
+    mutable std::mutex m_Mutex;
+    std::vector<Entry> m_Entries;
+    ConsolePrintCallback m_Previous;
+    ScopedLogCapture* m_PreviousCapture;
+    bool m_PassThrough;
+};
