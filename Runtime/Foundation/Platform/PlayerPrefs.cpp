@@ -1,0 +1,506 @@
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
+
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Utilities/CRC32.h"
+#include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// File layout, little-endian:
+//   8 bytes   "KavraPrf"
+//   u32       format version (1)
+//   u32       entry count
+//   entries:  u8 type (1 integer, 2 float, 3 string), u32 key length, key bytes,
+//             then a 32-bit integer, a 32-bit float, or u32 length + bytes
+//   u32       CRC-32 of every byte before it
+namespace
+{
+const char kSignature[8] = {'K', 'a', 'v', 'r', 'a', 'P', 'r', 'f'};
+constexpr uint32_t kFormatVersion = 1;
+// Preferences hold settings and a profile text; anything this large is not a preferences file.
+constexpr size_t kMaximumFileSize = 64u * 1024u * 1024u;
+constexpr size_t kHeaderSize = sizeof(kSignature) + 4 + 4;
+constexpr size_t kSmallestEntrySize = 1 + 4 + 4;
+
+enum ValueType : uint8_t
+{
+    kIntValue = 1,
+    kFloatValue = 2,
+    kStringValue = 3
+};
+
+struct Value
+{
+    ValueType type = kIntValue;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    EngineString stringValue;
+};
+
+using ValueMap = std::map<EngineString, Value, std::less<EngineString>,
+                          StlAllocator<std::pair<const EngineString, Value>, kMemString>>;
+
+struct Store
+{
+    Mutex mutex;
+    ValueMap values;
+    EngineString path;
+    bool pathSet = false;
+    bool loaded = false;
+    bool dirty = false;
+};
+
+Store& GetStore()
+{
+    static Store store;
+    return store;
+}
+
+EngineString EffectivePath(const Store& store)
+{
+    if (store.pathSet)
+        return store.path;
+    EngineString library = GetLibraryDirectory();
+    if (library.empty())
+        return library;
+    return AppendPathName(AppendPathName(library, "Preferences"), "preferences.bin");
+}
+
+EngineString NormalizeKey(const EngineString& key)
+{
+    EngineString normalized(key.c_str());
+    for (char& c : normalized)
+    {
+        if (c == '@')
+            c = '_';
+    }
+    return normalized;
+}
+
+void PutU32(EngineString& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+}
+
+void PutText(EngineString& out, const EngineString& text)
+{
+    PutU32(out, static_cast<uint32_t>(text.size()));
+    out.append(text.data(), text.size());
+}
+
+EngineString Serialize(const ValueMap& values)
+{
+    EngineString out;
+    out.append(kSignature, sizeof(kSignature));
+    PutU32(out, kFormatVersion);
+    PutU32(out, static_cast<uint32_t>(values.size()));
+    for (const auto& [key, value] : values)
+    {
+        out.push_back(static_cast<char>(value.type));
+        PutText(out, key);
+        switch (value.type)
+        {
+        case kIntValue:
+            PutU32(out, static_cast<uint32_t>(value.intValue));
+            break;
+        case kFloatValue:
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &value.floatValue, sizeof(bits));
+            PutU32(out, bits);
+            break;
+        }
+        case kStringValue:
+            PutText(out, value.stringValue);
+            break;
+        }
+    }
+    PutU32(out, ComputeCRC32(out.data(), out.size()));
+    return out;
+}
+
+// Bounds-checked reading of the stored form.
+class Reader
+{
+public:
+    Reader(const char* data, size_t size) : m_Data(data), m_Size(size) {}
+
+    bool U8(uint8_t& value)
+    {
+        if (m_Size - m_Offset < 1)
+            return false;
+        value = static_cast<uint8_t>(m_Data[m_Offset++]);
+        return true;
+    }
+
+    bool U32(uint32_t& value)
+    {
+        if (m_Size - m_Offset < 4)
+            return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t(static_cast<unsigned char>(m_Data[m_Offset + i])) << (8 * i);
+        m_Offset += 4;
+        return true;
+    }
+
+    bool Text(EngineString& text)
+    {
+        uint32_t length = 0;
+        if (!U32(length) || m_Size - m_Offset < length)
+            return false;
+        text.assign(m_Data + m_Offset, length);
+        m_Offset += length;
+        return true;
+    }
+
+    size_t Remaining() const { return m_Size - m_Offset; }
+
+private:
+    const char* m_Data;
+    size_t m_Size;
+    size_t m_Offset = 0;
+};
+
+// Fills `values` only when the whole file is sound; `reason` says what is wrong otherwise.
+bool Parse(const EngineString& bytes, ValueMap& values, const char*& reason)
+{
+    if (bytes.size() < kHeaderSize + 4 || std::memcmp(bytes.data(), kSignature, sizeof(kSignature)) != 0)
+    {
+        reason = "not a preferences file";
+        return false;
+    }
+    size_t bodySize = bytes.size() - 4;
+    Reader crcReader(bytes.data() + bodySize, 4);
+    uint32_t storedCRC = 0;
+    crcReader.U32(storedCRC);
+    if (storedCRC != ComputeCRC32(bytes.data(), bodySize))
+    {
+        reason = "checksum mismatch";
+        return false;
+    }
+
+    Reader reader(bytes.data() + sizeof(kSignature), bodySize - sizeof(kSignature));
+    uint32_t version = 0;
+    uint32_t count = 0;
+    reader.U32(version);
+    reader.U32(count);
+    if (version != kFormatVersion)
+    {
+        reason = "unsupported version";
+        return false;
+    }
+    if (count > reader.Remaining() / kSmallestEntrySize)
+    {
+        reason = "entry count exceeds the file";
+        return false;
+    }
+
+    ValueMap parsed;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint8_t type = 0;
+        EngineString key;
+        Value value;
+        if (!reader.U8(type) || !reader.Text(key))
+        {
+            reason = "truncated entry";
+            return false;
+        }
+        uint32_t raw = 0;
+        switch (type)
+        {
+        case kIntValue:
+            if (!reader.U32(raw))
+            {
+                reason = "truncated entry";
+                return false;
+            }
+            value.intValue = static_cast<int32_t>(raw);
+            break;
+        case kFloatValue:
+            if (!reader.U32(raw))
+            {
+                reason = "truncated entry";
+                return false;
+            }
+            std::memcpy(&value.floatValue, &raw, sizeof(raw));
+            break;
+        case kStringValue:
+            if (!reader.Text(value.stringValue))
+            {
+                reason = "truncated entry";
+                return false;
+            }
+            break;
+        default:
+            reason = "unknown value type";
+            return false;
+        }
+        value.type = static_cast<ValueType>(type);
+        parsed[key] = std::move(value);
+    }
+    if (reader.Remaining() != 0)
+    {
+        reason = "unexpected bytes after the last entry";
+        return false;
+    }
+    values.swap(parsed);
+    return true;
+}
+
+// Reads the whole file: 1 read, 0 no file, -1 failure (reason set).
+int ReadWholeFile(const EngineString& absolutePath, EngineString& bytes, const char*& reason)
+{
+    struct stat status;
+    if (::stat(absolutePath.c_str(), &status) != 0)
+    {
+        if (errno == ENOENT)
+            return 0;
+        reason = "cannot be examined";
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        reason = "not a regular file";
+        return -1;
+    }
+    if (static_cast<unsigned long long>(status.st_size) > kMaximumFileSize)
+    {
+        reason = "file too large";
+        return -1;
+    }
+    int descriptor = ::open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        reason = "cannot be opened";
+        return -1;
+    }
+    bytes.clear();
+    char buffer[16384];
+    for (;;)
+    {
+        ssize_t got = ::read(descriptor, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            ::close(descriptor);
+            reason = "read error";
+            return -1;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > kMaximumFileSize)
+        {
+            ::close(descriptor);
+            reason = "file too large";
+            return -1;
+        }
+    }
+    ::close(descriptor);
+    return 1;
+}
+
+void EnsureLoaded(Store& store)
+{
+    if (store.loaded)
+        return;
+    store.loaded = true;
+    store.dirty = false;
+    store.values.clear();
+
+    EngineString path = EffectivePath(store);
+    if (path.empty())
+        return;
+    EngineString absolutePath = PathToAbsolutePath(path.c_str());
+    EngineString bytes;
+    const char* reason = "";
+    int result = ReadWholeFile(absolutePath, bytes, reason);
+    if (result == 0)
+        return;
+    if (result == 1 && Parse(bytes, store.values, reason))
+        return;
+
+    // Keep the damaged file for inspection instead of overwriting it with the next write.
+    EngineString aside = absolutePath + ".damaged";
+    bool moved = ::rename(absolutePath.c_str(), aside.c_str()) == 0;
+    ErrorString(FormatString("Preferences file %s is damaged (%s)%s; starting with empty preferences", path.c_str(),
+                             reason, moved ? ", moved aside to .damaged" : ""));
+}
+
+bool WriteAll(int descriptor, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        ssize_t written = ::write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Writes a new file beside the old one and renames it over it, so a reader never sees a partial store.
+bool WriteStoreFile(const EngineString& path, const ValueMap& values)
+{
+    if (path.empty())
+        return false;
+    EngineString absolutePath = PathToAbsolutePath(path.c_str());
+    EngineString folder = DeleteLastPathNameComponent(absolutePath);
+    if (!folder.empty() && !CreateDirectoryRecursive(folder.c_str()))
+        return false;
+
+    EngineString bytes = Serialize(values);
+    EngineString temporaryPath = absolutePath + ".new";
+    int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    bool ok = WriteAll(descriptor, bytes.data(), bytes.size()) && ::fsync(descriptor) == 0;
+    ok = ::close(descriptor) == 0 && ok;
+    ok = ok && ::rename(temporaryPath.c_str(), absolutePath.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporaryPath.c_str());
+    return ok;
+}
+
+void SyncLocked(Store& store)
+{
+    if (!store.loaded || !store.dirty)
+        return;
+    EngineString path = EffectivePath(store);
+    if (!WriteStoreFile(path, store.values))
+    {
+        ErrorString(FormatString("Could not write preferences file %s", path.c_str()));
+        return;
+    }
+    store.dirty = false;
+}
+
+template <class Fill> bool SetValue(const EngineString& key, ValueType type, Fill fill)
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    EnsureLoaded(store);
+    Value value;
+    value.type = type;
+    fill(value);
+    store.values[NormalizeKey(key)] = std::move(value);
+    store.dirty = true;
+    return true;
+}
+
+template <class Result, class Read>
+Result GetValue(const EngineString& key, ValueType type, const Result& defaultValue, Read read)
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    EnsureLoaded(store);
+    ValueMap::const_iterator found = store.values.find(NormalizeKey(key));
+    if (found == store.values.end() || found->second.type != type)
+        return defaultValue;
+    return read(found->second);
+}
+} // namespace
+
+namespace PlayerPrefs
+{
+bool SetInt(const EngineString& key, int value)
+{
+    return SetValue(key, kIntValue, [&](Value& v) { v.intValue = value; });
+}
+
+bool SetFloat(const EngineString& key, float value)
+{
+    return SetValue(key, kFloatValue, [&](Value& v) { v.floatValue = value; });
+}
+
+bool SetString(const EngineString& key, const EngineString& value)
+{
+    return SetValue(key, kStringValue, [&](Value& v) { v.stringValue = value.c_str(); });
+}
+
+int GetInt(const EngineString& key, int defaultValue)
+{
+    return GetValue(key, kIntValue, defaultValue, [](const Value& v) { return static_cast<int>(v.intValue); });
+}
+
+float GetFloat(const EngineString& key, float defaultValue)
+{
+    return GetValue(key, kFloatValue, defaultValue, [](const Value& v) { return v.floatValue; });
+}
+
+EngineString GetString(const EngineString& key, const EngineString& defaultValue)
+{
+    return GetValue(key, kStringValue, defaultValue, [](const Value& v) { return v.stringValue; });
+}
+
+bool HasKey(const EngineString& key)
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    EnsureLoaded(store);
+    return store.values.find(NormalizeKey(key)) != store.values.end();
+}
+
+void DeleteKey(const EngineString& key)
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    EnsureLoaded(store);
+    if (store.values.erase(NormalizeKey(key)) != 0)
+        store.dirty = true;
+}
+
+void DeleteAll()
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    EnsureLoaded(store);
+    if (!store.values.empty())
+        store.dirty = true;
+    store.values.clear();
+}
+
+void Sync()
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    SyncLocked(store);
+}
+
+void SetStorePath(const char* path)
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    SyncLocked(store);
+    store.path = path != nullptr ? path : "";
+    store.pathSet = !store.path.empty();
+    store.loaded = false;
+    store.dirty = false;
+    store.values.clear();
+}
+
+EngineString GetStorePath()
+{
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    return EffectivePath(store);
+}
+} // namespace PlayerPrefs

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Runtime/Foundation/Containers/EngineString.h"
+
+// The engine's preferences: integers, floats and strings under text keys, kept in one file. Values keep
+// their type: a getter of another type answers its default. A key is cut at its first NUL byte and every
+// "@" in it reads as "_", so "a@b" and "a_b" name one preference; string values are cut at their first NUL.
+//
+// The store is read from its file on first use and written back by `Sync` (which the engine calls at every
+// pause, resume and shutdown) through a new file renamed over the old one, so the file on disk is always
+// a whole store. A damaged or truncated file is reported, moved aside (".damaged") and the store starts
+// empty; it is never applied in part.
+namespace PlayerPrefs
+{
+// Always true.
+bool SetInt(const EngineString& key, int value);
+bool SetFloat(const EngineString& key, float value);
+bool SetString(const EngineString& key, const EngineString& value);
+
+int GetInt(const EngineString& key, int defaultValue = 0);
+float GetFloat(const EngineString& key, float defaultValue = 0.0f);
+EngineString GetString(const EngineString& key, const EngineString& defaultValue = EngineString());
+
+// Whether any value is stored under the key (an empty string included).
+bool HasKey(const EngineString& key);
+void DeleteKey(const EngineString& key);
+void DeleteAll();
+
+// Writes pending changes. A failure is reported ("Could not write preferences file %s") and the changes
+// stay pending for the next call.
+void Sync();
+
+// The file of the store: "<library folder>/Preferences/preferences.bin" unless set (an empty path returns
+// to that default). Pending changes are written to the old file first; the new file is read on next use.
+void SetStorePath(const char* path);
+EngineString GetStorePath();
+} // namespace PlayerPrefs
