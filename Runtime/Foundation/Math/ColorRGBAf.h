@@ -1,0 +1,21 @@
+#pragma once
+
+// Linear or gamma colour with four float channels (the meaning of the values is the caller's).
+struct ColorRGBAf
+{
+    float r, g, b, a;
+
+    constexpr ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA) {}
+
+    friend constexpr bool operator==(const ColorRGBAf& x, const ColorRGBAf& y)
+    {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    }
+};
+
+inline constexpr ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y)
+{
+    return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
+}
+inline constexpr ColorRGBAf operator*(const ColorRGBAf& x, float s) { return ColorRGBAf(x.r * s, x.g * s, x.b * s, x.a * s); }

@@ -1,0 +1,70 @@
+#pragma once
+
+// The one place that chooses how the vector kernels use the processor's 4-lane float vectors.
+// Float4 is a value of four floats with the handful of operations the kernels need; every
+// operation is a lane-wise multiply or add in the order written, so the SSE path and the plain
+// path give bit-identical results (no fused multiply-add: the build uses -ffp-contract=off).
+// A NEON port adds one more branch here; the kernels do not change.
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define KAVRA_SIMD_SSE 1
+#include <xmmintrin.h>
+#else
+#define KAVRA_SIMD_SSE 0
+#endif
+
+namespace simd
+{
+#if KAVRA_SIMD_SSE
+
+struct Float4
+{
+    __m128 v;
+};
+
+inline Float4 Load4(const float* p) { return {_mm_loadu_ps(p)}; }
+inline Float4 Splat(float f) { return {_mm_set1_ps(f)}; }
+inline Float4 Make(float x, float y, float z, float w) { return {_mm_setr_ps(x, y, z, w)}; }
+inline Float4 Mul(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Float4 Add(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline void Store4(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
+#else
+
+struct Float4
+{
+    float v[4];
+};
+
+inline Float4 Load4(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Float4 Splat(float f) { return {{f, f, f, f}}; }
+inline Float4 Make(float x, float y, float z, float w) { return {{x, y, z, w}}; }
+inline Float4 Mul(Float4 a, Float4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline Float4 Add(Float4 a, Float4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline void Store4(float* p, Float4 a)
+{
+    p[0] = a.v[0];
+    p[1] = a.v[1];
+    p[2] = a.v[2];
+    p[3] = a.v[3];
+}
+
+#endif
+
+// c0 * x + c1 * y + c2 * z, summed left to right.
+inline Float4 Combine3(Float4 c0, Float4 c1, Float4 c2, float x, float y, float z)
+{
+    return Add(Add(Mul(c0, Splat(x)), Mul(c1, Splat(y))), Mul(c2, Splat(z)));
+}
+
+// c0 * x + c1 * y + c2 * z + c3: a column-major matrix applied to the point (x, y, z, 1).
+inline Float4 Combine3Plus(Float4 c0, Float4 c1, Float4 c2, Float4 c3, float x, float y, float z)
+{
+    return Add(Combine3(c0, c1, c2, x, y, z), c3);
+}
+
+// c0 * x + c1 * y + c2 * z + c3 * w.
+inline Float4 Combine4(Float4 c0, Float4 c1, Float4 c2, Float4 c3, float x, float y, float z, float w)
+{
+    return Add(Combine3(c0, c1, c2, x, y, z), Mul(c3, Splat(w)));
+}
+} // namespace simd

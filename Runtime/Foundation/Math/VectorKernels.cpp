@@ -1,0 +1,306 @@
+#include "Runtime/Foundation/Math/VectorKernels.h"
+
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Simd.h"
+
+#include <cstring>
+
+using simd::Float4;
+
+namespace
+{
+struct Columns
+{
+    Float4 c0, c1, c2, c3;
+};
+
+inline Columns LoadColumns(const float* m)
+{
+    return {simd::Load4(m), simd::Load4(m + 4), simd::Load4(m + 8), simd::Load4(m + 12)};
+}
+
+// Every element of b is read and every product formed before anything is stored, so out may alias.
+inline void MultiplyColumns(const Columns& a, const float* b, float* out)
+{
+    const Float4 r0 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[0], b[1], b[2], b[3]);
+    const Float4 r1 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[4], b[5], b[6], b[7]);
+    const Float4 r2 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[8], b[9], b[10], b[11]);
+    const Float4 r3 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[12], b[13], b[14], b[15]);
+    simd::Store4(out, r0);
+    simd::Store4(out + 4, r1);
+    simd::Store4(out + 8, r2);
+    simd::Store4(out + 12, r3);
+}
+
+inline Columns MultiplyToColumns(const Columns& a, const float* b)
+{
+    return {simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[0], b[1], b[2], b[3]),
+            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[4], b[5], b[6], b[7]),
+            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[8], b[9], b[10], b[11]),
+            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[12], b[13], b[14], b[15])};
+}
+
+inline void Read3(const unsigned char* p, float v[3]) { std::memcpy(v, p, 12); }
+
+inline void Write1(unsigned char* p, float f) { std::memcpy(p, &f, 4); }
+
+inline void Store3(unsigned char* p, Float4 v)
+{
+    float tmp[4];
+    simd::Store4(tmp, v);
+    std::memcpy(p, tmp, 12);
+}
+
+template <int ChannelSet, int CopyBytes>
+void TransformVertexStream(const void* positionBegin, const void* positionEnd, const void* copySource,
+                           const Matrix4x4f& matrix, void* out, int stride, const void* tangentSource)
+{
+    const Columns m = LoadColumns(matrix.m_Data);
+    const unsigned char* p = static_cast<const unsigned char*>(positionBegin);
+    const unsigned char* end = static_cast<const unsigned char*>(positionEnd);
+    const unsigned char* copy = static_cast<const unsigned char*>(copySource);
+    const unsigned char* tangent = static_cast<const unsigned char*>(tangentSource);
+    unsigned char* o = static_cast<unsigned char*>(out);
+    while (p != end)
+    {
+        float v[3];
+        Read3(p, v);
+        Store3(o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
+        o += 12;
+        if constexpr (ChannelSet >= 1)
+        {
+            float n[3];
+            Read3(p + 12, n);
+            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, n[0], n[1], n[2]));
+            o += 12;
+        }
+        if constexpr (CopyBytes > 0)
+        {
+            std::memcpy(o, copy, CopyBytes);
+            o += CopyBytes;
+            copy += stride;
+        }
+        if constexpr (ChannelSet == 2)
+        {
+            float t[4];
+            std::memcpy(t, tangent, 16);
+            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, t[0], t[1], t[2]));
+            Write1(o + 12, t[3]);
+            o += 16;
+            tangent += stride;
+        }
+        p += stride;
+    }
+}
+
+template <int ChannelSet>
+void TransformSprites(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
+                      uint32_t colour)
+{
+    const Columns m = LoadColumns(matrix.m_Data);
+    const float normal[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
+    const float tangent[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f};
+    const unsigned char* s = static_cast<const unsigned char*>(source);
+    const unsigned char* end = static_cast<const unsigned char*>(sourceEnd);
+    unsigned char* o = static_cast<unsigned char*>(out);
+    while (s < end)
+    {
+        float v[3];
+        Read3(s, v);
+        Store3(o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
+        o += 12;
+        if constexpr (ChannelSet >= 1)
+        {
+            std::memcpy(o, normal, 12);
+            o += 12;
+        }
+        std::memcpy(o, &colour, 4);
+        std::memcpy(o + 4, s + 12, 8);
+        o += 12;
+        if constexpr (ChannelSet == 2)
+        {
+            std::memcpy(o, tangent, 16);
+            o += 16;
+        }
+        s += 20;
+    }
+}
+
+inline Float4 Weighted(const float* column, float weight) { return simd::Mul(simd::Load4(column), simd::Splat(weight)); }
+
+struct BlendOne
+{
+    static Columns Blend(const Matrix4x4f* bones, const int32_t& influence)
+    {
+        return LoadColumns(bones[static_cast<uint32_t>(influence)].m_Data);
+    }
+};
+
+template <int Count, class Influence>
+struct BlendWeighted
+{
+    static Columns Blend(const Matrix4x4f* bones, const Influence& influence)
+    {
+        const float* m0 = bones[static_cast<uint32_t>(influence.boneIndex[0])].m_Data;
+        const float w0 = influence.weight[0];
+        Columns b = {Weighted(m0, w0), Weighted(m0 + 4, w0), Weighted(m0 + 8, w0), Weighted(m0 + 12, w0)};
+        for (int k = 1; k < Count; ++k)
+        {
+            const float* mk = bones[static_cast<uint32_t>(influence.boneIndex[k])].m_Data;
+            const float wk = influence.weight[k];
+            b.c0 = simd::Add(b.c0, Weighted(mk, wk));
+            b.c1 = simd::Add(b.c1, Weighted(mk + 4, wk));
+            b.c2 = simd::Add(b.c2, Weighted(mk + 8, wk));
+            b.c3 = simd::Add(b.c3, Weighted(mk + 12, wk));
+        }
+        return b;
+    }
+};
+
+template <class Blend, int ChannelSet, class Influence>
+void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const Influence* influences, void* out)
+{
+    constexpr int kRecord = ChannelSet == 0 ? 12 : (ChannelSet == 1 ? 24 : 40);
+    const unsigned char* s = static_cast<const unsigned char*>(source);
+    const unsigned char* end = static_cast<const unsigned char*>(sourceEnd);
+    unsigned char* o = static_cast<unsigned char*>(out);
+    while (s != end)
+    {
+        const Columns b = Blend::Blend(bones, *influences);
+        float v[3];
+        Read3(s, v);
+        Store3(o, simd::Combine3Plus(b.c0, b.c1, b.c2, b.c3, v[0], v[1], v[2]));
+        if constexpr (ChannelSet >= 1)
+        {
+            Read3(s + 12, v);
+            Store3(o + 12, simd::Combine3(b.c0, b.c1, b.c2, v[0], v[1], v[2]));
+        }
+        if constexpr (ChannelSet == 2)
+        {
+            float t[4];
+            std::memcpy(t, s + 24, 16);
+            Store3(o + 24, simd::Combine3(b.c0, b.c1, b.c2, t[0], t[1], t[2]));
+            Write1(o + 36, t[3]);
+        }
+        s += kRecord;
+        o += kRecord;
+        ++influences;
+    }
+}
+} // namespace
+
+void CopyMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination)
+{
+    std::memmove(destination.m_Data, source.m_Data, sizeof(source.m_Data));
+}
+
+void TransposeMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination)
+{
+    float t[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t[r * 4 + c] = source.m_Data[c * 4 + r];
+    std::memcpy(destination.m_Data, t, sizeof(t));
+}
+
+void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    float bCopy[16];
+    std::memcpy(bCopy, b.m_Data, sizeof(bCopy));
+    MultiplyColumns(LoadColumns(a.m_Data), bCopy, out.m_Data);
+}
+
+void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        float bCopy[16];
+        std::memcpy(bCopy, b[i].m_Data, sizeof(bCopy));
+        MultiplyColumns(LoadColumns(a[i].m_Data), bCopy, out[i].m_Data);
+    }
+}
+
+void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+    const Columns mc = LoadColumns(m.m_Data);
+    for (int i = 0; i < count; ++i)
+    {
+        const Columns ma = MultiplyToColumns(mc, a[i].m_Data);
+        float bCopy[16];
+        std::memcpy(bCopy, b[i].m_Data, sizeof(bCopy));
+        MultiplyColumns(ma, bCopy, out[i].m_Data);
+    }
+}
+
+const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes] = {
+    {TransformVertexStream<0, 0>, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
+     TransformVertexStream<0, 12>, TransformVertexStream<0, 16>, TransformVertexStream<0, 20>},
+    {TransformVertexStream<1, 0>, TransformVertexStream<1, 4>, TransformVertexStream<1, 8>,
+     TransformVertexStream<1, 12>, TransformVertexStream<1, 16>, TransformVertexStream<1, 20>},
+    {TransformVertexStream<2, 0>, TransformVertexStream<2, 4>, TransformVertexStream<2, 8>,
+     TransformVertexStream<2, 12>, TransformVertexStream<2, 16>, TransformVertexStream<2, 20>},
+};
+
+void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
+                                     uint32_t colour)
+{
+    TransformSprites<0>(source, sourceEnd, matrix, out, colour);
+}
+
+void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                           void* out, uint32_t colour)
+{
+    TransformSprites<1>(source, sourceEnd, matrix, out, colour);
+}
+
+void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                                  void* out, uint32_t colour)
+{
+    TransformSprites<2>(source, sourceEnd, matrix, out, colour);
+}
+
+void SkinVertices1Position(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                           const int32_t* influences, void* out)
+{
+    Skin<BlendOne, 0>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices1PositionNormal(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                 const int32_t* influences, void* out)
+{
+    Skin<BlendOne, 1>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices1PositionNormalTangent(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                        const int32_t* influences, void* out)
+{
+    Skin<BlendOne, 2>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices2Position(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                           const BoneInfluence2* influences, void* out)
+{
+    Skin<BlendWeighted<2, BoneInfluence2>, 0>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices2PositionNormal(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                 const BoneInfluence2* influences, void* out)
+{
+    Skin<BlendWeighted<2, BoneInfluence2>, 1>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices2PositionNormalTangent(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                        const BoneInfluence2* influences, void* out)
+{
+    Skin<BlendWeighted<2, BoneInfluence2>, 2>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices4Position(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                           const BoneInfluence* influences, void* out)
+{
+    Skin<BlendWeighted<4, BoneInfluence>, 0>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices4PositionNormal(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                 const BoneInfluence* influences, void* out)
+{
+    Skin<BlendWeighted<4, BoneInfluence>, 1>(bones, source, sourceEnd, influences, out);
+}
+void SkinVertices4PositionNormalTangent(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                        const BoneInfluence* influences, void* out)
+{
+    Skin<BlendWeighted<4, BoneInfluence>, 2>(bones, source, sourceEnd, influences, out);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+
+class Matrix4x4f;
+
+// Bulk float kernels on caller-owned memory: no allocation, no logging, no failure result. The caller
+// guarantees counts (at least 1 where stated), strides, end pointers and bone indices; every kernel
+// writes exactly the output it describes, never past the last output vertex or matrix. Results equal
+// the plain formulas bit for bit (separate multiply and add, summed left to right).
+
+void CopyMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination);
+// source and destination may be the same matrix.
+void TransposeMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination);
+// out = a x b; out may be a or b.
+void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
+// out[i] = a[i] x b[i], count >= 1; out may be a or b.
+void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
+// out[i] = m x a[i] x b[i], count >= 1; out may be a or b.
+void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
+
+// Vertex-stream transform: for each vertex from positionBegin (stepping by stride bytes until
+// positionEnd) writes position' = M (p, 1); for channel sets 1 and 2 the normal (the 3 floats after
+// the position) as the 3x3 part of M x n; then the copied bytes from copySource verbatim; for channel
+// set 2 the tangent (4 floats at tangentSource) as (3x3 part x t.xyz, t.w). The output is packed:
+// 12 + 12 (normal) + copied bytes + 16 (tangent) bytes per vertex.
+using VertexStreamTransformKernel = void (*)(const void* positionBegin, const void* positionEnd, const void* copySource,
+                                             const Matrix4x4f& matrix, void* out, int stride, const void* tangentSource);
+
+enum
+{
+    kVertexStreamChannelSets = 3, // 0 position, 1 position + normal, 2 position + normal + tangent
+    kVertexStreamCopySizes = 6    // copy index i copies 4 * i bytes
+};
+
+// Indexed [channel set][copy index].
+extern const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes];
+
+// Sprite kernels: 20-byte source records (position, texture coordinate) while source < sourceEnd.
+// Output records: position', colour, uv (24 bytes); position', normal -c2, colour, uv (36 bytes);
+// the latter followed by tangent (c0, -1) (52 bytes).
+void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
+                                     uint32_t colour);
+void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                           void* out, uint32_t colour);
+void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                                  void* out, uint32_t colour);
+
+struct BoneInfluence2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+
+struct BoneInfluence
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+
+// Skinning: each vertex is transformed by its bone matrix (one index) or by the weighted sum of its
+// bones' matrices (weights not normalised). Source and output records are 12 (position), 24 (position,
+// normal) or 40 (position, normal, tangent) bytes; the loop runs until source reaches sourceEnd.
+void SkinVertices1Position(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                           const int32_t* influences, void* out);
+void SkinVertices1PositionNormal(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                 const int32_t* influences, void* out);
+void SkinVertices1PositionNormalTangent(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                        const int32_t* influences, void* out);
+void SkinVertices2Position(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                           const BoneInfluence2* influences, void* out);
+void SkinVertices2PositionNormal(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                 const BoneInfluence2* influences, void* out);
+void SkinVertices2PositionNormalTangent(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                        const BoneInfluence2* influences, void* out);
+void SkinVertices4Position(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                           const BoneInfluence* influences, void* out);
+void SkinVertices4PositionNormal(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                 const BoneInfluence* influences, void* out);
+void SkinVertices4PositionNormalTangent(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
+                                        const BoneInfluence* influences, void* out);
