@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int processorHint)
@@ -233,6 +234,14 @@ int DefaultJobWorkerCount(int processorCount)
     if (workers <= 0)
         return 0;
     return workers < JobScheduler::kMaxWorkers ? workers : JobScheduler::kMaxWorkers;
+}
+
+void CreateJobScheduler()
+{
+    KAVRA_ASSERT(gJobScheduler == nullptr);
+    if (gJobScheduler != nullptr)
+        return;
+    gJobScheduler = new JobScheduler(DefaultJobWorkerCount(GetProcessorCount()), JobScheduler::kDefaultGroupCount, -1);
 }
 
 JobScheduler* GetJobScheduler()

@@ -249,3 +249,15 @@ TEST(JobScheduler, ZeroJobGroupAndJobsFinishedBeforeTheWait)
     scheduler.WaitForGroup(group);
     EXPECT_EQ(done.load(), 8);
 }
+
+TEST(JobScheduler, GlobalSchedulerLifecycle)
+{
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    CreateJobScheduler();
+    ASSERT_NE(GetJobScheduler(), nullptr);
+    EXPECT_EQ(GetJobScheduler()->GetGroupCount(), 16);
+    EXPECT_GE(GetJobScheduler()->GetWorkerCount(), 0);
+    EXPECT_LE(GetJobScheduler()->GetWorkerCount(), 128);
+    DestroyJobScheduler();
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+}
