@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 IntRadixSort::~IntRadixSort()
@@ -243,15 +244,18 @@ bool TriangleAdjacency::LinkFaces(uint32_t f, uint32_t g, uint32_t a, uint32_t b
 bool TriangleAdjacency::LinkSharedEdges()
 {
     const uint32_t edgeCount = m_FaceCount * 3;
-    std::vector<uint32_t> faces(edgeCount), lows(edgeCount), highs(edgeCount);
+    // Sorted by higher vertex, then lower vertex, then face. The edges were
+    // appended face by face, so they already stand in face order and the
+    // face pass would return at once: it is left out.
+    std::unique_ptr<uint32_t[]> lows(new uint32_t[edgeCount]);
+    std::unique_ptr<uint32_t[]> highs(new uint32_t[edgeCount]);
     for (uint32_t e = 0; e < edgeCount; ++e)
     {
-        faces[e] = m_Edges[e].face;
         lows[e] = m_Edges[e].lo;
         highs[e] = m_Edges[e].hi;
     }
     IntRadixSort sorter;
-    const uint32_t* order = sorter.Sort(faces.data(), edgeCount, true).Sort(lows.data(), edgeCount, true).Sort(highs.data(), edgeCount, true).GetOrder();
+    const uint32_t* order = sorter.Sort(lows.get(), edgeCount, true).Sort(highs.get(), edgeCount, true).GetOrder();
 
     uint32_t e = 0;
     while (e < edgeCount)
@@ -316,6 +320,15 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
     m_StripLengths = new BlockList(4096);
     m_StripVertices = new BlockList(4096);
     m_Used = new uint8_t[faceCount]();
+    // Per-try buffers: the longest strip covers every face (faces + 2
+    // vertices), plus room for the repeated first vertex.
+    for (int t = 0; t < 3; ++t)
+    {
+        m_TryVertices[t].assign(static_cast<size_t>(faceCount) + 5, 0xFFFFFFFFu);
+        m_TryFaces[t].assign(static_cast<size_t>(faceCount) + 2, 0xFFFFFFFFu);
+    }
+    m_TryMark.assign(faceCount, 0u);
+    m_TryStamp = 0;
 
     // Faces with few neighbours start strips first: they are the hardest to
     // reach from elsewhere.
@@ -341,6 +354,12 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
 
     delete[] m_Used;
     m_Used = nullptr;
+    for (int t = 0; t < 3; ++t)
+    {
+        std::vector<uint32_t>().swap(m_TryVertices[t]);
+        std::vector<uint32_t>().swap(m_TryFaces[t]);
+    }
+    std::vector<uint32_t>().swap(m_TryMark);
 
     result.stripCount = stripCount;
     result.stripLengths = m_StripLengths->Flatten();
@@ -349,7 +368,7 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
     return true;
 }
 
-uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces, uint8_t* used, bool flag) const
+uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces, bool flag)
 {
     vertices[0] = oldest;
     vertices[1] = middle;
@@ -359,7 +378,7 @@ uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_
         const uint32_t newest = m_Adjacency->ThirdVertex(face, oldest, middle);
         vertices[count] = newest;
         faces[count - 2] = face;
-        used[face] = 1;
+        m_TryMark[face] = m_TryStamp;
         ++count;
 
         const uint32_t slot = m_Adjacency->EdgeIndexOf(face, middle, newest);
@@ -369,7 +388,7 @@ uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_
         if (link == TriangleAdjacency::kNoLink)
             return count;
         const uint32_t next = link & 0x3FFFFFFFu;
-        if (used[next])
+        if (m_Used[next] || m_TryMark[next] == m_TryStamp)
             return count;
         // Alternate triangles of a strip run in opposite directions, so the
         // neighbour must hold the shared edge against the current direction.
@@ -386,29 +405,30 @@ uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_
 
 uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
 {
-    const uint32_t faceCount = m_Adjacency->GetFaceCount();
     const uint32_t* c = m_Adjacency->GetFace(startFace).v;
     const uint32_t firstPairs[3][2] = {{c[0], c[1]}, {c[2], c[0]}, {c[1], c[2]}};
 
-    std::vector<uint32_t> tryVertices[3], tryFaces[3];
     uint32_t tryLength[3] = {0, 0, 0};
     uint32_t tryForward[3] = {0, 0, 0};
-    std::vector<uint8_t> usedCopy(faceCount);
 
     for (int t = 0; t < 3; ++t)
     {
-        std::vector<uint32_t>& vertices = tryVertices[t];
-        std::vector<uint32_t>& faces = tryFaces[t];
-        vertices.assign(static_cast<size_t>(faceCount) + 5, 0xFFFFFFFFu);
-        faces.assign(static_cast<size_t>(faceCount) + 2, 0xFFFFFFFFu);
-        std::memcpy(usedCopy.data(), m_Used, faceCount);
+        // A fresh stamp stands for a fresh copy of the used flags: faces this
+        // try takes are marked with it, and the real flags stay untouched.
+        if (++m_TryStamp == 0)
+        {
+            std::fill(m_TryMark.begin(), m_TryMark.end(), 0u);
+            m_TryStamp = 1;
+        }
+        std::vector<uint32_t>& vertices = m_TryVertices[t];
+        std::vector<uint32_t>& faces = m_TryFaces[t];
 
-        const uint32_t forward = GrowStrip(startFace, firstPairs[t][0], firstPairs[t][1], vertices.data(), faces.data(), usedCopy.data(), false);
+        const uint32_t forward = GrowStrip(startFace, firstPairs[t][0], firstPairs[t][1], vertices.data(), faces.data(), false);
         std::reverse(vertices.begin(), vertices.begin() + forward);
         std::reverse(faces.begin(), faces.begin() + (forward - 2));
 
         const uint32_t at = forward - 3;
-        const uint32_t backward = GrowStrip(startFace, vertices[at], vertices[at + 1], vertices.data() + at, faces.data() + at, usedCopy.data(), true);
+        const uint32_t backward = GrowStrip(startFace, vertices[at], vertices[at + 1], vertices.data() + at, faces.data() + at, true);
         tryForward[t] = forward;
         tryLength[t] = forward + backward - 3;
     }
@@ -419,13 +439,15 @@ uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
     if (tryLength[2] > tryLength[best])
         best = 2;
 
-    std::vector<uint32_t>& strip = tryVertices[best];
+    std::vector<uint32_t>& strip = m_TryVertices[best];
     uint32_t length = tryLength[best];
     const uint32_t forward = tryForward[best];
     for (uint32_t i = 0; i + 2 < length; ++i)
-        m_Used[tryFaces[best][i]] = 1;
+        m_Used[m_TryFaces[best][i]] = 1;
     const uint32_t coveredFaces = length - 2;
 
+    // The first triangle must keep its input winding.
+    bool repeatFirst = false;
     if (forward & 1)
     {
         if (length == 3 || length == 4)
@@ -433,17 +455,15 @@ uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
         else
         {
             std::reverse(strip.begin(), strip.begin() + length);
-            if ((length - forward) & 1)
-            {
-                strip.insert(strip.begin(), strip[0]);
-                ++length;
-            }
+            repeatFirst = ((length - forward) & 1) != 0;
         }
     }
 
+    if (repeatFirst)
+        m_StripVertices->Push(strip[0]);
     for (uint32_t i = 0; i < length; ++i)
         m_StripVertices->Push(strip[i]);
-    m_StripLengths->Push(length);
+    m_StripLengths->Push(repeatFirst ? length + 1 : length);
     return coveredFaces;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Stable LSD radix sort of 32-bit keys. Sort() leaves the key indices in
 // ascending key order in GetOrder(). The order is reset to 0, 1, 2 ... only
@@ -128,7 +129,7 @@ public:
 
 private:
     uint32_t BuildBestStripFrom(uint32_t face);
-    uint32_t GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces, uint8_t* used, bool flag) const;
+    uint32_t GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces, bool flag);
     void JoinStrips(TriangleStripResult& result);
 
     TriangleAdjacency* m_Adjacency = nullptr;
@@ -137,4 +138,10 @@ private:
     BlockList* m_StripVertices = nullptr;
     BlockList* m_Joined = nullptr;
     uint32_t m_JoinedLength = 0;
+    // Scratch of BuildBestStripFrom: one vertex and face buffer per try, and
+    // the faces each try has taken (marked with that try's stamp).
+    std::vector<uint32_t> m_TryVertices[3];
+    std::vector<uint32_t> m_TryFaces[3];
+    std::vector<uint32_t> m_TryMark;
+    uint32_t m_TryStamp = 0;
 };
