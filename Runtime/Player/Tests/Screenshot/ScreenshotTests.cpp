@@ -465,3 +465,20 @@ TEST(ScreenshotImage, ReformatDropsAlpha)
     EXPECT_EQ(std::memcmp(image.GetPixels(), expected, 6), 0);
     EXPECT_EQ(image.GetRowBytes(), 6u);
 }
+
+TEST_F(ScreenshotTest, OversizedFactorIsLoweredWithAWarning)
+{
+    scene.window = ScreenshotRect{0, 0, 2000, 3};
+    ASSERT_TRUE(RequestScreenshot("wide.png", 12));
+    ScopedLogCapture log;
+    CapturePendingScreenshot();
+    WaitForScreenshotWriter();
+    ASSERT_EQ(log.Count(), 1u) << log.All();
+    EXPECT_EQ(log.Texts()[0].rfind("Screen shot supersize 12 lowered to 8\n", 0), 0u) << log.All();
+    EXPECT_EQ(log.Entries()[0].level, 2) << "a warning";
+    EXPECT_EQ(device.captures, 64);
+    DecodedPNG png;
+    ASSERT_TRUE(DecodePNG(documents + "/wide.png", png));
+    EXPECT_EQ(png.width, 16000);
+    EXPECT_EQ(png.height, 24);
+}
