@@ -116,9 +116,10 @@ void LogEngineMessage(const char* message, int errorNumber, const char* file, in
     EngineString stackTrace;
     EngineString rawStackTrace;
     EngineString fileText(file ? file : "");
-    preprocess(message ? message : "", stackTrace, rawStackTrace, errorNumber, fileText, line, mode, instanceID);
-    FormatAndDispatchLogEntry(message, stackTrace.c_str(), rawStackTrace.c_str(), errorNumber, fileText.c_str(),
-                              line, mode, instanceID, identifier);
+    preprocess(message ? message : "", stackTrace, rawStackTrace, errorNumber, fileText, line, mode,
+               instanceID);
+    FormatAndDispatchLogEntry(message, stackTrace.c_str(), rawStackTrace.c_str(), errorNumber,
+                              fileText.c_str(), line, mode, instanceID, identifier);
 }
 
 void LogEngineMessageFormat(uint32_t mode, int instanceID, int line, const char* format, ...)

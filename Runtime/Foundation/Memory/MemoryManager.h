@@ -132,7 +132,8 @@ void DeleteLabeled(void* ptr, MemoryLabel label);
 // Null on failure without an out-of-memory report.
 #define KAVRA_MALLOC_NULL(label, size)                                                                       \
     AllocateLabeled((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__)
-#define KAVRA_REALLOC(label, ptr, size) ReallocateLabeled((ptr), (size), 16, (label), kAllocateOptionNone, "", __LINE__)
+#define KAVRA_REALLOC(label, ptr, size)                                                                      \
+    ReallocateLabeled((ptr), (size), 16, (label), kAllocateOptionNone, "", __LINE__)
 #define KAVRA_FREE(label, ptr) FreeLabeled((ptr), (label))
 
 // KAVRA_NEW(Foo, kMemRenderer)(a, b) constructs a Foo in labelled storage; KAVRA_DELETE(p, kMemRenderer)
@@ -208,8 +209,8 @@ public:
     MemoryManager();
 
     void* Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line);
-    void* Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
-                     int line);
+    void* Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
+                     const char* file, int line);
     void Deallocate(void* ptr, MemoryLabel label);
 
     // Gives the calling thread its temporary stack allocator; 0 picks 512 KiB on the main thread, 64 KiB
@@ -248,3 +249,6 @@ private:
     bool m_DefaultAllocatorsMade = false;
     bool m_IsActive = false;
 };
+
+// Whether key is registered; its size is written when asked for.
+bool IsTrackedAllocation(uint64_t key, size_t* size = nullptr);
