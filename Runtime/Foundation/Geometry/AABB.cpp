@@ -74,8 +74,7 @@ void MinMaxBox::GetCorners(Vector3f corners[8]) const
 namespace
 {
 // extents'_i = |e.x R(i,0)| + |e.y R(i,1)| + |e.z R(i,2)|.
-template <class Rotation>
-Vector3f RotateExtents(const Vector3f& e, const Rotation& r)
+template <class Rotation> Vector3f RotateExtents(const Vector3f& e, const Rotation& r)
 {
     Vector3f out;
     for (int i = 0; i < 3; ++i)
@@ -84,7 +83,8 @@ Vector3f RotateExtents(const Vector3f& e, const Rotation& r)
 }
 } // namespace
 
-void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                     AABB& out)
 {
     Matrix3x3f r;
     QuaternionToMatrix3x3(rotation, r);

@@ -70,7 +70,8 @@ public:
     // The union of a and b; both corners of b are merged, so a b with min above max still covers both points.
     static MinMaxBox Encapsulate(const MinMaxBox& a, const MinMaxBox& b);
 
-    // Frustum-corner order: (min,min,min), (max,min,min), (max,max,min), (min,max,min), then the same at max z.
+    // Frustum-corner order: (min,min,min), (max,min,min), (max,max,min), (min,max,min), then the same at max
+    // z.
     void GetCorners(Vector3f corners[8]) const;
 
     AABB ToAABB() const { return AABB(GetCenter(), GetExtent()); }
@@ -78,7 +79,8 @@ public:
 
 // Box transforms: the source is read completely before the destination is written (they may be the
 // same box). Rotations are unit quaternions.
-void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
+void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                     AABB& out);
 void TransformAABBByMatrix(const AABB& box, const Matrix4x4f& m, AABB& out);
 // Carries the eight corners through the affine part of m; tighter for shears, slower.
 void TransformAABBByCorners(const AABB& box, const Matrix4x4f& m, AABB& out);

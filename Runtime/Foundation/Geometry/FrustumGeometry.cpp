@@ -12,11 +12,21 @@ namespace
 const float kCornerSigns[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                   {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 
+// (M p).xyz times 1 / w, or (0, 0, 0) when |w| <= 1e-7.
 Vector3f ProjectOrZero(const Matrix4x4f& m, const Vector3f& p)
 {
     Vector3f result(0.0f, 0.0f, 0.0f);
     m.PerspectiveMultiplyPoint3(p, result);
     return result;
+}
+
+// (M p).xyz divided by w, or (0, 0, 0) when |w| <= 1e-7.
+Vector3f DivideOrZero(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return m.MultiplyPoint3(p) / w;
 }
 } // namespace
 
@@ -71,7 +81,8 @@ bool CircumsphereOfFourPoints(const Vector3f points[4], Vector3f& center, float&
         return false;
     }
     const double scale = 0.5 / detA;
-    center = Vector3f(static_cast<float>(dx.GetDeterminant() * scale), static_cast<float>(dy.GetDeterminant() * scale),
+    center = Vector3f(static_cast<float>(dx.GetDeterminant() * scale),
+                      static_cast<float>(dy.GetDeterminant() * scale),
                       static_cast<float>(dz.GetDeterminant() * scale));
     const double r2 = static_cast<double>(SqrMagnitude(center)) - c.GetDeterminant() / detA;
     radius = static_cast<float>(std::sqrt(std::max(r2, 0.0)));
@@ -101,8 +112,8 @@ void CalculateFrustumSliceBoundingSphere(const Vector3f corners[8], Vector3f& ce
 }
 
 bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane, uint8_t& outCount,
-                             Vector3f* outVertices, int outCapacity, uint8_t* crossingCount, Vector3f* crossings,
-                             int crossingCapacity, bool* overflow)
+                             Vector3f* outVertices, int outCapacity, uint8_t* crossingCount,
+                             Vector3f* crossings, int crossingCapacity, bool* overflow)
 {
     outCount = 0;
     if (vertexCount <= 2)
@@ -112,13 +123,15 @@ bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Pl
     const int crossingLimit = std::min(crossingCapacity, 255);
     int emitted = 0;
     bool dropped = false;
-    auto emit = [&](const Vector3f& v) {
+    auto emit = [&](const Vector3f& v)
+    {
         if (emitted < outLimit)
             outVertices[emitted++] = v;
         else
             dropped = true;
     };
-    auto cross = [&](const Vector3f& v) {
+    auto cross = [&](const Vector3f& v)
+    {
         if (crossings == nullptr || crossingCount == nullptr)
             return;
         if (*crossingCount < crossingLimit)
@@ -180,7 +193,7 @@ bool CalculatePolygonsScreenRect(const Vector3f* vertices, const uint8_t* vertex
 
     for (int i = 0; i < clippedTotal; ++i)
     {
-        const Vector3f p = ProjectOrZero(m, clipped[i]);
+        const Vector3f p = DivideOrZero(m, clipped[i]);
         rect.m_Min = Min(rect.m_Min, p);
         rect.m_Max = Max(rect.m_Max, p);
     }
@@ -230,8 +243,8 @@ bool ClipRayToBox(const Vector3f& p, const Vector3f& dir, const MinMaxBox& box, 
 }
 } // namespace
 
-bool CalculateShadowFocusPoints(const Vector3f corners[8], const Vector3f& lightDirection, const MinMaxBox& box,
-                                Vector3f* out, int outCapacity, int& count)
+bool CalculateShadowFocusPoints(const Vector3f corners[8], const Vector3f& lightDirection,
+                                const MinMaxBox& box, Vector3f* out, int outCapacity, int& count)
 {
     count = 0;
     const Plane planes[6] = {Plane(0, 1, 0, -box.m_Min.y), Plane(0, -1, 0, box.m_Max.y),

@@ -28,8 +28,8 @@ bool CircumsphereOfFourPoints(const Vector3f points[4], Vector3f& center, float&
 // *overflow (when given) is set to true; it is never cleared, so one flag can gather a whole pass.
 // Returns whether any vertex remains.
 bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane, uint8_t& outCount,
-                             Vector3f* outVertices, int outCapacity, uint8_t* crossingCount, Vector3f* crossings,
-                             int crossingCapacity, bool* overflow = nullptr);
+                             Vector3f* outVertices, int outCapacity, uint8_t* crossingCount,
+                             Vector3f* crossings, int crossingCapacity, bool* overflow = nullptr);
 
 enum
 {
@@ -49,17 +49,18 @@ bool CalculatePolygonsScreenRect(const Vector3f* vertices, const uint8_t* vertex
 // The frustum's faces clipped to the box, each remaining vertex followed by its extrusion to the box
 // boundary towards the light (lightDirection points away from the light). Writes count points into
 // out; returns false when any stage's fixed buffer or outCapacity was too small and points were dropped.
-bool CalculateShadowFocusPoints(const Vector3f corners[8], const Vector3f& lightDirection, const MinMaxBox& box,
-                                Vector3f* out, int outCapacity, int& count);
+bool CalculateShadowFocusPoints(const Vector3f corners[8], const Vector3f& lightDirection,
+                                const MinMaxBox& box, Vector3f* out, int outCapacity, int& count);
 
 // Appends the focus points to a growable array (reserve + push_back), reserving once.
 template <class Array>
-bool CalculateShadowFocusPoints(const Vector3f corners[8], const Vector3f& lightDirection, const MinMaxBox& box,
-                                Array& points)
+bool CalculateShadowFocusPoints(const Vector3f corners[8], const Vector3f& lightDirection,
+                                const MinMaxBox& box, Array& points)
 {
     Vector3f buffer[kShadowFocusMaxPoints];
     int count = 0;
-    const bool complete = CalculateShadowFocusPoints(corners, lightDirection, box, buffer, kShadowFocusMaxPoints, count);
+    const bool complete =
+        CalculateShadowFocusPoints(corners, lightDirection, box, buffer, kShadowFocusMaxPoints, count);
     if (count > 0)
     {
         points.reserve(points.size() + count);

@@ -67,7 +67,8 @@ inline bool BoxBehindPlane(const AABB& box, const Plane& plane)
 {
     const Vector3f& n = plane.normal;
     const float d = Dot(n, box.m_Center) + plane.distance;
-    const float r = std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+    const float r =
+        std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
     return d + r < 0.0f;
 }
 } // namespace
@@ -80,7 +81,10 @@ bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count)
     return true;
 }
 
-bool IntersectAABBFrustum(const AABB& box, const Plane planes[6]) { return IntersectAABBPlanes(box, planes, 6); }
+bool IntersectAABBFrustum(const AABB& box, const Plane planes[6])
+{
+    return IntersectAABBPlanes(box, planes, 6);
+}
 
 bool IntersectAABBPlanesMasked(const AABB& box, const Plane* planes, uint32_t mask)
 {
@@ -143,7 +147,8 @@ bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry)
     return IntersectRayAABB(ray, box, entry, exit);
 }
 
-bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& tOut)
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c,
+                          float& tOut)
 {
     const Vector3f e1 = b - a;
     const Vector3f e2 = c - a;

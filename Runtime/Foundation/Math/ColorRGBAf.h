@@ -6,7 +6,9 @@ struct ColorRGBAf
     float r, g, b, a;
 
     constexpr ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
-    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA) {}
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA)
+    {
+    }
 
     friend constexpr bool operator==(const ColorRGBAf& x, const ColorRGBAf& y)
     {
@@ -18,4 +20,7 @@ inline constexpr ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y)
 {
     return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
 }
-inline constexpr ColorRGBAf operator*(const ColorRGBAf& x, float s) { return ColorRGBAf(x.r * s, x.g * s, x.b * s, x.a * s); }
+inline constexpr ColorRGBAf operator*(const ColorRGBAf& x, float s)
+{
+    return ColorRGBAf(x.r * s, x.g * s, x.b * s, x.a * s);
+}

@@ -44,7 +44,8 @@ void BuildFloatToHalfTables(FloatToHalfTables& tables)
 
 const FloatToHalfTables& GetFloatToHalfTables()
 {
-    static const FloatToHalfTables tables = [] {
+    static const FloatToHalfTables tables = []
+    {
         FloatToHalfTables t{};
         BuildFloatToHalfTables(t);
         return t;

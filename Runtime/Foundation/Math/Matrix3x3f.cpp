@@ -42,7 +42,8 @@ Matrix3x3f& Matrix3x3f::MultiplyInPlace(const Matrix3x3f& other)
     float result[9];
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r)
-            result[c * 3 + r] = Get(r, 0) * other.Get(0, c) + Get(r, 1) * other.Get(1, c) + Get(r, 2) * other.Get(2, c);
+            result[c * 3 + r] =
+                Get(r, 0) * other.Get(0, c) + Get(r, 1) * other.Get(1, c) + Get(r, 2) * other.Get(2, c);
     for (int i = 0; i < 9; ++i)
         m_Data[i] = result[i];
     return *this;

@@ -77,7 +77,8 @@ Matrix4x4f& Matrix4x4f::SetBasisTransposed(const Vector3f& a, const Vector3f& b,
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPositionAndBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y, const Vector3f& z)
+Matrix4x4f& Matrix4x4f::SetPositionAndBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y,
+                                            const Vector3f& z)
 {
     const Vector3f columns[4] = {x, y, z, p};
     for (int c = 0; c < 4; ++c)
@@ -312,13 +313,15 @@ bool InvertMatrix3DAffine(const Matrix4x4f& in, Matrix4x4f& out)
     // Positive and negative contributions are summed apart before the two are added.
     float positive = 0.0f;
     float negative = 0.0f;
-    auto addPositive = [&](float product) {
+    auto addPositive = [&](float product)
+    {
         if (product >= 0.0f)
             positive += product;
         else
             negative += product;
     };
-    auto addNegative = [&](float product) {
+    auto addNegative = [&](float product)
+    {
         if (product > 0.0f)
             negative -= product;
         else
@@ -391,13 +394,14 @@ TransformScaleType ComputeTransformScaleType(const Matrix4x4f& m, float& uniform
     const float lz = Magnitude(m.GetAxisZ());
     const float lmin = std::fmin(lx, std::fmin(ly, lz));
     const float lmax = std::fmax(lx, std::fmax(ly, lz));
+    // The tolerance tests are made in double precision.
     const double eps = epsilon;
-    if (lmin >= 1.0 - eps && lmax <= 1.0 + eps)
+    if (static_cast<double>(lmin) >= 1.0 - eps && static_cast<double>(lmax) <= 1.0 + eps)
         return kNoScaleTransform;
     if (lmin == 0.0f)
         return kNonUniformScaleTransform;
     const float ratio = lmax / lmin;
-    if (ratio < 1.0 + eps)
+    if (static_cast<double>(ratio) < 1.0 + eps)
     {
         uniformScale = lmin;
         return kUniformScaleTransform;
@@ -417,7 +421,8 @@ void TransformPointArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* out,
         out[i] = m.MultiplyPoint3(in[i]);
 }
 
-void TransformVectorArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
+void TransformVectorArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride,
+                                 int count)
 {
     const unsigned char* src = static_cast<const unsigned char*>(in);
     unsigned char* dst = static_cast<unsigned char*>(out);
@@ -430,7 +435,8 @@ void TransformVectorArrayStrided(const Matrix4x4f& m, const void* in, int inStri
     }
 }
 
-void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
+void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride,
+                                int count)
 {
     const unsigned char* src = static_cast<const unsigned char*>(in);
     unsigned char* dst = static_cast<unsigned char*>(out);

@@ -59,7 +59,8 @@ public:
     Matrix4x4f& SetScale(const Vector3f& s);
     // Rows 0, 1, 2 of the 3x3 part become a, b, c; translation 0.
     Matrix4x4f& SetBasisTransposed(const Vector3f& a, const Vector3f& b, const Vector3f& c);
-    Matrix4x4f& SetPositionAndBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y, const Vector3f& z);
+    Matrix4x4f& SetPositionAndBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y,
+                                    const Vector3f& z);
 
     // this = this x other; other may be this.
     Matrix4x4f& MultiplyInPlace(const Matrix4x4f& other);
@@ -126,5 +127,7 @@ TransformScaleType ComputeTransformScaleType(const Matrix4x4f& m, float& uniform
 // Array transforms: count <= 0 does nothing; in and out may be the same array. Strides are in bytes.
 void TransformVectorArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
 void TransformPointArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
-void TransformVectorArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count);
-void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count);
+void TransformVectorArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride,
+                                 int count);
+void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride,
+                                int count);

@@ -22,8 +22,7 @@ float WrapAngle(float a)
 }
 
 // Writes the rotation into any column-major matrix whose element (r, c) is get(r, c).
-template <class Get>
-void WriteRotation(const Quaternionf& q, Get get)
+template <class Get> void WriteRotation(const Quaternionf& q, Get get)
 {
     const float x2 = q.x * 2.0f;
     const float y2 = q.y * 2.0f;

@@ -27,9 +27,9 @@ struct Quaternionf
 // Hamilton product: a * b applies b first, then a.
 inline constexpr Quaternionf operator*(const Quaternionf& a, const Quaternionf& b)
 {
-    return Quaternionf(a.w * b.x + b.w * a.x + (a.y * b.z - a.z * b.y), a.w * b.y + b.w * a.y + (a.z * b.x - a.x * b.z),
-                       a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x),
-                       a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z));
+    return Quaternionf(
+        a.w * b.x + b.w * a.x + (a.y * b.z - a.z * b.y), a.w * b.y + b.w * a.y + (a.z * b.x - a.x * b.z),
+        a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x), a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z));
 }
 
 inline constexpr Quaternionf operator+(const Quaternionf& a, const Quaternionf& b)
@@ -40,13 +40,31 @@ inline constexpr Quaternionf operator-(const Quaternionf& a, const Quaternionf& 
 {
     return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
 }
-inline constexpr Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
-inline constexpr Quaternionf operator/(const Quaternionf& q, float s) { return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s); }
+inline constexpr Quaternionf operator*(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s);
+}
+inline constexpr Quaternionf operator/(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s);
+}
 
-inline constexpr float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline constexpr Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
-inline float Magnitude(const Quaternionf& q) { return std::sqrt(Dot(q, q)); }
-inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
+inline constexpr float Dot(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline constexpr Quaternionf Conjugate(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, q.w);
+}
+inline float Magnitude(const Quaternionf& q)
+{
+    return std::sqrt(Dot(q, q));
+}
+inline Quaternionf Normalize(const Quaternionf& q)
+{
+    return q / Magnitude(q);
+}
 
 // Rotates v by the unit quaternion q.
 inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)

@@ -4,9 +4,10 @@
 // Float4 is a value of four floats with the handful of operations the kernels need; every
 // operation is a lane-wise multiply or add in the order written, so the SSE path and the plain
 // path give bit-identical results (no fused multiply-add: the build uses -ffp-contract=off).
-// A NEON port adds one more branch here; the kernels do not change.
+// A NEON port adds one more branch here; the kernels do not change. Defining KAVRA_SIMD_SCALAR forces
+// the plain path (used to check that both paths agree).
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(KAVRA_SIMD_SCALAR)
 #define KAVRA_SIMD_SSE 1
 #include <xmmintrin.h>
 #else
@@ -22,12 +23,36 @@ struct Float4
     __m128 v;
 };
 
-inline Float4 Load4(const float* p) { return {_mm_loadu_ps(p)}; }
-inline Float4 Splat(float f) { return {_mm_set1_ps(f)}; }
-inline Float4 Make(float x, float y, float z, float w) { return {_mm_setr_ps(x, y, z, w)}; }
-inline Float4 Mul(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline Float4 Add(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline void Store4(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
+inline Float4 Load4(const float* p)
+{
+    return {_mm_loadu_ps(p)};
+}
+inline Float4 Splat(float f)
+{
+    return {_mm_set1_ps(f)};
+}
+inline Float4 Mul(Float4 a, Float4 b)
+{
+    return {_mm_mul_ps(a.v, b.v)};
+}
+inline Float4 Add(Float4 a, Float4 b)
+{
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline void Store4(float* p, Float4 a)
+{
+    _mm_storeu_ps(p, a.v);
+}
+// Exactly three floats (12 bytes), never the fourth lane.
+inline void Store3(float* p, Float4 a)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), a.v);
+    _mm_store_ss(p + 2, _mm_movehl_ps(a.v, a.v));
+}
+template <int Lane> inline Float4 SplatLane(Float4 a)
+{
+    return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane))};
+}
 #else
 
 struct Float4
@@ -35,17 +60,38 @@ struct Float4
     float v[4];
 };
 
-inline Float4 Load4(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
-inline Float4 Splat(float f) { return {{f, f, f, f}}; }
-inline Float4 Make(float x, float y, float z, float w) { return {{x, y, z, w}}; }
-inline Float4 Mul(Float4 a, Float4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
-inline Float4 Add(Float4 a, Float4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline Float4 Load4(const float* p)
+{
+    return {{p[0], p[1], p[2], p[3]}};
+}
+inline Float4 Splat(float f)
+{
+    return {{f, f, f, f}};
+}
+inline Float4 Mul(Float4 a, Float4 b)
+{
+    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Float4 Add(Float4 a, Float4 b)
+{
+    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+template <int Lane> inline Float4 SplatLane(Float4 a)
+{
+    return {{a.v[Lane], a.v[Lane], a.v[Lane], a.v[Lane]}};
+}
 inline void Store4(float* p, Float4 a)
 {
     p[0] = a.v[0];
     p[1] = a.v[1];
     p[2] = a.v[2];
     p[3] = a.v[3];
+}
+inline void Store3(float* p, Float4 a)
+{
+    p[0] = a.v[0];
+    p[1] = a.v[1];
+    p[2] = a.v[2];
 }
 
 #endif
@@ -62,9 +108,10 @@ inline Float4 Combine3Plus(Float4 c0, Float4 c1, Float4 c2, Float4 c3, float x, 
     return Add(Combine3(c0, c1, c2, x, y, z), c3);
 }
 
-// c0 * x + c1 * y + c2 * z + c3 * w.
-inline Float4 Combine4(Float4 c0, Float4 c1, Float4 c2, Float4 c3, float x, float y, float z, float w)
+// c0 * b.x + c1 * b.y + c2 * b.z + c3 * b.w: column-major matrix times a column held in a vector.
+inline Float4 Combine4Lanes(Float4 c0, Float4 c1, Float4 c2, Float4 c3, Float4 b)
 {
-    return Add(Combine3(c0, c1, c2, x, y, z), Mul(c3, Splat(w)));
+    return Add(Add(Add(Mul(c0, SplatLane<0>(b)), Mul(c1, SplatLane<1>(b))), Mul(c2, SplatLane<2>(b))),
+               Mul(c3, SplatLane<3>(b)));
 }
 } // namespace simd

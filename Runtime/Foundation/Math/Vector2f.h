@@ -12,11 +12,29 @@ struct Vector2f
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }
 
-    friend constexpr bool operator==(const Vector2f& a, const Vector2f& b) { return a.x == b.x && a.y == b.y; }
+    friend constexpr bool operator==(const Vector2f& a, const Vector2f& b)
+    {
+        return a.x == b.x && a.y == b.y;
+    }
 };
 
-inline constexpr Vector2f operator+(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x + b.x, a.y + b.y); }
-inline constexpr Vector2f operator-(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x - b.x, a.y - b.y); }
-inline constexpr Vector2f operator*(const Vector2f& a, float s) { return Vector2f(a.x * s, a.y * s); }
-inline constexpr float Dot(const Vector2f& a, const Vector2f& b) { return a.x * b.x + a.y * b.y; }
-inline float Magnitude(const Vector2f& v) { return std::sqrt(Dot(v, v)); }
+inline constexpr Vector2f operator+(const Vector2f& a, const Vector2f& b)
+{
+    return Vector2f(a.x + b.x, a.y + b.y);
+}
+inline constexpr Vector2f operator-(const Vector2f& a, const Vector2f& b)
+{
+    return Vector2f(a.x - b.x, a.y - b.y);
+}
+inline constexpr Vector2f operator*(const Vector2f& a, float s)
+{
+    return Vector2f(a.x * s, a.y * s);
+}
+inline constexpr float Dot(const Vector2f& a, const Vector2f& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline float Magnitude(const Vector2f& v)
+{
+    return std::sqrt(Dot(v, v));
+}

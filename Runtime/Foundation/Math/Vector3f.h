@@ -54,29 +54,62 @@ struct Vector3f
     static constexpr Vector3f one() { return Vector3f(1.0f, 1.0f, 1.0f); }
 };
 
-inline constexpr Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline constexpr Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline constexpr Vector3f operator*(const Vector3f& a, float s) { return Vector3f(a.x * s, a.y * s, a.z * s); }
-inline constexpr Vector3f operator*(float s, const Vector3f& a) { return Vector3f(a.x * s, a.y * s, a.z * s); }
-inline constexpr Vector3f operator/(const Vector3f& a, float s) { return Vector3f(a.x / s, a.y / s, a.z / s); }
+inline constexpr Vector3f operator+(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline constexpr Vector3f operator-(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline constexpr Vector3f operator*(const Vector3f& a, float s)
+{
+    return Vector3f(a.x * s, a.y * s, a.z * s);
+}
+inline constexpr Vector3f operator*(float s, const Vector3f& a)
+{
+    return Vector3f(a.x * s, a.y * s, a.z * s);
+}
+inline constexpr Vector3f operator/(const Vector3f& a, float s)
+{
+    return Vector3f(a.x / s, a.y / s, a.z / s);
+}
 
 // Component-wise product.
-inline constexpr Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+inline constexpr Vector3f Scale(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
+}
 
-inline constexpr float Dot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline constexpr float Dot(const Vector3f& a, const Vector3f& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 inline constexpr Vector3f Cross(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-inline constexpr float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
-inline float Magnitude(const Vector3f& v) { return std::sqrt(Dot(v, v)); }
+inline constexpr float SqrMagnitude(const Vector3f& v)
+{
+    return Dot(v, v);
+}
+inline float Magnitude(const Vector3f& v)
+{
+    return std::sqrt(Dot(v, v));
+}
 
 // Divides by the length; the caller guarantees a non-zero vector.
-inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
+inline Vector3f Normalize(const Vector3f& v)
+{
+    return v / Magnitude(v);
+}
 
-inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+inline Vector3f Abs(const Vector3f& v)
+{
+    return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
 
 inline Vector3f Min(const Vector3f& a, const Vector3f& b)
 {
@@ -88,4 +121,7 @@ inline Vector3f Max(const Vector3f& a, const Vector3f& b)
     return Vector3f(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
 }
 
-inline Vector3f Lerp(const Vector3f& from, const Vector3f& to, float t) { return to * t + from * (1.0f - t); }
+inline Vector3f Lerp(const Vector3f& from, const Vector3f& to, float t)
+{
+    return to * t + from * (1.0f - t);
+}

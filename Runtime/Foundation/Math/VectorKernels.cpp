@@ -19,78 +19,111 @@ inline Columns LoadColumns(const float* m)
     return {simd::Load4(m), simd::Load4(m + 4), simd::Load4(m + 8), simd::Load4(m + 12)};
 }
 
-// Every element of b is read and every product formed before anything is stored, so out may alias.
-inline void MultiplyColumns(const Columns& a, const float* b, float* out)
-{
-    const Float4 r0 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[0], b[1], b[2], b[3]);
-    const Float4 r1 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[4], b[5], b[6], b[7]);
-    const Float4 r2 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[8], b[9], b[10], b[11]);
-    const Float4 r3 = simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[12], b[13], b[14], b[15]);
-    simd::Store4(out, r0);
-    simd::Store4(out + 4, r1);
-    simd::Store4(out + 8, r2);
-    simd::Store4(out + 12, r3);
-}
-
+// Every column of b is loaded before anything is stored, so out may alias a or b.
 inline Columns MultiplyToColumns(const Columns& a, const float* b)
 {
-    return {simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[0], b[1], b[2], b[3]),
-            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[4], b[5], b[6], b[7]),
-            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[8], b[9], b[10], b[11]),
-            simd::Combine4(a.c0, a.c1, a.c2, a.c3, b[12], b[13], b[14], b[15])};
+    const Columns bc = LoadColumns(b);
+    return {simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c0),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c1),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c2),
+            simd::Combine4Lanes(a.c0, a.c1, a.c2, a.c3, bc.c3)};
 }
 
-inline void Read3(const unsigned char* p, float v[3]) { std::memcpy(v, p, 12); }
+inline void StoreColumns(float* out, const Columns& c)
+{
+    simd::Store4(out, c.c0);
+    simd::Store4(out + 4, c.c1);
+    simd::Store4(out + 8, c.c2);
+    simd::Store4(out + 12, c.c3);
+}
 
-inline void Write1(unsigned char* p, float f) { std::memcpy(p, &f, 4); }
+inline float LoadFloat(const unsigned char* p)
+{
+    float f;
+    std::memcpy(&f, p, sizeof(f));
+    return f;
+}
 
+inline void Read3(const unsigned char* p, float v[3])
+{
+    v[0] = LoadFloat(p);
+    v[1] = LoadFloat(p + 4);
+    v[2] = LoadFloat(p + 8);
+}
+
+inline void Store4(unsigned char* p, Float4 v)
+{
+    simd::Store4(reinterpret_cast<float*>(p), v);
+}
 inline void Store3(unsigned char* p, Float4 v)
 {
-    float tmp[4];
-    simd::Store4(tmp, v);
-    std::memcpy(p, tmp, 12);
+    simd::Store3(reinterpret_cast<float*>(p), v);
+}
+inline void Write1(unsigned char* p, float f)
+{
+    std::memcpy(p, &f, 4);
+}
+
+// A 12-byte field: exact, or a 16-byte store whose extra lane the next field or vertex overwrites.
+template <bool Exact> inline void StoreField3(unsigned char* p, Float4 v)
+{
+    if constexpr (Exact)
+        Store3(p, v);
+    else
+        Store4(p, v);
+}
+
+// One vertex of a vertex stream. Inside the stream each 12-byte field is written with a 16-byte store
+// whose extra lane the next field or vertex overwrites; the last vertex (Last) uses exact stores.
+template <int ChannelSet, int CopyBytes, bool Last>
+inline void TransformStreamVertex(const Columns& m, const unsigned char*& p, const unsigned char*& copy,
+                                  const unsigned char*& tangent, unsigned char*& o, int stride)
+{
+    float v[3];
+    Read3(p, v);
+    StoreField3<Last && ChannelSet == 0 && CopyBytes == 0>(
+        o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
+    o += 12;
+    if constexpr (ChannelSet >= 1)
+    {
+        Read3(p + 12, v);
+        StoreField3<Last && ChannelSet == 1 && CopyBytes == 0>(
+            o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
+        o += 12;
+    }
+    if constexpr (CopyBytes > 0)
+    {
+        std::memcpy(o, copy, CopyBytes);
+        o += CopyBytes;
+        copy += stride;
+    }
+    if constexpr (ChannelSet == 2)
+    {
+        Read3(tangent, v);
+        Store3(o, simd::Combine3(m.c0, m.c1, m.c2, v[0], v[1], v[2]));
+        Write1(o + 12, LoadFloat(tangent + 12));
+        o += 16;
+        tangent += stride;
+    }
+    p += stride;
 }
 
 template <int ChannelSet, int CopyBytes>
 void TransformVertexStream(const void* positionBegin, const void* positionEnd, const void* copySource,
                            const Matrix4x4f& matrix, void* out, int stride, const void* tangentSource)
 {
-    const Columns m = LoadColumns(matrix.m_Data);
     const unsigned char* p = static_cast<const unsigned char*>(positionBegin);
     const unsigned char* end = static_cast<const unsigned char*>(positionEnd);
     const unsigned char* copy = static_cast<const unsigned char*>(copySource);
     const unsigned char* tangent = static_cast<const unsigned char*>(tangentSource);
     unsigned char* o = static_cast<unsigned char*>(out);
-    while (p != end)
-    {
-        float v[3];
-        Read3(p, v);
-        Store3(o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
-        o += 12;
-        if constexpr (ChannelSet >= 1)
-        {
-            float n[3];
-            Read3(p + 12, n);
-            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, n[0], n[1], n[2]));
-            o += 12;
-        }
-        if constexpr (CopyBytes > 0)
-        {
-            std::memcpy(o, copy, CopyBytes);
-            o += CopyBytes;
-            copy += stride;
-        }
-        if constexpr (ChannelSet == 2)
-        {
-            float t[4];
-            std::memcpy(t, tangent, 16);
-            Store3(o, simd::Combine3(m.c0, m.c1, m.c2, t[0], t[1], t[2]));
-            Write1(o + 12, t[3]);
-            o += 16;
-            tangent += stride;
-        }
-        p += stride;
-    }
+    if (stride <= 0 || p == end)
+        return;
+    const Columns m = LoadColumns(matrix.m_Data);
+    const unsigned char* last = end - stride;
+    while (p != last)
+        TransformStreamVertex<ChannelSet, CopyBytes, false>(m, p, copy, tangent, o, stride);
+    TransformStreamVertex<ChannelSet, CopyBytes, true>(m, p, copy, tangent, o, stride);
 }
 
 template <int ChannelSet>
@@ -126,7 +159,10 @@ void TransformSprites(const void* source, const void* sourceEnd, const Matrix4x4
     }
 }
 
-inline Float4 Weighted(const float* column, float weight) { return simd::Mul(simd::Load4(column), simd::Splat(weight)); }
+inline Float4 Weighted(const float* column, float weight)
+{
+    return simd::Mul(simd::Load4(column), simd::Splat(weight));
+}
 
 struct BlendOne
 {
@@ -136,8 +172,7 @@ struct BlendOne
     }
 };
 
-template <int Count, class Influence>
-struct BlendWeighted
+template <int Count, class Influence> struct BlendWeighted
 {
     static Columns Blend(const Matrix4x4f* bones, const Influence& influence)
     {
@@ -158,7 +193,8 @@ struct BlendWeighted
 };
 
 template <class Blend, int ChannelSet, class Influence>
-void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const Influence* influences, void* out)
+void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const Influence* influences,
+          void* out)
 {
     constexpr int kRecord = ChannelSet == 0 ? 12 : (ChannelSet == 1 ? 24 : 40);
     const unsigned char* s = static_cast<const unsigned char*>(source);
@@ -177,10 +213,9 @@ void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd, co
         }
         if constexpr (ChannelSet == 2)
         {
-            float t[4];
-            std::memcpy(t, s + 24, 16);
-            Store3(o + 24, simd::Combine3(b.c0, b.c1, b.c2, t[0], t[1], t[2]));
-            Write1(o + 36, t[3]);
+            Read3(s + 24, v);
+            Store3(o + 24, simd::Combine3(b.c0, b.c1, b.c2, v[0], v[1], v[2]));
+            Write1(o + 36, LoadFloat(s + 36));
         }
         s += kRecord;
         o += kRecord;
@@ -203,58 +238,47 @@ void TransposeMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination)
     std::memcpy(destination.m_Data, t, sizeof(t));
 }
 
-void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
-{
-    float bCopy[16];
-    std::memcpy(bCopy, b.m_Data, sizeof(bCopy));
-    MultiplyColumns(LoadColumns(a.m_Data), bCopy, out.m_Data);
-}
-
 void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
 {
     for (int i = 0; i < count; ++i)
-    {
-        float bCopy[16];
-        std::memcpy(bCopy, b[i].m_Data, sizeof(bCopy));
-        MultiplyColumns(LoadColumns(a[i].m_Data), bCopy, out[i].m_Data);
-    }
+        StoreColumns(out[i].m_Data, MultiplyToColumns(LoadColumns(a[i].m_Data), b[i].m_Data));
 }
 
-void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                          int count)
 {
     const Columns mc = LoadColumns(m.m_Data);
     for (int i = 0; i < count; ++i)
     {
         const Columns ma = MultiplyToColumns(mc, a[i].m_Data);
-        float bCopy[16];
-        std::memcpy(bCopy, b[i].m_Data, sizeof(bCopy));
-        MultiplyColumns(ma, bCopy, out[i].m_Data);
+        StoreColumns(out[i].m_Data, MultiplyToColumns(ma, b[i].m_Data));
     }
 }
 
-const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes] = {
-    {TransformVertexStream<0, 0>, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
-     TransformVertexStream<0, 12>, TransformVertexStream<0, 16>, TransformVertexStream<0, 20>},
-    {TransformVertexStream<1, 0>, TransformVertexStream<1, 4>, TransformVertexStream<1, 8>,
-     TransformVertexStream<1, 12>, TransformVertexStream<1, 16>, TransformVertexStream<1, 20>},
-    {TransformVertexStream<2, 0>, TransformVertexStream<2, 4>, TransformVertexStream<2, 8>,
-     TransformVertexStream<2, 12>, TransformVertexStream<2, 16>, TransformVertexStream<2, 20>},
+const VertexStreamTransformKernel
+    VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes] = {
+        {TransformVertexStream<0, 0>, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
+         TransformVertexStream<0, 12>, TransformVertexStream<0, 16>, TransformVertexStream<0, 20>},
+        {TransformVertexStream<1, 0>, TransformVertexStream<1, 4>, TransformVertexStream<1, 8>,
+         TransformVertexStream<1, 12>, TransformVertexStream<1, 16>, TransformVertexStream<1, 20>},
+        {TransformVertexStream<2, 0>, TransformVertexStream<2, 4>, TransformVertexStream<2, 8>,
+         TransformVertexStream<2, 12>, TransformVertexStream<2, 16>, TransformVertexStream<2, 20>},
 };
 
-void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
-                                     uint32_t colour)
+void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                     void* out, uint32_t colour)
 {
     TransformSprites<0>(source, sourceEnd, matrix, out, colour);
 }
 
-void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
-                                           void* out, uint32_t colour)
+void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd,
+                                           const Matrix4x4f& matrix, void* out, uint32_t colour)
 {
     TransformSprites<1>(source, sourceEnd, matrix, out, colour);
 }
 
-void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
-                                                  void* out, uint32_t colour)
+void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd,
+                                                  const Matrix4x4f& matrix, void* out, uint32_t colour)
 {
     TransformSprites<2>(source, sourceEnd, matrix, out, colour);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Simd.h"
 
-class Matrix4x4f;
+#include <cstdint>
 
 // Bulk float kernels on caller-owned memory: no allocation, no logging, no failure result. The caller
 // guarantees counts (at least 1 where stated), strides, end pointers and bone indices; every kernel
@@ -12,20 +13,34 @@ class Matrix4x4f;
 void CopyMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination);
 // source and destination may be the same matrix.
 void TransposeMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination);
-// out = a x b; out may be a or b.
-void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
+// out = a x b; out may be a or b (every column of both is loaded before anything is stored). Inline:
+// a call costs as much as the product itself.
+inline void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    using namespace simd;
+    const Float4 a0 = Load4(a.m_Data), a1 = Load4(a.m_Data + 4), a2 = Load4(a.m_Data + 8),
+                 a3 = Load4(a.m_Data + 12);
+    const Float4 b0 = Load4(b.m_Data), b1 = Load4(b.m_Data + 4), b2 = Load4(b.m_Data + 8),
+                 b3 = Load4(b.m_Data + 12);
+    Store4(out.m_Data, Combine4Lanes(a0, a1, a2, a3, b0));
+    Store4(out.m_Data + 4, Combine4Lanes(a0, a1, a2, a3, b1));
+    Store4(out.m_Data + 8, Combine4Lanes(a0, a1, a2, a3, b2));
+    Store4(out.m_Data + 12, Combine4Lanes(a0, a1, a2, a3, b3));
+}
 // out[i] = a[i] x b[i], count >= 1; out may be a or b.
 void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
 // out[i] = m x a[i] x b[i], count >= 1; out may be a or b.
-void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
+void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                          int count);
 
 // Vertex-stream transform: for each vertex from positionBegin (stepping by stride bytes until
 // positionEnd) writes position' = M (p, 1); for channel sets 1 and 2 the normal (the 3 floats after
 // the position) as the 3x3 part of M x n; then the copied bytes from copySource verbatim; for channel
 // set 2 the tangent (4 floats at tangentSource) as (3x3 part x t.xyz, t.w). The output is packed:
 // 12 + 12 (normal) + copied bytes + 16 (tangent) bytes per vertex.
-using VertexStreamTransformKernel = void (*)(const void* positionBegin, const void* positionEnd, const void* copySource,
-                                             const Matrix4x4f& matrix, void* out, int stride, const void* tangentSource);
+using VertexStreamTransformKernel = void (*)(const void* positionBegin, const void* positionEnd,
+                                             const void* copySource, const Matrix4x4f& matrix, void* out,
+                                             int stride, const void* tangentSource);
 
 enum
 {
@@ -34,17 +49,18 @@ enum
 };
 
 // Indexed [channel set][copy index].
-extern const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes];
+extern const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets]
+                                                                     [kVertexStreamCopySizes];
 
 // Sprite kernels: 20-byte source records (position, texture coordinate) while source < sourceEnd.
 // Output records: position', colour, uv (24 bytes); position', normal -c2, colour, uv (36 bytes);
 // the latter followed by tangent (c0, -1) (52 bytes).
-void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
-                                     uint32_t colour);
-void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
-                                           void* out, uint32_t colour);
-void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
-                                                  void* out, uint32_t colour);
+void TransformSpriteVerticesPosition(const void* source, const void* sourceEnd, const Matrix4x4f& matrix,
+                                     void* out, uint32_t colour);
+void TransformSpriteVerticesPositionNormal(const void* source, const void* sourceEnd,
+                                           const Matrix4x4f& matrix, void* out, uint32_t colour);
+void TransformSpriteVerticesPositionNormalTangent(const void* source, const void* sourceEnd,
+                                                  const Matrix4x4f& matrix, void* out, uint32_t colour);
 
 struct BoneInfluence2
 {

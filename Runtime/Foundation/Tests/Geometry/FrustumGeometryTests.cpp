@@ -178,7 +178,8 @@ TEST(ClipPolygon, OutputAndCrossingLimitsAreClampedAndReported)
         zigzag[i] = Vector3f(float(i), (i % 2) ? -1.0f : 1.0f, 0);
     std::vector<Vector3f> big(600);
     overflow = false;
-    ClipPolygonAgainstPlane(255, zigzag.data(), plane, count, big.data(), 600, nullptr, nullptr, 0, &overflow);
+    ClipPolygonAgainstPlane(255, zigzag.data(), plane, count, big.data(), 600, nullptr, nullptr, 0,
+                            &overflow);
     EXPECT_EQ(count, 255);
     EXPECT_TRUE(overflow);
 }
@@ -194,7 +195,8 @@ CubeFaces MakeCube(const Vector3f& center, float half)
 {
     Vector3f c[8];
     MinMaxBox(center - Vector3f(half, half, half), center + Vector3f(half, half, half)).GetCorners(c);
-    static const int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+    static const int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
+                                     {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
     CubeFaces cube;
     for (int f = 0; f < 6; ++f)
     {
@@ -261,7 +263,8 @@ TEST(PolygonsScreenRect, InputsOverTheLimitsAreClampedAndReported)
     for (int i = 0; i < 40; ++i)
     {
         for (int v = 0; v < 4; ++v)
-            vertices.push_back(Vector3f(float(i) + (v == 1 || v == 2 ? 0.5f : 0.0f), v >= 2 ? 1.0f : 0.0f, 0));
+            vertices.push_back(
+                Vector3f(float(i) + (v == 1 || v == 2 ? 0.5f : 0.0f), v >= 2 ? 1.0f : 0.0f, 0));
         counts.push_back(4);
     }
     rect.Init();
@@ -309,14 +312,16 @@ TEST(ShadowFocusPoints, ParallelLightAndPartialOverlap)
     const MinMaxBox box(Vector3f(-5, -5, -5), Vector3f(5, 5, 5));
     Vector3f out[kShadowFocusMaxPoints];
     int count = 0;
-    EXPECT_TRUE(CalculateShadowFocusPoints(corners, Vector3f(1, 0, 0), box, out, kShadowFocusMaxPoints, count));
+    EXPECT_TRUE(
+        CalculateShadowFocusPoints(corners, Vector3f(1, 0, 0), box, out, kShadowFocusMaxPoints, count));
     ASSERT_EQ(count, 48);
     EXPECT_EQ(out[1], Vector3f(-5, out[0].y, out[0].z));
 
     // Half the frustum sticks out of the box's top: clipped at y = 0 with a cap polygon of crossings.
     MinMaxBox(Vector3f(-1, -1, -1), Vector3f(1, 1, 1)).GetCorners(corners);
     const MinMaxBox lower(Vector3f(-5, -5, -5), Vector3f(5, 0, 5));
-    EXPECT_TRUE(CalculateShadowFocusPoints(corners, Vector3f(0, -1, 0), lower, out, kShadowFocusMaxPoints, count));
+    EXPECT_TRUE(
+        CalculateShadowFocusPoints(corners, Vector3f(0, -1, 0), lower, out, kShadowFocusMaxPoints, count));
     ASSERT_GT(count, 0);
     for (int i = 0; i < count; ++i)
     {
@@ -326,7 +331,8 @@ TEST(ShadowFocusPoints, ParallelLightAndPartialOverlap)
 
     // A light parallel to a slab that the vertices lie outside of drops their extrusions only.
     const MinMaxBox thin(Vector3f(-5, -5, -0.5f), Vector3f(5, 5, 5));
-    EXPECT_TRUE(CalculateShadowFocusPoints(corners, Vector3f(1, 0, 0), thin, out, kShadowFocusMaxPoints, count));
+    EXPECT_TRUE(
+        CalculateShadowFocusPoints(corners, Vector3f(1, 0, 0), thin, out, kShadowFocusMaxPoints, count));
     for (int i = 0; i < count; ++i)
         EXPECT_GE(out[i].z, -0.5f);
 }

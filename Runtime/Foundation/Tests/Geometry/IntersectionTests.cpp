@@ -51,7 +51,7 @@ TEST(AABB, EncapsulateAndContains)
     EXPECT_EQ(box.GetCenter(), Vector3f(1, 0, -0.5f));
 
     const AABB unit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    EXPECT_TRUE(unit.Contains(Vector3f(1, 0, 0)));   // on a face
+    EXPECT_TRUE(unit.Contains(Vector3f(1, 0, 0)));    // on a face
     EXPECT_TRUE(unit.Contains(Vector3f(-1, -1, -1))); // on a corner
     EXPECT_FALSE(unit.Contains(Vector3f(1.0001f, 0, 0)));
     EXPECT_EQ(SqrDistancePointAABB(Vector3f(1, 0, 0), unit), 0.0f);
@@ -156,9 +156,9 @@ TEST(Overlap, StrictAndInclusiveBoxes)
 TEST(Overlap, PlanesFrustumAndMask)
 {
     const AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    const Plane keepsBox(1, 0, 0, 0);        // x >= 0: the box straddles it
-    const Plane rejects(1, 0, 0, -1.5f);     // x >= 1.5
-    const Plane touches(1, 0, 0, -1.0f);     // x >= 1: n.c + d + r = 0, not below 0
+    const Plane keepsBox(1, 0, 0, 0);    // x >= 0: the box straddles it
+    const Plane rejects(1, 0, 0, -1.5f); // x >= 1.5
+    const Plane touches(1, 0, 0, -1.0f); // x >= 1: n.c + d + r = 0, not below 0
     const Plane planes[3] = {keepsBox, rejects, touches};
 
     EXPECT_TRUE(IntersectAABBPlanes(box, planes, 1));

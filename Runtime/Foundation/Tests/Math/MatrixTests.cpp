@@ -351,12 +351,9 @@ TEST(ComputeTransformScaleType, Classification)
         float uniform;
     };
     const Case cases[] = {
-        {{1, 1, 1}, kNoScaleTransform, 1.0f},
-        {{1, 1, 1.000001f}, kNoScaleTransform, 1.0f},
-        {{2, 2, 2}, kUniformScaleTransform, 2.0f},
-        {{-2, 2, 2}, kUniformScaleTransform, 2.0f},
-        {{1, 2, 1}, kNonUniformScaleTransform, 1.0f},
-        {{0, 1, 1}, kNonUniformScaleTransform, 1.0f},
+        {{1, 1, 1}, kNoScaleTransform, 1.0f},         {{1, 1, 1.000001f}, kNoScaleTransform, 1.0f},
+        {{2, 2, 2}, kUniformScaleTransform, 2.0f},    {{-2, 2, 2}, kUniformScaleTransform, 2.0f},
+        {{1, 2, 1}, kNonUniformScaleTransform, 1.0f}, {{0, 1, 1}, kNonUniformScaleTransform, 1.0f},
         {{0, 0, 0}, kNonUniformScaleTransform, 1.0f},
     };
     for (const Case& c : cases)

@@ -102,7 +102,8 @@ TEST(EulerAngles, ZThenXThenY)
                      Vector3f(0, 0, 1), 1e-6f);
 
     const Vector3f euler(0.3f, 0.5f, 0.7f);
-    const Quaternionf composed = AxisAngle(Vector3f(0, 1, 0), euler.y) * AxisAngle(Vector3f(1, 0, 0), euler.x) *
+    const Quaternionf composed = AxisAngle(Vector3f(0, 1, 0), euler.y) *
+                                 AxisAngle(Vector3f(1, 0, 0), euler.x) *
                                  AxisAngle(Vector3f(0, 0, 1), euler.z);
     ExpectSameRotation(EulerToQuaternion(euler), composed, 1e-6f);
 }
@@ -118,7 +119,8 @@ TEST(EulerAngles, GimbalCasesReportFalse)
     EXPECT_EQ(euler.x, 1.5707964f);
     EXPECT_NEAR(euler.y, 0.0f, 1e-4f);
     EXPECT_EQ(euler.z, 0.0f);
-    ExpectVectorNear(QuaternionToEuler(EulerToQuaternion(Vector3f(kPI / 2, 0, 0))), Vector3f(kPI / 2, 0, 0), 1e-4f);
+    ExpectVectorNear(QuaternionToEuler(EulerToQuaternion(Vector3f(kPI / 2, 0, 0))), Vector3f(kPI / 2, 0, 0),
+                     1e-4f);
 
     // Looking straight down with a yaw: z folds into y.
     QuaternionToMatrix3x3(EulerToQuaternion(Vector3f(-kPI / 2, 0.4f, 0)), m);

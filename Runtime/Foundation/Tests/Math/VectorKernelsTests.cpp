@@ -28,8 +28,8 @@ Matrix4x4f ReferenceProduct(const Matrix4x4f& a, const Matrix4x4f& b)
     Matrix4x4f out;
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) +
-                            a.Get(r, 3) * b.Get(3, c);
+            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) +
+                            a.Get(r, 2) * b.Get(2, c) + a.Get(r, 3) * b.Get(3, c);
     return out;
 }
 
@@ -194,6 +194,45 @@ TEST(VertexStreamKernels, AllEighteenMatchFormulasAndStopAtLastVertex)
     }
 }
 
+// Packed sources and outputs in exactly sized heap blocks: the sanitizer build reports any read or
+// write past either end. Counts around the four-vertex batches.
+TEST(VertexStreamKernels, TightBuffersAreNeverOverrun)
+{
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> dist(-10.0f, 10.0f);
+    const Matrix4x4f m = RandomMatrix(rng);
+    for (int set = 0; set < kVertexStreamChannelSets; ++set)
+    {
+        for (int copyIndex = 0; copyIndex < kVertexStreamCopySizes; ++copyIndex)
+        {
+            const int copyBytes = copyIndex * 4;
+            const int copyOffset = set >= 1 ? 24 : 12;
+            const int stride = copyOffset + copyBytes + (set == 2 ? 16 : 0);
+            for (int count : {1, 4, 5, 8, 13})
+            {
+                std::vector<float> source(size_t(count) * stride / 4);
+                for (float& f : source)
+                    f = dist(rng);
+                const unsigned char* base = reinterpret_cast<const unsigned char*>(source.data());
+                std::vector<float> out(source.size());
+                VertexStreamTransformKernels[set][copyIndex](base, base + count * stride, base + copyOffset,
+                                                             m, out.data(), stride,
+                                                             base + copyOffset + copyBytes);
+                // Same layout in and out: the copied bytes land where they were.
+                for (int v = 0; v < count; ++v)
+                {
+                    float expected[3];
+                    ReferencePoint(m.m_Data, &source[size_t(v) * stride / 4], expected);
+                    ExpectBitEqual(&out[size_t(v) * stride / 4], expected, 12, "position");
+                    ExpectBitEqual(reinterpret_cast<const unsigned char*>(out.data()) + v * stride +
+                                       copyOffset,
+                                   base + v * stride + copyOffset, copyBytes, "copy");
+                }
+            }
+        }
+    }
+}
+
 TEST(VertexStreamKernels, IdentityWithTwelveCopiedBytesPacksToStride24)
 {
     // Input stride 40: position, 16 other bytes, then 12 bytes to copy.
@@ -203,7 +242,8 @@ TEST(VertexStreamKernels, IdentityWithTwelveCopiedBytesPacksToStride24)
             source[v][k] = float(v * 10 + k);
     float out[12 + 1];
     out[12] = -7.0f;
-    VertexStreamTransformKernels[0][3](source, source + 2, &source[0][7], Matrix4x4f::Identity(), out, 40, nullptr);
+    VertexStreamTransformKernels[0][3](source, source + 2, &source[0][7], Matrix4x4f::Identity(), out, 40,
+                                       nullptr);
     const float expected[12] = {0, 1, 2, 7, 8, 9, 10, 11, 12, 17, 18, 19};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(out[i], expected[i]);
@@ -284,7 +324,8 @@ TEST(SkinningKernels, WeightsAndSingleBone)
     const float source[2][10] = {{1, 1, 1, 0, 1, 0, 1, 0, 0, 1}, {-1, 2, 0.5f, 1, 0, 0, 0, 0, 1, -1}};
     const int32_t one[2] = {2, 0};
     const BoneInfluence2 two[2] = {{{1.0f, 0.0f}, {2, 1}}, {{1.0f, 0.0f}, {0, 1}}};
-    const BoneInfluence four[2] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {2, 1, 0, 1}}, {{1.0f, 0.0f, 0.0f, 0.0f}, {0, 2, 1, 2}}};
+    const BoneInfluence four[2] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {2, 1, 0, 1}},
+                                   {{1.0f, 0.0f, 0.0f, 0.0f}, {0, 2, 1, 2}}};
 
     float out1[20 + 1], out2[20 + 1], out4[20 + 1];
     out1[20] = out2[20] = out4[20] = 123.0f;

@@ -1,0 +1,3 @@
+# Peers for the math benchmark: glm (header-only, in the default include path) and Eigen.
+find_package(Eigen3 REQUIRED)
+target_link_libraries(${stem} PRIVATE Eigen3::Eigen)
