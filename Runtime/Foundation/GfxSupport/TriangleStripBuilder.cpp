@@ -324,8 +324,9 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
     // vertices), plus room for the repeated first vertex.
     for (int t = 0; t < 3; ++t)
     {
-        m_TryVertices[t].assign(static_cast<size_t>(faceCount) + 5, 0xFFFFFFFFu);
-        m_TryFaces[t].assign(static_cast<size_t>(faceCount) + 2, 0xFFFFFFFFu);
+        // Only what a try writes is ever read back: no fill needed.
+        m_TryVertices[t].reset(new uint32_t[static_cast<size_t>(faceCount) + 5]);
+        m_TryFaces[t].reset(new uint32_t[static_cast<size_t>(faceCount) + 2]);
     }
     m_TryMark.assign(faceCount, 0u);
     m_TryStamp = 0;
@@ -356,8 +357,8 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
     m_Used = nullptr;
     for (int t = 0; t < 3; ++t)
     {
-        std::vector<uint32_t>().swap(m_TryVertices[t]);
-        std::vector<uint32_t>().swap(m_TryFaces[t]);
+        m_TryVertices[t].reset();
+        m_TryFaces[t].reset();
     }
     std::vector<uint32_t>().swap(m_TryMark);
 
@@ -420,15 +421,15 @@ uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
             std::fill(m_TryMark.begin(), m_TryMark.end(), 0u);
             m_TryStamp = 1;
         }
-        std::vector<uint32_t>& vertices = m_TryVertices[t];
-        std::vector<uint32_t>& faces = m_TryFaces[t];
+        uint32_t* vertices = m_TryVertices[t].get();
+        uint32_t* faces = m_TryFaces[t].get();
 
-        const uint32_t forward = GrowStrip(startFace, firstPairs[t][0], firstPairs[t][1], vertices.data(), faces.data(), false);
-        std::reverse(vertices.begin(), vertices.begin() + forward);
-        std::reverse(faces.begin(), faces.begin() + (forward - 2));
+        const uint32_t forward = GrowStrip(startFace, firstPairs[t][0], firstPairs[t][1], vertices, faces, false);
+        std::reverse(vertices, vertices + forward);
+        std::reverse(faces, faces + (forward - 2));
 
         const uint32_t at = forward - 3;
-        const uint32_t backward = GrowStrip(startFace, vertices[at], vertices[at + 1], vertices.data() + at, faces.data() + at, true);
+        const uint32_t backward = GrowStrip(startFace, vertices[at], vertices[at + 1], vertices + at, faces + at, true);
         tryForward[t] = forward;
         tryLength[t] = forward + backward - 3;
     }
@@ -439,7 +440,7 @@ uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
     if (tryLength[2] > tryLength[best])
         best = 2;
 
-    std::vector<uint32_t>& strip = m_TryVertices[best];
+    uint32_t* strip = m_TryVertices[best].get();
     uint32_t length = tryLength[best];
     const uint32_t forward = tryForward[best];
     for (uint32_t i = 0; i + 2 < length; ++i)
@@ -454,7 +455,7 @@ uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
             std::swap(strip[1], strip[2]);
         else
         {
-            std::reverse(strip.begin(), strip.begin() + length);
+            std::reverse(strip, strip + length);
             repeatFirst = ((length - forward) & 1) != 0;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Stable LSD radix sort of 32-bit keys. Sort() leaves the key indices in
@@ -140,8 +141,8 @@ private:
     uint32_t m_JoinedLength = 0;
     // Scratch of BuildBestStripFrom: one vertex and face buffer per try, and
     // the faces each try has taken (marked with that try's stamp).
-    std::vector<uint32_t> m_TryVertices[3];
-    std::vector<uint32_t> m_TryFaces[3];
+    std::unique_ptr<uint32_t[]> m_TryVertices[3];
+    std::unique_ptr<uint32_t[]> m_TryFaces[3];
     std::vector<uint32_t> m_TryMark;
     uint32_t m_TryStamp = 0;
 };

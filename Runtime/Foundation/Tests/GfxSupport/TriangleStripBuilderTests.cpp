@@ -208,3 +208,35 @@ TEST(BlockList, GrowsAcrossBlocksAndFlattensInOrder)
         ASSERT_EQ(flat[i], i * 3);
     EXPECT_EQ(list.Size(), 100u);
 }
+
+TEST(TriangleStripBuilder, RandomMeshesKeepEveryRealTriangle)
+{
+    // Small random meshes, degenerate faces included; meshes with an edge on
+    // three faces are refused, every other one must come out whole.
+    uint32_t state = 12345u;
+    auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    int built = 0;
+    for (int mesh = 0; mesh < 400; ++mesh)
+    {
+        const uint32_t faces = 1 + next(30);
+        const uint32_t vertices = 3 + next(15);
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 0; i < faces * 3; ++i)
+            indices.push_back(next(vertices));
+        TriangleStripBuilder builder;
+        if (!builder.Init(faces, indices.data(), nullptr))
+            continue;
+        ++built;
+        TriangleStripResult result;
+        ASSERT_TRUE(builder.Compute(result));
+        std::vector<uint32_t> real;
+        for (size_t i = 0; i < indices.size(); i += 3)
+            if (indices[i] != indices[i + 1] && indices[i + 1] != indices[i + 2] && indices[i] != indices[i + 2])
+                real.insert(real.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        EXPECT_EQ(TrianglesOfStrip(result.stripVertices, result.stripLengths[0]), TrianglesOfList(real)) << "mesh " << mesh;
+    }
+    EXPECT_GT(built, 50);
+}
