@@ -40,7 +40,8 @@ int SpinIterationsPerMicrosecond()
         const auto start = std::chrono::steady_clock::now();
         volatile float sink = Spin(0.3f, probe);
         (void)sink;
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         gSpinIterations = std::max(1, static_cast<int>(probe / us));
     }
     return gSpinIterations;
@@ -100,20 +101,23 @@ void BM_TbbTaskGroup(benchmark::State& state)
     double waitSeconds = 0.0;
     for (auto _ : state)
     {
-        arena.execute([&] {
-            tbb::task_group group;
-            for (Job& job : jobs)
-                group.run([&job] { RunJob(&job); });
-            const auto start = std::chrono::steady_clock::now();
-            group.wait();
-            waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        });
+        arena.execute(
+            [&]
+            {
+                tbb::task_group group;
+                for (Job& job : jobs)
+                    group.run([&job] { RunJob(&job); });
+                const auto start = std::chrono::steady_clock::now();
+                group.wait();
+                waitSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            });
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
     state.counters["threads"] = threads;
     state.counters["wait_us"] = waitSeconds * 1e6 / static_cast<double>(state.iterations());
 }
-}
+} // namespace
 
 // Argument: hardware threads used (0 = all).
 BENCHMARK(BM_KavraJobScheduler)->Arg(1)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

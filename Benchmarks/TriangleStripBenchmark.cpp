@@ -86,13 +86,14 @@ void BM_MeshoptStripify(benchmark::State& state)
     for (auto _ : state)
     {
         // Restart index 0: joins with degenerate triangles, like the engine's strip.
-        length = meshopt_stripify(strip.data(), mesh.indices.data(), mesh.indices.size(), mesh.vertexCount, 0u);
+        length =
+            meshopt_stripify(strip.data(), mesh.indices.data(), mesh.indices.size(), mesh.vertexCount, 0u);
         benchmark::DoNotOptimize(strip.data());
     }
     state.counters["triangles"] = static_cast<double>(faces);
     state.counters["indices_per_triangle"] = static_cast<double>(length) / static_cast<double>(faces);
 }
-}
+} // namespace
 
 // Argument: 0 grid order, 1 shuffled triangles.
 BENCHMARK(BM_KavraTriangleStripBuilder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

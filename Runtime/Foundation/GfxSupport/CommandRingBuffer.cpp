@@ -8,21 +8,10 @@
 #include "Runtime/Foundation/Threads/Semaphore.h"
 
 CommandRingBuffer::CommandRingBuffer()
-    : m_Mode(kModeFixed)
-    , m_Buffer(nullptr)
-    , m_BufferSize(0)
-    , m_GrowthStep(kDefaultGrowthStep)
-    , m_Reader(nullptr)
-    , m_Writer(nullptr)
-    , m_Records{}
-    , m_Mutex(nullptr)
-    , m_WriterSemaphore(nullptr)
-    , m_ReaderSemaphore(nullptr)
-    , m_WriterSleeping(0)
-    , m_ReaderSleeping(0)
-    , m_WriterWaitTime(0.0)
-    , m_ReaderWaitTime(0.0)
-    , m_OwnsBuffer(false)
+    : m_Mode(kModeFixed), m_Buffer(nullptr), m_BufferSize(0), m_GrowthStep(kDefaultGrowthStep),
+      m_Reader(nullptr), m_Writer(nullptr), m_Records{}, m_Mutex(nullptr), m_WriterSemaphore(nullptr),
+      m_ReaderSemaphore(nullptr), m_WriterSleeping(0), m_ReaderSleeping(0), m_WriterWaitTime(0.0),
+      m_ReaderWaitTime(0.0), m_OwnsBuffer(false)
 {
 }
 
@@ -54,7 +43,8 @@ void CommandRingBuffer::Create(Mode mode, uint32_t size)
     m_Mode = mode;
     if (size > 0)
     {
-        m_Buffer = static_cast<uint8_t*>(AllocateLabeled(size, 16, kMemUtility, kAllocateOptionNone, "", __LINE__));
+        m_Buffer =
+            static_cast<uint8_t*>(AllocateLabeled(size, 16, kMemUtility, kAllocateOptionNone, "", __LINE__));
         m_OwnsBuffer = true;
     }
     m_BufferSize = size;
@@ -68,7 +58,8 @@ bool CommandRingBuffer::CreateInMemory(Mode mode, uint32_t size, void* memory)
     Destroy();
     if (memory == nullptr || size < kInMemoryHeaderSize)
     {
-        ErrorFormat("CommandRingBuffer: %u bytes of memory cannot hold the stream's %u-byte position records", size, kInMemoryHeaderSize);
+        ErrorFormat("CommandRingBuffer: %u bytes of memory cannot hold the stream's %u-byte position records",
+                    size, kInMemoryHeaderSize);
         return false;
     }
     uint8_t* bytes = static_cast<uint8_t*>(memory);

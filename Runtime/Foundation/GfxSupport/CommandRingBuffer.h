@@ -27,13 +27,13 @@ class CommandRingBuffer
 public:
     enum Mode : uint32_t
     {
-        kModeThreaded = 0,   // owned buffer, mutex and two semaphores
-        kModeFixed = 1,      // caller memory or none (the idle state)
-        kModeGrowable = 2,   // owned buffer that grows by at least the growth step
-        kModeInMemory = 3    // position records and data inside caller memory
+        kModeThreaded = 0, // owned buffer, mutex and two semaphores
+        kModeFixed = 1,    // caller memory or none (the idle state)
+        kModeGrowable = 2, // owned buffer that grows by at least the growth step
+        kModeInMemory = 3  // position records and data inside caller memory
     };
 
-    static const uint32_t kDefaultGrowthStep = 8192;             // bytes
+    static const uint32_t kDefaultGrowthStep = 8192;                                   // bytes
     static const uint32_t kInMemoryHeaderSize = 2 * sizeof(CommandRingBufferPosition); // 40 bytes
 
     CommandRingBuffer();

@@ -47,7 +47,8 @@ size_t FindMainBodyOpen(const EngineString& text)
     while ((pos = text.find("main", pos)) != EngineString::npos)
     {
         const size_t after = pos + 4;
-        const bool identifier = (pos == 0 || !IsIdentifierChar(text[pos - 1])) && (after >= text.size() || !IsIdentifierChar(text[after]));
+        const bool identifier = (pos == 0 || !IsIdentifierChar(text[pos - 1])) &&
+                                (after >= text.size() || !IsIdentifierChar(text[after]));
         pos = after;
         if (!identifier)
             continue;
@@ -88,8 +89,11 @@ size_t FindMatchingBrace(const EngineString& text, size_t open)
 const char* VertexDeclarations(bool premultiplied, bool newSyntax)
 {
     if (premultiplied)
-        return newSyntax ? "uniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nout lowp vec4 _kavra_FogColorPreMul;\nout lowp vec4 _kavra_FogVar;\n"
-                         : "uniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nvarying lowp vec4 _kavra_FogColorPreMul;\nvarying lowp vec4 _kavra_FogVar;\n";
+        return newSyntax
+                   ? "uniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nout lowp "
+                     "vec4 _kavra_FogColorPreMul;\nout lowp vec4 _kavra_FogVar;\n"
+                   : "uniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nvarying lowp "
+                     "vec4 _kavra_FogColorPreMul;\nvarying lowp vec4 _kavra_FogVar;\n";
     return newSyntax ? "uniform highp vec4 _kavra_FogParams;\nout lowp float _kavra_FogVar;\n"
                      : "uniform highp vec4 _kavra_FogParams;\nvarying lowp float _kavra_FogVar;\n";
 }
@@ -107,26 +111,30 @@ const char* FogComputation(int mode, bool premultiplied)
 {
     switch (mode)
     {
-        case kFogLinear:
-            return premultiplied ? "  _kavra_FogVar = vec4(clamp (_kavra_FogParams.z * gl_Position.z + _kavra_FogParams.w, 0.0, 1.0)); _kavra_FogVar.a = 1.0;\n"
-                                   "  _kavra_FogColorPreMul = _kavra_FogColor * (vec4(1.0)-_kavra_FogVar);\n"
-                                 : "  _kavra_FogVar = clamp (_kavra_FogParams.z * gl_Position.z + _kavra_FogParams.w, 0.0, 1.0);\n";
-        case kFogExp:
-            return premultiplied ? "  float _patchFog = _kavra_FogParams.y * gl_Position.z;\n"
-                                   "  _kavra_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _kavra_FogVar.a = 1.0;\n"
-                                   "  _kavra_FogColorPreMul = _kavra_FogColor * (vec4(1.0)-_kavra_FogVar);\n"
-                                 : "  float _patchFog = _kavra_FogParams.y * gl_Position.z;\n"
-                                   "  _kavra_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n";
-        case kFogExp2:
-            return premultiplied ? "  float _patchFog = _kavra_FogParams.x * gl_Position.z;\n"
-                                   "  _patchFog = _patchFog * _patchFog;\n"
-                                   "  _kavra_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _kavra_FogVar.a = 1.0;\n"
-                                   "  _kavra_FogColorPreMul = _kavra_FogColor * (vec4(1.0)-_kavra_FogVar);\n"
-                                 : "  float _patchFog = _kavra_FogParams.x * gl_Position.z;\n"
-                                   "  _patchFog = _patchFog * _patchFog;\n"
-                                   "  _kavra_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n";
-        default:
-            return "";
+    case kFogLinear:
+        return premultiplied ? "  _kavra_FogVar = vec4(clamp (_kavra_FogParams.z * gl_Position.z + "
+                               "_kavra_FogParams.w, 0.0, 1.0)); _kavra_FogVar.a = 1.0;\n"
+                               "  _kavra_FogColorPreMul = _kavra_FogColor * (vec4(1.0)-_kavra_FogVar);\n"
+                             : "  _kavra_FogVar = clamp (_kavra_FogParams.z * gl_Position.z + "
+                               "_kavra_FogParams.w, 0.0, 1.0);\n";
+    case kFogExp:
+        return premultiplied
+                   ? "  float _patchFog = _kavra_FogParams.y * gl_Position.z;\n"
+                     "  _kavra_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _kavra_FogVar.a = 1.0;\n"
+                     "  _kavra_FogColorPreMul = _kavra_FogColor * (vec4(1.0)-_kavra_FogVar);\n"
+                   : "  float _patchFog = _kavra_FogParams.y * gl_Position.z;\n"
+                     "  _kavra_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n";
+    case kFogExp2:
+        return premultiplied
+                   ? "  float _patchFog = _kavra_FogParams.x * gl_Position.z;\n"
+                     "  _patchFog = _patchFog * _patchFog;\n"
+                     "  _kavra_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _kavra_FogVar.a = 1.0;\n"
+                     "  _kavra_FogColorPreMul = _kavra_FogColor * (vec4(1.0)-_kavra_FogVar);\n"
+                   : "  float _patchFog = _kavra_FogParams.x * gl_Position.z;\n"
+                     "  _patchFog = _patchFog * _patchFog;\n"
+                     "  _kavra_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n";
+    default:
+        return "";
     }
 }
 } // namespace
@@ -219,7 +227,8 @@ bool PatchShaderFogGLES(EngineString& vertexText, EngineString& fragmentText, in
         return false;
     vertex.insert(position, FogComputation(fogMode, premultiplied));
 
-    static const char* const kOutputNames[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"};
+    static const char* const kOutputNames[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]",
+                                               "_glesFragColor"};
     const char* output = nullptr;
     for (const char* name : kOutputNames)
         if (fragment.find(name) != EngineString::npos)
@@ -255,7 +264,8 @@ bool PatchShaderFogGLES(EngineString& vertexText, EngineString& fragmentText, in
     }
     else
     {
-        assignment = "\n  _patchFragColor.rgb = mix (_kavra_FogColor.rgb, _patchFragColor.rgb, _kavra_FogVar); ";
+        assignment =
+            "\n  _patchFragColor.rgb = mix (_kavra_FogColor.rgb, _patchFragColor.rgb, _kavra_FogVar); ";
         assignment += output;
         assignment += " = _patchFragColor;\n";
     }

@@ -19,7 +19,8 @@ enum FogMode
 // colour. With premultiplied set, the vertex stage also passes the fog colour
 // times (1 - factor) (two varyings instead of one). False when a text has no
 // place to patch; the texts are then left as they were.
-bool PatchShaderFogGLES(EngineString& vertexText, EngineString& fragmentText, int fogMode, bool premultiplied);
+bool PatchShaderFogGLES(EngineString& vertexText, EngineString& fragmentText, int fogMode,
+                        bool premultiplied);
 
 // True when the device, with maxVaryingVectors varying vectors, has room for
 // the two varyings of the premultiplied variant beside those of vertexText.

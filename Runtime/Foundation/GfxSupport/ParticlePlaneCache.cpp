@@ -24,7 +24,10 @@ struct Entry
 
 struct KeyHasher
 {
-    size_t operator()(const ParticlePlaneCache::Key& key) const { return static_cast<size_t>(ParticlePlaneCache::HashKey(key)); }
+    size_t operator()(const ParticlePlaneCache::Key& key) const
+    {
+        return static_cast<size_t>(ParticlePlaneCache::HashKey(key));
+    }
 };
 
 int32_t CellCoordinate(float value)
@@ -54,7 +57,10 @@ template <class T> struct TableAllocator : StlAllocator<T, kMemSTL>
     TableAllocator() noexcept = default;
     template <class U> TableAllocator(const TableAllocator<U>&) noexcept {}
     size_type max_size() const { return SIZE_MAX / sizeof(T); }
-    template <class U, class... Args> void construct(U* p, Args&&... args) { new (p) U(std::forward<Args>(args)...); }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        new (p) U(std::forward<Args>(args)...);
+    }
     template <class U> void destroy(U* p) { p->~U(); }
 };
 
@@ -66,11 +72,11 @@ void PutLittleEndian(uint8_t* out, int32_t value)
     out[2] = static_cast<uint8_t>(u >> 16);
     out[3] = static_cast<uint8_t>(u >> 24);
 }
-}
+} // namespace
 
 // Direction classes are 0 to 5, so keys of class 6 and 7 never occur.
-struct ParticlePlaneCache::Table
-    : google::dense_hash_map<Key, Entry, KeyHasher, std::equal_to<Key>, TableAllocator<std::pair<const Key, Entry>>>
+struct ParticlePlaneCache::Table : google::dense_hash_map<Key, Entry, KeyHasher, std::equal_to<Key>,
+                                                          TableAllocator<std::pair<const Key, Entry>>>
 {
     Table()
     {
@@ -79,10 +85,7 @@ struct ParticlePlaneCache::Table
     }
 };
 
-ParticlePlaneCache::ParticlePlaneCache()
-    : m_Table(KAVRA_NEW(Table, kMemSTL)())
-{
-}
+ParticlePlaneCache::ParticlePlaneCache() : m_Table(KAVRA_NEW(Table, kMemSTL)()) {}
 
 ParticlePlaneCache::~ParticlePlaneCache()
 {
@@ -99,9 +102,11 @@ uint32_t ParticlePlaneCache::DirectionClass(const Vector3f& d)
     return d.z > 0.0f ? 4u : 5u;
 }
 
-bool ParticlePlaneCache::ComputeKey(const Vector3f& position, const Vector3f& direction, float cellSize, Key& key)
+bool ParticlePlaneCache::ComputeKey(const Vector3f& position, const Vector3f& direction, float cellSize,
+                                    Key& key)
 {
-    if (!(cellSize > 0.0f) || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    if (!(cellSize > 0.0f) || !std::isfinite(position.x) || !std::isfinite(position.y) ||
+        !std::isfinite(position.z))
         return false;
     key.x = CellCoordinate(position.x / cellSize);
     key.y = CellCoordinate(position.y / (4.0f * cellSize));
@@ -119,7 +124,8 @@ uint64_t ParticlePlaneCache::HashKey(const Key& key)
     return ComputeMurmurHash64(bytes, sizeof(bytes), kCellHashSeed) ^ key.directionClass;
 }
 
-bool ParticlePlaneCache::StorePlane(const Vector3f& position, const Vector3f& direction, const Plane& plane, int valueA, int valueB, float cellSize)
+bool ParticlePlaneCache::StorePlane(const Vector3f& position, const Vector3f& direction, const Plane& plane,
+                                    int valueA, int valueB, float cellSize)
 {
     Key key;
     if (!ComputeKey(position, direction, cellSize, key))
@@ -128,7 +134,8 @@ bool ParticlePlaneCache::StorePlane(const Vector3f& position, const Vector3f& di
     return true;
 }
 
-bool ParticlePlaneCache::FindPlane(const Vector3f& position, const Vector3f& direction, Plane& plane, int& valueA, int& valueB, float cellSize) const
+bool ParticlePlaneCache::FindPlane(const Vector3f& position, const Vector3f& direction, Plane& plane,
+                                   int& valueA, int& valueB, float cellSize) const
 {
     Key key;
     if (!ComputeKey(position, direction, cellSize, key))

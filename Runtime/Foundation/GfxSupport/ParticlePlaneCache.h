@@ -17,7 +17,10 @@ public:
     {
         int32_t x, y, z;
         uint32_t directionClass; // 0 to 5; the table's sentinels use 6 and 7
-        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z && directionClass == o.directionClass; }
+        bool operator==(const Key& o) const
+        {
+            return x == o.x && y == o.y && z == o.z && directionClass == o.directionClass;
+        }
     };
 
     ParticlePlaneCache();
@@ -28,9 +31,11 @@ public:
     // Inserts or overwrites the entry of (position's cell, direction's class).
     // False when the key cannot be formed: position not finite or cellSize
     // not above 0.
-    bool StorePlane(const Vector3f& position, const Vector3f& direction, const Plane& plane, int valueA, int valueB, float cellSize);
+    bool StorePlane(const Vector3f& position, const Vector3f& direction, const Plane& plane, int valueA,
+                    int valueB, float cellSize);
     // Copies the entry out; false when there is none (or no key can be formed).
-    bool FindPlane(const Vector3f& position, const Vector3f& direction, Plane& plane, int& valueA, int& valueB, float cellSize) const;
+    bool FindPlane(const Vector3f& position, const Vector3f& direction, Plane& plane, int& valueA,
+                   int& valueB, float cellSize) const;
     void Clear();
     size_t Size() const;
 

@@ -34,7 +34,8 @@ IntRadixSort& IntRadixSort::Sort(const uint32_t* keys, uint32_t count, bool isSi
         const uint32_t key = keys[m_Order[i]];
         if (inOrder)
         {
-            const bool below = isSigned ? static_cast<int32_t>(key) < static_cast<int32_t>(previous) : key < previous;
+            const bool below =
+                isSigned ? static_cast<int32_t>(key) < static_cast<int32_t>(previous) : key < previous;
             if (below)
                 inOrder = false;
             previous = key;
@@ -223,10 +224,14 @@ uint32_t TriangleAdjacency::ThirdVertex(uint32_t face, uint32_t a, uint32_t b) c
 {
     switch (EdgeIndexOf(face, a, b))
     {
-        case 0: return m_Faces[face].v[2];
-        case 1: return m_Faces[face].v[1];
-        case 2: return m_Faces[face].v[0];
-        default: return 0xFFFFFFFFu;
+    case 0:
+        return m_Faces[face].v[2];
+    case 1:
+        return m_Faces[face].v[1];
+    case 2:
+        return m_Faces[face].v[0];
+    default:
+        return 0xFFFFFFFFu;
     }
 }
 
@@ -255,7 +260,8 @@ bool TriangleAdjacency::LinkSharedEdges()
         highs[e] = m_Edges[e].hi;
     }
     IntRadixSort sorter;
-    const uint32_t* order = sorter.Sort(lows.get(), edgeCount, true).Sort(highs.get(), edgeCount, true).GetOrder();
+    const uint32_t* order =
+        sorter.Sort(lows.get(), edgeCount, true).Sort(highs.get(), edgeCount, true).GetOrder();
 
     uint32_t e = 0;
     while (e < edgeCount)
@@ -337,7 +343,9 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
     for (uint32_t f = 0; f < faceCount; ++f)
     {
         const TriangleAdjacency::Face& face = m_Adjacency->GetFace(f);
-        neighbours[f] = (face.link[0] != TriangleAdjacency::kNoLink) + (face.link[1] != TriangleAdjacency::kNoLink) + (face.link[2] != TriangleAdjacency::kNoLink);
+        neighbours[f] = (face.link[0] != TriangleAdjacency::kNoLink) +
+                        (face.link[1] != TriangleAdjacency::kNoLink) +
+                        (face.link[2] != TriangleAdjacency::kNoLink);
     }
     IntRadixSort sorter;
     const uint32_t* startOrder = sorter.Sort(neighbours.data(), faceCount, true).GetOrder();
@@ -369,7 +377,8 @@ bool TriangleStripBuilder::Compute(TriangleStripResult& result)
     return true;
 }
 
-uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces, bool flag)
+uint32_t TriangleStripBuilder::GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices,
+                                         uint32_t* faces, bool flag)
 {
     vertices[0] = oldest;
     vertices[1] = middle;
@@ -424,12 +433,14 @@ uint32_t TriangleStripBuilder::BuildBestStripFrom(uint32_t startFace)
         uint32_t* vertices = m_TryVertices[t].get();
         uint32_t* faces = m_TryFaces[t].get();
 
-        const uint32_t forward = GrowStrip(startFace, firstPairs[t][0], firstPairs[t][1], vertices, faces, false);
+        const uint32_t forward =
+            GrowStrip(startFace, firstPairs[t][0], firstPairs[t][1], vertices, faces, false);
         std::reverse(vertices, vertices + forward);
         std::reverse(faces, faces + (forward - 2));
 
         const uint32_t at = forward - 3;
-        const uint32_t backward = GrowStrip(startFace, vertices[at], vertices[at + 1], vertices + at, faces + at, true);
+        const uint32_t backward =
+            GrowStrip(startFace, vertices[at], vertices[at + 1], vertices + at, faces + at, true);
         tryForward[t] = forward;
         tryLength[t] = forward + backward - 3;
     }

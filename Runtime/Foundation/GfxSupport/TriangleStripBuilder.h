@@ -130,7 +130,8 @@ public:
 
 private:
     uint32_t BuildBestStripFrom(uint32_t face);
-    uint32_t GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces, bool flag);
+    uint32_t GrowStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* vertices, uint32_t* faces,
+                       bool flag);
     void JoinStrips(TriangleStripResult& result);
 
     TriangleAdjacency* m_Adjacency = nullptr;

@@ -7,7 +7,7 @@ namespace
 {
 const int kChannelSizes[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
 const int kChannelDimensions[kVertexChannelCount] = {3, 3, 1, 2, 2, 4};
-}
+} // namespace
 
 int GetDefaultVertexChannelSize(int channel)
 {
@@ -42,7 +42,8 @@ uint32_t GetDefaultVertexChannelOffset(uint32_t channelMask, int channel)
     return GetDefaultVertexStride(channelMask & ((1u << channel) - 1u));
 }
 
-bool HasStreamWithMode(const StreamInfo (&streams)[kMaxVertexStreams], const uint8_t (&modes)[kMaxVertexStreams], uint8_t mode)
+bool HasStreamWithMode(const StreamInfo (&streams)[kMaxVertexStreams],
+                       const uint8_t (&modes)[kMaxVertexStreams], uint8_t mode)
 {
     for (int s = 0; s < kMaxVertexStreams; ++s)
         if (streams[s].channelMask != 0 && modes[s] == mode)
@@ -61,10 +62,12 @@ void CopyVertexStream(const VertexStreamSource& source, void* dest, int streamIn
         std::memcpy(dest, source.data + stream.offset, bytes);
 }
 
-uint16_t* QuadsToTriangleIndices(uint16_t* dest, size_t destSizeBytes, const uint16_t* quadIndices, int quadCount)
+uint16_t* QuadsToTriangleIndices(uint16_t* dest, size_t destSizeBytes, const uint16_t* quadIndices,
+                                 int quadCount)
 {
     const size_t fit = destSizeBytes / 12;
-    const int quads = quadCount <= 0 ? 0 : (fit < static_cast<size_t>(quadCount) ? static_cast<int>(fit) : quadCount);
+    const int quads =
+        quadCount <= 0 ? 0 : (fit < static_cast<size_t>(quadCount) ? static_cast<int>(fit) : quadCount);
     for (int q = 0; q < quads; ++q)
     {
         const uint16_t* src = quadIndices + 4 * q;

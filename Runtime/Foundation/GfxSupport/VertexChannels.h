@@ -21,7 +21,10 @@ enum VertexChannelFormat
     kVertexChannelFormatColor = 2  // one 32-bit word of four bytes
 };
 
-enum { kMaxVertexStreams = 4 };
+enum
+{
+    kMaxVertexStreams = 4
+};
 
 // One vertex stream of a vertex data block or device buffer. A stream is used
 // when its channel mask is non-zero.
@@ -38,12 +41,13 @@ int GetDefaultVertexChannelFormat(int channel);    // VertexChannelFormat
 int GetDefaultVertexChannelDimension(int channel); // components
 
 // Default layout: channels packed in channel order without padding.
-uint32_t GetDefaultVertexStride(uint32_t channelMask);                 // bytes
+uint32_t GetDefaultVertexStride(uint32_t channelMask);                     // bytes
 uint32_t GetDefaultVertexChannelOffset(uint32_t channelMask, int channel); // bytes
 
 // What the device back ends' vertex buffers share: four streams, each with a
 // one-byte stream mode. True when a used stream has that mode.
-bool HasStreamWithMode(const StreamInfo (&streams)[kMaxVertexStreams], const uint8_t (&modes)[kMaxVertexStreams], uint8_t mode);
+bool HasStreamWithMode(const StreamInfo (&streams)[kMaxVertexStreams],
+                       const uint8_t (&modes)[kMaxVertexStreams], uint8_t mode);
 
 // The parts of a mesh's vertex data that a stream copy reads; the mesh code
 // fills it from its own vertex data record. `data` is null when the mesh has
@@ -63,7 +67,8 @@ void CopyVertexStream(const VertexStreamSource& source, void* dest, int streamIn
 // Expands quads (a, b, c, d) into triangles a, b, c, a, c, d. Writes
 // min(destSizeBytes / 12, quadCount) quads and returns the end of what was
 // written (dest itself when nothing fits or quadCount <= 0).
-uint16_t* QuadsToTriangleIndices(uint16_t* dest, size_t destSizeBytes, const uint16_t* quadIndices, int quadCount);
+uint16_t* QuadsToTriangleIndices(uint16_t* dest, size_t destSizeBytes, const uint16_t* quadIndices,
+                                 int quadCount);
 
 // Base of every back end's buffer for geometry generated each frame.
 // Usage: GetChunk, fill at most the requested counts, ReleaseChunk with what
@@ -78,7 +83,8 @@ public:
 
     // Lends a chunk for at most maxVertices vertices of the default layout of
     // channelMask and maxIndices 16-bit indices. False when it cannot.
-    virtual bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode, void** outVertices, void** outIndices) = 0;
+    virtual bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode,
+                          void** outVertices, void** outIndices) = 0;
     virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
     // Draws the last released chunk with the caller's channel layout.
     virtual void DrawChunk(uint32_t shaderChannelMask) = 0;

@@ -8,13 +8,9 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int processorHint)
-    : m_Groups(nullptr)
-    , m_GroupCount(groupCount > 0 ? groupCount : 0)
-    , m_WorkerCount(workerCount > 0 ? (workerCount < kMaxWorkers ? workerCount : kMaxWorkers) : 0)
-    , m_Workers(nullptr)
-    , m_Quit(false)
-    , m_SleepingWorkers(0)
-    , m_ActiveGroup(0)
+    : m_Groups(nullptr), m_GroupCount(groupCount > 0 ? groupCount : 0),
+      m_WorkerCount(workerCount > 0 ? (workerCount < kMaxWorkers ? workerCount : kMaxWorkers) : 0),
+      m_Workers(nullptr), m_Quit(false), m_SleepingWorkers(0), m_ActiveGroup(0)
 {
     m_Groups = new JobGroup[static_cast<size_t>(m_GroupCount)];
     if (m_WorkerCount > 0)
@@ -104,7 +100,8 @@ bool JobScheduler::SubmitJob(int groupIndex, JobFunction function, void* userDat
     if (static_cast<size_t>(index) >= group.jobs.size())
     {
         // The array may be read by workers right now: it cannot grow here.
-        ErrorFormat("JobScheduler: job group %d already holds the %d jobs it was reserved for", groupIndex, index);
+        ErrorFormat("JobScheduler: job group %d already holds the %d jobs it was reserved for", groupIndex,
+                    index);
         return false;
     }
     group.pending.fetch_add(1, std::memory_order_acq_rel);
@@ -132,7 +129,8 @@ JobInfo* JobScheduler::FetchJobInGroup(JobGroup& group)
     int32_t next = group.nextJob.load(std::memory_order_acquire);
     while (next < group.jobCount.load(std::memory_order_acquire))
     {
-        if (group.nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+        if (group.nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
             return &group.jobs[static_cast<size_t>(next)];
     }
     return nullptr;
@@ -241,7 +239,8 @@ void CreateJobScheduler()
     KAVRA_ASSERT(gJobScheduler == nullptr);
     if (gJobScheduler != nullptr)
         return;
-    gJobScheduler = new JobScheduler(DefaultJobWorkerCount(GetProcessorCount()), JobScheduler::kDefaultGroupCount, -1);
+    gJobScheduler =
+        new JobScheduler(DefaultJobWorkerCount(GetProcessorCount()), JobScheduler::kDefaultGroupCount, -1);
 }
 
 JobScheduler* GetJobScheduler()

@@ -73,8 +73,8 @@ public:
 private:
     struct JobGroup
     {
-        std::atomic<int32_t> pending{-1};  // -1 free; 1 owner's hold + 1 per unfinished job
-        int32_t attachedWorkers = 0;       // workers that may fetch without the lock; under m_Lock
+        std::atomic<int32_t> pending{-1}; // -1 free; 1 owner's hold + 1 per unfinished job
+        int32_t attachedWorkers = 0;      // workers that may fetch without the lock; under m_Lock
         std::atomic<int32_t> nextJob{0};
         std::atomic<int32_t> jobCount{0};
         DynamicArray<JobInfo> jobs{kMemDynamicArray};

@@ -53,7 +53,8 @@ void CopyTileInterleaved(const ScreenshotImage& tile, ScreenshotImage& result, i
     const size_t resultWidth = static_cast<size_t>(result.GetWidth());
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c)
-            dst[(static_cast<size_t>(r) * n + j) * resultWidth + static_cast<size_t>(c) * n + i] = src[static_cast<size_t>(r) * width + c];
+            dst[(static_cast<size_t>(r) * n + j) * resultWidth + static_cast<size_t>(c) * n + i] =
+                src[static_cast<size_t>(r) * width + c];
 }
 
 struct RememberedCamera
@@ -68,9 +69,11 @@ struct RememberedTexture
     float bias;
 };
 
-ScreenshotImage* CaptureSuperSized(ScreenshotServices& services, const ScreenshotRect& window, int width, int height, int n)
+ScreenshotImage* CaptureSuperSized(ScreenshotServices& services, const ScreenshotRect& window, int width,
+                                   int height, int n)
 {
-    ScreenshotImage* result = KAVRA_NEW(ScreenshotImage, kMemTexture)(width * n, height * n, ScreenshotImage::kFormatRGBA32);
+    ScreenshotImage* result =
+        KAVRA_NEW(ScreenshotImage, kMemTexture)(width * n, height * n, ScreenshotImage::kFormatRGBA32);
     ScreenshotImage tile(width, height, ScreenshotImage::kFormatRGBA32);
     if (!result->IsValid() || !tile.IsValid())
     {
@@ -118,8 +121,10 @@ ScreenshotImage* CaptureSuperSized(ScreenshotServices& services, const Screensho
                 camera->ResetProjectionMatrix();
                 const ScreenshotRect pixels = camera->GetPixelRect();
                 Matrix4x4f projection = camera->GetProjectionMatrix();
-                const float dx = (static_cast<float>(i) / static_cast<float>(n) - 0.5f) / (pixels.width * 0.5f);
-                const float dy = (static_cast<float>(j) / static_cast<float>(n) - 0.5f) / (pixels.height * 0.5f);
+                const float dx =
+                    (static_cast<float>(i) / static_cast<float>(n) - 0.5f) / (pixels.width * 0.5f);
+                const float dy =
+                    (static_cast<float>(j) / static_cast<float>(n) - 0.5f) / (pixels.height * 0.5f);
                 if (camera->IsOrthographic())
                 {
                     projection[12] -= dx;
@@ -134,7 +139,8 @@ ScreenshotImage* CaptureSuperSized(ScreenshotServices& services, const Screensho
             }
             renderer.RenderOnScreenCameras();
             renderer.RepaintGUIAndOverlayCanvases();
-            if (!services.device->CaptureScreenshot(static_cast<int>(window.x), static_cast<int>(window.y), width, height, tile.GetPixels()))
+            if (!services.device->CaptureScreenshot(static_cast<int>(window.x), static_cast<int>(window.y),
+                                                    width, height, tile.GetPixels()))
                 captured = false;
             CopyTileInterleaved(tile, *result, n, i, j);
         }
@@ -181,15 +187,18 @@ ScreenshotImage* Capture(int requestedSuperSize)
     if (n >= 2)
         return CaptureSuperSized(services, window, width, height, n);
 
-    ScreenshotImage* image = KAVRA_NEW(ScreenshotImage, kMemTexture)(width, height, ScreenshotImage::kFormatRGBA32);
-    if (!image->IsValid() || !services.device->CaptureScreenshot(static_cast<int>(window.x), static_cast<int>(window.y), width, height, image->GetPixels()))
+    ScreenshotImage* image =
+        KAVRA_NEW(ScreenshotImage, kMemTexture)(width, height, ScreenshotImage::kFormatRGBA32);
+    if (!image->IsValid() ||
+        !services.device->CaptureScreenshot(static_cast<int>(window.x), static_cast<int>(window.y), width,
+                                            height, image->GetPixels()))
     {
         KAVRA_DELETE(image, kMemTexture);
         return nullptr;
     }
     return image;
 }
-}
+} // namespace
 
 void SetScreenshotServices(const ScreenshotServices& services)
 {
@@ -224,7 +233,8 @@ EngineString ResolveScreenshotPath(const char* path, const char* persistentFolde
     if (path[0] == '/')
     {
         resolved = NormalizePath(path, false);
-        if (resolved.size() <= folder.size() + 1 || resolved.compare(0, folder.size(), folder) != 0 || resolved[folder.size()] != '/')
+        if (resolved.size() <= folder.size() + 1 || resolved.compare(0, folder.size(), folder) != 0 ||
+            resolved[folder.size()] != '/')
             return EngineString();
     }
     else
@@ -246,7 +256,8 @@ bool RequestScreenshot(const char* path, int superSize)
     EngineString resolved = ResolveScreenshotPath(path, persistent.c_str());
     if (resolved.empty())
     {
-        ErrorFormat("Screen shot path '%s' must name a file inside the persistent data folder", path != nullptr ? path : "");
+        ErrorFormat("Screen shot path '%s' must name a file inside the persistent data folder",
+                    path != nullptr ? path : "");
         return false;
     }
     gRequest.path = resolved;

@@ -10,14 +10,12 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 ScreenshotImage::ScreenshotImage(int width, int height, Format format)
-    : m_Width(width > 0 ? width : 0)
-    , m_Height(height > 0 ? height : 0)
-    , m_Format(format)
-    , m_Pixels(nullptr)
+    : m_Width(width > 0 ? width : 0), m_Height(height > 0 ? height : 0), m_Format(format), m_Pixels(nullptr)
 {
     const size_t bytes = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * GetBytesPerPixel();
     if (bytes > 0)
-        m_Pixels = static_cast<uint8_t*>(AllocateLabeled(bytes, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+        m_Pixels = static_cast<uint8_t*>(
+            AllocateLabeled(bytes, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
 }
 
 ScreenshotImage::~ScreenshotImage()
@@ -45,7 +43,8 @@ void ScreenshotImage::Reformat(Format format)
     }
     else
     {
-        uint8_t* wider = static_cast<uint8_t*>(AllocateLabeled(pixels * 4, 16, kMemTexture, kAllocateOptionNone, "", __LINE__));
+        uint8_t* wider = static_cast<uint8_t*>(
+            AllocateLabeled(pixels * 4, 16, kMemTexture, kAllocateOptionNone, "", __LINE__));
         for (size_t i = 0; i < pixels; ++i)
         {
             wider[4 * i + 0] = m_Pixels[3 * i + 0];
@@ -77,17 +76,20 @@ bool EncodeRows(png_structp png, png_infop info, const ScreenshotImage& image, D
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, &AppendPNGBytes, &FlushNothing);
-    const int colorType = image.GetFormat() == ScreenshotImage::kFormatRGBA32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()), static_cast<png_uint_32>(image.GetHeight()), 8, colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int colorType =
+        image.GetFormat() == ScreenshotImage::kFormatRGBA32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
+                 static_cast<png_uint_32>(image.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     // PNG stores the top row first; the image holds the bottom row first.
     for (int row = image.GetHeight() - 1; row >= 0; --row)
-        png_write_row(png, const_cast<png_bytep>(image.GetPixels() + static_cast<size_t>(row) * image.GetRowBytes()));
+        png_write_row(
+            png, const_cast<png_bytep>(image.GetPixels() + static_cast<size_t>(row) * image.GetRowBytes()));
     png_write_end(png, info);
     return true;
 }
-}
+} // namespace
 
 bool EncodeScreenshotPNG(const ScreenshotImage& image, DynamicArray<uint8_t>& out)
 {

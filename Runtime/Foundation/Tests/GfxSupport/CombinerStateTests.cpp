@@ -8,7 +8,7 @@ uint32_t Word(uint32_t src0, uint32_t op0, uint32_t src1, uint32_t op1, uint32_t
 {
     return src1 | (op1 << 2) | (src0 << 16) | (op0 << 18) | (scale << 24);
 }
-}
+} // namespace
 
 TEST(CombinerState, TwoArgumentModulateLeavesArgumentTwoEmpty)
 {
@@ -38,7 +38,11 @@ TEST(CombinerState, FieldsAtTheirExtremes)
 
 TEST(CombinerState, ThreeArgumentCodesMapToOperations)
 {
-    struct Case { uint32_t code; int operation; };
+    struct Case
+    {
+        uint32_t code;
+        int operation;
+    };
     const Case cases[] = {{0, 5}, {1, 8}, {2, 10}, {3, 9}};
     for (const Case& c : cases)
     {

@@ -21,7 +21,7 @@ void ExpectIdle(const CommandRingBuffer& rb)
     EXPECT_EQ(rb.GetWriterSemaphore(), nullptr);
     EXPECT_EQ(rb.GetReaderSemaphore(), nullptr);
 }
-}
+} // namespace
 
 TEST(CommandRingBuffer, ConstructedIdle)
 {
@@ -119,10 +119,14 @@ TEST(CommandRingBuffer, InMemoryBelowRecordSizeIsRefused)
         std::vector<uint8_t> memory(64, 0xEE);
         CommandRingBuffer rb;
         ScopedLogCapture log;
-        EXPECT_FALSE(rb.CreateInMemory(CommandRingBuffer::kModeInMemory, c.size, c.withMemory ? memory.data() : nullptr));
+        EXPECT_FALSE(rb.CreateInMemory(CommandRingBuffer::kModeInMemory, c.size,
+                                       c.withMemory ? memory.data() : nullptr));
         ExpectIdle(rb);
         ASSERT_EQ(log.Count(), 1u);
-        EXPECT_NE(log.All().find("CommandRingBuffer: " + std::to_string(c.size) + " bytes of memory cannot hold the stream's 40-byte position records\n"), std::string::npos) << log.All();
+        EXPECT_NE(log.All().find("CommandRingBuffer: " + std::to_string(c.size) +
+                                 " bytes of memory cannot hold the stream's 40-byte position records\n"),
+                  std::string::npos)
+            << log.All();
         EXPECT_EQ(memory[0], 0xEE) << "nothing written";
     }
     std::vector<uint8_t> exact(40);

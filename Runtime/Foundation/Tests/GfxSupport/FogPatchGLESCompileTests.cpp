@@ -71,13 +71,13 @@ private:
         void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL);
         void* gles = dlopen("libGLESv2.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (egl == nullptr || gles == nullptr)
-            {
+        {
             Fail("libEGL.so.1 or libGLESv2.so.2 not found");
             return;
         }
         m_GetProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(dlsym(egl, "eglGetProcAddress"));
         if (m_GetProcAddress == nullptr)
-            {
+        {
             Fail("no eglGetProcAddress");
             return;
         }
@@ -87,17 +87,20 @@ private:
         PFNEGLCHOOSECONFIGPROC chooseConfig = nullptr;
         PFNEGLCREATECONTEXTPROC createContext = nullptr;
         PFNEGLMAKECURRENTPROC makeCurrent = nullptr;
-        if (!Load(getPlatformDisplay, "eglGetPlatformDisplayEXT") || !Load(initialize, "eglInitialize") || !Load(bindAPI, "eglBindAPI") ||
-            !Load(chooseConfig, "eglChooseConfig") || !Load(createContext, "eglCreateContext") || !Load(makeCurrent, "eglMakeCurrent"))
-            {
+        if (!Load(getPlatformDisplay, "eglGetPlatformDisplayEXT") || !Load(initialize, "eglInitialize") ||
+            !Load(bindAPI, "eglBindAPI") || !Load(chooseConfig, "eglChooseConfig") ||
+            !Load(createContext, "eglCreateContext") || !Load(makeCurrent, "eglMakeCurrent"))
+        {
             Fail("EGL entry points missing");
             return;
         }
-        if (!Load(m_CreateShader, "glCreateShader") || !Load(m_ShaderSource, "glShaderSource") || !Load(m_CompileShader, "glCompileShader") ||
-            !Load(m_GetShaderiv, "glGetShaderiv") || !Load(m_GetShaderInfoLog, "glGetShaderInfoLog") || !Load(m_DeleteShader, "glDeleteShader") ||
-            !Load(m_CreateProgram, "glCreateProgram") || !Load(m_AttachShader, "glAttachShader") || !Load(m_LinkProgram, "glLinkProgram") ||
-            !Load(m_GetProgramiv, "glGetProgramiv") || !Load(m_GetProgramInfoLog, "glGetProgramInfoLog") || !Load(m_DeleteProgram, "glDeleteProgram"))
-            {
+        if (!Load(m_CreateShader, "glCreateShader") || !Load(m_ShaderSource, "glShaderSource") ||
+            !Load(m_CompileShader, "glCompileShader") || !Load(m_GetShaderiv, "glGetShaderiv") ||
+            !Load(m_GetShaderInfoLog, "glGetShaderInfoLog") || !Load(m_DeleteShader, "glDeleteShader") ||
+            !Load(m_CreateProgram, "glCreateProgram") || !Load(m_AttachShader, "glAttachShader") ||
+            !Load(m_LinkProgram, "glLinkProgram") || !Load(m_GetProgramiv, "glGetProgramiv") ||
+            !Load(m_GetProgramInfoLog, "glGetProgramInfoLog") || !Load(m_DeleteProgram, "glDeleteProgram"))
+        {
             Fail("GLES entry points missing");
             return;
         }
@@ -105,22 +108,23 @@ private:
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0, minor = 0;
         if (display == EGL_NO_DISPLAY || !initialize(display, &major, &minor) || !bindAPI(EGL_OPENGL_ES_API))
-            {
+        {
             Fail("no surfaceless EGL display");
             return;
         }
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_ES2_BIT, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint configs = 0;
         if (!chooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1)
-            {
+        {
             Fail("no OpenGL ES configuration");
             return;
         }
         const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
         EGLContext context = createContext(display, config, EGL_NO_CONTEXT, contextAttributes);
         if (context == EGL_NO_CONTEXT || !makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-            {
+        {
             Fail("no OpenGL ES 3 context");
             return;
         }
@@ -209,13 +213,12 @@ const ShaderPair kShaders[] = {
      "{\n"
      "  _glesFragData[0] = _Color;\n"
      "}\n"},
-    {"compact bodies with a helper named like main",
-     "attribute vec4 v;void main(){gl_Position=v;}",
+    {"compact bodies with a helper named like main", "attribute vec4 v;void main(){gl_Position=v;}",
      "precision mediump float;\n"
      "lowp vec4 mainColor(){return vec4(1.0);}\n"
      "void main(){gl_FragColor=mainColor();}\n"},
 };
-}
+} // namespace
 
 TEST(FogPatchGLESCompile, PatchedShadersCompileAndLink)
 {
@@ -224,9 +227,11 @@ TEST(FogPatchGLESCompile, PatchedShadersCompileAndLink)
         GTEST_SKIP() << "no OpenGL ES driver: " << compiler.WhyNot();
     // The driver does reject what the patch must never produce: an
     // assignment spliced in before a statement's semicolon.
-    EXPECT_NE(compiler.CompileAndLink("attribute vec4 v;void main(){gl_Position=v;}",
-                                      "precision mediump float;void main(){gl_FragColor=vec4(1.0)\n  gl_FragColor = vec4(0.0);\n;}"),
-              "");
+    EXPECT_NE(
+        compiler.CompileAndLink(
+            "attribute vec4 v;void main(){gl_Position=v;}",
+            "precision mediump float;void main(){gl_FragColor=vec4(1.0)\n  gl_FragColor = vec4(0.0);\n;}"),
+        "");
     for (const ShaderPair& pair : kShaders)
     {
         ASSERT_EQ(compiler.CompileAndLink(pair.vertex, pair.fragment), "") << pair.name << " (unpatched)";

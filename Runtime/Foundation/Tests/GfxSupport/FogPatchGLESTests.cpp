@@ -6,57 +6,57 @@
 
 namespace
 {
-const char kLinearSingleVertexDecl[] = "uniform highp vec4 _kavra_FogParams;\nvarying lowp float _kavra_FogVar;\n";
-const char kLinearSingleFragmentDecl[] = "uniform lowp vec4 _kavra_FogColor;\nvarying lowp float _kavra_FogVar;\n";
-const char kLinearSingleFog[] = "  _kavra_FogVar = clamp (_kavra_FogParams.z * gl_Position.z + _kavra_FogParams.w, 0.0, 1.0);\n";
-const char kSingleBlend[] = "\n  _patchFragColor.rgb = mix (_kavra_FogColor.rgb, _patchFragColor.rgb, _kavra_FogVar); gl_FragColor = _patchFragColor;\n";
+const char kLinearSingleVertexDecl[] =
+    "uniform highp vec4 _kavra_FogParams;\nvarying lowp float _kavra_FogVar;\n";
+const char kLinearSingleFragmentDecl[] =
+    "uniform lowp vec4 _kavra_FogColor;\nvarying lowp float _kavra_FogVar;\n";
+const char kLinearSingleFog[] =
+    "  _kavra_FogVar = clamp (_kavra_FogParams.z * gl_Position.z + _kavra_FogParams.w, 0.0, 1.0);\n";
+const char kSingleBlend[] = "\n  _patchFragColor.rgb = mix (_kavra_FogColor.rgb, _patchFragColor.rgb, "
+                            "_kavra_FogVar); gl_FragColor = _patchFragColor;\n";
 const char kLocal[] = "\nlowp vec4 _patchFragColor;\n";
 
 // A GLSL ES 1.00 pair as the shader converter writes it.
-const char kUnlitVertex[] =
-    "#define gl_ModelViewProjectionMatrix glstate_matrix_mvp\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesMultiTexCoord0;\n"
-    "uniform highp vec4 _MainTex_ST;\n"
-    "varying mediump vec2 xlv_TEXCOORD0;\n"
-    "void main ()\n"
-    "{\n"
-    "  mediump vec2 tmpvar_1;\n"
-    "  tmpvar_1 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);\n"
-    "  gl_Position = (glstate_matrix_mvp * _glesVertex);\n"
-    "  xlv_TEXCOORD0 = tmpvar_1;\n"
-    "}\n";
-const char kUnlitFragment[] =
-    "uniform sampler2D _MainTex;\n"
-    "varying mediump vec2 xlv_TEXCOORD0;\n"
-    "void main ()\n"
-    "{\n"
-    "  lowp vec4 tmpvar_1;\n"
-    "  tmpvar_1 = texture2D (_MainTex, xlv_TEXCOORD0);\n"
-    "  gl_FragColor = tmpvar_1;\n"
-    "}\n";
+const char kUnlitVertex[] = "#define gl_ModelViewProjectionMatrix glstate_matrix_mvp\n"
+                            "uniform highp mat4 glstate_matrix_mvp;\n"
+                            "attribute vec4 _glesVertex;\n"
+                            "attribute vec4 _glesMultiTexCoord0;\n"
+                            "uniform highp vec4 _MainTex_ST;\n"
+                            "varying mediump vec2 xlv_TEXCOORD0;\n"
+                            "void main ()\n"
+                            "{\n"
+                            "  mediump vec2 tmpvar_1;\n"
+                            "  tmpvar_1 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);\n"
+                            "  gl_Position = (glstate_matrix_mvp * _glesVertex);\n"
+                            "  xlv_TEXCOORD0 = tmpvar_1;\n"
+                            "}\n";
+const char kUnlitFragment[] = "uniform sampler2D _MainTex;\n"
+                              "varying mediump vec2 xlv_TEXCOORD0;\n"
+                              "void main ()\n"
+                              "{\n"
+                              "  lowp vec4 tmpvar_1;\n"
+                              "  tmpvar_1 = texture2D (_MainTex, xlv_TEXCOORD0);\n"
+                              "  gl_FragColor = tmpvar_1;\n"
+                              "}\n";
 
 // A GLSL ES 3.00 pair.
-const char kColorVertex300[] =
-    "#version 300 es\n"
-    "#define gl_Vertex _glesVertex\n"
-    "in vec4 _glesVertex;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "void main ()\n"
-    "{\n"
-    "  gl_Position = (glstate_matrix_mvp * _glesVertex);\n"
-    "}\n";
-const char kColorFragment300[] =
-    "#version 300 es\n"
-    "out mediump vec4 _glesFragData[4];\n"
-    "#define gl_FragData _glesFragData\n"
-    "uniform lowp vec4 _Color;\n"
-    "void main ()\n"
-    "{\n"
-    "  _glesFragData[0] = _Color;\n"
-    "}\n";
-}
+const char kColorVertex300[] = "#version 300 es\n"
+                               "#define gl_Vertex _glesVertex\n"
+                               "in vec4 _glesVertex;\n"
+                               "uniform highp mat4 glstate_matrix_mvp;\n"
+                               "void main ()\n"
+                               "{\n"
+                               "  gl_Position = (glstate_matrix_mvp * _glesVertex);\n"
+                               "}\n";
+const char kColorFragment300[] = "#version 300 es\n"
+                                 "out mediump vec4 _glesFragData[4];\n"
+                                 "#define gl_FragData _glesFragData\n"
+                                 "uniform lowp vec4 _Color;\n"
+                                 "void main ()\n"
+                                 "{\n"
+                                 "  _glesFragData[0] = _Color;\n"
+                                 "}\n";
+} // namespace
 
 TEST(FogPatchGLES, ConverterShaderLinearSingleFactor)
 {
@@ -65,17 +65,16 @@ TEST(FogPatchGLES, ConverterShaderLinearSingleFactor)
 
     EngineString expectedVertex = "#define gl_ModelViewProjectionMatrix glstate_matrix_mvp\n";
     expectedVertex += kLinearSingleVertexDecl;
-    expectedVertex +=
-        "uniform highp mat4 glstate_matrix_mvp;\n"
-        "attribute vec4 _glesVertex;\n"
-        "attribute vec4 _glesMultiTexCoord0;\n"
-        "uniform highp vec4 _MainTex_ST;\n"
-        "varying mediump vec2 xlv_TEXCOORD0;\n"
-        "void main ()\n"
-        "{\n"
-        "  mediump vec2 tmpvar_1;\n"
-        "  tmpvar_1 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);\n"
-        "  gl_Position = (glstate_matrix_mvp * _glesVertex);\n";
+    expectedVertex += "uniform highp mat4 glstate_matrix_mvp;\n"
+                      "attribute vec4 _glesVertex;\n"
+                      "attribute vec4 _glesMultiTexCoord0;\n"
+                      "uniform highp vec4 _MainTex_ST;\n"
+                      "varying mediump vec2 xlv_TEXCOORD0;\n"
+                      "void main ()\n"
+                      "{\n"
+                      "  mediump vec2 tmpvar_1;\n"
+                      "  tmpvar_1 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);\n"
+                      "  gl_Position = (glstate_matrix_mvp * _glesVertex);\n";
     expectedVertex += kLinearSingleFog;
     expectedVertex += "  xlv_TEXCOORD0 = tmpvar_1;\n}\n";
     EXPECT_EQ(vertex, expectedVertex);
@@ -83,7 +82,8 @@ TEST(FogPatchGLES, ConverterShaderLinearSingleFactor)
     EngineString expectedFragment = kLinearSingleFragmentDecl;
     expectedFragment += "uniform sampler2D _MainTex;\nvarying mediump vec2 xlv_TEXCOORD0;\nvoid main ()\n{";
     expectedFragment += kLocal;
-    expectedFragment += "\n  lowp vec4 tmpvar_1;\n  tmpvar_1 = texture2D (_MainTex, xlv_TEXCOORD0);\n  _patchFragColor = tmpvar_1;";
+    expectedFragment += "\n  lowp vec4 tmpvar_1;\n  tmpvar_1 = texture2D (_MainTex, xlv_TEXCOORD0);\n  "
+                        "_patchFragColor = tmpvar_1;";
     expectedFragment += kSingleBlend;
     expectedFragment += "\n}\n";
     EXPECT_EQ(fragment, expectedFragment);
@@ -97,7 +97,8 @@ TEST(FogPatchGLES, Version300PremultipliedExpSquared)
     const EngineString expectedVertex =
         "#version 300 es\n"
         "#define gl_Vertex _glesVertex\n"
-        "uniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nout lowp vec4 _kavra_FogColorPreMul;\nout lowp vec4 _kavra_FogVar;\n"
+        "uniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nout lowp vec4 "
+        "_kavra_FogColorPreMul;\nout lowp vec4 _kavra_FogVar;\n"
         "in vec4 _glesVertex;\n"
         "uniform highp mat4 glstate_matrix_mvp;\n"
         "void main ()\n"
@@ -147,21 +148,27 @@ TEST(FogPatchGLES, UnknownModeStillPatchesTheFragmentOutput)
 TEST(FogPatchGLES, HeaderWithVersionAndDefineUsesOutAndIn)
 {
     EngineString vertex = "#version 300 es\n#define X\nin vec4 v;\nvoid main() {\n  gl_Position = v;\n}\n";
-    EngineString fragment = "#version 300 es\nout lowp vec4 _glesFragColor;\nvoid main() {\n  _glesFragColor = vec4(1.0);\n}\n";
+    EngineString fragment =
+        "#version 300 es\nout lowp vec4 _glesFragColor;\nvoid main() {\n  _glesFragColor = vec4(1.0);\n}\n";
     ASSERT_TRUE(PatchShaderFogGLES(vertex, fragment, kFogLinear, true));
-    EXPECT_EQ(vertex.find("#version 300 es\n#define X\nuniform highp vec4 _kavra_FogParams;\nuniform lowp vec4 _kavra_FogColor;\nout lowp vec4 _kavra_FogColorPreMul;"), 0u) << vertex;
-    EXPECT_EQ(fragment.find("#version 300 es\nin lowp vec4 _kavra_FogColorPreMul;\nin lowp vec4 _kavra_FogVar;\nout lowp vec4 _glesFragColor;"), 0u) << fragment;
+    EXPECT_EQ(vertex.find("#version 300 es\n#define X\nuniform highp vec4 _kavra_FogParams;\nuniform lowp "
+                          "vec4 _kavra_FogColor;\nout lowp vec4 _kavra_FogColorPreMul;"),
+              0u)
+        << vertex;
+    EXPECT_EQ(fragment.find("#version 300 es\nin lowp vec4 _kavra_FogColorPreMul;\nin lowp vec4 "
+                            "_kavra_FogVar;\nout lowp vec4 _glesFragColor;"),
+              0u)
+        << fragment;
 }
 
 TEST(FogPatchGLES, EveryOutputWriteIsReplacedAndOneAssignmentAdded)
 {
     EngineString vertex = "void main() {\n  gl_Position = vec4(0.0);\n}\n";
-    EngineString fragment =
-        "void main() {\n"
-        "  gl_FragColor = vec4(0.0);\n"
-        "  gl_FragColor.r = 1.0;\n"
-        "  gl_FragColor.g = 0.5;\n"
-        "}\n";
+    EngineString fragment = "void main() {\n"
+                            "  gl_FragColor = vec4(0.0);\n"
+                            "  gl_FragColor.r = 1.0;\n"
+                            "  gl_FragColor.g = 0.5;\n"
+                            "}\n";
     ASSERT_TRUE(PatchShaderFogGLES(vertex, fragment, kFogLinear, false));
     EngineString expected = kLinearSingleFragmentDecl;
     expected += "void main() {";
@@ -178,7 +185,9 @@ TEST(FogPatchGLES, FragDataIsPreferredOverFragColor)
     EngineString fragment = "// not gl_FragColor\nvoid main() {\n  gl_FragData[0] = vec4(1.0);\n}\n";
     ASSERT_TRUE(PatchShaderFogGLES(vertex, fragment, kFogLinear, true));
     EXPECT_NE(fragment.find("_patchFragColor = vec4(1.0);"), EngineString::npos);
-    EXPECT_NE(fragment.find("  gl_FragData[0] = _patchFragColor * _kavra_FogVar + _kavra_FogColorPreMul;\n"), EngineString::npos) << fragment;
+    EXPECT_NE(fragment.find("  gl_FragData[0] = _patchFragColor * _kavra_FogVar + _kavra_FogColorPreMul;\n"),
+              EngineString::npos)
+        << fragment;
     EXPECT_NE(fragment.find("// not gl_FragColor"), EngineString::npos);
 }
 
@@ -188,10 +197,9 @@ TEST(FogPatchGLES, CompactBodiesAndLookalikeNamesStayValid)
     // line breaks: the local goes into main and the assignment before main's
     // own closing brace, after its last statement.
     EngineString vertex = "attribute vec4 v;void main(){gl_Position=v;}";
-    EngineString fragment =
-        "lowp vec4 mainColor(){return vec4(1.0);}\n"
-        "void main(){gl_FragColor=mainColor();}\n"
-        "lowp float unused(){return 0.0;}\n";
+    EngineString fragment = "lowp vec4 mainColor(){return vec4(1.0);}\n"
+                            "void main(){gl_FragColor=mainColor();}\n"
+                            "lowp float unused(){return 0.0;}\n";
     ASSERT_TRUE(PatchShaderFogGLES(vertex, fragment, kFogLinear, false));
 
     EngineString expectedVertex = kLinearSingleVertexDecl;
@@ -251,7 +259,8 @@ TEST(FogPatchGLES, RoomForFogVaryings)
         six += "varying lowp vec4 v" + EngineString(1, static_cast<char>('0' + i)) + ";\n";
     EXPECT_TRUE(HasRoomForFogVaryings(six.c_str(), 8));
     EXPECT_FALSE(HasRoomForFogVaryings((six + "varying lowp vec4 v6;\n").c_str(), 8));
-    EXPECT_TRUE(HasRoomForFogVaryings("varying\tlowp vec4 tabbed;", 2)) << "only \"varying \" with a blank counts";
+    EXPECT_TRUE(HasRoomForFogVaryings("varying\tlowp vec4 tabbed;", 2))
+        << "only \"varying \" with a blank counts";
 }
 
 TEST(FogPatchGLES, ShaderVersion)
@@ -295,11 +304,18 @@ TEST(FogPatchGLES, ArrayUniformNames)
         bool result;
         bool endsWithIndex;
     };
-    const Case cases[] = {{"color[0]", 1, true, true}, {"[0]", 1, false, false}, {"lights", 4, true, false}, {"color", 1, false, false}, {"a[0]", 1, true, true}};
+    const Case cases[] = {{"color[0]", 1, true, true},
+                          {"[0]", 1, false, false},
+                          {"lights", 4, true, false},
+                          {"color", 1, false, false},
+                          {"a[0]", 1, true, true}};
     for (const Case& c : cases)
     {
         bool endsWithIndex = !c.endsWithIndex;
-        EXPECT_EQ(IsArrayUniformName(c.name, static_cast<int>(std::strlen(c.name)), c.arraySize, endsWithIndex), c.result) << c.name;
+        EXPECT_EQ(
+            IsArrayUniformName(c.name, static_cast<int>(std::strlen(c.name)), c.arraySize, endsWithIndex),
+            c.result)
+            << c.name;
         EXPECT_EQ(endsWithIndex, c.endsWithIndex) << c.name;
     }
 }

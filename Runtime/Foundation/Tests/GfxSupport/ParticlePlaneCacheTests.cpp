@@ -17,12 +17,13 @@ Key KeyOf(Vector3f position, Vector3f direction, float cellSize)
     EXPECT_TRUE(ParticlePlaneCache::ComputeKey(position, direction, cellSize, key));
     return key;
 }
-}
+} // namespace
 
 TEST(ParticlePlaneCache, Cells)
 {
     const Vector3f right(1, 0, 0);
-    EXPECT_EQ(KeyOf({0.1f, 0, 0}, right, 1), KeyOf({0.9f, 3.9f, 0.9f}, right, 1)) << "cells are four times taller";
+    EXPECT_EQ(KeyOf({0.1f, 0, 0}, right, 1), KeyOf({0.9f, 3.9f, 0.9f}, right, 1))
+        << "cells are four times taller";
     const Key up = KeyOf({0, 4.0f, 0}, right, 1);
     EXPECT_EQ(up.y, 1);
     const Key negative = KeyOf({-0.5f, 0, 0}, right, 1);
@@ -40,10 +41,12 @@ TEST(ParticlePlaneCache, DirectionClasses)
         Vector3f direction;
         uint32_t directionClass;
     };
-    const Case cases[] = {{{1, 0.5f, 0}, 0}, {{1, -0.9f, 0.2f}, 0}, {{-1, 0, 0}, 1}, {{0, 0, 0}, 1},
-                          {{0.1f, 2, 0}, 2}, {{0, -2, 1}, 3}, {{0, 1, 1}, 2}, {{0, 0.5f, 3}, 4}, {{0, 0, -3}, 5}};
+    const Case cases[] = {{{1, 0.5f, 0}, 0}, {{1, -0.9f, 0.2f}, 0}, {{-1, 0, 0}, 1},
+                          {{0, 0, 0}, 1},    {{0.1f, 2, 0}, 2},     {{0, -2, 1}, 3},
+                          {{0, 1, 1}, 2},    {{0, 0.5f, 3}, 4},     {{0, 0, -3}, 5}};
     for (const Case& c : cases)
-        EXPECT_EQ(ParticlePlaneCache::DirectionClass(c.direction), c.directionClass) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
+        EXPECT_EQ(ParticlePlaneCache::DirectionClass(c.direction), c.directionClass)
+            << c.direction.x << "," << c.direction.y << "," << c.direction.z;
 }
 
 TEST(ParticlePlaneCache, HashIsMurmurOfTheCellXorClass)
@@ -84,9 +87,13 @@ TEST(ParticlePlaneCache, FormerSentinelCellsAreOrdinaryCells)
     const float big = 1e30f;
     for (uint32_t c = 0; c < 6; ++c)
     {
-        const Vector3f direction = c < 2 ? Vector3f(c == 0 ? 1.f : -1.f, 0, 0) : c < 4 ? Vector3f(0, c == 2 ? 1.f : -1.f, 0) : Vector3f(0, 0, c == 4 ? 1.f : -1.f);
-        EXPECT_TRUE(cache.StorePlane({0.5f, 0.5f, 0.5f}, direction, Plane(0, 1, 0, static_cast<float>(c)), static_cast<int>(c), 0, 1));
-        EXPECT_TRUE(cache.StorePlane({big, big, big}, direction, Plane(0, 1, 0, 100.0f + c), static_cast<int>(c), 1, 1));
+        const Vector3f direction = c < 2   ? Vector3f(c == 0 ? 1.f : -1.f, 0, 0)
+                                   : c < 4 ? Vector3f(0, c == 2 ? 1.f : -1.f, 0)
+                                           : Vector3f(0, 0, c == 4 ? 1.f : -1.f);
+        EXPECT_TRUE(cache.StorePlane({0.5f, 0.5f, 0.5f}, direction, Plane(0, 1, 0, static_cast<float>(c)),
+                                     static_cast<int>(c), 0, 1));
+        EXPECT_TRUE(cache.StorePlane({big, big, big}, direction, Plane(0, 1, 0, 100.0f + c),
+                                     static_cast<int>(c), 1, 1));
     }
     EXPECT_EQ(cache.Size(), 12u) << "each (cell, class) pair is its own entry";
     Plane plane;
@@ -124,13 +131,15 @@ TEST(ParticlePlaneCache, ManyCellsGrowAndStayFindable)
 {
     ParticlePlaneCache cache;
     for (int i = 0; i < 2000; ++i)
-        ASSERT_TRUE(cache.StorePlane({static_cast<float>(i % 50), static_cast<float>(4 * (i / 50)), 0.5f}, {0, 0, 1}, Plane(1, 0, 0, static_cast<float>(i)), i, -i, 1));
+        ASSERT_TRUE(cache.StorePlane({static_cast<float>(i % 50), static_cast<float>(4 * (i / 50)), 0.5f},
+                                     {0, 0, 1}, Plane(1, 0, 0, static_cast<float>(i)), i, -i, 1));
     EXPECT_EQ(cache.Size(), 2000u);
     Plane plane;
     int a = 0, b = 0;
     for (int i = 0; i < 2000; i += 97)
     {
-        ASSERT_TRUE(cache.FindPlane({i % 50 + 0.5f, 4.0f * (i / 50) + 1.0f, 0.9f}, {0, 0.2f, 1}, plane, a, b, 1));
+        ASSERT_TRUE(
+            cache.FindPlane({i % 50 + 0.5f, 4.0f * (i / 50) + 1.0f, 0.9f}, {0, 0.2f, 1}, plane, a, b, 1));
         EXPECT_EQ(a, i);
         EXPECT_EQ(b, -i);
     }

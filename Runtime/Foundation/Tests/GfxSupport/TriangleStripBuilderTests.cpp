@@ -65,7 +65,7 @@ std::vector<uint32_t> Grid(uint32_t cells)
         }
     return indices;
 }
-}
+} // namespace
 
 TEST(TriangleStripBuilder, KnownStrips)
 {
@@ -83,7 +83,9 @@ TEST(TriangleStripBuilder, KnownStrips)
     for (const Case& c : cases)
     {
         EXPECT_EQ(Strip(c.indices), c.strip) << c.name;
-        EXPECT_EQ(TrianglesOfStrip(c.strip.data(), static_cast<uint32_t>(c.strip.size())), TrianglesOfList(c.indices)) << c.name;
+        EXPECT_EQ(TrianglesOfStrip(c.strip.data(), static_cast<uint32_t>(c.strip.size())),
+                  TrianglesOfList(c.indices))
+            << c.name;
     }
 }
 
@@ -122,7 +124,9 @@ TEST(TriangleStripBuilder, GridKeepsEveryTriangleAndItsWinding)
     {
         const std::vector<uint32_t> indices = Grid(cells);
         const std::vector<uint32_t> strip = Strip(indices);
-        EXPECT_EQ(TrianglesOfStrip(strip.data(), static_cast<uint32_t>(strip.size())), TrianglesOfList(indices)) << cells;
+        EXPECT_EQ(TrianglesOfStrip(strip.data(), static_cast<uint32_t>(strip.size())),
+                  TrianglesOfList(indices))
+            << cells;
         // A strip costs a little over one index per triangle; a list three.
         EXPECT_LE(strip.size(), indices.size() * 2 / 3) << cells;
     }
@@ -136,7 +140,8 @@ TEST(TriangleStripBuilder, SixteenBitIndicesGiveTheSameStrip)
     ASSERT_TRUE(builder.Init(static_cast<uint32_t>(indices.size() / 3), nullptr, small.data()));
     TriangleStripResult result;
     ASSERT_TRUE(builder.Compute(result));
-    EXPECT_EQ(std::vector<uint32_t>(result.stripVertices, result.stripVertices + result.stripLengths[0]), Strip(indices));
+    EXPECT_EQ(std::vector<uint32_t>(result.stripVertices, result.stripVertices + result.stripLengths[0]),
+              Strip(indices));
 }
 
 TEST(TriangleStripBuilder, EmptyMeshGivesEmptyStrip)
@@ -158,7 +163,8 @@ TEST(TriangleStripBuilder, InitAgainReleasesThePreviousMesh)
     ASSERT_TRUE(builder.Init(1, second, nullptr));
     TriangleStripResult result;
     ASSERT_TRUE(builder.Compute(result));
-    EXPECT_EQ(std::vector<uint32_t>(result.stripVertices, result.stripVertices + result.stripLengths[0]), (std::vector<uint32_t>{9, 7, 8}));
+    EXPECT_EQ(std::vector<uint32_t>(result.stripVertices, result.stripVertices + result.stripLengths[0]),
+              (std::vector<uint32_t>{9, 7, 8}));
 }
 
 TEST(IntRadixSort, Orders)
@@ -182,7 +188,8 @@ TEST(IntRadixSort, Orders)
     for (const Case& c : cases)
     {
         IntRadixSort sorter;
-        const uint32_t* order = sorter.Sort(c.keys.data(), static_cast<uint32_t>(c.keys.size()), c.isSigned).GetOrder();
+        const uint32_t* order =
+            sorter.Sort(c.keys.data(), static_cast<uint32_t>(c.keys.size()), c.isSigned).GetOrder();
         EXPECT_EQ(std::vector<uint32_t>(order, order + c.keys.size()), c.order) << c.name;
     }
 }
@@ -214,7 +221,8 @@ TEST(TriangleStripBuilder, RandomMeshesKeepEveryRealTriangle)
     // Small random meshes, degenerate faces included; meshes with an edge on
     // three faces are refused, every other one must come out whole.
     uint32_t state = 12345u;
-    auto next = [&state](uint32_t range) {
+    auto next = [&state](uint32_t range)
+    {
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % range;
     };
@@ -234,9 +242,11 @@ TEST(TriangleStripBuilder, RandomMeshesKeepEveryRealTriangle)
         ASSERT_TRUE(builder.Compute(result));
         std::vector<uint32_t> real;
         for (size_t i = 0; i < indices.size(); i += 3)
-            if (indices[i] != indices[i + 1] && indices[i + 1] != indices[i + 2] && indices[i] != indices[i + 2])
+            if (indices[i] != indices[i + 1] && indices[i + 1] != indices[i + 2] &&
+                indices[i] != indices[i + 2])
                 real.insert(real.end(), {indices[i], indices[i + 1], indices[i + 2]});
-        EXPECT_EQ(TrianglesOfStrip(result.stripVertices, result.stripLengths[0]), TrianglesOfList(real)) << "mesh " << mesh;
+        EXPECT_EQ(TrianglesOfStrip(result.stripVertices, result.stripLengths[0]), TrianglesOfList(real))
+            << "mesh " << mesh;
     }
     EXPECT_GT(built, 50);
 }

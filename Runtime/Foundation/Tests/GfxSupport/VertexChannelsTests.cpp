@@ -6,13 +6,20 @@
 
 namespace
 {
-constexpr uint32_t Bit(int c) { return 1u << c; }
+constexpr uint32_t Bit(int c)
+{
+    return 1u << c;
 }
+} // namespace
 
 TEST(VertexChannels, DefaultTable)
 {
-    struct Row { int size, format, dimension; };
-    const Row rows[kVertexChannelCount] = {{12, 0, 3}, {12, 0, 3}, {4, 2, 1}, {8, 0, 2}, {8, 0, 2}, {16, 0, 4}};
+    struct Row
+    {
+        int size, format, dimension;
+    };
+    const Row rows[kVertexChannelCount] = {{12, 0, 3}, {12, 0, 3}, {4, 2, 1},
+                                           {8, 0, 2},  {8, 0, 2},  {16, 0, 4}};
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         EXPECT_EQ(GetDefaultVertexChannelSize(c), rows[c].size) << c;
@@ -29,7 +36,9 @@ TEST(VertexChannels, StrideAndOffsets)
     EXPECT_EQ(GetDefaultVertexChannelOffset(pnt, kVertexChannelNormal), 12u);
     EXPECT_EQ(GetDefaultVertexStride(0x3F), 60u);
     EXPECT_EQ(GetDefaultVertexChannelOffset(0x3F, kVertexChannelTangent), 44u);
-    EXPECT_EQ(GetDefaultVertexChannelOffset(Bit(kVertexChannelColor) | Bit(kVertexChannelUV1), kVertexChannelUV1), 4u);
+    EXPECT_EQ(
+        GetDefaultVertexChannelOffset(Bit(kVertexChannelColor) | Bit(kVertexChannelUV1), kVertexChannelUV1),
+        4u);
     EXPECT_EQ(GetDefaultVertexStride(0), 0u);
 }
 
@@ -99,11 +108,11 @@ public:
     void DrawChunk(uint32_t) override {}
     bool StartsCleared() const
     {
-        return m_LastChunkChannels == 0 && m_LastChunkStride == 0 && m_LastChunkVertices == 0 && m_LastChunkIndices == 0 &&
-               m_LastRenderMode == 0 && !m_LendsChunk;
+        return m_LastChunkChannels == 0 && m_LastChunkStride == 0 && m_LastChunkVertices == 0 &&
+               m_LastChunkIndices == 0 && m_LastRenderMode == 0 && !m_LendsChunk;
     }
 };
-}
+} // namespace
 
 TEST(VertexChannels, DynamicVBOStartsCleared)
 {

@@ -68,26 +68,29 @@ RunOutput RunManyGroups(JobScheduler& scheduler, int threads, int rounds, int jo
     std::atomic<int> failures{0};
     std::vector<std::thread> owners;
     for (int t = 0; t < threads; ++t)
-        owners.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r)
+        owners.emplace_back(
+            [&, t]
             {
-                const int group = scheduler.BeginGroup(jobsPerGroup);
-                if (group < 0)
+                for (int r = 0; r < rounds; ++r)
                 {
-                    ++failures;
-                    continue;
+                    const int group = scheduler.BeginGroup(jobsPerGroup);
+                    if (group < 0)
+                    {
+                        ++failures;
+                        continue;
+                    }
+                    const size_t base = (static_cast<size_t>(t) * rounds + r) * jobsPerGroup;
+                    for (int j = 0; j < jobsPerGroup; ++j)
+                        if (!scheduler.SubmitJob(group, SmallJob, &items[base + j], &results[base + j]))
+                            ++failures;
+                    scheduler.WaitForGroup(group);
+                    // Every result must be there the moment the wait returns.
+                    for (int j = 0; j < jobsPerGroup; ++j)
+                        if (reinterpret_cast<uintptr_t>(results[base + j]) !=
+                            (items[base + j].hash ^ items[base + j].seed))
+                            ++failures;
                 }
-                const size_t base = (static_cast<size_t>(t) * rounds + r) * jobsPerGroup;
-                for (int j = 0; j < jobsPerGroup; ++j)
-                    if (!scheduler.SubmitJob(group, SmallJob, &items[base + j], &results[base + j]))
-                        ++failures;
-                scheduler.WaitForGroup(group);
-                // Every result must be there the moment the wait returns.
-                for (int j = 0; j < jobsPerGroup; ++j)
-                    if (reinterpret_cast<uintptr_t>(results[base + j]) != (items[base + j].hash ^ items[base + j].seed))
-                        ++failures;
-            }
-        });
+            });
     for (std::thread& owner : owners)
         owner.join();
     EXPECT_EQ(failures.load(), 0);
@@ -101,7 +104,7 @@ RunOutput RunManyGroups(JobScheduler& scheduler, int threads, int rounds, int jo
     }
     return out;
 }
-}
+} // namespace
 
 TEST(JobScheduler, WorkerCountFromProcessors)
 {
@@ -208,7 +211,8 @@ TEST(JobScheduler, SubmittingPastTheReservationIsRefused)
     {
         ScopedLogCapture log;
         EXPECT_FALSE(scheduler.SubmitJob(group, SmallJob, &items[3], nullptr));
-        ExpectOneError(log, "JobScheduler: job group " + std::to_string(group) + " already holds the 3 jobs it was reserved for");
+        ExpectOneError(log, "JobScheduler: job group " + std::to_string(group) +
+                                " already holds the 3 jobs it was reserved for");
     }
     scheduler.WaitForGroup(group);
     for (int i = 0; i < 3; ++i)
@@ -239,12 +243,16 @@ TEST(JobScheduler, ZeroJobGroupAndJobsFinishedBeforeTheWait)
     for (WorkItem& item : items)
         counted.push_back(Counted{&item, &done});
     for (Counted& c : counted)
-        scheduler.SubmitJob(group, [](void* p) -> void* {
-            Counted& c = *static_cast<Counted*>(p);
-            SmallJob(c.item);
-            c.done->fetch_add(1);
-            return nullptr;
-        }, &c, nullptr);
+        scheduler.SubmitJob(
+            group,
+            [](void* p) -> void*
+            {
+                Counted& c = *static_cast<Counted*>(p);
+                SmallJob(c.item);
+                c.done->fetch_add(1);
+                return nullptr;
+            },
+            &c, nullptr);
     // Workers may or may not pick them up; the wait always completes the group.
     scheduler.WaitForGroup(group);
     EXPECT_EQ(done.load(), 8);

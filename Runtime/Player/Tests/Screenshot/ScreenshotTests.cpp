@@ -22,7 +22,8 @@ namespace
 // Pixel of capture number `pass` at column c, row r (rows from the bottom).
 uint32_t KnownPixel(int pass, int c, int r)
 {
-    return static_cast<uint32_t>(c & 0xFF) | (static_cast<uint32_t>(r & 0xFF) << 8) | (static_cast<uint32_t>(pass & 0xFF) << 16) | 0xFF000000u;
+    return static_cast<uint32_t>(c & 0xFF) | (static_cast<uint32_t>(r & 0xFF) << 8) |
+           (static_cast<uint32_t>(pass & 0xFF) << 16) | 0xFF000000u;
 }
 
 class FakeDevice : public ScreenshotDevice
@@ -42,7 +43,10 @@ public:
             }
         return true;
     }
-    struct Request { int x, y, width, height; };
+    struct Request
+    {
+        int x, y, width, height;
+    };
     std::vector<Request> requests;
     int captures = 0;
     bool failAll = false;
@@ -211,7 +215,7 @@ protected:
     FakeDevice device;
     FakeScene scene;
 };
-}
+} // namespace
 
 TEST_F(ScreenshotTest, PlainCaptureWritesTheScreenAsPNG)
 {
@@ -270,7 +274,8 @@ TEST_F(ScreenshotTest, SuperSizeInterleavesThePasses)
             const int i = col % 2, j = bottomRow % 2;
             const uint32_t expected = KnownPixel(j * 2 + i, col / 2, bottomRow / 2);
             const uint8_t* p = &png.rgb[(static_cast<size_t>(row) * 12 + col) * 3];
-            ASSERT_EQ(p[0] | (p[1] << 8) | (p[2] << 16), static_cast<int>(expected & 0xFFFFFF)) << col << "," << bottomRow;
+            ASSERT_EQ(p[0] | (p[1] << 8) | (p[2] << 16), static_cast<int>(expected & 0xFFFFFF))
+                << col << "," << bottomRow;
         }
     // Pass (i 1, j 0) is the second capture: it supplies odd columns of even rows.
     const uint8_t* oddEven = &png.rgb[(static_cast<size_t>(7) * 12 + 3) * 3];
@@ -412,7 +417,10 @@ TEST_F(ScreenshotTest, RefusedPathsAreLoggedAndLeaveNoRequest)
     EXPECT_FALSE(RequestScreenshot("/etc/passwd", 1));
     EXPECT_FALSE(IsScreenshotPending());
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.Texts()[0].rfind("Screen shot path '/etc/passwd' must name a file inside the persistent data folder\n", 0), 0u) << log.All();
+    EXPECT_EQ(log.Texts()[0].rfind(
+                  "Screen shot path '/etc/passwd' must name a file inside the persistent data folder\n", 0),
+              0u)
+        << log.All();
 }
 
 TEST(ScreenshotPath, StaysInsideThePersistentFolder)
@@ -439,7 +447,8 @@ TEST(ScreenshotPath, StaysInsideThePersistentFolder)
         {"dir/", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(std::string(ResolveScreenshotPath(c.path, "/data/Documents/").c_str()), c.expected) << c.path;
+        EXPECT_EQ(std::string(ResolveScreenshotPath(c.path, "/data/Documents/").c_str()), c.expected)
+            << c.path;
     EXPECT_EQ(std::string(ResolveScreenshotPath("x.png", "").c_str()), "") << "no persistent folder";
 }
 
@@ -449,10 +458,12 @@ TEST(ScreenshotSuperSize, IsCapped)
     {
         int requested, width, height, expected;
     };
-    const Case cases[] = {{-3, 100, 100, 1}, {0, 100, 100, 1}, {1, 100, 100, 1}, {2, 100, 100, 2}, {16, 100, 100, 16},
-                          {40, 100, 100, 16}, {8, 2048, 1536, 8}, {9, 2048, 1536, 8}, {4, 16384, 10, 1}, {3, 6000, 4000, 2}};
+    const Case cases[] = {{-3, 100, 100, 1},  {0, 100, 100, 1},   {1, 100, 100, 1},   {2, 100, 100, 2},
+                          {16, 100, 100, 16}, {40, 100, 100, 16}, {8, 2048, 1536, 8}, {9, 2048, 1536, 8},
+                          {4, 16384, 10, 1},  {3, 6000, 4000, 2}};
     for (const Case& c : cases)
-        EXPECT_EQ(ClampScreenshotSuperSize(c.requested, c.width, c.height), c.expected) << c.requested << " " << c.width << "x" << c.height;
+        EXPECT_EQ(ClampScreenshotSuperSize(c.requested, c.width, c.height), c.expected)
+            << c.requested << " " << c.width << "x" << c.height;
 }
 
 TEST(ScreenshotImage, ReformatDropsAlpha)
