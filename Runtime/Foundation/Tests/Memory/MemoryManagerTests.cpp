@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <atomic>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -555,4 +557,60 @@ TEST(MemoryManager, LabelledObjectsAndStlContainers)
         EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore + 4000);
     }
     EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore);
+}
+
+TEST(MemoryManager, ForkWhileAnotherThreadAllocatesLeavesTheChildUsable)
+{
+    std::atomic<bool> stop{false};
+    std::thread busy(
+        [&]
+        {
+            while (!stop.load())
+                FreeLabeled(AllocateLabeled(64, 16, kMemDefault), kMemDefault);
+        });
+    for (int i = 0; i < 20; ++i)
+    {
+        pid_t child = fork();
+        if (child == 0)
+        {
+            void* p = AllocateLabeled(64, 16, kMemDefault);
+            FreeLabeled(p, kMemDefault);
+            FreeLabeled(AllocateLabeled(64, 16, kMemStaticString), kMemStaticString);
+            _exit(p != nullptr ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    stop = true;
+    busy.join();
+}
+
+TEST(MemoryManager, CountsLiveBytesPerLabel)
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (MemoryLabel label : {kMemTerrain, kMemTempAlloc, kMemNewDelete, kMemStaticString, kMemVertexData})
+    {
+        const int64_t bytes = manager.GetAllocatedBytes(label);
+        const int64_t count = manager.GetAllocationCount(label);
+        void* a = AllocateLabeled(100, 16, label);
+        void* b = AllocateLabeled(28, 64, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes + 128) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocationCount(label), count + 2);
+        b = ReallocateLabeled(b, 1000, 64, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes + 1100) << GetMemoryLabelName(label);
+        FreeLabeled(b, label);
+        FreeLabeled(a, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocationCount(label), count);
+    }
+    // A block from before activation grown under its label after activation.
+    const int64_t bytes = manager.GetAllocatedBytes(kMemTerrain);
+    void* early = manager.GetFallbackAllocator()->Allocate(50, 16);
+    void* moved = ReallocateLabeled(early, 500, 16, kMemTerrain);
+    EXPECT_TRUE(manager.GetAllocator(kMemTerrain)->Contains(moved));
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes + 450); // the 50 were never counted here
+    FreeLabeled(moved, kMemTerrain);
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes - 50);
 }
