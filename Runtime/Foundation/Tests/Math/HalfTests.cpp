@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -71,6 +72,45 @@ TEST(FloatToHalf, TableEntriesAtRangeBoundaries)
     EXPECT_EQ(tables.shift[127 + 16], 24);
     EXPECT_EQ(tables.base[255], 0x7C00);
     EXPECT_EQ(tables.shift[255], 13);
+}
+
+// Decodes a half code (test reference only).
+float HalfToFloat(uint16_t h)
+{
+    const int exponent = (h >> 10) & 0x1F;
+    const int mantissa = h & 0x3FF;
+    float magnitude;
+    if (exponent == 0)
+        magnitude = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        magnitude = mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    else
+        magnitude = std::ldexp(float(mantissa + 1024), exponent - 25);
+    return (h & 0x8000) ? -magnitude : magnitude;
+}
+
+// Truncation toward zero: the decoded half never exceeds the input in magnitude, and the next half
+// code up would.
+TEST(FloatToHalf, TruncatesTowardZeroOverTheHalfRange)
+{
+    FloatToHalfTables tables{};
+    BuildFloatToHalfTables(tables);
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> exponent(-26.0f, 16.0f);
+    std::uniform_real_distribution<float> sign(-1.0f, 1.0f);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const float value = std::copysign(std::exp2(exponent(rng)), sign(rng));
+        const uint16_t code = FloatToHalf(tables, value);
+        const float decoded = HalfToFloat(code);
+        ASSERT_LE(std::fabs(decoded), std::fabs(value)) << value;
+        ASSERT_EQ(std::signbit(decoded), std::signbit(value)) << value;
+        if ((code & 0x7FFF) < 0x7BFF)
+        {
+            const float next = HalfToFloat(static_cast<uint16_t>(code + 1));
+            ASSERT_GT(std::fabs(next), std::fabs(value)) << value;
+        }
+    }
 }
 
 TEST(FloatToHalf, SharedTablesAndArrayMatchSingleConversion)
