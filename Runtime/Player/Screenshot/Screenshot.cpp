@@ -282,7 +282,7 @@ void CapturePendingScreenshot()
         job->path = gRequest.path;
         job->image = image;
         gWriterThread.WaitForExit(true);
-        gWriterThread.SetName("KavraScreenshotWriter");
+        gWriterThread.SetName("KavraScreenshot");
         if (!gWriterThread.Run(&WriteScreenshotJob, job))
         {
             // Without a thread the file is written here rather than lost.
