@@ -89,10 +89,11 @@ void BaseAllocator::SubOverhead(size_t bytes)
     Sub(m_BookKeepingMemoryUsage, bytes);
 }
 
-bool BaseAllocator::TryDeallocate(void* ptr)
+bool BaseAllocator::TryDeallocate(void* ptr, size_t* freedSize)
 {
     if (!Contains(ptr))
         return false;
+    *freedSize = GetPtrSize(ptr);
     Deallocate(ptr);
     return true;
 }

@@ -52,8 +52,9 @@ public:
     virtual void ThreadInitialize(BaseAllocator* allocator);
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool cleanup);
-    // Frees ptr when it is one of this allocator's live blocks; false (nothing done) otherwise.
-    virtual bool TryDeallocate(void* ptr);
+    // Frees ptr when it is one of this allocator's live blocks and writes its requested size; false (nothing
+    // done) otherwise.
+    virtual bool TryDeallocate(void* ptr, size_t* freedSize);
     // Around fork(): the allocator's lock is taken before and released (parent) or made anew (child), so
     // that a child never inherits a lock held by a thread that does not exist there.
     virtual void AtForkPrepare() {}

@@ -80,7 +80,7 @@ void* MappedHeapAllocator<BlockSource, kCountStats>::Allocate(size_t size, size_
 }
 
 template <class BlockSource, bool kCountStats>
-bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr)
+bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr, size_t* freedSize)
 {
     if (ptr == nullptr)
         return false;
@@ -89,7 +89,8 @@ bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr)
         if (!m_Map.Test(ptr))
             return false;
         m_Map.Clear(ptr);
-        Count(AllocationHeader::GetSize(ptr), false);
+        *freedSize = AllocationHeader::GetSize(ptr);
+        Count(*freedSize, false);
     }
     BlockSource::Free(AllocationHeader::GetRaw(ptr));
     return true;
@@ -98,7 +99,8 @@ bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr)
 template <class BlockSource, bool kCountStats>
 void MappedHeapAllocator<BlockSource, kCountStats>::Deallocate(void* ptr)
 {
-    if (ptr != nullptr && !TryDeallocate(ptr))
+    size_t size;
+    if (ptr != nullptr && !TryDeallocate(ptr, &size))
         LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: pointer %p is not one of its blocks; not freed",
                                GetName(), ptr);
 }

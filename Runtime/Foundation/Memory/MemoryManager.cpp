@@ -250,9 +250,19 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
                               int line)
 {
     alignment = RoundAlignment(alignment);
+    void* ptr;
     if (!m_IsActive)
-        return m_FallbackAllocator->Allocate(size, alignment);
+        ptr = m_FallbackAllocator->Allocate(size, alignment);
+    else
+        ptr = AllocateActive(size, alignment, label, options, file, line);
+    if (ptr != nullptr)
+        CountLabel(label, static_cast<int64_t>(size), 1);
+    return ptr;
+}
 
+void* MemoryManager::AllocateActive(size_t size, size_t alignment, MemoryLabel label, int options,
+                                    const char* file, int line)
+{
     if (label == kMemTempAlloc)
     {
         // Null: the calling thread has no stack allocator (a full block overflows instead).
@@ -267,6 +277,16 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
     return ptr;
 }
 
+int64_t MemoryManager::GetAllocatedBytes(MemoryLabel label) const
+{
+    return label < kMemLabelCount ? m_LabelCounters[label].bytes.load(std::memory_order_relaxed) : 0;
+}
+
+int64_t MemoryManager::GetAllocationCount(MemoryLabel label) const
+{
+    return label < kMemLabelCount ? m_LabelCounters[label].count.load(std::memory_order_relaxed) : 0;
+}
+
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
@@ -274,21 +294,29 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
     if (!m_IsActive)
     {
         if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
-            owner->Deallocate(ptr);
+            DeallocateWith(owner, ptr, label);
         return;
     }
+    const MemoryLabel countedLabel = label;
+    size_t freed = 0;
     if (label == kMemTempAlloc)
     {
-        if (static_cast<TempAllocator*>(m_TempAllocator)->TryDeallocate(ptr))
+        if (m_TempAllocator->TryDeallocate(ptr, &freed))
+        {
+            CountLabel(countedLabel, -static_cast<int64_t>(freed), -1);
             return;
+        }
         label = kMemDefault;
     }
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator != nullptr && allocator->TryDeallocate(ptr))
+    if (allocator != nullptr && allocator->TryDeallocate(ptr, &freed))
+    {
+        CountLabel(countedLabel, -static_cast<int64_t>(freed), -1);
         return;
+    }
     if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
     {
-        owner->Deallocate(ptr);
+        DeallocateWith(owner, ptr, countedLabel);
         return;
     }
     // Never hand memory we did not make to the C library: it may be static, stack or already freed.
@@ -297,26 +325,49 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
                            GetMemoryLabelName(label));
 }
 
+void MemoryManager::DeallocateWith(BaseAllocator* owner, void* ptr, MemoryLabel label)
+{
+    CountLabel(label, -static_cast<int64_t>(owner->GetPtrSize(ptr)), -1);
+    owner->Deallocate(ptr);
+}
+
 void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
                                 const char* file, int line)
 {
     if (ptr == nullptr)
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundAlignment(alignment);
+    const MemoryLabel countedLabel = label;
     if (!m_IsActive)
-        return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+    {
+        if (!m_FallbackAllocator->Contains(ptr))
+            return m_FallbackAllocator->Reallocate(ptr, size, alignment); // reports the unknown pointer
+        size_t oldSize = m_FallbackAllocator->GetPtrSize(ptr);
+        void* fresh = m_FallbackAllocator->Reallocate(ptr, size, alignment);
+        if (fresh != nullptr)
+            CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
+        return fresh;
+    }
 
     if (label == kMemTempAlloc)
     {
-        if (void* fresh = m_TempAllocator->Reallocate(ptr, size, alignment))
+        BaseAllocator* temp = m_TempAllocator;
+        size_t oldSize = temp->Contains(ptr) ? temp->GetPtrSize(ptr) : 0;
+        if (void* fresh = temp->Reallocate(ptr, size, alignment))
+        {
+            CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
             return fresh;
+        }
         label = kMemDefault;
     }
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator != nullptr && allocator->Contains(ptr))
     {
+        size_t oldSize = allocator->GetPtrSize(ptr);
         void* fresh = allocator->Reallocate(ptr, size, alignment);
-        if (fresh == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        if (fresh != nullptr)
+            CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
+        else if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
             ReportOutOfMemory(size, alignment, label, line, file);
         return fresh;
     }
@@ -331,12 +382,13 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
             GetMemoryLabelName(label));
         return nullptr;
     }
-    void* fresh = Allocate(size, alignment, label, options, file, line);
+    void* fresh = AllocateActive(size, alignment, label, options, file, line);
     if (fresh == nullptr)
         return nullptr;
     size_t oldSize = owner->GetPtrSize(ptr);
     std::memcpy(fresh, ptr, oldSize < size ? oldSize : size);
     owner->Deallocate(ptr);
+    CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
     return fresh;
 }
 

@@ -3,6 +3,7 @@
 // Labelled memory: every allocation of the engine names what it is for. The memory manager routes each
 // label to one allocator, counts bytes per allocator and reports running out of memory.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -231,6 +232,12 @@ public:
     BaseAllocator* GetRegisteredAllocator(int index) const { return m_Allocators[index]; }
     bool IsActive() const { return m_IsActive; }
 
+    // Live bytes (requested sizes) and blocks per label, counted under the label each call names: exact when
+    // every call for a block names the label it was made with, as the engine does (a block freed or
+    // reallocated under another label takes its bytes from that other label's count).
+    int64_t GetAllocatedBytes(MemoryLabel label) const;
+    int64_t GetAllocationCount(MemoryLabel label) const;
+
     // Points one label at another allocator and returns the previous one (tests, special heaps).
     BaseAllocator* SetLabelAllocator(MemoryLabel label, BaseAllocator* allocator);
 
@@ -241,6 +248,10 @@ public:
     void InitializeDefaultAllocators();
 
 private:
+    void* AllocateActive(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
+                         int line);
+    // Frees through the owner and counts the freed bytes under label.
+    void DeallocateWith(BaseAllocator* owner, void* ptr, MemoryLabel label);
     static void AtForkPrepare();
     static void AtForkParent();
     static void AtForkChild();
@@ -249,6 +260,20 @@ private:
     BaseAllocator* m_TempAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_LabelAllocators[kMemLabelCount] = {};
+    struct LabelCounters
+    {
+        std::atomic<int64_t> bytes{0};
+        std::atomic<int64_t> count{0};
+    };
+    LabelCounters m_LabelCounters[kMemLabelCount];
+    void CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks)
+    {
+        if (label < kMemLabelCount)
+        {
+            m_LabelCounters[label].bytes.fetch_add(bytes, std::memory_order_relaxed);
+            m_LabelCounters[label].count.fetch_add(blocks, std::memory_order_relaxed);
+        }
+    }
     int m_NumAllocators = 0;
     bool m_DefaultAllocatorsMade = false;
     bool m_IsActive = false;

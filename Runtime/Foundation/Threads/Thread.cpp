@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <sched.h>
 
@@ -51,6 +52,13 @@ void* Thread::ThreadEntry(void* self)
     Thread* thread = static_cast<Thread*>(self);
     thread->m_SelfID.store(pthread_self());
     thread->m_SelfKnown.store(true, std::memory_order_release);
+    if (thread->m_Name != nullptr)
+    {
+        // Shown by debuggers and profilers; the platform keeps at most 15 characters.
+        char name[16];
+        snprintf(name, sizeof(name), "%s", thread->m_Name);
+        pthread_setname_np(pthread_self(), name);
+    }
     GetMemoryManager().ThreadInitialize(0);
     void* result = thread->m_EntryFunction(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_seq_cst);

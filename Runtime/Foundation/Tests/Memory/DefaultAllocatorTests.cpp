@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
 #include "Runtime/Foundation/Memory/PointerMap.h"
@@ -89,12 +90,23 @@ TEST(DefaultAllocator, ContainsOnlyItsLiveBlocks)
 
 TEST(DefaultAllocator, DeallocateOfAForeignPointerDoesNothing)
 {
-    DefaultAllocator a("A");
+    DefaultAllocator a("TEST");
     void* p = a.Allocate(32, 16);
     alignas(16) static char foreign[32];
-    a.TryDeallocate(foreign);
-    EXPECT_FALSE(a.TryDeallocate(foreign));
+    size_t freed = 12345;
+    EXPECT_FALSE(a.TryDeallocate(foreign, &freed));
+    EXPECT_EQ(freed, 12345u);
     EXPECT_EQ(a.GetNumberOfAllocations(), 1u);
+    {
+        ScopedLogCapture capture;
+        a.Deallocate(foreign);
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_NE(capture.Texts()[0].find("TEST"), std::string::npos);
+    }
+    EXPECT_EQ(a.GetNumberOfAllocations(), 1u);
+    EXPECT_TRUE(a.TryDeallocate(p, &freed));
+    EXPECT_EQ(freed, 32u);
+    p = a.Allocate(1, 16);
     a.Deallocate(p);
 }
 

@@ -586,3 +586,31 @@ TEST(MemoryManager, ForkWhileAnotherThreadAllocatesLeavesTheChildUsable)
     stop = true;
     busy.join();
 }
+
+TEST(MemoryManager, CountsLiveBytesPerLabel)
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (MemoryLabel label : {kMemTerrain, kMemTempAlloc, kMemNewDelete, kMemStaticString, kMemVertexData})
+    {
+        const int64_t bytes = manager.GetAllocatedBytes(label);
+        const int64_t count = manager.GetAllocationCount(label);
+        void* a = AllocateLabeled(100, 16, label);
+        void* b = AllocateLabeled(28, 64, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes + 128) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocationCount(label), count + 2);
+        b = ReallocateLabeled(b, 1000, 64, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes + 1100) << GetMemoryLabelName(label);
+        FreeLabeled(b, label);
+        FreeLabeled(a, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocationCount(label), count);
+    }
+    // A block from before activation grown under its label after activation.
+    const int64_t bytes = manager.GetAllocatedBytes(kMemTerrain);
+    void* early = manager.GetFallbackAllocator()->Allocate(50, 16);
+    void* moved = ReallocateLabeled(early, 500, 16, kMemTerrain);
+    EXPECT_TRUE(manager.GetAllocator(kMemTerrain)->Contains(moved));
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes + 450); // the 50 were never counted here
+    FreeLabeled(moved, kMemTerrain);
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes - 50);
+}

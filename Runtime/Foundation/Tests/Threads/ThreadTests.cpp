@@ -281,3 +281,22 @@ TEST(Thread, MainThreadIdentity)
     t.join();
     EXPECT_FALSE(other);
 }
+
+TEST(Thread, NameReachesThePlatform)
+{
+    struct Shared
+    {
+        char name[16] = {};
+    } shared;
+    Thread thread;
+    thread.SetName("KavraWorkerWithALongName");
+    thread.Run(
+        [](void* user) -> void*
+        {
+            pthread_getname_np(pthread_self(), static_cast<Shared*>(user)->name, 16);
+            return nullptr;
+        },
+        &shared);
+    thread.WaitForExit();
+    EXPECT_STREQ(shared.name, "KavraWorkerWith");
+}

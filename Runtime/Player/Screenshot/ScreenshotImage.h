@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+
+// The pixel buffer a capture fills and the writer thread encodes. Rows run
+// from the bottom of the screen up, as the device reads them.
+class ScreenshotImage
+{
+public:
+    enum Format
+    {
+        kFormatRGB24 = 3,
+        kFormatRGBA32 = 4
+    };
+
+    // width and height above 0; callers cap the size.
+    ScreenshotImage(int width, int height, Format format);
+    ~ScreenshotImage();
+    ScreenshotImage(const ScreenshotImage&) = delete;
+    ScreenshotImage& operator=(const ScreenshotImage&) = delete;
+
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    Format GetFormat() const { return m_Format; }
+    int GetBytesPerPixel() const { return m_Format == kFormatRGBA32 ? 4 : 3; }
+    size_t GetRowBytes() const { return static_cast<size_t>(m_Width) * GetBytesPerPixel(); }
+    uint8_t* GetPixels() { return m_Pixels; }
+    const uint8_t* GetPixels() const { return m_Pixels; }
+    // Null when the pixel storage could not be allocated.
+    bool IsValid() const { return m_Pixels != nullptr; }
+
+    // Converts to another format at the same size; RGBA32 to RGB24 drops alpha.
+    void Reformat(Format format);
+
+private:
+    int m_Width;
+    int m_Height;
+    Format m_Format;
+    uint8_t* m_Pixels;
+};
+
+// Encodes the image as an 8-bit PNG (top row first) into memory. False when
+// libpng reports an error.
+bool EncodeScreenshotPNG(const ScreenshotImage& image, DynamicArray<uint8_t>& out);
+// Encodes and writes the file; a partly written file is removed. False on failure.
+bool WriteScreenshotPNG(const ScreenshotImage& image, const char* path);
