@@ -1,0 +1,213 @@
+#include "Platform/Vantor/Tests/VantorTestSupport.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace vtest
+{
+namespace
+{
+class HeapTest : public VantorTest
+{
+};
+
+constexpr int kCount = 200;
+// A conservative collector may keep a few objects through stale stack words;
+// a larger share surviving means they really were reachable.
+constexpr int kTolerance = 10;
+
+// Overwrites the stack below the caller so no stale pointer of the helpers survives.
+[[gnu::noinline]] void ClearStack()
+{
+    volatile char area[32768];
+    std::memset(const_cast<char*>(area), 0, sizeof(area));
+}
+
+void CollectFully()
+{
+    ClearStack();
+    for (int i = 0; i < 3; ++i)
+        CollectGarbage();
+}
+
+[[gnu::noinline]] void MakeWeakTracked(std::vector<uint32_t>& weak, Class* klass)
+{
+    for (int i = 0; i < kCount; ++i)
+        weak.push_back(HandleNew(AllocateObject(klass), kHandleWeak));
+}
+
+int CountAlive(const std::vector<uint32_t>& weak)
+{
+    int alive = 0;
+    for (uint32_t h : weak)
+        alive += HandleGetTarget(h) != nullptr;
+    return alive;
+}
+
+void FreeAll(const std::vector<uint32_t>& handles)
+{
+    for (uint32_t h : handles)
+        HandleFree(h);
+}
+
+TEST_F(HeapTest, UnreachableObjectsGoAndWeakHandlesClear)
+{
+    std::vector<uint32_t> weak;
+    MakeWeakTracked(weak, ClassOf<Asset>());
+    CollectFully();
+    EXPECT_LE(CountAlive(weak), kTolerance);
+    FreeAll(weak);
+}
+
+[[gnu::noinline]] void MakeHeldThroughHandles(std::vector<uint32_t>& strong, std::vector<uint32_t>& weak)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        Object* o = AllocateObject(ClassOf<Asset>());
+        strong.push_back(HandleNew(o, kHandleStrong));
+        weak.push_back(HandleNew(o, kHandleWeak));
+    }
+}
+
+TEST_F(HeapTest, ObjectsHeldOnlyByStrongHandlesSurvive)
+{
+    std::vector<uint32_t> strong, weak;
+    MakeHeldThroughHandles(strong, weak);
+    CollectFully();
+    EXPECT_EQ(CountAlive(weak), kCount);
+    FreeAll(strong);
+    CollectFully();
+    EXPECT_LE(CountAlive(weak), kTolerance);
+    FreeAll(weak);
+}
+
+[[gnu::noinline]] void MakeHeldThroughStatic(std::vector<uint32_t>& weak)
+{
+    // Static -> array -> assets, and static -> car -> towed car -> string.
+    ArrayOf<Ref<Object>>* array = ArrayOf<Ref<Object>>::New(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        Object* o = AllocateObject(ClassOf<Asset>());
+        (*array)[i] = o;
+        weak.push_back(HandleNew(o, kHandleWeak));
+    }
+    Car* car = New<Car>();
+    car->cargo = array;
+    car->towed = New<Car>();
+    car->towed->name = StringNew("towed");
+    weak.push_back(HandleNew(car->towed.ptr, kHandleWeak));
+    weak.push_back(HandleNew(car->towed->name.ptr, kHandleWeak));
+    Car::s_Garage = car;
+}
+
+TEST_F(HeapTest, ObjectsReachableFromAStaticOrAnotherObjectSurvive)
+{
+    std::vector<uint32_t> weak;
+    MakeHeldThroughStatic(weak);
+    CollectFully();
+    EXPECT_EQ(CountAlive(weak), static_cast<int>(weak.size()));
+    EXPECT_EQ(Utf8(static_cast<Car*>(Car::s_Garage.ptr)->towed->name.ptr), "towed");
+    Car::s_Garage = nullptr;
+    CollectFully();
+    EXPECT_LE(CountAlive(weak), kTolerance);
+    FreeAll(weak);
+}
+
+TEST_F(HeapTest, FreedAndMalformedHandlesReadAsNull)
+{
+    Object* o = AllocateObject(ClassOf<Asset>());
+    const uint32_t h = HandleNew(o, kHandleStrong);
+    EXPECT_EQ(HandleGetTarget(h), o);
+    HandleFree(h);
+    EXPECT_EQ(HandleGetTarget(h), nullptr);
+    // The slot is reused with a new generation; the old value stays dead.
+    const uint32_t h2 = HandleNew(o, kHandleStrong);
+    EXPECT_NE(h2, h);
+    EXPECT_EQ(HandleGetTarget(h), nullptr);
+    EXPECT_EQ(HandleGetTarget(h2), o);
+    HandleFree(h);  // stale: ignored
+    EXPECT_EQ(HandleGetTarget(h2), o);
+    HandleFree(h2);
+    EXPECT_EQ(HandleGetTarget(0), nullptr);
+    EXPECT_EQ(HandleGetTarget(0x3fffffffu), nullptr);
+    EXPECT_EQ(HandleGetTarget(0xffffffffu), nullptr);
+    EXPECT_EQ(HandleNew(o, static_cast<HandleKind>(3)), 0u);
+}
+
+[[gnu::noinline]] void MakeFinalizable()
+{
+    for (int i = 0; i < kCount; ++i)
+        AllocateObject(ClassOf<Tracked>());
+}
+
+TEST_F(HeapTest, FinalisersRunOnlyOnTheMainThreadAtTheDefinedPoint)
+{
+    RunPendingFinalizers();
+    g_Finalized = 0;
+    g_FinalizedOffMain = 0;
+    MakeFinalizable();
+    CollectFully();
+    EXPECT_EQ(g_Finalized.load(), 0) << "a collection itself runs no finaliser";
+    EXPECT_TRUE(HasPendingFinalizers());
+
+    int ranElsewhere = -1;
+    std::thread worker([&] {
+        ScopedThreadAttach attach;
+        ranElsewhere = RunPendingFinalizers();
+    });
+    worker.join();
+    EXPECT_EQ(ranElsewhere, 0);
+    EXPECT_EQ(g_Finalized.load(), 0);
+
+    const int ran = RunPendingFinalizers();
+    EXPECT_GE(ran, kCount - kTolerance);
+    EXPECT_EQ(g_Finalized.load(), ran);
+    EXPECT_EQ(g_FinalizedOffMain.load(), 0);
+}
+
+TEST_F(HeapTest, ASecondThreadAttachesAllocatesAndDetaches)
+{
+    uint32_t result = 0;
+    bool attachedBefore = true, attachedDuring = false, attachedTwice = false, attachedAfter = true;
+    std::thread worker([&] {
+        attachedBefore = ThreadIsAttached();
+        attachedDuring = ThreadAttach();
+        attachedTwice = ThreadAttach();
+        Car* car = New<Car>();
+        car->name = StringNew("from worker");
+        for (int i = 0; i < 1000; ++i)
+            car->cargo = ArrayOf<Ref<Object>>::New(8);
+        CollectGarbage();
+        result = HandleNew(car, kHandleStrong);
+        ThreadDetach();
+        attachedAfter = ThreadIsAttached();
+    });
+    worker.join();
+    EXPECT_FALSE(attachedBefore);
+    EXPECT_TRUE(attachedDuring);
+    EXPECT_TRUE(attachedTwice);
+    EXPECT_FALSE(attachedAfter);
+    CollectFully();
+    Car* car = static_cast<Car*>(HandleGetTarget(result));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(Utf8(car->name.ptr), "from worker");
+    HandleFree(result);
+    EXPECT_TRUE(ThreadIsAttached()) << "the main thread is always attached";
+}
+
+TEST_F(HeapTest, PointerFreeClassesAreAllocatedZeroed)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        Asset* a = static_cast<Asset*>(AllocateObject(ClassOf<Asset>()));
+        EXPECT_EQ(a->tag, 0);
+        EXPECT_EQ(a->monitor, 0u);
+        a->tag = -1;
+    }
+    EXPECT_EQ(ClassOf<Asset>()->runtimeFlags & kClassHasReferences, 0u);
+    EXPECT_NE(ClassOf<Car>()->runtimeFlags & kClassHasReferences, 0u);
+}
+
+}  // namespace
+}  // namespace vtest
