@@ -70,7 +70,7 @@ TEST_F(RuntimeTest, MissingOrMismatchingMetadataFailsTruthfully)
         other[16 + i] = static_cast<unsigned char>(hash >> (8 * i));
 
     std::vector<unsigned char> damaged = good;
-    damaged.back() ^= 0x5a;
+    damaged[good.size() / 2] ^= 0x5a;
     std::vector<unsigned char> version = good;
     version[8] = 9;
     std::vector<unsigned char> signature = good;
