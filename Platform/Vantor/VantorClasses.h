@@ -168,6 +168,11 @@ public:
 
     template <class T> void Begin(const char* nameSpace, const char* name, ClassGetter parent, uint32_t typeFlags)
     {
+        // A C++ vtable pointer would overwrite the class word, and storage the
+        // collector cannot see (std:: containers, strings, functions) would
+        // need a destructor that never runs.
+        static_assert(!std::is_polymorphic_v<T>, "managed classes use the class record's virtual table, not C++ virtual");
+        static_assert(std::is_trivially_destructible_v<T>, "managed classes hold only references, numbers and value structs");
         constexpr bool isValue = std::is_enum_v<T> || !std::is_base_of_v<Object, T>;
         Class** slot;
         if constexpr (std::is_enum_v<T>)
