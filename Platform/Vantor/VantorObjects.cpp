@@ -290,7 +290,8 @@ Object* ObjectClone(Object* object)
         size = sizeof(ManagedArray) + static_cast<size_t>(static_cast<ManagedArray*>(object)->Length()) *
                                           static_cast<size_t>(k->elementClass->valueSize);
     const bool pointerFree = (k->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;
-    Object* copy = AllocateSized(k, size, pointerFree);
+    Object* copy = ClassIsArray(k) || k == ClassOf<ManagedString>() ? AllocateSized(k, size, pointerFree)
+                                                                     : AllocateObject(k);
     std::memcpy(reinterpret_cast<char*>(copy) + sizeof(ManagedObjectHeader),
                 reinterpret_cast<char*>(object) + sizeof(ManagedObjectHeader), size - sizeof(ManagedObjectHeader));
     return copy;

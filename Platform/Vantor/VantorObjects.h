@@ -80,12 +80,14 @@ template <class T> inline T* Cast(Object* object)
 template <class T> inline T* As(const Ref<Object>& object) { return As<T>(object.ptr); }
 template <class T> inline T* Cast(const Ref<Object>& object) { return Cast<T>(object.ptr); }
 
-// Allocates and zeroes an instance (class initialiser run first).
+// Allocates and zeroes an instance (class initialiser run first; its
+// exception propagates as System.TypeInitializationException). Runs no
+// instance constructor.
+Object* ObjectNewOrThrow(Class* klass);
 template <class T> inline T* New()
 {
     return static_cast<T*>(ObjectNewOrThrow(ClassOf<T>()));
 }
-Object* ObjectNewOrThrow(Class* klass);
 // Shallow copy (MemberwiseClone).
 Object* ObjectClone(Object* object);
 

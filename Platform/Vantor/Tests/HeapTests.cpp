@@ -135,6 +135,35 @@ TEST_F(HeapTest, FreedAndMalformedHandlesReadAsNull)
     EXPECT_EQ(HandleNew(o, static_cast<HandleKind>(3)), 0u);
 }
 
+[[gnu::noinline]] uint32_t MakeRetargetedWeak(uint32_t strongKeeper)
+{
+    Object* first = AllocateObject(ClassOf<Asset>());
+    Object* second = AllocateObject(ClassOf<Asset>());
+    HandleSetTarget(strongKeeper, second);
+    const uint32_t weak = HandleNew(first, kHandleWeak);
+    HandleSetTarget(weak, second);
+    return weak;
+}
+
+TEST_F(HeapTest, RetargetedHandlesFollowTheirNewTarget)
+{
+    const uint32_t keeper = HandleNew(nullptr, kHandleStrong);
+    EXPECT_EQ(HandleGetTarget(keeper), nullptr);
+    const uint32_t weak = MakeRetargetedWeak(keeper);
+    CollectFully();
+    ASSERT_NE(HandleGetTarget(weak), nullptr);
+    EXPECT_EQ(HandleGetTarget(weak), HandleGetTarget(keeper));
+    HandleSetTarget(keeper, nullptr);
+    CollectFully();
+    // One object only: it may survive through a stale stack word, so only the
+    // link to the keeper is checked, not the clearing.
+    EXPECT_EQ(HandleGetTarget(keeper), nullptr);
+    const uint32_t live = HandleCountLive();
+    HandleFree(weak);
+    HandleFree(keeper);
+    EXPECT_EQ(HandleCountLive(), live - 2);
+}
+
 [[gnu::noinline]] void MakeFinalizable()
 {
     for (int i = 0; i < kCount; ++i)
