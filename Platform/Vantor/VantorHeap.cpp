@@ -103,6 +103,13 @@ bool IsMainThread()
 
 Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
 {
+    if (!t_Attached && !IsMainThread())
+    {
+        // The collector would neither scan nor stop this thread: its objects
+        // could be collected under it.
+        VANTOR_ERROR("Vantor: a thread that is not attached allocates managed memory (class '%s')",
+                     klass ? klass->name : "?");
+    }
     void* block = pointerFree ? GC_MALLOC_ATOMIC(size) : GC_MALLOC(size);
     if (block == nullptr)
     {

@@ -4,8 +4,9 @@
 // it reports every reachable object of a filter class (or derived) in batches.
 //
 // The caller stops the world (world-stop callback at Begin, world-start at
-// End) so nothing changes under the walk. The walk itself allocates no
-// managed memory. Blocks whose layout no class record describes (coroutine
+// End) so nothing changes under the walk. The walk allocates no managed
+// memory, only the runtime's own (its stack and visited set), so the stopped
+// threads must not be holding the allocator. Blocks whose layout no class record describes (coroutine
 // frames) are scanned word by word for object references.
 
 #include "Platform/Vantor/VantorTypes.h"

@@ -1,5 +1,7 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
+#include "Runtime/Foundation/Log/LogCapture.h"
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -223,6 +225,17 @@ TEST_F(HeapTest, ASecondThreadAttachesAllocatesAndDetaches)
     EXPECT_EQ(Utf8(car->name.ptr), "from worker");
     HandleFree(result);
     EXPECT_TRUE(ThreadIsAttached()) << "the main thread is always attached";
+}
+
+TEST_F(HeapTest, AllocationOnAThreadThatIsNotAttachedIsReported)
+{
+    ScopedLogCapture capture;
+    std::thread worker([] { AllocateObject(ClassOf<Asset>()); });
+    worker.join();
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_NE(capture.All().find("Vantor: a thread that is not attached allocates managed memory (class 'Asset')"),
+              std::string::npos)
+        << capture.All();
 }
 
 TEST_F(HeapTest, PointerFreeClassesAreAllocatedZeroed)
