@@ -275,6 +275,10 @@ VANTOR_CLASS_BEGIN(IEnumerator, "System.Collections", "IEnumerator", Object, kTy
     VANTOR_ABSTRACT_METHOD("Reset", void (*)(IEnumerator*, const Method*))
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(IDisposable, "System", "IDisposable", Object, kTypePublic | kTypeInterface | kTypeAbstract)
+    VANTOR_ABSTRACT_METHOD("Dispose", void (*)(IDisposable*, const Method*))
+VANTOR_CLASS_END()
+
 // Coroutine enumerators
 namespace
 {
@@ -290,17 +294,24 @@ void CoroutineEnumerator_Reset(CoroutineEnumerator*, const Method*)
 {
     RaiseByClass(ClassOf<NotSupportedException>(), "Specified method is not supported.");
 }
+// Abandons the iterator: later steps report the end. Its frame goes with the enumerator.
+void CoroutineEnumerator_Dispose(CoroutineEnumerator* self, const Method*)
+{
+    Ref<CoroutineEnumerator>(self)->finished = 1;
+}
 }  // namespace
 
 VANTOR_CLASS_BEGIN(CoroutineEnumerator, "Vantor", "CoroutineEnumerator", Object, kTypeSealed)
     vantorBuilder.SetRuntimeFlags(kClassOpaqueReferences);
     VANTOR_INTERFACE(IEnumerator)
+    VANTOR_INTERFACE(IDisposable)
     VANTOR_FIELD(frame, kFieldPrivate)
     VANTOR_FIELD(finished, kFieldPrivate)
     VANTOR_FIELD(running, kFieldPrivate)
     VANTOR_VIRTUAL_METHOD("MoveNext", &CoroutineEnumerator_MoveNext)
     VANTOR_VIRTUAL_METHOD("get_Current", &CoroutineEnumerator_get_Current)
     VANTOR_VIRTUAL_METHOD("Reset", &CoroutineEnumerator_Reset)
+    VANTOR_VIRTUAL_METHOD("Dispose", &CoroutineEnumerator_Dispose)
 VANTOR_CLASS_END()
 
 // Exceptions
@@ -489,6 +500,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &MulticastDelegate::VantorDescribe,
     &Action::VantorDescribe,
     &IEnumerator::VantorDescribe,
+    &IDisposable::VantorDescribe,
     &CoroutineEnumerator::VantorDescribe,
     &Exception::VantorDescribe,
     &SystemException::VantorDescribe,

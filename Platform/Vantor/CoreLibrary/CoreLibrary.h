@@ -52,6 +52,11 @@ struct IEnumerator : Object
     VANTOR_DECLARE_CLASS(IEnumerator);
 };
 
+struct IDisposable : Object
+{
+    VANTOR_DECLARE_CLASS(IDisposable);
+};
+
 struct Exception : Object
 {
     VANTOR_DECLARE_CLASS(Exception);

@@ -315,6 +315,26 @@ TEST_F(CoroutineTest, PlainDriverStepsValuesInOrder)
     HandleFree(handle);
 }
 
+TEST_F(CoroutineTest, InterfaceRecordsDispatchToTheEnumerator)
+{
+    // The engine looks the methods up on the interfaces and resolves them per object.
+    ManagedCoroutine routine = Car_Count(New<Car>(), 5, nullptr);
+    const Method* moveNext = FindMethod(ClassOf<IEnumerator>(), "MoveNext", 0);
+    const Method* current = FindMethod(ClassOf<IEnumerator>(), "get_Current", 0);
+    const Method* dispose = FindMethod(ClassOf<IDisposable>(), "Dispose", 0);
+    ASSERT_NE(moveNext, nullptr);
+    ASSERT_NE(dispose, nullptr);
+    Object* exception = nullptr;
+    const Method* step = ResolveVirtualMethod(routine.enumerator, moveNext);
+    EXPECT_TRUE(UnboxAs<bool>(RuntimeInvoke(step, routine.enumerator, nullptr, &exception)));
+    EXPECT_TRUE(UnboxAs<bool>(RuntimeInvoke(step, routine.enumerator, nullptr, &exception)));
+    Object* value = RuntimeInvoke(ResolveVirtualMethod(routine.enumerator, current), routine.enumerator, nullptr, &exception);
+    EXPECT_EQ(UnboxAs<int32_t>(value), 1);
+    RuntimeInvoke(ResolveVirtualMethod(routine.enumerator, dispose), routine.enumerator, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_FALSE(UnboxAs<bool>(RuntimeInvoke(step, routine.enumerator, nullptr, &exception)));
+}
+
 TEST_F(CoroutineTest, ExceptionInsideAStepArrivesAtTheBoundary)
 {
     Car* car = New<Car>();
