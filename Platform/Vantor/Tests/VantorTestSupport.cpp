@@ -287,3 +287,10 @@ std::string ClassName(const Class* klass)
 
 VANTOR_ENUM_BEGIN(vtest::Gear, "VantorTests", "Gear")
 VANTOR_CLASS_END()
+
+// The collector scans real stacks: objects kept only in AddressSanitizer's
+// fake stack frames would look unreachable.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
