@@ -56,13 +56,25 @@ TEST_F(InternalCallTest, ResolvesExactNamesThenTheNameCutAtTheParenthesis)
 
 TEST_F(InternalCallTest, ReRegistrationReplacesAndTheTableStaysOrdered)
 {
-    RegisterInternalCall("B::Second", reinterpret_cast<const void*>(&Destroy));
-    RegisterInternalCall("A::First", reinterpret_cast<const void*>(&Destroy));
-    RegisterInternalCall("B::Second", reinterpret_cast<const void*>(&DestroyReplacement));
-    EXPECT_EQ(ResolveInternalCall("B::Second"), reinterpret_cast<const void*>(&DestroyReplacement));
-    EXPECT_EQ(GetInternalCallCount(), 2u);
-    EXPECT_STREQ(GetInternalCallName(0), "A::First");
-    EXPECT_STREQ(GetInternalCallName(1), "B::Second");
+    const uint32_t before = GetInternalCallCount();
+    RegisterInternalCall("Order.B::Second", reinterpret_cast<const void*>(&Destroy));
+    RegisterInternalCall("Order.A::First", reinterpret_cast<const void*>(&Destroy));
+    RegisterInternalCall("Order.B::Second", reinterpret_cast<const void*>(&DestroyReplacement));
+    EXPECT_EQ(ResolveInternalCall("Order.B::Second"), reinterpret_cast<const void*>(&DestroyReplacement));
+    ASSERT_EQ(GetInternalCallCount(), before + 2);
+    int first = -1, second = -1;
+    for (uint32_t i = 0; i < GetInternalCallCount(); ++i)
+    {
+        if (std::string(GetInternalCallName(i)) == "Order.A::First")
+            first = static_cast<int>(i);
+        if (std::string(GetInternalCallName(i)) == "Order.B::Second")
+            second = static_cast<int>(i);
+        if (i > 0)
+        {
+            EXPECT_LT(std::string(GetInternalCallName(i - 1)), std::string(GetInternalCallName(i)));
+        }
+    }
+    EXPECT_EQ(second, first + 1);
 }
 
 TEST_F(InternalCallTest, CallSiteSlotResolvesOnceAndIsSharedByOverloads)

@@ -52,6 +52,36 @@ TEST_F(RuntimeTest, StartedFromTheWrittenMetadataWithCLocale)
     EXPECT_TRUE(CheckGlobalMetadata(TempFolder().c_str()));
 }
 
+TEST(RuntimeStartTest, StartUpWithoutMetadataReturnsFalse)
+{
+    if (RuntimeIsStarted())
+        GTEST_SKIP() << "the runtime already started in this process";
+    RegisterTestImageOnce();
+    ScopedLogCapture capture;
+    EXPECT_FALSE(RuntimeInitialize("/nonexistent-vantor-folder", "/nonexistent-vantor-folder", 1, nullptr));
+    EXPECT_FALSE(RuntimeIsStarted());
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_NE(capture.All().find("Vantor: could not open the metadata file "
+                                 "'/nonexistent-vantor-folder/global-metadata.dat'"),
+              std::string::npos)
+        << capture.All();
+    // A later start from a good folder succeeds.
+    EnsureRuntime();
+    EXPECT_TRUE(RuntimeIsStarted());
+}
+
+TEST_F(RuntimeTest, ImagesRegisteredAfterStartUpAreRefused)
+{
+    static const DescribeFn late[] = {&Asset::VantorDescribe};
+    ScopedLogCapture capture;
+    RegisterImage("Late.dll", late);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_NE(capture.All().find("Vantor: image 'Late.dll' registered after the class records were built"),
+              std::string::npos);
+    EXPECT_EQ(FindImage("Late.dll"), nullptr);
+}
+
 TEST_F(RuntimeTest, MissingOrMismatchingMetadataFailsTruthfully)
 {
     const std::string folder = MakeFolder();

@@ -247,12 +247,20 @@ std::string TempFolder()
     return g_Folder;
 }
 
-void EnsureRuntime()
+void RegisterTestImageOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         InitializeCollector();
         RegisterImage("VantorTests.dll", kTestImage);
+    });
+}
+
+void EnsureRuntime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterTestImageOnce();
         char pattern[] = "/tmp/vantor-tests-XXXXXX";
         const char* folder = mkdtemp(pattern);
         ASSERT_NE(folder, nullptr);

@@ -119,6 +119,7 @@ ManagedCoroutine Car_Count(Car* self, int32_t limit, const Method*);
 extern std::atomic<int> g_Finalized;
 extern std::atomic<int> g_FinalizedOffMain;
 
+void RegisterTestImageOnce();
 void EnsureRuntime();
 std::string TempFolder();
 std::string Utf8(const ManagedString* s);
