@@ -227,6 +227,47 @@ TEST_F(HeapTest, ASecondThreadAttachesAllocatesAndDetaches)
     EXPECT_TRUE(ThreadIsAttached()) << "the main thread is always attached";
 }
 
+TEST_F(HeapTest, AttachedThreadsKeepTheirObjectsThroughConcurrentCollections)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLength = 2000;
+    std::atomic<int> intact{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back([t, &intact] {
+            ScopedThreadAttach attach;
+            // A chain reachable only from this thread's stack.
+            Car* head = nullptr;
+            for (int i = 0; i < kLength; ++i)
+            {
+                Car* car = New<Car>();
+                car->speed = t * kLength + i;
+                car->towed = head;
+                car->cargo = ArrayOf<Ref<Object>>::New(4);  // garbage-heavy: forces collections
+                head = car;
+            }
+            int expected = t * kLength + kLength - 1;
+            bool ok = true;
+            for (Car* c = head; c; c = c->towed.ptr)
+                ok &= (c->speed == expected--);
+            if (ok && expected == t * kLength - 1)
+                ++intact;
+        });
+    }
+    std::thread collector([&done] {
+        ScopedThreadAttach attach;
+        while (!done.load())
+            CollectGarbage();
+    });
+    for (std::thread& w : workers)
+        w.join();
+    done = true;
+    collector.join();
+    EXPECT_EQ(intact.load(), kThreads);
+}
+
 TEST_F(HeapTest, AllocationOnAThreadThatIsNotAttachedIsReported)
 {
     ScopedLogCapture capture;
