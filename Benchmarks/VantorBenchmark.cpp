@@ -3,6 +3,7 @@
 //    of the same sizes;
 //  - a call through invoke-by-record and through a resolved internal-call
 //    slot beside a direct C++ call.
+// Wall-clock time: the collector marks on helper threads of its own.
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorHeap.h"
@@ -75,7 +76,7 @@ void BM_ManagedAllocateSmall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = static_cast<double>(klass->instanceSize);
 }
-BENCHMARK(BM_ManagedAllocateSmall);
+BENCHMARK(BM_ManagedAllocateSmall)->UseRealTime();
 
 void BM_MallocFreeSmall(benchmark::State& state)
 {
@@ -88,7 +89,7 @@ void BM_MallocFreeSmall(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MallocFreeSmall);
+BENCHMARK(BM_MallocFreeSmall)->UseRealTime();
 
 void BM_ManagedAllocateLinked(benchmark::State& state)
 {
@@ -108,7 +109,7 @@ void BM_ManagedAllocateLinked(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(klass->instanceSize);
     state.counters["collections"] = static_cast<double>(GetCollectionCount());
 }
-BENCHMARK(BM_ManagedAllocateLinked);
+BENCHMARK(BM_ManagedAllocateLinked)->UseRealTime();
 
 void BM_MallocFreeLinked(benchmark::State& state)
 {
@@ -121,7 +122,7 @@ void BM_MallocFreeLinked(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MallocFreeLinked);
+BENCHMARK(BM_MallocFreeLinked)->UseRealTime();
 
 void BM_DirectCall(benchmark::State& state)
 {
@@ -133,7 +134,7 @@ void BM_DirectCall(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DirectCall);
+BENCHMARK(BM_DirectCall)->UseRealTime();
 
 void BM_InternalCallSlot(benchmark::State& state)
 {
@@ -147,7 +148,7 @@ void BM_InternalCallSlot(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_InternalCallSlot);
+BENCHMARK(BM_InternalCallSlot)->UseRealTime();
 
 void BM_InvokeByRecord(benchmark::State& state)
 {
@@ -165,7 +166,7 @@ void BM_InvokeByRecord(benchmark::State& state)
     HandleFree(keep);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_InvokeByRecord);
+BENCHMARK(BM_InvokeByRecord)->UseRealTime();
 
 }  // namespace
 
