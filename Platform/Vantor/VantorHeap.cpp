@@ -31,6 +31,8 @@ void GC_CALLBACK NoFinalizerNotifier() {}
 // Handle table. Entries live in chunks that never move, because weak slots
 // are registered with the collector by address.
 //  handle = kind (bits 30-31) | generation (bits 22-29) | index (bits 0-21)
+constexpr size_t kInitialHeapBytes = 32u << 20;
+
 constexpr uint32_t kChunkBits = 10;
 constexpr uint32_t kChunkSize = 1u << kChunkBits;
 constexpr uint32_t kIndexBits = 22;
@@ -89,6 +91,9 @@ void InitializeCollector()
         GC_set_finalize_on_demand(1);
         GC_set_finalizer_notifier(&NoFinalizerNotifier);
         GC_INIT();
+        // Start with room for a level's worth of script objects so the first
+        // frames do not collect every few hundred allocations.
+        GC_expand_hp(kInitialHeapBytes);
         GC_allow_register_threads();
         g_MainThread = pthread_self();
         g_CollectorStarted = true;
