@@ -39,7 +39,9 @@ void CollectFully()
         weak.push_back(HandleNew(AllocateObject(klass), kHandleWeak));
 }
 
-int CountAlive(const std::vector<uint32_t>& weak)
+// The test bodies hold no object pointers themselves: a pointer left in one
+// of their registers or stack slots would keep a whole graph alive.
+[[gnu::noinline]] int CountAlive(const std::vector<uint32_t>& weak)
 {
     int alive = 0;
     for (uint32_t h : weak)
@@ -103,14 +105,24 @@ TEST_F(HeapTest, ObjectsHeldOnlyByStrongHandlesSurvive)
     Car::s_Garage = car;
 }
 
+[[gnu::noinline]] std::string TowedName()
+{
+    return Utf8(static_cast<Car*>(Car::s_Garage.ptr)->towed->name.ptr);
+}
+
+[[gnu::noinline]] void ClearGarage()
+{
+    Car::s_Garage = nullptr;
+}
+
 TEST_F(HeapTest, ObjectsReachableFromAStaticOrAnotherObjectSurvive)
 {
     std::vector<uint32_t> weak;
     MakeHeldThroughStatic(weak);
     CollectFully();
     EXPECT_EQ(CountAlive(weak), static_cast<int>(weak.size()));
-    EXPECT_EQ(Utf8(static_cast<Car*>(Car::s_Garage.ptr)->towed->name.ptr), "towed");
-    Car::s_Garage = nullptr;
+    EXPECT_EQ(TowedName(), "towed");
+    ClearGarage();
     CollectFully();
     EXPECT_LE(CountAlive(weak), kTolerance);
     FreeAll(weak);

@@ -56,12 +56,13 @@ TEST_F(InternalCallTest, ResolvesExactNamesThenTheNameCutAtTheParenthesis)
 
 TEST_F(InternalCallTest, ReRegistrationReplacesAndTheTableStaysOrdered)
 {
+    const uint32_t fresh = (ResolveInternalCall("Order.A::First") == nullptr) + (ResolveInternalCall("Order.B::Second") == nullptr);
     const uint32_t before = GetInternalCallCount();
     RegisterInternalCall("Order.B::Second", reinterpret_cast<const void*>(&Destroy));
     RegisterInternalCall("Order.A::First", reinterpret_cast<const void*>(&Destroy));
     RegisterInternalCall("Order.B::Second", reinterpret_cast<const void*>(&DestroyReplacement));
     EXPECT_EQ(ResolveInternalCall("Order.B::Second"), reinterpret_cast<const void*>(&DestroyReplacement));
-    ASSERT_EQ(GetInternalCallCount(), before + 2);
+    ASSERT_EQ(GetInternalCallCount(), before + fresh);
     int first = -1, second = -1;
     for (uint32_t i = 0; i < GetInternalCallCount(); ++i)
     {
@@ -80,7 +81,8 @@ TEST_F(InternalCallTest, ReRegistrationReplacesAndTheTableStaysOrdered)
 TEST_F(InternalCallTest, CallSiteSlotResolvesOnceAndIsSharedByOverloads)
 {
     RegisterInternalCall("KavraEngine.Object::Destroy", reinterpret_cast<const void*>(&Destroy));
-    static InternalCallSlot slot;
+    g_DestroyCalls = 0;
+    InternalCallSlot slot;
     using Fn = void (*)(Object*, float);
     const char* fullName = "KavraEngine.Object::Destroy(KavraEngine.Object,System.Single)";
     GetInternalCall<Fn>(slot, fullName)(nullptr, 0.5f);
