@@ -1,0 +1,191 @@
+// Managed-object runtime beside its native peers, in one run:
+//  - allocation of small objects (collections included) beside malloc + free
+//    of the same sizes;
+//  - a call through invoke-by-record and through a resolved internal-call
+//    slot beside a direct C++ call.
+// Wall-clock time: the collector marks on helper threads of its own.
+
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Platform/Vantor/VantorHeap.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
+#include "Platform/Vantor/VantorInvoke.h"
+#include "Platform/Vantor/VantorRuntime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using namespace vantor;
+
+struct Small : Object
+{
+    VANTOR_DECLARE_CLASS(Small);
+    int32_t value;
+};
+struct Linked : Object
+{
+    VANTOR_DECLARE_CLASS(Linked);
+    Ref<Linked> next;
+    Ref<Object> payload;
+    int64_t data[4];
+};
+
+[[gnu::noinline]] int32_t AddDirect(int32_t a, int32_t b)
+{
+    return a + b;
+}
+int32_t Small_Add(Small* self, int32_t amount, const Method*)
+{
+    return self->value + amount;
+}
+int32_t AddInternal(int32_t a, int32_t b)
+{
+    return a + b;
+}
+
+}  // namespace
+
+VANTOR_CLASS_BEGIN(Small, "Bench", "Small", Object, kTypePublic)
+    VANTOR_FIELD(value, kFieldPublic)
+    VANTOR_METHOD("Add", &Small_Add)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(Linked, "Bench", "Linked", Object, kTypePublic)
+    VANTOR_FIELD(next, kFieldPublic)
+    VANTOR_FIELD(payload, kFieldPublic)
+VANTOR_CLASS_END()
+
+namespace
+{
+const DescribeFn kBenchImage[] = {&Small::VantorDescribe, &Linked::VantorDescribe};
+
+// Objects per iteration stay garbage at once except a short chain, so the
+// collector does real work at a steady heap size.
+void BM_ManagedAllocateSmall(benchmark::State& state)
+{
+    Class* klass = ClassOf<Small>();
+    for (auto _ : state)
+    {
+        Object* o = AllocateObject(klass);
+        benchmark::DoNotOptimize(o);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = static_cast<double>(klass->instanceSize);
+}
+BENCHMARK(BM_ManagedAllocateSmall)->UseRealTime();
+
+void BM_MallocFreeSmall(benchmark::State& state)
+{
+    const size_t size = ClassOf<Small>()->instanceSize;
+    for (auto _ : state)
+    {
+        void* p = std::malloc(size);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MallocFreeSmall)->UseRealTime();
+
+void BM_ManagedAllocateLinked(benchmark::State& state)
+{
+    Class* klass = ClassOf<Linked>();
+    const uint32_t keep = HandleNew(nullptr, kHandleStrong);
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        Linked* l = static_cast<Linked*>(AllocateObject(klass));
+        // Every 64th object starts a new live chain of 64 so some survive a collection.
+        if ((++n & 63) != 0)
+            l->next = static_cast<Linked*>(HandleGetTarget(keep));
+        HandleSetTarget(keep, l);
+    }
+    HandleFree(keep);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = static_cast<double>(klass->instanceSize);
+    state.counters["collections"] = static_cast<double>(GetCollectionCount());
+}
+BENCHMARK(BM_ManagedAllocateLinked)->UseRealTime();
+
+void BM_MallocFreeLinked(benchmark::State& state)
+{
+    const size_t size = ClassOf<Linked>()->instanceSize;
+    for (auto _ : state)
+    {
+        void* p = std::malloc(size);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MallocFreeLinked)->UseRealTime();
+
+void BM_DirectCall(benchmark::State& state)
+{
+    int32_t sum = 0;
+    for (auto _ : state)
+    {
+        sum = AddDirect(sum, 1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectCall)->UseRealTime();
+
+void BM_InternalCallSlot(benchmark::State& state)
+{
+    static InternalCallSlot slot;
+    int32_t sum = 0;
+    for (auto _ : state)
+    {
+        using Fn = int32_t (*)(int32_t, int32_t);
+        sum = GetInternalCall<Fn>(slot, "Bench.Math::Add(System.Int32,System.Int32)")(sum, 1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InternalCallSlot)->UseRealTime();
+
+void BM_InvokeByRecord(benchmark::State& state)
+{
+    Small* target = static_cast<Small*>(AllocateObject(ClassOf<Small>()));
+    const uint32_t keep = HandleNew(target, kHandleStrong);
+    const Method* add = FindMethod(ClassOf<Small>(), "Add", 1);
+    int32_t amount = 1;
+    void* args[] = {&amount};
+    for (auto _ : state)
+    {
+        Object* exception = nullptr;
+        Object* result = RuntimeInvoke(add, target, args, &exception);
+        benchmark::DoNotOptimize(result);
+    }
+    HandleFree(keep);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InvokeByRecord)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    InitializeCollector();
+    RegisterImage("VantorBenchmark.dll", kBenchImage);
+    RegisterInternalCall("Bench.Math::Add", reinterpret_cast<const void*>(&AddInternal));
+    char pattern[] = "/tmp/vantor-bench-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (!folder || !WriteGlobalMetadataToFolder(folder) || !RuntimeInitialize(folder, folder, 1, nullptr))
+    {
+        std::fprintf(stderr, "Vantor intialization failed\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove((std::string(folder) + "/" + kMetadataFileName).c_str());
+    std::remove(folder);
+    return 0;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The core library image ("mscorlib.dll"): the classes the runtime itself and
+// converted code rely on. Grown as the converted code needs more.
+
+#include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace vantor
+{
+inline constexpr const char* kCoreLibraryImageName = "mscorlib.dll";
+const DescribeFn* CoreLibraryClassList(size_t& count);
+
+struct ValueType : Object
+{
+    VANTOR_DECLARE_CLASS(ValueType);
+};
+
+struct Enum : ValueType
+{
+    VANTOR_DECLARE_CLASS(Enum);
+};
+
+struct Attribute : Object
+{
+    VANTOR_DECLARE_CLASS(Attribute);
+};
+
+struct SystemType : Object
+{
+    VANTOR_DECLARE_CLASS(SystemType);
+};
+
+struct RuntimeType : SystemType
+{
+    VANTOR_DECLARE_CLASS(RuntimeType);
+    void* _impl;  // the class record
+};
+
+struct MulticastDelegate : ManagedDelegate
+{
+    VANTOR_DECLARE_CLASS(MulticastDelegate);
+};
+
+// System.Action: the parameterless callback.
+struct Action : MulticastDelegate
+{
+    VANTOR_DECLARE_CLASS(Action);
+};
+
+struct IEnumerator : Object
+{
+    VANTOR_DECLARE_CLASS(IEnumerator);
+};
+
+struct IDisposable : Object
+{
+    VANTOR_DECLARE_CLASS(IDisposable);
+};
+
+struct Exception : Object
+{
+    VANTOR_DECLARE_CLASS(Exception);
+    Ref<ManagedString> _message;
+    Ref<Exception> _innerException;
+    Ref<ManagedString> _stackTraceString;
+    int32_t _HResult;
+};
+
+#define VANTOR_CORE_EXCEPTION(NAME, BASE) \
+    struct NAME : BASE                    \
+    {                                     \
+        VANTOR_DECLARE_CLASS(NAME);       \
+    }
+
+VANTOR_CORE_EXCEPTION(SystemException, Exception);
+VANTOR_CORE_EXCEPTION(NullReferenceException, SystemException);
+VANTOR_CORE_EXCEPTION(IndexOutOfRangeException, SystemException);
+VANTOR_CORE_EXCEPTION(InvalidCastException, SystemException);
+VANTOR_CORE_EXCEPTION(FormatException, SystemException);
+VANTOR_CORE_EXCEPTION(SecurityException, SystemException);
+VANTOR_CORE_EXCEPTION(ExecutionEngineException, SystemException);
+VANTOR_CORE_EXCEPTION(MissingMethodException, SystemException);
+VANTOR_CORE_EXCEPTION(NotSupportedException, SystemException);
+VANTOR_CORE_EXCEPTION(InvalidOperationException, SystemException);
+VANTOR_CORE_EXCEPTION(KeyNotFoundException, SystemException);
+VANTOR_CORE_EXCEPTION(TypeInitializationException, SystemException);
+
+struct ArgumentException : SystemException
+{
+    VANTOR_DECLARE_CLASS(ArgumentException);
+    Ref<ManagedString> _paramName;
+};
+VANTOR_CORE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException);
+VANTOR_CORE_EXCEPTION(ArgumentNullException, ArgumentException);
+
+// System.Object's overridable methods, dispatched through the class record.
+bool ObjectEquals(Object* object, Object* other);
+int32_t ObjectGetHashCode(Object* object);
+ManagedString* ObjectToString(Object* object);
+
+// Calls the implementation of a virtual or interface method that the
+// object's class provides. A null object raises System.NullReferenceException;
+// a method without code raises System.ExecutionEngineException.
+const Method* ResolveForCall(Object* self, const Method* method);
+template <class R, class... A> inline R CallVirtual(const Method* method, Object* self, A... args)
+{
+    const Method* impl = ResolveForCall(self, method);
+    using Fn = R (*)(Object*, A..., const Method*);
+    return reinterpret_cast<Fn>(impl->code)(self, args..., impl);
+}
+
+// System.Text.StringBuilder.
+struct StringBuilder : Object
+{
+    VANTOR_DECLARE_CLASS(StringBuilder);
+    Ref<ArrayOf<char16_t>> _chars;
+    int32_t _length;
+
+    static StringBuilder* New();
+    StringBuilder* Append(const ManagedString* text);
+    StringBuilder* AppendUtf8(const char* text);
+    StringBuilder* AppendChar(char16_t c);
+    StringBuilder* AppendInt32(int32_t value);
+    StringBuilder* AppendSingle(float value);
+    ManagedString* ToManagedString() const;
+    void Clear();
+};
+
+// Number formatting and parsing that ignore the process locale: "." decimal
+// point, "," group separator, "-" sign, as the invariant culture does.
+// Formats: null or "" or "G[n]", "R", "F[n]", "N[n]", "E[n]", and for
+// integers also "D[n]" and "X[n]"/"x[n]". Anything else raises
+// System.FormatException.
+ManagedString* FormatInt64(int64_t value, const char* format);
+ManagedString* FormatUInt64(uint64_t value, const char* format);
+ManagedString* FormatSingle(float value, const char* format);
+ManagedString* FormatDouble(double value, const char* format);
+// The same into a UTF-8 buffer; returns false for an unknown format.
+bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buffer, size_t capacity);
+bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char* buffer, size_t capacity);
+}  // namespace vantor

@@ -1,0 +1,157 @@
+#include "Platform/Vantor/Tests/VantorTestSupport.h"
+
+#include <clocale>
+
+namespace vtest
+{
+namespace
+{
+class CoreLibraryTest : public VantorTest
+{
+};
+
+TEST_F(CoreLibraryTest, ListGrowsAndChecksItsIndex)
+{
+    List<Ref<ManagedString>>* list = List<Ref<ManagedString>>::New();
+    EXPECT_EQ(list->Count(), 0);
+    for (int i = 0; i < 10; ++i)
+        list->Add(StringNew(std::to_string(i).c_str()));
+    EXPECT_EQ(list->Count(), 10);
+    EXPECT_EQ(list->_version, 10);
+    EXPECT_EQ(Utf8(list->At(7).ptr), "7");
+    EXPECT_EQ(List<Ref<ManagedString>>::IndexOf(list, StringNew("4"), nullptr), 4) << "content equality";
+    List<Ref<ManagedString>>::RemoveAt(list, 0, nullptr);
+    EXPECT_EQ(Utf8(list->At(0).ptr), "1");
+    EXPECT_EQ((*list->_items)[9].ptr, nullptr) << "freed slot cleared for the collector";
+    Object* e = CatchManaged([&] { list->At(9); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->klass, ClassOf<ArgumentOutOfRangeException>());
+
+    // Through method records, as the engine's field code would call it.
+    const Method* add = FindMethod(list->klass, "Add", 1);
+    void* args[] = {StringNew("last")};
+    Object* exception = nullptr;
+    RuntimeInvoke(add, list, args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(list->Count(), 10);
+    EXPECT_EQ(UnboxAs<int32_t>(RuntimeInvoke(FindMethod(list->klass, "get_Count", 0), list, nullptr, &exception)), 10);
+}
+
+TEST_F(CoreLibraryTest, DictionaryMapsKeysByContent)
+{
+    using Map = Dictionary<Ref<ManagedString>, int32_t>;
+    Map* map = Map::New();
+    for (int i = 0; i < 50; ++i)
+        Map::Add(map, StringNew(("key" + std::to_string(i)).c_str()), i, nullptr);
+    EXPECT_EQ(Map::get_Count(map, nullptr), 50);
+    EXPECT_EQ(Map::get_Item(map, StringNew("key17"), nullptr), 17);
+    int32_t value = -1;
+    EXPECT_TRUE(Map::TryGetValue(map, StringNew("key42"), &value, nullptr));
+    EXPECT_EQ(value, 42);
+    EXPECT_FALSE(Map::TryGetValue(map, StringNew("nope"), &value, nullptr));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(Map::Remove(map, StringNew("key17"), nullptr));
+    EXPECT_FALSE(Map::ContainsKey(map, StringNew("key17"), nullptr));
+    Map::set_Item(map, StringNew("key17"), 99, nullptr);
+    EXPECT_EQ(Map::get_Item(map, StringNew("key17"), nullptr), 99);
+    EXPECT_EQ(Map::get_Count(map, nullptr), 50);
+
+    Object* missing = CatchManaged([&] { Map::get_Item(map, StringNew("nope"), nullptr); });
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->klass, ClassOf<KeyNotFoundException>());
+    Object* duplicate = CatchManaged([&] { Map::Add(map, StringNew("key1"), 0, nullptr); });
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(duplicate->klass, ClassOf<ArgumentException>());
+    Object* nullKey = CatchManaged([&] { Map::ContainsKey(map, nullptr, nullptr); });
+    ASSERT_NE(nullKey, nullptr);
+    EXPECT_EQ(nullKey->klass, ClassOf<ArgumentNullException>());
+
+    using IntMap = Dictionary<int32_t, Ref<Object>>;
+    IntMap* ints = IntMap::New();
+    IntMap::set_Item(ints, -5, map, nullptr);
+    EXPECT_EQ(IntMap::get_Item(ints, -5, nullptr).ptr, map);
+    EXPECT_STREQ(ints->klass->name, "Dictionary`2");
+}
+
+TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
+{
+    struct Case
+    {
+        double value;
+        bool single;
+        const char* format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0, true, nullptr, "1"},
+        {0.1f, true, nullptr, "0.1"},
+        {-2.5f, true, "", "-2.5"},
+        {1234567.0f, true, nullptr, "1234567"},
+        {12345678.0f, true, nullptr, "1.234568E+07"},
+        {0.0001f, true, nullptr, "0.0001"},
+        {0.00001f, true, nullptr, "1E-05"},
+        {-0.0, true, nullptr, "0"},
+        {1.0 / 3.0, false, nullptr, "0.333333333333333"},
+        {0.1f, true, "R", "0.1"},
+        {3.14159, false, "F2", "3.14"},
+        {-0.001, false, "F2", "0.00"},
+        {1234567.891, false, "N2", "1,234,567.89"},
+        {12345.6789, false, "E3", "1.235E+004"},
+        {2.0, true, "F0", "2"},
+    };
+    for (const Case& c : cases)
+    {
+        ManagedString* s = c.single ? FormatSingle(static_cast<float>(c.value), c.format)
+                                    : FormatDouble(c.value, c.format);
+        EXPECT_EQ(Utf8(s), c.text) << c.value << " " << (c.format ? c.format : "null");
+    }
+    struct IntCase
+    {
+        int64_t value;
+        const char* format;
+        const char* text;
+    };
+    const IntCase ints[] = {
+        {0, nullptr, "0"},        {-42, nullptr, "-42"},  {42, "D5", "00042"}, {-42, "D4", "-0042"},
+        {255, "X", "FF"},         {255, "x4", "00ff"},    {-1, "X", "FFFFFFFFFFFFFFFF"},
+        {1234567, "N0", "1,234,567"}, {7, "F1", "7.0"},
+        {INT64_MIN, nullptr, "-9223372036854775808"},
+    };
+    for (const IntCase& c : ints)
+        EXPECT_EQ(Utf8(FormatInt64(c.value, c.format)), c.text) << c.value << " " << (c.format ? c.format : "null");
+
+    Object* e = CatchManaged([] { FormatSingle(1.0f, "Q"); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->klass, ClassOf<FormatException>());
+    Object* e2 = CatchManaged([] { FormatInt64(1, "G1x"); });
+    ASSERT_NE(e2, nullptr);
+}
+
+TEST_F(CoreLibraryTest, NumberTextIgnoresAChangedNumericLocale)
+{
+    // Whatever locale a library switches to later, the text keeps its ".".
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    const char* changed = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(Utf8(FormatSingle(1.5f, nullptr)), "1.5");
+    EXPECT_EQ(Utf8(FormatDouble(1234.5, "N1")), "1,234.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!changed)
+        GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; checked under the C locale only";
+}
+
+TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
+{
+    StringBuilder* sb = StringBuilder::New();
+    sb->AppendUtf8("speed=")->AppendInt32(-12)->AppendChar(u' ')->AppendSingle(0.5f);
+    EXPECT_EQ(Utf8(sb->ToManagedString()), "speed=-12 0.5");
+    sb->Clear();
+    EXPECT_EQ(Utf8(sb->ToManagedString()), "");
+    EXPECT_EQ(Utf8(ObjectToString(New<Car>())), "VantorTests.Car");
+    EXPECT_EQ(Utf8(ObjectToString(StringNew("self"))), "self");
+    Object* e = ExceptionNew(ClassOf<FormatException>(), "bad");
+    EXPECT_EQ(Utf8(ObjectToString(e)), "System.FormatException: bad");
+}
+
+}  // namespace
+}  // namespace vtest

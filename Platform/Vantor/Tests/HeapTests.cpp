@@ -1,0 +1,308 @@
+#include "Platform/Vantor/Tests/VantorTestSupport.h"
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace vtest
+{
+namespace
+{
+class HeapTest : public VantorTest
+{
+};
+
+constexpr int kCount = 200;
+// A conservative collector may keep a few objects through stale stack words;
+// a larger share surviving means they really were reachable.
+constexpr int kTolerance = 10;
+
+// Overwrites the stack below the caller so no stale pointer of the helpers survives.
+[[gnu::noinline]] void ClearStack()
+{
+    volatile char area[32768];
+    std::memset(const_cast<char*>(area), 0, sizeof(area));
+}
+
+void CollectFully()
+{
+    ClearStack();
+    for (int i = 0; i < 3; ++i)
+        CollectGarbage();
+}
+
+[[gnu::noinline]] void MakeWeakTracked(std::vector<uint32_t>& weak, Class* klass)
+{
+    for (int i = 0; i < kCount; ++i)
+        weak.push_back(HandleNew(AllocateObject(klass), kHandleWeak));
+}
+
+// The test bodies hold no object pointers themselves: a pointer left in one
+// of their registers or stack slots would keep a whole graph alive.
+[[gnu::noinline]] int CountAlive(const std::vector<uint32_t>& weak)
+{
+    int alive = 0;
+    for (uint32_t h : weak)
+        alive += HandleGetTarget(h) != nullptr;
+    return alive;
+}
+
+void FreeAll(const std::vector<uint32_t>& handles)
+{
+    for (uint32_t h : handles)
+        HandleFree(h);
+}
+
+TEST_F(HeapTest, UnreachableObjectsGoAndWeakHandlesClear)
+{
+    std::vector<uint32_t> weak;
+    MakeWeakTracked(weak, ClassOf<Asset>());
+    CollectFully();
+    EXPECT_LE(CountAlive(weak), kTolerance);
+    FreeAll(weak);
+}
+
+[[gnu::noinline]] void MakeHeldThroughHandles(std::vector<uint32_t>& strong, std::vector<uint32_t>& weak)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        Object* o = AllocateObject(ClassOf<Asset>());
+        strong.push_back(HandleNew(o, kHandleStrong));
+        weak.push_back(HandleNew(o, kHandleWeak));
+    }
+}
+
+TEST_F(HeapTest, ObjectsHeldOnlyByStrongHandlesSurvive)
+{
+    std::vector<uint32_t> strong, weak;
+    MakeHeldThroughHandles(strong, weak);
+    CollectFully();
+    EXPECT_EQ(CountAlive(weak), kCount);
+    FreeAll(strong);
+    CollectFully();
+    EXPECT_LE(CountAlive(weak), kTolerance);
+    FreeAll(weak);
+}
+
+[[gnu::noinline]] void MakeHeldThroughStatic(std::vector<uint32_t>& weak)
+{
+    // Static -> array -> assets, and static -> car -> towed car -> string.
+    ArrayOf<Ref<Object>>* array = ArrayOf<Ref<Object>>::New(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        Object* o = AllocateObject(ClassOf<Asset>());
+        (*array)[i] = o;
+        weak.push_back(HandleNew(o, kHandleWeak));
+    }
+    Car* car = New<Car>();
+    car->cargo = array;
+    car->towed = New<Car>();
+    car->towed->name = StringNew("towed");
+    weak.push_back(HandleNew(car->towed.ptr, kHandleWeak));
+    weak.push_back(HandleNew(car->towed->name.ptr, kHandleWeak));
+    Car::s_Garage = car;
+}
+
+[[gnu::noinline]] std::string TowedName()
+{
+    return Utf8(static_cast<Car*>(Car::s_Garage.ptr)->towed->name.ptr);
+}
+
+[[gnu::noinline]] void ClearGarage()
+{
+    Car::s_Garage = nullptr;
+}
+
+TEST_F(HeapTest, ObjectsReachableFromAStaticOrAnotherObjectSurvive)
+{
+    std::vector<uint32_t> weak;
+    MakeHeldThroughStatic(weak);
+    CollectFully();
+    EXPECT_EQ(CountAlive(weak), static_cast<int>(weak.size()));
+    EXPECT_EQ(TowedName(), "towed");
+    ClearGarage();
+    CollectFully();
+    EXPECT_LE(CountAlive(weak), kTolerance);
+    FreeAll(weak);
+}
+
+TEST_F(HeapTest, FreedAndMalformedHandlesReadAsNull)
+{
+    Object* o = AllocateObject(ClassOf<Asset>());
+    const uint32_t h = HandleNew(o, kHandleStrong);
+    EXPECT_EQ(HandleGetTarget(h), o);
+    HandleFree(h);
+    EXPECT_EQ(HandleGetTarget(h), nullptr);
+    // The slot is reused with a new generation; the old value stays dead.
+    const uint32_t h2 = HandleNew(o, kHandleStrong);
+    EXPECT_NE(h2, h);
+    EXPECT_EQ(HandleGetTarget(h), nullptr);
+    EXPECT_EQ(HandleGetTarget(h2), o);
+    HandleFree(h);  // stale: ignored
+    EXPECT_EQ(HandleGetTarget(h2), o);
+    HandleFree(h2);
+    EXPECT_EQ(HandleGetTarget(0), nullptr);
+    EXPECT_EQ(HandleGetTarget(0x3fffffffu), nullptr);
+    EXPECT_EQ(HandleGetTarget(0xffffffffu), nullptr);
+    EXPECT_EQ(HandleNew(o, static_cast<HandleKind>(3)), 0u);
+}
+
+[[gnu::noinline]] uint32_t MakeRetargetedWeak(uint32_t strongKeeper)
+{
+    Object* first = AllocateObject(ClassOf<Asset>());
+    Object* second = AllocateObject(ClassOf<Asset>());
+    HandleSetTarget(strongKeeper, second);
+    const uint32_t weak = HandleNew(first, kHandleWeak);
+    HandleSetTarget(weak, second);
+    return weak;
+}
+
+TEST_F(HeapTest, RetargetedHandlesFollowTheirNewTarget)
+{
+    const uint32_t keeper = HandleNew(nullptr, kHandleStrong);
+    EXPECT_EQ(HandleGetTarget(keeper), nullptr);
+    const uint32_t weak = MakeRetargetedWeak(keeper);
+    CollectFully();
+    ASSERT_NE(HandleGetTarget(weak), nullptr);
+    EXPECT_EQ(HandleGetTarget(weak), HandleGetTarget(keeper));
+    HandleSetTarget(keeper, nullptr);
+    CollectFully();
+    // One object only: it may survive through a stale stack word, so only the
+    // link to the keeper is checked, not the clearing.
+    EXPECT_EQ(HandleGetTarget(keeper), nullptr);
+    const uint32_t live = HandleCountLive();
+    HandleFree(weak);
+    HandleFree(keeper);
+    EXPECT_EQ(HandleCountLive(), live - 2);
+}
+
+[[gnu::noinline]] void MakeFinalizable()
+{
+    for (int i = 0; i < kCount; ++i)
+        AllocateObject(ClassOf<Tracked>());
+}
+
+TEST_F(HeapTest, FinalisersRunOnlyOnTheMainThreadAtTheDefinedPoint)
+{
+    RunPendingFinalizers();
+    g_Finalized = 0;
+    g_FinalizedOffMain = 0;
+    MakeFinalizable();
+    CollectFully();
+    EXPECT_EQ(g_Finalized.load(), 0) << "a collection itself runs no finaliser";
+    EXPECT_TRUE(HasPendingFinalizers());
+
+    int ranElsewhere = -1;
+    std::thread worker([&] {
+        ScopedThreadAttach attach;
+        ranElsewhere = RunPendingFinalizers();
+    });
+    worker.join();
+    EXPECT_EQ(ranElsewhere, 0);
+    EXPECT_EQ(g_Finalized.load(), 0);
+
+    const int ran = RunPendingFinalizers();
+    EXPECT_GE(ran, kCount - kTolerance);
+    EXPECT_EQ(g_Finalized.load(), ran);
+    EXPECT_EQ(g_FinalizedOffMain.load(), 0);
+}
+
+TEST_F(HeapTest, ASecondThreadAttachesAllocatesAndDetaches)
+{
+    uint32_t result = 0;
+    bool attachedBefore = true, attachedDuring = false, attachedTwice = false, attachedAfter = true;
+    std::thread worker([&] {
+        attachedBefore = ThreadIsAttached();
+        attachedDuring = ThreadAttach();
+        attachedTwice = ThreadAttach();
+        Car* car = New<Car>();
+        car->name = StringNew("from worker");
+        for (int i = 0; i < 1000; ++i)
+            car->cargo = ArrayOf<Ref<Object>>::New(8);
+        CollectGarbage();
+        result = HandleNew(car, kHandleStrong);
+        ThreadDetach();
+        attachedAfter = ThreadIsAttached();
+    });
+    worker.join();
+    EXPECT_FALSE(attachedBefore);
+    EXPECT_TRUE(attachedDuring);
+    EXPECT_TRUE(attachedTwice);
+    EXPECT_FALSE(attachedAfter);
+    CollectFully();
+    Car* car = static_cast<Car*>(HandleGetTarget(result));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(Utf8(car->name.ptr), "from worker");
+    HandleFree(result);
+    EXPECT_TRUE(ThreadIsAttached()) << "the main thread is always attached";
+}
+
+TEST_F(HeapTest, AttachedThreadsKeepTheirObjectsThroughConcurrentCollections)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLength = 2000;
+    std::atomic<int> intact{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back([t, &intact] {
+            ScopedThreadAttach attach;
+            // A chain reachable only from this thread's stack.
+            Car* head = nullptr;
+            for (int i = 0; i < kLength; ++i)
+            {
+                Car* car = New<Car>();
+                car->speed = t * kLength + i;
+                car->towed = head;
+                car->cargo = ArrayOf<Ref<Object>>::New(4);  // garbage-heavy: forces collections
+                head = car;
+            }
+            int expected = t * kLength + kLength - 1;
+            bool ok = true;
+            for (Car* c = head; c; c = c->towed.ptr)
+                ok &= (c->speed == expected--);
+            if (ok && expected == t * kLength - 1)
+                ++intact;
+        });
+    }
+    std::thread collector([&done] {
+        ScopedThreadAttach attach;
+        while (!done.load())
+            CollectGarbage();
+    });
+    for (std::thread& w : workers)
+        w.join();
+    done = true;
+    collector.join();
+    EXPECT_EQ(intact.load(), kThreads);
+}
+
+TEST_F(HeapTest, AllocationOnAThreadThatIsNotAttachedIsReported)
+{
+    ScopedLogCapture capture;
+    std::thread worker([] { AllocateObject(ClassOf<Asset>()); });
+    worker.join();
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_NE(capture.All().find("Vantor: a thread that is not attached allocates managed memory (class 'Asset')"),
+              std::string::npos)
+        << capture.All();
+}
+
+TEST_F(HeapTest, PointerFreeClassesAreAllocatedZeroed)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        Asset* a = static_cast<Asset*>(AllocateObject(ClassOf<Asset>()));
+        EXPECT_EQ(a->tag, 0);
+        EXPECT_EQ(a->monitor, 0u);
+        a->tag = -1;
+    }
+    EXPECT_EQ(ClassOf<Asset>()->runtimeFlags & kClassHasReferences, 0u);
+    EXPECT_NE(ClassOf<Car>()->runtimeFlags & kClassHasReferences, 0u);
+}
+
+}  // namespace
+}  // namespace vtest

@@ -1,0 +1,52 @@
+#pragma once
+// Delegates and events. A combined delegate is a chain through the
+// previous-delegate field; invoking it runs the oldest member first.
+
+#include "Platform/Vantor/VantorClasses.h"
+
+namespace vantor
+{
+[[noreturn]] void RaiseNoCode(const Method* method);
+
+// New delegate of `delegateClass` bound to (target, method).
+ManagedDelegate* DelegateNew(Class* delegateClass, Object* target, const Method* method);
+template <class D> inline D* DelegateNew(Object* target, const Method* method)
+{
+    return static_cast<D*>(DelegateNew(ClassOf<D>(), target, method));
+}
+// Fills a delegate allocated by converted code (its ".ctor").
+void DelegateInitialize(ManagedDelegate* delegate, Object* target, const Method* method);
+
+// A new chain: `a`'s members, then `b`'s. Null on either side gives the other.
+// Different delegate classes raise System.ArgumentException.
+ManagedDelegate* DelegateCombine(ManagedDelegate* a, ManagedDelegate* b);
+// `source` without the last occurrence of `value`'s member list; `source`
+// itself when it does not occur, null when nothing is left.
+ManagedDelegate* DelegateRemove(ManagedDelegate* source, ManagedDelegate* value);
+// Same class, target and method (members of chains are compared one by one).
+bool DelegateEquals(const ManagedDelegate* a, const ManagedDelegate* b);
+uint32_t DelegateChainLength(const ManagedDelegate* d);
+
+// Typed invocation for converted code; managed exceptions propagate. The
+// result is the newest member's.
+template <class R, class... A> R DelegateInvoke(ManagedDelegate* d, A... args)
+{
+    if (!d)
+        RaiseNullReference();
+    if (d->previous)
+        DelegateInvoke<R>(d->previous, args...);
+    const Method* m = d->method;
+    if (!m || !m->code)
+        RaiseNoCode(m);
+    const bool isStatic = (m->flags & kMethodStatic) != 0;
+    if (!isStatic || (d->target == nullptr && m->parameterCount == sizeof...(A)))
+        return reinterpret_cast<R (*)(Object*, A..., const Method*)>(m->code)(d->target, args..., m);
+    return reinterpret_cast<R (*)(void*, Object*, A..., const Method*)>(m->code)(nullptr, d->target, args..., m);
+}
+
+// Invocation from native code through the method records' invokers: `args`
+// as for RuntimeInvoke. A managed exception stops the chain and goes to
+// *exception; the result is null then.
+Object* DelegateInvokeBoundary(ManagedDelegate* d, void** args, Object** exception);
+
+}  // namespace vantor

@@ -1,0 +1,314 @@
+#include "Platform/Vantor/VantorHeap.h"
+
+#include "Platform/Vantor/VantorInternal.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <pthread.h>
+
+namespace vantor
+{
+namespace detail
+{
+void RunFinalizer(Object* object);  // VantorInvoke.cpp
+}
+
+namespace
+{
+std::once_flag g_CollectorOnce;
+pthread_t g_MainThread;
+bool g_CollectorStarted = false;
+thread_local bool t_Attached = false;
+
+void GC_CALLBACK FinalizeObject(void* object, void*)
+{
+    detail::RunFinalizer(static_cast<Object*>(object));
+}
+
+void GC_CALLBACK NoFinalizerNotifier() {}
+
+// Handle table. Entries live in chunks that never move, because weak slots
+// are registered with the collector by address.
+//  handle = kind (bits 30-31) | generation (bits 22-29) | index (bits 0-21)
+constexpr size_t kInitialHeapBytes = 32u << 20;
+
+constexpr uint32_t kChunkBits = 10;
+constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kIndexBits = 22;
+constexpr uint32_t kMaxChunks = (1u << kIndexBits) / kChunkSize;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kGenerationMask = 0xff;
+
+struct HandleEntry
+{
+    uint32_t nextFree;  // index + 1 of the next free entry, 0 = end
+    uint8_t generation;
+    uint8_t kind;       // 0 while free
+};
+
+struct HandleChunk
+{
+    HandleEntry entries[kChunkSize];
+    void* weakSlots[kChunkSize];  // runtime memory: not scanned by the collector
+    Object** strongSlots;         // uncollectable block: scanned as a root
+};
+
+struct HandleTable
+{
+    std::mutex mutex;
+    HandleChunk* chunks[kMaxChunks] = {};
+    uint32_t chunkCount = 0;
+    uint32_t firstFree = 0;  // index + 1
+    uint32_t live = 0;
+};
+
+HandleTable& Handles()
+{
+    static HandleTable* table = new (detail::RuntimeAlloc(sizeof(HandleTable))) HandleTable();
+    return *table;
+}
+
+bool DecodeHandle(const HandleTable& table, uint32_t handle, HandleChunk*& chunk, uint32_t& slot)
+{
+    const uint32_t kind = handle >> 30;
+    if (kind != kHandleStrong && kind != kHandleWeak)
+        return false;
+    const uint32_t index = handle & kIndexMask;
+    const uint32_t chunkIndex = index >> kChunkBits;
+    if (chunkIndex >= table.chunkCount)
+        return false;
+    chunk = table.chunks[chunkIndex];
+    slot = index & (kChunkSize - 1);
+    const HandleEntry& entry = chunk->entries[slot];
+    return entry.kind == kind && entry.generation == ((handle >> kIndexBits) & kGenerationMask);
+}
+}  // namespace
+
+void InitializeCollector()
+{
+    std::call_once(g_CollectorOnce, [] {
+        GC_set_finalize_on_demand(1);
+        GC_set_finalizer_notifier(&NoFinalizerNotifier);
+        GC_INIT();
+        // Start with room for a level's worth of script objects so the first
+        // frames do not collect every few hundred allocations.
+        GC_expand_hp(kInitialHeapBytes);
+        GC_allow_register_threads();
+        g_MainThread = pthread_self();
+        g_CollectorStarted = true;
+        t_Attached = true;
+    });
+}
+
+bool IsMainThread()
+{
+    return g_CollectorStarted && pthread_equal(pthread_self(), g_MainThread);
+}
+
+Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
+{
+    if (!t_Attached && !IsMainThread())
+    {
+        // The collector would neither scan nor stop this thread: its objects
+        // could be collected under it.
+        VANTOR_ERROR("Vantor: a thread that is not attached allocates managed memory (class '%s')",
+                     klass ? klass->name : "?");
+    }
+    void* block = pointerFree ? GC_MALLOC_ATOMIC(size) : GC_MALLOC(size);
+    if (block == nullptr)
+    {
+        VANTOR_ERROR("Out of managed memory allocating %zu bytes for class '%s'", size, klass ? klass->name : "?");
+        std::abort();
+    }
+    if (pointerFree)
+        std::memset(block, 0, size);
+    Object* object = static_cast<Object*>(block);
+    object->klass = klass;
+    return object;
+}
+
+Object* AllocateObject(Class* klass)
+{
+    Object* object = AllocateSized(klass, klass->instanceSize,
+                                   (klass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0);
+    if (klass->runtimeFlags & kClassHasFinalizer)
+        GC_register_finalizer_no_order(object, &FinalizeObject, nullptr, nullptr, nullptr);
+    return object;
+}
+
+bool ThreadAttach()
+{
+    if (t_Attached || IsMainThread())
+        return true;
+    if (!g_CollectorStarted)
+        return false;
+    GC_stack_base base{};
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+        return false;
+    const int result = GC_register_my_thread(&base);
+    t_Attached = result == GC_SUCCESS || result == GC_DUPLICATE;
+    return t_Attached;
+}
+
+void ThreadDetach()
+{
+    if (!t_Attached || IsMainThread())
+        return;
+    GC_unregister_my_thread();
+    t_Attached = false;
+}
+
+bool ThreadIsAttached()
+{
+    return t_Attached || IsMainThread();
+}
+
+ScopedThreadAttach::ScopedThreadAttach() : m_Attached(!ThreadIsAttached() && ThreadAttach()) {}
+
+ScopedThreadAttach::~ScopedThreadAttach()
+{
+    if (m_Attached)
+        ThreadDetach();
+}
+
+void CollectGarbage()
+{
+    GC_gcollect();
+}
+
+uint64_t GetCollectionCount()
+{
+    return GC_get_gc_no();
+}
+
+size_t GetHeapSize()
+{
+    return GC_get_heap_size();
+}
+
+uint32_t HandleNew(Object* target, HandleKind kind)
+{
+    if (kind != kHandleStrong && kind != kHandleWeak)
+        return 0;
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.firstFree == 0)
+    {
+        if (table.chunkCount == kMaxChunks)
+        {
+            VANTOR_ERROR("Too many collector handles (limit %u)", kMaxChunks * kChunkSize);
+            return 0;
+        }
+        HandleChunk* chunk = static_cast<HandleChunk*>(detail::RuntimeAlloc(sizeof(HandleChunk)));
+        chunk->strongSlots = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*) * kChunkSize));
+        const uint32_t base = table.chunkCount * kChunkSize;
+        for (uint32_t i = 0; i < kChunkSize; ++i)
+            chunk->entries[i].nextFree = (i + 1 < kChunkSize) ? base + i + 2 : 0;
+        table.chunks[table.chunkCount++] = chunk;
+        table.firstFree = base + 1;
+    }
+    const uint32_t index = table.firstFree - 1;
+    HandleChunk* chunk = table.chunks[index >> kChunkBits];
+    const uint32_t slot = index & (kChunkSize - 1);
+    HandleEntry& entry = chunk->entries[slot];
+    table.firstFree = entry.nextFree;
+    entry.nextFree = 0;
+    entry.kind = static_cast<uint8_t>(kind);
+    ++table.live;
+    if (kind == kHandleStrong)
+    {
+        chunk->strongSlots[slot] = target;
+    }
+    else
+    {
+        chunk->weakSlots[slot] = target;
+        if (target)
+            GC_general_register_disappearing_link(&chunk->weakSlots[slot], target);
+    }
+    return (static_cast<uint32_t>(kind) << 30) | (static_cast<uint32_t>(entry.generation) << kIndexBits) | index;
+}
+
+Object* HandleGetTarget(uint32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    HandleChunk* chunk;
+    uint32_t slot;
+    if (!DecodeHandle(table, handle, chunk, slot))
+        return nullptr;
+    if (chunk->entries[slot].kind == kHandleStrong)
+        return chunk->strongSlots[slot];
+    // The collector clears the slot with the world stopped; a value read here
+    // sits on this thread's stack afterwards and so stays reachable.
+    return static_cast<Object*>(*static_cast<void* volatile*>(&chunk->weakSlots[slot]));
+}
+
+void HandleSetTarget(uint32_t handle, Object* target)
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    HandleChunk* chunk;
+    uint32_t slot;
+    if (!DecodeHandle(table, handle, chunk, slot))
+        return;
+    if (chunk->entries[slot].kind == kHandleStrong)
+    {
+        chunk->strongSlots[slot] = target;
+        return;
+    }
+    if (chunk->weakSlots[slot])
+        GC_unregister_disappearing_link(&chunk->weakSlots[slot]);
+    chunk->weakSlots[slot] = target;
+    if (target)
+        GC_general_register_disappearing_link(&chunk->weakSlots[slot], target);
+}
+
+void HandleFree(uint32_t handle)
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    HandleChunk* chunk;
+    uint32_t slot;
+    if (!DecodeHandle(table, handle, chunk, slot))
+        return;
+    HandleEntry& entry = chunk->entries[slot];
+    if (entry.kind == kHandleStrong)
+    {
+        chunk->strongSlots[slot] = nullptr;
+    }
+    else
+    {
+        // Unregistering is harmless when the collector already cleared it.
+        GC_unregister_disappearing_link(&chunk->weakSlots[slot]);
+        chunk->weakSlots[slot] = nullptr;
+    }
+    entry.kind = 0;
+    entry.generation = static_cast<uint8_t>(entry.generation + 1);
+    entry.nextFree = table.firstFree;
+    table.firstFree = (handle & kIndexMask) + 1;
+    --table.live;
+}
+
+uint32_t HandleCountLive()
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.live;
+}
+
+int RunPendingFinalizers()
+{
+    if (!IsMainThread())
+        return 0;
+    return GC_invoke_finalizers();
+}
+
+bool HasPendingFinalizers()
+{
+    return GC_should_invoke_finalizers() != 0;
+}
+
+}  // namespace vantor
