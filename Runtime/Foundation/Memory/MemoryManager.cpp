@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
+#include "Runtime/Foundation/Memory/LabelStatistics.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/StackAllocator.h"
 #include "Runtime/Foundation/Memory/TLSAllocator.h"
@@ -214,11 +215,13 @@ void MemoryManager::AtForkPrepare()
     manager.m_FallbackAllocator->AtForkPrepare();
     for (int i = 0; i < manager.m_NumAllocators; ++i)
         manager.m_Allocators[i]->AtForkPrepare();
+    LabelStatistics::AtForkPrepare();
 }
 
 void MemoryManager::AtForkParent()
 {
     MemoryManager& manager = GetMemoryManager();
+    LabelStatistics::AtForkParent();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkParent();
     manager.m_FallbackAllocator->AtForkParent();
@@ -227,6 +230,7 @@ void MemoryManager::AtForkParent()
 void MemoryManager::AtForkChild()
 {
     MemoryManager& manager = GetMemoryManager();
+    LabelStatistics::AtForkChild();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkChild();
     manager.m_FallbackAllocator->AtForkChild();
@@ -277,14 +281,19 @@ void* MemoryManager::AllocateActive(size_t size, size_t alignment, MemoryLabel l
     return ptr;
 }
 
+void MemoryManager::CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks)
+{
+    LabelStatistics::Count(label, bytes, blocks);
+}
+
 int64_t MemoryManager::GetAllocatedBytes(MemoryLabel label) const
 {
-    return label < kMemLabelCount ? m_LabelCounters[label].bytes.load(std::memory_order_relaxed) : 0;
+    return LabelStatistics::GetBytes(label);
 }
 
 int64_t MemoryManager::GetAllocationCount(MemoryLabel label) const
 {
-    return label < kMemLabelCount ? m_LabelCounters[label].count.load(std::memory_order_relaxed) : 0;
+    return LabelStatistics::GetBlocks(label);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)

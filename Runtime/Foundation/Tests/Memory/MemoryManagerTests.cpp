@@ -614,3 +614,24 @@ TEST(MemoryManager, CountsLiveBytesPerLabel)
     FreeLabeled(moved, kMemTerrain);
     EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes - 50);
 }
+
+TEST(MemoryManager, LabelCountsSurviveTheThreadsThatMadeThem)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const int64_t bytes = manager.GetAllocatedBytes(kMemNavigation);
+    std::vector<void*> blocks(8);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 8; ++t)
+        makers.emplace_back([&blocks, t] { blocks[t] = AllocateLabeled(1000, 16, kMemNavigation); });
+    for (std::thread& t : makers)
+        t.join();
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes + 8000);
+    std::thread freer(
+        [&]
+        {
+            for (void* p : blocks)
+                FreeLabeled(p, kMemNavigation);
+        });
+    freer.join();
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes);
+}
