@@ -510,7 +510,11 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     // while the report is printed is not reported again.
     if (tReportingOutOfMemory)
         return;
-    tReportingOutOfMemory = true;
+    struct ReportingScope
+    {
+        ReportingScope() { tReportingOutOfMemory = true; }
+        ~ReportingScope() { tReportingOutOfMemory = false; }
+    } scope;
     char report[4096];
     size_t length = 0;
     report[0] = '\0';
@@ -524,7 +528,6 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     PrintMemoryOverview(report, sizeof(report), length);
     PrintfConsole("%s", report);
     LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
-    tReportingOutOfMemory = false;
 }
 
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,

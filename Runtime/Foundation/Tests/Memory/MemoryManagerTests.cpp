@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -634,4 +635,22 @@ TEST(MemoryManager, LabelCountsSurviveTheThreadsThatMadeThem)
         });
     freer.join();
     EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes);
+}
+
+TEST(MemoryManager, OutOfMemoryReportWithAPreprocessCallbackThatCannotAllocate)
+{
+    // The scripting bridge's callback fills stack-trace strings (label String). When that label has no
+    // memory either, the report still comes out once, without recursion.
+    FailingAllocator failing;
+    ScopedLabelAllocator texture(kMemTexture, &failing);
+    ScopedLabelAllocator strings(kMemString, &failing);
+    SetLogPreprocessCallback([](const char*, EngineString& stackTrace, EngineString&, int, EngineString&,
+                                int&, uint32_t, int) { stackTrace.assign(200, 's'); });
+    ScopedLogCapture capture;
+    EXPECT_EQ(AllocateLabeled(64, 16, kMemTexture, kAllocateOptionNone, "", 9), nullptr);
+    SetLogPreprocessCallback(nullptr);
+    auto texts = capture.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].find("Could not allocate memory: System out of memory!\n"), 0u);
+    EXPECT_EQ(texts[1], texts[0] + "\n \n(Filename:  Line: 9)\n\n");
 }
