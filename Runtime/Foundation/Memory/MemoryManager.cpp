@@ -654,13 +654,15 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
 static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
-    int options = nothrow ? kAllocateOptionReturnNullIfOutOfMemory : kAllocateOptionNone;
-    void* ptr = manager.Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, options, file, 0);
-    if (ptr == nullptr && !nothrow)
+    size = size == 0 ? 4 : size;
+    void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    if (ptr == nullptr)
     {
+        // The active manager has reported already; the fallback heap does not report.
         if (!manager.IsActive())
             manager.ReportOutOfMemory(size, RoundAlignment(alignment), kMemNewDelete, 0, file);
-        abort();
+        if (!nothrow)
+            abort();
     }
     return ptr;
 }

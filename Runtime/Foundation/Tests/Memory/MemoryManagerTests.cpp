@@ -254,14 +254,25 @@ TEST(MemoryManager, ThrowingNewNeverReturnsNull)
         "Could not allocate memory: System out of memory!");
 }
 
-TEST(MemoryManager, NothrowNewReturnsNull)
+TEST(MemoryManager, NothrowNewReportsAndReturnsNull)
 {
-    FailingAllocator failing;
-    ScopedLabelAllocator swap(kMemNewDelete, &failing);
     ScopedLogCapture capture;
-    int* p = new (std::nothrow) int(5);
+    int* p;
+    char* array;
+    {
+        FailingAllocator failing;
+        ScopedLabelAllocator swap(kMemNewDelete, &failing);
+        p = new (std::nothrow) int(5);
+        array = new (std::nothrow) char[0];
+    }
     EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(array, nullptr);
+    ASSERT_EQ(capture.Count(), 4u);
+    EXPECT_EQ(capture.Texts()[0].find("Could not allocate memory: System out of memory!\n"
+                                      "Trying to allocate: 4B with 16 alignment. MemoryLabel: NewDelete\n"
+                                      "Allocation happend at: Line:0 in Overloaded New\n"),
+              0u);
+    EXPECT_NE(capture.Texts()[2].find("in Overloaded New[]\n"), std::string::npos);
 }
 
 TEST(MemoryManager, ReallocAcrossLabelsKeepsContents)
