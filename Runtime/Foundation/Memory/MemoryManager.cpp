@@ -145,9 +145,16 @@ static thread_local bool tReportingOutOfMemory = false;
 extern "C" int KavraMemoryManagerLinkAnchor;
 int KavraMemoryManagerLinkAnchor = 0;
 
+// Multiples of 16 (1 to 16 give 16, 17 to 32 give 32). Alignments must be powers of two: 0 counts as 1,
+// and anything else is taken up to the next power of two.
 static inline size_t RoundAlignment(size_t alignment)
 {
-    return ((alignment - 1) | 15) + 1;
+    if (alignment <= 16)
+        return 16;
+    size_t rounded = ((alignment - 1) | 15) + 1;
+    if ((rounded & (rounded - 1)) != 0)
+        rounded = size_t(1) << (64 - __builtin_clzll(rounded - 1));
+    return rounded;
 }
 
 MemoryManager::MemoryManager()

@@ -112,8 +112,8 @@ enum AllocateOptions : int
     kAllocateOptionReturnNullIfOutOfMemory = 1
 };
 
-// Alignments are rounded up to multiples of 16. File and line only appear in the out-of-memory report;
-// engine callers pass an empty file text.
+// Alignments are rounded up to multiples of 16 (and powers of two). File and line only appear in the
+// out-of-memory report; engine callers pass an empty file text.
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options = kAllocateOptionNone,
                       const char* file = "", int line = 0);
 // A null pointer allocates. On failure the old block stays valid and null is returned.

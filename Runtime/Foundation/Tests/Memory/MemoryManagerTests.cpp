@@ -135,7 +135,7 @@ TEST(MemoryManager, AlignmentIsRoundedUpToSixteen)
     {
         size_t requested;
         size_t guaranteed;
-    } cases[] = {{1, 16}, {4, 16}, {16, 16}, {17, 32}, {32, 32}, {64, 64}, {256, 256}};
+    } cases[] = {{0, 16}, {1, 16}, {4, 16}, {16, 16}, {17, 32}, {32, 32}, {48, 64}, {64, 64}, {256, 256}};
     for (MemoryLabel label : {kMemDefault, kMemNewDelete, kMemStaticString, kMemTempAlloc, kMemTexture})
     {
         for (const Case& c : cases)
