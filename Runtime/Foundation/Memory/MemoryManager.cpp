@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
+#include "Runtime/Foundation/Memory/LabelStatistics.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/StackAllocator.h"
 #include "Runtime/Foundation/Memory/TLSAllocator.h"
@@ -144,9 +145,16 @@ static thread_local bool tReportingOutOfMemory = false;
 extern "C" int KavraMemoryManagerLinkAnchor;
 int KavraMemoryManagerLinkAnchor = 0;
 
+// Multiples of 16 (1 to 16 give 16, 17 to 32 give 32). Alignments must be powers of two: 0 counts as 1,
+// and anything else is taken up to the next power of two.
 static inline size_t RoundAlignment(size_t alignment)
 {
-    return ((alignment - 1) | 15) + 1;
+    if (alignment <= 16)
+        return 16;
+    size_t rounded = ((alignment - 1) | 15) + 1;
+    if ((rounded & (rounded - 1)) != 0)
+        rounded = size_t(1) << (64 - __builtin_clzll(rounded - 1));
+    return rounded;
 }
 
 MemoryManager::MemoryManager()
@@ -214,11 +222,13 @@ void MemoryManager::AtForkPrepare()
     manager.m_FallbackAllocator->AtForkPrepare();
     for (int i = 0; i < manager.m_NumAllocators; ++i)
         manager.m_Allocators[i]->AtForkPrepare();
+    LabelStatistics::AtForkPrepare();
 }
 
 void MemoryManager::AtForkParent()
 {
     MemoryManager& manager = GetMemoryManager();
+    LabelStatistics::AtForkParent();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkParent();
     manager.m_FallbackAllocator->AtForkParent();
@@ -227,6 +237,7 @@ void MemoryManager::AtForkParent()
 void MemoryManager::AtForkChild()
 {
     MemoryManager& manager = GetMemoryManager();
+    LabelStatistics::AtForkChild();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkChild();
     manager.m_FallbackAllocator->AtForkChild();
@@ -277,14 +288,19 @@ void* MemoryManager::AllocateActive(size_t size, size_t alignment, MemoryLabel l
     return ptr;
 }
 
+void MemoryManager::CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks)
+{
+    LabelStatistics::Count(label, bytes, blocks);
+}
+
 int64_t MemoryManager::GetAllocatedBytes(MemoryLabel label) const
 {
-    return label < kMemLabelCount ? m_LabelCounters[label].bytes.load(std::memory_order_relaxed) : 0;
+    return LabelStatistics::GetBytes(label);
 }
 
 int64_t MemoryManager::GetAllocationCount(MemoryLabel label) const
 {
-    return label < kMemLabelCount ? m_LabelCounters[label].count.load(std::memory_order_relaxed) : 0;
+    return LabelStatistics::GetBlocks(label);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
@@ -501,7 +517,11 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     // while the report is printed is not reported again.
     if (tReportingOutOfMemory)
         return;
-    tReportingOutOfMemory = true;
+    struct ReportingScope
+    {
+        ReportingScope() { tReportingOutOfMemory = true; }
+        ~ReportingScope() { tReportingOutOfMemory = false; }
+    } scope;
     char report[4096];
     size_t length = 0;
     report[0] = '\0';
@@ -515,7 +535,6 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     PrintMemoryOverview(report, sizeof(report), length);
     PrintfConsole("%s", report);
     LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
-    tReportingOutOfMemory = false;
 }
 
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
@@ -642,13 +661,15 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
 static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
-    int options = nothrow ? kAllocateOptionReturnNullIfOutOfMemory : kAllocateOptionNone;
-    void* ptr = manager.Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, options, file, 0);
-    if (ptr == nullptr && !nothrow)
+    size = size == 0 ? 4 : size;
+    void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    if (ptr == nullptr)
     {
+        // The active manager has reported already; the fallback heap does not report.
         if (!manager.IsActive())
             manager.ReportOutOfMemory(size, RoundAlignment(alignment), kMemNewDelete, 0, file);
-        abort();
+        if (!nothrow)
+            abort();
     }
     return ptr;
 }

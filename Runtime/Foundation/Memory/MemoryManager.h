@@ -3,7 +3,6 @@
 // Labelled memory: every allocation of the engine names what it is for. The memory manager routes each
 // label to one allocator, counts bytes per allocator and reports running out of memory.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -113,8 +112,8 @@ enum AllocateOptions : int
     kAllocateOptionReturnNullIfOutOfMemory = 1
 };
 
-// Alignments are rounded up to multiples of 16. File and line only appear in the out-of-memory report;
-// engine callers pass an empty file text.
+// Alignments are rounded up to multiples of 16 (and powers of two). File and line only appear in the
+// out-of-memory report; engine callers pass an empty file text.
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options = kAllocateOptionNone,
                       const char* file = "", int line = 0);
 // A null pointer allocates. On failure the old block stays valid and null is returned.
@@ -260,20 +259,7 @@ private:
     BaseAllocator* m_TempAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_LabelAllocators[kMemLabelCount] = {};
-    struct LabelCounters
-    {
-        std::atomic<int64_t> bytes{0};
-        std::atomic<int64_t> count{0};
-    };
-    LabelCounters m_LabelCounters[kMemLabelCount];
-    void CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks)
-    {
-        if (label < kMemLabelCount)
-        {
-            m_LabelCounters[label].bytes.fetch_add(bytes, std::memory_order_relaxed);
-            m_LabelCounters[label].count.fetch_add(blocks, std::memory_order_relaxed);
-        }
-    }
+    static void CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks);
     int m_NumAllocators = 0;
     bool m_DefaultAllocatorsMade = false;
     bool m_IsActive = false;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -134,7 +135,7 @@ TEST(MemoryManager, AlignmentIsRoundedUpToSixteen)
     {
         size_t requested;
         size_t guaranteed;
-    } cases[] = {{1, 16}, {4, 16}, {16, 16}, {17, 32}, {32, 32}, {64, 64}, {256, 256}};
+    } cases[] = {{0, 16}, {1, 16}, {4, 16}, {16, 16}, {17, 32}, {32, 32}, {48, 64}, {64, 64}, {256, 256}};
     for (MemoryLabel label : {kMemDefault, kMemNewDelete, kMemStaticString, kMemTempAlloc, kMemTexture})
     {
         for (const Case& c : cases)
@@ -253,14 +254,25 @@ TEST(MemoryManager, ThrowingNewNeverReturnsNull)
         "Could not allocate memory: System out of memory!");
 }
 
-TEST(MemoryManager, NothrowNewReturnsNull)
+TEST(MemoryManager, NothrowNewReportsAndReturnsNull)
 {
-    FailingAllocator failing;
-    ScopedLabelAllocator swap(kMemNewDelete, &failing);
     ScopedLogCapture capture;
-    int* p = new (std::nothrow) int(5);
+    int* p;
+    char* array;
+    {
+        FailingAllocator failing;
+        ScopedLabelAllocator swap(kMemNewDelete, &failing);
+        p = new (std::nothrow) int(5);
+        array = new (std::nothrow) char[0];
+    }
     EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(array, nullptr);
+    ASSERT_EQ(capture.Count(), 4u);
+    EXPECT_EQ(capture.Texts()[0].find("Could not allocate memory: System out of memory!\n"
+                                      "Trying to allocate: 4B with 16 alignment. MemoryLabel: NewDelete\n"
+                                      "Allocation happend at: Line:0 in Overloaded New\n"),
+              0u);
+    EXPECT_NE(capture.Texts()[2].find("in Overloaded New[]\n"), std::string::npos);
 }
 
 TEST(MemoryManager, ReallocAcrossLabelsKeepsContents)
@@ -613,4 +625,43 @@ TEST(MemoryManager, CountsLiveBytesPerLabel)
     EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes + 450); // the 50 were never counted here
     FreeLabeled(moved, kMemTerrain);
     EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes - 50);
+}
+
+TEST(MemoryManager, LabelCountsSurviveTheThreadsThatMadeThem)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const int64_t bytes = manager.GetAllocatedBytes(kMemNavigation);
+    std::vector<void*> blocks(8);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 8; ++t)
+        makers.emplace_back([&blocks, t] { blocks[t] = AllocateLabeled(1000, 16, kMemNavigation); });
+    for (std::thread& t : makers)
+        t.join();
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes + 8000);
+    std::thread freer(
+        [&]
+        {
+            for (void* p : blocks)
+                FreeLabeled(p, kMemNavigation);
+        });
+    freer.join();
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes);
+}
+
+TEST(MemoryManager, OutOfMemoryReportWithAPreprocessCallbackThatCannotAllocate)
+{
+    // The scripting bridge's callback fills stack-trace strings (label String). When that label has no
+    // memory either, the report still comes out once, without recursion.
+    FailingAllocator failing;
+    ScopedLabelAllocator texture(kMemTexture, &failing);
+    ScopedLabelAllocator strings(kMemString, &failing);
+    SetLogPreprocessCallback([](const char*, EngineString& stackTrace, EngineString&, int, EngineString&,
+                                int&, uint32_t, int) { stackTrace.assign(200, 's'); });
+    ScopedLogCapture capture;
+    EXPECT_EQ(AllocateLabeled(64, 16, kMemTexture, kAllocateOptionNone, "", 9), nullptr);
+    SetLogPreprocessCallback(nullptr);
+    auto texts = capture.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].find("Could not allocate memory: System out of memory!\n"), 0u);
+    EXPECT_EQ(texts[1], texts[0] + "\n \n(Filename:  Line: 9)\n\n");
 }
