@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 namespace
 {
@@ -27,6 +28,9 @@ constexpr int kLowInstanceIDLimit = -10000;
 int s_RunTimeInstanceIDCounter = kInitialRunTimeCounter;
 
 bool s_DisableImmediateDestruction = false;
+
+// The instance-ID map and the class registry are built when the engine runs its start-up callbacks.
+StaticInitCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectRegistry, &CleanupObjectRegistry, 0);
 
 IPersistentManager* s_PersistentManager = nullptr;
 const ObjectScriptingHooks* s_ScriptingHooks = nullptr;
@@ -60,6 +64,8 @@ template <class... Args> void LogErrorFormat(int line, int instanceID, const cha
     std::snprintf(buffer, sizeof(buffer), format, args...);
     LogEngineMessage(buffer, 0, "", line, kLogError, instanceID);
 }
+
+void EnsureObjectRegistryExists();
 
 void FreeObjectStorage(Object* object, MemoryLabel label)
 {
@@ -152,8 +158,7 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
                        name != nullptr ? name : "", classID, kClassIDCount - 1);
         return;
     }
-    if (s_ClassRegistry == nullptr)
-        InitializeObjectRegistry();
+    EnsureObjectRegistryExists();
     auto& classes = s_ClassRegistry->classes;
     if (classes.find(classID) != classes.end())
         return;
@@ -283,13 +288,25 @@ void UnlockObjectRegistry()
     s_ObjectRegistryMutex.Unlock();
 }
 
-void InitializeObjectRegistry()
+namespace
+{
+// Code that runs before the start-up callbacks (static constructors) may still register classes and
+// objects; the containers are then made on first use.
+void EnsureObjectRegistryExists()
 {
     if (s_InstanceIDMap == nullptr)
         s_InstanceIDMap = KAVRA_NEW(InstanceIDMap, kMemBaseObject)();
     if (s_ClassRegistry == nullptr)
         s_ClassRegistry = KAVRA_NEW(ClassRegistry, kMemBaseObject)();
-    s_RunTimeInstanceIDCounter = kInitialRunTimeCounter;
+}
+} // namespace
+
+void InitializeObjectRegistry()
+{
+    bool fresh = s_InstanceIDMap == nullptr;
+    EnsureObjectRegistryExists();
+    if (fresh)
+        s_RunTimeInstanceIDCounter = kInitialRunTimeCounter;
 }
 
 void CleanupObjectRegistry()
@@ -312,8 +329,7 @@ void Object::AllocateInstanceID(Object* object)
 
 bool Object::RegisterInstance(Object* object)
 {
-    if (s_InstanceIDMap == nullptr)
-        InitializeObjectRegistry();
+    EnsureObjectRegistryExists();
     auto inserted = s_InstanceIDMap->insert(std::make_pair(object->m_InstanceID, object));
     if (!inserted.second && inserted.first->second != object)
     {

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 namespace
 {
 typedef DynamicArray<char*> CommonTexts;
 CommonTexts* s_CommonStrings = nullptr;
+
+StaticInitCleanupRegistration s_CommonStringsRegistration(&InitializeCommonStringTable, &CleanupCommonStringTable, 0);
 
 // Used until the table exists: like the table's texts it is never counted or freed.
 const char kFallbackEmptyText[1] = {0};
@@ -89,15 +92,17 @@ void ConstantString::SetOwnedCopy(const char* text, MemoryLabel label)
 
 void ConstantString::Set(const char* text, MemoryLabel label)
 {
-    Release();
     if (text == nullptr)
         text = "";
+    // The new text may lie inside the block this handle holds: build the new handle before releasing.
+    ConstantString replacement;
     if (const char* common = CommonStringTable::Find(text))
-    {
-        m_Handle = reinterpret_cast<uintptr_t>(common);
-        return;
-    }
-    SetOwnedCopy(text, label);
+        replacement.m_Handle = reinterpret_cast<uintptr_t>(common);
+    else
+        replacement.SetOwnedCopy(text, label);
+    Release();
+    m_Handle = replacement.m_Handle;
+    replacement.m_Handle = 0;
 }
 
 void ConstantString::Assign(const ConstantString& other)

@@ -18,3 +18,16 @@ const char* GlobalGameManager::GetName() const
 {
     return ClassIDToString(GetClassID()).c_str();
 }
+
+template <class TransferFunction> void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+template <class TransferFunction> void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
+IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)

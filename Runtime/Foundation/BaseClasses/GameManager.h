@@ -4,6 +4,7 @@
 // that hold it, so a slot never points at a dead object.
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 
 class GameManager : public Object
 {
@@ -31,7 +32,8 @@ class LevelGameManager : public GameManager
     // The class name.
     const char* GetName() const override;
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { GameManager::Transfer(transfer); }
+    // Stores nothing of its own; derived managers transfer it first.
+    DECLARE_OBJECT_SERIALIZE()
 };
 
 // Project-wide managers, stored in the main data file.
@@ -45,5 +47,6 @@ class GlobalGameManager : public GameManager
     // The class name.
     const char* GetName() const override;
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { GameManager::Transfer(transfer); }
+    // Stores nothing of its own; derived managers transfer it first.
+    DECLARE_OBJECT_SERIALIZE()
 };

@@ -1,17 +1,14 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/BaseClasses/EditorExtension.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
-#include "Runtime/Foundation/BaseClasses/NamedObject.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 
 namespace
 {
@@ -39,13 +36,6 @@ struct GlobalManagerEntry
     int instanceID;
 };
 typedef std::vector<GlobalManagerEntry> GlobalManagerList;
-
-template <class... Args> EngineString Format(const char* format, Args... args)
-{
-    char buffer[1024];
-    std::snprintf(buffer, sizeof(buffer), format, args...);
-    return EngineString(buffer);
-}
 
 // The global managers stored in the file, ascending by class ID.
 GlobalManagerList CollectGlobalManagersInFile(const char* path)
@@ -148,7 +138,7 @@ EngineString PreloadGlobalManagers(const char* path)
             manager = nullptr;
         s_ManagerContext.m_Managers[slot] = manager;
         if (manager == nullptr)
-            return Format("Could..... not preload global game manager #%i   i=%i", slot, i);
+            return FormatString("Could..... not preload global game manager #%i   i=%i", slot, i);
     }
     return EngineString();
 }
@@ -175,7 +165,7 @@ EngineString PlayerLoadGlobalManagers(const char* path)
 
     EngineString problems = CheckGlobalManagers();
     if (!problems.empty())
-        return Format("PlayerLoadGlobalManagers: %s\n", problems.c_str());
+        return FormatString("PlayerLoadGlobalManagers: %s\n", problems.c_str());
 
     if (IPersistentManager* persistentManager = GetPersistentManagerInterface())
         persistentManager->ReserveInstanceIDs();
@@ -273,13 +263,4 @@ void DestroyLevelGameManagers()
         if (manager != nullptr)
             DestroyObjectImmediate(manager, false);
     }
-}
-
-void RegisterAllClasses()
-{
-    RegisterClassCallbacksOf<LevelGameManager>();
-    RegisterClassCallbacksOf<GlobalGameManager>();
-    RegisterClassCallbacksOf<GameManager>();
-    RegisterClassCallbacksOf<EditorExtension>();
-    RegisterClassCallbacksOf<NamedObject>();
 }

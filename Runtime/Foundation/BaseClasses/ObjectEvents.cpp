@@ -1,36 +1,26 @@
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
+
 namespace
 {
 EventManager* s_EventManager = nullptr;
-}
+StaticInitCleanupRegistration s_EventManagerRegistration(&InitializeEventManager, &CleanupEventManager, 0);
+} // namespace
 
-EventManager::EventManager() : m_LiveEntries(0)
+EventManager::EventManager()
+    : m_Pool(false, "EventManager", int(sizeof(EventEntry)), 4096, kMemPoolAlloc), m_LiveEntries(0)
 {
 }
 
 EventManager::~EventManager() = default;
 
-EventEntry* EventManager::AllocateEntry()
-{
-    void* block = AllocateLabeled(sizeof(EventEntry), 16, kMemPoolAlloc, kAllocateOptionNone, "", __LINE__);
-    if (block == nullptr)
-        return nullptr;
-    ++m_LiveEntries;
-    return static_cast<EventEntry*>(block);
-}
-
-void EventManager::FreeEntry(EventEntry* entry)
-{
-    --m_LiveEntries;
-    FreeLabeled(entry, kMemPoolAlloc);
-}
-
 void EventManager::AddEvent(EventEntry*& list, ObjectEventCallback callback, void* userData)
 {
-    EventEntry* entry = AllocateEntry();
+    EventEntry* entry = static_cast<EventEntry*>(m_Pool.Allocate());
     if (entry == nullptr)
         return;
+    ++m_LiveEntries;
     entry->userData = userData;
     entry->next = list;
     entry->callback = callback;
@@ -45,7 +35,8 @@ void EventManager::RemoveEvent(EventEntry*& list, ObjectEventCallback callback, 
         if (entry->callback == callback && entry->userData == userData)
         {
             *link = entry->next;
-            FreeEntry(entry);
+            m_Pool.Deallocate(entry);
+            --m_LiveEntries;
             return;
         }
     }
@@ -77,7 +68,8 @@ void EventManager::FreeList(EventEntry*& list)
     while (entry != nullptr)
     {
         EventEntry* next = entry->next;
-        FreeEntry(entry);
+        m_Pool.Deallocate(entry);
+        --m_LiveEntries;
         entry = next;
     }
 }

@@ -4,6 +4,7 @@
 // animators, a few other things) without the object knowing its listeners. Main thread only.
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Utilities/MemoryPool.h"
 
 struct EventEntry
 {
@@ -35,11 +36,9 @@ public:
     int GetLiveEntryCount() const { return m_LiveEntries; }
 
 private:
-    // Entries are 24-byte blocks with the label PoolAlloc. They come from the allocator directly until the
-    // fixed-block pool exists; only these two functions change then.
-    EventEntry* AllocateEntry();
-    void FreeEntry(EventEntry* entry);
-
+    // Entries are 24-byte blocks carved from 4096-byte bubbles (label PoolAlloc), reused most recently
+    // freed first.
+    MemoryPool m_Pool;
     int m_LiveEntries;
 };
 

@@ -5,8 +5,19 @@
 // Main thread only (the registry is read without the lock).
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+
+namespace pptr_detail
+{
+// "PPtr<" + class name + ">", kept for the process (the stored form's type name of a reference).
+template <class T> const char* ReferenceTypeString()
+{
+    static const std::string s_TypeString = std::string("PPtr<") + objectclass_detail::ClassName<T>() + ">";
+    return s_TypeString.c_str();
+}
+} // namespace pptr_detail
 
 // Logs that the object under instanceID is not of the expected class.
 void ReportReferenceClassMismatch(int instanceID, const Object& found, int expectedClassID);
@@ -45,6 +56,7 @@ public:
 
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
+    static const char* GetTypeString() { return pptr_detail::ReferenceTypeString<T>(); }
     bool IsNull() const { return m_InstanceID == 0; }
     // Registered, or loadable from a file.
     bool IsValid() const { return m_InstanceID != 0 && IsObjectAvailable(m_InstanceID); }
@@ -100,6 +112,7 @@ public:
         return object != nullptr ? object->GetInstanceID() : 0;
     }
     void SetInstanceID(int instanceID) { *this = FromInstanceID(instanceID); }
+    static const char* GetTypeString() { return pptr_detail::ReferenceTypeString<T>(); }
     bool IsResolved() const { return (m_Word & 1u) == 0; }
     bool IsNull() const { return m_Word == 0; }
     // The raw word (address, or ID with bit 0 set).

@@ -76,7 +76,7 @@ bool CreateDirectoryRecursive(const char* path)
     EngineString parent = DeleteLastPathNameComponent(path);
     // The parent of "/name" is the root itself.
     if (parent.empty() && path[0] == '/')
-        parent = "/";
+        parent.assign(1, '/');
     if (IsDirectoryCreated(parent.c_str()))
     {
         if (IsDirectoryCreated(path))
@@ -124,11 +124,16 @@ bool GetFolderContentsAtPath(const char* path, EngineStringSet& output)
 
 bool DeleteFileOrDirectory(const char* path)
 {
+    // An empty path would resolve to the base folder itself.
+    if (path[0] == '\0')
+        return false;
     return DeleteFileOrDirectoryRecursive(PathToAbsolutePath(path)) == 0;
 }
 
 bool MoveFileOrDirectory(const char* from, const char* to)
 {
+    if (from[0] == '\0' || to[0] == '\0')
+        return false;
     EngineString absoluteFrom = PathToAbsolutePath(from);
     EngineString absoluteTo = PathToAbsolutePath(to);
     return ::rename(absoluteFrom.c_str(), absoluteTo.c_str()) == 0;

@@ -29,9 +29,10 @@ bool IsIgnoredFolderEntry(const char* name);
 bool GetFolderContentsAtPath(const char* path, EngineStringSet& output);
 
 // Removes a file, or a directory with everything below it. A symbolic link is removed itself, never
-// followed. True on success; false for a missing path.
+// followed. True on success; false for a missing path and for an empty one (which would name the base
+// folder itself).
 bool DeleteFileOrDirectory(const char* path);
-// Renames; both paths are resolved like every other path. True on success.
+// Renames; both paths are resolved like every other path. True on success; false when either is empty.
 bool MoveFileOrDirectory(const char* from, const char* to);
 
 // Whether something might still be using the file, or any file below the directory: true when a file

@@ -45,3 +45,25 @@ void BaseAllocator::RegisterDeallocationData(size_t requestedSize, size_t overhe
     m_BookKeepingMemoryUsage.fetch_sub(overhead, std::memory_order_relaxed);
     m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
 }
+
+void BaseAllocator::ChangeRequestedBytes(size_t oldSize, size_t newSize)
+{
+    if (newSize >= oldSize)
+    {
+        size_t total = m_TotalRequestedBytes.fetch_add(newSize - oldSize, std::memory_order_relaxed) + newSize - oldSize;
+        size_t peak = m_PeakRequestedBytes.load(std::memory_order_relaxed);
+        while (total > peak && !m_PeakRequestedBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+        {
+        }
+    }
+    else
+        m_TotalRequestedBytes.fetch_sub(oldSize - newSize, std::memory_order_relaxed);
+}
+
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}

@@ -42,6 +42,8 @@ public:
     virtual void ThreadInitialize(BaseAllocator* allocator);
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool cleanup);
+    // Frees ptr when it is one of this allocator's live blocks; false (nothing done) otherwise.
+    virtual bool TryDeallocate(void* ptr);
 
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
     uint32_t GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
@@ -50,6 +52,8 @@ public:
 protected:
     void RegisterAllocationData(size_t requestedSize, size_t overhead);
     void RegisterDeallocationData(size_t requestedSize, size_t overhead);
+    // A live block changed size in place.
+    void ChangeRequestedBytes(size_t oldSize, size_t newSize);
 
     const char* m_Name;
     uint32_t m_AllocatorIdentifier;

@@ -1,12 +1,21 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 
+#include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
-
-// Interim implementation: C library blocks with a 16-byte size prefix.
+#include "Runtime/Foundation/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
+#include "Runtime/Foundation/Memory/StackAllocator.h"
+#include "Runtime/Foundation/Memory/TLSAllocator.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 static const char* const kLabelNames[kMemLabelCount] = {
     "Default", "Permanent", "NewDelete", "MallocFree", "Thread", "PVS", "Manager", "DynamicGeometry",
@@ -27,44 +36,155 @@ const char* GetMemoryLabelName(MemoryLabel label)
     return label < kMemLabelCount ? kLabelNames[label] : "Custom";
 }
 
-static size_t RoundAlignment(size_t alignment)
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
+typedef KavraDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+// The manager and the allocators it makes at start-up live here, never on the heap: they must exist
+// before any heap allocator does. Objects are placed once, in order, and never freed.
+static constexpr size_t RoundArena(size_t n)
+{
+    return (n + 63) & ~size_t(63);
+}
+static constexpr size_t kMemoryManagerStaticArenaSize =
+    RoundArena(sizeof(MemoryManager)) + RoundArena(sizeof(FallbackAllocator)) + RoundArena(sizeof(TempAllocator)) +
+    4 * RoundArena(sizeof(DefaultAllocator)) + RoundArena(sizeof(IphoneNewLabelAllocator));
+alignas(64) static unsigned char kMemoryManagerStaticArena[kMemoryManagerStaticArenaSize];
+static size_t gArenaIndex = 0;
+
+template <class T, class... Args> static T* ArenaNew(Args&&... args)
+{
+    size_t at = RoundArena(gArenaIndex);
+    if (at + sizeof(T) > kMemoryManagerStaticArenaSize)
+        __builtin_trap();
+    gArenaIndex = at + sizeof(T);
+    return new (kMemoryManagerStaticArena + at) T(static_cast<Args&&>(args)...);
+}
+
+static thread_local bool tReportingOutOfMemory = false;
+
+// Referenced by the link options of the foundation library so that this file (and with it the replaced
+// global operator new and delete) is part of every program.
+extern "C" int KavraMemoryManagerLinkAnchor;
+int KavraMemoryManagerLinkAnchor = 0;
+
+static inline size_t RoundAlignment(size_t alignment)
 {
     return ((alignment - 1) | 15) + 1;
 }
 
-static void* RawAllocate(size_t size, size_t alignment)
+MemoryManager::MemoryManager()
 {
-    alignment = RoundAlignment(alignment);
-    size_t header = alignment;
-    void* raw = nullptr;
-    if (posix_memalign(&raw, alignment, size + header) != 0)
-        return nullptr;
-    char* user = static_cast<char*>(raw) + header;
-    reinterpret_cast<size_t*>(user)[-1] = size;
-    reinterpret_cast<size_t*>(user)[-2] = header;
-    return user;
+    m_FallbackAllocator = ArenaNew<FallbackAllocator>(size_t(0x100000), size_t(0), true, "ALLOC_FALLBACK");
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = m_FallbackAllocator;
 }
-
-static void RawFree(void* ptr)
-{
-    if (ptr == nullptr)
-        return;
-    char* user = static_cast<char*>(ptr);
-    free(user - reinterpret_cast<size_t*>(user)[-2]);
-}
-
-MemoryManager::MemoryManager() = default;
 
 MemoryManager& GetMemoryManager()
 {
-    alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* manager = new (storage) MemoryManager();
+    static MemoryManager* const manager = ArenaNew<MemoryManager>();
     return *manager;
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel, int, const char*, int)
+void MemoryManager::InitializeDefaultAllocators()
 {
-    return RawAllocate(size, alignment);
+    if (m_DefaultAllocatorsMade)
+        return;
+    TempAllocator* temp = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
+    m_TempAllocator = temp;
+
+    BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+    m_Allocators[m_NumAllocators++] = defaultAllocator;
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = defaultAllocator;
+    m_LabelAllocators[kMemTempAlloc] = temp;
+    m_LabelAllocators[kMemStaticString] = m_FallbackAllocator;
+
+    BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>();
+    m_Allocators[m_NumAllocators++] = newDelete;
+    m_LabelAllocators[kMemNewDelete] = newDelete;
+
+    BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+    m_Allocators[m_NumAllocators++] = gameObject;
+    m_Allocators[m_NumAllocators++] = gfx;
+    m_Allocators[m_NumAllocators++] = profiler;
+
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                              kMemBatchedGeometry, kMemTexture})
+        m_LabelAllocators[label] = gfx;
+    m_LabelAllocators[kMemBaseObject] = gameObject;
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        m_LabelAllocators[label] = profiler;
+
+    m_DefaultAllocatorsMade = true;
+    m_IsActive = true;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
+{
+    return label < kMemLabelCount ? m_LabelAllocators[label] : nullptr;
+}
+
+BaseAllocator* MemoryManager::SetLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
+{
+    if (label >= kMemLabelCount)
+        return nullptr;
+    BaseAllocator* previous = m_LabelAllocators[label];
+    m_LabelAllocators[label] = allocator;
+    return previous;
+}
+
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
+                              int line)
+{
+    alignment = RoundAlignment(alignment);
+    if (!m_IsActive)
+        return m_FallbackAllocator->Allocate(size, alignment);
+
+    if (label == kMemTempAlloc)
+    {
+        // Null: the calling thread has no stack allocator (a full block overflows instead).
+        if (void* ptr = m_TempAllocator->Allocate(size, alignment))
+            return ptr;
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    void* ptr = allocator ? allocator->Allocate(size, alignment) : nullptr;
+    if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        ReportOutOfMemory(size, alignment, label, line, file);
+    return ptr;
+}
+
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    if (!m_IsActive)
+    {
+        if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
+            owner->Deallocate(ptr);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        if (static_cast<TempAllocator*>(m_TempAllocator)->TryDeallocate(ptr))
+            return;
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->TryDeallocate(ptr))
+        return;
+    if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
+    {
+        owner->Deallocate(ptr);
+        return;
+    }
+    // Never hand memory we did not make to the C library: it may be static, stack or already freed.
+    LogEngineMessageFormat(kLogError, 0, __LINE__,
+                           "Could not free memory at %p (MemoryLabel: %s): no allocator contains it", ptr,
+                           GetMemoryLabelName(label));
 }
 
 void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
@@ -72,42 +192,165 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
 {
     if (ptr == nullptr)
         return Allocate(size, alignment, label, options, file, line);
-    void* fresh = RawAllocate(size, alignment);
+    alignment = RoundAlignment(alignment);
+    if (!m_IsActive)
+        return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+
+    if (label == kMemTempAlloc)
+    {
+        if (void* fresh = m_TempAllocator->Reallocate(ptr, size, alignment))
+            return fresh;
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->Contains(ptr))
+    {
+        void* fresh = allocator->Reallocate(ptr, size, alignment);
+        if (fresh == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            ReportOutOfMemory(size, alignment, label, line, file);
+        return fresh;
+    }
+
+    // The block was made under another label or before activation: move it to this label's allocator.
+    BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
+    if (owner == nullptr)
+    {
+        LogEngineMessageFormat(kLogError, 0, __LINE__,
+                               "Could not reallocate memory at %p (MemoryLabel: %s): no allocator contains it",
+                               ptr, GetMemoryLabelName(label));
+        return nullptr;
+    }
+    void* fresh = Allocate(size, alignment, label, options, file, line);
     if (fresh == nullptr)
         return nullptr;
-    size_t old = reinterpret_cast<size_t*>(ptr)[-1];
-    memcpy(fresh, ptr, old < size ? old : size);
-    RawFree(ptr);
+    size_t oldSize = owner->GetPtrSize(ptr);
+    std::memcpy(fresh, ptr, oldSize < size ? oldSize : size);
+    owner->Deallocate(ptr);
     return fresh;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemoryLabel)
+BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
 {
-    RawFree(ptr);
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsActive() && allocator->Contains(ptr))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    if (m_TempAllocator != nullptr && m_TempAllocator->Contains(ptr))
+        return m_TempAllocator;
+    return nullptr;
 }
 
-void MemoryManager::ThreadInitialize(size_t) {}
-void MemoryManager::ThreadCleanup() {}
-void MemoryManager::SetTempAllocatorSize(size_t) {}
-void MemoryManager::FrameMaintenance(bool) {}
-BaseAllocator* MemoryManager::GetAllocator(MemoryLabel) const
+void MemoryManager::ThreadInitialize(size_t blockSize)
 {
-    return nullptr;
+    size_t size = 0x10000;
+    if (CurrentThreadIsMainThread() && !m_DefaultAllocatorsMade)
+    {
+        InitializeDefaultAllocators();
+        size = 0x80000;
+    }
+    if (blockSize != 0)
+        size = blockSize;
+    TempAllocator* temp = static_cast<TempAllocator*>(m_TempAllocator);
+    if (temp == nullptr || !m_IsActive || temp->GetCurrentAllocator() != nullptr)
+        return; // no temporary allocators (before start-up or after teardown), or the thread has one
+    void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, kAllocateOptionNone, "", __LINE__);
+    if (memory == nullptr)
+        return;
+    temp->ThreadInitialize(new (memory) StackAllocator(size, "ALLOC_TEMP_THREAD"));
 }
-BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void*)
+
+void MemoryManager::ThreadCleanup()
 {
-    return nullptr;
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->ThreadCleanup();
+
+    if (!CurrentThreadIsMainThread() || !m_IsActive)
+        return;
+    m_TempAllocator = nullptr;
+    m_IsActive = false;
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+        m_Allocators[i]->~BaseAllocator();
+    m_NumAllocators = 0;
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = m_FallbackAllocator;
 }
-BaseAllocator* MemoryManager::SetLabelAllocator(MemoryLabel, BaseAllocator*)
+
+void MemoryManager::SetTempAllocatorSize(size_t bytes)
 {
-    return nullptr;
+    TempAllocator* temp = static_cast<TempAllocator*>(m_TempAllocator);
+    StackAllocator* stack = temp ? temp->GetCurrentAllocator() : nullptr;
+    if (stack == nullptr)
+        return;
+    if (!stack->IsEmpty())
+        ErrorString("SetTempAllocatorSize: the thread still holds temporary allocations; size not changed");
+    else if (!stack->SetBlockSize(bytes))
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "SetTempAllocatorSize: could not get %zu bytes", bytes);
 }
-void MemoryManager::ReportOutOfMemory(size_t, size_t, MemoryLabel, int, const char*) {}
-size_t MemoryManager::PrintMemoryOverview(char*, size_t, size_t length) const
+
+void MemoryManager::FrameMaintenance(bool cleanup)
 {
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+static size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+static size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...)
+{
+    if (length + 1 >= capacity)
+        return length;
+    va_list args;
+    va_start(args, format);
+    int written = vsnprintf(buffer + length, capacity - length, format, args);
+    va_end(args);
+    if (written < 0)
+        return length;
+    length += static_cast<size_t>(written);
+    return length < capacity - 1 ? length : capacity - 1;
+}
+
+size_t MemoryManager::PrintMemoryOverview(char* buffer, size_t capacity, size_t length) const
+{
+    length = AppendFormat(buffer, capacity, length, "Memory overview\n\n");
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* a = m_Allocators[i];
+        length = AppendFormat(buffer, capacity, length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                              a->GetName(), a->GetAllocatedMemorySize(), a->GetPeakAllocatedMemorySize(),
+                              a->GetReservedSizeTotal());
+    }
     return length;
 }
-void MemoryManager::InitializeDefaultAllocators() {}
+
+void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line, const char* file)
+{
+    // Built on the stack and logged without allocating: there may be no memory left. A failure raised
+    // while the report is printed is not reported again.
+    if (tReportingOutOfMemory)
+        return;
+    tReportingOutOfMemory = true;
+    char report[4096];
+    size_t length = 0;
+    report[0] = '\0';
+    length = AppendFormat(report, sizeof(report), length, "Could not allocate memory: System out of memory!\n");
+    length = AppendFormat(report, sizeof(report), length,
+                          "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
+                          static_cast<int>(alignment), GetMemoryLabelName(label));
+    length = AppendFormat(report, sizeof(report), length, "Allocation happend at: Line:%d in %s\n", line,
+                          file ? file : "");
+    PrintMemoryOverview(report, sizeof(report), length);
+    PrintfConsole("%s", report);
+    LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
+    tReportingOutOfMemory = false;
+}
 
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
 {
@@ -122,7 +365,8 @@ void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel la
 
 void FreeLabeled(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    if (ptr != nullptr)
+        GetMemoryManager().Deallocate(ptr, label);
 }
 
 void* NewLabeled(size_t size, MemoryLabel label, bool, size_t alignment, const char* file, int line)
@@ -132,10 +376,193 @@ void* NewLabeled(size_t size, MemoryLabel label, bool, size_t alignment, const c
 
 void DeleteLabeled(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    if (ptr != nullptr)
+        GetMemoryManager().Deallocate(ptr, label);
 }
 
-void InitializeMainThreadAllocators() {}
-void CleanupMainThreadAllocators() {}
-void RegisterTrackedAllocation(uint64_t, size_t, const void*, const char*, int) {}
-void UnregisterTrackedAllocation(uint64_t, const char*, int) {}
+void InitializeMainThreadAllocators()
+{
+    if (!CurrentThreadIsMainThread())
+    {
+        static bool recorded = false;
+        if (recorded)
+            return; // the main thread is someone else
+        recorded = true;
+        SetMainThreadID();
+    }
+    GetMemoryManager().ThreadInitialize(0);
+}
+
+void CleanupMainThreadAllocators()
+{
+    if (!CurrentThreadIsMainThread())
+        return;
+    MemoryManager& manager = GetMemoryManager();
+    manager.FrameMaintenance(true);
+    manager.ThreadCleanup();
+}
+
+// Static start-up runs on the main thread: activate the manager there so that every program of the engine
+// (tools and tests included) runs with the default allocators. The engine's own start-up calls this again,
+// which does nothing more.
+static const bool gMainThreadAllocatorsReady = (InitializeMainThreadAllocators(), true);
+
+namespace
+{
+struct TrackedAllocation
+{
+    uint64_t size;
+    const void* owner;
+    const char* file;
+    int line;
+};
+typedef std::map<uint64_t, TrackedAllocation, std::less<uint64_t>,
+                 StlAllocator<std::pair<const uint64_t, TrackedAllocation>, kMemManager>>
+    TrackedAllocationMap;
+
+Mutex& TrackedAllocationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+TrackedAllocationMap* gTrackedAllocations = nullptr;
+} // namespace
+
+void RegisterTrackedAllocation(uint64_t key, size_t size, const void* owner, const char* file, int line)
+{
+    Mutex::AutoLock lock(TrackedAllocationMutex());
+    if (gTrackedAllocations == nullptr)
+        gTrackedAllocations = KAVRA_NEW(TrackedAllocationMap, kMemManager)();
+    file = file ? file : "";
+    auto it = gTrackedAllocations->find(key);
+    if (it != gTrackedAllocations->end())
+    {
+        LogEngineMessageFormat(kLogError, 0, __LINE__,
+                               "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+                               reinterpret_cast<void*>(static_cast<uintptr_t>(key)), it->second.file, it->second.line,
+                               static_cast<int>(it->second.size), file, line, static_cast<int>(size));
+        return;
+    }
+    const void* keyOwner = owner ? owner : reinterpret_cast<const void*>(static_cast<uintptr_t>(key));
+    gTrackedAllocations->emplace(key, TrackedAllocation{size, keyOwner, file, line});
+}
+
+void UnregisterTrackedAllocation(uint64_t key, const char*, int)
+{
+    if (key == 0)
+        return;
+    Mutex::AutoLock lock(TrackedAllocationMutex());
+    if (gTrackedAllocations != nullptr)
+        gTrackedAllocations->erase(key);
+}
+
+bool IsTrackedAllocation(uint64_t key, size_t* size)
+{
+    Mutex::AutoLock lock(TrackedAllocationMutex());
+    if (gTrackedAllocations == nullptr)
+        return false;
+    auto it = gTrackedAllocations->find(key);
+    if (it == gTrackedAllocations->end())
+        return false;
+    if (size != nullptr)
+        *size = static_cast<size_t>(it->second.size);
+    return true;
+}
+
+// The global operator new and delete: label NewDelete, alignment 16 (or the type's). A throwing new never
+// returns null: after the out-of-memory report the process ends.
+static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
+{
+    MemoryManager& manager = GetMemoryManager();
+    int options = nothrow ? kAllocateOptionReturnNullIfOutOfMemory : kAllocateOptionNone;
+    void* ptr = manager.Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, options, file, 0);
+    if (ptr == nullptr && !nothrow)
+    {
+        if (!manager.IsActive())
+            manager.ReportOutOfMemory(size, RoundAlignment(alignment), kMemNewDelete, 0, file);
+        abort();
+    }
+    return ptr;
+}
+
+void* operator new(size_t size)
+{
+    return OverloadedNew(size, 16, "Overloaded New", false);
+}
+void* operator new[](size_t size)
+{
+    return OverloadedNew(size, 16, "Overloaded New[]", false);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, 16, "Overloaded New", true);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, 16, "Overloaded New[]", true);
+}
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return OverloadedNew(size, static_cast<size_t>(alignment), "Overloaded New", false);
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return OverloadedNew(size, static_cast<size_t>(alignment), "Overloaded New[]", false);
+}
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, static_cast<size_t>(alignment), "Overloaded New", true);
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, static_cast<size_t>(alignment), "Overloaded New[]", true);
+}
+
+void operator delete(void* ptr) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete[](void* ptr) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete(void* ptr, const std::nothrow_t&) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete(void* ptr, size_t) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete[](void* ptr, size_t) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete(void* ptr, std::align_val_t) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete[](void* ptr, std::align_val_t) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    FreeLabeled(ptr, kMemNewDelete);
+}

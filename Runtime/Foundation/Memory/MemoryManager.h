@@ -248,3 +248,6 @@ private:
     bool m_DefaultAllocatorsMade = false;
     bool m_IsActive = false;
 };
+
+// Whether key is registered; its size is written when asked for.
+bool IsTrackedAllocation(uint64_t key, size_t* size = nullptr);

@@ -43,12 +43,14 @@ Thread::~Thread() = default;
 
 bool Thread::IsCurrentThread() const
 {
-    return m_HasThread && pthread_equal(m_Thread, pthread_self());
+    return m_SelfKnown.load(std::memory_order_acquire) && pthread_equal(m_SelfID.load(), pthread_self());
 }
 
 void* Thread::ThreadEntry(void* self)
 {
     Thread* thread = static_cast<Thread*>(self);
+    thread->m_SelfID.store(pthread_self());
+    thread->m_SelfKnown.store(true, std::memory_order_release);
     GetMemoryManager().ThreadInitialize(0);
     void* result = thread->m_EntryFunction(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_seq_cst);
@@ -65,6 +67,8 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     m_Running.store(true, std::memory_order_seq_cst);
     m_CreationPriority = 0;
     m_Processor = processor;
+    m_SelfKnown.store(false);
+    m_HasThread = true;
 
     int result;
     if (stackSize != 0)
@@ -87,7 +91,6 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
                                m_Name ? m_Name : "", result);
         return false;
     }
-    m_HasThread = true;
 
     int policy;
     sched_param param;
@@ -115,6 +118,7 @@ void Thread::WaitForExit(bool signalQuit)
         m_Thread = pthread_t();
         m_HasThread = false;
     }
+    m_SelfKnown.store(false);
     m_Running.store(false, std::memory_order_seq_cst);
 }
 

@@ -65,6 +65,9 @@ private:
 
     pthread_t m_Thread{};
     bool m_HasThread = false;
+    // Written by the thread itself first thing, so that it knows itself before Run has returned.
+    std::atomic<pthread_t> m_SelfID{};
+    std::atomic<bool> m_SelfKnown{false};
     int m_CreationPriority = 0;
     int m_Processor = -1;
     void* m_UserData = nullptr;

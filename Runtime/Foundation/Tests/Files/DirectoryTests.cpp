@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -132,6 +133,15 @@ TEST_F(DirectoryTest, DeleteFileOrDirectory)
     EXPECT_FALSE(IsDirectoryCreated("tree"));
 }
 
+TEST_F(DirectoryTest, AnEmptyPathNeverNamesTheBaseFolder)
+{
+    Touch("precious");
+    EXPECT_FALSE(DeleteFileOrDirectory(""));
+    EXPECT_FALSE(MoveFileOrDirectory("", "elsewhere"));
+    EXPECT_FALSE(MoveFileOrDirectory("precious", ""));
+    EXPECT_TRUE(IsFileCreated("precious"));
+}
+
 TEST_F(DirectoryTest, DeletingALinkToADirectoryRemovesOnlyTheLink)
 {
     ASSERT_TRUE(CreateDirectoryAtPath("target"));
@@ -196,13 +206,23 @@ TEST_F(DirectoryTest, WhatCannotBeCheckedCountsAsInUse)
     EXPECT_FALSE(IsFileOrDirectoryInUse("link"));
 }
 
-TEST_F(DirectoryTest, AnUnreadableFolderCountsAsInUse)
+TEST_F(DirectoryTest, AFolderThatCannotBeListedCountsAsInUse)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not restrict the superuser";
     ASSERT_TRUE(CreateDirectoryAtPath("closed"));
     Touch("closed/file");
-    ASSERT_EQ(::chmod((m_Folder / "closed").c_str(), 0), 0);
-    EXPECT_TRUE(IsFileOrDirectoryInUse("closed"));
-    ::chmod((m_Folder / "closed").c_str(), 0755);
+
+    // With no descriptor left the folder cannot be opened, whoever runs the test.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    bool inUse = IsFileOrDirectoryInUse("closed");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(inUse);
+    EXPECT_FALSE(IsFileOrDirectoryInUse("closed"));
 }

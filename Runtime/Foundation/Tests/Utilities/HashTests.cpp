@@ -26,6 +26,39 @@ TEST(Hash, CRC32CanBeFedInPieces)
     EXPECT_EQ(CRC32End(crc), 0x414FA339u);
 }
 
+namespace
+{
+// Bit by bit, without any table.
+uint32_t BitwiseCRC32(const unsigned char* data, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i)
+    {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+} // namespace
+
+TEST(Hash, CRC32MatchesABitwiseComputationForEveryLengthAndAlignment)
+{
+    unsigned char data[300];
+    for (size_t i = 0; i < sizeof(data); ++i)
+        data[i] = static_cast<unsigned char>(i * 167u + 13u);
+    for (size_t offset = 0; offset < 8; ++offset)
+    {
+        for (size_t length = 0; length + offset <= sizeof(data); length += (length < 40 ? 1 : 37))
+        {
+            ASSERT_EQ(ComputeCRC32(data + offset, length), BitwiseCRC32(data + offset, length))
+                << "offset " << offset << " length " << length;
+        }
+    }
+    // zlib's value for these 300 bytes.
+    EXPECT_EQ(ComputeCRC32(data, sizeof(data)), 0x793F5E7Au);
+}
+
 TEST(Hash, CRC32TableIsTheReflectedStandardTable)
 {
     InitializeCRC32Table();

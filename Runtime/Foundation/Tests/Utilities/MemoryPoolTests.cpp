@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/MemoryPool.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 #include <cstring>
 #include <set>
@@ -112,6 +113,18 @@ TEST(MemoryPool, RegisteredPoolsAreOwnedByTheRegistry)
     EXPECT_NE(pool->Allocate(), nullptr);
     // The registry's clean-up callback destroys it at engine teardown; this program never runs that, and the
     // pool stays reachable through the registry.
+}
+
+TEST(MemoryPool, TheEngineStartUpAndTeardownOwnRegisteredPools)
+{
+    // Each test runs in its own process, so the engine's table may run here.
+    InitializeMainThreadAllocators();
+    ASSERT_TRUE(ExecuteStaticInitCallbacks());
+    MemoryPool* pool = KAVRA_NEW(MemoryPool, kMemPoolAlloc)(false, "owned", 24, 4096, kMemPoolAlloc);
+    RegisterMemoryPool(pool);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(pool->Allocate(), nullptr);
+    ExecuteStaticCleanupCallbacks();
 }
 
 TEST(IndexFreeList, HandsOutIDsFromOneAndReusesTheLastFreed)

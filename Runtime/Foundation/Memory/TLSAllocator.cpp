@@ -1,0 +1,124 @@
+#include "Runtime/Foundation/Memory/TLSAllocator.h"
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/StackAllocator.h"
+
+// One slot for the whole process; hence the single-instance rule.
+static thread_local StackAllocator* tCurrentStackAllocator = nullptr;
+
+template <class Allocator> std::atomic<int> TLSAllocator<Allocator>::s_NumberOfInstances{0};
+
+template <class Allocator> TLSAllocator<Allocator>::TLSAllocator(const char* name) : BaseAllocator(name)
+{
+    if (s_NumberOfInstances.fetch_add(1) != 0)
+        ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
+}
+
+template <class Allocator> TLSAllocator<Allocator>::~TLSAllocator()
+{
+    s_NumberOfInstances.fetch_sub(1);
+}
+
+template <class Allocator> Allocator* TLSAllocator<Allocator>::GetCurrentAllocator() const
+{
+    return tCurrentStackAllocator;
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)
+{
+    Allocator* stack = static_cast<Allocator*>(allocator);
+    tCurrentStackAllocator = stack;
+    for (auto& slot : m_ThreadTempAllocators)
+    {
+        Allocator* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, stack))
+            break;
+    }
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::ThreadCleanup()
+{
+    Allocator* stack = tCurrentStackAllocator;
+    if (stack == nullptr)
+        return;
+    tCurrentStackAllocator = nullptr;
+    for (auto& slot : m_ThreadTempAllocators)
+    {
+        Allocator* expected = stack;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            break;
+    }
+    stack->~Allocator();
+    FreeLabeled(stack, kMemManager);
+}
+
+template <class Allocator> void* TLSAllocator<Allocator>::Allocate(size_t size, size_t alignment)
+{
+    Allocator* stack = tCurrentStackAllocator;
+    return stack ? stack->Allocate(size, alignment) : nullptr;
+}
+
+template <class Allocator> void* TLSAllocator<Allocator>::Reallocate(void* ptr, size_t size, size_t alignment)
+{
+    Allocator* stack = tCurrentStackAllocator;
+    if (stack == nullptr || !stack->Owns(ptr))
+        return nullptr;
+    return stack->Reallocate(ptr, size, alignment);
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::Deallocate(void* ptr)
+{
+    if (Allocator* stack = tCurrentStackAllocator)
+        stack->Deallocate(ptr);
+}
+
+template <class Allocator> bool TLSAllocator<Allocator>::TryDeallocate(void* ptr)
+{
+    Allocator* stack = tCurrentStackAllocator;
+    if (stack == nullptr || !stack->Owns(ptr))
+        return false;
+    stack->Deallocate(ptr);
+    return true;
+}
+
+template <class Allocator> bool TLSAllocator<Allocator>::Contains(const void* ptr)
+{
+    Allocator* stack = tCurrentStackAllocator;
+    return stack != nullptr && stack->Owns(ptr);
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocatedMemorySize() const
+{
+    size_t total = 0;
+    for (const auto& slot : m_ThreadTempAllocators)
+        if (Allocator* stack = slot.load(std::memory_order_relaxed))
+            total += stack->GetAllocatedMemorySize();
+    return total;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocatorSizeTotalUsed() const
+{
+    size_t total = 0;
+    for (const auto& slot : m_ThreadTempAllocators)
+        if (Allocator* stack = slot.load(std::memory_order_relaxed))
+            total += stack->GetAllocatorSizeTotalUsed();
+    return total;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedSizeTotal() const
+{
+    size_t total = 0;
+    for (const auto& slot : m_ThreadTempAllocators)
+        if (Allocator* stack = slot.load(std::memory_order_relaxed))
+            total += stack->GetReservedSizeTotal();
+    return total;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetPtrSize(const void* ptr) const
+{
+    Allocator* stack = tCurrentStackAllocator;
+    return stack ? stack->GetPtrSize(ptr) : 0;
+}
+
+template class TLSAllocator<StackAllocator>;

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/StackAllocator.h"
+#include "Runtime/Foundation/Memory/TLSAllocator.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+
+namespace
+{
+// An allocator that never has memory: forces the out-of-memory paths.
+class FailingAllocator : public BaseAllocator
+{
+public:
+    FailingAllocator() : BaseAllocator("FAILING") {}
+    void* Allocate(size_t, size_t) override { return nullptr; }
+    void Deallocate(void*) override {}
+    bool Contains(const void*) override { return false; }
+};
+
+// Points one label at another allocator for the duration of a test.
+class ScopedLabelAllocator
+{
+public:
+    ScopedLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
+        : m_Label(label), m_Previous(GetMemoryManager().SetLabelAllocator(label, allocator))
+    {
+    }
+    ~ScopedLabelAllocator() { GetMemoryManager().SetLabelAllocator(m_Label, m_Previous); }
+
+private:
+    MemoryLabel m_Label;
+    BaseAllocator* m_Previous;
+};
+
+bool IsAligned(const void* p, size_t alignment)
+{
+    return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
+}
+} // namespace
+
+TEST(MemoryManager, ActiveAfterStaticStartUpOnTheMainThread)
+{
+    MemoryManager& manager = GetMemoryManager();
+    EXPECT_TRUE(manager.IsActive());
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    ASSERT_EQ(manager.GetAllocatorCount(), 5);
+    const char* expected[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(manager.GetRegisteredAllocator(i)->GetName(), expected[i]);
+    // Idempotent: the engine's start-up calls it again.
+    BaseAllocator* temp = manager.GetTempAllocator();
+    InitializeMainThreadAllocators();
+    EXPECT_EQ(manager.GetTempAllocator(), temp);
+    EXPECT_EQ(manager.GetAllocatorCount(), 5);
+}
+
+TEST(MemoryManager, LabelNames)
+{
+    struct Case
+    {
+        uint32_t label;
+        const char* name;
+    } cases[] = {{0, "Default"},         {2, "NewDelete"},   {13, "Texture"},        {22, "FMOD"},
+                 {31, "IO2"},            {45, "TempOverflow"}, {57, "StaticString"}, {59, "UTF16String"},
+                 {79, "TempAlloc"},      {86, "WinRTTLS"},   {87, "Custom"},         {1000, "Custom"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(GetMemoryLabelName(static_cast<MemoryLabel>(c.label)), c.name) << c.label;
+}
+
+TEST(MemoryManager, RoutesEveryLabelByTheTable)
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (uint32_t i = 0; i < kMemLabelCount; ++i)
+    {
+        MemoryLabel label = static_cast<MemoryLabel>(i);
+        const char* expected = "ALLOC_DEFAULT";
+        switch (i)
+        {
+        case kMemTempAlloc:
+            expected = "ALLOC_TEMP_THREAD";
+            break;
+        case kMemStaticString:
+            expected = "ALLOC_FALLBACK";
+            break;
+        case kMemNewDelete:
+            expected = "IOS new_delete";
+            break;
+        case kMemDynamicGeometry:
+        case kMemVertexData:
+        case kMemImmediateGeometry:
+        case kMemGeometry:
+        case kMemBatchedGeometry:
+        case kMemTexture:
+            expected = "ALLOC_GFX";
+            break;
+        case kMemBaseObject:
+            expected = "ALLOC_GAMEOBJECT";
+            break;
+        case kMemProfiler:
+        case kMemMemoryProfiler:
+        case kMemMemoryProfilerString:
+            expected = "ALLOC_PROFILER";
+            break;
+        }
+        ASSERT_NE(manager.GetAllocator(label), nullptr) << i;
+        EXPECT_STREQ(manager.GetAllocator(label)->GetName(), expected) << GetMemoryLabelName(label);
+
+        // A block of the label lands in that allocator and is freed there.
+        if (label == kMemTempAlloc)
+            continue;
+        void* p = AllocateLabeled(48, 16, label);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(manager.GetAllocatorContainingPtr(p), manager.GetAllocator(label)) << GetMemoryLabelName(label);
+        FreeLabeled(p, label);
+    }
+    EXPECT_EQ(manager.GetAllocator(static_cast<MemoryLabel>(87)), nullptr);
+}
+
+TEST(MemoryManager, AlignmentIsRoundedUpToSixteen)
+{
+    struct Case
+    {
+        size_t requested;
+        size_t guaranteed;
+    } cases[] = {{1, 16}, {4, 16}, {16, 16}, {17, 32}, {32, 32}, {64, 64}, {256, 256}};
+    for (MemoryLabel label : {kMemDefault, kMemNewDelete, kMemStaticString, kMemTempAlloc, kMemTexture})
+    {
+        for (const Case& c : cases)
+        {
+            void* p = AllocateLabeled(10, c.requested, label);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, c.guaranteed)) << GetMemoryLabelName(label) << " " << c.requested;
+            std::memset(p, 0xAB, 10);
+            FreeLabeled(p, label);
+        }
+    }
+}
+
+TEST(MemoryManager, OperatorNewOfZeroGivesDistinctBlocks)
+{
+    char* a = static_cast<char*>(::operator new(0));
+    char* b = static_cast<char*>(::operator new(0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    std::memset(a, 1, 4); // 4 bytes are really there
+    EXPECT_EQ(GetMemoryManager().GetAllocatorContainingPtr(a)->GetName(), std::string("IOS new_delete"));
+    EXPECT_EQ(GetMemoryManager().GetAllocatorContainingPtr(a)->GetPtrSize(a), 4u);
+    ::operator delete(a);
+    ::operator delete(b);
+
+    struct alignas(64) Wide
+    {
+        char bytes[64];
+    };
+    Wide* w = new Wide();
+    EXPECT_TRUE(IsAligned(w, 64));
+    delete w;
+}
+
+TEST(MemoryManager, OutOfMemoryReportText)
+{
+    FailingAllocator failing;
+    ScopedLabelAllocator swap(kMemTexture, &failing);
+    ScopedLogCapture capture;
+    void* p = AllocateLabeled(1000, 8, kMemTexture, kAllocateOptionNone, "", 77);
+    EXPECT_EQ(p, nullptr);
+
+    auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string head = "Could not allocate memory: System out of memory!\n"
+                             "Trying to allocate: 1000B with 16 alignment. MemoryLabel: Texture\n"
+                             "Allocation happend at: Line:77 in \n"
+                             "Memory overview\n\n"
+                             "\n[ ALLOC_DEFAULT ] used: ";
+    const std::string& report = entries[0].text;
+    EXPECT_EQ(entries[0].level, 5);
+    EXPECT_EQ(report.substr(0, head.size()), head);
+    for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
+        EXPECT_NE(report.find(std::string("\n[ ") + name + " ] used: "), std::string::npos) << name;
+    EXPECT_NE(report.find("\n[ IOS new_delete ] used: 0B | peak: 0B | reserved: 0B \n"), std::string::npos);
+    EXPECT_EQ(report.find("ALLOC_FALLBACK"), std::string::npos);
+    EXPECT_EQ(report.find("ALLOC_TEMP_THREAD"), std::string::npos);
+    // Then the same text as a fatal log entry (level 0).
+    EXPECT_EQ(entries[1].level, 0);
+    EXPECT_EQ(entries[1].text, report + "\n \n(Filename:  Line: 77)\n\n");
+}
+
+TEST(MemoryManager, OutOfMemoryWithNullAcceptedIsSilent)
+{
+    FailingAllocator failing;
+    ScopedLabelAllocator swap(kMemTexture, &failing);
+    ScopedLogCapture capture;
+    EXPECT_EQ(AllocateLabeled(100, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
+    EXPECT_EQ(KAVRA_MALLOC_NULL(kMemTexture, 100), nullptr);
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST(MemoryManager, CustomLabelHasNoAllocatorAndReportsCustom)
+{
+    ScopedLogCapture capture;
+    EXPECT_EQ(AllocateLabeled(32, 16, static_cast<MemoryLabel>(200), kAllocateOptionNone, "", 5), nullptr);
+    ASSERT_GE(capture.Count(), 1u);
+    EXPECT_NE(capture.Texts()[0].find("MemoryLabel: Custom\n"), std::string::npos);
+}
+
+TEST(MemoryManager, FailedReallocKeepsTheOldBlock)
+{
+    char* p = static_cast<char*>(AllocateLabeled(64, 16, kMemTexture));
+    std::memcpy(p, "keep me", 8);
+    FailingAllocator failing;
+    {
+        // Another label whose allocator fails: the move cannot happen and p stays valid.
+        ScopedLabelAllocator swap(kMemAudio, &failing);
+        ScopedLogCapture capture;
+        EXPECT_EQ(ReallocateLabeled(p, 4096, 16, kMemAudio, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
+        EXPECT_EQ(capture.Count(), 0u);
+    }
+    EXPECT_STREQ(p, "keep me");
+    EXPECT_TRUE(GetMemoryManager().GetAllocator(kMemTexture)->Contains(p));
+    FreeLabeled(p, kMemTexture);
+}
+
+TEST(MemoryManager, ThrowingNewNeverReturnsNull)
+{
+    EXPECT_DEATH(
+        {
+            // The console is standard output; the death test reads standard error.
+            SetConsolePrintCallback([](int, const char* format, va_list args) {
+                vfprintf(stderr, format, args);
+                return 0;
+            });
+            FailingAllocator failing;
+            GetMemoryManager().SetLabelAllocator(kMemNewDelete, &failing);
+            int* p = new int(5);
+            fprintf(stderr, "returned %p\n", static_cast<void*>(p));
+        },
+        "Could not allocate memory: System out of memory!");
+}
+
+TEST(MemoryManager, NothrowNewReturnsNull)
+{
+    FailingAllocator failing;
+    ScopedLabelAllocator swap(kMemNewDelete, &failing);
+    ScopedLogCapture capture;
+    int* p = new (std::nothrow) int(5);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST(MemoryManager, ReallocAcrossLabelsKeepsContents)
+{
+    MemoryManager& manager = GetMemoryManager();
+    struct Case
+    {
+        MemoryLabel from;
+        MemoryLabel to;
+        size_t oldSize;
+        size_t newSize;
+    } cases[] = {
+        {kMemDefault, kMemTexture, 300, 5000},  {kMemTexture, kMemDefault, 5000, 300},
+        {kMemNewDelete, kMemAudio, 1000, 2000}, {kMemStaticString, kMemString, 700, 1400},
+        {kMemTempAlloc, kMemDefault, 256, 4096}, {kMemBaseObject, kMemProfiler, 64, 64},
+    };
+    for (const Case& c : cases)
+    {
+        unsigned char* p = static_cast<unsigned char*>(AllocateLabeled(c.oldSize, 16, c.from));
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < c.oldSize; ++i)
+            p[i] = static_cast<unsigned char>(i * 7 + 3);
+        unsigned char* q = static_cast<unsigned char*>(ReallocateLabeled(p, c.newSize, 16, c.to));
+        ASSERT_NE(q, nullptr);
+        size_t kept = c.oldSize < c.newSize ? c.oldSize : c.newSize;
+        for (size_t i = 0; i < kept; ++i)
+        {
+            ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7 + 3))
+                << GetMemoryLabelName(c.from) << "->" << GetMemoryLabelName(c.to) << " at " << i;
+        }
+        BaseAllocator* owner = manager.GetAllocatorContainingPtr(q);
+        ASSERT_NE(owner, nullptr);
+        if (c.to != kMemTempAlloc)
+        {
+            EXPECT_EQ(owner, manager.GetAllocator(c.to));
+        }
+        FreeLabeled(q, c.to);
+    }
+}
+
+TEST(MemoryManager, ReallocSameLabelGrowsAndShrinks)
+{
+    for (MemoryLabel label : {kMemDefault, kMemNewDelete, kMemStaticString, kMemTempAlloc})
+    {
+        char* p = static_cast<char*>(AllocateLabeled(10, 16, label));
+        std::memcpy(p, "0123456789", 10);
+        p = static_cast<char*>(ReallocateLabeled(p, 100000, 64, label));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsAligned(p, 64));
+        EXPECT_EQ(std::string(p, 10), "0123456789") << GetMemoryLabelName(label);
+        p = static_cast<char*>(ReallocateLabeled(p, 4, 16, label));
+        EXPECT_EQ(std::string(p, 4), "0123");
+        FreeLabeled(p, label);
+    }
+}
+
+TEST(MemoryManager, FreeOfForeignPointerIsLoggedAndLeftAlone)
+{
+    static char notOurs[64];
+    ScopedLogCapture capture;
+    FreeLabeled(notOurs + 16, kMemDefault);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_NE(capture.Texts()[0].find("no allocator contains it"), std::string::npos);
+    EXPECT_EQ(capture.Entries()[0].level, 0);
+    // Labels of another allocator: a block of label Default freed as Texture still goes home.
+    void* p = AllocateLabeled(40, 16, kMemDefault);
+    FreeLabeled(p, kMemTexture);
+    EXPECT_EQ(capture.Count(), 1u);
+    EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemDefault)->Contains(p));
+}
+
+TEST(MemoryManager, TempAllocOnAThreadWithoutStackUsesDefault)
+{
+    MemoryManager& manager = GetMemoryManager();
+    void* p = nullptr;
+    bool contained = false;
+    std::thread plain([&] {
+        p = AllocateLabeled(128, 16, kMemTempAlloc);
+        contained = manager.GetAllocator(kMemDefault)->Contains(p);
+        FreeLabeled(p, kMemTempAlloc);
+    });
+    plain.join();
+    EXPECT_TRUE(contained);
+    EXPECT_FALSE(manager.GetAllocator(kMemDefault)->Contains(p));
+}
+
+TEST(MemoryManager, TempAllocOnTheMainThreadIsAStackBump)
+{
+    MemoryManager& manager = GetMemoryManager();
+    auto* temp = static_cast<TLSAllocator<StackAllocator>*>(manager.GetTempAllocator());
+    StackAllocator* stack = temp->GetCurrentAllocator();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->GetBlockSize(), 0x80000u);
+    char* a = static_cast<char*>(AllocateLabeled(100, 16, kMemTempAlloc));
+    char* b = static_cast<char*>(AllocateLabeled(100, 16, kMemTempAlloc));
+    EXPECT_TRUE(stack->InBlock(a));
+    EXPECT_EQ(b, a + 112 + 16); // 100 rounded to 112, then the next 16-byte header
+    FreeLabeled(b, kMemTempAlloc);
+    FreeLabeled(a, kMemTempAlloc);
+    EXPECT_TRUE(stack->IsEmpty());
+}
+
+TEST(MemoryManager, ThreadsStartedThroughThreadGetTheirOwnStack)
+{
+    struct Result
+    {
+        size_t blockSize = 0;
+        bool inBlock = false;
+    } result;
+    Thread thread;
+    thread.Run(
+        [](void* user) -> void* {
+            auto* r = static_cast<Result*>(user);
+            auto* temp = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetTempAllocator());
+            StackAllocator* stack = temp->GetCurrentAllocator();
+            if (stack == nullptr)
+                return nullptr;
+            r->blockSize = stack->GetBlockSize();
+            void* p = AllocateLabeled(64, 16, kMemTempAlloc);
+            r->inBlock = stack->InBlock(p);
+            FreeLabeled(p, kMemTempAlloc);
+            return nullptr;
+        },
+        &result);
+    thread.WaitForExit();
+    EXPECT_EQ(result.blockSize, 0x10000u);
+    EXPECT_TRUE(result.inBlock);
+}
+
+TEST(MemoryManager, TrackedAllocations)
+{
+    ScopedLogCapture capture;
+    const uint64_t key = 0x1234560;
+    RegisterTrackedAllocation(key, 4096, nullptr, "gles.cpp", 10);
+    RegisterTrackedAllocation(key, 8192, nullptr, "metal.cpp", 20);
+    ASSERT_EQ(capture.Count(), 1u);
+    const std::string expected = "allocation 0x0x1234560 already registered @ gles.cpp:l10 size 4096; now calling "
+                                 "from metal.cpp:l20 size 8192?\n \n(Filename:  Line: ";
+    EXPECT_EQ(capture.Texts()[0].substr(0, expected.size()), expected);
+    EXPECT_EQ(capture.Entries()[0].level, 0);
+    size_t size = 0;
+    EXPECT_TRUE(IsTrackedAllocation(key, &size));
+    EXPECT_EQ(size, 4096u);
+    UnregisterTrackedAllocation(0, "", 0);
+    UnregisterTrackedAllocation(key, "", 0);
+    EXPECT_FALSE(IsTrackedAllocation(key));
+}
+
+TEST(MemoryManager, MainThreadCleanupReturnsEveryLabelToTheFallback)
+{
+    EXPECT_EXIT(
+        {
+            MemoryManager& manager = GetMemoryManager();
+            void* early = AllocateLabeled(64, 16, kMemDefault);
+            CleanupMainThreadAllocators();
+            bool ok = !manager.IsActive() && manager.GetAllocatorCount() == 0 && manager.GetTempAllocator() == nullptr;
+            for (uint32_t i = 0; i < kMemLabelCount; ++i)
+                ok = ok && manager.GetAllocator(static_cast<MemoryLabel>(i)) == manager.GetFallbackAllocator();
+            // Everything now comes from the fallback heap; blocks only a destroyed allocator knew are ignored.
+            void* late = AllocateLabeled(64, 16, kMemTexture);
+            ok = ok && manager.GetFallbackAllocator()->Contains(late);
+            FreeLabeled(late, kMemTexture);
+            FreeLabeled(early, kMemDefault);
+            _exit(ok ? 0 : 1); // no leak check: blocks of destroyed allocators are ignored by design
+        },
+        testing::ExitedWithCode(0), "");
+}
