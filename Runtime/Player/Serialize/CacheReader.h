@@ -110,10 +110,12 @@ public:
     // n is at most one block.
     void ReadAcrossBlocks(void* destination, size_t n);
     void Skip(uint64_t n);
-    // Moves the absolute position to the next multiple of 4.
+    // Moves the absolute position to the next multiple of 4 (not after a failed bounds check: the
+    // cursor then stays where the fault was found).
     void Align()
     {
-        m_Cursor = m_BlockFirst + ((m_Cursor - m_BlockFirst + 3) & ~ptrdiff_t(3));
+        if (!m_OutOfBounds)
+            m_Cursor = m_BlockFirst + ((m_Cursor - m_BlockFirst + 3) & ~ptrdiff_t(3));
     }
     void SetPosition(uint64_t position);
     uint64_t GetPosition() const
