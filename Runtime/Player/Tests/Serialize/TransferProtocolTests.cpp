@@ -297,7 +297,7 @@ TEST(TransferProtocol, CompareTypeTreesLooksOnlyAtTheStoredForm)
         {"type", [](TypeTreeNode& t) { t.m_Children.front().m_Type = "UInt8"; }, false},
         {"byte size", [](TypeTreeNode& t) { t.m_Children.front().m_ByteSize = 4; }, false},
         {"child count", [](TypeTreeNode& t) { t.m_Children.pop_back(); }, false},
-        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name = "x"; }, false},
+        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name.push_back('x'); }, false},
     };
     for (const Case& c : cases)
     {
