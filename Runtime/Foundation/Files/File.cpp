@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -100,6 +101,14 @@ bool File::SeekTo(int position)
 bool File::PrepareAccess(LastAccess access)
 {
     std::clearerr(m_Stream);
+    // After a failed positioned operation the stream's offset is unknown to us: ask the stream.
+    if (m_Position < 0)
+    {
+        long offset = std::ftell(m_Stream);
+        if (offset < 0 || offset > INT_MAX)
+            return false;
+        m_Position = static_cast<int>(offset);
+    }
     if (m_LastAccess != kNoAccess && m_LastAccess != access)
     {
         // Switching between reading and writing on one stream needs a positioning call in between.
@@ -143,7 +152,7 @@ int File::Read(int position, void* buffer, int count)
         ErrorString("Reading failed because the file was not opened");
         return 0;
     }
-    if (position != m_Position && !SeekTo(position))
+    if ((position < 0 || position != m_Position) && !SeekTo(position))
         return 0;
     if (count <= 0)
         return 0;
@@ -185,7 +194,7 @@ bool File::WriteAt(int position, const void* buffer, int count)
         ErrorString("Writing failed because the file was not opened");
         return false;
     }
-    if (position != m_Position && !SeekTo(position))
+    if ((position < 0 || position != m_Position) && !SeekTo(position))
         return false;
     if (count < 0 || !PrepareAccess(kWriteAccess))
     {
@@ -258,7 +267,15 @@ bool ReadStringFromFile(EngineString& output, const char* path)
     File file;
     if (!file.Open(path, kReadPermission))
         return false;
-    int length = GetFileLength(path);
+    // Files of 2 GiB and more are beyond the 32-bit offsets: refuse them rather than read them as empty.
+    struct stat status;
+    EngineString absolutePath = PathToAbsolutePath(path);
+    if (::stat(absolutePath.c_str(), &status) != 0 || status.st_size > INT_MAX)
+    {
+        file.Close();
+        return false;
+    }
+    int length = static_cast<int>(status.st_size);
     output.resize(static_cast<size_t>(length));
     bool ok = file.Read(0, output.data(), length) == length;
     file.Close();

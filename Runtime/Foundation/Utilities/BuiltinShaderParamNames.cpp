@@ -1,12 +1,13 @@
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <iterator>
+#include <string_view>
 
 namespace
 {
-const char* const kPerDrawMatrixNames[] = {
+constexpr const char* kPerDrawMatrixNames[] = {
     "glstate_matrix_mvp",
     "glstate_matrix_modelview0",
     "_Object2World",
@@ -24,9 +25,9 @@ const char* const kPerDrawMatrixNames[] = {
     "_glesNormalMatrix",
 };
 
-const char* const kPerDrawVectorNames[] = {"kavra_Scale"};
+constexpr const char* kPerDrawVectorNames[] = {"kavra_Scale"};
 
-const char* const kVectorNames[] = {
+constexpr const char* kVectorNames[] = {
     "kavra_LightColor0", "kavra_LightColor1", "kavra_LightColor2", "kavra_LightColor3",
     "kavra_LightColor4", "kavra_LightColor5", "kavra_LightColor6", "kavra_LightColor7",
     "kavra_LightPosition0", "kavra_LightPosition1", "kavra_LightPosition2", "kavra_LightPosition3",
@@ -66,7 +67,7 @@ struct NameIndex
     int index;
 };
 
-const NameIndex kVectorAliases[] = {
+constexpr NameIndex kVectorAliases[] = {
     {"glstate_light0_diffuse", 0},        {"glstate_light1_diffuse", 1},
     {"glstate_light2_diffuse", 2},        {"glstate_light3_diffuse", 3},
     {"glstate_light0_position", 8},       {"glstate_light1_position", 9},
@@ -77,19 +78,19 @@ const NameIndex kVectorAliases[] = {
     {"glstate_light2_spotDirection", 18}, {"glstate_light3_spotDirection", 19},
 };
 
-const char* const kMatrixNames[] = {
+constexpr const char* kMatrixNames[] = {
     "kavra_MatrixV",        "glstate_matrix_projection", "kavra_MatrixVP",  "_WorldToCamera",
     "_CameraToWorld",       "_World2Shadow",             "_World2Shadow1",  "_World2Shadow2",
     "_World2Shadow3",       "kavra_LightmapMatrix",      "_Projector",      "_ProjectorDistance",
     "_ProjectorClip",       "_GUIClipTextureMatrix",     "_LightMatrix0",
 };
 
-const NameIndex kMatrixAliases[] = {
+constexpr NameIndex kMatrixAliases[] = {
     {"kavra_World2Shadow", 5},  {"kavra_World2Shadow0", 5}, {"kavra_World2Shadow1", 6},
     {"kavra_World2Shadow2", 7}, {"kavra_World2Shadow3", 8},
 };
 
-const char* const kTextureNames[] = {
+constexpr const char* kTextureNames[] = {
     "white",    "black",          "red",               "gray",           "grey",
     "grayscaleRamp", "greyscaleRamp", "bump",         "lightmap",       "kavra_Lightmap",
     "kavra_LightmapInd", "kavra_LightmapThird", "_DitherMaskLOD", "kavra_RandomRotation16",
@@ -103,81 +104,65 @@ static_assert(std::size(kMatrixNames) == kBuiltinMatrixCount);
 static_assert(std::size(kMatrixAliases) == kBuiltinMatrixAliasCount);
 static_assert(std::size(kTextureNames) == kBuiltinTextureCount);
 
-// A sorted (name, index) table in static storage: the names, then the aliases.
-template <int Capacity> struct SortedTable
+// The look-up tables, sorted byte-wise at compile time: the names with their positions, then the aliases.
+// Being constant, they need no construction and are safe to read from any thread.
+template <size_t NameCount, size_t AliasCount>
+constexpr std::array<NameIndex, NameCount + AliasCount> BuildSortedTable(const char* const (&names)[NameCount],
+                                                                         const NameIndex (&aliases)[AliasCount])
 {
-    NameIndex entries[Capacity];
-    int count = 0;
+    std::array<NameIndex, NameCount + AliasCount> table{};
+    size_t count = 0;
+    for (size_t i = 0; i < NameCount; ++i)
+        table[count++] = NameIndex{names[i], static_cast<int>(i)};
+    for (size_t i = 0; i < AliasCount; ++i)
+        table[count++] = aliases[i];
+    std::sort(table.begin(), table.end(), [](const NameIndex& a, const NameIndex& b) {
+        return std::string_view(a.name) < std::string_view(b.name);
+    });
+    return table;
+}
 
-    void Build(const char* const* names, int nameCount, const NameIndex* aliases, int aliasCount)
-    {
-        count = 0;
-        for (int i = 0; i < nameCount; ++i)
-            entries[count++] = NameIndex{names[i], i};
-        for (int i = 0; i < aliasCount; ++i)
-            entries[count++] = aliases[i];
-        std::sort(entries, entries + count,
-                  [](const NameIndex& a, const NameIndex& b) { return std::strcmp(a.name, b.name) < 0; });
-    }
-
-    bool Find(const char* name, int& outIndex) const
-    {
-        if (name == nullptr)
-            return false;
-        const NameIndex* end = entries + count;
-        const NameIndex* it = std::lower_bound(
-            entries, end, name, [](const NameIndex& e, const char* n) { return std::strcmp(e.name, n) < 0; });
-        if (it == end || std::strcmp(it->name, name) != 0)
-            return false;
-        outIndex = it->index;
-        return true;
-    }
-};
-
-struct Tables
+template <size_t NameCount>
+constexpr std::array<NameIndex, NameCount> BuildSortedTable(const char* const (&names)[NameCount])
 {
-    bool built = false;
-    SortedTable<kBuiltinPerDrawMatrixCount> perDrawMatrices;
-    SortedTable<kBuiltinPerDrawVectorCount> perDrawVectors;
-    SortedTable<kBuiltinVectorCount + kBuiltinVectorAliasCount> vectors;
-    SortedTable<kBuiltinMatrixCount + kBuiltinMatrixAliasCount> matrices;
-    SortedTable<kBuiltinTextureCount> textures;
-};
+    const NameIndex noAliases[1] = {{"", 0}};
+    std::array<NameIndex, NameCount + 1> withPlaceholder = BuildSortedTable(names, noAliases);
+    // The empty placeholder sorts first.
+    std::array<NameIndex, NameCount> table{};
+    for (size_t i = 0; i < NameCount; ++i)
+        table[i] = withPlaceholder[i + 1];
+    return table;
+}
 
-Tables s_Tables;
+constexpr auto kPerDrawMatrixTable = BuildSortedTable(kPerDrawMatrixNames);
+constexpr auto kPerDrawVectorTable = BuildSortedTable(kPerDrawVectorNames);
+constexpr auto kVectorTable = BuildSortedTable(kVectorNames, kVectorAliases);
+constexpr auto kMatrixTable = BuildSortedTable(kMatrixNames, kMatrixAliases);
+constexpr auto kTextureTable = BuildSortedTable(kTextureNames);
 
-const Tables& GetTables()
+template <size_t Count> bool FindInTable(const std::array<NameIndex, Count>& table, const char* name, int& outIndex)
 {
-    InitBuiltinShaderParamNames();
-    return s_Tables;
+    if (name == nullptr)
+        return false;
+    std::string_view key(name);
+    auto it = std::lower_bound(table.begin(), table.end(), key,
+                               [](const NameIndex& e, std::string_view n) { return std::string_view(e.name) < n; });
+    if (it == table.end() || std::string_view(it->name) != key)
+        return false;
+    outIndex = it->index;
+    return true;
 }
 } // namespace
 
-void InitBuiltinShaderParamNames()
-{
-    if (s_Tables.built)
-        return;
-    s_Tables.perDrawMatrices.Build(kPerDrawMatrixNames, kBuiltinPerDrawMatrixCount, nullptr, 0);
-    s_Tables.perDrawVectors.Build(kPerDrawVectorNames, kBuiltinPerDrawVectorCount, nullptr, 0);
-    s_Tables.vectors.Build(kVectorNames, kBuiltinVectorCount, kVectorAliases, kBuiltinVectorAliasCount);
-    s_Tables.matrices.Build(kMatrixNames, kBuiltinMatrixCount, kMatrixAliases, kBuiltinMatrixAliasCount);
-    s_Tables.textures.Build(kTextureNames, kBuiltinTextureCount, nullptr, 0);
-    s_Tables.built = true;
-}
+void InitBuiltinShaderParamNames() {}
 
-void CleanupBuiltinShaderParamNames() { s_Tables.built = false; }
+void CleanupBuiltinShaderParamNames() {}
 
-bool FindBuiltinPerDrawMatrix(const char* name, int& outIndex)
-{
-    return GetTables().perDrawMatrices.Find(name, outIndex);
-}
-bool FindBuiltinPerDrawVector(const char* name, int& outIndex)
-{
-    return GetTables().perDrawVectors.Find(name, outIndex);
-}
-bool FindBuiltinVector(const char* name, int& outIndex) { return GetTables().vectors.Find(name, outIndex); }
-bool FindBuiltinMatrix(const char* name, int& outIndex) { return GetTables().matrices.Find(name, outIndex); }
-bool FindBuiltinTexture(const char* name, int& outIndex) { return GetTables().textures.Find(name, outIndex); }
+bool FindBuiltinPerDrawMatrix(const char* name, int& outIndex) { return FindInTable(kPerDrawMatrixTable, name, outIndex); }
+bool FindBuiltinPerDrawVector(const char* name, int& outIndex) { return FindInTable(kPerDrawVectorTable, name, outIndex); }
+bool FindBuiltinVector(const char* name, int& outIndex) { return FindInTable(kVectorTable, name, outIndex); }
+bool FindBuiltinMatrix(const char* name, int& outIndex) { return FindInTable(kMatrixTable, name, outIndex); }
+bool FindBuiltinTexture(const char* name, int& outIndex) { return FindInTable(kTextureTable, name, outIndex); }
 
 const char* GetBuiltinPerDrawMatrixName(int index) { return kPerDrawMatrixNames[index]; }
 const char* GetBuiltinVectorName(int index) { return kVectorNames[index]; }

@@ -15,11 +15,12 @@ enum
     kBuiltinTextureCount = 14
 };
 
-// Builds the sorted look-up tables; later calls do nothing until `CleanupBuiltinShaderParamNames`.
+// The look-up tables are sorted at compile time, so there is nothing to build or free: these two calls are
+// kept for the shader system's start-up and clean-up order and do nothing.
 void InitBuiltinShaderParamNames();
 void CleanupBuiltinShaderParamNames();
 
-// True and the index when the name (or an alias) is in the table. The tables are built on first use.
+// True and the index when the name (or an alias) is in the table. Safe from any thread.
 bool FindBuiltinPerDrawMatrix(const char* name, int& outIndex);
 bool FindBuiltinPerDrawVector(const char* name, int& outIndex);
 bool FindBuiltinVector(const char* name, int& outIndex);

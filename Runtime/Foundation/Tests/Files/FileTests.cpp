@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -163,6 +165,9 @@ TEST_F(FileTest, AFailedSeekInvalidatesThePositionAndTheNextReadSeeksAgain)
     char buffer[2] = {};
     EXPECT_EQ(file.Read(-4, buffer, 2), 0);
     EXPECT_EQ(file.GetPosition(), -1);
+    // A negative position never reaches the stream, even when it equals the invalid one.
+    EXPECT_EQ(file.Read(-1, buffer, 2), 0);
+    EXPECT_EQ(file.GetPosition(), -1);
     EXPECT_FALSE(file.WriteAt(-1, "x", 1));
     EXPECT_EQ(file.GetPosition(), -1);
     EXPECT_EQ(file.Read(2, buffer, 2), 2);
@@ -171,6 +176,21 @@ TEST_F(FileTest, AFailedSeekInvalidatesThePositionAndTheNextReadSeeksAgain)
     file.Close();
     // Seek and short-read failures are not reported.
     EXPECT_EQ(m_Log.Count(), 0u);
+}
+
+TEST_F(FileTest, SequentialAccessAfterAFailedSeekContinuesFromTheStream)
+{
+    MakeFile("resync.bin", "abcdef");
+    File file;
+    ASSERT_TRUE(file.Open("resync.bin", kReadPermission));
+    char buffer[2] = {};
+    EXPECT_EQ(file.Read(2, buffer, 2), 2);
+    EXPECT_EQ(file.Read(-1, buffer, 2), 0);
+    EXPECT_EQ(file.GetPosition(), -1);
+    EXPECT_EQ(file.ReadSequential(buffer, 2), 2);
+    EXPECT_EQ(std::memcmp(buffer, "ef", 2), 0);
+    EXPECT_EQ(file.GetPosition(), 6);
+    file.Close();
 }
 
 TEST_F(FileTest, AFailedWriteInvalidatesThePosition)
@@ -251,6 +271,23 @@ TEST_F(FileTest, WholeFileOperations)
     MakeFile("empty.bin", "");
     EXPECT_TRUE(ReadStringFromFile(text, "empty.bin"));
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(FileTest, FilesBeyondThe32BitLimitAreRefused)
+{
+    // A sparse file: no disk space is used.
+    std::string path = m_Folder / "huge.bin";
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(descriptor, 0);
+    bool sized = ::ftruncate(descriptor, off_t(1) << 31) == 0;
+    ::close(descriptor);
+    if (!sized)
+        GTEST_SKIP() << "the temporary folder cannot hold a 2 GiB sparse file";
+    EXPECT_EQ(GetFileLength("huge.bin"), 0);
+    EngineString text = "stale";
+    EXPECT_FALSE(ReadStringFromFile(text, "huge.bin"));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(m_Log.Count(), 0u);
 }
 
 TEST_F(FileTest, WriteBytesToFileReportsAFullDevice)
