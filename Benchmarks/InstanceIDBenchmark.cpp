@@ -1,0 +1,154 @@
+// Instance-ID look-up, hit and miss, at 10k and 1M registered objects: the engine's registry
+// (Object::LookupInstanceID over the dense hash map with the integer mix) beside std::unordered_map and
+// absl::flat_hash_map holding the same IDs.
+
+#include <benchmark/benchmark.h>
+
+#include <absl/container/flat_hash_map.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
+
+namespace
+{
+class BenchmarkObject : public Object
+{
+public:
+    using Super = Object;
+    static constexpr int kClassID = 10;
+    static constexpr const char* kClassName = "BenchmarkObject";
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<BenchmarkObject>(); }
+    BenchmarkObject(MemoryLabel label, ObjectCreateMode mode) : Object(label, mode) {}
+};
+
+constexpr size_t kProbeCount = 4096; // probes per pass, shuffled so that caches see a realistic spread
+
+// The registered run-time objects of one size. Only one population is registered at a time, so the
+// engine registry holds exactly that many objects.
+struct Population
+{
+    size_t count = 0;
+    std::vector<int> hitIDs;  // IDs of registered objects, in random order
+    std::vector<int> missIDs; // even IDs that nothing holds, in random order
+    std::vector<Object*> objects;
+};
+
+Population& GetPopulation(size_t count)
+{
+    static Population s_Population;
+    static bool s_Registered = false;
+    if (!s_Registered)
+    {
+        InitializeObjectRegistry();
+        RegisterClassCallbacksOf<BenchmarkObject>();
+        RunClassRegisterCallbacks();
+        s_Registered = true;
+    }
+    if (s_Population.count == count)
+        return s_Population;
+
+    for (Object* object : s_Population.objects)
+        DestroySingleObject(object);
+    s_Population = Population();
+    s_Population.count = count;
+    std::mt19937 random(1234u + uint32_t(count));
+    for (size_t i = 0; i < count; ++i)
+        s_Population.objects.push_back(
+            Object::CreateByClassID(BenchmarkObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    for (size_t i = 0; i < kProbeCount; ++i)
+    {
+        s_Population.hitIDs.push_back(s_Population.objects[random() % count]->GetInstanceID());
+        // Positive even IDs: stored objects that were never loaded.
+        s_Population.missIDs.push_back(2 * int(1 + random() % (4 * count)));
+    }
+    return s_Population;
+}
+
+template <class Map> void Fill(Map& map, const Population& population)
+{
+    map.reserve(population.objects.size());
+    for (Object* object : population.objects)
+        map.emplace(object->GetInstanceID(), object);
+}
+
+template <class Lookup> void RunProbes(benchmark::State& state, const std::vector<int>& ids, Lookup lookup)
+{
+    size_t index = 0;
+    for (auto _ : state)
+    {
+        Object* found = lookup(ids[index]);
+        benchmark::DoNotOptimize(found);
+        index = (index + 1) & (kProbeCount - 1);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void EngineRegistry(benchmark::State& state, bool hit)
+{
+    Population& population = GetPopulation(size_t(state.range(0)));
+    RunProbes(state, hit ? population.hitIDs : population.missIDs,
+              [](int id) { return Object::LookupInstanceID(id); });
+}
+
+void DenseHashMap(benchmark::State& state, bool hit)
+{
+    Population& population = GetPopulation(size_t(state.range(0)));
+    InstanceIDMap map;
+    for (Object* object : population.objects)
+        map.insert(std::make_pair(object->GetInstanceID(), object));
+    RunProbes(state, hit ? population.hitIDs : population.missIDs, [&map](int id) -> Object* {
+        auto it = map.find(id);
+        return it != map.end() ? it->second : nullptr;
+    });
+}
+
+void StdUnorderedMap(benchmark::State& state, bool hit)
+{
+    Population& population = GetPopulation(size_t(state.range(0)));
+    std::unordered_map<int, Object*> map;
+    Fill(map, population);
+    RunProbes(state, hit ? population.hitIDs : population.missIDs, [&map](int id) -> Object* {
+        auto it = map.find(id);
+        return it != map.end() ? it->second : nullptr;
+    });
+}
+
+void AbslFlatHashMap(benchmark::State& state, bool hit)
+{
+    Population& population = GetPopulation(size_t(state.range(0)));
+    absl::flat_hash_map<int, Object*> map;
+    Fill(map, population);
+    RunProbes(state, hit ? population.hitIDs : population.missIDs, [&map](int id) -> Object* {
+        auto it = map.find(id);
+        return it != map.end() ? it->second : nullptr;
+    });
+}
+} // namespace
+
+// Grouped by size: the population is built once per size.
+BENCHMARK_CAPTURE(EngineRegistry, Hit, true)->Arg(10000);
+BENCHMARK_CAPTURE(DenseHashMap, Hit, true)->Arg(10000);
+BENCHMARK_CAPTURE(StdUnorderedMap, Hit, true)->Arg(10000);
+BENCHMARK_CAPTURE(AbslFlatHashMap, Hit, true)->Arg(10000);
+BENCHMARK_CAPTURE(EngineRegistry, Miss, false)->Arg(10000);
+BENCHMARK_CAPTURE(DenseHashMap, Miss, false)->Arg(10000);
+BENCHMARK_CAPTURE(StdUnorderedMap, Miss, false)->Arg(10000);
+BENCHMARK_CAPTURE(AbslFlatHashMap, Miss, false)->Arg(10000);
+
+BENCHMARK_CAPTURE(EngineRegistry, Hit, true)->Arg(1000000);
+BENCHMARK_CAPTURE(DenseHashMap, Hit, true)->Arg(1000000);
+BENCHMARK_CAPTURE(StdUnorderedMap, Hit, true)->Arg(1000000);
+BENCHMARK_CAPTURE(AbslFlatHashMap, Hit, true)->Arg(1000000);
+BENCHMARK_CAPTURE(EngineRegistry, Miss, false)->Arg(1000000);
+BENCHMARK_CAPTURE(DenseHashMap, Miss, false)->Arg(1000000);
+BENCHMARK_CAPTURE(StdUnorderedMap, Miss, false)->Arg(1000000);
+BENCHMARK_CAPTURE(AbslFlatHashMap, Miss, false)->Arg(1000000);
+
+BENCHMARK_MAIN();
