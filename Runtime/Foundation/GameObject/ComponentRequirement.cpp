@@ -54,9 +54,12 @@ void AddPair(ClassIDListMap& map, const char* nameA, const char* nameB)
     }
 }
 
+// Exact classes only; a name that is not registered adds nothing.
 void AddMultipleInclusion(const char* name)
 {
-    Table().multipleInclusion.insert(Object::StringToClassID(name));
+    int classID = Object::StringToClassID(name);
+    if (classID != -1)
+        Table().multipleInclusion.insert(classID);
 }
 
 void RegisterRequirements()

@@ -112,6 +112,7 @@ using Collider2DDouble = ComponentDouble<ClassID::Collider2D, BehaviourDouble>;
 using CameraDouble = ComponentDouble<ClassID::Camera, BehaviourDouble>;
 using GUILayerDouble = ComponentDouble<ClassID::GUILayer, BehaviourDouble>;
 using CanvasDouble = ComponentDouble<ClassID::Canvas, BehaviourDouble>;
+using ScriptBehaviourDouble = ComponentDouble<ClassID::ScriptBehaviour, BehaviourDouble>;
 
 // A registered class that is not a component.
 class MaterialDouble : public NamedObject
@@ -167,6 +168,7 @@ inline void RegisterComponentDoubles()
     RegisterClassCallbacksOf<CameraDouble>();
     RegisterClassCallbacksOf<GUILayerDouble>();
     RegisterClassCallbacksOf<CanvasDouble>();
+    RegisterClassCallbacksOf<ScriptBehaviourDouble>();
     RegisterClassCallbacksOf<MaterialDouble>();
 }
 
