@@ -11,7 +11,8 @@
 namespace
 {
 typedef ComponentClassIDList ClassIDList;
-typedef std::map<int, ClassIDList, std::less<int>, StlAllocator<std::pair<const int, ClassIDList>, kMemResource>>
+typedef std::map<int, ClassIDList, std::less<int>,
+                 StlAllocator<std::pair<const int, ClassIDList>, kMemResource>>
     ClassIDListMap;
 typedef std::set<int, std::less<int>, StlAllocator<int, kMemResource>> ClassIDSet;
 
@@ -123,11 +124,11 @@ void RegisterRequirements()
         for (const char* b : physics3D)
             AddPair(conflicts, a, b);
 
-    const char* const multiple[] = {"HingeJoint",      "FixedJoint",       "CharacterJoint",     "ConfigurableJoint",
-                                    "SpringJoint",     "AudioSource",      "OffMeshLink",        "Skybox",
-                                    "ScriptBehaviour", "NetworkView",      "BoxCollider",        "SphereCollider",
-                                    "CapsuleCollider", "MeshCollider",     "CircleCollider2D",   "BoxCollider2D",
-                                    "EdgeCollider2D",  "PolygonCollider2D"};
+    const char* const multiple[] = {
+        "HingeJoint",    "FixedJoint",     "CharacterJoint",   "ConfigurableJoint", "SpringJoint",
+        "AudioSource",   "OffMeshLink",    "Skybox",           "ScriptBehaviour",   "NetworkView",
+        "BoxCollider",   "SphereCollider", "CapsuleCollider",  "MeshCollider",      "CircleCollider2D",
+        "BoxCollider2D", "EdgeCollider2D", "PolygonCollider2D"};
     for (const char* name : multiple)
         AddMultipleInclusion(name);
 }

@@ -78,7 +78,8 @@ int GetHighestComponentClassID()
     return s_HighestComponentClassID;
 }
 
-// Class set-up ------------------------------------------------------------------------------------------------
+// Class set-up
+// ------------------------------------------------------------------------------------------------
 
 GameObject::GameObject(MemoryLabel label, ObjectCreateMode mode)
     : EditorExtension(label, mode), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(false),
@@ -142,7 +143,8 @@ void GameObject::Reset()
     m_Tag = 0;
 }
 
-// Names, flags, layer, tag --------------------------------------------------------------------------------------
+// Names, flags, layer, tag
+// --------------------------------------------------------------------------------------
 
 void GameObject::SetName(const char* name)
 {
@@ -161,8 +163,9 @@ void GameObject::SetLayer(int layer)
 {
     if (uint32_t(layer) >= uint32_t(kLayerCount))
     {
-        LogEngineMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, "",
-                         915, kLogError, 0);
+        LogEngineMessage(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, "", 915,
+            kLogError, 0);
         return;
     }
     m_Layer = uint32_t(layer);
@@ -176,7 +179,8 @@ void GameObject::SetTag(uint16_t tag)
     SendMessage(EngineMessages::kLayersChanged);
 }
 
-// Component list --------------------------------------------------------------------------------------------------
+// Component list
+// --------------------------------------------------------------------------------------------------
 
 int GameObject::GetComponentIndex(const Component* component) const
 {
@@ -267,7 +271,8 @@ void GameObject::SwapComponents(int a, int b)
     std::swap(m_Component[size_t(a)], m_Component[size_t(b)]);
 }
 
-// Activation --------------------------------------------------------------------------------------------------------
+// Activation
+// --------------------------------------------------------------------------------------------------------
 
 bool GameObject::IsActiveInHierarchy() const
 {
@@ -281,9 +286,9 @@ bool GameObject::IsActiveInHierarchy() const
         if (parent != nullptr)
         {
             GameObject* parentObject = parent->GetGameObjectPtr();
-            m_IsActiveCached = (m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy())
-                                   ? 1
-                                   : 0;
+            m_IsActiveCached =
+                (m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy()) ? 1
+                                                                                                          : 0;
         }
     }
     return m_IsActiveCached != 0;
@@ -334,7 +339,8 @@ void GameObject::PropagateActivation(int operation)
 {
     ActivationQueue queue;
     ActivateAwakeRecursively(operation, queue);
-    AwakeQueuedObjectsFunction awake = s_AwakeQueuedObjects != nullptr ? s_AwakeQueuedObjects : &AwakeInQueueOrder;
+    AwakeQueuedObjectsFunction awake =
+        s_AwakeQueuedObjects != nullptr ? s_AwakeQueuedObjects : &AwakeInQueueOrder;
     awake(queue.instanceIDs.data(), queue.instanceIDs.size(), 8);
 }
 
@@ -404,7 +410,8 @@ void GameObject::WillDestroyGameObject()
             component->OnWillDestroyComponent();
 }
 
-// Supported messages and the active lists ------------------------------------------------------------------------
+// Supported messages and the active lists
+// ------------------------------------------------------------------------
 
 void GameObject::RefreshSupportedMessages()
 {
@@ -450,7 +457,8 @@ void GameObject::OnAfterLoad(int awakeMode)
     UpdateActiveListMembership();
 }
 
-// Engine messages -------------------------------------------------------------------------------------------------
+// Engine messages
+// -------------------------------------------------------------------------------------------------
 
 void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
 {
@@ -515,11 +523,12 @@ void SendMessageIfHandled(Object& receiver, const MessageIdentifier& message, Me
         table->HandleMessage(&receiver, classID, message.messageID, data);
 }
 
-void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
-                                        int parameterClassID)
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message,
+                                        MessageHandlerFunction handler, int parameterClassID)
 {
     GrowForwarders(classID);
-    (*s_MessageForwarders)[size_t(classID)].RegisterMessageCallback(message.messageID, handler, parameterClassID);
+    (*s_MessageForwarders)[size_t(classID)].RegisterMessageCallback(message.messageID, handler,
+                                                                    parameterClassID);
 }
 
 void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
@@ -571,7 +580,8 @@ MessageHandlerTable* GameObject::GetMessageHandlerTable()
     return s_MessageHandlerTable;
 }
 
-// Loading ----------------------------------------------------------------------------------------------------------
+// Loading
+// ----------------------------------------------------------------------------------------------------------
 
 void GameObject::CheckConsistency()
 {
@@ -584,9 +594,10 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
-        LogEngineMessage(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
-                                      Object::ClassIDToString(m_Component[i].classID).c_str()),
-                         0, "", 843, kLogError, GetInstanceID());
+        LogEngineMessage(
+            FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
+                         Object::ClassIDToString(m_Component[i].classID).c_str()),
+            0, "", 843, kLogError, GetInstanceID());
         RemoveComponentRecord(int(i));
     }
 
@@ -677,8 +688,8 @@ void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
 
     if (kept == nullptr)
     {
-        LogEngineMessage("Transform component could not be found on game object. Adding one!", 0, "", 814, kLogError,
-                         GetInstanceID());
+        LogEngineMessage("Transform component could not be found on game object. Adding one!", 0, "", 814,
+                         kLogError, GetInstanceID());
         kept = static_cast<Transform*>(AddComponent(*this, ClassID::Transform, nullptr, nullptr));
         if (kept == nullptr)
             return;
@@ -724,7 +735,8 @@ void GameObject::MergeDuplicateTransform(Transform& dropped, Transform& kept, bo
         kept.TakeLocalStateOf(dropped);
 }
 
-// Stored form -------------------------------------------------------------------------------------------------------
+// Stored form
+// -------------------------------------------------------------------------------------------------------
 
 template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
 {
@@ -747,8 +759,8 @@ IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 void RegisterGameObjectClasses()
 {
-    RegisterClassCallbacks(ClassID::GameObject, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
-                           &GameObject::CleanupClass);
+    RegisterClassCallbacks(ClassID::GameObject, &GameObject::RegisterClass, &GameObject::InitializeClass,
+                           nullptr, &GameObject::CleanupClass);
     RegisterClassCallbacksOf<Component>();
     RegisterClassCallbacksOf<Transform>();
 }

@@ -124,7 +124,10 @@ class GameObject : public EditorExtension
     int CountDerivedComponents(int classID) const;
     // The first component deriving from a class of classID's conflict list, or null.
     Component* FindConflictingComponent(int classID) const;
-    template <class T> T* QueryComponent() const { return static_cast<T*>(FindComponentDerivedFrom(T::kClassID)); }
+    template <class T> T* QueryComponent() const
+    {
+        return static_cast<T*>(FindComponentDerivedFrom(T::kClassID));
+    }
 
     // Appends the component, passes the hide flags, links it, runs its after-load step (8 when this
     // game object is active in the hierarchy, else 0), sends OnDidAddComponent and refreshes the mask.
@@ -165,8 +168,8 @@ class GameObject : public EditorExtension
     bool WillHandleMessage(const MessageIdentifier& message) const;
 
     // Handler registration of component classes, from their class callbacks.
-    static void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
-                                       int parameterClassID);
+    static void RegisterMessageHandler(int classID, const MessageIdentifier& message,
+                                       MessageHandlerFunction handler, int parameterClassID);
     static void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
                                            MessageCanHandleFunction canHandle);
     // Creates the table and numbers the engine messages.

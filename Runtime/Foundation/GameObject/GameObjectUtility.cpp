@@ -61,28 +61,31 @@ bool CheckRequiredClassIsConcrete(GameObject& gameObject, int requiredClassID, E
         names += ClassName(concrete[i]);
         names += "'";
     }
-    SetError(error, FormatString("Adding component failed. Add required component of type %s to the game object '%s' "
-                                 "first.",
-                                 names.c_str(), gameObject.GetName()));
+    SetError(error, FormatString(
+                        "Adding component failed. Add required component of type %s to the game object '%s' "
+                        "first.",
+                        names.c_str(), gameObject.GetName()));
     return false;
 }
 
-bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass* scriptClass, ComponentsToAdd& pending,
-                            ComponentsToAdd& creation, EngineString* error)
+bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
+                            ComponentsToAdd& pending, ComponentsToAdd& creation, EngineString* error)
 {
     const char* className = ClassName(classID);
     const char* objectName = gameObject.GetName();
 
     if (!Object::IsDerivedFromClassID(classID, ClassID::Component))
     {
-        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+        SetError(error,
+                 FormatString("Can't add component because '%s' is not derived from Component.", className));
         return false;
     }
     if (Component* existing = gameObject.FindConflictingComponent(classID))
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
-                                     "derived component!",
-                                     className, objectName, existing->GetClassName().c_str()));
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
+                              "derived component!",
+                              className, objectName, existing->GetClassName().c_str()));
         return false;
     }
     const ComponentClassIDList conflicts = FindConflictingComponents(classID);
@@ -92,25 +95,28 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
         {
             if (!Object::IsDerivedFromClassID(entry.classID, conflicting))
                 continue;
-            SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived "
-                                         "component!",
-                                         className, objectName, ClassName(conflicting)));
+            SetError(error,
+                     FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived "
+                                  "component!",
+                                  className, objectName, ClassName(conflicting)));
             return false;
         }
     }
     if (gameObject.CountDerivedComponents(classID) > 0 && !DoesComponentAllowMultipleInclusion(classID))
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because such a component is already added to the "
-                                     "game object!",
-                                     className, objectName));
+        SetError(error, FormatString(
+                            "Can't add component '%s' to %s because such a component is already added to the "
+                            "game object!",
+                            className, objectName));
         return false;
     }
     const ClassInfo* info = Object::GetClassInfo(classID);
     if (info != nullptr && info->isAbstract)
     {
-        SetError(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type "
-                                     "that is derived from '%s' instead.",
-                                     className, className));
+        SetError(error, FormatString(
+                            "Cannot add component of type '%s' because it is abstract. Add component of type "
+                            "that is derived from '%s' instead.",
+                            className, className));
         return false;
     }
 
@@ -133,9 +139,11 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
 
 Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAdd& entry, EngineString* error)
 {
-    if (entry.classID == ClassID::Transform && gameObject.FindComponentExactClass(ClassID::Transform) != nullptr)
+    if (entry.classID == ClassID::Transform &&
+        gameObject.FindComponentExactClass(ClassID::Transform) != nullptr)
     {
-        SetError(error, FormatString("Can't add a %s component because one is already added.", ClassName(entry.classID)));
+        SetError(error, FormatString("Can't add a %s component because one is already added.",
+                                     ClassName(entry.classID)));
         return nullptr;
     }
     Object* produced = Object::CreateByClassID(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -150,7 +158,8 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAd
     component->Reset();
     gameObject.AttachComponent(*component);
 
-    if (entry.scriptClass != nullptr && s_ScriptingHooks != nullptr && s_ScriptingHooks->setupScriptBehaviour != nullptr)
+    if (entry.scriptClass != nullptr && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->setupScriptBehaviour != nullptr)
     {
         bool alive = s_ScriptingHooks->setupScriptBehaviour(*component, entry.scriptClass);
         if (!alive || Object::LookupInstanceID(instanceID) != component)
@@ -248,22 +257,24 @@ void DestroyComponentChecked(Component& component, bool force)
     }
     if (GetDisableImmediateDestruction())
     {
-        LogEngineMessage("Destroying components immediately is not permitted during physics trigger/contact, animation "
-                         "event callbacks or OnValidate. You must use Destroy instead.",
-                         0, "", __LINE__, kLogError, component.GetInstanceID());
+        LogEngineMessage(
+            "Destroying components immediately is not permitted during physics trigger/contact, animation "
+            "event callbacks or OnValidate. You must use Destroy instead.",
+            0, "", __LINE__, kLogError, component.GetInstanceID());
         return;
     }
     if (gameObject->IsDestroying())
     {
-        LogEngineMessage("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
-                         "or OnDestroy.",
-                         0, "", __LINE__, kLogError, 0);
+        LogEngineMessage(
+            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
+            "or OnDestroy.",
+            0, "", __LINE__, kLogError, 0);
         return;
     }
     if (gameObject->IsActivating())
     {
-        LogEngineMessage("Cannot destroy Component while GameObject is being activated or deactivated.", 0, "",
-                         __LINE__, kLogError, gameObject->GetInstanceID());
+        LogEngineMessage("Cannot destroy Component while GameObject is being activated or deactivated.", 0,
+                         "", __LINE__, kLogError, gameObject->GetInstanceID());
         return;
     }
     EngineString error;
@@ -274,11 +285,12 @@ void DestroyComponentChecked(Component& component, bool force)
     }
     if (component.GetClassID() == ClassID::RectTransform)
     {
-        LogEngineMessage(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game "
-                                      "object, please call 'Destroy' on the game object instead. Destroying the "
-                                      "RectTransform component is not allowed.",
-                                      gameObject->GetName()),
-                         0, "", __LINE__, kLogError, component.GetInstanceID());
+        LogEngineMessage(
+            FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game "
+                         "object, please call 'Destroy' on the game object instead. Destroying the "
+                         "RectTransform component is not allowed.",
+                         gameObject->GetName()),
+            0, "", __LINE__, kLogError, component.GetInstanceID());
         return;
     }
 
@@ -304,16 +316,18 @@ void DestroyGameObjectChecked(GameObject& gameObject)
 {
     if (GetDisableImmediateDestruction())
     {
-        LogEngineMessage("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
-                         "animation event callbacks or OnValidate. You must use Destroy instead.",
-                         0, "", __LINE__, kLogError, gameObject.GetInstanceID());
+        LogEngineMessage(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+            "animation event callbacks or OnValidate. You must use Destroy instead.",
+            0, "", __LINE__, kLogError, gameObject.GetInstanceID());
         return;
     }
     if (gameObject.IsDestroying())
     {
-        LogEngineMessage("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
-                         "or OnDestroy.",
-                         0, "", __LINE__, kLogError, 0);
+        LogEngineMessage(
+            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
+            "or OnDestroy.",
+            0, "", __LINE__, kLogError, 0);
         return;
     }
     if (gameObject.IsActivating())
@@ -345,7 +359,8 @@ const ComponentScriptingHooks* GetComponentScriptingHooks()
     return s_ScriptingHooks;
 }
 
-// Adding ----------------------------------------------------------------------------------------------------------
+// Adding
+// ----------------------------------------------------------------------------------------------------------
 
 Component* AddComponentToGameObject(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
                                     EngineString* error)
@@ -370,7 +385,8 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, Scripti
 
 Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scriptClass, EngineString* error)
 {
-    if (scriptClass != nullptr && s_ScriptingHooks != nullptr && s_ScriptingHooks->ensureRuntimeScript != nullptr)
+    if (scriptClass != nullptr && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->ensureRuntimeScript != nullptr)
         s_ScriptingHooks->ensureRuntimeScript(scriptClass);
     return AddComponentToGameObject(gameObject, classID, scriptClass, error);
 }
@@ -392,7 +408,8 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, Eng
     if (classID == -1)
         SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", name));
     else
-        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", name));
+        SetError(error,
+                 FormatString("Can't add component because '%s' is not derived from Component.", name));
     return nullptr;
 }
 
@@ -425,7 +442,8 @@ GameObject* CreateGameObjectWithComponents(const char* name, const char* compone
     return gameObject;
 }
 
-// Removing ----------------------------------------------------------------------------------------------------------
+// Removing
+// ----------------------------------------------------------------------------------------------------------
 
 EngineString GetComponentDisplayName(const Component& component)
 {
@@ -439,10 +457,12 @@ bool CanRemoveComponent(Component& component, EngineString* error)
         return false;
     if (component.GetClassID() == ClassID::Transform)
     {
-        SetError(error, FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, "
-                                     "please call 'Destroy' on the game object instead. Destroying the transform "
-                                     "component is not allowed.",
-                                     gameObject->GetName()));
+        SetError(
+            error,
+            FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, "
+                         "please call 'Destroy' on the game object instead. Destroying the transform "
+                         "component is not allowed.",
+                         gameObject->GetName()));
         return false;
     }
 
@@ -475,7 +495,8 @@ bool CanRemoveComponent(Component& component, EngineString* error)
     return true;
 }
 
-// Destroying ---------------------------------------------------------------------------------------------------------
+// Destroying
+// ---------------------------------------------------------------------------------------------------------
 
 bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
 {
@@ -515,9 +536,10 @@ void DestroyObjectImmediateChecked(Object* object, bool force)
     else if (Object::IsDerivedFromClassID(classID, ClassID::GameObject))
         DestroyGameObjectChecked(*static_cast<GameObject*>(object));
     else if (Object::IsDerivedFromClassID(classID, ClassID::AssetBundle))
-        LogEngineMessage("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
-                         "asset bundle.",
-                         0, "", __LINE__, kLogError, object->GetInstanceID());
+        LogEngineMessage(
+            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+            "asset bundle.",
+            0, "", __LINE__, kLogError, object->GetInstanceID());
     else
         DestroySingleObject(object);
 }

@@ -28,6 +28,14 @@ struct ComponentScriptingHooks
     bool (*setupScriptBehaviour)(Component& behaviour, ScriptingClass* scriptClass);
     // The class's name without namespace.
     const char* (*getClassName)(ScriptingClass* scriptClass);
+    // The object's managed wrapper (made when it has none); null when none can be made.
+    ScriptingObject* (*wrapperForObject)(Object* object);
+    // The scripting class of a managed System.Type; null for null.
+    ScriptingClass* (*classFromSystemType)(ScriptingObject* managedType);
+    // Whether the class is, derives from or implements the base.
+    bool (*classIsSubclassOf)(ScriptingClass* scriptClass, ScriptingClass* baseClass);
+    // The managed class that script components derive from.
+    ScriptingClass* (*behaviourBaseClass)();
 };
 // Null uninstalls. The table is not copied.
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);
@@ -40,7 +48,8 @@ const ComponentScriptingHooks* GetComponentScriptingHooks();
 Component* AddComponentToGameObject(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
                                     EngineString* error);
 // The same, with the script's runtime script made sure of first.
-Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scriptClass, EngineString* error);
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
+                        EngineString* error);
 // An engine class name (a leading "KavraEngine." is dropped) or a script class name.
 Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error);
 

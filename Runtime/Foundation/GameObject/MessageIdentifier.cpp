@@ -79,12 +79,13 @@ void MessageData::SetPointer(void* pointer, int kind)
     value = uint64_t(reinterpret_cast<uintptr_t>(pointer));
 }
 
-// MessageIdentifier ---------------------------------------------------------------------------------------------
+// MessageIdentifier
+// ---------------------------------------------------------------------------------------------
 
 MessageIdentifier::MessageIdentifier(const char* name, int messageOptions, int parameterClass,
                                      const char* parameterTypeName)
-    : messageName(name), scriptParameterName(parameterTypeName), messageID(-1), parameterClassID(parameterClass),
-      options(messageOptions)
+    : messageName(name), scriptParameterName(parameterTypeName), messageID(-1),
+      parameterClassID(parameterClass), options(messageOptions)
 {
     MessageListNode& sentinel = MessageList();
     MessageListNode* node = KAVRA_NEW(MessageListNode, kMemPermanent)();
@@ -156,24 +157,27 @@ MessageIdentifier::SortedMessages MessageIdentifier::GetSortedMessages(bool notN
         if (inserted.second)
             continue;
         const MessageIdentifier& first = inserted.first->second;
-        EngineString conflict = EngineString("There are conflicting definitions of the message: ") +
-                                message->messageName +
-                                ". The parameter of one message has to be the same across all definitions of that "
-                                "message.";
+        EngineString conflict =
+            EngineString("There are conflicting definitions of the message: ") + message->messageName +
+            ". The parameter of one message has to be the same across all definitions of that "
+            "message.";
         if (first.parameterClassID != message->parameterClassID)
             LogEngineMessage(conflict, 0, "", __LINE__, kLogError, 0);
         if (!SameText(first.scriptParameterName, message->scriptParameterName))
             LogEngineMessage(conflict, 0, "", __LINE__, kLogError, 0);
         if (first.options != message->options)
-            LogEngineMessage(EngineString("There are conflicting options of the message: ") + message->messageName, 0,
-                             "", __LINE__, kLogError, 0);
+            LogEngineMessage(EngineString("There are conflicting options of the message: ") +
+                                 message->messageName,
+                             0, "", __LINE__, kLogError, 0);
     }
     return sorted;
 }
 
-// MessageForwarder ----------------------------------------------------------------------------------------------
+// MessageForwarder
+// ----------------------------------------------------------------------------------------------
 
-void MessageForwarder::RegisterMessageCallback(int messageID, MessageHandlerFunction handler, int parameterClassID)
+void MessageForwarder::RegisterMessageCallback(int messageID, MessageHandlerFunction handler,
+                                               int parameterClassID)
 {
     if (messageID < 0)
         return;
@@ -186,7 +190,8 @@ void MessageForwarder::RegisterMessageCallback(int messageID, MessageHandlerFunc
     m_ParameterClassIDs[size_t(messageID)] = parameterClassID;
 }
 
-void MessageForwarder::RegisterAllMessagesCallback(MessageHandlerFunction handler, MessageCanHandleFunction canHandle)
+void MessageForwarder::RegisterAllMessagesCallback(MessageHandlerFunction handler,
+                                                   MessageCanHandleFunction canHandle)
 {
     m_GenericHandler = handler;
     m_CanHandle = canHandle;
@@ -252,7 +257,8 @@ bool MessageForwarder::WillHandleMessage(Object* receiver, const MessageIdentifi
     return m_CanHandle(receiver, message.messageID, data);
 }
 
-// MessageHandlerTable -------------------------------------------------------------------------------------------
+// MessageHandlerTable
+// -------------------------------------------------------------------------------------------
 
 void MessageHandlerTable::Initialize()
 {
@@ -306,10 +312,11 @@ void MessageHandlerTable::ResolveCallbacks(const MessageForwarders& forwarders)
                     supported = true;
                 else
                 {
-                    LogEngineMessage(FormatString("The message: %s in the class with classID: %d uses a parameter type "
-                                                  "that is different from the message's parameter type: %d != %d.",
-                                                  message.messageName, c, declared, message.parameterClassID),
-                                     0, "", __LINE__, kLogError, 0);
+                    LogEngineMessage(
+                        FormatString("The message: %s in the class with classID: %d uses a parameter type "
+                                     "that is different from the message's parameter type: %d != %d.",
+                                     message.messageName, c, declared, message.parameterClassID),
+                        0, "", __LINE__, kLogError, 0);
                     supported = false;
                 }
             }
@@ -335,7 +342,8 @@ int MessageHandlerTable::MessageNameToID(const char* name) const
     return it != m_NameToID.end() ? it->second : -1;
 }
 
-// The engine messages ---------------------------------------------------------------------------------------------
+// The engine messages
+// ---------------------------------------------------------------------------------------------
 
 namespace EngineMessages
 {
@@ -377,12 +385,14 @@ MessageIdentifier kOnWillRenderObject("OnWillRenderObject", kScriptsIfEnabled);
 MessageIdentifier kPreCull("OnPreCull", kScriptsIfEnabled);
 MessageIdentifier kPostRender("OnPostRender", kScriptsIfEnabled);
 MessageIdentifier kPreRender("OnPreRender", kScriptsIfEnabled);
-MessageIdentifier kControllerColliderHit("OnControllerColliderHit", kScripts, kMessageParamControllerColliderHit);
+MessageIdentifier kControllerColliderHit("OnControllerColliderHit", kScripts,
+                                         kMessageParamControllerColliderHit);
 MessageIdentifier kAnimatorMove("OnAnimatorMove", kScriptsIfEnabled);
 MessageIdentifier kAnimatorMoveBuiltin("OnAnimatorMoveBuiltin", 0, kMessageParamAnimatorMove);
 MessageIdentifier kAnimatorIK("OnAnimatorIK", kScriptsIfEnabled, kMessageParamInt);
 MessageIdentifier kForceRecreateCollider("ForceRecreateCollider", 0);
-MessageIdentifier kRecreateRigidBodyDependencies2D("RecreateRigidBodyDependencies2D", 0, ClassID::Rigidbody2D);
+MessageIdentifier kRecreateRigidBodyDependencies2D("RecreateRigidBodyDependencies2D", 0,
+                                                   ClassID::Rigidbody2D);
 MessageIdentifier kServerInitialized("OnServerInitialized", kScripts, kMessageParamInt, "NetworkPlayer");
 MessageIdentifier kPlayerConnected("OnPlayerConnected", kScripts, kMessageParamInt, "NetworkPlayer");
 MessageIdentifier kConnectedToServer("OnConnectedToServer", kScripts);
@@ -390,8 +400,8 @@ MessageIdentifier kPlayerDisconnected("OnPlayerDisconnected", kScripts, kMessage
 MessageIdentifier kDisconnectedFromServer("OnDisconnectedFromServer", kScripts, kMessageParamInt,
                                           "NetworkDisconnection");
 MessageIdentifier kFailedToConnect("OnFailedToConnect", kScripts, kMessageParamInt, "NetworkConnectionError");
-MessageIdentifier kFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", kScripts, kMessageParamInt,
-                                                 "NetworkConnectionError");
+MessageIdentifier kFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", kScripts,
+                                                 kMessageParamInt, "NetworkConnectionError");
 MessageIdentifier kDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", kScripts, kMessageParamInt,
                                                 "NetworkDisconnection");
 MessageIdentifier kMasterServerEvent("OnMasterServerEvent", kScripts, kMessageParamInt, "MasterServerEvent");

@@ -160,7 +160,10 @@ public:
 
     // Of a numbered message; messageID must be 0 .. GetMessageCount() - 1.
     const char* GetMessageName(int messageID) const { return m_Identifiers[size_t(messageID)].messageName; }
-    int GetMessageParameterClassID(int messageID) const { return m_Identifiers[size_t(messageID)].parameterClassID; }
+    int GetMessageParameterClassID(int messageID) const
+    {
+        return m_Identifiers[size_t(messageID)].parameterClassID;
+    }
     MessageIdentifier GetMessageIdentifier(int messageID) const { return m_Identifiers[size_t(messageID)]; }
     // -1 for a name that is not numbered.
     int MessageNameToID(const char* name) const;
@@ -183,7 +186,8 @@ template <class T, void (T::*Method)()> void MessageHandler(Object* receiver, in
 {
     (static_cast<T*>(receiver)->*Method)();
 }
-template <class T, void (T::*Method)(MessageData&)> void MessageHandlerWithData(Object* receiver, int, MessageData& data)
+template <class T, void (T::*Method)(MessageData&)>
+void MessageHandlerWithData(Object* receiver, int, MessageData& data)
 {
     (static_cast<T*>(receiver)->*Method)(data);
 }

@@ -87,19 +87,24 @@ TEST_F(ComponentRulesTest, EveryAddRefusalText)
     };
     const Case cases[] = {
         {physics, ClassID::Collider2D,
-         "Can't add component 'Collider2D' to Crate because it conflicts with the existing 'BoxCollider' derived "
+         "Can't add component 'Collider2D' to Crate because it conflicts with the existing 'BoxCollider' "
+         "derived "
          "component!"},
         {physics, ClassID::Pipeline, nullptr},
         {physics, ClassID::Pipeline,
-         "Can't add component 'Pipeline' to Crate because such a component is already added to the game object!"},
+         "Can't add component 'Pipeline' to Crate because such a component is already added to the game "
+         "object!"},
         {physics, ClassID::Transform,
-         "Can't add component 'Transform' to Crate because such a component is already added to the game object!"},
+         "Can't add component 'Transform' to Crate because such a component is already added to the game "
+         "object!"},
         {sprite, ClassID::TextMesh,
-         "Can't add component 'MeshRenderer' to Sprite because it conflicts with the existing 'SpriteRenderer' "
+         "Can't add component 'MeshRenderer' to Sprite because it conflicts with the existing "
+         "'SpriteRenderer' "
          "derived component!"},
         {physics, ClassID::Material, "Can't add component because 'Material' is not derived from Component."},
         {sprite, ClassID::Collider,
-         "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived "
+         "Cannot add component of type 'Collider' because it is abstract. Add component of type that is "
+         "derived "
          "from 'Collider' instead."},
     };
     for (const Case& c : cases)
@@ -124,25 +129,30 @@ TEST_F(ComponentRulesTest, EveryAddRefusalText)
 TEST_F(ComponentRulesTest, ConflictWithAComponentOfTheSameCallIsRefused)
 {
     GameObject& gameObject = MakeObject("Rig");
-    ComponentClassIDList& requirements = const_cast<ComponentClassIDList&>(FindComponentRequirements(ClassID::Camera));
+    ComponentClassIDList& requirements =
+        const_cast<ComponentClassIDList&>(FindComponentRequirements(ClassID::Camera));
     requirements.push_back(ClassID::BoxCollider);
     requirements.push_back(ClassID::Rigidbody2D);
     EngineString error;
     EXPECT_EQ(AddComponentToGameObject(gameObject, ClassID::Camera, nullptr, &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "Can't add component 'Rigidbody2D' to Rig because it conflicts with the 'Collider' derived "
-                     "component!");
+    EXPECT_STREQ(error.c_str(),
+                 "Can't add component 'Rigidbody2D' to Rig because it conflicts with the 'Collider' derived "
+                 "component!");
     EXPECT_EQ(gameObject.GetComponentCount(), 1);
 }
 
 TEST_F(ComponentRulesTest, AbstractRequirementNamesTheConcreteClasses)
 {
     GameObject& gameObject = MakeObject("Needy");
-    ComponentClassIDList& requirements = const_cast<ComponentClassIDList&>(FindComponentRequirements(ClassID::Camera));
+    ComponentClassIDList& requirements =
+        const_cast<ComponentClassIDList&>(FindComponentRequirements(ClassID::Camera));
     requirements.push_back(ClassID::Collider);
     EngineString error;
     EXPECT_EQ(AddComponentToGameObject(gameObject, ClassID::Camera, nullptr, &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "Adding component failed. Add required component of type 'BoxCollider' or 'SphereCollider' to "
-                     "the game object 'Needy' first.");
+    EXPECT_STREQ(
+        error.c_str(),
+        "Adding component failed. Add required component of type 'BoxCollider' or 'SphereCollider' to "
+        "the game object 'Needy' first.");
 }
 
 TEST_F(ComponentRulesTest, AddByNameStripsTheEnginePrefixAndReportsUnknownNames)
@@ -167,15 +177,19 @@ int s_SetupCalls = 0;
 TEST_F(ComponentRulesTest, AddByNameFallsBackToScriptClasses)
 {
     static const ComponentScriptingHooks hooks = {
-        [](const char* name) -> ScriptingClass* {
-            return std::string(name) == "CarController" ? kFakeScriptClass : nullptr;
-        },
+        [](const char* name) -> ScriptingClass*
+        { return std::string(name) == "CarController" ? kFakeScriptClass : nullptr; },
         [](ScriptingClass*) { return true; },
-        [](Component&, ScriptingClass* scriptClass) {
+        [](Component&, ScriptingClass* scriptClass)
+        {
             ++s_SetupCalls;
             return scriptClass == kFakeScriptClass;
         },
         [](ScriptingClass*) { return "CarController"; },
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     SetComponentScriptingHooks(&hooks);
     GameObject& gameObject = MakeObject("Car");
@@ -210,7 +224,8 @@ TEST_F(ComponentRulesTest, OnlyComponentSatisfyingADerivedRequirementCannotBeRem
 {
     GameObject& gameObject = MakeObject("Hinge", {ClassID::BoxCollider});
     // A component that requires Collider: the only BoxCollider must stay.
-    ComponentClassIDList& requirements = const_cast<ComponentClassIDList&>(FindComponentRequirements(ClassID::Pipeline));
+    ComponentClassIDList& requirements =
+        const_cast<ComponentClassIDList&>(FindComponentRequirements(ClassID::Pipeline));
     requirements.push_back(ClassID::Collider);
     AddComponentToGameObject(gameObject, ClassID::Pipeline, nullptr, nullptr);
     Component* box = gameObject.FindComponentExactClass(ClassID::BoxCollider);
@@ -232,7 +247,8 @@ TEST_F(ComponentRulesTest, OnlyComponentSatisfyingADerivedRequirementCannotBeRem
     EXPECT_TRUE(error.empty());
     DestroyObjectImmediateChecked(box, false);
     EXPECT_EQ(gameObject.FindComponentExactClass(ClassID::BoxCollider), nullptr);
-    EXPECT_EQ(ClassesOf(gameObject), (std::vector<int>{ClassID::Transform, ClassID::Pipeline, ClassID::SphereCollider}));
+    EXPECT_EQ(ClassesOf(gameObject),
+              (std::vector<int>{ClassID::Transform, ClassID::Pipeline, ClassID::SphereCollider}));
 }
 
 TEST_F(ComponentRulesTest, RemovalRefusalsNameAllDependents)
@@ -244,8 +260,10 @@ TEST_F(ComponentRulesTest, RemovalRefusalsNameAllDependents)
     EXPECT_STREQ(error.c_str(), "Can't remove Rigidbody because HingeJoint, FixedJoint depends on it");
 
     EXPECT_FALSE(CanRemoveComponent(gameObject.GetTransform(), &error));
-    EXPECT_STREQ(error.c_str(), "Can't destroy Transform component of 'Body'. If you want to destroy the game object, please "
-                     "call 'Destroy' on the game object instead. Destroying the transform component is not allowed.");
+    EXPECT_STREQ(
+        error.c_str(),
+        "Can't destroy Transform component of 'Body'. If you want to destroy the game object, please "
+        "call 'Destroy' on the game object instead. Destroying the transform component is not allowed.");
 
     // Forced removal skips the requirement check; the joints stay.
     DestroyObjectImmediateChecked(rigidbody, true);
@@ -260,7 +278,8 @@ TEST_F(ComponentRulesTest, DestroyingAComponentDeactivatesAndTellsItFirst)
     int id = component->GetInstanceID();
     Record().clear();
     DestroyObjectImmediateChecked(component, false);
-    EXPECT_EQ(Record(), (std::vector<std::string>{"deactivate Host.Pipeline 2", "willdestroy Host.Pipeline"}));
+    EXPECT_EQ(Record(),
+              (std::vector<std::string>{"deactivate Host.Pipeline 2", "willdestroy Host.Pipeline"}));
     EXPECT_EQ(Object::LookupInstanceID(id), nullptr);
     EXPECT_EQ(gameObject.GetComponentCount(), 1);
 }
@@ -275,12 +294,14 @@ TEST_F(ComponentRulesTest, DestroyRefusals)
         DestroyObjectImmediateChecked(component, false);
         DestroyObjectImmediateChecked(&gameObject, false);
         SetDisableImmediateDestruction(false);
-        EXPECT_TRUE(HasLogEntry(capture, "Destroying components immediately is not permitted during physics "
-                                         "trigger/contact, animation event callbacks or OnValidate. You must use "
-                                         "Destroy instead."));
-        EXPECT_TRUE(HasLogEntry(capture, "Destroying GameObjects immediately is not permitted during physics "
-                                         "trigger/contact, animation event callbacks or OnValidate. You must use "
-                                         "Destroy instead."));
+        EXPECT_TRUE(HasLogEntry(capture,
+                                "Destroying components immediately is not permitted during physics "
+                                "trigger/contact, animation event callbacks or OnValidate. You must use "
+                                "Destroy instead."));
+        EXPECT_TRUE(HasLogEntry(capture,
+                                "Destroying GameObjects immediately is not permitted during physics "
+                                "trigger/contact, animation event callbacks or OnValidate. You must use "
+                                "Destroy instead."));
     }
     {
         // Destroying from inside the object's own deactivation.
@@ -288,7 +309,8 @@ TEST_F(ComponentRulesTest, DestroyRefusals)
         static Component* s_Component;
         s_Target = &gameObject;
         s_Component = component;
-        Find<RecordingComponent>(gameObject).onDeactivate = [](RecordingBase<Component>&) {
+        Find<RecordingComponent>(gameObject).onDeactivate = [](RecordingBase<Component>&)
+        {
             DestroyObjectImmediateChecked(s_Target, false);
             DestroyObjectImmediateChecked(s_Component, false);
             int count = 0;
@@ -296,8 +318,10 @@ TEST_F(ComponentRulesTest, DestroyRefusals)
         };
         ScopedLogCapture capture;
         gameObject.Deactivate(kNormalDeactivate);
-        EXPECT_TRUE(HasLogEntry(capture, "Cannot destroy GameObject while it is being activated or deactivated."));
-        EXPECT_TRUE(HasLogEntry(capture, "Cannot destroy Component while GameObject is being activated or deactivated."));
+        EXPECT_TRUE(
+            HasLogEntry(capture, "Cannot destroy GameObject while it is being activated or deactivated."));
+        EXPECT_TRUE(HasLogEntry(
+            capture, "Cannot destroy Component while GameObject is being activated or deactivated."));
         EXPECT_EQ(capture.Count(), 3u);
         Find<RecordingComponent>(gameObject).onDeactivate = nullptr;
     }
@@ -306,8 +330,9 @@ TEST_F(ComponentRulesTest, DestroyRefusals)
         ScopedLogCapture capture;
         DestroyObjectImmediateChecked(component, false);
         DestroyObjectImmediateChecked(&gameObject, false);
-        std::string text = "Destroying object multiple times. Don't use DestroyImmediate on the same object in "
-                           "OnDisable or OnDestroy.";
+        std::string text =
+            "Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+            "OnDisable or OnDestroy.";
         EXPECT_EQ(capture.Count(), 2u);
         EXPECT_TRUE(HasLogEntry(capture, text));
     }
@@ -320,9 +345,10 @@ TEST_F(ComponentRulesTest, RectTransformCannotBeDestroyedEvenWithForce)
     ASSERT_EQ(gameObject.GetComponentClassIDAtIndex(0), ClassID::RectTransform);
     ScopedLogCapture capture;
     DestroyObjectImmediateChecked(gameObject.GetTransformPtr(), true);
-    EXPECT_TRUE(HasLogEntry(capture, "Can't destroy RectTransform component of 'Panel'. If you want to destroy the game "
-                                     "object, please call 'Destroy' on the game object instead. Destroying the "
-                                     "RectTransform component is not allowed."));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "Can't destroy RectTransform component of 'Panel'. If you want to destroy the game "
+                 "object, please call 'Destroy' on the game object instead. Destroying the "
+                 "RectTransform component is not allowed."));
     EXPECT_NE(gameObject.GetTransformPtr(), nullptr);
 }
 
@@ -343,9 +369,10 @@ TEST_F(ComponentRulesTest, DestroyingAHierarchyDeletesEveryObjectOnce)
     EXPECT_EQ(count, 9);
     EXPECT_EQ(Object::GetRegisteredObjectCount(), before - 9);
     EXPECT_EQ(parent.GetTransform().GetChildrenCount(), 0u);
-    EXPECT_EQ(Record(), (std::vector<std::string>{"deactivate Grandchild.Pipeline 3", "deactivate Child.Pipeline 3",
-                                                  "deactivate Root.Pipeline 3", "willdestroy Root.Pipeline",
-                                                  "willdestroy Child.Pipeline", "willdestroy Grandchild.Pipeline"}));
+    EXPECT_EQ(Record(),
+              (std::vector<std::string>{"deactivate Grandchild.Pipeline 3", "deactivate Child.Pipeline 3",
+                                        "deactivate Root.Pipeline 3", "willdestroy Root.Pipeline",
+                                        "willdestroy Child.Pipeline", "willdestroy Grandchild.Pipeline"}));
 
     GameObject& asset = MakeObject("Bundle");
     auto* material = static_cast<NamedObject*>(

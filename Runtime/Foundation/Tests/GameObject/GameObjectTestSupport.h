@@ -133,22 +133,24 @@ inline void RecordLayersChanged(Object* receiver, int, MessageData&)
 inline void RecordDidAddComponent(Object* receiver, int, MessageData& data)
 {
     auto* added = static_cast<Component*>(data.GetObject());
-    Record().push_back("added " + static_cast<RecordingComponent*>(receiver)->Label() + " " + added->GetClassName());
+    Record().push_back("added " + static_cast<RecordingComponent*>(receiver)->Label() + " " +
+                       added->GetClassName());
 }
 
 inline void RegisterRecordingHandlers()
 {
-    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kLayersChanged, &RecordLayersChanged, 0);
-    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kDidAddComponent, &RecordDidAddComponent,
-                                       ClassID::Component);
+    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kLayersChanged,
+                                       &RecordLayersChanged, 0);
+    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kDidAddComponent,
+                                       &RecordDidAddComponent, ClassID::Component);
 }
 
 inline void RegisterComponentDoubles()
 {
     RegisterAllClasses();
     RegisterGameObjectClasses();
-    RegisterClassCallbacks(ClassID::Pipeline, &RecordingComponent::RegisterClass, &RegisterRecordingHandlers, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(ClassID::Pipeline, &RecordingComponent::RegisterClass, &RegisterRecordingHandlers,
+                           nullptr, nullptr);
     RegisterClassCallbacksOf<BehaviourDouble>();
     RegisterClassCallbacksOf<RectTransformDouble>();
     RegisterClassCallbacksOf<RendererDouble>();
@@ -211,7 +213,8 @@ protected:
     }
 
     // A game object with a Transform and the named components, active unless said otherwise.
-    static GameObject& MakeObject(const char* name, std::initializer_list<int> classIDs = {}, bool active = true)
+    static GameObject& MakeObject(const char* name, std::initializer_list<int> classIDs = {},
+                                  bool active = true)
     {
         auto* gameObject = static_cast<GameObject*>(
             Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));

@@ -9,7 +9,8 @@ namespace
 std::vector<std::string> ListNames(int list)
 {
     std::vector<std::string> names;
-    GetActiveGameObjectLists()->ForEach(list, [&](GameObject& gameObject) { names.push_back(gameObject.GetName()); });
+    GetActiveGameObjectLists()->ForEach(list, [&](GameObject& gameObject)
+                                        { names.push_back(gameObject.GetName()); });
     return names;
 }
 
@@ -21,8 +22,9 @@ TEST_F(GameObjectTest, LayerOutOfRangeIsRefusedWithTheRangeMessage)
     {
         ScopedLogCapture capture;
         gameObject.SetLayer(32);
-        EXPECT_TRUE(HasLogEntry(capture,
-                                "A game object can only be in one layer. The layer needs to be in the range [0...31]", 915));
+        EXPECT_TRUE(HasLogEntry(
+            capture, "A game object can only be in one layer. The layer needs to be in the range [0...31]",
+            915));
         gameObject.SetLayer(-1);
         EXPECT_EQ(capture.Count(), 2u);
     }
@@ -70,19 +72,21 @@ TEST_F(ActivationTest, ChildrenBeforeOwnComponentsAndAwakeAfterTheWholeSubtree)
 
     s_Root = p;
     s_StateSeenByAwake.clear();
-    Find<RecordingComponent>(*a).onAwake = [](RecordingBase<Component>&) {
+    Find<RecordingComponent>(*a).onAwake = [](RecordingBase<Component>&)
+    {
         // The whole subtree was walked and the guards are cleared before the first awake.
         s_StateSeenByAwake.push_back(std::to_string(s_Root->IsActivating()) + " " +
                                      std::to_string(ListNames(ActiveGameObjectLists::kUntaggedList).size()));
     };
     p->Activate();
 
-    EXPECT_EQ(Record(), (std::vector<std::string>{"awake G.Pipeline 8", "awake A.Pipeline 8", "awake B.Pipeline 8",
-                                                  "awake P.Pipeline 8"}));
+    EXPECT_EQ(Record(), (std::vector<std::string>{"awake G.Pipeline 8", "awake A.Pipeline 8",
+                                                  "awake B.Pipeline 8", "awake P.Pipeline 8"}));
     EXPECT_EQ(s_StateSeenByAwake, (std::vector<std::string>{"0 4"}));
     EXPECT_TRUE(g->IsActiveInHierarchy());
     EXPECT_FALSE(off->IsActiveInHierarchy());
-    EXPECT_EQ(ListNames(ActiveGameObjectLists::kUntaggedList), (std::vector<std::string>{"P", "B", "A", "G"}));
+    EXPECT_EQ(ListNames(ActiveGameObjectLists::kUntaggedList),
+              (std::vector<std::string>{"P", "B", "A", "G"}));
 
     Record().clear();
     p->Deactivate(kNormalDeactivate);
@@ -163,7 +167,8 @@ TEST_F(GameObjectTest, AttachComponentLinksAwakesAndAnnounces)
     EXPECT_EQ(filter->GetGameObjectPtr(), &gameObject);
     EXPECT_EQ(filter->GetHideFlags(), int(kHideInHierarchy));
     EXPECT_EQ(gameObject.GetComponentIndex(filter), 2);
-    EXPECT_EQ(Record(), (std::vector<std::string>{"awake Host.MeshFilter 8", "added Host.Pipeline MeshFilter"}));
+    EXPECT_EQ(Record(),
+              (std::vector<std::string>{"awake Host.MeshFilter 8", "added Host.Pipeline MeshFilter"}));
 
     gameObject.RemoveComponentAtIndex(2);
     EXPECT_EQ(filter->GetGameObjectPtr(), nullptr);
@@ -222,7 +227,8 @@ TEST_F(GameObjectTest, MissingTransformIsAddedAtTheFront)
     AddComponentToGameObject(*gameObject, ClassID::Pipeline, nullptr, nullptr);
     ScopedLogCapture capture;
     gameObject->EnsureTransformFirst(false, false);
-    EXPECT_TRUE(HasLogEntry(capture, "Transform component could not be found on game object. Adding one!", 814));
+    EXPECT_TRUE(
+        HasLogEntry(capture, "Transform component could not be found on game object. Adding one!", 814));
     ASSERT_EQ(gameObject->GetComponentCount(), 2);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), ClassID::Transform);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), ClassID::Pipeline);
@@ -266,7 +272,8 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
     GameObject::Container& records = gameObject.GetComponentContainerInternal();
     records.push_back(GameObject::ComponentPair{ClassID::Camera, LazyPtr<Component>::FromInstanceID(300)});
     records.push_back(GameObject::ComponentPair{ClassID::TextMesh, LazyPtr<Component>::FromInstanceID(400)});
-    records.push_back(GameObject::ComponentPair{ClassID::MeshFilter, LazyPtr<Component>::FromInstanceID(broken->GetInstanceID())});
+    records.push_back(GameObject::ComponentPair{ClassID::MeshFilter,
+                                                LazyPtr<Component>::FromInstanceID(broken->GetInstanceID())});
     records.push_back(GameObject::ComponentPair{ClassID::Pipeline, LazyPtr<Component>(foreign)});
     // The transform last: the check moves it to the front.
     gameObject.SwapComponents(0, 4);
@@ -275,9 +282,11 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
     gameObject.CheckConsistency();
     int id = gameObject.GetInstanceID();
     (void)id;
-    EXPECT_TRUE(HasLogEntry(capture, "Component Camera could not be loaded when loading game object. Cleaning up!", 843));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "Component Camera could not be loaded when loading game object. Cleaning up!", 843));
     EXPECT_TRUE(HasLogEntry(capture, "Failed to load component (TextMesh)! Removing it!", 888));
-    EXPECT_TRUE(HasLogEntry(capture, "Component (MeshFilter) has a broken GameObject reference. Fixing!", 877));
+    EXPECT_TRUE(
+        HasLogEntry(capture, "Component (MeshFilter) has a broken GameObject reference. Fixing!", 877));
     EXPECT_TRUE(HasLogEntry(capture, "Failed to load component (Pipeline)! Removing it!", 882));
     EXPECT_EQ(capture.Count(), 4u);
 
@@ -299,8 +308,8 @@ TEST_F(GameObjectTest, ComponentCheckConsistencyPutsItselfBackIntoTheList)
     Record().clear();
     ScopedLogCapture capture;
     filter->CheckConsistency();
-    EXPECT_TRUE(HasLogEntry(capture, "CheckConsistency: GameObject does not reference component MeshFilter. Fixing.",
-                            1345));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "CheckConsistency: GameObject does not reference component MeshFilter. Fixing.", 1345));
     EXPECT_EQ(gameObject.GetComponentIndex(filter), 2);
     EXPECT_STREQ(filter->GetName(), "Owner");
     EXPECT_EQ(std::count(Record().begin(), Record().end(), "added Owner.Pipeline MeshFilter"), 1);

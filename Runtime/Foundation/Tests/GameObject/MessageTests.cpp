@@ -35,13 +35,20 @@ TEST_F(EngineMessagesTest, NumberingFollowsByteOrderOfNames)
         int id;
     };
     const Case cases[] = {
-        {EngineMessages::kForceRecreateCollider, 0},     {EngineMessages::kAnimatorIK, 1},
-        {EngineMessages::kAnimatorMove, 2},              {EngineMessages::kAnimatorMoveBuiltin, 3},
-        {EngineMessages::kOnCollisionEnter, 12},         {EngineMessages::kOnCollisionEnter2D, 13},
-        {EngineMessages::kDidAddComponent, 20},          {EngineMessages::kLayersChanged, 34},
-        {EngineMessages::kTransformChanged, 47},         {EngineMessages::kOnTriggerEnter, 50},
-        {EngineMessages::kOnTriggerStay2D, 55},          {EngineMessages::kOnWillRenderObject, 56},
-        {EngineMessages::kRecreateRigidBodyDependencies2D, 57}, {EngineMessages::kShiftLightmapIndex, 59},
+        {EngineMessages::kForceRecreateCollider, 0},
+        {EngineMessages::kAnimatorIK, 1},
+        {EngineMessages::kAnimatorMove, 2},
+        {EngineMessages::kAnimatorMoveBuiltin, 3},
+        {EngineMessages::kOnCollisionEnter, 12},
+        {EngineMessages::kOnCollisionEnter2D, 13},
+        {EngineMessages::kDidAddComponent, 20},
+        {EngineMessages::kLayersChanged, 34},
+        {EngineMessages::kTransformChanged, 47},
+        {EngineMessages::kOnTriggerEnter, 50},
+        {EngineMessages::kOnTriggerStay2D, 55},
+        {EngineMessages::kOnWillRenderObject, 56},
+        {EngineMessages::kRecreateRigidBodyDependencies2D, 57},
+        {EngineMessages::kShiftLightmapIndex, 59},
         {EngineMessages::kDestroyedComponentNotification, -1},
     };
     for (const Case& c : cases)
@@ -61,11 +68,12 @@ TEST_F(EngineMessagesTest, NumberingFollowsByteOrderOfNames)
 TEST_F(EngineMessagesTest, HandlerWithMatchingOrUnstatedParameterGetsTheBit)
 {
     MessageForwarders forwarders(kClassIDCount);
-    forwarders[ClassID::Pipeline].RegisterMessageCallback(EngineMessages::kOnTriggerEnter.messageID, &NoOpHandler, 0);
-    forwarders[ClassID::MeshFilter].RegisterMessageCallback(EngineMessages::kOnTriggerEnter.messageID, &NoOpHandler,
-                                                            ClassID::Collider);
-    forwarders[ClassID::TextMesh].RegisterMessageCallback(EngineMessages::kOnTriggerEnter.messageID, &NoOpHandler,
-                                                          ClassID::GameObject);
+    forwarders[ClassID::Pipeline].RegisterMessageCallback(EngineMessages::kOnTriggerEnter.messageID,
+                                                          &NoOpHandler, 0);
+    forwarders[ClassID::MeshFilter].RegisterMessageCallback(EngineMessages::kOnTriggerEnter.messageID,
+                                                            &NoOpHandler, ClassID::Collider);
+    forwarders[ClassID::TextMesh].RegisterMessageCallback(EngineMessages::kOnTriggerEnter.messageID,
+                                                          &NoOpHandler, ClassID::GameObject);
     ScopedLogCapture capture;
     MessageHandlerTable table;
     table.Initialize();
@@ -74,8 +82,9 @@ TEST_F(EngineMessagesTest, HandlerWithMatchingOrUnstatedParameterGetsTheBit)
     EXPECT_TRUE(table.HasMessageCallback(ClassID::Pipeline, EngineMessages::kOnTriggerEnter));
     EXPECT_TRUE(table.HasMessageCallback(ClassID::MeshFilter, EngineMessages::kOnTriggerEnter));
     EXPECT_FALSE(table.HasMessageCallback(ClassID::TextMesh, EngineMessages::kOnTriggerEnter));
-    EXPECT_TRUE(HasLogEntry(capture, "The message: OnTriggerEnter in the class with classID: 102 uses a parameter type "
-                                     "that is different from the message's parameter type: 1 != 56."));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "The message: OnTriggerEnter in the class with classID: 102 uses a parameter type "
+                 "that is different from the message's parameter type: 1 != 56."));
     EXPECT_EQ(capture.Count(), 1u);
 }
 
@@ -96,7 +105,8 @@ TEST_F(EngineMessagesTest, GenericHandlerTakesOnlyMessagesForScripts)
             << message->messageName;
     }
     EXPECT_FALSE(table.HasMessageCallback(ClassID::Pipeline, EngineMessages::kDidModifyMesh));
-    EXPECT_TRUE(table.WillHandleMessage(nullptr, ClassID::Pipeline, EngineMessages::kBecameVisible.messageID));
+    EXPECT_TRUE(
+        table.WillHandleMessage(nullptr, ClassID::Pipeline, EngineMessages::kBecameVisible.messageID));
 }
 
 TEST_F(EngineMessagesTest, DerivedClassInheritsNearestBaseHandlers)
@@ -105,11 +115,13 @@ TEST_F(EngineMessagesTest, DerivedClassInheritsNearestBaseHandlers)
     // registers nothing and has exactly Renderer's bits.
     GameObject::RegisterMessageHandler(ClassID::Renderer, EngineMessages::kBecameVisible, &NoOpHandler, 0);
     GameObject::RegisterMessageHandler(ClassID::Renderer, EngineMessages::kLayersChanged, &NoOpHandler, 0);
-    GameObject::RegisterMessageHandler(ClassID::MeshRenderer, EngineMessages::kLayersChanged, &OtherHandler, 0);
+    GameObject::RegisterMessageHandler(ClassID::MeshRenderer, EngineMessages::kLayersChanged, &OtherHandler,
+                                       0);
     GameObject::InitializeMessageHandlers();
 
     for (int m = 0; m < Table().GetMessageCount(); ++m)
-        EXPECT_EQ(Table().HasMessageCallback(ClassID::SpriteRenderer, m), Table().HasMessageCallback(ClassID::Renderer, m))
+        EXPECT_EQ(Table().HasMessageCallback(ClassID::SpriteRenderer, m),
+                  Table().HasMessageCallback(ClassID::Renderer, m))
             << Table().GetMessageName(m);
     EXPECT_TRUE(Table().HasMessageCallback(ClassID::MeshRenderer, EngineMessages::kBecameVisible));
     EXPECT_TRUE(Table().HasMessageCallback(ClassID::MeshRenderer, EngineMessages::kLayersChanged));
@@ -140,8 +152,9 @@ TEST_F(EngineMessagesTest, ConflictingDefinitionsAreReportedAndTheFirstWins)
     MessageIdentifier::Unregister(third);
 
     EXPECT_TRUE(HasLogEntry(capture, "There are conflicting options of the message: OnBecameVisible"));
-    std::string definitions = "There are conflicting definitions of the message: OnLayersChanged. The parameter of "
-                              "one message has to be the same across all definitions of that message.";
+    std::string definitions =
+        "There are conflicting definitions of the message: OnLayersChanged. The parameter of "
+        "one message has to be the same across all definitions of that message.";
     int count = 0;
     for (const std::string& text : capture.Texts())
         count += text.compare(0, definitions.size(), definitions) == 0 ? 1 : 0;
@@ -156,7 +169,8 @@ TEST_F(EngineMessagesTest, MessagesReachHandlingComponentsInListOrder)
 {
     GameObject& gameObject = MakeObject("Box", {ClassID::Pipeline, ClassID::MeshFilter});
     Find<RecordingComponent>(gameObject).label = "first";
-    auto* second = static_cast<RecordingComponent*>(AddComponentToGameObject(gameObject, ClassID::Pipeline, nullptr, nullptr));
+    auto* second = static_cast<RecordingComponent*>(
+        AddComponentToGameObject(gameObject, ClassID::Pipeline, nullptr, nullptr));
     ASSERT_EQ(second, nullptr); // a second component of one class is refused...
     Record().clear();
 

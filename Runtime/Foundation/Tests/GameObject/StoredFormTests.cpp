@@ -88,8 +88,8 @@ TEST_F(StoredFormTest, GameObjectBytesWithAndWithoutComponentLinks)
     std::vector<uint8_t> withoutLinks = Write(box, kTransferInMemoryCopy);
     EXPECT_EQ(withoutLinks, tail);
 
-    auto* copy = static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject,
-                                                                 kCreateObjectDefault));
+    auto* copy = static_cast<GameObject*>(
+        Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_EQ(Read(*copy, full, kTransferNone), full.size());
     EXPECT_STREQ(copy->GetName(), "Box");
     EXPECT_EQ(copy->GetLayer(), 3u);
@@ -103,8 +103,8 @@ TEST_F(StoredFormTest, GameObjectBytesWithAndWithoutComponentLinks)
     EXPECT_EQ(copy->GetComponentPtrAtIndex(1), box.GetComponentPtrAtIndex(1));
     copy->GetComponentContainerInternal().clear();
 
-    auto* clone = static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject,
-                                                                  kCreateObjectDefault));
+    auto* clone = static_cast<GameObject*>(
+        Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_EQ(Read(*clone, withoutLinks, kTransferInMemoryCopy), withoutLinks.size());
     EXPECT_STREQ(clone->GetName(), "Box");
     EXPECT_EQ(clone->GetComponentCount(), 0);
