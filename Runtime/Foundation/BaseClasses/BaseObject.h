@@ -234,6 +234,14 @@ Object* DereferenceInstanceID(int instanceID);
 bool IsNativeObjectAlive(ScriptingObject* wrapper);
 bool CompareBaseObjects(ScriptingObject* a, ScriptingObject* b);
 
+// The object as a T when its class derives from T's, else null.
+template <class T> T* ObjectDynamicCast(Object* object)
+{
+    if (object == nullptr || !Object::IsDerivedFromClassID(object->GetCachedClassID(), T::kClassID))
+        return nullptr;
+    return static_cast<T*>(object);
+}
+
 // Registration helpers ------------------------------------------------------------------------------------
 
 template <class T> Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreateMode mode)

@@ -5,10 +5,7 @@
 #include <set>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/BaseClasses/EditorExtension.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
-#include "Runtime/Foundation/BaseClasses/NamedObject.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
@@ -266,13 +263,4 @@ void DestroyLevelGameManagers()
         if (manager != nullptr)
             DestroyObjectImmediate(manager, false);
     }
-}
-
-void RegisterAllClasses()
-{
-    RegisterClassCallbacksOf<LevelGameManager>();
-    RegisterClassCallbacksOf<GlobalGameManager>();
-    RegisterClassCallbacksOf<GameManager>();
-    RegisterClassCallbacksOf<EditorExtension>();
-    RegisterClassCallbacksOf<NamedObject>();
 }

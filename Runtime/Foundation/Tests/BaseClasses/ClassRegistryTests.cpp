@@ -229,3 +229,52 @@ TEST_F(ClassRegistryTest, CreationRefusesAbstractAndUnknownClasses)
     EXPECT_TRUE(tagManager->IsDerivedFrom(ClassID::GlobalGameManager));
     EXPECT_STREQ(static_cast<GlobalGameManager*>(tagManager)->GlobalGameManager::GetName(), "TagManager");
 }
+
+namespace
+{
+void RegisterLateClass()
+{
+    s_CallOrder[s_CallCount++] = 3;
+}
+void RegisterEarlyClassAndAddAnother()
+{
+    s_CallOrder[s_CallCount++] = 4;
+    RegisterClassCallbacks(210, &RegisterLateClass, nullptr, nullptr, nullptr);
+}
+} // namespace
+
+TEST_F(ClassRegistryTest, CallbacksAddedDuringAPassRunInThatPass)
+{
+    RunClassCleanupCallbacks();
+    s_CallCount = 0;
+    RegisterClassCallbacks(100, &RegisterEarlyClassAndAddAnother, nullptr, nullptr, nullptr);
+    RunClassRegisterCallbacks();
+    ASSERT_EQ(s_CallCount, 2);
+    EXPECT_EQ(s_CallOrder[0], 4);
+    EXPECT_EQ(s_CallOrder[1], 3);
+}
+
+TEST_F(ClassRegistryTest, CoreListRegistersTheBaseClasses)
+{
+    struct Case
+    {
+        int id;
+        int base;
+        bool isAbstract;
+        bool hasFactory;
+    };
+    for (Case c : {Case{0, -1, true, false}, Case{18, 0, false, true}, Case{9, 0, true, true}, Case{3, 9, true, true},
+                   Case{6, 9, true, true}, Case{130, 18, true, true}})
+    {
+        const ClassInfo* info = Object::GetClassInfo(c.id);
+        ASSERT_NE(info, nullptr) << c.id;
+        EXPECT_EQ(info->base != nullptr ? info->base->classID : -1, c.base) << c.id;
+        EXPECT_EQ(info->isAbstract, c.isAbstract) << c.id;
+        EXPECT_EQ(info->factory != nullptr, c.hasFactory) << c.id;
+    }
+    Object* extension = Create(ClassID::EditorExtension);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->GetCachedClassID(), ClassID::EditorExtension);
+    EXPECT_STREQ(extension->GetName(), "");
+    EXPECT_EQ(Object::GetClassInfo(ClassID::NamedObject)->size, int(sizeof(NamedObject)));
+}

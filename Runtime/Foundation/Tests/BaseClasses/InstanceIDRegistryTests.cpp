@@ -344,6 +344,10 @@ TEST_F(InstanceIDTest, TypedReferencesCheckTheClass)
               "The object with instance ID -14 is a TextAsset, not a GameManager; the reference gives null");
     EXPECT_EQ(entries[0].level, 0);
 
+    EXPECT_EQ(static_cast<Object*>(ObjectDynamicCast<NamedObject>(asset)), asset);
+    EXPECT_EQ(ObjectDynamicCast<GameManager>(asset), nullptr);
+    EXPECT_EQ(ObjectDynamicCast<GameManager>(nullptr), nullptr);
+
     PPtr<NamedObject> named(static_cast<NamedObject*>(asset));
     EXPECT_EQ(named.GetInstanceID(), -14);
     EXPECT_EQ(named->GetInstanceID(), -14);
