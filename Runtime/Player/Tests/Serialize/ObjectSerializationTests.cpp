@@ -2,9 +2,9 @@
 // objects) that are built elsewhere: they derive from Object and use the same serialization macros.
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Player/Serialize/ObjectSerialization.h"
-#include "Runtime/Player/Serialize/SerializeMacros.h"
 #include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace serialize_test;
@@ -274,6 +274,8 @@ TEST_F(ObjectSerialization, TypeTreeOfAnObjectHasTheBaseRootAndByteOffsets)
     ASSERT_EQ(root.m_Children.size(), 4u);
     EXPECT_EQ(root.m_Children.front().m_Name, "m_GameObject");
     EXPECT_EQ(root.m_Children.front().m_MetaFlag, 0x10041u);
+    EXPECT_EQ(root.m_Children.front().m_Type, "PPtr<Object>");
+    EXPECT_EQ(root.m_Children.front().m_ByteSize, 8);
     TypeTreeNode copyTree;
     GenerateTypeTree(mesh, copyTree, kTransferInMemoryCopy);
     EXPECT_EQ(copyTree.m_Children.size(), 3u);
