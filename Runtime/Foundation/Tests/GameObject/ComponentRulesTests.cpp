@@ -383,4 +383,51 @@ TEST_F(ComponentRulesTest, DestroyingAHierarchyDeletesEveryObjectOnce)
     DestroyObjectImmediateChecked(nullptr, false);
     DestroyObjectImmediateChecked(&asset, false);
 }
+class AssetBundleDouble : public NamedObject
+{
+public:
+    using Super = NamedObject;
+    static constexpr int kClassID = ClassID::AssetBundle;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<AssetBundleDouble>(); }
+    AssetBundleDouble(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode) {}
+};
+
+TEST_F(ComponentRulesTest, AssetBundlesAreNotDestroyedDirectly)
+{
+    RegisterClassCallbacksOf<AssetBundleDouble>();
+    RunClassRegisterCallbacks();
+    Object* bundle = Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(bundle, nullptr);
+    ScopedLogCapture capture;
+    DestroyObjectImmediateChecked(bundle, true);
+    EXPECT_TRUE(HasLogEntry(capture, "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle "
+                                     "to destroy an asset bundle."));
+    EXPECT_EQ(Object::LookupInstanceID(bundle->GetInstanceID()), bundle);
+}
+
+GameObject* s_DestroyedRoot = nullptr;
+
+TEST_F(ComponentRulesTest, ChildBeingDeactivatedSurvivesTheDestructionOfItsParentAsARoot)
+{
+    GameObject& root = MakeObject("Root", {ClassID::Pipeline});
+    GameObject& child = MakeObject("Child", {ClassID::Pipeline});
+    LinkChild(root, child);
+    int rootID = root.GetInstanceID();
+    s_DestroyedRoot = &root;
+    Find<RecordingComponent>(child).onDeactivate = [](RecordingBase<Component>&) {
+        DestroyGameObjectHierarchy(*s_DestroyedRoot, nullptr);
+    };
+    ScopedLogCapture capture;
+    child.Deactivate(kNormalDeactivate);
+
+    EXPECT_EQ(Object::LookupInstanceID(rootID), nullptr);
+    EXPECT_EQ(child.GetTransform().GetParent(), nullptr);
+    EXPECT_TRUE(HasLogEntry(capture, "GameObject is already being activated or deactivated.", 184));
+    int refusals = 0;
+    for (const std::string& text : capture.Texts())
+        refusals += text.rfind("Cannot destroy GameObject while it is being activated or deactivated.\n", 0) == 0;
+    EXPECT_EQ(refusals, 2);
+    Find<RecordingComponent>(child).onDeactivate = nullptr;
+}
 } // namespace
