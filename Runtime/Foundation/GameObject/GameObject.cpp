@@ -374,8 +374,12 @@ void GameObject::ActivateAwakeRecursively(int operation, ActivationQueue& queue)
     if (Transform* transform = GetTransformPtr())
     {
         for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        {
+            Transform* childTransform = transform->GetChildPtr(i);
+            GameObject* child = childTransform != nullptr ? childTransform->GetGameObjectPtr() : nullptr;
+            if (child != nullptr)
                 child->ActivateAwakeRecursively(operation, queue);
+        }
     }
 
     if (changed)

@@ -204,4 +204,21 @@ TEST_F(StoredFormTest, ComponentStoresOnlyItsGameObject)
     Read(*loaded, null, kTransferNone);
     EXPECT_EQ(loaded->GetGameObjectPtr(), nullptr);
 }
+TEST_F(StoredFormTest, ComponentTypeTreeHoldsTheGameObjectLink)
+{
+    GameObject& box = MakeBox();
+    TypeTreeNode root;
+    GenerateTypeTree(*box.GetComponentPtrAtIndex(1), root, kTransferNone);
+    EXPECT_EQ(root.m_Type, "Pipeline");
+    ASSERT_EQ(root.m_Children.size(), 1u);
+    const TypeTreeNode& link = root.m_Children.front();
+    EXPECT_EQ(link.m_Name, "m_GameObject");
+    EXPECT_EQ(link.m_Type, "PPtr<GameObject>");
+    EXPECT_EQ(link.m_MetaFlag & 0x10041u, 0x10041u);
+    ASSERT_NE(FindTypeTreeNodeByPath(root, "m_GameObject.m_PathID"), nullptr);
+
+    TypeTreeNode cloning;
+    GenerateTypeTree(*box.GetComponentPtrAtIndex(1), cloning, kTransferInMemoryCopy);
+    EXPECT_TRUE(cloning.m_Children.empty());
+}
 } // namespace
