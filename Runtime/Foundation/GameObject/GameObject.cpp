@@ -333,7 +333,8 @@ void GameObject::RecheckActivation()
 // The components queued during one activation, awakened after the whole subtree was walked.
 struct GameObject::ActivationQueue
 {
-    DynamicArray<int> instanceIDs{kMemTempAlloc};
+    ActivationQueue() : instanceIDs(kMemTempAlloc) {}
+    DynamicArray<int> instanceIDs;
 };
 
 void GameObject::PropagateActivation(int operation)

@@ -221,4 +221,17 @@ TEST_F(StoredFormTest, ComponentTypeTreeHoldsTheGameObjectLink)
     GenerateTypeTree(*box.GetComponentPtrAtIndex(1), cloning, kTransferInMemoryCopy);
     EXPECT_TRUE(cloning.m_Children.empty());
 }
+TEST_F(StoredFormTest, ImpossibleComponentCountReadsAsAnEmptyListWithAnError)
+{
+    std::vector<uint8_t> bytes;
+    Put32(bytes, 1000);
+    Put32(bytes, ClassID::Transform);
+    auto* gameObject = static_cast<GameObject*>(
+        Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    ScopedLogCapture capture;
+    Read(*gameObject, bytes, kTransferNone);
+    EXPECT_EQ(gameObject->GetComponentCount(), 0);
+    EXPECT_GE(capture.Count(), 1u);
+    EXPECT_EQ(capture.Entries().front().level, GetConsoleLevelForMode(kLogError));
+}
 } // namespace
