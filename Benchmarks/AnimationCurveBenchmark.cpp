@@ -28,8 +28,9 @@ AnimationCurve MakeCurve()
 
 void SetPerSample(benchmark::State& state)
 {
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(double(kSamples) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per sample, printed with its SI prefix ("4.5ns").
+    state.counters["per_sample"] =
+        benchmark::Counter(double(kSamples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EvaluateCached(benchmark::State& state)

@@ -266,7 +266,7 @@ template <class TransferFunction> void TagManager::Transfer(TransferFunction& tr
     if constexpr (TransferFunction::IsRemappingReferences())
         return;
 
-    StringVector tags(kMemTempAlloc);
+    StringVector tags;
     if constexpr (TransferFunction::IsWriting())
     {
         TagTables& tables = Tables();

@@ -10,6 +10,7 @@
 // user layers. Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
@@ -41,7 +42,8 @@ struct SortingLayerEntry
 };
 
 using SortingLayerArray = DynamicArray<SortingLayerEntry>;
-using StringVector = DynamicArray<EngineString>;
+// Scratch list of the stored tag names.
+using StringVector = std::vector<EngineString, StlAllocator<EngineString, kMemTempAlloc>>;
 
 class TagManager : public GlobalGameManager
 {

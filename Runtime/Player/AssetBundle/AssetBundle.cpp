@@ -1,5 +1,7 @@
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 
+#include <vector>
+
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
@@ -116,7 +118,7 @@ template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& t
     transfer.SetVersion(3);
     transfer.Transfer(m_PreloadTable, "m_PreloadTable");
 
-    DynamicArray<ContainerEntry> entries(kMemTempAlloc);
+    std::vector<ContainerEntry, StlAllocator<ContainerEntry, kMemTempAlloc>> entries;
     if constexpr (!TransferFunction::IsReading())
     {
         entries.reserve(m_Container.size());
