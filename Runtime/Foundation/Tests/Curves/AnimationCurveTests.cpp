@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 
 using namespace curvetest;
 
@@ -403,4 +405,36 @@ TEST(AnimationCurve, TruncatedStoredCurveReadsEmpty)
     EXPECT_EQ(curve.GetKeyCount(), 0);
     EXPECT_EQ(curve.Evaluate(1.0f), 0.0f);
     EXPECT_GE(capture.Count(), 1u);
+}
+
+TEST(AnimationCurve, KeysFromAResourceImage)
+{
+    TemporaryFolder folder;
+    std::vector<uint8_t> image(8, 0xEE); // the keys start at offset 8
+    const std::vector<uint8_t> keys = CurveBytes({Key(0, 1, 0, 0), Key(2, 3, 0, 0)}, 0, 0);
+    image.insert(image.end(), keys.begin() + 4, keys.begin() + 4 + 32);
+    {
+        std::ofstream out(folder / "curve.resS", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    ResourceImage loaded(EngineString((folder / "curve.resS").c_str()), false);
+    ASSERT_TRUE(loaded.IsLoaded());
+
+    std::vector<uint8_t> bytes;
+    PutU32(bytes, 2); // count
+    PutU32(bytes, 8); // offset in the image
+    PutU32(bytes, kWrapRepeat);
+    PutU32(bytes, kWrapClamp);
+    serialize_test::VectorCacheReader cache(bytes, 64);
+    BinaryReadTransfer transfer;
+    transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+    AnimationCurve curve;
+    transfer.RequestResourceImage(&loaded);
+    transfer.Transfer(curve, "curve");
+    EXPECT_EQ(transfer.EndTransfer(), bytes.size());
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(1).time, 2.0f);
+    EXPECT_EQ(curve.GetKey(1).value, 3.0f);
+    EXPECT_EQ(curve.GetPreInfinity(), kWrapRepeat);
+    EXPECT_EQ(curve.GetPostInfinity(), kWrapClamp);
 }
