@@ -302,7 +302,7 @@ template <class TransferFunction> void TagManager::Transfer(TransferFunction& tr
         }
     }
 
-    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    TransferArrayOutsideResourceImage(transfer, m_SortingLayers, "m_SortingLayers", kMetaNone);
     if constexpr (TransferFunction::IsReading())
     {
         AddDefaultSortingLayer();

@@ -112,12 +112,31 @@ uint32_t GetSortingLayerUniqueIDFromUserID(uint32_t userID);
 // 0 for an empty name, else the value of the first entry with exactly that name, else 0.
 int GetSortingLayerValueFromName(const char* name);
 
+// An array of structured elements cannot be taken from a resource image: when the reader has one
+// pending, the array's (count, offset) placeholder is read, the request is cleared and the array keeps its
+// contents.
+template <class TransferFunction, class Array>
+void TransferArrayOutsideResourceImage(TransferFunction& transfer, Array& array, const char* name,
+                                       TransferMetaFlags flags)
+{
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (transfer.GetCachedReader().HasPendingResourceImage())
+        {
+            int32_t count = 0;
+            transfer.ReadResourceImageArray(count, 1);
+            return;
+        }
+    }
+    transfer.Transfer(array, name, flags);
+}
+
 // A list of strings: "vector" → "Array" → "data" of type "string"; int32 count, then each string padded
 // to 4 bytes.
 template <class TransferFunction>
 void TransferStringVector(TransferFunction& transfer, StringVector& strings, const char* name, TransferMetaFlags flags)
 {
-    transfer.Transfer(strings, name, flags);
+    TransferArrayOutsideResourceImage(transfer, strings, name, flags);
 }
 
 // Creates and frees the process-wide tables (registered as a static start-up pair; tests call them).

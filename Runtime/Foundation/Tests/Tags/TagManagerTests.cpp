@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -7,6 +9,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 void RegisterAllClasses();
@@ -306,4 +309,34 @@ TEST_F(TagManagerTest, TypeTree)
     EXPECT_EQ(Child(*entry, 1).m_Type, "unsigned int");
     EXPECT_EQ(Child(*entry, 2).m_Name, "uniqueID");
     EXPECT_EQ(Child(*entry, 2).m_ByteSize, 4);
+}
+
+TEST_F(TagManagerTest, StringListInAResourceImageKeepsItsContents)
+{
+    TemporaryFolder folder;
+    {
+        std::ofstream out(folder / "tags.resS", std::ios::binary);
+        out << "Car\0Wall";
+    }
+    ResourceImage image(EngineString((folder / "tags.resS").c_str()), false);
+    ASSERT_TRUE(image.IsLoaded());
+
+    std::vector<uint8_t> bytes;
+    PutU32(bytes, 3); // placeholder: 3 bytes at offset 0
+    PutU32(bytes, 0);
+    const std::vector<uint8_t> rest = Stored({}, Builtin(), {"Track"}, {Entry("Back", 3, 30)});
+    bytes.insert(bytes.end(), rest.begin() + 4, rest.end());
+
+    ScopedLogCapture capture;
+    serialize_test::VectorCacheReader cache(bytes, 64);
+    BinaryReadTransfer transfer;
+    transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+    transfer.RequestResourceImage(&image);
+    m_Manager->VirtualTransferRead(transfer);
+    EXPECT_EQ(transfer.EndTransfer(), bytes.size());
+    EXPECT_EQ(capture.Count(), 0u) << capture.All();
+    EXPECT_EQ(StringToTag("Car"), -1);
+    EXPECT_EQ(NameToLayer("Track"), 8);
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 2u);
+    EXPECT_EQ(Str(m_Manager->GetSortingLayers()[1].name), "Back");
 }
