@@ -41,6 +41,9 @@ bool FillComponent(float dx, float lhsValue, float rhsValue, float lhsOut, float
 template <class T> int AnimationCurveTpl<T>::AddKey(const Key& key)
 {
     InvalidateCache();
+    // A key without a time cannot be ordered; it would break every later search.
+    if (std::isnan(key.time))
+        return -1;
     auto it = std::lower_bound(m_Curve.begin(), m_Curve.end(), key,
                                [](const Key& a, const Key& b) { return a.time < b.time; });
     if (it != m_Curve.end() && it->time == key.time)
@@ -195,6 +198,9 @@ template <class T> float AnimationCurveTpl<T>::WrapTime(float t) const
     // A zero-length range has nothing to repeat: it clamps.
     if (mode == kWrapClamp || !(length > 0.0f))
         return t < begin ? begin : end;
+    // An infinite time has no place in a repetition: it holds the end on its side.
+    if (std::isinf(t))
+        return t < begin ? begin : end;
     const float d = t - begin;
     if (mode == kWrapPingPong)
     {
@@ -246,6 +252,11 @@ float AnimationCurveTpl<T>::EvaluateMiss(float t)
         return 0.0f;
     if (n == 1 || std::isnan(t))
         return m_Curve.front().value;
+
+    // An infinite time has no place in a repetition: it holds the end key on its side, uncached so that
+    // the cache keeps following the wrap mode.
+    if (std::isinf(t))
+        return t < 0.0f ? m_Curve.front().value : m_Curve.back().value;
 
     const float begin = m_Curve.front().time;
     const float end = m_Curve.back().time;
@@ -301,6 +312,9 @@ template <class T> T AnimationCurveTpl<T>::EvaluateClampMiss(float t)
         return curve_detail::Zero<T>();
     if (std::isnan(t))
         return m_Curve.front().value;
+    // The held cubic of an infinite time would multiply zero by infinity.
+    if (std::isinf(t))
+        return t < 0.0f ? m_Curve.front().value : m_Curve.back().value;
 
     const float first = m_Curve.front().time;
     const float last = m_Curve.back().time;

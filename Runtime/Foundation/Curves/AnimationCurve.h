@@ -134,7 +134,7 @@ public:
     }
 
     // Inserts the key in time order and returns its index; -1 (keys unchanged) when a key already has
-    // that time.
+    // that time or the time is NaN.
     int AddKey(const Key& key);
     // Replaces every key (sorted by time here) and invalidates the caches.
     void Assign(const Key* keys, size_t count);
@@ -158,7 +158,7 @@ public:
     void SetPostInfinity(int32_t mode) { m_PostInfinity = mode; InvalidateCache(); }
 
     // Value at t with the wrap modes (float curves). No keys: 0; one key: its value; NaN t: the first
-    // value.
+    // value; an infinite t holds the end key on its side whatever the wrap mode.
     float Evaluate(float t)
         requires std::is_same_v<T, float>
     {
@@ -168,7 +168,7 @@ public:
     }
 
     // Value at t held at the first and last key outside the key range. No keys: zero; NaN t: the first
-    // value. Quaternions are not normalised.
+    // value; an infinite t: the end key on its side. Quaternions are not normalised.
     T EvaluateClamp(float t)
     {
         if (clampCache.Hits(t))

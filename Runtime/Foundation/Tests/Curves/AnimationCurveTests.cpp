@@ -438,3 +438,26 @@ TEST(AnimationCurve, KeysFromAResourceImage)
     EXPECT_EQ(curve.GetPreInfinity(), kWrapRepeat);
     EXPECT_EQ(curve.GetPostInfinity(), kWrapClamp);
 }
+
+TEST(AnimationCurve, InfiniteTimesHoldTheEndsWithoutSpoilingTheCache)
+{
+    for (int mode : {0, 1, 2, 5})
+    {
+        AnimationCurve curve = Curve({Key(0, 3), Key(1, 5)}, mode, mode);
+        EXPECT_EQ(curve.Evaluate(kInf), 5.0f) << mode;
+        EXPECT_EQ(curve.Evaluate(-kInf), 3.0f) << mode;
+        EXPECT_EQ(curve.EvaluateUncached(kInf), 5.0f) << mode;
+        EXPECT_EQ(curve.EvaluateUncached(-kInf), 3.0f) << mode;
+        EXPECT_EQ(curve.EvaluateClamp(kInf), 5.0f) << mode;
+        AnimationCurve reference = Curve({Key(0, 3), Key(1, 5)}, mode, mode);
+        EXPECT_EQ(curve.Evaluate(1.25f), reference.Evaluate(1.25f)) << mode;
+        EXPECT_EQ(curve.Evaluate(-0.25f), reference.Evaluate(-0.25f)) << mode;
+    }
+}
+
+TEST(AnimationCurve, AddKeyRefusesANaNTime)
+{
+    AnimationCurve curve = Curve({Key(0, 3), Key(1, 5)});
+    EXPECT_EQ(curve.AddKey(Key(std::numeric_limits<float>::quiet_NaN(), 1)), -1);
+    EXPECT_EQ(curve.GetKeyCount(), 2);
+}
