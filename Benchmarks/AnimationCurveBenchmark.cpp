@@ -29,8 +29,8 @@ AnimationCurve MakeCurve()
 void SetPerSample(benchmark::State& state)
 {
     // Seconds per sample, printed with its SI prefix ("4.5ns").
-    state.counters["per_sample"] =
-        benchmark::Counter(double(kSamples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter(
+        double(kSamples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EvaluateCached(benchmark::State& state)

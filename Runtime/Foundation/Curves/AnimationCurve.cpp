@@ -130,7 +130,8 @@ template <class T> void AnimationCurveTpl<T>::FindSegment(float t, int cachedInd
             }
         }
     }
-    const Key* upper = std::upper_bound(keys, keys + n, t, [](float value, const Key& key) { return value < key.time; });
+    const Key* upper =
+        std::upper_bound(keys, keys + n, t, [](float value, const Key& key) { return value < key.time; });
     const int f = int(upper - keys);
     // A time before the first key (only reachable through float rounding of a wrapped time) uses the
     // first segment rather than a key before the array.
@@ -170,8 +171,8 @@ void AnimationCurveTpl<T>::FillSegmentCache(Cache& target, int lhs, int rhs, flo
         for (int i = 0; i < C<T>::kCount; ++i)
         {
             float out[4];
-            if (!FillComponent(dx, C<T>::Get(left.value, i), C<T>::Get(right.value, i), C<T>::Get(left.outSlope, i),
-                               C<T>::Get(right.inSlope, i), out))
+            if (!FillComponent(dx, C<T>::Get(left.value, i), C<T>::Get(right.value, i),
+                               C<T>::Get(left.outSlope, i), C<T>::Get(right.inSlope, i), out))
             {
                 out[0] = out[1] = out[2] = 0.0f;
                 out[3] = C<T>::Get(left.value, i);
@@ -212,8 +213,7 @@ template <class T> float AnimationCurveTpl<T>::WrapTime(float t) const
 }
 
 template <class T>
-float AnimationCurveTpl<T>::EvaluateUncached(float t) const
-    requires std::is_same_v<T, float>
+float AnimationCurveTpl<T>::EvaluateUncached(float t) const requires std::is_same_v<T, float>
 {
     const float w = WrapTime(t);
     int lhsIndex, rhsIndex;
@@ -243,9 +243,7 @@ float AnimationCurveTpl<T>::EvaluateUncached(float t) const
     return value;
 }
 
-template <class T>
-float AnimationCurveTpl<T>::EvaluateMiss(float t)
-    requires std::is_same_v<T, float>
+template <class T> float AnimationCurveTpl<T>::EvaluateMiss(float t) requires std::is_same_v<T, float>
 {
     const size_t n = m_Curve.size();
     if (n == 0)
@@ -354,7 +352,9 @@ template <class T> void AnimationCurveTpl<T>::SortKeysAfterRead()
     std::stable_sort(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>);
 }
 
-template <class T> template <class TransferFunction> void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
+template <class T>
+template <class TransferFunction>
+void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
     static_assert(std::is_same_v<T, float>, "only float curves have a stored form");
     transfer.SetVersion(2);

@@ -57,7 +57,11 @@ template <class T> struct KeyframeTpl
     T inSlope;
     T outSlope;
 
-    KeyframeTpl() : time(0.0f), value(curve_detail::Zero<T>()), inSlope(curve_detail::Zero<T>()), outSlope(curve_detail::Zero<T>()) {}
+    KeyframeTpl()
+        : time(0.0f), value(curve_detail::Zero<T>()), inSlope(curve_detail::Zero<T>()),
+          outSlope(curve_detail::Zero<T>())
+    {
+    }
     KeyframeTpl(float inTime, const T& inValue)
         : time(inTime), value(inValue), inSlope(curve_detail::Zero<T>()), outSlope(curve_detail::Zero<T>())
     {
@@ -103,7 +107,8 @@ template <class T> struct CurveSegmentCache
         {
             using C = curve_detail::Components<T>;
             C::Get(result, i) =
-                ((C::Get(coeff[0], i) * dt + C::Get(coeff[1], i)) * dt + C::Get(coeff[2], i)) * dt + C::Get(coeff[3], i);
+                ((C::Get(coeff[0], i) * dt + C::Get(coeff[1], i)) * dt + C::Get(coeff[2], i)) * dt +
+                C::Get(coeff[3], i);
         }
         return result;
     }
@@ -154,13 +159,20 @@ public:
 
     int32_t GetPreInfinity() const { return m_PreInfinity; }
     int32_t GetPostInfinity() const { return m_PostInfinity; }
-    void SetPreInfinity(int32_t mode) { m_PreInfinity = mode; InvalidateCache(); }
-    void SetPostInfinity(int32_t mode) { m_PostInfinity = mode; InvalidateCache(); }
+    void SetPreInfinity(int32_t mode)
+    {
+        m_PreInfinity = mode;
+        InvalidateCache();
+    }
+    void SetPostInfinity(int32_t mode)
+    {
+        m_PostInfinity = mode;
+        InvalidateCache();
+    }
 
     // Value at t with the wrap modes (float curves). No keys: 0; one key: its value; NaN t: the first
     // value; an infinite t holds the end key on its side whatever the wrap mode.
-    float Evaluate(float t)
-        requires std::is_same_v<T, float>
+    float Evaluate(float t) requires std::is_same_v<T, float>
     {
         if (cache.Hits(t))
             return cache.EvaluateAt(t);
@@ -177,8 +189,7 @@ public:
     }
 
     // The internal steps, exposed for tests.
-    float EvaluateUncached(float t) const
-        requires std::is_same_v<T, float>;
+    float EvaluateUncached(float t) const requires std::is_same_v<T, float>;
     float WrapTime(float t) const;
     // (lhs, rhs) key indices around t; tries up to three neighbours of cachedIndex in the direction of
     // travel before bisecting. For times within [first, last]; at the last key time gives (n-1, n-1).
@@ -197,8 +208,7 @@ public:
     Cache clampCache;
 
 private:
-    float EvaluateMiss(float t)
-        requires std::is_same_v<T, float>;
+    float EvaluateMiss(float t) requires std::is_same_v<T, float>;
     T EvaluateClampMiss(float t);
     void SortKeysAfterRead();
 

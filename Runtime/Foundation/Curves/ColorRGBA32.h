@@ -12,7 +12,9 @@ struct ColorRGBA32
     uint8_t r, g, b, a;
 
     constexpr ColorRGBA32() : r(0), g(0), b(0), a(0) {}
-    constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
+    constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA)
+    {
+    }
 
     static constexpr ColorRGBA32 FromPacked(uint32_t word)
     {

@@ -147,20 +147,23 @@ void OptimizedGradient::Build(const Gradient& gradient, OptimizedGradient& out)
         uint32_t color = 0xFFFFFFFFu;
         if (colorKeys > 1)
         {
-            const uint32_t tc = std::min<uint32_t>(gradient.ctime[colorKeys - 1], std::max<uint32_t>(gradient.ctime[0], h));
+            const uint32_t tc =
+                std::min<uint32_t>(gradient.ctime[colorKeys - 1], std::max<uint32_t>(gradient.ctime[0], h));
             for (int j = 0; j < colorKeys - 1; ++j)
             {
                 if (tc <= gradient.ctime[j + 1])
                 {
                     uint32_t frac = SpanFraction(tc, gradient.ctime[j], gradient.ctime[j + 1]);
-                    color = BlendPackedColor(gradient.key[j].GetPacked(), gradient.key[j + 1].GetPacked(), frac);
+                    color =
+                        BlendPackedColor(gradient.key[j].GetPacked(), gradient.key[j + 1].GetPacked(), frac);
                     break;
                 }
             }
         }
         if (alphaKeys >= 2)
         {
-            const uint32_t ta = std::min<uint32_t>(gradient.atime[alphaKeys - 1], std::max<uint32_t>(gradient.atime[0], h));
+            const uint32_t ta =
+                std::min<uint32_t>(gradient.atime[alphaKeys - 1], std::max<uint32_t>(gradient.atime[0], h));
             for (int k = 0; k < alphaKeys - 1; ++k)
             {
                 if (ta <= gradient.atime[k + 1])

@@ -53,8 +53,8 @@ void InitializeTagTables()
 {
     if (s_Tables != nullptr)
         return;
-    void* storage = AllocateLabeled(sizeof(TagTables), alignof(TagTables), kMemBaseObject, kAllocateOptionNone, "",
-                                    __LINE__);
+    void* storage = AllocateLabeled(sizeof(TagTables), alignof(TagTables), kMemBaseObject,
+                                    kAllocateOptionNone, "", __LINE__);
     s_Tables = new (storage) TagTables();
 }
 

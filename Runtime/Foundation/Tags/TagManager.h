@@ -58,7 +58,8 @@ class TagManager : public GlobalGameManager
     // Records RegisterClass under class ID 78 in the class-callbacks table.
     static void AddClassCallbacks();
 
-    // The tag's name, or a shared empty string for a number that is not registered.
+    // The tag's name, or a shared empty string for a number that is not registered; valid until the
+    // tables are reset.
     static const EngineString& TagToString(uint32_t tag);
 
     // Sorting-layer value (position - default index) of the first entry with that unique ID; 0 for unique
@@ -134,7 +135,8 @@ void TransferArrayOutsideResourceImage(TransferFunction& transfer, Array& array,
 // A list of strings: "vector" → "Array" → "data" of type "string"; int32 count, then each string padded
 // to 4 bytes.
 template <class TransferFunction>
-void TransferStringVector(TransferFunction& transfer, StringVector& strings, const char* name, TransferMetaFlags flags)
+void TransferStringVector(TransferFunction& transfer, StringVector& strings, const char* name,
+                          TransferMetaFlags flags)
 {
     TransferArrayOutsideResourceImage(transfer, strings, name, flags);
 }

@@ -9,7 +9,8 @@ EngineString GetPreferenceString(const char* key)
 
 void SetPreferenceString(const char* key, const char* text)
 {
-    PlayerPrefs::SetString(EngineString(key != nullptr ? key : ""), EngineString(text != nullptr ? text : ""));
+    PlayerPrefs::SetString(EngineString(key != nullptr ? key : ""),
+                           EngineString(text != nullptr ? text : ""));
 }
 
 bool GetPreferenceYesNo(const char* key, bool defaultValue)

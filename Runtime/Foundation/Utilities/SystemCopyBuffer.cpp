@@ -12,7 +12,8 @@ EngineString* s_CopyBuffer = nullptr;
 EngineString& CopyBuffer()
 {
     if (s_CopyBuffer == nullptr)
-        s_CopyBuffer = new (AllocateLabeled(sizeof(EngineString), alignof(EngineString), kMemString)) EngineString();
+        s_CopyBuffer =
+            new (AllocateLabeled(sizeof(EngineString), alignof(EngineString), kMemString)) EngineString();
     return *s_CopyBuffer;
 }
 

@@ -41,8 +41,8 @@ void SetAssetBundleScriptingHooks(const AssetBundleScriptingHooks* hooks)
 }
 
 AssetBundle::AssetBundle(MemoryLabel label, ObjectCreateMode mode)
-    : NamedObject(label, mode), m_RuntimeCompatibility(1), m_ScriptCompatibility(label), m_ClassCompatibility(label),
-      m_PreloadTable(label)
+    : NamedObject(label, mode), m_RuntimeCompatibility(1), m_ScriptCompatibility(label),
+      m_ClassCompatibility(label), m_PreloadTable(label)
 {
     Object::SetHideFlags(4);
 }
@@ -104,10 +104,11 @@ void AssetBundle::ValidatePreloadRange(AssetInfo& info, const char* path)
     const int64_t end = int64_t(info.preloadIndex) + int64_t(info.preloadSize);
     if (info.preloadIndex >= 0 && info.preloadSize >= 0 && end <= int64_t(m_PreloadTable.size()))
         return;
-    ErrorFormatObject(GetInstanceID(),
-                      "AssetBundle '%s': the preload range (index %d, size %d) of '%s' lies outside the preload "
-                      "table of %d entries; the asset is loaded without it",
-                      GetName(), int(info.preloadIndex), int(info.preloadSize), path, int(m_PreloadTable.size()));
+    ErrorFormatObject(
+        GetInstanceID(),
+        "AssetBundle '%s': the preload range (index %d, size %d) of '%s' lies outside the preload "
+        "table of %d entries; the asset is loaded without it",
+        GetName(), int(info.preloadIndex), int(info.preloadSize), path, int(m_PreloadTable.size()));
     info.preloadIndex = 0;
     info.preloadSize = 0;
 }

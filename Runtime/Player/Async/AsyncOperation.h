@@ -41,7 +41,8 @@ public:
 
     // Stores the callback, the target (as its instance ID, 0 for null), the user data and the clean-up.
     // All nulls detach a waiting coroutine.
-    void SetCoroutineCallback(CoroutineCallback callback, Object* target, void* userData, CleanupCallback cleanup);
+    void SetCoroutineCallback(CoroutineCallback callback, Object* target, void* userData,
+                              CleanupCallback cleanup);
     // True while a coroutine waits (a second one must be refused by the caller).
     bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
     // After completion: calls the callback when the target still exists, then the clean-up, then forgets

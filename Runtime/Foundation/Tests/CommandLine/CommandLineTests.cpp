@@ -135,15 +135,16 @@ TEST_F(PreferenceTest, YesNoTable)
         const char* stored; // null: missing key
         bool defaultValue, expected;
     } cases[] = {
-        {"yes", false, true}, {"no", true, false}, {"Yes", false, false}, {"Yes", true, true},
-        {nullptr, true, true}, {nullptr, false, false}, {"", true, true}, {"yes ", false, false},
+        {"yes", false, true},  {"no", true, false},     {"Yes", false, false}, {"Yes", true, true},
+        {nullptr, true, true}, {nullptr, false, false}, {"", true, true},      {"yes ", false, false},
     };
     for (const Case& c : cases)
     {
         PlayerPrefs::DeleteAll();
         if (c.stored != nullptr)
             SetPreferenceString("option", c.stored);
-        EXPECT_EQ(GetPreferenceYesNo("option", c.defaultValue), c.expected) << (c.stored ? c.stored : "(missing)");
+        EXPECT_EQ(GetPreferenceYesNo("option", c.defaultValue), c.expected)
+            << (c.stored ? c.stored : "(missing)");
     }
     SetPreferenceYesNo("flag", true);
     EXPECT_EQ(std::string(GetPreferenceString("flag").c_str()), "yes");
@@ -201,7 +202,8 @@ TEST(UserAuthorization, ReplyCompletesAndReleasesThePendingOperation)
     int deleted = 0;
     auto* operation = new CountingOperation(deleted);
     CleanupCounter counter;
-    operation->SetCoroutineCallback(nullptr, nullptr, &counter, [](void* data) { ++static_cast<CleanupCounter*>(data)->cleanups; });
+    operation->SetCoroutineCallback(nullptr, nullptr, &counter,
+                                    [](void* data) { ++static_cast<CleanupCounter*>(data)->cleanups; });
     manager.Request(0, nullptr);
     manager.Request(kUserAuthorizationWebCam, operation);
     EXPECT_EQ(operation->GetRetainCount(), 2);

@@ -122,10 +122,14 @@ TEST(AnimationCurve, WrapTimeTable)
         int pre, post;
         float t, expected;
     } cases[] = {
-        {kWrapClamp, kWrapClamp, -1.0f, 1.0f},     {kWrapClamp, kWrapClamp, 9.0f, 3.0f},
-        {kWrapRepeat, kWrapRepeat, 3.5f, 1.5f},    {kWrapRepeat, kWrapRepeat, 0.5f, 2.5f},
-        {kWrapPingPong, kWrapPingPong, 3.5f, 2.5f}, {kWrapPingPong, kWrapPingPong, 5.5f, 1.5f},
-        {kWrapPingPong, kWrapPingPong, 0.5f, 1.5f}, {kWrapClamp, kWrapClamp, 2.0f, 2.0f},
+        {kWrapClamp, kWrapClamp, -1.0f, 1.0f},
+        {kWrapClamp, kWrapClamp, 9.0f, 3.0f},
+        {kWrapRepeat, kWrapRepeat, 3.5f, 1.5f},
+        {kWrapRepeat, kWrapRepeat, 0.5f, 2.5f},
+        {kWrapPingPong, kWrapPingPong, 3.5f, 2.5f},
+        {kWrapPingPong, kWrapPingPong, 5.5f, 1.5f},
+        {kWrapPingPong, kWrapPingPong, 0.5f, 1.5f},
+        {kWrapClamp, kWrapClamp, 2.0f, 2.0f},
         {7, 7, 3.5f, 1.5f},
     };
     for (const Case& c : cases)
@@ -203,7 +207,8 @@ TEST(AnimationCurve, CacheRangesFollowTheSegments)
         float t;
         int index;
         float time, timeEnd;
-    } cases[] = {{0.5f, 0, 0, 1}, {1.0f, 1, 1, 2}, {1.5f, 1, 1, 2}, {3.9f, 3, 3, 4}, {0.1f, 0, 0, 1}, {2.0f, 2, 2, 3}};
+    } cases[] = {{0.5f, 0, 0, 1}, {1.0f, 1, 1, 2}, {1.5f, 1, 1, 2},
+                 {3.9f, 3, 3, 4}, {0.1f, 0, 0, 1}, {2.0f, 2, 2, 3}};
     for (const Case& c : cases)
     {
         curve.Evaluate(c.t);
@@ -215,14 +220,16 @@ TEST(AnimationCurve, CacheRangesFollowTheSegments)
 
 TEST(AnimationCurve, FindSegmentTable)
 {
-    AnimationCurve curve = Curve({Key(0, 0), Key(1, 0), Key(2, 0), Key(3, 0), Key(4, 0), Key(5, 0), Key(6, 0)});
+    AnimationCurve curve =
+        Curve({Key(0, 0), Key(1, 0), Key(2, 0), Key(3, 0), Key(4, 0), Key(5, 0), Key(6, 0)});
     struct Case
     {
         float t;
         int cached, lhs, rhs;
     } cases[] = {
-        {0.5f, -1, 0, 1}, {2.5f, 0, 2, 3}, {3.5f, 0, 3, 4}, {5.5f, 0, 5, 6}, // beyond three neighbours: bisection
-        {0.5f, 3, 0, 1}, {2.0f, 3, 2, 3},  {6.0f, 2, 6, 6}, {3.0f, 3, 3, 4}, {1.0f, 6, 1, 2},
+        {0.5f, -1, 0, 1}, {2.5f, 0, 2, 3}, {3.5f, 0, 3, 4}, {5.5f, 0, 5, 6}, // beyond three neighbours:
+                                                                             // bisection
+        {0.5f, 3, 0, 1},  {2.0f, 3, 2, 3}, {6.0f, 2, 6, 6}, {3.0f, 3, 3, 4}, {1.0f, 6, 1, 2},
     };
     for (const Case& c : cases)
     {
@@ -235,8 +242,9 @@ TEST(AnimationCurve, FindSegmentTable)
 
 TEST(AnimationCurve, CachedAndUncachedAgree)
 {
-    AnimationCurve curve = Curve({Key(-1, 2, 0, 1), Key(0.5f, -1, 3, -2), Key(2, 4, 0.5f, 0.5f), Key(3, 0, -1, 2)},
-                                 kWrapPingPong, kWrapRepeat);
+    AnimationCurve curve =
+        Curve({Key(-1, 2, 0, 1), Key(0.5f, -1, 3, -2), Key(2, 4, 0.5f, 0.5f), Key(3, 0, -1, 2)},
+              kWrapPingPong, kWrapRepeat);
     for (float t = -1.0f; t < 3.0f; t += 0.0625f)
         EXPECT_NEAR(curve.Evaluate(t), curve.EvaluateUncached(t), 1e-4f) << t;
     // At exactly the last key time Evaluate is on the post side while WrapTime is not: start below it.
@@ -460,4 +468,24 @@ TEST(AnimationCurve, AddKeyRefusesANaNTime)
     AnimationCurve curve = Curve({Key(0, 3), Key(1, 5)});
     EXPECT_EQ(curve.AddKey(Key(std::numeric_limits<float>::quiet_NaN(), 1)), -1);
     EXPECT_EQ(curve.GetKeyCount(), 2);
+}
+
+TEST(AnimationCurve, AssignSortsAndRemoveKeyIgnoresBadIndices)
+{
+    const Keyframe keys[] = {Key(2, 20), Key(0, 0), Key(1, 10)};
+    AnimationCurve curve;
+    curve.Evaluate(0.5f);
+    curve.Assign(keys, 3);
+    EXPECT_EQ(curve.cache.time, kInf);
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_EQ(curve.GetKey(0).time, 0.0f);
+    EXPECT_EQ(curve.GetKey(2).time, 2.0f);
+    curve.RemoveKey(3);
+    curve.RemoveKey(-1);
+    EXPECT_EQ(curve.GetKeyCount(), 3);
+    curve.Evaluate(1.5f);
+    curve.RemoveKey(1);
+    EXPECT_EQ(curve.cache.time, kInf);
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(1).time, 2.0f);
 }

@@ -69,7 +69,8 @@ TEST(Gradient, StoredFormIs68BytesByteForByte)
     std::vector<uint8_t> bytes = WriteValue(custom);
     ASSERT_EQ(bytes.size(), 68u);
     EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)), (std::vector<uint8_t>{1, 2, 3, 4}));
-    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12)), (std::vector<uint8_t>{9, 8, 7, 6}));
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12)),
+              (std::vector<uint8_t>{9, 8, 7, 6}));
     EXPECT_EQ(bytes[34], 0x34);
     EXPECT_EQ(bytes[35], 0x12);
     EXPECT_EQ(bytes[50], 0xCD);
@@ -132,9 +133,11 @@ TEST(Gradient, TypeTreeNames)
     BuildTypeTree(g, "maxGradient", Gradient::GetTypeString(), root);
     EXPECT_EQ(root.m_Type, "GradientNEW");
     ASSERT_EQ(root.m_Children.size(), 26u);
-    const char* expected[] = {"key0", "key7", "ctime0", "ctime7", "atime0", "atime7", "m_NumColorKeys", "m_NumAlphaKeys"};
+    const char* expected[] = {"key0",   "key7",   "ctime0",         "ctime7",
+                              "atime0", "atime7", "m_NumColorKeys", "m_NumAlphaKeys"};
     const int indices[] = {0, 7, 8, 15, 16, 23, 24, 25};
-    const char* types[] = {"ColorRGBA", "ColorRGBA", "UInt16", "UInt16", "UInt16", "UInt16", "UInt8", "UInt8"};
+    const char* types[] = {"ColorRGBA", "ColorRGBA", "UInt16", "UInt16",
+                           "UInt16",    "UInt16",    "UInt8",  "UInt8"};
     const int sizes[] = {4, 4, 2, 2, 2, 2, 1, 1};
     for (int i = 0; i < 8; ++i)
     {

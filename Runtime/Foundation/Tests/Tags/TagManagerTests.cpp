@@ -75,7 +75,8 @@ protected:
     static std::string Str(const EngineString& s) { return std::string(s.c_str()); }
 
     // Stored form of the given user tags, layer names 8..31 (missing ones empty) and sorting layers.
-    static std::vector<uint8_t> Stored(const std::vector<std::string>& tags, const std::vector<std::string>& builtin,
+    static std::vector<uint8_t> Stored(const std::vector<std::string>& tags,
+                                       const std::vector<std::string>& builtin,
                                        const std::vector<std::string>& user,
                                        const std::vector<SortingLayerEntry>& sorting)
     {
@@ -121,8 +122,8 @@ TEST_F(TagManagerTest, BuiltinTagsAndLayers)
     {
         uint32_t number;
         const char* name;
-    } tags[] = {{0, "Untagged"}, {1, "Respawn"}, {2, "Finish"}, {3, "EditorOnly"}, {4, ""},
-                {5, "MainCamera"}, {6, "Player"}, {7, "GameController"}, {8, ""}, {20000, ""}};
+    } tags[] = {{0, "Untagged"},   {1, "Respawn"}, {2, "Finish"},         {3, "EditorOnly"}, {4, ""},
+                {5, "MainCamera"}, {6, "Player"},  {7, "GameController"}, {8, ""},           {20000, ""}};
     for (const TagCase& c : tags)
     {
         EXPECT_EQ(Str(TagManager::TagToString(c.number)), c.name) << c.number;
@@ -256,7 +257,8 @@ TEST_F(TagManagerTest, SortingLayerLookups)
         int value;
         const char* name;
         uint32_t userID;
-    } cases[] = {{-2, "Sky", 7}, {-1, "Back", 3}, {0, "Default", 0}, {1, "Front", 4}, {2, "Front", 9}, {3, "", 0}, {-3, "", 0}};
+    } cases[] = {{-2, "Sky", 7},  {-1, "Back", 3}, {0, "Default", 0}, {1, "Front", 4},
+                 {2, "Front", 9}, {3, "", 0},      {-3, "", 0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(Str(GetSortingLayerNameFromValue(c.value)), c.name) << c.value;

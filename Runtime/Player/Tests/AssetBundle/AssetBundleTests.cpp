@@ -28,8 +28,8 @@ ScriptingClass* const kObjectClass = reinterpret_cast<ScriptingClass*>(&s_Object
 ScriptingClass* const kTextureClass = reinterpret_cast<ScriptingClass*>(&s_TextureClassTag);
 ScriptingClass* const kCarClass = reinterpret_cast<ScriptingClass*>(&s_CarClassTag);
 
-std::map<int, ScriptingClass*> s_WrapperClasses;   // instance ID -> wrapper class
-std::map<int, Object*> s_CarComponents;             // game object instance ID -> its Car component
+std::map<int, ScriptingClass*> s_WrapperClasses; // instance ID -> wrapper class
+std::map<int, Object*> s_CarComponents;          // game object instance ID -> its Car component
 
 bool WrapperIsOfClass(Object& object, ScriptingClass* klass)
 {
@@ -183,7 +183,8 @@ TEST_F(AssetBundleTest, PreloadRangesOutsideTheTableAreRefusedOnRead)
     {
         int index, size;
         bool valid;
-    } cases[] = {{0, 2, true}, {2, 0, true}, {1, 2, false}, {-1, 1, false}, {0, -1, false}, {0x7FFFFFFF, 2, false}};
+    } cases[] = {{0, 2, true},   {2, 0, true},   {1, 2, false},
+                 {-1, 1, false}, {0, -1, false}, {0x7FFFFFFF, 2, false}};
     for (const Case& c : cases)
     {
         std::vector<uint8_t> bytes;
@@ -211,9 +212,10 @@ TEST_F(AssetBundleTest, PreloadRangesOutsideTheTableAreRefusedOnRead)
         }
         else
         {
-            std::string message = "AssetBundle 'b': the preload range (index " + std::to_string(c.index) + ", size " +
-                                  std::to_string(c.size) +
-                                  ") of 'car' lies outside the preload table of 2 entries; the asset is loaded without it";
+            std::string message =
+                "AssetBundle 'b': the preload range (index " + std::to_string(c.index) + ", size " +
+                std::to_string(c.size) +
+                ") of 'car' lies outside the preload table of 2 entries; the asset is loaded without it";
             EXPECT_TRUE(HasMessage(capture, message)) << capture.All();
             EXPECT_EQ(info.preloadIndex, 0);
             EXPECT_EQ(info.preloadSize, 0);
@@ -237,8 +239,11 @@ TEST_F(AssetBundleTest, PathRangeUsesTheLowerCasedName)
 
 TEST_F(AssetBundleTest, LoadTakesTheFirstMatchAndPreloadsItsRange)
 {
-    m_Files.AddFile("bundle", {{ClassID::TextAsset, 200}, {ClassID::TextAsset, 202}, {ClassID::TextAsset, 204},
-                               {ClassID::TextAsset, 206}, {ClassID::TextAsset, 208}});
+    m_Files.AddFile("bundle", {{ClassID::TextAsset, 200},
+                               {ClassID::TextAsset, 202},
+                               {ClassID::TextAsset, 204},
+                               {ClassID::TextAsset, 206},
+                               {ClassID::TextAsset, 208}});
     s_WrapperClasses[206] = kObjectClass; // a plain object: not a Texture
     s_WrapperClasses[208] = kTextureClass;
     s_WrapperClasses[204] = kTextureClass;
@@ -321,8 +326,13 @@ TEST_F(AssetBundleTest, TypeTree)
     bundle->VirtualTransferTypeTree(transfer);
     EXPECT_EQ(root.m_Type, "AssetBundle");
     EXPECT_EQ(root.m_Version, 3);
-    const char* names[] = {"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset", "m_ScriptCompatibility",
-                           "m_ClassCompatibility", "m_RuntimeCompatibility"};
+    const char* names[] = {"m_Name",
+                           "m_PreloadTable",
+                           "m_Container",
+                           "m_MainAsset",
+                           "m_ScriptCompatibility",
+                           "m_ClassCompatibility",
+                           "m_RuntimeCompatibility"};
     const char* types[] = {"string", "vector", "map", "AssetInfo", "vector", "vector", "unsigned int"};
     ASSERT_EQ(root.m_Children.size(), 7u);
     for (size_t i = 0; i < 7; ++i)
@@ -336,7 +346,8 @@ TEST_F(AssetBundleTest, TypeTree)
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Container.Array.data.second")->m_Type, "AssetInfo");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_MainAsset.preloadIndex")->m_Type, "int");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_MainAsset.asset")->m_Type, "PPtr<Object>");
-    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_ScriptCompatibility.Array.data")->m_Type, "AssetBundleScriptInfo");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_ScriptCompatibility.Array.data")->m_Type,
+              "AssetBundleScriptInfo");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_ScriptCompatibility.Array.data.hash")->m_Type, "unsigned int");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_ClassCompatibility.Array.data.first")->m_Type, "int");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_ClassCompatibility.Array.data.second")->m_ByteSize, 4);

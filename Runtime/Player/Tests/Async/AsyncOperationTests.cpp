@@ -78,12 +78,14 @@ TEST_F(AsyncOperationTest, CountsFromSeveralThreads)
     auto* operation = new TestOperation(&deleted);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([operation] {
-            for (int i = 0; i < 10000; ++i)
-                operation->Retain();
-            for (int i = 0; i < 10000; ++i)
-                operation->Release();
-        });
+        threads.emplace_back(
+            [operation]
+            {
+                for (int i = 0; i < 10000; ++i)
+                    operation->Retain();
+                for (int i = 0; i < 10000; ++i)
+                    operation->Release();
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(operation->GetRetainCount(), 1);

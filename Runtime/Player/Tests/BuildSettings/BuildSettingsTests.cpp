@@ -101,7 +101,8 @@ TEST_F(BuildSettingsTest, LevelFileNamesAndNames)
         int index;
         const char* fileName;
         const char* levelName;
-    } cases[] = {{0, "mainData", "Menu"}, {1, "level0", "Race"}, {2, "level1", "Garage"}, {3, "", ""}, {-1, "", ""}};
+    } cases[] = {
+        {0, "mainData", "Menu"}, {1, "level0", "Race"}, {2, "level1", "Garage"}, {3, "", ""}, {-1, "", ""}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(Str(m_Settings->GetLevelFileName(c.index)), c.fileName) << c.index;
@@ -190,8 +191,9 @@ TEST_F(BuildSettingsTest, TypeTree)
     EXPECT_EQ(root.m_Name, "Base");
     EXPECT_EQ(root.m_Type, "BuildSettings");
     EXPECT_EQ(root.m_Version, 2);
-    const char* names[] = {"levels", "enableDynamicBatching", "isDebugBuild", "usesOnMouseEvents", "hasOculusPlugin",
-                           "m_Version", "m_AuthToken", "runtimeClassHashes"};
+    const char* names[] = {
+        "levels",    "enableDynamicBatching", "isDebugBuild",      "usesOnMouseEvents", "hasOculusPlugin",
+        "m_Version", "m_AuthToken",           "runtimeClassHashes"};
     const char* types[] = {"vector", "bool", "bool", "bool", "bool", "string", "string", "map"};
     ASSERT_EQ(root.m_Children.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
