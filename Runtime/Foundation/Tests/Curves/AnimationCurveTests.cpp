@@ -1,0 +1,491 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+
+using namespace curvetest;
+
+namespace
+{
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+Keyframe Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
+{
+    Keyframe key(time, value);
+    key.inSlope = inSlope;
+    key.outSlope = outSlope;
+    return key;
+}
+
+AnimationCurve Curve(std::initializer_list<Keyframe> keys, int pre = kWrapClamp, int post = kWrapClamp)
+{
+    AnimationCurve curve;
+    for (const Keyframe& key : keys)
+        curve.AddKey(key);
+    curve.SetPreInfinity(pre);
+    curve.SetPostInfinity(post);
+    return curve;
+}
+
+std::vector<uint8_t> CurveBytes(std::initializer_list<Keyframe> keys, int pre, int post)
+{
+    std::vector<uint8_t> bytes;
+    PutU32(bytes, uint32_t(keys.size()));
+    for (const Keyframe& key : keys)
+    {
+        PutF32(bytes, key.time);
+        PutF32(bytes, key.value);
+        PutF32(bytes, key.inSlope);
+        PutF32(bytes, key.outSlope);
+    }
+    PutU32(bytes, uint32_t(pre));
+    PutU32(bytes, uint32_t(post));
+    return bytes;
+}
+} // namespace
+
+TEST(AnimationCurve, NoKeysAndOneKey)
+{
+    AnimationCurve empty;
+    EXPECT_EQ(empty.GetPreInfinity(), kWrapClamp);
+    EXPECT_EQ(empty.GetPostInfinity(), kWrapClamp);
+    EXPECT_EQ(empty.Evaluate(3.0f), 0.0f);
+    EXPECT_EQ(empty.EvaluateClamp(3.0f), 0.0f);
+    float begin, end;
+    empty.GetRange(begin, end);
+    EXPECT_EQ(begin, kInf);
+    EXPECT_EQ(end, -kInf);
+
+    AnimationCurve single = Curve({Key(2.0f, 7.5f, 1.0f, 1.0f)}, kWrapRepeat, kWrapPingPong);
+    for (float t : {-100.0f, 0.0f, 2.0f, 2.5f, 1e9f})
+        EXPECT_EQ(single.Evaluate(t), 7.5f) << t;
+    EXPECT_EQ(single.cache.time, kInf); // the cache is not touched
+    EXPECT_EQ(single.EvaluateClamp(-5.0f), 7.5f);
+}
+
+TEST(AnimationCurve, ClampedSmoothstep)
+{
+    AnimationCurve curve = Curve({Key(0, 0), Key(1, 1)});
+    struct Case
+    {
+        float t, expected;
+    } cases[] = {{0.5f, 0.5f}, {-3.0f, 0.0f}, {7.0f, 1.0f}, {0.0f, 0.0f}, {0.25f, 0.15625f}, {1.0f, 1.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(curve.Evaluate(c.t), c.expected, 1e-6f) << c.t;
+    // t = 1 is on the post side: the cached range starts at the last key and never ends.
+    EXPECT_EQ(curve.cache.time, 1.0f);
+    EXPECT_EQ(curve.cache.timeEnd, kInf);
+    curve.Evaluate(-3.0f);
+    EXPECT_EQ(curve.cache.time, -1003.0f);
+    EXPECT_EQ(curve.cache.timeEnd, 0.0f);
+}
+
+TEST(AnimationCurve, RepeatShiftsTheCachedSegment)
+{
+    AnimationCurve curve = Curve({Key(0, 0), Key(1, 1)}, kWrapClamp, kWrapRepeat);
+    AnimationCurve reference = Curve({Key(0, 0), Key(1, 1)});
+    EXPECT_FLOAT_EQ(curve.Evaluate(1.25f), reference.Evaluate(0.25f));
+    EXPECT_EQ(curve.cache.time, 1.0f);
+    EXPECT_EQ(curve.cache.timeEnd, 2.0f);
+    // A hit inside the cached repetition.
+    EXPECT_FLOAT_EQ(curve.Evaluate(1.5f), 0.5f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(-0.75f), reference.Evaluate(-0.75f)); // pre side still clamps
+    EXPECT_FLOAT_EQ(curve.Evaluate(3.75f), reference.Evaluate(0.75f));
+
+    AnimationCurve other = Curve({Key(0, 0), Key(1, 1)}, 5, 5); // unknown modes repeat
+    EXPECT_FLOAT_EQ(other.Evaluate(1.25f), reference.Evaluate(0.25f));
+    EXPECT_FLOAT_EQ(other.Evaluate(-0.75f), reference.Evaluate(0.25f));
+    EXPECT_EQ(other.cache.time, -1.0f);
+    EXPECT_EQ(other.cache.timeEnd, 0.0f);
+}
+
+TEST(AnimationCurve, PingPongIsUncached)
+{
+    AnimationCurve curve = Curve({Key(0, 0), Key(1, 1)}, kWrapPingPong, kWrapPingPong);
+    AnimationCurve reference = Curve({Key(0, 0), Key(1, 1)});
+    EXPECT_FLOAT_EQ(curve.Evaluate(1.25f), reference.Evaluate(0.75f));
+    EXPECT_EQ(curve.cache.time, kInf);
+    EXPECT_FLOAT_EQ(curve.Evaluate(-0.25f), reference.Evaluate(0.25f));
+    EXPECT_FLOAT_EQ(curve.Evaluate(2.25f), reference.Evaluate(0.25f));
+    EXPECT_EQ(curve.cache.time, kInf);
+}
+
+TEST(AnimationCurve, WrapTimeTable)
+{
+    struct Case
+    {
+        int pre, post;
+        float t, expected;
+    } cases[] = {
+        {kWrapClamp, kWrapClamp, -1.0f, 1.0f},
+        {kWrapClamp, kWrapClamp, 9.0f, 3.0f},
+        {kWrapRepeat, kWrapRepeat, 3.5f, 1.5f},
+        {kWrapRepeat, kWrapRepeat, 0.5f, 2.5f},
+        {kWrapPingPong, kWrapPingPong, 3.5f, 2.5f},
+        {kWrapPingPong, kWrapPingPong, 5.5f, 1.5f},
+        {kWrapPingPong, kWrapPingPong, 0.5f, 1.5f},
+        {kWrapClamp, kWrapClamp, 2.0f, 2.0f},
+        {7, 7, 3.5f, 1.5f},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationCurve curve = Curve({Key(1, 0), Key(3, 1)}, c.pre, c.post);
+        EXPECT_FLOAT_EQ(curve.WrapTime(c.t), c.expected) << c.pre << " " << c.t;
+    }
+}
+
+TEST(AnimationCurve, SteppedKeys)
+{
+    AnimationCurve stepped = Curve({Key(0, 2.0f, 0.0f, kInf), Key(1, 5.0f)});
+    EXPECT_EQ(stepped.Evaluate(0.5f), 2.0f);
+    EXPECT_EQ(stepped.Evaluate(0.99f), 2.0f);
+    EXPECT_EQ(stepped.EvaluateClamp(0.5f), 2.0f);
+    EXPECT_EQ(stepped.EvaluateUncached(0.5f), 2.0f);
+
+    AnimationCurve enter = Curve({Key(0, 2.0f), Key(1, 5.0f, kInf, 0.0f)});
+    EXPECT_EQ(enter.Evaluate(0.5f), 2.0f);
+
+    AnimationCurve negative = Curve({Key(0, 2.0f), Key(1, 5.0f, -kInf, 0.0f)});
+    EXPECT_NE(negative.Evaluate(0.5f), 2.0f);
+}
+
+TEST(AnimationCurve, NarrowSegmentUsesMinimumWidth)
+{
+    AnimationCurve curve = Curve({Key(0, 0), Key(0.00001f, 1)});
+    curve.Evaluate(0.000005f);
+    EXPECT_EQ(curve.cache.time, 0.0f);
+    EXPECT_EQ(curve.cache.timeEnd, 0.00001f);
+    const float dx = 0.0001f;
+    const float k = 1.0f / (dx * dx);
+    EXPECT_FLOAT_EQ(curve.cache.coeff[1], k * 3.0f);
+    EXPECT_FLOAT_EQ(curve.cache.coeff[0], k * -2.0f / dx);
+}
+
+TEST(AnimationCurve, AddKeyResults)
+{
+    AnimationCurve curve;
+    EXPECT_EQ(curve.AddKey(Key(2, 20)), 0);
+    EXPECT_EQ(curve.AddKey(Key(0, 0)), 0);
+    EXPECT_EQ(curve.AddKey(Key(1, 10)), 1);
+    EXPECT_EQ(curve.AddKey(Key(1, 99)), -1);
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_EQ(curve.GetKey(0).time, 0.0f);
+    EXPECT_EQ(curve.GetKey(1).time, 1.0f);
+    EXPECT_EQ(curve.GetKey(1).value, 10.0f);
+    EXPECT_EQ(curve.GetKey(2).time, 2.0f);
+
+    curve.Evaluate(0.5f);
+    EXPECT_NE(curve.cache.time, kInf);
+    curve.AddKey(Key(3, 30));
+    EXPECT_EQ(curve.cache.time, kInf);
+    EXPECT_EQ(curve.cache.index, 0);
+}
+
+TEST(AnimationCurve, ScaleKeyTimesKeepsTheShape)
+{
+    AnimationCurve curve = Curve({Key(0, 0, 0, 2), Key(1, 3, 1, 1), Key(2, 1, -1, 0)});
+    AnimationCurve original = curve;
+    curve.ScaleKeyTimes(2.0f);
+    float begin, end;
+    curve.GetRange(begin, end);
+    EXPECT_EQ(begin, 0.0f);
+    EXPECT_EQ(end, 4.0f);
+    for (float t = 0.0f; t <= 2.0f; t += 0.125f)
+        EXPECT_NEAR(curve.Evaluate(2.0f * t), original.Evaluate(t), 1e-5f) << t;
+}
+
+TEST(AnimationCurve, CacheRangesFollowTheSegments)
+{
+    AnimationCurve curve = Curve({Key(0, 0), Key(1, 1), Key(2, 0), Key(3, 1), Key(4, 0)});
+    struct Case
+    {
+        float t;
+        int index;
+        float time, timeEnd;
+    } cases[] = {{0.5f, 0, 0, 1}, {1.0f, 1, 1, 2}, {1.5f, 1, 1, 2},
+                 {3.9f, 3, 3, 4}, {0.1f, 0, 0, 1}, {2.0f, 2, 2, 3}};
+    for (const Case& c : cases)
+    {
+        curve.Evaluate(c.t);
+        EXPECT_EQ(curve.cache.index, c.index) << c.t;
+        EXPECT_EQ(curve.cache.time, c.time) << c.t;
+        EXPECT_EQ(curve.cache.timeEnd, c.timeEnd) << c.t;
+    }
+}
+
+TEST(AnimationCurve, FindSegmentTable)
+{
+    AnimationCurve curve =
+        Curve({Key(0, 0), Key(1, 0), Key(2, 0), Key(3, 0), Key(4, 0), Key(5, 0), Key(6, 0)});
+    struct Case
+    {
+        float t;
+        int cached, lhs, rhs;
+    } cases[] = {
+        {0.5f, -1, 0, 1}, {2.5f, 0, 2, 3}, {3.5f, 0, 3, 4}, {5.5f, 0, 5, 6}, // beyond three neighbours:
+                                                                             // bisection
+        {0.5f, 3, 0, 1},  {2.0f, 3, 2, 3}, {6.0f, 2, 6, 6}, {3.0f, 3, 3, 4}, {1.0f, 6, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        int lhs = -2, rhs = -2;
+        curve.FindSegment(c.t, c.cached, lhs, rhs);
+        EXPECT_EQ(lhs, c.lhs) << c.t << " from " << c.cached;
+        EXPECT_EQ(rhs, c.rhs) << c.t << " from " << c.cached;
+    }
+}
+
+TEST(AnimationCurve, CachedAndUncachedAgree)
+{
+    AnimationCurve curve =
+        Curve({Key(-1, 2, 0, 1), Key(0.5f, -1, 3, -2), Key(2, 4, 0.5f, 0.5f), Key(3, 0, -1, 2)},
+              kWrapPingPong, kWrapRepeat);
+    for (float t = -1.0f; t < 3.0f; t += 0.0625f)
+        EXPECT_NEAR(curve.Evaluate(t), curve.EvaluateUncached(t), 1e-4f) << t;
+    // At exactly the last key time Evaluate is on the post side while WrapTime is not: start below it.
+    for (float t = 2.9f; t > -1.0f; t -= 0.1f)
+        EXPECT_NEAR(curve.Evaluate(t), curve.EvaluateUncached(t), 1e-4f) << t;
+}
+
+TEST(AnimationCurve, EvaluateClampBoundaries)
+{
+    AnimationCurve curve = Curve({Key(1, 10), Key(2, 20)}, kWrapRepeat, kWrapRepeat);
+    EXPECT_EQ(curve.EvaluateClamp(2.0f), 20.0f);
+    EXPECT_EQ(curve.clampCache.index, 1);
+    EXPECT_EQ(curve.clampCache.time, 2.0f);
+    EXPECT_EQ(curve.clampCache.timeEnd, 2.0f);
+
+    EXPECT_EQ(curve.EvaluateClamp(-4.0f), 10.0f);
+    EXPECT_EQ(curve.clampCache.time, -1004.0f);
+    EXPECT_EQ(curve.clampCache.timeEnd, 1.0f);
+    EXPECT_EQ(curve.clampCache.index, 1); // left as it was
+    EXPECT_EQ(curve.EvaluateClamp(9.0f), 20.0f);
+    EXPECT_EQ(curve.clampCache.timeEnd, kInf);
+    EXPECT_EQ(curve.cache.time, kInf); // the wrap-mode cache is separate
+}
+
+TEST(AnimationCurve, Vector3fStepsOnlyTheSteppedComponent)
+{
+    AnimationCurveVec3 curve;
+    KeyframeTpl<Vector3f> a(0.0f, Vector3f(0, 0, 0));
+    KeyframeTpl<Vector3f> b(1.0f, Vector3f(1, 2, 3));
+    b.inSlope = Vector3f(0, kInf, 0);
+    curve.AddKey(a);
+    curve.AddKey(b);
+    Vector3f v = curve.EvaluateClamp(0.5f);
+    EXPECT_FLOAT_EQ(v.x, 0.5f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_FLOAT_EQ(v.z, 1.5f);
+    Vector3f after = curve.EvaluateClamp(5.0f);
+    EXPECT_EQ(after.y, 2.0f);
+}
+
+TEST(AnimationCurve, QuaternionStepsAllComponents)
+{
+    AnimationCurveQuat curve;
+    KeyframeTpl<Quaternionf> a(0.0f, Quaternionf(0, 0, 0, 1));
+    KeyframeTpl<Quaternionf> b(1.0f, Quaternionf(1, 1, 1, 0));
+    curve.AddKey(a);
+    curve.AddKey(b);
+    Quaternionf smooth = curve.EvaluateClamp(0.5f);
+    EXPECT_FLOAT_EQ(smooth.x, 0.5f);
+    EXPECT_FLOAT_EQ(smooth.w, 0.5f); // not normalised
+
+    curve.GetKey(1).inSlope = Quaternionf(0, kInf, 0, 0);
+    curve.InvalidateCache();
+    Quaternionf held = curve.EvaluateClamp(0.5f);
+    EXPECT_EQ(held, Quaternionf(0, 0, 0, 1));
+    float begin, end;
+    curve.GetRange(begin, end);
+    EXPECT_EQ(end, 1.0f);
+}
+
+TEST(AnimationCurve, StoredFormByteForByte)
+{
+    AnimationCurve curve = Curve({Key(0, 1, 2, 3), Key(0.5f, -1, 0, kInf)}, kWrapPingPong, kWrapRepeat);
+    std::vector<uint8_t> bytes = WriteValue(curve);
+    EXPECT_EQ(bytes, CurveBytes({Key(0, 1, 2, 3), Key(0.5f, -1, 0, kInf)}, 0, 1));
+    ASSERT_EQ(bytes.size(), 4u + 32u + 8u);
+
+    AnimationCurve copy;
+    copy.Evaluate(0.0f);
+    EXPECT_EQ(ReadValue(copy, bytes), bytes.size());
+    EXPECT_EQ(copy.cache.time, kInf);
+    EXPECT_EQ(copy.GetPreInfinity(), 0);
+    EXPECT_EQ(copy.GetPostInfinity(), 1);
+    EXPECT_EQ(WriteValue(copy), bytes);
+}
+
+TEST(AnimationCurve, TypeTree)
+{
+    AnimationCurve curve;
+    TypeTreeNode root;
+    BuildTypeTree(curve, "m_Curve", AnimationCurve::GetTypeString(), root);
+    EXPECT_EQ(root.m_Type, "AnimationCurve");
+    EXPECT_EQ(root.m_Version, 2);
+    ASSERT_EQ(root.m_Children.size(), 3u);
+    const TypeTreeNode& keys = Child(root, 0);
+    EXPECT_EQ(keys.m_Name, "m_Curve");
+    EXPECT_EQ(keys.m_Type, "vector");
+    EXPECT_EQ(keys.m_MetaFlag & 1u, 1u);
+    const TypeTreeNode* data = FindTypeTreeNodeByPath(root, "m_Curve.Array.data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->m_Type, "Keyframe");
+    EXPECT_EQ(data->m_ByteSize, 16);
+    const char* fields[] = {"time", "value", "inSlope", "outSlope"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Child(*data, i).m_Name, fields[i]);
+        EXPECT_EQ(Child(*data, i).m_Type, "float");
+    }
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Curve.Array.size")->m_Type, "int");
+    EXPECT_EQ(Child(root, 1).m_Name, "m_PreInfinity");
+    EXPECT_EQ(Child(root, 1).m_Type, "int");
+    EXPECT_EQ(Child(root, 2).m_Name, "m_PostInfinity");
+    EXPECT_EQ(Child(root, 2).m_ByteSize, 4);
+    EXPECT_EQ(Child(root, 2).m_MetaFlag & 1u, 1u);
+}
+
+TEST(AnimationCurve, StoredUnsortedKeysAreSortedOnRead)
+{
+    AnimationCurve curve;
+    ReadValue(curve, CurveBytes({Key(2, 20), Key(0, 0), Key(1, 10)}, 2, 2));
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_EQ(curve.GetKey(0).time, 0.0f);
+    EXPECT_EQ(curve.GetKey(2).time, 2.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(1.0f), 10.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(-1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(3.0f), 20.0f);
+}
+
+TEST(AnimationCurve, ZeroLengthRangeClamps)
+{
+    for (int mode : {0, 1, 2, 9})
+    {
+        AnimationCurve curve;
+        ReadValue(curve, CurveBytes({Key(1, 4), Key(1, 6)}, mode, mode));
+        EXPECT_EQ(curve.Evaluate(0.0f), 4.0f) << mode;
+        EXPECT_EQ(curve.Evaluate(1.0f), 6.0f) << mode;
+        EXPECT_EQ(curve.Evaluate(5.0f), 6.0f) << mode;
+        EXPECT_EQ(curve.EvaluateClamp(0.0f), 4.0f) << mode;
+        EXPECT_EQ(curve.EvaluateClamp(5.0f), 6.0f) << mode;
+        EXPECT_FALSE(std::isnan(curve.EvaluateUncached(-2.0f))) << mode;
+    }
+}
+
+TEST(AnimationCurve, NaNTimeGivesTheFirstValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int mode : {0, 1, 2})
+    {
+        AnimationCurve curve = Curve({Key(0, 3), Key(1, 5)}, mode, mode);
+        EXPECT_EQ(curve.Evaluate(nan), 3.0f) << mode;
+        EXPECT_EQ(curve.EvaluateClamp(nan), 3.0f) << mode;
+    }
+}
+
+TEST(AnimationCurve, StoredKeysWithNaNTimesAreDroppedWithAnError)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ScopedLogCapture capture;
+    AnimationCurve curve;
+    ReadValue(curve, CurveBytes({Key(1, 10), Key(nan, 99), Key(0, 0)}, 2, 2));
+    EXPECT_TRUE(HasMessage(capture, "AnimationCurve: 1 keys with a time that is not a number were dropped"));
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(0).time, 0.0f);
+    EXPECT_EQ(curve.GetKey(1).time, 1.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 5.0f);
+}
+
+TEST(AnimationCurve, TruncatedStoredCurveReadsEmpty)
+{
+    ScopedLogCapture capture;
+    std::vector<uint8_t> bytes = CurveBytes({Key(0, 1), Key(1, 2)}, 2, 2);
+    bytes[0] = 0xFF; // a count far beyond the bytes present
+    bytes[1] = 0xFF;
+    AnimationCurve curve = Curve({Key(5, 5)});
+    ReadValue(curve, bytes);
+    EXPECT_EQ(curve.GetKeyCount(), 0);
+    EXPECT_EQ(curve.Evaluate(1.0f), 0.0f);
+    EXPECT_GE(capture.Count(), 1u);
+}
+
+TEST(AnimationCurve, KeysFromAResourceImage)
+{
+    TemporaryFolder folder;
+    std::vector<uint8_t> image(8, 0xEE); // the keys start at offset 8
+    const std::vector<uint8_t> keys = CurveBytes({Key(0, 1, 0, 0), Key(2, 3, 0, 0)}, 0, 0);
+    image.insert(image.end(), keys.begin() + 4, keys.begin() + 4 + 32);
+    {
+        std::ofstream out(folder / "curve.resS", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    ResourceImage loaded(EngineString((folder / "curve.resS").c_str()), false);
+    ASSERT_TRUE(loaded.IsLoaded());
+
+    std::vector<uint8_t> bytes;
+    PutU32(bytes, 2); // count
+    PutU32(bytes, 8); // offset in the image
+    PutU32(bytes, kWrapRepeat);
+    PutU32(bytes, kWrapClamp);
+    serialize_test::VectorCacheReader cache(bytes, 64);
+    BinaryReadTransfer transfer;
+    transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+    AnimationCurve curve;
+    transfer.RequestResourceImage(&loaded);
+    transfer.Transfer(curve, "curve");
+    EXPECT_EQ(transfer.EndTransfer(), bytes.size());
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(1).time, 2.0f);
+    EXPECT_EQ(curve.GetKey(1).value, 3.0f);
+    EXPECT_EQ(curve.GetPreInfinity(), kWrapRepeat);
+    EXPECT_EQ(curve.GetPostInfinity(), kWrapClamp);
+}
+
+TEST(AnimationCurve, InfiniteTimesHoldTheEndsWithoutSpoilingTheCache)
+{
+    for (int mode : {0, 1, 2, 5})
+    {
+        AnimationCurve curve = Curve({Key(0, 3), Key(1, 5)}, mode, mode);
+        EXPECT_EQ(curve.Evaluate(kInf), 5.0f) << mode;
+        EXPECT_EQ(curve.Evaluate(-kInf), 3.0f) << mode;
+        EXPECT_EQ(curve.EvaluateUncached(kInf), 5.0f) << mode;
+        EXPECT_EQ(curve.EvaluateUncached(-kInf), 3.0f) << mode;
+        EXPECT_EQ(curve.EvaluateClamp(kInf), 5.0f) << mode;
+        AnimationCurve reference = Curve({Key(0, 3), Key(1, 5)}, mode, mode);
+        EXPECT_EQ(curve.Evaluate(1.25f), reference.Evaluate(1.25f)) << mode;
+        EXPECT_EQ(curve.Evaluate(-0.25f), reference.Evaluate(-0.25f)) << mode;
+    }
+}
+
+TEST(AnimationCurve, AddKeyRefusesANaNTime)
+{
+    AnimationCurve curve = Curve({Key(0, 3), Key(1, 5)});
+    EXPECT_EQ(curve.AddKey(Key(std::numeric_limits<float>::quiet_NaN(), 1)), -1);
+    EXPECT_EQ(curve.GetKeyCount(), 2);
+}
+
+TEST(AnimationCurve, AssignSortsAndRemoveKeyIgnoresBadIndices)
+{
+    const Keyframe keys[] = {Key(2, 20), Key(0, 0), Key(1, 10)};
+    AnimationCurve curve;
+    curve.Evaluate(0.5f);
+    curve.Assign(keys, 3);
+    EXPECT_EQ(curve.cache.time, kInf);
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_EQ(curve.GetKey(0).time, 0.0f);
+    EXPECT_EQ(curve.GetKey(2).time, 2.0f);
+    curve.RemoveKey(3);
+    curve.RemoveKey(-1);
+    EXPECT_EQ(curve.GetKeyCount(), 3);
+    curve.Evaluate(1.5f);
+    curve.RemoveKey(1);
+    EXPECT_EQ(curve.cache.time, kInf);
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(1).time, 2.0f);
+}
