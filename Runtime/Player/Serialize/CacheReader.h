@@ -89,8 +89,12 @@ public:
     {
         if (m_BlockEnd - m_Cursor >= static_cast<ptrdiff_t>(sizeof(T)))
         {
-            std::memcpy(&value, m_Cursor, sizeof(T));
+            // Copied through a local: the typed store that follows cannot alias the cursor, so loops
+            // of field reads keep it in a register.
+            T local;
+            std::memcpy(&local, m_Cursor, sizeof(T));
             m_Cursor += sizeof(T);
+            value = local;
             return;
         }
         ReadAcrossBlocks(&value, sizeof(T));
