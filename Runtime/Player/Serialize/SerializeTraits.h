@@ -19,15 +19,15 @@
 
 // An object reference (PPtr<T>, LazyPtr<T>). The functors only see the instance ID:
 //   GetInstanceID()    the referenced instance ID, 0 for null; must not load or resolve anything;
-//   SetInstanceID(id)  store an instance ID read or remapped by a functor.
-// Its type-tree name is "PPtr<" + registered class name + ">" of the referenced class T (T::kClassID),
-// unless the reference type gives its own `static const char* GetTypeString()`.
+//   SetInstanceID(id)  store an instance ID read or remapped by a functor;
+//   GetTypeString()    the type-tree name, "PPtr<" + class name + ">", kept alive for the process.
 // File-local conversion (transfer flag kTransferFileLocalReferences) is done by the binary functors
 // through InstanceIDToFileAndPathID / FileAndPathIDToInstanceID, never by the reference type.
 template <class T>
 concept TransferableReference = requires(T& ref, const T& constRef, int32_t id) {
     { constRef.GetInstanceID() } -> std::convertible_to<int32_t>;
     ref.SetInstanceID(id);
+    { T::GetTypeString() } -> std::convertible_to<const char*>;
 };
 
 template <class T>
@@ -92,23 +92,6 @@ template <class T> constexpr bool ClassMightContainReference()
 {
     if constexpr (requires { T::kMightContainReference; }) return T::kMightContainReference;
     else return true;
-}
-
-template <class T> struct ReferenceTarget;
-template <template <class> class Reference, class T> struct ReferenceTarget<Reference<T>>
-{
-    using type = T;
-};
-
-// "PPtr<" + class name + ">" for a registered class ID, built once per class and kept for the process.
-const char* GetReferenceTypeString(int classID);
-
-template <class T> const char* ReferenceTypeString()
-{
-    if constexpr (requires { T::GetTypeString(); })
-        return T::GetTypeString();
-    else
-        return GetReferenceTypeString(ReferenceTarget<T>::type::kClassID);
 }
 
 template <class T> constexpr size_t ClassMinStoredSize()
@@ -205,7 +188,7 @@ template <TransferableMap T> struct SerializeTraits<T>
 
 template <TransferableReference T> struct SerializeTraits<T>
 {
-    static const char* GetTypeString() { return serialize_detail::ReferenceTypeString<T>(); }
+    static const char* GetTypeString() { return T::GetTypeString(); }
     static constexpr bool kMightContainReference = true;
     static constexpr size_t kMinStoredSize = 8;
     static constexpr bool kIsPlainScalar = false;

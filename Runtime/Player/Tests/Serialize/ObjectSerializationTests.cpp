@@ -2,9 +2,9 @@
 // objects) that are built elsewhere: they derive from Object and use the same serialization macros.
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Player/Serialize/ObjectSerialization.h"
-#include "Runtime/Player/Serialize/SerializeMacros.h"
 #include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace serialize_test;
