@@ -391,7 +391,8 @@ void SerializedFile::GetAllLoadableObjects(std::vector<int32_t>& pathIDs) const
         if (entry.destroyed != 0)
             continue;
         const ClassInfo* info = Object::GetClassInfo(entry.classID);
-        if (info != nullptr && info->factory != nullptr)
+        // Abstract classes register a factory that produces nothing.
+        if (info != nullptr && info->factory != nullptr && !info->isAbstract)
             pathIDs.push_back(entry.pathID);
     }
 }

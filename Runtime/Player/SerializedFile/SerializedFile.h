@@ -80,7 +80,7 @@ public:
     bool IsAvailable(int32_t pathID) const;
     // The class ID of a listed path ID; -1 when it is not listed.
     int GetClassID(int32_t pathID) const;
-    // Every row not destroyed whose class is registered with a factory, in table order.
+    // Every row not destroyed whose class is registered and concrete, in table order.
     void GetAllLoadableObjects(std::vector<int32_t>& pathIDs) const;
     // The last row's path ID, 0 for an empty table.
     int32_t GetHighestPathID() const;
