@@ -4,7 +4,9 @@
 
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/Serialize/FieldNameConversion.h"
 #include "Runtime/Player/Serialize/ObjectSerialization.h"
+#include "Runtime/Player/Serialize/TypeTree.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -443,5 +445,92 @@ TEST_F(SettingsTest, QualitySettingsRoundTripThroughAFile)
     EXPECT_EQ(log.Count(), 0u);
     DestroyAllObjects();
     ReleasePersistentManager();
+}
+} // namespace
+
+namespace
+{
+class RecordingIDFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.push_back({instanceID, uint32_t(metaFlags)});
+        return instanceID + 100;
+    }
+    std::vector<std::pair<int32_t, uint32_t>> seen;
+};
+
+TEST_F(SettingsTest, TypeTreesNameTheStoredLayout)
+{
+    PlayerSettings* player = Create<PlayerSettings>();
+    TypeTreeNode root;
+    GenerateTypeTree(*player, root, kTransferNone);
+    EXPECT_EQ(root.m_Name, "Base");
+    EXPECT_EQ(root.m_Type, "PlayerSettings");
+    EXPECT_EQ(root.m_Version, 3);
+    ASSERT_EQ(root.m_Children.size(), 62u);
+    EXPECT_EQ(root.m_Children.front().m_Name, "AndroidProfiler");
+    EXPECT_NE(root.m_Children.front().m_MetaFlag & kMetaAlignBytes, 0u);
+    const TypeTreeNode* cursor = FindTypeTreeNodeByPath(root, "defaultCursor");
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->m_Type, "PPtr<Texture2D>");
+    ASSERT_NE(FindTypeTreeNodeByPath(root, "cursorHotspot.y"), nullptr);
+    ASSERT_NE(FindTypeTreeNodeByPath(root, "m_SupportedAspectRatios.16:10"), nullptr);
+    EXPECT_EQ(root.m_Children.back().m_Name, "metroEnableLowLatencyPresentationAPI");
+
+    QualitySettings* quality = Create<QualitySettings>();
+    quality->Reset();
+    TypeTreeNode qualityRoot;
+    GenerateTypeTree(*quality, qualityRoot, kTransferNone);
+    EXPECT_EQ(qualityRoot.m_Type, "QualitySettings");
+    EXPECT_EQ(qualityRoot.m_Version, 5);
+    const TypeTreeNode* levels = FindTypeTreeNodeByPath(qualityRoot, "m_QualitySettings");
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->m_MetaFlag & kMetaManagerSettings, uint32_t(kMetaManagerSettings));
+    const TypeTreeNode* element = FindTypeTreeNodeByPath(qualityRoot, "m_QualitySettings.Array.data");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->m_Type, "QualitySetting");
+    EXPECT_EQ(element->m_Version, 2);
+    const TypeTreeNode* soft = FindTypeTreeNodeByPath(*element, "softVegetation");
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(soft->m_MetaFlag & 0x801u, 0x801u);
+}
+
+TEST_F(SettingsTest, ReferencePassVisitsOnlyTheCursor)
+{
+    PlayerSettings* player = Create<PlayerSettings>();
+    player->m_DefaultCursor.instanceID = 42;
+    player->m_TargetIOSGraphics = 9000;
+    RecordingIDFunctor functor;
+    RemapPPtrTransfer remap(kTransferNone, true);
+    remap.SetGenerateIDFunctor(&functor);
+    player->VirtualTransferRemapPPtrs(remap);
+    ASSERT_EQ(functor.seen.size(), 1u);
+    EXPECT_EQ(functor.seen[0].first, 42);
+    EXPECT_EQ(player->m_DefaultCursor.instanceID, 142);
+    // The migrations run in the reference pass too.
+    EXPECT_EQ(player->m_TargetIOSGraphics, 4);
+
+    QualitySettings* quality = Create<QualitySettings>();
+    quality->Reset();
+    RecordingIDFunctor none;
+    RemapPPtrTransfer qualityRemap(kTransferNone, true);
+    qualityRemap.SetGenerateIDFunctor(&none);
+    quality->VirtualTransferRemapPPtrs(qualityRemap);
+    EXPECT_TRUE(none.seen.empty());
+    EXPECT_EQ(qualityRemap.GetMetaFlagDepth(), 1u);
+}
+
+TEST_F(SettingsTest, FormerScreenSizeFieldNamesAreRegistered)
+{
+    CreateFieldNameConversionTable();
+    PlayerSettings::InitializeClass();
+    const FieldNameConversionTable::FormerNames* former =
+        GetFieldNameConversionTable()->Find("PlayerSettings", "defaultScreenWidthWeb");
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->count("defaultWebScreenWidth"), 1u);
+    EXPECT_NE(GetFieldNameConversionTable()->Find("PlayerSettings", "defaultScreenHeightWeb"), nullptr);
+    DestroyFieldNameConversionTable();
 }
 } // namespace
