@@ -102,7 +102,8 @@ void BM_LoadEveryObject(benchmark::State& state)
         PersistentManager& manager = CreatePersistentManager();
         for (int pathID = 1; pathID <= kObjectCount; ++pathID)
         {
-            Object* object = manager.LoadObjectOnMainThread(manager.InstanceIDForPathAndPathID(file.path, pathID));
+            Object* object =
+                manager.LoadObjectOnMainThread(manager.InstanceIDForPathAndPathID(file.path, pathID));
             benchmark::DoNotOptimize(object);
         }
         state.PauseTiming();

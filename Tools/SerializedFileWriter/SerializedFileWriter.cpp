@@ -21,7 +21,10 @@ public:
     }
     ~WriterReferenceScope() override { SetPersistentManagerInterface(m_Previous); }
 
-    Object* ReadObject(int id) override { return m_Previous != nullptr ? m_Previous->ReadObject(id) : nullptr; }
+    Object* ReadObject(int id) override
+    {
+        return m_Previous != nullptr ? m_Previous->ReadObject(id) : nullptr;
+    }
     Object* ReadObjectThreaded(int id) override
     {
         return m_Previous != nullptr ? m_Previous->ReadObjectThreaded(id) : nullptr;
@@ -31,7 +34,10 @@ public:
         if (m_Previous != nullptr)
             m_Previous->MakeObjectUnpersistent(id, mode);
     }
-    bool IsObjectAvailable(int id) override { return m_Previous != nullptr && m_Previous->IsObjectAvailable(id); }
+    bool IsObjectAvailable(int id) override
+    {
+        return m_Previous != nullptr && m_Previous->IsObjectAvailable(id);
+    }
     void InstanceIDToFileAndPath(int id, FileAndPathID& out) override
     {
         auto it = m_References.find(id);
@@ -90,10 +96,11 @@ void SerializedFileWriter::AddObject(int32_t pathID, Object& object)
     m_Rows.push_back(Row{pathID, object.GetClassID(), object.GetClassID(), false, &object, {}});
 }
 
-void SerializedFileWriter::AddRawObject(int32_t pathID, int classID, std::vector<uint8_t> bytes, int32_t typeID,
-                                        bool destroyed)
+void SerializedFileWriter::AddRawObject(int32_t pathID, int classID, std::vector<uint8_t> bytes,
+                                        int32_t typeID, bool destroyed)
 {
-    m_Rows.push_back(Row{pathID, classID, typeID == -1 ? classID : typeID, destroyed, nullptr, std::move(bytes)});
+    m_Rows.push_back(
+        Row{pathID, classID, typeID == -1 ? classID : typeID, destroyed, nullptr, std::move(bytes)});
 }
 
 void SerializedFileWriter::AddExternal(const External& external)

@@ -17,7 +17,8 @@ void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function)
 int GetScriptExecutionOrder(int instanceID)
 {
     Object* object = DereferenceInstanceID(instanceID);
-    if (object == nullptr || !object->IsDerivedFrom(ClassID::ScriptBehaviour) || s_ScriptExecutionOrder == nullptr)
+    if (object == nullptr || !object->IsDerivedFrom(ClassID::ScriptBehaviour) ||
+        s_ScriptExecutionOrder == nullptr)
         return 0;
     return s_ScriptExecutionOrder(*object);
 }
@@ -130,11 +131,13 @@ void AwakeFromLoadQueue::AwakeFromLoad(int awakeMode)
             keyed.reserve(list.size());
             for (const Item& item : list)
                 keyed.push_back(Keyed{GetScriptExecutionOrder(item.instanceID), item});
-            std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-                if (a.order != b.order)
-                    return a.order < b.order;
-                return a.item.instanceID > b.item.instanceID;
-            });
+            std::sort(keyed.begin(), keyed.end(),
+                      [](const Keyed& a, const Keyed& b)
+                      {
+                          if (a.order != b.order)
+                              return a.order < b.order;
+                          return a.item.instanceID > b.item.instanceID;
+                      });
             for (size_t k = 0; k < keyed.size(); ++k)
                 list[k] = keyed[k].item;
         }

@@ -107,8 +107,9 @@ void PersistentIDTable::RaiseFloor()
 
 bool SortedIntMap::Find(int32_t key, int32_t& value) const
 {
-    auto it = std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
-                               [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    auto it =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
     if (it == m_Entries.end() || it->first != key)
         return false;
     value = it->second;
@@ -117,8 +118,9 @@ bool SortedIntMap::Find(int32_t key, int32_t& value) const
 
 void SortedIntMap::Set(int32_t key, int32_t value)
 {
-    auto it = std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
-                               [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    auto it =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
     if (it != m_Entries.end() && it->first == key)
         it->second = value;
     else
@@ -127,9 +129,7 @@ void SortedIntMap::Set(int32_t key, int32_t value)
 
 // PersistentManager ----------------------------------------------------------------------------------------
 
-PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
-{
-}
+PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount) {}
 
 PersistentManager::~PersistentManager()
 {
@@ -214,7 +214,8 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
 
     SerializedFile* file = new SerializedFile();
     m_Files[size_t(fileIndex)].file = file;
-    if (!file->InitFromFile(resolved.c_str(), group, kFileCacheBlockSize, uint64_t(m_CacheBlockCount), options, 0))
+    if (!file->InitFromFile(resolved.c_str(), group, kFileCacheBlockSize, uint64_t(m_CacheBlockCount),
+                            options, 0))
     {
         CloseFileSlot(fileIndex);
         return nullptr;
@@ -262,8 +263,8 @@ bool PersistentManager::IsSerializedFileOpen(const std::string& path)
     return GetOpenFile(fileIndex) != nullptr;
 }
 
-bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks, uint64_t offset,
-                                                     uint64_t length)
+bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks,
+                                                     uint64_t offset, uint64_t length)
 {
     Mutex::AutoLock lock(m_Mutex);
     int fileIndex = LookupFileIndex(path, true);
@@ -272,7 +273,8 @@ bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, ui
     if (m_Files[size_t(fileIndex)].file != nullptr)
     {
         // Replacing an open file would free objects' source and the tables its objects were read with.
-        ErrorFormat("The serialized file '%s' is already open and can not be opened from memory.", path.c_str());
+        ErrorFormat("The serialized file '%s' is already open and can not be opened from memory.",
+                    path.c_str());
         return false;
     }
     SerializedFile* file = new SerializedFile();
@@ -329,7 +331,8 @@ void PersistentManager::UnloadUnusedSerializedFiles()
         m_LocalToFile[i].Clear();
         ++unloaded;
     }
-    PrintfConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+    PrintfConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized "
+                  "files: %d)\n",
                   unloaded, kept, 0);
 }
 
@@ -469,7 +472,8 @@ bool PersistentManager::ReserveInstanceIDBlock(int fileIndex)
         return false;
     if (!m_IDTable.ReserveBlock(fileIndex, file->GetHighestPathID()))
     {
-        ErrorFormat("Failed to read file '%s' because it is corrupted.", file->GetCache()->GetPathName().c_str());
+        ErrorFormat("Failed to read file '%s' because it is corrupted.",
+                    file->GetCache()->GetPathName().c_str());
         return false;
     }
     return true;
@@ -526,7 +530,8 @@ bool PersistentManager::CollectFileObjects(const char* path, std::vector<FileObj
     std::vector<int32_t> pathIDs;
     file->GetAllLoadableObjects(pathIDs);
     for (int32_t pathID : pathIDs)
-        out.push_back(FileObject{file->GetClassID(pathID), m_IDTable.Acquire(FileObjectKey{fileIndex, pathID})});
+        out.push_back(
+            FileObject{file->GetClassID(pathID), m_IDTable.Acquire(FileObjectKey{fileIndex, pathID})});
     return true;
 }
 

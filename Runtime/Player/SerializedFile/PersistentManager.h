@@ -103,7 +103,8 @@ public:
     bool IsSerializedFileOpen(const std::string& path);
     // The blocks stay owned by the caller and must outlive the file. False when the file does not open
     // or the path's file is open already.
-    bool OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks, uint64_t offset, uint64_t length);
+    bool OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks, uint64_t offset,
+                                      uint64_t length);
     bool IsMemorySerializedFile(const std::string& path);
     void CloseSerializedFile(const std::string& path);
     // Closes every file not opened from memory and prints the unload line.

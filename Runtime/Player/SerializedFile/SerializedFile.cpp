@@ -15,7 +15,8 @@ constexpr int kScriptBehaviourClassID = 114;
 
 uint32_t ReadBigEndian32(const uint8_t* bytes)
 {
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
+           uint32_t(bytes[3]);
 }
 
 // Little-endian reads within one metadata block; a read past its end fails and stays failed.
@@ -65,9 +66,7 @@ bool EngineVersionMatches(const EngineString& version)
 }
 } // namespace
 
-SerializedFile::SerializedFile() : m_Objects(kMemSerialization)
-{
-}
+SerializedFile::SerializedFile() : m_Objects(kMemSerialization) {}
 
 SerializedFile::~SerializedFile()
 {
@@ -90,7 +89,8 @@ bool SerializedFile::InitFromMemoryBlocks(uint8_t** blocks, uint64_t contentLeng
                                           int32_t options)
 {
     m_FromMemory = true;
-    return InitFromCache(new MemoryCacherReadBlocks(blocks, contentLength, kMemoryBlockSize), startOffset, options);
+    return InitFromCache(new MemoryCacherReadBlocks(blocks, contentLength, kMemoryBlockSize), startOffset,
+                         options);
 }
 
 bool SerializedFile::InitFromCache(CacheReaderBase* cache, uint64_t startOffset, int32_t options)
@@ -179,8 +179,8 @@ bool SerializedFile::ReadHeader()
     return true;
 }
 
-bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32_t version, uint64_t dataOffset,
-                                  uint64_t objectLimit)
+bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32_t version,
+                                  uint64_t dataOffset, uint64_t objectLimit)
 {
     MetadataReader reader(metadata, size);
     if (version >= 7)
@@ -192,10 +192,11 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
             return false;
         if (m_BuildTarget != kSerializedFileBuildTarget)
         {
-            ErrorFormat("The file can not be loaded because it was created for another build target that is not "
-                        "compatible with this platform.\nPlease make sure to build asset bundles using the build "
-                        "target platform that it is used by.\nFile's Build target is: %d\n",
-                        m_BuildTarget);
+            ErrorFormat(
+                "The file can not be loaded because it was created for another build target that is not "
+                "compatible with this platform.\nPlease make sure to build asset bundles using the build "
+                "target platform that it is used by.\nFile's Build target is: %d\n",
+                m_BuildTarget);
             return false;
         }
     }
@@ -264,10 +265,12 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
         m_Objects.push_back(entry);
     }
 
-    if (objectCount > 0 && (m_Options & kSerializedFileBuiltinResources) == 0 && !EngineVersionMatches(m_EngineVersion))
+    if (objectCount > 0 && (m_Options & kSerializedFileBuiltinResources) == 0 &&
+        !EngineVersionMatches(m_EngineVersion))
     {
-        ErrorFormat("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-                    m_Cache->GetPathName().c_str(), kSerializedFileEngineVersion, m_EngineVersion.c_str());
+        ErrorFormat(
+            "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+            m_Cache->GetPathName().c_str(), kSerializedFileEngineVersion, m_EngineVersion.c_str());
         return false;
     }
 
@@ -301,8 +304,9 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
 
 const SerializedObjectEntry* SerializedFile::FindEntry(int32_t pathID) const
 {
-    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
-                               [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathID < key; });
+    auto it =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathID < key; });
     return it != m_Objects.end() && it->pathID == pathID ? it : nullptr;
 }
 
@@ -358,13 +362,15 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     if (bytesRead != entry->byteSize)
     {
         if (entry->classID == kScriptBehaviourClassID)
-            WarningFormat("A script behaviour has a different serialization layout when loading. (Read %d bytes but "
-                          "expected %d bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
-                          "in any of your scripts?",
-                          int(bytesRead), int(entry->byteSize));
+            WarningFormat(
+                "A script behaviour has a different serialization layout when loading. (Read %d bytes but "
+                "expected %d bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
+                "in any of your scripts?",
+                int(bytesRead), int(entry->byteSize));
         else
-            WarningFormat("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                          Object::ClassIDToString(entry->classID).c_str(), int(bytesRead), int(entry->byteSize));
+            WarningFormat(
+                "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                Object::ClassIDToString(entry->classID).c_str(), int(bytesRead), int(entry->byteSize));
     }
 
     if ((m_Options & kSerializedFileBuiltinResources) != 0)
@@ -405,8 +411,9 @@ int32_t SerializedFile::GetHighestPathID() const
 bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
 {
     m_Dirty = true;
-    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
-                               [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathID < key; });
+    auto it =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathID < key; });
     if (it != m_Objects.end() && it->pathID == pathID)
     {
         it->destroyed = 1;

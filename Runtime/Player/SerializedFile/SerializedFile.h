@@ -62,11 +62,12 @@ public:
     // Reads the file at path through a FileCacherRead of blockCount blocks of blockSize bytes. The
     // group is kept and copied into every object reader. False when the file is not a readable
     // serialized file; the owner then destroys this object.
-    bool InitFromFile(const char* path, const ResourceImageGroup& group, uint64_t blockSize, uint64_t blockCount,
-                      int32_t options, uint64_t startOffset = 0);
+    bool InitFromFile(const char* path, const ResourceImageGroup& group, uint64_t blockSize,
+                      uint64_t blockCount, int32_t options, uint64_t startOffset = 0);
     // The content lies in memory in blocks of 102400 bytes, owned by the caller, who keeps them alive
     // at least as long as this file.
-    bool InitFromMemoryBlocks(uint8_t** blocks, uint64_t contentLength, uint64_t startOffset, int32_t options);
+    bool InitFromMemoryBlocks(uint8_t** blocks, uint64_t contentLength, uint64_t startOffset,
+                              int32_t options);
     // Takes ownership of an existing cache (tests and tools).
     bool InitFromCache(CacheReaderBase* cache, uint64_t startOffset, int32_t options);
 
@@ -74,7 +75,8 @@ public:
     // the row's class (label BaseObject, the creation mode). False, and no object kept, when the row is
     // missing or destroyed, the class cannot be produced, or the object's transfer reads past its row.
     // An existing object given in `object` is read over in place and never destroyed.
-    bool ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent, Object*& object);
+    bool ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
+                    Object*& object);
 
     // Listed and not destroyed.
     bool IsAvailable(int32_t pathID) const;

@@ -37,9 +37,7 @@ template <class TransferFunction> void AspectRatios::Transfer(TransferFunction& 
     transfer.Transfer(m_Others, "Others");
 }
 
-PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreateMode mode) : GlobalGameManager(label, mode)
-{
-}
+PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreateMode mode) : GlobalGameManager(label, mode) {}
 
 template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction& transfer)
 {
@@ -149,7 +147,8 @@ void PlayerSettings::ApplyCursor() const
 void PlayerSettings::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
-    if ((awakeMode == 1 || awakeMode == 2) && s_SettingsServices != nullptr && s_SettingsServices->HasGraphicsDevice())
+    if ((awakeMode == 1 || awakeMode == 2) && s_SettingsServices != nullptr &&
+        s_SettingsServices->HasGraphicsDevice())
         ApplyCursor();
 }
 
@@ -173,7 +172,8 @@ bool PlayerSettings::IsOrientationAllowed(int orientation) const
 
 int PlayerSettings::GetActiveColorSpace() const
 {
-    return s_SettingsServices != nullptr && s_SettingsServices->SupportsLinearRendering() ? m_ActiveColorSpace : 0;
+    return s_SettingsServices != nullptr && s_SettingsServices->SupportsLinearRendering() ? m_ActiveColorSpace
+                                                                                          : 0;
 }
 
 void PlayerSettings::InitializeClass()

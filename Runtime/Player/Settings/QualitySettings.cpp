@@ -87,9 +87,7 @@ QualitySetting QualitySettings::GetBuiltinLevel(int index)
     return level;
 }
 
-QualitySettings::QualitySettings(MemoryLabel label, ObjectCreateMode mode) : GlobalGameManager(label, mode)
-{
-}
+QualitySettings::QualitySettings(MemoryLabel label, ObjectCreateMode mode) : GlobalGameManager(label, mode) {}
 
 template <class TransferFunction> void QualitySettings::Transfer(TransferFunction& transfer)
 {
@@ -227,7 +225,8 @@ void QualitySettings::SetAntiAliasing(int antiAliasing)
 float QualitySettings::GetShadowDistance()
 {
     QualitySettings* settings = GetQualitySettingsPtr();
-    return settings != nullptr && !settings->m_QualitySettings.empty() ? settings->GetCurrent().shadowDistance : 0.0f;
+    return settings != nullptr && !settings->m_QualitySettings.empty() ? settings->GetCurrent().shadowDistance
+                                                                       : 0.0f;
 }
 
 QualitySettings& GetQualitySettings()
@@ -242,6 +241,7 @@ QualitySettings* GetQualitySettingsPtr()
 
 void RegisterSettingsClasses()
 {
-    RegisterClassCallbacksOf<PlayerSettings>(&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass);
+    RegisterClassCallbacksOf<PlayerSettings>(&PlayerSettings::InitializeClass,
+                                             &PlayerSettings::PostInitializeClass);
     RegisterClassCallbacksOf<QualitySettings>();
 }

@@ -53,10 +53,18 @@ TEST_F(AwakeFromLoadQueueTest, CategoriesByClass)
         int list;
     };
     const Case cases[] = {
-        {ClassID::Animator, 5},      {ClassID::ScriptBehaviour, 7}, {ClassID::TerrainData, 6},
-        {ClassID::Rigidbody, 2},     {ClassID::Rigidbody2D, 2},     {ClassID::GameObject, 4},
-        {ClassID::Canvas, 3},        {ClassID::Transform, 4},       {ClassID::Camera, 4},
-        {ClassID::Material, 1},      {StoredThing::kClassID, 1},    {ClassID::TagManager, 0},
+        {ClassID::Animator, 5},
+        {ClassID::ScriptBehaviour, 7},
+        {ClassID::TerrainData, 6},
+        {ClassID::Rigidbody, 2},
+        {ClassID::Rigidbody2D, 2},
+        {ClassID::GameObject, 4},
+        {ClassID::Canvas, 3},
+        {ClassID::Transform, 4},
+        {ClassID::Camera, 4},
+        {ClassID::Material, 1},
+        {StoredThing::kClassID, 1},
+        {ClassID::TagManager, 0},
         {ClassID::GlobalGameManager, 0},
     };
     for (const Case& c : cases)
@@ -105,7 +113,8 @@ TEST_F(AwakeFromLoadQueueTest, ScriptsByExecutionOrderThenLargerInstanceIDFirst)
     queue.AwakeFromLoad(kDefaultAwakeFromLoad);
     // Run-time IDs count down: a was made first and has the larger ID.
     EXPECT_GT(a->GetInstanceID(), b->GetInstanceID());
-    EXPECT_EQ(AwokenIDs(), (std::vector<int>{40, 30, early->GetInstanceID(), a->GetInstanceID(), b->GetInstanceID()}));
+    EXPECT_EQ(AwokenIDs(),
+              (std::vector<int>{40, 30, early->GetInstanceID(), a->GetInstanceID(), b->GetInstanceID()}));
     EXPECT_EQ(GetScriptExecutionOrder(early->GetInstanceID()), -100);
     EXPECT_EQ(GetScriptExecutionOrder(40), 0);
     EXPECT_EQ(GetScriptExecutionOrder(12345), 0);
@@ -128,7 +137,8 @@ public:
 TEST_F(AwakeFromLoadQueueTest, ObjectsDestroyedMeanwhileAreSkipped)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
-    void* storage = AllocateLabeled(sizeof(DestroyingDouble), 16, kMemBaseObject, kAllocateOptionNone, "", __LINE__);
+    void* storage =
+        AllocateLabeled(sizeof(DestroyingDouble), 16, kMemBaseObject, kAllocateOptionNone, "", __LINE__);
     DestroyingDouble* destroyer = new (storage) DestroyingDouble(kMemBaseObject, kCreateObjectDefault);
     Object::AllocateInstanceID(destroyer);
     MaterialDouble* victim = Create<MaterialDouble>();
@@ -142,8 +152,10 @@ TEST_F(AwakeFromLoadQueueTest, ObjectsDestroyedMeanwhileAreSkipped)
 TEST_F(AwakeFromLoadQueueTest, RegistersObjectsReadOnALoadingThread)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
-    Object* loaded = Object::CreateByClassID(ClassID::Material, 100, kMemBaseObject, kCreateObjectFromNonMainThread);
-    Object* other = Object::CreateByClassID(ClassID::Transform, 102, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* loaded =
+        Object::CreateByClassID(ClassID::Material, 100, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* other =
+        Object::CreateByClassID(ClassID::Transform, 102, kMemBaseObject, kCreateObjectFromNonMainThread);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Object::LookupInstanceID(100), nullptr);
     queue.Add(*loaded);

@@ -145,7 +145,8 @@ TEST_F(PersistentManagerTest, RedirectsKeepTheFirstTargetAndIgnoreCase)
     manager->SetPathRedirect("library/kavra default resources", "/data/second");
     EXPECT_EQ(manager->ResolvePath("LIBRARY/KAVRA DEFAULT RESOURCES"), "/data/first");
     manager->SetPathRedirect("library/KAVRA default resources", "");
-    EXPECT_EQ(manager->ResolvePath("Library/Kavra Default Resources").c_str(), folder / "Library/Kavra Default Resources");
+    EXPECT_EQ(manager->ResolvePath("Library/Kavra Default Resources").c_str(),
+              folder / "Library/Kavra Default Resources");
     EXPECT_EQ(manager->ResolvePath("/absolute/path"), "/absolute/path");
 }
 
@@ -253,12 +254,14 @@ TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredStateAgain)
 
     StoredThing* runtime = MakeThing(0, "");
     EXPECT_FALSE(manager->ReloadFromDisk(runtime));
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Trying to reload asset from disk that is not stored on disk"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Trying to reload asset from disk that is not stored on disk"});
     log.Clear();
     int orphan = manager->InstanceIDForPathAndPathID("gone", 1);
     StoredThing* notThere = Create<StoredThing>(orphan);
     EXPECT_FALSE(manager->ReloadFromDisk(notThere));
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Trying to reload asset but can't find object on disk"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Trying to reload asset but can't find object on disk"});
 }
 
 TEST_F(PersistentManagerTest, UnloadingClosesDiskFilesAndKeepsMemoryFiles)
@@ -270,7 +273,8 @@ TEST_F(PersistentManagerTest, UnloadingClosesDiskFilesAndKeepsMemoryFiles)
     std::vector<uint8_t> bytes = writer.WriteToBytes();
     bytes.resize(102400, 0);
     uint8_t* blocks[1] = {bytes.data()};
-    ASSERT_TRUE(manager->OpenSerializedFileFromMemory("BuildPlayer-memory", blocks, 0, writer.WriteToBytes().size()));
+    ASSERT_TRUE(
+        manager->OpenSerializedFileFromMemory("BuildPlayer-memory", blocks, 0, writer.WriteToBytes().size()));
     StoredThing* one = Load("one", 1);
     ASSERT_NE(one, nullptr);
     ASSERT_NE(Load("two", 1), nullptr);
@@ -281,9 +285,8 @@ TEST_F(PersistentManagerTest, UnloadingClosesDiskFilesAndKeepsMemoryFiles)
 
     log.Clear();
     manager->UnloadUnusedSerializedFiles();
-    EXPECT_EQ(log.Messages(),
-              std::vector<std::string>{
-                  "Unloading 3 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized files: 0)\n"});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Unloading 3 Unused Serialized files (Serialized "
+                                                       "files now loaded: 1 / Dirty serialized files: 0)\n"});
     EXPECT_FALSE(manager->IsSerializedFileOpen("one"));
     EXPECT_TRUE(manager->IsSerializedFileOpen("BuildPlayer-memory"));
     // Loaded objects stay; their IDs still map, so the file reopens on demand.
@@ -306,8 +309,9 @@ TEST_F(PersistentManagerTest, MemoryFileIntoAnOccupiedSlotFails)
     bytes.resize(102400, 0);
     uint8_t* blocks[1] = {bytes.data()};
     EXPECT_FALSE(manager->OpenSerializedFileFromMemory("DISK", blocks, 0, length));
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"The serialized file 'DISK' is already open and can not be "
-                                                       "opened from memory."});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"The serialized file 'DISK' is already open and can not be "
+                                       "opened from memory."});
     EXPECT_FALSE(manager->IsMemorySerializedFile("DISK"));
     EXPECT_TRUE(manager->ReloadFromDisk(thing));
 

@@ -160,7 +160,8 @@ protected:
 
     template <class T> static T* Create(int instanceID = 0)
     {
-        return static_cast<T*>(Object::CreateByClassID(T::kClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(
+            Object::CreateByClassID(T::kClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
     }
 };
 
@@ -201,8 +202,9 @@ struct ByteBuilder
 
 // A version-9 file: header, the metadata as given, object data at dataOffset (when not 0, the data is
 // placed there, else right after the metadata).
-inline std::vector<uint8_t> MakeVersion9File(const std::vector<uint8_t>& metadata, const std::vector<uint8_t>& data,
-                                             uint32_t dataOffset = 0, uint8_t byteOrder = 0)
+inline std::vector<uint8_t> MakeVersion9File(const std::vector<uint8_t>& metadata,
+                                             const std::vector<uint8_t>& data, uint32_t dataOffset = 0,
+                                             uint8_t byteOrder = 0)
 {
     uint32_t offset = dataOffset != 0 ? dataOffset : uint32_t(20 + metadata.size());
     ByteBuilder file;

@@ -53,12 +53,26 @@ TEST_F(SerializedFileTest, HandMadeFileWithOneObjectAndOneExternal)
 {
     // One StoredThing at path ID 7: value 42, name "ab", empty list, null reference.
     ByteBuilder data;
-    data.Little<int32_t>(42).Little<int32_t>(2).Text("ab").Zeros(1).Little<int32_t>(0).Little<int32_t>(0).Little<int32_t>(0);
+    data.Little<int32_t>(42)
+        .Little<int32_t>(2)
+        .Text("ab")
+        .Zeros(1)
+        .Little<int32_t>(0)
+        .Little<int32_t>(0)
+        .Little<int32_t>(0);
     ByteBuilder metadata;
     metadata.Text("4.7.2f1").Little<int32_t>(9).Little<int32_t>(0).Little<int32_t>(0).Little<int32_t>(1);
-    metadata.Little<int32_t>(7).Little<uint32_t>(0).Little<uint32_t>(uint32_t(data.bytes.size())).Little<int32_t>(10);
+    metadata.Little<int32_t>(7)
+        .Little<uint32_t>(0)
+        .Little<uint32_t>(uint32_t(data.bytes.size()))
+        .Little<int32_t>(10);
     metadata.Little<uint16_t>(10).Little<uint16_t>(0);
-    metadata.Little<int32_t>(1).Text("").Little<uint32_t>(1).Little<uint32_t>(2).Little<uint32_t>(3).Little<uint32_t>(4);
+    metadata.Little<int32_t>(1)
+        .Text("")
+        .Little<uint32_t>(1)
+        .Little<uint32_t>(2)
+        .Little<uint32_t>(3)
+        .Little<uint32_t>(4);
     metadata.Little<int32_t>(3).Text("sharedassets0.assets").Text("");
     ASSERT_TRUE(Open(MakeVersion9File(metadata.bytes, data.bytes, 128)));
 
@@ -92,7 +106,8 @@ TEST_F(SerializedFileTest, HeaderFaultsAreRefusedSilently)
     };
     std::vector<Case> cases;
     cases.push_back({"19 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 19)});
-    auto patched = [&](size_t at, uint32_t value) {
+    auto patched = [&](size_t at, uint32_t value)
+    {
         std::vector<uint8_t> bytes = good;
         for (int i = 0; i < 4; ++i)
             bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
@@ -127,17 +142,22 @@ TEST_F(SerializedFileTest, MetadataFaultsAreRefusedWithTheirMessages)
         std::function<void(SerializedFileWriter&)> setUp;
         std::vector<std::string> messages;
     };
-    const std::string buildTarget =
-        "The file can not be loaded because it was created for another build target that is not compatible with "
-        "this platform.\nPlease make sure to build asset bundles using the build target platform that it is used "
-        "by.\nFile's Build target is: 5\n";
+    const std::string buildTarget = "The file can not be loaded because it was created for another build "
+                                    "target that is not compatible with "
+                                    "this platform.\nPlease make sure to build asset bundles using the build "
+                                    "target platform that it is used "
+                                    "by.\nFile's Build target is: 5\n";
     std::vector<Case> cases = {
-        {"other build target", [](SerializedFileWriter& w) { w.GetLayout().buildTarget = 5; },
+        {"other build target",
+         [](SerializedFileWriter& w) { w.GetLayout().buildTarget = 5; },
          {buildTarget, kCorrupted}},
-        {"type trees", [](SerializedFileWriter& w) { w.GetLayout().typeTreeCount = 2; },
+        {"type trees",
+         [](SerializedFileWriter& w) { w.GetLayout().typeTreeCount = 2; },
          {"Serialized file contains 2 typetrees but the target can't read them.", kCorrupted}},
-        {"other engine version", [](SerializedFileWriter& w) { w.GetLayout().engineVersion = "4.7.2f2"; },
-         {"Invalid serialized file version. File: \"test.bytes\". Expected version: 4.7.2f1. Actual version: 4.7.2f2.",
+        {"other engine version",
+         [](SerializedFileWriter& w) { w.GetLayout().engineVersion = "4.7.2f2"; },
+         {"Invalid serialized file version. File: \"test.bytes\". Expected version: 4.7.2f1. Actual version: "
+          "4.7.2f2.",
           kCorrupted}},
         {"version text after a line feed is not 1",
          [](SerializedFileWriter& w) { w.GetLayout().engineVersion = "4.7.2f1\n2"; },
@@ -145,13 +165,16 @@ TEST_F(SerializedFileTest, MetadataFaultsAreRefusedWithTheirMessages)
           "4.7.2f1\n2.",
           kCorrupted}},
         {"rows out of order",
-         [](SerializedFileWriter& w) { w.AddRawObject(1, StoredThing::kClassID, std::vector<uint8_t>(16, 0)); },
+         [](SerializedFileWriter& w)
+         { w.AddRawObject(1, StoredThing::kClassID, std::vector<uint8_t>(16, 0)); },
          {kCorrupted}},
         {"equal path IDs",
-         [](SerializedFileWriter& w) { w.AddRawObject(2, StoredThing::kClassID, std::vector<uint8_t>(16, 0)); },
+         [](SerializedFileWriter& w)
+         { w.AddRawObject(2, StoredThing::kClassID, std::vector<uint8_t>(16, 0)); },
          {kCorrupted}},
         {"8-byte path ID with a high half",
-         [](SerializedFileWriter& w) {
+         [](SerializedFileWriter& w)
+         {
              w.GetLayout().bigPathIDs = true;
              w.GetLayout().pathIDHighBits = 1;
          },
@@ -172,16 +195,19 @@ TEST_F(SerializedFileTest, MetadataFaultsAreRefusedWithTheirMessages)
 TEST_F(SerializedFileTest, BigEndianFileIsRefusedWithAMessage)
 {
     EXPECT_FALSE(Open(MakeVersion9File(EmptyMetadata(), {}, 0, 1)));
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Failed to read file 'test.bytes' because it is stored in "
-                                                       "big-endian byte order, which this platform can not read."});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Failed to read file 'test.bytes' because it is stored in "
+                                       "big-endian byte order, which this platform can not read."});
 }
 
 // Hand-made faults the writer cannot produce: sizes and counts that do not fit.
 TEST_F(SerializedFileTest, SizesAndCountsThatDoNotFitAreCorrupt)
 {
-    auto withRow = [](uint32_t start, uint32_t size, int32_t count = 1) {
+    auto withRow = [](uint32_t start, uint32_t size, int32_t count = 1)
+    {
         ByteBuilder metadata;
-        metadata.Text("4.7.2f1").Little<int32_t>(9).Little<int32_t>(0).Little<int32_t>(0).Little<int32_t>(count);
+        metadata.Text("4.7.2f1").Little<int32_t>(9).Little<int32_t>(0).Little<int32_t>(0).Little<int32_t>(
+            count);
         metadata.Little<int32_t>(1).Little<uint32_t>(start).Little<uint32_t>(size).Little<int32_t>(10);
         metadata.Little<uint16_t>(10).Little<uint16_t>(0).Little<int32_t>(0).Text("");
         return metadata.bytes;
@@ -254,9 +280,10 @@ TEST_F(SerializedFileTest, OlderVersionsPlaceMetadataAtTheEnd)
     std::vector<uint8_t> bytes = listed6.WriteToBytes();
     log.Clear();
     EXPECT_FALSE(Open(bytes));
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Invalid serialized file version. File: \"test.bytes\". "
-                                                        "Expected version: 4.7.2f1. Actual version: .",
-                                                        kCorrupted}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"Invalid serialized file version. File: \"test.bytes\". "
+                                        "Expected version: 4.7.2f1. Actual version: .",
+                                        kCorrupted}));
 
     // As a built-in resource file it opens; the start is taken as is.
     log.Clear();
@@ -318,7 +345,8 @@ TEST_F(SerializedFileTest, WriterRoundTripOfSeveralObjects)
     references.toPair[5000] = FileAndPathID{0, 2};
     Object* readA = nullptr;
     Object* readC = nullptr;
-    ASSERT_TRUE(file->ReadObject(1, 4000, kCreateObjectDefault, true, readA)) << testing::PrintToString(log.Messages());
+    ASSERT_TRUE(file->ReadObject(1, 4000, kCreateObjectDefault, true, readA))
+        << testing::PrintToString(log.Messages());
     ASSERT_TRUE(file->ReadObject(40, 4002, kCreateObjectDefault, false, readC));
     StoredThing* thingA = static_cast<StoredThing*>(readA);
     StoredThing* thingC = static_cast<StoredThing*>(readC);
@@ -343,8 +371,9 @@ TEST_F(SerializedFileTest, ObjectReadingLessThanItsRowIsKeptWithAWarning)
     Object* object = nullptr;
     ASSERT_TRUE(file->ReadObject(1, 1000, kCreateObjectDefault, true, object));
     EXPECT_EQ(static_cast<GreedyThing*>(object)->m_A, 3);
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Mismatched serialization in the builtin class 'GreedyThing'. "
-                                                       "(Read 4 bytes but expected 8 bytes)"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Mismatched serialization in the builtin class 'GreedyThing'. "
+                                       "(Read 4 bytes but expected 8 bytes)"});
     EXPECT_EQ(Object::LookupInstanceID(1000), object);
 }
 
@@ -382,9 +411,10 @@ TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchHasItsOwnMessage)
     Object* object = nullptr;
     ASSERT_TRUE(file->ReadObject(1, 1000, kCreateObjectDefault, true, object));
     EXPECT_EQ(log.Messages(),
-              std::vector<std::string>{"A script behaviour has a different serialization layout when loading. (Read 0 "
-                                       "bytes but expected 12 bytes)\nDid you #ifdef KAVRA_EDITOR a section of your "
-                                       "serialized properties in any of your scripts?"});
+              std::vector<std::string>{
+                  "A script behaviour has a different serialization layout when loading. (Read 0 "
+                  "bytes but expected 12 bytes)\nDid you #ifdef KAVRA_EDITOR a section of your "
+                  "serialized properties in any of your scripts?"});
 }
 
 TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)

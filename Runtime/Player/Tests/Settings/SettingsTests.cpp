@@ -109,7 +109,8 @@ TEST_F(SettingsTest, PlayerSettingsDefaultsStoreIn188Bytes)
     int32_t length = 0;
     std::memcpy(&length, bytes.data() + at, 4);
     EXPECT_EQ(length, 23);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + at + 4), 23), "com.Company.ProductName");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + at + 4), 23),
+              "com.Company.ProductName");
     EXPECT_EQ(bytes[at + 27], 0);
     // Leading fields: the profiler switch padded to 4, then the screen orientation 4.
     EXPECT_EQ(bytes[0], 0);
@@ -164,7 +165,8 @@ TEST_F(SettingsTest, PlayerSettingsClampsAndOrientations)
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_FALSE(settings->IsOrientationAllowed(4));
     EXPECT_FALSE(settings->IsOrientationAllowed(-1));
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"orientation out of range", "orientation out of range"}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"orientation out of range", "orientation out of range"}));
 
     settings->m_ActiveColorSpace = 1;
     EXPECT_EQ(settings->GetActiveColorSpace(), 0);
@@ -267,7 +269,7 @@ TEST_F(SettingsTest, QualitySettingsConsistencyRules)
     {
         int cascades, expectedCascades, aa, expectedAA, weights, expectedWeights;
     };
-    const Case cases[] = {{3, 2, 6, 4, 3, 2}, {0, 1, 1, 0, 0, 1}, {9, 4, 3, 2, 7, 4},
+    const Case cases[] = {{3, 2, 6, 4, 3, 2}, {0, 1, 1, 0, 0, 1},   {9, 4, 3, 2, 7, 4},
                           {4, 4, 8, 8, 4, 4}, {2, 2, 100, 8, 1, 1}, {-3, 1, -5, 0, 2, 2}};
     for (const Case& c : cases)
     {
@@ -354,7 +356,8 @@ TEST_F(SettingsTest, CorruptPreferencesFileKeepsTheStoredLevel)
     settings->OnAfterLoad(1);
     EXPECT_EQ(settings->GetCurrentIndex(), 4);
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.Messages()[0].rfind("Preferences file " + store + " is damaged", 0), 0u) << log.Messages()[0];
+    EXPECT_EQ(log.Messages()[0].rfind("Preferences file " + store + " is damaged", 0), 0u)
+        << log.Messages()[0];
 }
 
 TEST_F(SettingsTest, ApplyingSettings)
