@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
 #include "Runtime/Player/Tests/SerializedFile/SerializedFileTestSupport.h"
@@ -473,5 +474,46 @@ TEST_F(PersistentManagerTest, CorruptFileGivesNullWithItsMessage)
     EXPECT_EQ(Load("wrong", 1), nullptr);
     EXPECT_EQ(log.Count(), 2u);
     EXPECT_FALSE(manager->IsSerializedFileOpen("wrong"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, ThreadedReadsLeaveRegistrationToTheIntegration)
+{
+    WriteThings("threaded", {{1, 11, "one"}, {2, 22, "two"}});
+    const int first = manager->InstanceIDForPathAndPathID("threaded", 1);
+    const int second = manager->InstanceIDForPathAndPathID("threaded", 2);
+    Object* a = nullptr;
+    Object* b = nullptr;
+    Thread loader;
+    struct Job
+    {
+        PersistentManager* manager;
+        int ids[2];
+        Object** out[2];
+    } job{manager, {first, second}, {&a, &b}};
+    loader.Run(
+        [](void* data) -> void*
+        {
+            Job& j = *static_cast<Job*>(data);
+            for (int i = 0; i < 2; ++i)
+                *j.out[i] = j.manager->ReadObjectThreaded(j.ids[i]);
+            return nullptr;
+        },
+        &job);
+    loader.WaitForExit();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Object::LookupInstanceID(first), nullptr);
+    EXPECT_TRUE(a->IsPersistent());
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*b);
+    queue.Add(*a);
+    queue.RegisterObjectInstanceIDs();
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);
+    EXPECT_EQ(Object::LookupInstanceID(first), a);
+    EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{first, 3}, {second, 3}}));
+    EXPECT_EQ(static_cast<StoredThing*>(b)->m_Name, "two");
 }
 } // namespace

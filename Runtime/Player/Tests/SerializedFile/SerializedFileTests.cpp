@@ -486,3 +486,43 @@ TEST_F(SerializedFileTest, OpensFromMemoryBlocksAtAnOffset)
     EXPECT_EQ(static_cast<StoredThing*>(object)->m_Name, "in memory");
 }
 } // namespace
+
+namespace
+{
+// Version 8 by hand: objects right after the header, then the byte-order byte and the metadata.
+TEST_F(SerializedFileTest, HandMadeVersion8FileWithMetadataAtTheEnd)
+{
+    ByteBuilder metadata;
+    metadata.Text("4.7.2f1").Little<int32_t>(9).Little<int32_t>(0).Little<int32_t>(0).Little<int32_t>(1);
+    metadata.Little<int32_t>(3).Little<uint32_t>(20).Little<uint32_t>(4).Little<int32_t>(14);
+    metadata.Little<uint16_t>(GreedyThing::kClassID).Little<uint16_t>(0);
+    metadata.Little<int32_t>(1)
+        .Text("")
+        .Zeros(16)
+        .Little<int32_t>(0)
+        .Text("library/kavra default resources")
+        .Text("");
+    const uint32_t metadataSize = uint32_t(metadata.bytes.size() + 1);
+    ByteBuilder bytes;
+    bytes.BigEndian32(metadataSize).BigEndian32(24 + metadataSize).BigEndian32(8).BigEndian32(0).Zeros(4);
+    bytes.Little<int32_t>(-77);
+    bytes.bytes.push_back(0);
+    bytes.Bytes(metadata.bytes);
+    ASSERT_TRUE(Open(bytes.bytes));
+    EXPECT_EQ(file->GetBuildTarget(), 9);
+    ASSERT_EQ(file->GetExternals().size(), 1u);
+    EXPECT_EQ(file->GetExternals()[0].pathName, "library/kavra default resources");
+    Object* object = nullptr;
+    ASSERT_TRUE(file->ReadObject(3, 1000, kCreateObjectDefault, true, object));
+    EXPECT_EQ(static_cast<GreedyThing*>(object)->m_A, -77);
+    EXPECT_EQ(log.Count(), 0u);
+
+    // The same object one byte past the object limit (which ends where the metadata starts).
+    std::vector<uint8_t> longer = bytes.bytes;
+    // header, object, byte order, version text, build target, type trees, big IDs, count, path ID, start
+    longer[20 + 4 + 1 + 8 + 4 + 4 + 4 + 4 + 4 + 4] = 5;
+    log.Clear();
+    EXPECT_FALSE(Open(longer));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{kCorrupted});
+}
+} // namespace
