@@ -254,8 +254,8 @@ private:
         {
             if (owns_data())
             {
-                void* p = ReallocateLabeled(m_Data, count * sizeof(T), kAlign, m_Label, kAllocateOptionNone, "",
-                                            __LINE__);
+                void* p = ReallocateLabeled(m_Data, count * sizeof(T), kAlign, m_Label, kAllocateOptionNone,
+                                            "", __LINE__);
                 if (p == nullptr)
                     throw std::bad_alloc();
                 m_Data = static_cast<T*>(p);

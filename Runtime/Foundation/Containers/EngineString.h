@@ -6,7 +6,8 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
-template <MemoryLabel Label> using LabeledString = std::basic_string<char, std::char_traits<char>, StlAllocator<char, Label>>;
+template <MemoryLabel Label>
+using LabeledString = std::basic_string<char, std::char_traits<char>, StlAllocator<char, Label>>;
 
 // The engine's general string (label String).
 using EngineString = LabeledString<kMemString>;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 // The log path allocates nothing unless a preprocess callback fills texts or a formatted message is long:
 // it must keep working while the memory manager reports running out of memory.
@@ -113,12 +114,25 @@ void LogEngineMessage(const char* message, int errorNumber, const char* file, in
     // An entry raised while this thread is already logging is dropped anyway: skip the callback too.
     if (tIsLogging)
         return;
-    EngineString stackTrace;
-    EngineString rawStackTrace;
-    EngineString fileText(file ? file : "");
-    preprocess(message ? message : "", stackTrace, rawStackTrace, errorNumber, fileText, line, mode, instanceID);
-    FormatAndDispatchLogEntry(message, stackTrace.c_str(), rawStackTrace.c_str(), errorNumber, fileText.c_str(),
-                              line, mode, instanceID, identifier);
+    bool filled = false;
+    try
+    {
+        EngineString stackTrace;
+        EngineString rawStackTrace;
+        EngineString fileText(file ? file : "");
+        preprocess(message ? message : "", stackTrace, rawStackTrace, errorNumber, fileText, line, mode,
+                   instanceID);
+        filled = true;
+        FormatAndDispatchLogEntry(message, stackTrace.c_str(), rawStackTrace.c_str(), errorNumber,
+                                  fileText.c_str(), line, mode, instanceID, identifier);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory for the stack-trace texts (for example while out of memory is reported): the entry
+        // still goes out, without them.
+        if (!filled)
+            FormatAndDispatchLogEntry(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+    }
 }
 
 void LogEngineMessageFormat(uint32_t mode, int instanceID, int line, const char* format, ...)

@@ -20,8 +20,8 @@ enum LogModeFlags : uint32_t
     kLogWarning = 0x200,
     kLogScriptingLogBit = 0x400,
     kLogScriptCompileBit = 0x800,
-    kLogFromScript = 0x4000,          // no source-position line in the stack trace
-    kLogFatalCondition = 0x8000,      // out of memory, class ID registered twice, a module failing to start
+    kLogFromScript = 0x4000,     // no source-position line in the stack trace
+    kLogFatalCondition = 0x8000, // out of memory, class ID registered twice, a module failing to start
     kLogManagedExceptionBit = 0x20000,
     kLogDontExtractStacktrace = 0x40000,
 
@@ -55,9 +55,9 @@ void FormatAndDispatchLogEntry(const char* message, const char* stackTrace, cons
 
 // Filled by the scripting bridge: may write both stack-trace texts and replace the file text and line.
 // The message is the caller's text and is read only.
-typedef void (*LogPreprocessCallback)(const char* message, EngineString& stackTrace, EngineString& rawStackTrace,
-                                      int errorNumber, EngineString& file, int& line, uint32_t mode,
-                                      int instanceID);
+typedef void (*LogPreprocessCallback)(const char* message, EngineString& stackTrace,
+                                      EngineString& rawStackTrace, int errorNumber, EngineString& file,
+                                      int& line, uint32_t mode, int instanceID);
 void SetLogPreprocessCallback(LogPreprocessCallback callback);
 LogPreprocessCallback GetLogPreprocessCallback();
 
@@ -79,9 +79,18 @@ void LogEngineMessageFormat(uint32_t mode, int instanceID, int line, const char*
 
 namespace logdetail
 {
-inline const char* Text(const char* s) { return s; }
-inline const char* Text(const EngineString& s) { return s.c_str(); }
-template <class S> inline auto Text(const S& s) -> decltype(s.c_str()) { return s.c_str(); }
+inline const char* Text(const char* s)
+{
+    return s;
+}
+inline const char* Text(const EngineString& s)
+{
+    return s.c_str();
+}
+template <class S> inline auto Text(const S& s) -> decltype(s.c_str())
+{
+    return s.c_str();
+}
 } // namespace logdetail
 
 #define ErrorString(msg) LogEngineMessage(logdetail::Text(msg), 0, "", __LINE__, kLogError, 0)
@@ -98,7 +107,8 @@ template <class S> inline auto Text(const S& s) -> decltype(s.c_str()) { return 
 #define ErrorFormat(...) LogEngineMessageFormat(kLogError, 0, __LINE__, __VA_ARGS__)
 #define WarningFormat(...) LogEngineMessageFormat(kLogWarning, 0, __LINE__, __VA_ARGS__)
 #define LogFormat(...) LogEngineMessageFormat(kLogMessage, 0, __LINE__, __VA_ARGS__)
-#define ErrorFormatObject(instanceID, ...) LogEngineMessageFormat(kLogError, (instanceID), __LINE__, __VA_ARGS__)
+#define ErrorFormatObject(instanceID, ...)                                                                   \
+    LogEngineMessageFormat(kLogError, (instanceID), __LINE__, __VA_ARGS__)
 #define WarningFormatObject(instanceID, ...)                                                                 \
     LogEngineMessageFormat(kLogWarning, (instanceID), __LINE__, __VA_ARGS__)
 
@@ -117,12 +127,7 @@ template <class S> inline auto Text(const S& s) -> decltype(s.c_str()) { return 
             LogEngineMessage(logdetail::Text(msg), 0, "", __LINE__, kLogAssert, 0);                          \
     } while (0)
 #else
-#define KAVRA_ASSERT(cond)                                                                                   \
-    do                                                                                                       \
-    {                                                                                                        \
-    } while (0)
-#define KAVRA_ASSERT_MSG(cond, msg)                                                                          \
-    do                                                                                                       \
-    {                                                                                                        \
-    } while (0)
+// Not evaluated, but still compiled: no unused-variable warnings in release builds.
+#define KAVRA_ASSERT(cond) ((void)sizeof(!(cond)))
+#define KAVRA_ASSERT_MSG(cond, msg) ((void)sizeof(!(cond)))
 #endif

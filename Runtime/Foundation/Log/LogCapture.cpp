@@ -31,12 +31,12 @@ int ScopedLogCapture::Callback(int level, const char* format, va_list args)
     va_copy(copy, args);
     int length = vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    LabeledString<kMemUtility> text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0)
         vsnprintf(text.data(), text.size() + 1, format, args);
     {
         std::lock_guard<std::mutex> entries(capture->m_Mutex);
-        capture->m_Entries.push_back(Entry{level, std::move(text)});
+        capture->m_Entries.push_back(Stored{level, std::move(text)});
     }
     return capture->m_PassThrough ? 1 : 0;
 }
@@ -44,15 +44,18 @@ int ScopedLogCapture::Callback(int level, const char* format, va_list args)
 std::vector<ScopedLogCapture::Entry> ScopedLogCapture::Entries() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Entries;
+    std::vector<Entry> entries;
+    for (const Stored& e : m_Entries)
+        entries.push_back(Entry{e.level, std::string(e.text.data(), e.text.size())});
+    return entries;
 }
 
 std::vector<std::string> ScopedLogCapture::Texts() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<std::string> texts;
-    for (const Entry& e : m_Entries)
-        texts.push_back(e.text);
+    for (const Stored& e : m_Entries)
+        texts.emplace_back(e.text.data(), e.text.size());
     return texts;
 }
 
@@ -60,8 +63,8 @@ std::string ScopedLogCapture::All() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::string all;
-    for (const Entry& e : m_Entries)
-        all += e.text;
+    for (const Stored& e : m_Entries)
+        all.append(e.text.data(), e.text.size());
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 
 class ScopedLogCapture
@@ -33,8 +34,14 @@ public:
 private:
     static int Callback(int level, const char* format, va_list args);
 
+    // Kept under their own label, so that capturing works while a test makes operator new fail.
+    struct Stored
+    {
+        int level;
+        LabeledString<kMemUtility> text;
+    };
     mutable std::mutex m_Mutex;
-    std::vector<Entry> m_Entries;
+    std::vector<Stored, StlAllocator<Stored, kMemUtility>> m_Entries;
     ConsolePrintCallback m_Previous;
     ScopedLogCapture* m_PreviousCapture;
     bool m_PassThrough;

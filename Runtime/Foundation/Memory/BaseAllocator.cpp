@@ -28,42 +28,72 @@ void* BaseAllocator::GetAllocationHeader(const void*) const
 void BaseAllocator::ThreadInitialize(BaseAllocator*) {}
 void BaseAllocator::FrameMaintenance(bool) {}
 
+// Counters change only under the allocator's own protection (its lock, or its single owning thread), so
+// they are read-modify-written with plain loads and stores: other threads only read them for statistics.
+template <class T> static inline void Add(std::atomic<T>& counter, T amount)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+template <class T> static inline void Sub(std::atomic<T>& counter, T amount)
+{
+    counter.store(counter.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
+}
+
 void BaseAllocator::RegisterAllocationData(size_t requestedSize, size_t overhead)
 {
-    size_t total = m_TotalRequestedBytes.fetch_add(requestedSize, std::memory_order_relaxed) + requestedSize;
-    m_BookKeepingMemoryUsage.fetch_add(overhead, std::memory_order_relaxed);
-    m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
-    size_t peak = m_PeakRequestedBytes.load(std::memory_order_relaxed);
-    while (total > peak && !m_PeakRequestedBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
-    {
-    }
+    Add(m_TotalRequestedBytes, requestedSize);
+    Add(m_BookKeepingMemoryUsage, overhead);
+    Add(m_NumAllocations, 1u);
+    size_t total = m_TotalRequestedBytes.load(std::memory_order_relaxed);
+    if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
+        m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
 }
 
 void BaseAllocator::RegisterDeallocationData(size_t requestedSize, size_t overhead)
 {
-    m_TotalRequestedBytes.fetch_sub(requestedSize, std::memory_order_relaxed);
-    m_BookKeepingMemoryUsage.fetch_sub(overhead, std::memory_order_relaxed);
-    m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
+    Sub(m_TotalRequestedBytes, requestedSize);
+    Sub(m_BookKeepingMemoryUsage, overhead);
+    Sub(m_NumAllocations, 1u);
 }
 
 void BaseAllocator::ChangeRequestedBytes(size_t oldSize, size_t newSize)
 {
     if (newSize >= oldSize)
     {
-        size_t total = m_TotalRequestedBytes.fetch_add(newSize - oldSize, std::memory_order_relaxed) + newSize - oldSize;
-        size_t peak = m_PeakRequestedBytes.load(std::memory_order_relaxed);
-        while (total > peak && !m_PeakRequestedBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
-        {
-        }
+        Add(m_TotalRequestedBytes, newSize - oldSize);
+        size_t total = m_TotalRequestedBytes.load(std::memory_order_relaxed);
+        if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
+            m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
     }
     else
-        m_TotalRequestedBytes.fetch_sub(oldSize - newSize, std::memory_order_relaxed);
+        Sub(m_TotalRequestedBytes, oldSize - newSize);
 }
 
-bool BaseAllocator::TryDeallocate(void* ptr)
+void BaseAllocator::AddReserved(size_t bytes)
+{
+    Add(m_TotalReservedMemory, bytes);
+}
+
+void BaseAllocator::SubReserved(size_t bytes)
+{
+    Sub(m_TotalReservedMemory, bytes);
+}
+
+void BaseAllocator::AddOverhead(size_t bytes)
+{
+    Add(m_BookKeepingMemoryUsage, bytes);
+}
+
+void BaseAllocator::SubOverhead(size_t bytes)
+{
+    Sub(m_BookKeepingMemoryUsage, bytes);
+}
+
+bool BaseAllocator::TryDeallocate(void* ptr, size_t* freedSize)
 {
     if (!Contains(ptr))
         return false;
+    *freedSize = GetPtrSize(ptr);
     Deallocate(ptr);
     return true;
 }

@@ -26,13 +26,23 @@ public:
     virtual bool CheckIntegrity() { return true; }
     virtual bool ReservedCheck() { return true; }
 
-    virtual size_t GetAllocatedMemorySize() const { return m_TotalRequestedBytes.load(std::memory_order_relaxed); }
+    virtual size_t GetAllocatedMemorySize() const
+    {
+        return m_TotalRequestedBytes.load(std::memory_order_relaxed);
+    }
     virtual size_t GetAllocatorSizeTotalUsed() const
     {
-        return m_TotalRequestedBytes.load(std::memory_order_relaxed) + m_BookKeepingMemoryUsage.load(std::memory_order_relaxed);
+        return m_TotalRequestedBytes.load(std::memory_order_relaxed) +
+               m_BookKeepingMemoryUsage.load(std::memory_order_relaxed);
     }
-    virtual size_t GetReservedSizeTotal() const { return m_TotalReservedMemory.load(std::memory_order_relaxed); }
-    virtual size_t GetPeakAllocatedMemorySize() const { return m_PeakRequestedBytes.load(std::memory_order_relaxed); }
+    virtual size_t GetReservedSizeTotal() const
+    {
+        return m_TotalReservedMemory.load(std::memory_order_relaxed);
+    }
+    virtual size_t GetPeakAllocatedMemorySize() const
+    {
+        return m_PeakRequestedBytes.load(std::memory_order_relaxed);
+    }
     virtual void FillFreeBlockSizeHistogram(int* counts, int bucketCount);
     virtual void FillUsedBlockSizeHistogram(int* counts, int bucketCount);
     // Requested size of a live block of this allocator [bytes].
@@ -42,18 +52,31 @@ public:
     virtual void ThreadInitialize(BaseAllocator* allocator);
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool cleanup);
-    // Frees ptr when it is one of this allocator's live blocks; false (nothing done) otherwise.
-    virtual bool TryDeallocate(void* ptr);
+    // Frees ptr when it is one of this allocator's live blocks and writes its requested size; false (nothing
+    // done) otherwise.
+    virtual bool TryDeallocate(void* ptr, size_t* freedSize);
+    // Around fork(): the allocator's lock is taken before and released (parent) or made anew (child), so
+    // that a child never inherits a lock held by a thread that does not exist there.
+    virtual void AtForkPrepare() {}
+    virtual void AtForkParent() {}
+    virtual void AtForkChild() {}
 
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
     uint32_t GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
-    size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage.load(std::memory_order_relaxed); }
+    size_t GetBookKeepingMemoryUsage() const
+    {
+        return m_BookKeepingMemoryUsage.load(std::memory_order_relaxed);
+    }
 
 protected:
     void RegisterAllocationData(size_t requestedSize, size_t overhead);
     void RegisterDeallocationData(size_t requestedSize, size_t overhead);
     // A live block changed size in place.
     void ChangeRequestedBytes(size_t oldSize, size_t newSize);
+    void AddReserved(size_t bytes);
+    void SubReserved(size_t bytes);
+    void AddOverhead(size_t bytes);
+    void SubOverhead(size_t bytes);
 
     const char* m_Name;
     uint32_t m_AllocatorIdentifier;

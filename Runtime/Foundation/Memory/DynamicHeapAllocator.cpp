@@ -10,7 +10,8 @@
 static constexpr size_t kBlockOverhead = 19;
 
 template <class LL>
-DynamicHeapAllocator<LL>::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
+DynamicHeapAllocator<LL>::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking,
+                                               const char* name)
     : BaseAllocator(name), m_PoolSize(poolSize), m_SplitLimit(splitLimit), m_UseLocking(useLocking)
 {
 }
@@ -131,7 +132,7 @@ void* DynamicHeapAllocator<LL>::AllocateFromList(Pool*& list, size_t request, si
         LL::Free(block);
         return nullptr;
     }
-    m_TotalReservedMemory.fetch_add(poolSize, std::memory_order_relaxed);
+    AddReserved(poolSize);
     pool->tlsfHandle = handle;
     pool->memoryBlock = static_cast<char*>(block);
     pool->blockSize = static_cast<uint32_t>(poolSize);
@@ -183,7 +184,7 @@ template <class LL> void* DynamicHeapAllocator<LL>::Allocate(size_t size, size_t
         large->size = size;
         large->next = m_FirstLargeAllocation;
         m_FirstLargeAllocation = large;
-        m_TotalReservedMemory.fetch_add(size, std::memory_order_relaxed);
+        AddReserved(size);
     }
     RegisterAllocationData(size, kBlockOverhead);
     Unlock();
@@ -249,7 +250,7 @@ template <class LL> void DynamicHeapAllocator<LL>::Deallocate(void* ptr)
         if (pool->allocationCount == 0)
         {
             Unlink(ListOf(pool), pool);
-            m_TotalReservedMemory.fetch_sub(pool->blockSize, std::memory_order_relaxed);
+            SubReserved(pool->blockSize);
             tlsf::Destroy(pool->tlsfHandle);
             LL::Free(pool->memoryBlock);
             LL::Free(pool);
@@ -261,7 +262,7 @@ template <class LL> void DynamicHeapAllocator<LL>::Deallocate(void* ptr)
             largePrev->next = large->next;
         else
             m_FirstLargeAllocation = large->next;
-        m_TotalReservedMemory.fetch_sub(large->size, std::memory_order_relaxed);
+        SubReserved(large->size);
         LL::Free(large->allocation);
         LL::Free(large);
     }
@@ -291,8 +292,9 @@ template <class LL> void* DynamicHeapAllocator<LL>::Reallocate(void* ptr, size_t
     if (owner == Owner::kPool)
     {
         const size_t oldPadding = AllocationHeader::GetPadding(ptr);
-        void* newRaw = tlsf::Realloc(pool->tlsfHandle, AllocationHeader::GetRaw(ptr),
-                                     AllocationHeader::RawSizeForResize(size, alignment, oldPadding, oldSize));
+        void* newRaw =
+            tlsf::Realloc(pool->tlsfHandle, AllocationHeader::GetRaw(ptr),
+                          AllocationHeader::RawSizeForResize(size, alignment, oldPadding, oldSize));
         if (newRaw != nullptr)
         {
             RegisterDeallocationData(oldSize, kBlockOverhead);

@@ -43,6 +43,9 @@ public:
     void FillFreeBlockSizeHistogram(int* counts, int bucketCount) override;
     void FillUsedBlockSizeHistogram(int* counts, int bucketCount) override;
     size_t GetPtrSize(const void* ptr) const override;
+    void AtForkPrepare() override { m_Mutex.Lock(); }
+    void AtForkParent() override { m_Mutex.Unlock(); }
+    void AtForkChild() override { m_Mutex.ResetAfterFork(); }
     void* GetAllocationHeader(const void* ptr) const override;
 
     // Pools currently held (small and large lists) and large allocations.

@@ -35,19 +35,19 @@ void MappedHeapAllocator<BlockSource, kCountStats>::Count(size_t size, bool add)
     {
         size_t mapOverhead = m_Map.GetOverhead();
         if (mapOverhead > m_MapOverhead)
-            m_BookKeepingMemoryUsage.fetch_add(mapOverhead - m_MapOverhead, std::memory_order_relaxed);
+            AddOverhead(mapOverhead - m_MapOverhead);
         else
-            m_BookKeepingMemoryUsage.fetch_sub(m_MapOverhead - mapOverhead, std::memory_order_relaxed);
+            SubOverhead(m_MapOverhead - mapOverhead);
         m_MapOverhead = mapOverhead;
         if (add)
         {
             RegisterAllocationData(size, kBlockOverhead);
-            m_TotalReservedMemory.fetch_add(size + kBlockOverhead, std::memory_order_relaxed);
+            AddReserved(size + kBlockOverhead);
         }
         else
         {
             RegisterDeallocationData(size, kBlockOverhead);
-            m_TotalReservedMemory.fetch_sub(size + kBlockOverhead, std::memory_order_relaxed);
+            SubReserved(size + kBlockOverhead);
         }
     }
     else
@@ -80,7 +80,7 @@ void* MappedHeapAllocator<BlockSource, kCountStats>::Allocate(size_t size, size_
 }
 
 template <class BlockSource, bool kCountStats>
-bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr)
+bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr, size_t* freedSize)
 {
     if (ptr == nullptr)
         return false;
@@ -89,7 +89,8 @@ bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr)
         if (!m_Map.Test(ptr))
             return false;
         m_Map.Clear(ptr);
-        Count(AllocationHeader::GetSize(ptr), false);
+        *freedSize = AllocationHeader::GetSize(ptr);
+        Count(*freedSize, false);
     }
     BlockSource::Free(AllocationHeader::GetRaw(ptr));
     return true;
@@ -98,9 +99,10 @@ bool MappedHeapAllocator<BlockSource, kCountStats>::TryDeallocate(void* ptr)
 template <class BlockSource, bool kCountStats>
 void MappedHeapAllocator<BlockSource, kCountStats>::Deallocate(void* ptr)
 {
-    if (ptr != nullptr && !TryDeallocate(ptr))
-        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: pointer %p is not one of its blocks; not freed", GetName(),
-                               ptr);
+    size_t size;
+    if (ptr != nullptr && !TryDeallocate(ptr, &size))
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: pointer %p is not one of its blocks; not freed",
+                               GetName(), ptr);
 }
 
 template <class BlockSource, bool kCountStats>
@@ -141,8 +143,8 @@ void* MappedHeapAllocator<BlockSource, kCountStats>::Reallocate(void* ptr, size_
             Count(size, true);
     }
     if (!tracked)
-        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: no memory to track block %p; it cannot be freed", GetName(),
-                               user);
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "%s: no memory to track block %p; it cannot be freed",
+                               GetName(), user);
     return user;
 }
 

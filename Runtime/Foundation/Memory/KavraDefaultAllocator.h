@@ -31,7 +31,10 @@ public:
     void* GetAllocationHeader(const void* ptr) const override;
 
     // Frees ptr when it is a live block of this allocator; false (nothing done) otherwise.
-    bool TryDeallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr, size_t* freedSize) override;
+    void AtForkPrepare() override { m_Mutex.Lock(); }
+    void AtForkParent() override { m_Mutex.Unlock(); }
+    void AtForkChild() override { m_Mutex.ResetAfterFork(); }
     const PointerMap& GetPointerMap() const { return m_Map; }
 
 private:

@@ -6,30 +6,106 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <pthread.h>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
+#include "Runtime/Foundation/Memory/LabelStatistics.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/StackAllocator.h"
 #include "Runtime/Foundation/Memory/TLSAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
-static const char* const kLabelNames[kMemLabelCount] = {
-    "Default", "Permanent", "NewDelete", "MallocFree", "Thread", "PVS", "Manager", "DynamicGeometry",
-    "VertexData", "ImmediateGeometry", "Geometry", "BatchedGeometry", "Particles", "Texture", "Shader",
-    "TextureCache", "GfxDevice", "GfxThread", "Animation", "Audio", "AudioData", "AudioProcessing", "FMOD",
-    "FMODStream", "FMODSample", "FMODExtraDSP", "Font", "Physics", "Serialization", "Input", "IO", "IO2",
-    "ThreadStack", "TextAsset", "GarbageCollector", "GLib", "GLibImage", "ManagedRuntime", "ManagedCode",
-    "ScriptingNativeRuntime", "BaseObject", "Resource", "Renderer", "Transform", "File", "TempOverflow",
-    "Network", "WebCam", "Profiler", "MemoryProfiler", "MemoryProfilerString", "Culling", "Skinning", "Terrain",
-    "Shadow", "STL", "String", "StaticString", "DynamicArray", "UTF16String", "Utility", "Curl", "PoolAlloc",
-    "Navigation", "AssetServerCache", "TypeTree", "ScriptManager", "Substance", "Sprites", "ClusterRenderer",
-    "EditorGui", "EditorUtility", "VersionControl", "UndoBuffer", "Undo", "AssetDatabase", "PreviewImage",
-    "AssetImporter", "FBXImporter", "TempAlloc", "PS3VideoMemory", "PS3RingBuffers", "PS3RSXBuffers",
-    "PS3DelayedRelease", "PSP2GXMBuffers", "PSP2GXMVertexData", "WinRTTLS"};
+static const char* const kLabelNames[kMemLabelCount] = {"Default",
+                                                        "Permanent",
+                                                        "NewDelete",
+                                                        "MallocFree",
+                                                        "Thread",
+                                                        "PVS",
+                                                        "Manager",
+                                                        "DynamicGeometry",
+                                                        "VertexData",
+                                                        "ImmediateGeometry",
+                                                        "Geometry",
+                                                        "BatchedGeometry",
+                                                        "Particles",
+                                                        "Texture",
+                                                        "Shader",
+                                                        "TextureCache",
+                                                        "GfxDevice",
+                                                        "GfxThread",
+                                                        "Animation",
+                                                        "Audio",
+                                                        "AudioData",
+                                                        "AudioProcessing",
+                                                        "FMOD",
+                                                        "FMODStream",
+                                                        "FMODSample",
+                                                        "FMODExtraDSP",
+                                                        "Font",
+                                                        "Physics",
+                                                        "Serialization",
+                                                        "Input",
+                                                        "IO",
+                                                        "IO2",
+                                                        "ThreadStack",
+                                                        "TextAsset",
+                                                        "GarbageCollector",
+                                                        "GLib",
+                                                        "GLibImage",
+                                                        "ManagedRuntime",
+                                                        "ManagedCode",
+                                                        "ScriptingNativeRuntime",
+                                                        "BaseObject",
+                                                        "Resource",
+                                                        "Renderer",
+                                                        "Transform",
+                                                        "File",
+                                                        "TempOverflow",
+                                                        "Network",
+                                                        "WebCam",
+                                                        "Profiler",
+                                                        "MemoryProfiler",
+                                                        "MemoryProfilerString",
+                                                        "Culling",
+                                                        "Skinning",
+                                                        "Terrain",
+                                                        "Shadow",
+                                                        "STL",
+                                                        "String",
+                                                        "StaticString",
+                                                        "DynamicArray",
+                                                        "UTF16String",
+                                                        "Utility",
+                                                        "Curl",
+                                                        "PoolAlloc",
+                                                        "Navigation",
+                                                        "AssetServerCache",
+                                                        "TypeTree",
+                                                        "ScriptManager",
+                                                        "Substance",
+                                                        "Sprites",
+                                                        "ClusterRenderer",
+                                                        "EditorGui",
+                                                        "EditorUtility",
+                                                        "VersionControl",
+                                                        "UndoBuffer",
+                                                        "Undo",
+                                                        "AssetDatabase",
+                                                        "PreviewImage",
+                                                        "AssetImporter",
+                                                        "FBXImporter",
+                                                        "TempAlloc",
+                                                        "PS3VideoMemory",
+                                                        "PS3RingBuffers",
+                                                        "PS3RSXBuffers",
+                                                        "PS3DelayedRelease",
+                                                        "PSP2GXMBuffers",
+                                                        "PSP2GXMVertexData",
+                                                        "WinRTTLS"};
 
 const char* GetMemoryLabelName(MemoryLabel label)
 {
@@ -47,8 +123,9 @@ static constexpr size_t RoundArena(size_t n)
     return (n + 63) & ~size_t(63);
 }
 static constexpr size_t kMemoryManagerStaticArenaSize =
-    RoundArena(sizeof(MemoryManager)) + RoundArena(sizeof(FallbackAllocator)) + RoundArena(sizeof(TempAllocator)) +
-    4 * RoundArena(sizeof(DefaultAllocator)) + RoundArena(sizeof(IphoneNewLabelAllocator));
+    RoundArena(sizeof(MemoryManager)) + RoundArena(sizeof(FallbackAllocator)) +
+    RoundArena(sizeof(TempAllocator)) + 4 * RoundArena(sizeof(DefaultAllocator)) +
+    RoundArena(sizeof(IphoneNewLabelAllocator));
 alignas(64) static unsigned char kMemoryManagerStaticArena[kMemoryManagerStaticArenaSize];
 static size_t gArenaIndex = 0;
 
@@ -120,6 +197,43 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_DefaultAllocatorsMade = true;
     m_IsActive = true;
+
+    static bool forkHandlersInstalled = false;
+    if (!forkHandlersInstalled)
+    {
+        forkHandlersInstalled = true;
+        pthread_atfork(&MemoryManager::AtForkPrepare, &MemoryManager::AtForkParent,
+                       &MemoryManager::AtForkChild);
+    }
+}
+
+// The allocators' locks are held across fork() so that the child finds every heap consistent and unlocked
+// (test programs fork for death tests while worker threads may be allocating).
+void MemoryManager::AtForkPrepare()
+{
+    MemoryManager& manager = GetMemoryManager();
+    manager.m_FallbackAllocator->AtForkPrepare();
+    for (int i = 0; i < manager.m_NumAllocators; ++i)
+        manager.m_Allocators[i]->AtForkPrepare();
+    LabelStatistics::AtForkPrepare();
+}
+
+void MemoryManager::AtForkParent()
+{
+    MemoryManager& manager = GetMemoryManager();
+    LabelStatistics::AtForkParent();
+    for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
+        manager.m_Allocators[i]->AtForkParent();
+    manager.m_FallbackAllocator->AtForkParent();
+}
+
+void MemoryManager::AtForkChild()
+{
+    MemoryManager& manager = GetMemoryManager();
+    LabelStatistics::AtForkChild();
+    for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
+        manager.m_Allocators[i]->AtForkChild();
+    manager.m_FallbackAllocator->AtForkChild();
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
@@ -140,9 +254,19 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
                               int line)
 {
     alignment = RoundAlignment(alignment);
+    void* ptr;
     if (!m_IsActive)
-        return m_FallbackAllocator->Allocate(size, alignment);
+        ptr = m_FallbackAllocator->Allocate(size, alignment);
+    else
+        ptr = AllocateActive(size, alignment, label, options, file, line);
+    if (ptr != nullptr)
+        CountLabel(label, static_cast<int64_t>(size), 1);
+    return ptr;
+}
 
+void* MemoryManager::AllocateActive(size_t size, size_t alignment, MemoryLabel label, int options,
+                                    const char* file, int line)
+{
     if (label == kMemTempAlloc)
     {
         // Null: the calling thread has no stack allocator (a full block overflows instead).
@@ -157,6 +281,21 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
     return ptr;
 }
 
+void MemoryManager::CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks)
+{
+    LabelStatistics::Count(label, bytes, blocks);
+}
+
+int64_t MemoryManager::GetAllocatedBytes(MemoryLabel label) const
+{
+    return LabelStatistics::GetBytes(label);
+}
+
+int64_t MemoryManager::GetAllocationCount(MemoryLabel label) const
+{
+    return LabelStatistics::GetBlocks(label);
+}
+
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
@@ -164,21 +303,29 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
     if (!m_IsActive)
     {
         if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
-            owner->Deallocate(ptr);
+            DeallocateWith(owner, ptr, label);
         return;
     }
+    const MemoryLabel countedLabel = label;
+    size_t freed = 0;
     if (label == kMemTempAlloc)
     {
-        if (static_cast<TempAllocator*>(m_TempAllocator)->TryDeallocate(ptr))
+        if (m_TempAllocator->TryDeallocate(ptr, &freed))
+        {
+            CountLabel(countedLabel, -static_cast<int64_t>(freed), -1);
             return;
+        }
         label = kMemDefault;
     }
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator != nullptr && allocator->TryDeallocate(ptr))
+    if (allocator != nullptr && allocator->TryDeallocate(ptr, &freed))
+    {
+        CountLabel(countedLabel, -static_cast<int64_t>(freed), -1);
         return;
+    }
     if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
     {
-        owner->Deallocate(ptr);
+        DeallocateWith(owner, ptr, countedLabel);
         return;
     }
     // Never hand memory we did not make to the C library: it may be static, stack or already freed.
@@ -187,26 +334,49 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
                            GetMemoryLabelName(label));
 }
 
+void MemoryManager::DeallocateWith(BaseAllocator* owner, void* ptr, MemoryLabel label)
+{
+    CountLabel(label, -static_cast<int64_t>(owner->GetPtrSize(ptr)), -1);
+    owner->Deallocate(ptr);
+}
+
 void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
                                 const char* file, int line)
 {
     if (ptr == nullptr)
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundAlignment(alignment);
+    const MemoryLabel countedLabel = label;
     if (!m_IsActive)
-        return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+    {
+        if (!m_FallbackAllocator->Contains(ptr))
+            return m_FallbackAllocator->Reallocate(ptr, size, alignment); // reports the unknown pointer
+        size_t oldSize = m_FallbackAllocator->GetPtrSize(ptr);
+        void* fresh = m_FallbackAllocator->Reallocate(ptr, size, alignment);
+        if (fresh != nullptr)
+            CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
+        return fresh;
+    }
 
     if (label == kMemTempAlloc)
     {
-        if (void* fresh = m_TempAllocator->Reallocate(ptr, size, alignment))
+        BaseAllocator* temp = m_TempAllocator;
+        size_t oldSize = temp->Contains(ptr) ? temp->GetPtrSize(ptr) : 0;
+        if (void* fresh = temp->Reallocate(ptr, size, alignment))
+        {
+            CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
             return fresh;
+        }
         label = kMemDefault;
     }
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator != nullptr && allocator->Contains(ptr))
     {
+        size_t oldSize = allocator->GetPtrSize(ptr);
         void* fresh = allocator->Reallocate(ptr, size, alignment);
-        if (fresh == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        if (fresh != nullptr)
+            CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
+        else if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
             ReportOutOfMemory(size, alignment, label, line, file);
         return fresh;
     }
@@ -215,17 +385,19 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
     BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
     if (owner == nullptr)
     {
-        LogEngineMessageFormat(kLogError, 0, __LINE__,
-                               "Could not reallocate memory at %p (MemoryLabel: %s): no allocator contains it",
-                               ptr, GetMemoryLabelName(label));
+        LogEngineMessageFormat(
+            kLogError, 0, __LINE__,
+            "Could not reallocate memory at %p (MemoryLabel: %s): no allocator contains it", ptr,
+            GetMemoryLabelName(label));
         return nullptr;
     }
-    void* fresh = Allocate(size, alignment, label, options, file, line);
+    void* fresh = AllocateActive(size, alignment, label, options, file, line);
     if (fresh == nullptr)
         return nullptr;
     size_t oldSize = owner->GetPtrSize(ptr);
     std::memcpy(fresh, ptr, oldSize < size ? oldSize : size);
     owner->Deallocate(ptr);
+    CountLabel(countedLabel, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
     return fresh;
 }
 
@@ -290,7 +462,8 @@ void MemoryManager::SetTempAllocatorSize(size_t bytes)
     if (!stack->IsEmpty())
         ErrorString("SetTempAllocatorSize: the thread still holds temporary allocations; size not changed");
     else if (!stack->SetBlockSize(bytes))
-        LogEngineMessageFormat(kLogError, 0, __LINE__, "SetTempAllocatorSize: could not get %zu bytes", bytes);
+        LogEngineMessageFormat(kLogError, 0, __LINE__, "SetTempAllocatorSize: could not get %zu bytes",
+                               bytes);
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -323,24 +496,30 @@ size_t MemoryManager::PrintMemoryOverview(char* buffer, size_t capacity, size_t 
     for (int i = 0; i < m_NumAllocators; ++i)
     {
         BaseAllocator* a = m_Allocators[i];
-        length = AppendFormat(buffer, capacity, length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
-                              a->GetName(), a->GetAllocatedMemorySize(), a->GetPeakAllocatedMemorySize(),
-                              a->GetReservedSizeTotal());
+        length = AppendFormat(
+            buffer, capacity, length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(),
+            a->GetAllocatedMemorySize(), a->GetPeakAllocatedMemorySize(), a->GetReservedSizeTotal());
     }
     return length;
 }
 
-void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line, const char* file)
+void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line,
+                                      const char* file)
 {
     // Built on the stack and logged without allocating: there may be no memory left. A failure raised
     // while the report is printed is not reported again.
     if (tReportingOutOfMemory)
         return;
-    tReportingOutOfMemory = true;
+    struct ReportingScope
+    {
+        ReportingScope() { tReportingOutOfMemory = true; }
+        ~ReportingScope() { tReportingOutOfMemory = false; }
+    } scope;
     char report[4096];
     size_t length = 0;
     report[0] = '\0';
-    length = AppendFormat(report, sizeof(report), length, "Could not allocate memory: System out of memory!\n");
+    length =
+        AppendFormat(report, sizeof(report), length, "Could not allocate memory: System out of memory!\n");
     length = AppendFormat(report, sizeof(report), length,
                           "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
                           static_cast<int>(alignment), GetMemoryLabelName(label));
@@ -349,16 +528,16 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     PrintMemoryOverview(report, sizeof(report), length);
     PrintfConsole("%s", report);
     LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
-    tReportingOutOfMemory = false;
 }
 
-void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
+void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
+                      int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
-                        int line)
+void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
+                        const char* file, int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
@@ -437,10 +616,11 @@ void RegisterTrackedAllocation(uint64_t key, size_t size, const void* owner, con
     auto it = gTrackedAllocations->find(key);
     if (it != gTrackedAllocations->end())
     {
-        LogEngineMessageFormat(kLogError, 0, __LINE__,
-                               "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
-                               reinterpret_cast<void*>(static_cast<uintptr_t>(key)), it->second.file, it->second.line,
-                               static_cast<int>(it->second.size), file, line, static_cast<int>(size));
+        LogEngineMessageFormat(
+            kLogError, 0, __LINE__,
+            "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+            reinterpret_cast<void*>(static_cast<uintptr_t>(key)), it->second.file, it->second.line,
+            static_cast<int>(it->second.size), file, line, static_cast<int>(size));
         return;
     }
     const void* keyOwner = owner ? owner : reinterpret_cast<const void*>(static_cast<uintptr_t>(key));
@@ -474,13 +654,15 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
 static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
-    int options = nothrow ? kAllocateOptionReturnNullIfOutOfMemory : kAllocateOptionNone;
-    void* ptr = manager.Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, options, file, 0);
-    if (ptr == nullptr && !nothrow)
+    size = size == 0 ? 4 : size;
+    void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    if (ptr == nullptr)
     {
+        // The active manager has reported already; the fallback heap does not report.
         if (!manager.IsActive())
             manager.ReportOutOfMemory(size, RoundAlignment(alignment), kMemNewDelete, 0, file);
-        abort();
+        if (!nothrow)
+            abort();
     }
     return ptr;
 }

@@ -132,7 +132,8 @@ void DeleteLabeled(void* ptr, MemoryLabel label);
 // Null on failure without an out-of-memory report.
 #define KAVRA_MALLOC_NULL(label, size)                                                                       \
     AllocateLabeled((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__)
-#define KAVRA_REALLOC(label, ptr, size) ReallocateLabeled((ptr), (size), 16, (label), kAllocateOptionNone, "", __LINE__)
+#define KAVRA_REALLOC(label, ptr, size)                                                                      \
+    ReallocateLabeled((ptr), (size), 16, (label), kAllocateOptionNone, "", __LINE__)
 #define KAVRA_FREE(label, ptr) FreeLabeled((ptr), (label))
 
 // KAVRA_NEW(Foo, kMemRenderer)(a, b) constructs a Foo in labelled storage; KAVRA_DELETE(p, kMemRenderer)
@@ -208,8 +209,8 @@ public:
     MemoryManager();
 
     void* Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line);
-    void* Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
-                     int line);
+    void* Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
+                     const char* file, int line);
     void Deallocate(void* ptr, MemoryLabel label);
 
     // Gives the calling thread its temporary stack allocator; 0 picks 512 KiB on the main thread, 64 KiB
@@ -230,6 +231,12 @@ public:
     BaseAllocator* GetRegisteredAllocator(int index) const { return m_Allocators[index]; }
     bool IsActive() const { return m_IsActive; }
 
+    // Live bytes (requested sizes) and blocks per label, counted under the label each call names: exact when
+    // every call for a block names the label it was made with, as the engine does (a block freed or
+    // reallocated under another label takes its bytes from that other label's count).
+    int64_t GetAllocatedBytes(MemoryLabel label) const;
+    int64_t GetAllocationCount(MemoryLabel label) const;
+
     // Points one label at another allocator and returns the previous one (tests, special heaps).
     BaseAllocator* SetLabelAllocator(MemoryLabel label, BaseAllocator* allocator);
 
@@ -240,10 +247,19 @@ public:
     void InitializeDefaultAllocators();
 
 private:
+    void* AllocateActive(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
+                         int line);
+    // Frees through the owner and counts the freed bytes under label.
+    void DeallocateWith(BaseAllocator* owner, void* ptr, MemoryLabel label);
+    static void AtForkPrepare();
+    static void AtForkParent();
+    static void AtForkChild();
+
     BaseAllocator* m_FallbackAllocator = nullptr;
     BaseAllocator* m_TempAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_LabelAllocators[kMemLabelCount] = {};
+    static void CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks);
     int m_NumAllocators = 0;
     bool m_DefaultAllocatorsMade = false;
     bool m_IsActive = false;

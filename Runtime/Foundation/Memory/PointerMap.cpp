@@ -169,8 +169,8 @@ bool PointerMap::Set(const void* ptr)
     return true;
 }
 
-uint32_t* PointerMap::Locate(const void* ptr, uintptr_t** l1, uintptr_t** l2, uintptr_t** l3, size_t& c, size_t& w,
-                             uint32_t& bit) const
+uint32_t* PointerMap::Locate(const void* ptr, uintptr_t** l1, uintptr_t** l2, uintptr_t** l3, size_t& c,
+                             size_t& w, uint32_t& bit) const
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     Region* region = FindRegion(static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32));

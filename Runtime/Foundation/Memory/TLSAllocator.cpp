@@ -73,11 +73,12 @@ template <class Allocator> void TLSAllocator<Allocator>::Deallocate(void* ptr)
         stack->Deallocate(ptr);
 }
 
-template <class Allocator> bool TLSAllocator<Allocator>::TryDeallocate(void* ptr)
+template <class Allocator> bool TLSAllocator<Allocator>::TryDeallocate(void* ptr, size_t* freedSize)
 {
     Allocator* stack = tCurrentStackAllocator;
     if (stack == nullptr || !stack->Owns(ptr))
         return false;
+    *freedSize = stack->GetPtrSize(ptr);
     stack->Deallocate(ptr);
     return true;
 }

@@ -36,7 +36,7 @@ public:
 
     // Frees ptr when it is the calling thread's (top, in its block while not empty, or an overflow block);
     // false otherwise, so that the caller can try another allocator.
-    bool TryDeallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr, size_t* freedSize) override;
     Allocator* GetCurrentAllocator() const;
 
     static int GetInstanceCount() { return s_NumberOfInstances.load(); }

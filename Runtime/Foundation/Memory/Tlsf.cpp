@@ -12,8 +12,8 @@ constexpr int kAlignLog2 = 3;
 constexpr size_t kAlign = size_t(1) << kAlignLog2;
 constexpr int kFlIndexMax = 32;
 constexpr int kSlCount = 1 << kSlCountLog2;
-constexpr int kFlShift = kSlCountLog2 + kAlignLog2; // 8
-constexpr int kFlCount = kFlIndexMax - kFlShift + 1; // 25
+constexpr int kFlShift = kSlCountLog2 + kAlignLog2;       // 8
+constexpr int kFlCount = kFlIndexMax - kFlShift + 1;      // 25
 constexpr size_t kSmallBlockSize = size_t(1) << kFlShift; // 256
 
 constexpr size_t kFreeBit = 1;
@@ -450,7 +450,8 @@ int Check(Handle heap)
             for (; b != &c->null; b = b->nextFree)
             {
                 int fl, sl;
-                if (!IsFree(b) || IsPrevFree(b) || IsFree(Next(b)) || !IsPrevFree(Next(b)) || SizeOf(b) < kBlockMin)
+                if (!IsFree(b) || IsPrevFree(b) || IsFree(Next(b)) || !IsPrevFree(Next(b)) ||
+                    SizeOf(b) < kBlockMin)
                     ++errors;
                 MappingInsert(SizeOf(b), fl, sl);
                 if (fl != i || sl != j)

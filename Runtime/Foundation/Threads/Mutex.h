@@ -18,6 +18,8 @@ public:
     bool TryLock();
     // True when another thread holds it; the calling thread's own hold does not count.
     bool IsLocked();
+    // Only in a child process after fork(), on a mutex the forking thread held: makes it unlocked.
+    void ResetAfterFork();
 
     class AutoLock
     {

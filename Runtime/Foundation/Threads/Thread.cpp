@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <sched.h>
 
@@ -51,6 +52,13 @@ void* Thread::ThreadEntry(void* self)
     Thread* thread = static_cast<Thread*>(self);
     thread->m_SelfID.store(pthread_self());
     thread->m_SelfKnown.store(true, std::memory_order_release);
+    if (thread->m_Name != nullptr)
+    {
+        // Shown by debuggers and profilers; the platform keeps at most 15 characters.
+        char name[16];
+        snprintf(name, sizeof(name), "%s", thread->m_Name);
+        pthread_setname_np(pthread_self(), name);
+    }
     GetMemoryManager().ThreadInitialize(0);
     void* result = thread->m_EntryFunction(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_seq_cst);
@@ -154,8 +162,8 @@ void Thread::ApplyPriority(int priority)
         ErrorString("pthread_getschedparam(m_Thread, &policy, &param)");
         return;
     }
-    int target = PriorityToSchedulingValue(priority, sched_get_priority_min(policy), sched_get_priority_max(policy),
-                                           m_CreationPriority);
+    int target = PriorityToSchedulingValue(priority, sched_get_priority_min(policy),
+                                           sched_get_priority_max(policy), m_CreationPriority);
     if (target == param.sched_priority)
         return;
     param.sched_priority = target;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
 
 TEST(DynamicArray, AppendingDoublesCapacityFromOne)
 {
     DynamicArray<int> a;
     EXPECT_EQ(a.capacity(), 0u);
+    EXPECT_EQ(a.get_memory_label(), kMemDynamicArray);
     const size_t expected[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
     for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
     {
@@ -17,6 +22,22 @@ TEST(DynamicArray, AppendingDoublesCapacityFromOne)
         EXPECT_EQ(a[i], static_cast<int>(i));
 }
 
+TEST(DynamicArray, MemoryCarriesTheArraysLabel)
+{
+    BaseAllocator* gfx = GetMemoryManager().GetAllocator(kMemVertexData);
+    size_t before = gfx->GetAllocatedMemorySize();
+    {
+        DynamicArray<float> vertices(kMemVertexData);
+        vertices.resize(100);
+        EXPECT_EQ(gfx->GetAllocatedMemorySize(), before + 400);
+        EXPECT_TRUE(gfx->Contains(vertices.data()));
+        vertices.push_back(1.0f); // growth through reallocation keeps the label
+        EXPECT_TRUE(gfx->Contains(vertices.data()));
+        EXPECT_EQ(vertices.capacity(), 200u);
+    }
+    EXPECT_EQ(gfx->GetAllocatedMemorySize(), before);
+}
+
 TEST(DynamicArray, ExternalMemoryIsNeverFreedOrReallocated)
 {
     int external[3] = {7, 8, 9};
@@ -24,18 +45,90 @@ TEST(DynamicArray, ExternalMemoryIsNeverFreedOrReallocated)
     a.assign_external(external, 3);
     EXPECT_FALSE(a.owns_data());
     EXPECT_EQ(a.capacity(), 3u);
-    a.push_back(10);
+    a[1] = 80;
+    a.push_back(10); // grows into new memory of the array's label and copies
     EXPECT_TRUE(a.owns_data());
     EXPECT_NE(a.data(), external);
-    EXPECT_EQ(a.size(), 4u);
+    EXPECT_TRUE(GetMemoryManager().GetAllocator(kMemTexture)->Contains(a.data()));
+    ASSERT_EQ(a.size(), 4u);
     EXPECT_EQ(a[0], 7);
+    EXPECT_EQ(a[1], 80);
     EXPECT_EQ(a[3], 10);
+    EXPECT_EQ(external[1], 80);
     EXPECT_EQ(external[2], 9);
+
+    // Destroying or clearing an array over external memory leaves it alone (AddressSanitizer would
+    // report a free of stack memory).
+    DynamicArray<int> view;
+    view.assign_external(external, 3);
+    view.clear_dealloc();
+    DynamicArray<int> view2;
+    view2.assign_external(external, 2);
+    view2.shrink_to_fit();
+    EXPECT_EQ(view2.data(), external);
 }
 
-TEST(EngineString, Basic)
+TEST(DynamicArray, NonTrivialElements)
 {
-    EngineString s("hello");
-    s += " world, long enough to leave the small buffer";
-    EXPECT_EQ(s.substr(0, 11), "hello world");
+    DynamicArray<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back(std::string(30, static_cast<char>('a' + i % 26)));
+    names.push_back(names[0]); // an element of the array itself, across a growth
+    EXPECT_EQ(names.size(), 101u);
+    EXPECT_EQ(names.back(), std::string(30, 'a'));
+    names.erase(names.begin() + 1, names.begin() + 51);
+    EXPECT_EQ(names.size(), 51u);
+    EXPECT_EQ(names[1], std::string(30, static_cast<char>('a' + 51 % 26)));
+    names.insert(names.begin(), "first");
+    EXPECT_EQ(names[0], "first");
+    names.erase_swap_back(names.begin());
+    EXPECT_EQ(names[0], std::string(30, 'a'));
+
+    DynamicArray<std::string> copy(names);
+    DynamicArray<std::string> moved(std::move(names));
+    EXPECT_EQ(copy.size(), moved.size());
+    EXPECT_TRUE(names.empty());
+    moved.resize(3, "x");
+    EXPECT_EQ(moved.size(), 3u);
+    moved.resize(5, "x");
+    EXPECT_EQ(moved[4], "x");
+
+    DynamicArray<std::unique_ptr<int>> owners;
+    for (int i = 0; i < 20; ++i)
+        owners.emplace_back(new int(i));
+    EXPECT_EQ(*owners[19], 19);
+}
+
+TEST(DynamicArray, OverAlignedElements)
+{
+    struct alignas(64) Block
+    {
+        float v[16];
+    };
+    DynamicArray<Block> blocks;
+    for (int i = 0; i < 9; ++i)
+    {
+        blocks.push_back(Block{});
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.data()) % 64, 0u);
+    }
+}
+
+TEST(EngineString, BlocksCarryTheStringLabel)
+{
+    BaseAllocator* defaultAllocator = GetMemoryManager().GetAllocator(kMemString);
+    size_t before = defaultAllocator->GetAllocatedMemorySize();
+    {
+        EngineString s("hello");
+        s += " world, long enough to leave the small buffer";
+        EXPECT_EQ(s.substr(0, 11), "hello world");
+        EXPECT_TRUE(defaultAllocator->Contains(s.data()));
+        EXPECT_GT(defaultAllocator->GetAllocatedMemorySize(), before);
+    }
+    EXPECT_EQ(defaultAllocator->GetAllocatedMemorySize(), before);
+
+    StaticLabelString fixed(100, 's');
+    EXPECT_TRUE(GetMemoryManager().GetFallbackAllocator()->Contains(fixed.data()));
+    TempString scratch(100, 't');
+    EXPECT_EQ(GetMemoryManager().GetAllocatorContainingPtr(scratch.data()),
+              GetMemoryManager().GetTempAllocator());
 }

@@ -38,11 +38,21 @@ TEST(Log, LevelsFromModeBits)
     {
         uint32_t mode;
         int level;
-    } cases[] = {{kLogError, 0},          {kLogAssert, 1},          {kLogMessage, 3},
-                 {kLogWarning, 2},        {kLogFatal, 0},           {kLogSerializationError, 0},
-                 {kLogScriptMessage, 3},  {kLogScriptWarning, 2},   {kLogScriptError, 0},
-                 {kLogManagedException, 3}, {kLogScriptCompileMessage, 3}, {0x80, 2},
-                 {0x202 | 0x4, 3},        {0x2 | 0x200, 2},         {0, 0}};
+    } cases[] = {{kLogError, 0},
+                 {kLogAssert, 1},
+                 {kLogMessage, 3},
+                 {kLogWarning, 2},
+                 {kLogFatal, 0},
+                 {kLogSerializationError, 0},
+                 {kLogScriptMessage, 3},
+                 {kLogScriptWarning, 2},
+                 {kLogScriptError, 0},
+                 {kLogManagedException, 3},
+                 {kLogScriptCompileMessage, 3},
+                 {0x80, 2},
+                 {0x202 | 0x4, 3},
+                 {0x2 | 0x200, 2},
+                 {0, 0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(GetConsoleLevelForMode(c.mode), c.level) << std::hex << c.mode;
@@ -128,21 +138,24 @@ TEST(Log, CallbackResultDecidesWhetherStdoutPrints)
 
 TEST(Log, PreprocessCallbackFillsStackTraceAndPosition)
 {
-    SetLogPreprocessCallback([](const char* message, EngineString& stackTrace, EngineString& rawStackTrace, int,
-                                EngineString& file, int& line, uint32_t mode, int instanceID) {
-        stackTrace = "trace";
-        rawStackTrace = std::string("at Script.Update () [") + message + "]\n";
-        if (mode & kLogFromScript)
-            file = "Assets/Car.cs";
-        line = instanceID;
-    });
+    SetLogPreprocessCallback(
+        [](const char* message, EngineString& stackTrace, EngineString& rawStackTrace, int,
+           EngineString& file, int& line, uint32_t mode, int instanceID)
+        {
+            stackTrace = "trace";
+            rawStackTrace = std::string("at Script.Update () [") + message + "]\n";
+            if (mode & kLogFromScript)
+                file = "Assets/Car.cs";
+            line = instanceID;
+        });
     ScopedLogCapture capture;
     LogEngineMessage("from script", 0, "", 5, kLogScriptError, 77);
     SetLogPreprocessCallback(nullptr);
     LogEngineMessage("plain", 0, "", 5, kLogError, 77);
     auto texts = capture.Texts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "from script\nat Script.Update () [from script]\n \n(Filename: Assets/Car.cs Line: 77)\n\n");
+    EXPECT_EQ(texts[0],
+              "from script\nat Script.Update () [from script]\n \n(Filename: Assets/Car.cs Line: 77)\n\n");
     EXPECT_EQ(texts[1], "plain\n \n(Filename:  Line: 5)\n\n");
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
 #include "Runtime/Foundation/Memory/PointerMap.h"
@@ -89,12 +90,23 @@ TEST(DefaultAllocator, ContainsOnlyItsLiveBlocks)
 
 TEST(DefaultAllocator, DeallocateOfAForeignPointerDoesNothing)
 {
-    DefaultAllocator a("A");
+    DefaultAllocator a("TEST");
     void* p = a.Allocate(32, 16);
     alignas(16) static char foreign[32];
-    a.TryDeallocate(foreign);
-    EXPECT_FALSE(a.TryDeallocate(foreign));
+    size_t freed = 12345;
+    EXPECT_FALSE(a.TryDeallocate(foreign, &freed));
+    EXPECT_EQ(freed, 12345u);
     EXPECT_EQ(a.GetNumberOfAllocations(), 1u);
+    {
+        ScopedLogCapture capture;
+        a.Deallocate(foreign);
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_NE(capture.Texts()[0].find("TEST"), std::string::npos);
+    }
+    EXPECT_EQ(a.GetNumberOfAllocations(), 1u);
+    EXPECT_TRUE(a.TryDeallocate(p, &freed));
+    EXPECT_EQ(freed, 32u);
+    p = a.Allocate(1, 16);
     a.Deallocate(p);
 }
 
@@ -151,29 +163,31 @@ TEST(DefaultAllocator, SharedByManyThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&a, t] {
-            std::vector<unsigned char*> live;
-            for (int i = 0; i < 4000; ++i)
+        threads.emplace_back(
+            [&a, t]
             {
-                size_t size = static_cast<size_t>(16 + (i * 37 + t * 11) % 2000);
-                unsigned char* p = static_cast<unsigned char*>(a.Allocate(size, 16));
-                p[0] = static_cast<unsigned char>(t);
-                live.push_back(p);
-                if (i % 3 == 2)
+                std::vector<unsigned char*> live;
+                for (int i = 0; i < 4000; ++i)
                 {
-                    unsigned char* q = live[live.size() / 2];
-                    ASSERT_EQ(q[0], t);
-                    live[live.size() / 2] = static_cast<unsigned char*>(a.Reallocate(q, size * 2, 16));
-                    a.Deallocate(live.back());
-                    live.pop_back();
+                    size_t size = static_cast<size_t>(16 + (i * 37 + t * 11) % 2000);
+                    unsigned char* p = static_cast<unsigned char*>(a.Allocate(size, 16));
+                    p[0] = static_cast<unsigned char>(t);
+                    live.push_back(p);
+                    if (i % 3 == 2)
+                    {
+                        unsigned char* q = live[live.size() / 2];
+                        ASSERT_EQ(q[0], t);
+                        live[live.size() / 2] = static_cast<unsigned char*>(a.Reallocate(q, size * 2, 16));
+                        a.Deallocate(live.back());
+                        live.pop_back();
+                    }
                 }
-            }
-            for (unsigned char* p : live)
-            {
-                ASSERT_TRUE(a.Contains(p));
-                a.Deallocate(p);
-            }
-        });
+                for (unsigned char* p : live)
+                {
+                    ASSERT_TRUE(a.Contains(p));
+                    a.Deallocate(p);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();

@@ -34,7 +34,10 @@ BlockList Blocks(tlsf::Handle heap)
 {
     BlockList list;
     tlsf::Walk(
-        heap, [](void*, size_t size, bool used, void* user) { static_cast<BlockList*>(user)->blocks.push_back({size, used}); },
+        heap,
+        [](void*, size_t size, bool used, void* user) {
+            static_cast<BlockList*>(user)->blocks.push_back({size, used});
+        },
         &list);
     return list;
 }
@@ -45,7 +48,8 @@ TEST(Tlsf, PoolSizeLimits)
     testing::internal::CaptureStdout();
     std::vector<uint64_t> small(6568 / 8);
     EXPECT_EQ(tlsf::Create(small.data(), 6568), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "tlsf_create: Pool size must be at least 6576 bytes.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "tlsf_create: Pool size must be at least 6576 bytes.\n");
 
     TlsfArena arena(6576);
     ASSERT_NE(arena.heap, nullptr);

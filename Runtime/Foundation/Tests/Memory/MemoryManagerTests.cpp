@@ -3,8 +3,12 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
+#include <atomic>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -51,7 +55,8 @@ TEST(MemoryManager, ActiveAfterStaticStartUpOnTheMainThread)
     EXPECT_TRUE(manager.IsActive());
     EXPECT_TRUE(CurrentThreadIsMainThread());
     ASSERT_EQ(manager.GetAllocatorCount(), 5);
-    const char* expected[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    const char* expected[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
+                              "ALLOC_PROFILER"};
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(manager.GetRegisteredAllocator(i)->GetName(), expected[i]);
     // Idempotent: the engine's start-up calls it again.
@@ -67,9 +72,9 @@ TEST(MemoryManager, LabelNames)
     {
         uint32_t label;
         const char* name;
-    } cases[] = {{0, "Default"},         {2, "NewDelete"},   {13, "Texture"},        {22, "FMOD"},
-                 {31, "IO2"},            {45, "TempOverflow"}, {57, "StaticString"}, {59, "UTF16String"},
-                 {79, "TempAlloc"},      {86, "WinRTTLS"},   {87, "Custom"},         {1000, "Custom"}};
+    } cases[] = {{0, "Default"},    {2, "NewDelete"},     {13, "Texture"},      {22, "FMOD"},
+                 {31, "IO2"},       {45, "TempOverflow"}, {57, "StaticString"}, {59, "UTF16String"},
+                 {79, "TempAlloc"}, {86, "WinRTTLS"},     {87, "Custom"},       {1000, "Custom"}};
     for (const Case& c : cases)
         EXPECT_STREQ(GetMemoryLabelName(static_cast<MemoryLabel>(c.label)), c.name) << c.label;
 }
@@ -117,7 +122,8 @@ TEST(MemoryManager, RoutesEveryLabelByTheTable)
             continue;
         void* p = AllocateLabeled(48, 16, label);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(manager.GetAllocatorContainingPtr(p), manager.GetAllocator(label)) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocatorContainingPtr(p), manager.GetAllocator(label))
+            << GetMemoryLabelName(label);
         FreeLabeled(p, label);
     }
     EXPECT_EQ(manager.GetAllocator(static_cast<MemoryLabel>(87)), nullptr);
@@ -183,7 +189,8 @@ TEST(MemoryManager, OutOfMemoryReportText)
     const std::string& report = entries[0].text;
     EXPECT_EQ(entries[0].level, 5);
     EXPECT_EQ(report.substr(0, head.size()), head);
-    for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
+    for (const char* name :
+         {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
         EXPECT_NE(report.find(std::string("\n[ ") + name + " ] used: "), std::string::npos) << name;
     EXPECT_NE(report.find("\n[ IOS new_delete ] used: 0B | peak: 0B | reserved: 0B \n"), std::string::npos);
     EXPECT_EQ(report.find("ALLOC_FALLBACK"), std::string::npos);
@@ -233,10 +240,12 @@ TEST(MemoryManager, ThrowingNewNeverReturnsNull)
     EXPECT_DEATH(
         {
             // The console is standard output; the death test reads standard error.
-            SetConsolePrintCallback([](int, const char* format, va_list args) {
-                vfprintf(stderr, format, args);
-                return 0;
-            });
+            SetConsolePrintCallback(
+                [](int, const char* format, va_list args)
+                {
+                    vfprintf(stderr, format, args);
+                    return 0;
+                });
             FailingAllocator failing;
             GetMemoryManager().SetLabelAllocator(kMemNewDelete, &failing);
             int* p = new int(5);
@@ -245,14 +254,25 @@ TEST(MemoryManager, ThrowingNewNeverReturnsNull)
         "Could not allocate memory: System out of memory!");
 }
 
-TEST(MemoryManager, NothrowNewReturnsNull)
+TEST(MemoryManager, NothrowNewReportsAndReturnsNull)
 {
-    FailingAllocator failing;
-    ScopedLabelAllocator swap(kMemNewDelete, &failing);
     ScopedLogCapture capture;
-    int* p = new (std::nothrow) int(5);
+    int* p;
+    char* array;
+    {
+        FailingAllocator failing;
+        ScopedLabelAllocator swap(kMemNewDelete, &failing);
+        p = new (std::nothrow) int(5);
+        array = new (std::nothrow) char[0];
+    }
     EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(array, nullptr);
+    ASSERT_EQ(capture.Count(), 4u);
+    EXPECT_EQ(capture.Texts()[0].find("Could not allocate memory: System out of memory!\n"
+                                      "Trying to allocate: 4B with 16 alignment. MemoryLabel: NewDelete\n"
+                                      "Allocation happend at: Line:0 in Overloaded New\n"),
+              0u);
+    EXPECT_NE(capture.Texts()[2].find("in Overloaded New[]\n"), std::string::npos);
 }
 
 TEST(MemoryManager, ReallocAcrossLabelsKeepsContents)
@@ -265,8 +285,8 @@ TEST(MemoryManager, ReallocAcrossLabelsKeepsContents)
         size_t oldSize;
         size_t newSize;
     } cases[] = {
-        {kMemDefault, kMemTexture, 300, 5000},  {kMemTexture, kMemDefault, 5000, 300},
-        {kMemNewDelete, kMemAudio, 1000, 2000}, {kMemStaticString, kMemString, 700, 1400},
+        {kMemDefault, kMemTexture, 300, 5000},   {kMemTexture, kMemDefault, 5000, 300},
+        {kMemNewDelete, kMemAudio, 1000, 2000},  {kMemStaticString, kMemString, 700, 1400},
         {kMemTempAlloc, kMemDefault, 256, 4096}, {kMemBaseObject, kMemProfiler, 64, 64},
     };
     for (const Case& c : cases)
@@ -329,11 +349,13 @@ TEST(MemoryManager, TempAllocOnAThreadWithoutStackUsesDefault)
     MemoryManager& manager = GetMemoryManager();
     void* p = nullptr;
     bool contained = false;
-    std::thread plain([&] {
-        p = AllocateLabeled(128, 16, kMemTempAlloc);
-        contained = manager.GetAllocator(kMemDefault)->Contains(p);
-        FreeLabeled(p, kMemTempAlloc);
-    });
+    std::thread plain(
+        [&]
+        {
+            p = AllocateLabeled(128, 16, kMemTempAlloc);
+            contained = manager.GetAllocator(kMemDefault)->Contains(p);
+            FreeLabeled(p, kMemTempAlloc);
+        });
     plain.join();
     EXPECT_TRUE(contained);
     EXPECT_FALSE(manager.GetAllocator(kMemDefault)->Contains(p));
@@ -364,7 +386,8 @@ TEST(MemoryManager, ThreadsStartedThroughThreadGetTheirOwnStack)
     } result;
     Thread thread;
     thread.Run(
-        [](void* user) -> void* {
+        [](void* user) -> void*
+        {
             auto* r = static_cast<Result*>(user);
             auto* temp = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetTempAllocator());
             StackAllocator* stack = temp->GetCurrentAllocator();
@@ -389,8 +412,9 @@ TEST(MemoryManager, TrackedAllocations)
     RegisterTrackedAllocation(key, 4096, nullptr, "gles.cpp", 10);
     RegisterTrackedAllocation(key, 8192, nullptr, "metal.cpp", 20);
     ASSERT_EQ(capture.Count(), 1u);
-    const std::string expected = "allocation 0x0x1234560 already registered @ gles.cpp:l10 size 4096; now calling "
-                                 "from metal.cpp:l20 size 8192?\n \n(Filename:  Line: ";
+    const std::string expected =
+        "allocation 0x0x1234560 already registered @ gles.cpp:l10 size 4096; now calling "
+        "from metal.cpp:l20 size 8192?\n \n(Filename:  Line: ";
     EXPECT_EQ(capture.Texts()[0].substr(0, expected.size()), expected);
     EXPECT_EQ(capture.Entries()[0].level, 0);
     size_t size = 0;
@@ -408,10 +432,13 @@ TEST(MemoryManager, MainThreadCleanupReturnsEveryLabelToTheFallback)
             MemoryManager& manager = GetMemoryManager();
             void* early = AllocateLabeled(64, 16, kMemDefault);
             CleanupMainThreadAllocators();
-            bool ok = !manager.IsActive() && manager.GetAllocatorCount() == 0 && manager.GetTempAllocator() == nullptr;
+            bool ok = !manager.IsActive() && manager.GetAllocatorCount() == 0 &&
+                      manager.GetTempAllocator() == nullptr;
             for (uint32_t i = 0; i < kMemLabelCount; ++i)
-                ok = ok && manager.GetAllocator(static_cast<MemoryLabel>(i)) == manager.GetFallbackAllocator();
-            // Everything now comes from the fallback heap; blocks only a destroyed allocator knew are ignored.
+                ok =
+                    ok && manager.GetAllocator(static_cast<MemoryLabel>(i)) == manager.GetFallbackAllocator();
+            // Everything now comes from the fallback heap; blocks only a destroyed allocator knew are
+            // ignored.
             void* late = AllocateLabeled(64, 16, kMemTexture);
             ok = ok && manager.GetFallbackAllocator()->Contains(late);
             FreeLabeled(late, kMemTexture);
@@ -419,4 +446,222 @@ TEST(MemoryManager, MainThreadCleanupReturnsEveryLabelToTheFallback)
             _exit(ok ? 0 : 1); // no leak check: blocks of destroyed allocators are ignored by design
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(MemoryManager, BlockFromTheFallbackHeapIsFreedThereUnderAnyLabel)
+{
+    MemoryManager& manager = GetMemoryManager();
+    BaseAllocator* fallback = manager.GetFallbackAllocator();
+    // What static constructors got before activation.
+    void* early = fallback->Allocate(200, 16);
+    ASSERT_TRUE(fallback->Contains(early));
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(early), fallback);
+    size_t before = fallback->GetAllocatedMemorySize();
+    ScopedLogCapture capture;
+    FreeLabeled(early, kMemTexture);
+    EXPECT_EQ(fallback->GetAllocatedMemorySize(), before - 200);
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST(MemoryManager, ManyThreadsManyLabelsAndCrossThreadFrees)
+{
+    // Blocks made on one thread are freed on another; temporary blocks stay on their thread.
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 3000;
+    struct Work
+    {
+        int index;
+        std::vector<void*> handOff;
+        bool ok = true;
+    };
+    std::vector<Work> work(kThreads);
+    const MemoryLabel labels[] = {kMemDefault, kMemTexture,      kMemBaseObject, kMemNewDelete,
+                                  kMemString,  kMemStaticString, kMemProfiler};
+    std::vector<Thread> threads(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        work[t].index = t;
+        threads[t].Run(
+            [](void* user) -> void*
+            {
+                Work* w = static_cast<Work*>(user);
+                const MemoryLabel labels[] = {kMemDefault, kMemTexture,      kMemBaseObject, kMemNewDelete,
+                                              kMemString,  kMemStaticString, kMemProfiler};
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    MemoryLabel label = labels[(i + w->index) % 7];
+                    size_t size = static_cast<size_t>(16 + (i * 131) % 4000);
+                    unsigned char* p = static_cast<unsigned char*>(AllocateLabeled(size, 16, label));
+                    p[0] = static_cast<unsigned char>(w->index);
+                    p[size - 1] = static_cast<unsigned char>(i);
+                    w->handOff.push_back(p);
+                    void* scratch = AllocateLabeled(size, 16, kMemTempAlloc);
+                    std::memset(scratch, 0, size);
+                    FreeLabeled(scratch, kMemTempAlloc);
+                }
+                return nullptr;
+            },
+            &work[t]);
+    }
+    for (Thread& t : threads)
+        t.WaitForExit();
+    // Free everything on other threads, label by label as made.
+    std::vector<std::thread> freers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        freers.emplace_back(
+            [&, t]
+            {
+                Work& w = work[(t + 1) % kThreads];
+                for (size_t i = 0; i < w.handOff.size(); ++i)
+                {
+                    unsigned char* p = static_cast<unsigned char*>(w.handOff[i]);
+                    w.ok = w.ok && p[0] == w.index;
+                    FreeLabeled(p, labels[(i + static_cast<size_t>(w.index)) % 7]);
+                }
+            });
+    }
+    for (std::thread& t : freers)
+        t.join();
+    for (const Work& w : work)
+        EXPECT_TRUE(w.ok);
+    // The fallback heap answers by pool range (a freed block in a live pool still lies inside it); the
+    // mapped allocators know exactly.
+    for (MemoryLabel label : labels)
+    {
+        if (label == kMemStaticString)
+            continue;
+        for (void* p : work[0].handOff)
+            ASSERT_FALSE(GetMemoryManager().GetAllocator(label)->Contains(p)) << GetMemoryLabelName(label);
+    }
+}
+
+TEST(MemoryManager, LabelledObjectsAndStlContainers)
+{
+    struct Base
+    {
+        virtual ~Base() = default;
+        int a = 1;
+    };
+    struct Other
+    {
+        virtual ~Other() = default;
+        int b = 2;
+    };
+    struct Derived : Base, Other
+    {
+        explicit Derived(int v) : value(v) {}
+        int value;
+    };
+    BaseAllocator* gameObject = GetMemoryManager().GetAllocator(kMemBaseObject);
+    size_t before = gameObject->GetAllocatedMemorySize();
+    Derived* d = KAVRA_NEW(Derived, kMemBaseObject)(7);
+    EXPECT_EQ(d->value, 7);
+    EXPECT_EQ(gameObject->GetAllocatedMemorySize(), before + sizeof(Derived));
+    Other* asOther = d; // not the block's address
+    KAVRA_DELETE(asOther, kMemBaseObject);
+    EXPECT_EQ(gameObject->GetAllocatedMemorySize(), before);
+
+    BaseAllocator* gfx = GetMemoryManager().GetAllocator(kMemTexture);
+    size_t gfxBefore = gfx->GetAllocatedMemorySize();
+    {
+        std::vector<int, StlAllocator<int, kMemTexture>> pixels(1000, 5);
+        EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore + 4000);
+    }
+    EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore);
+}
+
+TEST(MemoryManager, ForkWhileAnotherThreadAllocatesLeavesTheChildUsable)
+{
+    std::atomic<bool> stop{false};
+    std::thread busy(
+        [&]
+        {
+            while (!stop.load())
+                FreeLabeled(AllocateLabeled(64, 16, kMemDefault), kMemDefault);
+        });
+    for (int i = 0; i < 20; ++i)
+    {
+        pid_t child = fork();
+        if (child == 0)
+        {
+            void* p = AllocateLabeled(64, 16, kMemDefault);
+            FreeLabeled(p, kMemDefault);
+            FreeLabeled(AllocateLabeled(64, 16, kMemStaticString), kMemStaticString);
+            _exit(p != nullptr ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    stop = true;
+    busy.join();
+}
+
+TEST(MemoryManager, CountsLiveBytesPerLabel)
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (MemoryLabel label : {kMemTerrain, kMemTempAlloc, kMemNewDelete, kMemStaticString, kMemVertexData})
+    {
+        const int64_t bytes = manager.GetAllocatedBytes(label);
+        const int64_t count = manager.GetAllocationCount(label);
+        void* a = AllocateLabeled(100, 16, label);
+        void* b = AllocateLabeled(28, 64, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes + 128) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocationCount(label), count + 2);
+        b = ReallocateLabeled(b, 1000, 64, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes + 1100) << GetMemoryLabelName(label);
+        FreeLabeled(b, label);
+        FreeLabeled(a, label);
+        EXPECT_EQ(manager.GetAllocatedBytes(label), bytes) << GetMemoryLabelName(label);
+        EXPECT_EQ(manager.GetAllocationCount(label), count);
+    }
+    // A block from before activation grown under its label after activation.
+    const int64_t bytes = manager.GetAllocatedBytes(kMemTerrain);
+    void* early = manager.GetFallbackAllocator()->Allocate(50, 16);
+    void* moved = ReallocateLabeled(early, 500, 16, kMemTerrain);
+    EXPECT_TRUE(manager.GetAllocator(kMemTerrain)->Contains(moved));
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes + 450); // the 50 were never counted here
+    FreeLabeled(moved, kMemTerrain);
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes - 50);
+}
+
+TEST(MemoryManager, LabelCountsSurviveTheThreadsThatMadeThem)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const int64_t bytes = manager.GetAllocatedBytes(kMemNavigation);
+    std::vector<void*> blocks(8);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 8; ++t)
+        makers.emplace_back([&blocks, t] { blocks[t] = AllocateLabeled(1000, 16, kMemNavigation); });
+    for (std::thread& t : makers)
+        t.join();
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes + 8000);
+    std::thread freer(
+        [&]
+        {
+            for (void* p : blocks)
+                FreeLabeled(p, kMemNavigation);
+        });
+    freer.join();
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemNavigation), bytes);
+}
+
+TEST(MemoryManager, OutOfMemoryReportWithAPreprocessCallbackThatCannotAllocate)
+{
+    // The scripting bridge's callback fills stack-trace strings (label String). When that label has no
+    // memory either, the report still comes out once, without recursion.
+    FailingAllocator failing;
+    ScopedLabelAllocator texture(kMemTexture, &failing);
+    ScopedLabelAllocator strings(kMemString, &failing);
+    SetLogPreprocessCallback([](const char*, EngineString& stackTrace, EngineString&, int, EngineString&,
+                                int&, uint32_t, int) { stackTrace.assign(200, 's'); });
+    ScopedLogCapture capture;
+    EXPECT_EQ(AllocateLabeled(64, 16, kMemTexture, kAllocateOptionNone, "", 9), nullptr);
+    SetLogPreprocessCallback(nullptr);
+    auto texts = capture.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].find("Could not allocate memory: System out of memory!\n"), 0u);
+    EXPECT_EQ(texts[1], texts[0] + "\n \n(Filename:  Line: 9)\n\n");
 }

@@ -20,7 +20,7 @@ TEST(StackAllocator, FreeingTheTopPopsThroughFreedAllocations)
     stack.Deallocate(b); // below the top: only marked
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 64u);
     EXPECT_TRUE(stack.Contains(b)); // still inside a non-empty block
-    stack.Deallocate(c); // pops c and the freed b
+    stack.Deallocate(c);            // pops c and the freed b
     void* d = stack.Allocate(32, 16);
     EXPECT_EQ(d, b);
     stack.Deallocate(d);
@@ -97,10 +97,12 @@ TEST(TLSAllocator, ThreadWithoutStackGetsNothing)
     auto* temp = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetTempAllocator());
     bool active = true;
     void* p = reinterpret_cast<void*>(1);
-    std::thread plain([&] {
-        active = temp->IsActive();
-        p = temp->Allocate(16, 16);
-    });
+    std::thread plain(
+        [&]
+        {
+            active = temp->IsActive();
+            p = temp->Allocate(16, 16);
+        });
     plain.join();
     EXPECT_FALSE(active);
     EXPECT_EQ(p, nullptr);
@@ -116,7 +118,8 @@ TEST(TLSAllocator, OnlyOneInstance)
     }
     EXPECT_EQ(TLSAllocator<StackAllocator>::GetInstanceCount(), 1);
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Texts()[0].find("Only one instance of the TLS allocator is allowed because of TLS implementation\n"),
+    EXPECT_EQ(capture.Texts()[0].find(
+                  "Only one instance of the TLS allocator is allowed because of TLS implementation\n"),
               0u);
 }
 

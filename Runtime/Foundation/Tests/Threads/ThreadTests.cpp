@@ -20,20 +20,24 @@ TEST(Mutex, RecursiveAndIsLocked)
     EXPECT_FALSE(mutex.IsLocked()); // held by this thread: recursive, so not "locked" for it
     bool lockedElsewhere = false;
     bool triedElsewhere = true;
-    std::thread other([&] {
-        lockedElsewhere = mutex.IsLocked();
-        triedElsewhere = mutex.TryLock();
-    });
+    std::thread other(
+        [&]
+        {
+            lockedElsewhere = mutex.IsLocked();
+            triedElsewhere = mutex.TryLock();
+        });
     other.join();
     EXPECT_TRUE(lockedElsewhere);
     EXPECT_FALSE(triedElsewhere);
     mutex.Unlock();
     mutex.Unlock();
-    std::thread after([&] {
-        triedElsewhere = mutex.TryLock();
-        if (triedElsewhere)
-            mutex.Unlock();
-    });
+    std::thread after(
+        [&]
+        {
+            triedElsewhere = mutex.TryLock();
+            if (triedElsewhere)
+                mutex.Unlock();
+        });
     after.join();
     EXPECT_TRUE(triedElsewhere); // the lock count came back to zero: IsLocked did not leave one behind
 }
@@ -44,14 +48,16 @@ TEST(Mutex, GuardsACounterUnderContention)
     uint64_t counter = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [&]
             {
-                Mutex::AutoLock lock(mutex);
-                Mutex::AutoLock again(mutex);
-                ++counter;
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    Mutex::AutoLock lock(mutex);
+                    Mutex::AutoLock again(mutex);
+                    ++counter;
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(counter, 80000u);
@@ -70,22 +76,26 @@ TEST(Semaphore, CountsSignalsUnderContention)
     std::atomic<int> consumed{0};
     std::vector<std::thread> threads;
     for (int c = 0; c < kConsumers; ++c)
-        threads.emplace_back([&] {
-            for (;;)
+        threads.emplace_back(
+            [&]
             {
-                ASSERT_TRUE(semaphore.WaitForSignal());
-                if (consumed.fetch_add(1) + 1 >= kProducers * kPerProducer)
+                for (;;)
                 {
-                    semaphore.Signal(kConsumers); // release the others
-                    return;
+                    ASSERT_TRUE(semaphore.WaitForSignal());
+                    if (consumed.fetch_add(1) + 1 >= kProducers * kPerProducer)
+                    {
+                        semaphore.Signal(kConsumers); // release the others
+                        return;
+                    }
                 }
-            }
-        });
+            });
     for (int p = 0; p < kProducers; ++p)
-        threads.emplace_back([&] {
-            for (int i = 0; i < kPerProducer; ++i)
-                semaphore.Signal();
-        });
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < kPerProducer; ++i)
+                    semaphore.Signal();
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_GE(consumed.load(), kProducers * kPerProducer);
@@ -95,10 +105,12 @@ TEST(Semaphore, WaiterBlocksUntilSignalled)
 {
     Semaphore semaphore;
     std::atomic<bool> woke{false};
-    std::thread waiter([&] {
-        semaphore.WaitForSignal();
-        woke = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woke = true;
+        });
     Thread::Sleep(0.05);
     EXPECT_FALSE(woke.load());
     semaphore.Signal();
@@ -116,7 +128,8 @@ TEST(Thread, RunsPollsQuitAndJoins)
     EXPECT_FALSE(shared.thread.IsRunning());
     EXPECT_EQ(shared.thread.GetPriority(), kNormalPriority);
     ASSERT_TRUE(shared.thread.Run(
-        [](void* user) -> void* {
+        [](void* user) -> void*
+        {
             Shared* s = static_cast<Shared*>(user);
             while (!s->thread.IsQuitSignaled())
             {
@@ -180,7 +193,8 @@ TEST(Thread, JoiningItselfIsReported)
     shared.thread.SetName("Self");
     ScopedLogCapture capture;
     shared.thread.Run(
-        [](void* user) -> void* {
+        [](void* user) -> void*
+        {
             Shared* s = static_cast<Shared*>(user);
             s->self = pthread_self();
             s->started = true;
@@ -207,7 +221,8 @@ TEST(Thread, SleepSplitsSecondsAndNanoseconds)
         double seconds;
         long whole;
         long nanoseconds;
-    } cases[] = {{1.5, 1, 500000000}, {0.0000015, 0, 1000}, {0.0, 0, 0}, {2.25, 2, 250000000}, {-0.5, -1, 500000000}};
+    } cases[] = {
+        {1.5, 1, 500000000}, {0.0000015, 0, 1000}, {0.0, 0, 0}, {2.25, 2, 250000000}, {-0.5, -1, 500000000}};
     for (const Case& c : cases)
     {
         long whole, nanoseconds;
@@ -226,7 +241,8 @@ TEST(Thread, PriorityMapping)
     {
         int priority;
         int expected;
-    } cases[] = {{kHighPriority, 40}, {kNormalPriority, 20}, {kBelowNormalPriority, 15}, {kLowPriority, 10}, {3, 10}};
+    } cases[] = {
+        {kHighPriority, 40}, {kNormalPriority, 20}, {kBelowNormalPriority, 15}, {kLowPriority, 10}, {3, 10}};
     for (const Case& c : cases)
         EXPECT_EQ(Thread::PriorityToSchedulingValue(c.priority, 10, 40, 20), c.expected) << c.priority;
 }
@@ -242,7 +258,8 @@ TEST(Thread, SetPriorityOnlyWhileRunning)
         Thread thread;
     } shared;
     shared.thread.Run(
-        [](void* user) -> void* {
+        [](void* user) -> void*
+        {
             while (!static_cast<Shared*>(user)->thread.IsQuitSignaled())
                 Thread::Sleep(0.001);
             return nullptr;
@@ -263,4 +280,23 @@ TEST(Thread, MainThreadIdentity)
     std::thread t([&] { other = CurrentThreadIsMainThread(); });
     t.join();
     EXPECT_FALSE(other);
+}
+
+TEST(Thread, NameReachesThePlatform)
+{
+    struct Shared
+    {
+        char name[16] = {};
+    } shared;
+    Thread thread;
+    thread.SetName("KavraWorkerWithALongName");
+    thread.Run(
+        [](void* user) -> void*
+        {
+            pthread_getname_np(pthread_self(), static_cast<Shared*>(user)->name, 16);
+            return nullptr;
+        },
+        &shared);
+    thread.WaitForExit();
+    EXPECT_STREQ(shared.name, "KavraWorkerWith");
 }

@@ -28,6 +28,8 @@ TEST(BufferedCacheReader, FourByteReadAcrossOneBoundary)
     EXPECT_EQ(reader.GetPosition(), 258u);
     EXPECT_EQ(reader.End(), 258u);
     EXPECT_EQ(cache.lockedNow, 0);
+    EXPECT_EQ(reader.End(), 258u);
+    EXPECT_EQ(reader.GetPosition(), 258u);
 }
 
 TEST(BufferedCacheReader, LongReadUsesOneDirectReadForTheWholeBlocks)
@@ -118,6 +120,7 @@ TEST(BufferedCacheReader, ReadPastTheRangeLogsOnceAndZeroesEveryLaterRead)
     reader.Read(out.data(), out.size());
     EXPECT_EQ(out, std::vector<uint8_t>(300, 0));
     reader.Skip(4);
+    reader.Align();
     EXPECT_TRUE(reader.IsOutOfBounds());
     EXPECT_EQ(log.Count(), 1u);
     EXPECT_EQ(reader.End(), 98u);

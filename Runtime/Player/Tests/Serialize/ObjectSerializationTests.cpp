@@ -274,6 +274,8 @@ TEST_F(ObjectSerialization, TypeTreeOfAnObjectHasTheBaseRootAndByteOffsets)
     ASSERT_EQ(root.m_Children.size(), 4u);
     EXPECT_EQ(root.m_Children.front().m_Name, "m_GameObject");
     EXPECT_EQ(root.m_Children.front().m_MetaFlag, 0x10041u);
+    EXPECT_EQ(root.m_Children.front().m_Type, "PPtr<Object>");
+    EXPECT_EQ(root.m_Children.front().m_ByteSize, 8);
     TypeTreeNode copyTree;
     GenerateTypeTree(mesh, copyTree, kTransferInMemoryCopy);
     EXPECT_EQ(copyTree.m_Children.size(), 3u);

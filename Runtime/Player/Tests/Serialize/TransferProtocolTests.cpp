@@ -297,7 +297,7 @@ TEST(TransferProtocol, CompareTypeTreesLooksOnlyAtTheStoredForm)
         {"type", [](TypeTreeNode& t) { t.m_Children.front().m_Type = "UInt8"; }, false},
         {"byte size", [](TypeTreeNode& t) { t.m_Children.front().m_ByteSize = 4; }, false},
         {"child count", [](TypeTreeNode& t) { t.m_Children.pop_back(); }, false},
-        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name = "x"; }, false},
+        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name.push_back('x'); }, false},
     };
     for (const Case& c : cases)
     {
@@ -460,4 +460,26 @@ TEST(TransferProtocol, MapsAreArraysOfPairs)
     EXPECT_EQ(copy.m_Targets.begin()->second.instanceID, -1004);
     EXPECT_EQ(copy.m_ByObject.begin()->first.instanceID, -1008);
     EXPECT_EQ(copy.m_ByObject.begin()->second, 80);
+}
+
+// Every field crosses block boundaries somewhere when blocks are this small; the stored bytes and the
+// values read back must not depend on the block size.
+TEST(TransferProtocol, StoredFormDoesNotDependOnTheBlockSize)
+{
+    WithStructs object;
+    object.m_Offset = {1.5f, -2.0f};
+    object.m_Points = {{1, 2}, {3, 4}, {5, 6}};
+    object.m_Refs = {{-12}, {0}, {-14}};
+    object.m_Names = {"a", "", "abcdefghijk"};
+    const std::vector<uint8_t> reference = WriteToBytes(object, kTransferNone, 256);
+    for (uint64_t blockSize : {4u, 8u, 12u, 20u, 36u})
+    {
+        std::vector<uint8_t> bytes = WriteToBytes(object, kTransferNone, blockSize);
+        EXPECT_EQ(bytes, reference) << blockSize;
+        WithStructs copy;
+        EXPECT_EQ(ReadFromBytes(copy, reference, kTransferNone, blockSize), reference.size()) << blockSize;
+        EXPECT_EQ(copy.m_Names, object.m_Names) << blockSize;
+        EXPECT_EQ(copy.m_Points[2].x, 5.0f) << blockSize;
+        EXPECT_EQ(copy.m_Refs[0].instanceID, -12) << blockSize;
+    }
 }
