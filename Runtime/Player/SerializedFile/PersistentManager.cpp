@@ -279,7 +279,8 @@ bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, ui
     }
     SerializedFile* file = new SerializedFile();
     m_Files[size_t(fileIndex)].file = file;
-    const int32_t options = IsBuiltinResourceFilePath(path) ? 0x1000100 : 0x100;
+    const int32_t options = kSerializedFileDefaultOption |
+                            (IsBuiltinResourceFilePath(path) ? kSerializedFileBuiltinResources : 0);
     if (!file->InitFromMemoryBlocks(blocks, length, offset, options))
     {
         CloseFileSlot(fileIndex);

@@ -41,6 +41,12 @@ public:
     // Bytes up to a NUL (consumed) or the end of the block.
     void ReadString(EngineString* text)
     {
+        if (m_Cursor == m_End)
+        {
+            if (text != nullptr)
+                text->clear();
+            return;
+        }
         const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(m_Cursor, 0, size_t(m_End - m_Cursor)));
         const uint8_t* stop = nul != nullptr ? nul : m_End;
         if (text != nullptr)

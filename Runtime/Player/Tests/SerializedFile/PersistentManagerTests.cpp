@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Memory/LabelStatistics.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
@@ -515,5 +516,19 @@ TEST_F(PersistentManagerTest, ThreadedReadsLeaveRegistrationToTheIntegration)
     EXPECT_EQ(Object::LookupInstanceID(first), a);
     EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{first, 3}, {second, 3}}));
     EXPECT_EQ(static_cast<StoredThing*>(b)->m_Name, "two");
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, ClosingEveryFileReturnsTheSerializationMemory)
+{
+    WriteThings("scene", {{1, 1, "a"}, {2, 2, "b"}}, {"other"});
+    const int64_t before = LabelStatistics::GetBytes(kMemSerialization);
+    ASSERT_NE(Load("scene", 1), nullptr);
+    ASSERT_NE(Load("scene", 2), nullptr);
+    EXPECT_GT(LabelStatistics::GetBytes(kMemSerialization), before);
+    manager->UnloadUnusedSerializedFiles();
+    EXPECT_EQ(LabelStatistics::GetBytes(kMemSerialization), before);
 }
 } // namespace

@@ -241,6 +241,7 @@ TEST_F(SerializedFileTest, SizesAndCountsThatDoNotFitAreCorrupt)
     externals.Text("4.7.2f1").Little<int32_t>(9).Little<int32_t>(0).Little<int32_t>(0).Little<int32_t>(0);
     externals.Little<int32_t>(0x7FFFFFFF).Text("");
     cases.push_back({"huge external count", MakeVersion9File(externals.bytes, {})});
+    cases.push_back({"empty metadata block", MakeVersion9File({}, {})});
 
     for (const Case& c : cases)
     {
