@@ -287,3 +287,12 @@ EngineString GUIDToString(const unsigned char guid[16])
     }
     return result;
 }
+
+std::string StringToLowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
+}

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Text utilities shared by the whole engine. Results are new engine strings; inputs are never modified.
 
@@ -16,6 +18,8 @@ bool BeginsWith(const char* text, const char* prefix);
 int StrICmp(const char* a, const char* b);
 // The same without folding.
 int StrCmp(const char* a, const char* b);
+// A copy with only "A" to "Z" turned to "a" to "z"; every other byte (UTF-8 included) is kept.
+std::string StringToLowerAscii(std::string_view text);
 
 // Leading blanks, an optional sign and decimal digits up to the first other character; 0 when there are
 // none. Values beyond the 32-bit range are clamped.

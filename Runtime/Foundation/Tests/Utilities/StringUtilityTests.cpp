@@ -149,3 +149,11 @@ TEST(StringUtility, GUIDs)
     EXPECT_EQ(a[8] & 0xC0, 0x80);
     EXPECT_EQ(GUIDToString(a).size(), 32u);
 }
+
+TEST(StringUtilityTests, StringToLowerAsciiFoldsOnlyAToZ)
+{
+    EXPECT_EQ(StringToLowerAscii("Library/Kavra Default RESOURCES"), "library/kavra default resources");
+    // "Ä" in UTF-8 and the bytes around the letter range stay as they are.
+    EXPECT_EQ(StringToLowerAscii("\xC3\x84@[Z`"), "\xC3\x84@[z`");
+    EXPECT_EQ(StringToLowerAscii(""), "");
+}

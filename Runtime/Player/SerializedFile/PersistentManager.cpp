@@ -1,0 +1,570 @@
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
+#include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
+#include "Runtime/Player/SerializedFile/SerializedFile.h"
+
+namespace
+{
+PersistentManager* s_PersistentManager = nullptr;
+
+// Files on disk are read through 2 blocks of 7 KiB.
+constexpr uint64_t kFileCacheBlockSize = 7168;
+constexpr int32_t kInstanceIDFloor = 10000;
+
+bool RedirectLess(const std::pair<std::string, std::string>& entry, const std::string& source)
+{
+    return StrICmp(entry.first.c_str(), source.c_str()) < 0;
+}
+} // namespace
+
+// PersistentIDTable ----------------------------------------------------------------------------------------
+
+bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
+{
+    if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)
+    {
+        key = FileObjectKey{m_BlockFileIndex, (instanceID - m_BlockFirst) / 2};
+        return true;
+    }
+    auto it = m_IDToKey.find(instanceID);
+    if (it == m_IDToKey.end())
+    {
+        key = FileObjectKey{-1, 0};
+        return false;
+    }
+    key = it->second;
+    return true;
+}
+
+int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
+{
+    if (key.fileIndex == -1)
+        return 0;
+    // Only path IDs inside the block's range map into it; any other would land on IDs issued later.
+    if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
+        int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
+        return m_BlockFirst + 2 * key.pathID;
+    auto it = m_KeyToID.find(key);
+    if (it != m_KeyToID.end())
+        return it->second;
+    if (m_Highest > INT32_MAX - 2)
+    {
+        ErrorString("Out of instance IDs for stored objects");
+        return 0;
+    }
+    m_Highest += 2;
+    m_KeyToID[key] = m_Highest;
+    m_IDToKey[m_Highest] = key;
+    return m_Highest;
+}
+
+void PersistentIDTable::Forget(int32_t instanceID)
+{
+    auto it = m_IDToKey.find(instanceID);
+    if (it == m_IDToKey.end())
+        return;
+    m_KeyToID.erase(it->second);
+    m_IDToKey.erase(it);
+}
+
+bool PersistentIDTable::ReserveBlock(int32_t fileIndex, int32_t highestPathID)
+{
+    const int64_t first = int64_t(m_Highest) + 2;
+    const int64_t last = first + 2 * int64_t(highestPathID);
+    if (highestPathID < 0 || last > INT32_MAX - 1)
+        return false;
+    m_BlockFirst = int32_t(first);
+    m_BlockLast = int32_t(last);
+    m_Highest = int32_t(last);
+    m_BlockFileIndex = fileIndex;
+    return true;
+}
+
+void PersistentIDTable::ClearBlock()
+{
+    m_BlockFirst = 0;
+    m_BlockLast = 0;
+    m_BlockFileIndex = -1;
+}
+
+void PersistentIDTable::RaiseFloor()
+{
+    if (m_Highest <= kInstanceIDFloor - 1)
+        m_Highest = kInstanceIDFloor;
+}
+
+// SortedIntMap ---------------------------------------------------------------------------------------------
+
+bool SortedIntMap::Find(int32_t key, int32_t& value) const
+{
+    auto it =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    if (it == m_Entries.end() || it->first != key)
+        return false;
+    value = it->second;
+    return true;
+}
+
+void SortedIntMap::Set(int32_t key, int32_t value)
+{
+    auto it =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    if (it != m_Entries.end() && it->first == key)
+        it->second = value;
+    else
+        m_Entries.insert(it, {key, value});
+}
+
+// PersistentManager ----------------------------------------------------------------------------------------
+
+PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount) {}
+
+PersistentManager::~PersistentManager()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (size_t i = 0; i < m_Files.size(); ++i)
+        CloseFileSlot(int(i));
+}
+
+void PersistentManager::AppendFileSlot()
+{
+    m_Files.push_back(FileSlot());
+    m_FileToLocal.emplace_back();
+    m_LocalToFile.emplace_back();
+}
+
+SerializedFile* PersistentManager::GetOpenFile(int fileIndex) const
+{
+    return fileIndex >= 0 && size_t(fileIndex) < m_Files.size() ? m_Files[size_t(fileIndex)].file : nullptr;
+}
+
+void PersistentManager::CloseFileSlot(int fileIndex)
+{
+    delete m_Files[size_t(fileIndex)].file;
+    m_Files[size_t(fileIndex)].file = nullptr;
+}
+
+bool PersistentManager::IsBuiltinResourceFilePath(const std::string& path)
+{
+    static const char* const kBuiltinPaths[] = {"library/kavra default resources", "library/kavra_web_old",
+                                                "library/kavra editor resources"};
+    for (const char* builtin : kBuiltinPaths)
+        if (StrICmp(path.c_str(), builtin) == 0)
+            return true;
+    return false;
+}
+
+EngineString PersistentManager::ResolvePath(const std::string& path) const
+{
+    auto it = std::lower_bound(m_Redirects.begin(), m_Redirects.end(), path, RedirectLess);
+    if (it != m_Redirects.end() && StrICmp(it->first.c_str(), path.c_str()) == 0)
+        return EngineString(it->second.c_str());
+    return PathToAbsolutePath(path.c_str());
+}
+
+void PersistentManager::SetPathRedirect(const std::string& source, const std::string& target)
+{
+    auto it = std::lower_bound(m_Redirects.begin(), m_Redirects.end(), source, RedirectLess);
+    const bool present = it != m_Redirects.end() && StrICmp(it->first.c_str(), source.c_str()) == 0;
+    if (target.empty())
+    {
+        if (present)
+            m_Redirects.erase(it);
+        return;
+    }
+    if (!present)
+        m_Redirects.insert(it, {source, target});
+}
+
+SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
+{
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
+        return nullptr;
+    if (m_Files[size_t(fileIndex)].file != nullptr)
+        return m_Files[size_t(fileIndex)].file;
+
+    const std::string path = FileIndexToPath(fileIndex);
+    if (path.empty())
+        return nullptr;
+    const EngineString resolved = ResolvePath(path);
+    if (!IsFileCreated(resolved.c_str()))
+        return nullptr;
+    const int32_t options = IsBuiltinResourceFilePath(path) ? kSerializedFileBuiltinResources : 0;
+
+    ResourceImageGroup group;
+    static const char* const kResourceExtensions[3] = {"resG", "res", "resS"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EngineString companion = AppendPathNameExtension(resolved.c_str(), kResourceExtensions[i]);
+        if (IsFileCreated(companion.c_str()))
+            group.images[i] = new ResourceImage(companion, i == 2);
+    }
+
+    SerializedFile* file = new SerializedFile();
+    m_Files[size_t(fileIndex)].file = file;
+    if (!file->InitFromFile(resolved.c_str(), group, kFileCacheBlockSize, uint64_t(m_CacheBlockCount),
+                            options, 0))
+    {
+        CloseFileSlot(fileIndex);
+        return nullptr;
+    }
+    ApplyDestroyedMarks(fileIndex);
+    RegisterFileReferences(fileIndex);
+    return m_Files[size_t(fileIndex)].file;
+}
+
+void PersistentManager::ApplyDestroyedMarks(int fileIndex)
+{
+    auto it = m_DestroyedMarks.find(fileIndex);
+    if (it == m_DestroyedMarks.end())
+        return;
+    for (int32_t pathID : it->second)
+        m_Files[size_t(fileIndex)].file->MarkObjectDestroyed(pathID);
+}
+
+void PersistentManager::RegisterFileReferences(int fileIndex)
+{
+    // Looking up an external file may append slots: index the arrays afresh each time.
+    const std::vector<ExternalFileReference>& externals = m_Files[size_t(fileIndex)].file->GetExternals();
+    for (size_t n = 1; n <= externals.size(); ++n)
+    {
+        int other = LookupFileIndex(externals[n - 1].pathName, true);
+        m_FileToLocal[size_t(fileIndex)].Set(other, int32_t(n));
+        m_LocalToFile[size_t(fileIndex)].Set(int32_t(n), other);
+    }
+    m_FileToLocal[size_t(fileIndex)].Set(fileIndex, 0);
+    m_LocalToFile[size_t(fileIndex)].Set(0, fileIndex);
+}
+
+SerializedFile* PersistentManager::OpenSerializedFileByPath(const std::string& path)
+{
+    int fileIndex = LookupFileIndex(path, true);
+    if (fileIndex == -1)
+        return nullptr;
+    return OpenSerializedFile(fileIndex);
+}
+
+bool PersistentManager::IsSerializedFileOpen(const std::string& path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int fileIndex = LookupFileIndex(path, false);
+    return GetOpenFile(fileIndex) != nullptr;
+}
+
+bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks,
+                                                     uint64_t offset, uint64_t length)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int fileIndex = LookupFileIndex(path, true);
+    if (fileIndex == -1)
+        return false;
+    if (m_Files[size_t(fileIndex)].file != nullptr)
+    {
+        // Replacing an open file would free objects' source and the tables its objects were read with.
+        ErrorFormat("The serialized file '%s' is already open and can not be opened from memory.",
+                    path.c_str());
+        return false;
+    }
+    SerializedFile* file = new SerializedFile();
+    m_Files[size_t(fileIndex)].file = file;
+    const int32_t options = kSerializedFileDefaultOption |
+                            (IsBuiltinResourceFilePath(path) ? kSerializedFileBuiltinResources : 0);
+    if (!file->InitFromMemoryBlocks(blocks, length, offset, options))
+    {
+        CloseFileSlot(fileIndex);
+        return false;
+    }
+    ApplyDestroyedMarks(fileIndex);
+    RegisterFileReferences(fileIndex);
+    Mutex::AutoLock memoryLock(m_MemoryFilesMutex);
+    m_MemoryFiles.insert(path);
+    return true;
+}
+
+bool PersistentManager::IsMemorySerializedFile(const std::string& path)
+{
+    Mutex::AutoLock lock(m_MemoryFilesMutex);
+    return m_MemoryFiles.count(path) != 0;
+}
+
+void PersistentManager::CloseSerializedFile(const std::string& path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int fileIndex = LookupFileIndex(path, false);
+    if (GetOpenFile(fileIndex) == nullptr)
+        return;
+    CloseFileSlot(fileIndex);
+    m_FileToLocal[size_t(fileIndex)].Clear();
+    m_LocalToFile[size_t(fileIndex)].Clear();
+    Mutex::AutoLock memoryLock(m_MemoryFilesMutex);
+    m_MemoryFiles.erase(path);
+}
+
+void PersistentManager::UnloadUnusedSerializedFiles()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int unloaded = 0;
+    int kept = 0;
+    for (size_t i = 0; i < m_Files.size(); ++i)
+    {
+        SerializedFile* file = m_Files[i].file;
+        if (file == nullptr)
+            continue;
+        if (file->IsFromMemory())
+        {
+            ++kept;
+            continue;
+        }
+        CloseFileSlot(int(i));
+        m_FileToLocal[i].Clear();
+        m_LocalToFile[i].Clear();
+        ++unloaded;
+    }
+    PrintfConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized "
+                  "files: %d)\n",
+                  unloaded, kept, 0);
+}
+
+int32_t PersistentManager::InstanceIDForPathAndPathID(const std::string& path, int32_t pathID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int fileIndex = LookupFileIndex(path, true);
+    return m_IDTable.Acquire(FileObjectKey{fileIndex, pathID});
+}
+
+int32_t PersistentManager::FileLocalToInstanceID(const FileAndPathID& local)
+{
+    if (local.pathID == 0 || m_CurrentFiles.empty())
+        return 0;
+    const int current = m_CurrentFiles.back();
+    int32_t fileIndex = current;
+    if (local.fileID != 0 && !m_LocalToFile[size_t(current)].Find(local.fileID, fileIndex))
+        return 0;
+    return m_IDTable.Acquire(FileObjectKey{fileIndex, local.pathID});
+}
+
+FileAndPathID PersistentManager::InstanceIDToFileLocal(int32_t instanceID)
+{
+    FileObjectKey key;
+    if (instanceID == 0 || m_CurrentFiles.empty() || !m_IDTable.Find(instanceID, key))
+        return FileAndPathID();
+    const int current = m_CurrentFiles.back();
+    int32_t fileID = 0;
+    if (m_FileToLocal[size_t(current)].Find(key.fileIndex, fileID))
+        return FileAndPathID{fileID, key.pathID};
+
+    SerializedFile* file = GetOpenFile(current);
+    if (file == nullptr)
+        return FileAndPathID();
+    ExternalFileReference reference;
+    reference.pathName = FileIndexToEnginePath(key.fileIndex);
+    file->AddExternalReference(reference);
+    fileID = int32_t(file->GetExternals().size());
+    m_FileToLocal[size_t(current)].Set(key.fileIndex, fileID);
+    m_LocalToFile[size_t(current)].Set(fileID, key.fileIndex);
+    return FileAndPathID{fileID, key.pathID};
+}
+
+Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (Object* activated = ActivateQueuedObject(instanceID))
+        return activated;
+    if (Object* loaded = Object::LookupInstanceIDLocked(instanceID))
+        return loaded;
+    FileObjectKey key;
+    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
+        return nullptr;
+    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    if (file == nullptr)
+        return nullptr;
+    Object* object = nullptr;
+    PushCurrentFile(key.fileIndex);
+    file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, object);
+    PopCurrentFile();
+    if (object != nullptr)
+        CallOnAfterLoad(*object, kDidLoadFromDisk);
+    return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    FileObjectKey key;
+    if (object == nullptr || !m_IDTable.Find(object->GetInstanceID(), key))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFile* file = key.fileIndex != -1 ? OpenSerializedFile(key.fileIndex) : nullptr;
+    if (file == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    PushCurrentFile(key.fileIndex);
+    bool read = file->ReadObject(key.pathID, object->GetInstanceID(), kCreateObjectDefault, true, object);
+    PopCurrentFile();
+    CallOnAfterLoad(*object, kDidLoadFromDisk);
+    return read;
+}
+
+void PersistentManager::MarkDestroyedInFile(int32_t instanceID)
+{
+    FileObjectKey key;
+    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
+        return;
+    m_DestroyedMarks[key.fileIndex].insert(key.pathID);
+    if (SerializedFile* file = OpenSerializedFile(key.fileIndex))
+        file->MarkObjectDestroyed(key.pathID);
+}
+
+void PersistentManager::DetachObject(int32_t instanceID, int mode)
+{
+    Object* object = Object::LookupInstanceID(instanceID);
+    if (object != nullptr && !object->IsPersistent())
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    if (mode == 1)
+        MarkDestroyedInFile(instanceID);
+    m_IDTable.Forget(instanceID);
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+bool PersistentManager::IsObjectAvailable(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (IsQueuedOrLoading(instanceID))
+        return true;
+    FileObjectKey key;
+    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
+        return false;
+    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    if (file == nullptr || !file->IsAvailable(key.pathID))
+        return false;
+    const ClassInfo* info = Object::GetClassInfo(file->GetClassID(key.pathID));
+    return info != nullptr && !info->isAbstract;
+}
+
+void PersistentManager::RaiseInstanceIDFloors()
+{
+    m_IDTable.RaiseFloor();
+    Object::ReserveLowInstanceIDs();
+}
+
+bool PersistentManager::ReserveInstanceIDBlock(int fileIndex)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedFile* file = GetOpenFile(fileIndex);
+    if (file == nullptr)
+        return false;
+    if (!m_IDTable.ReserveBlock(fileIndex, file->GetHighestPathID()))
+    {
+        ErrorFormat("Failed to read file '%s' because it is corrupted.",
+                    file->GetCache()->GetPathName().c_str());
+        return false;
+    }
+    return true;
+}
+
+Object* PersistentManager::ReadObject(int instanceID)
+{
+    return instanceID > 0 ? LoadObjectOnMainThread(instanceID) : nullptr;
+}
+
+Object* PersistentManager::ReadObjectThreaded(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    FileObjectKey key;
+    if (instanceID <= 0 || !m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
+        return nullptr;
+    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    if (file == nullptr)
+        return nullptr;
+    Object* object = nullptr;
+    PushCurrentFile(key.fileIndex);
+    file->ReadObject(key.pathID, instanceID, kCreateObjectFromNonMainThread, true, object);
+    PopCurrentFile();
+    return object;
+}
+
+void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
+{
+    DetachObject(instanceID, mode);
+}
+
+void PersistentManager::InstanceIDToFileAndPath(int instanceID, FileAndPathID& out)
+{
+    out = InstanceIDToFileLocal(instanceID);
+}
+
+void PersistentManager::FileAndPathToInstanceID(const FileAndPathID& in, int& outInstanceID)
+{
+    outInstanceID = FileLocalToInstanceID(in);
+}
+
+void PersistentManager::ReserveInstanceIDs()
+{
+    RaiseInstanceIDFloors();
+}
+
+bool PersistentManager::CollectFileObjects(const char* path, std::vector<FileObject>& out)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int fileIndex = LookupFileIndex(std::string(path), true);
+    SerializedFile* file = OpenSerializedFile(fileIndex);
+    if (file == nullptr)
+        return false;
+    std::vector<int32_t> pathIDs;
+    file->GetAllLoadableObjects(pathIDs);
+    for (int32_t pathID : pathIDs)
+        out.push_back(
+            FileObject{file->GetClassID(pathID), m_IDTable.Acquire(FileObjectKey{fileIndex, pathID})});
+    return true;
+}
+
+// The process's manager ------------------------------------------------------------------------------------
+
+PersistentManager& CreatePersistentManager()
+{
+    KAVRA_ASSERT(s_PersistentManager == nullptr);
+    void* storage = AllocateLabeled(sizeof(PathNamePersistentManager), alignof(PathNamePersistentManager),
+                                    kMemManager, kAllocateOptionNone, "", __LINE__);
+    s_PersistentManager = new (storage) PathNamePersistentManager(2);
+    SetPersistentManagerInterface(s_PersistentManager);
+    return *s_PersistentManager;
+}
+
+void ReleasePersistentManager()
+{
+    if (s_PersistentManager == nullptr)
+        return;
+    if (GetPersistentManagerInterface() == s_PersistentManager)
+        SetPersistentManagerInterface(nullptr);
+    s_PersistentManager->~PersistentManager();
+    FreeLabeled(s_PersistentManager, kMemManager);
+    s_PersistentManager = nullptr;
+}
+
+PersistentManager* GetPersistentManagerPtr()
+{
+    return s_PersistentManager;
+}
+
+PersistentManager& GetPersistentManager()
+{
+    return *s_PersistentManager;
+}

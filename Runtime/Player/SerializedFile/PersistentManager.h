@@ -1,0 +1,195 @@
+#pragma once
+// The single owner of every serialized file the engine reads and the authority on the identity of
+// every stored object: a stored object gets a positive even instance ID as soon as anything refers to
+// it, long before it is read; files open on demand; an object is created and read when its ID is
+// first dereferenced. While objects are read, references convert between their in-file form
+// (file ID, path ID) and instance IDs.
+//
+// Locks: main (files, tables, ID table, every object read), integration (loading-thread hand-over),
+// memory-file set. Order: main -> integration -> object registry; main -> memory-file set.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+
+class SerializedFile;
+
+// (file index, path ID), ordered by file index, then path ID.
+struct FileObjectKey
+{
+    int32_t fileIndex = -1;
+    int32_t pathID = 0;
+    bool operator<(const FileObjectKey& other) const
+    {
+        return fileIndex != other.fileIndex ? fileIndex < other.fileIndex : pathID < other.pathID;
+    }
+    bool operator==(const FileObjectKey& other) const = default;
+};
+
+// Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
+// reused. A reserved block maps a whole file's path IDs to IDs by arithmetic, without map entries.
+class PersistentIDTable
+{
+public:
+    // Found in the reserved block or the map; otherwise key (-1, 0).
+    bool Find(int32_t instanceID, FileObjectKey& key) const;
+    // The key's ID, issuing a new one when it has none; 0 for file index -1 or when IDs ran out.
+    int32_t Acquire(const FileObjectKey& key);
+    void Forget(int32_t instanceID);
+
+    // IDs highest + 2 .. highest + 2 + 2 x highestPathID for the file's path IDs 0 .. highestPathID.
+    // False, nothing changed, when the block would pass the 32-bit range.
+    bool ReserveBlock(int32_t fileIndex, int32_t highestPathID);
+    void ClearBlock();
+    bool HasBlock() const { return m_BlockFileIndex != -1; }
+    int32_t GetBlockFirstID() const { return m_BlockFirst; }
+    int32_t GetBlockLastID() const { return m_BlockLast; }
+
+    int32_t GetHighestID() const { return m_Highest; }
+    // Highest becomes 10000 when it is at most 9999.
+    void RaiseFloor();
+
+private:
+    std::map<FileObjectKey, int32_t> m_KeyToID;
+    std::map<int32_t, FileObjectKey> m_IDToKey;
+    int32_t m_Highest = 0;
+    int32_t m_BlockFirst = 0;
+    int32_t m_BlockLast = 0;
+    int32_t m_BlockFileIndex = -1;
+};
+
+// Sorted (key, value) pairs searched by binary search: the per-file file-ID tables.
+class SortedIntMap
+{
+public:
+    bool Find(int32_t key, int32_t& value) const;
+    void Set(int32_t key, int32_t value);
+    void Clear() { m_Entries.clear(); }
+    size_t Size() const { return m_Entries.size(); }
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> m_Entries;
+};
+
+class PersistentManager : public IPersistentManager
+{
+public:
+    // Blocks cached per file opened from disk.
+    explicit PersistentManager(int cacheBlockCount);
+    ~PersistentManager() override;
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // Path <-> file index; a file index belongs to its path for the life of the process. -1 for an
+    // unknown path without create.
+    virtual int LookupFileIndex(const EngineString& path, bool create) = 0;
+    virtual int LookupFileIndex(const std::string& path, bool create) = 0;
+    virtual std::string FileIndexToPath(int fileIndex) const = 0;
+    virtual EngineString FileIndexToEnginePath(int fileIndex) const = 0;
+
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+    Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
+
+    // The caller holds the main lock. Null when the file does not exist or does not open.
+    SerializedFile* OpenSerializedFile(int fileIndex);
+    SerializedFile* OpenSerializedFileByPath(const std::string& path);
+    bool IsSerializedFileOpen(const std::string& path);
+    // The blocks stay owned by the caller and must outlive the file. False when the file does not open
+    // or the path's file is open already.
+    bool OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks, uint64_t offset,
+                                      uint64_t length);
+    bool IsMemorySerializedFile(const std::string& path);
+    void CloseSerializedFile(const std::string& path);
+    // Closes every file not opened from memory and prints the unload line.
+    void UnloadUnusedSerializedFiles();
+
+    // Not locked: set at start-up before loading begins. An empty target removes the entry; an existing
+    // source keeps its first target.
+    void SetPathRedirect(const std::string& source, const std::string& target);
+    EngineString ResolvePath(const std::string& path) const;
+    static bool IsBuiltinResourceFilePath(const std::string& path);
+
+    int32_t InstanceIDForPathAndPathID(const std::string& path, int32_t pathID);
+    // Both run inside a read or write that holds the main lock, for the file on top of the stack.
+    int32_t FileLocalToInstanceID(const FileAndPathID& local);
+    FileAndPathID InstanceIDToFileLocal(int32_t instanceID);
+    void PushCurrentFile(int fileIndex) { m_CurrentFiles.push_back(fileIndex); }
+    void PopCurrentFile() { m_CurrentFiles.pop_back(); }
+
+    // id > 0. The object (read and awoken in mode 1 when it was not in memory), or null.
+    Object* LoadObjectOnMainThread(int32_t instanceID);
+    // Reads the object's stored state over it in place and awakes it (mode 1).
+    bool ReloadFromDisk(Object* object);
+    // Mode 1 marks the row destroyed (kept across closing the file); both modes forget the ID.
+    void DetachObject(int32_t instanceID, int mode);
+    void RaiseInstanceIDFloors();
+    // Reserves the ID block of an open file for a whole-file load. False, with the corrupted-file
+    // message, when the file's path IDs would take IDs past the 32-bit range.
+    bool ReserveInstanceIDBlock(int fileIndex);
+
+    PersistentIDTable& GetIDTable() { return m_IDTable; }
+    size_t GetFileSlotCount() const { return m_Files.size(); }
+    // Null when the slot is empty. The caller holds the main lock.
+    SerializedFile* GetOpenFile(int fileIndex) const;
+    int GetCacheBlockCount() const { return m_CacheBlockCount; }
+
+    // IPersistentManager
+    Object* ReadObject(int instanceID) override;
+    Object* ReadObjectThreaded(int instanceID) override;
+    void MakeObjectUnpersistent(int instanceID, int mode) override;
+    bool IsObjectAvailable(int instanceID) override;
+    void InstanceIDToFileAndPath(int instanceID, FileAndPathID& out) override;
+    void FileAndPathToInstanceID(const FileAndPathID& in, int& outInstanceID) override;
+    void ReserveInstanceIDs() override;
+    bool CollectFileObjects(const char* path, std::vector<FileObject>& out) override;
+
+protected:
+    // Every new file index gets its slot and its two file-ID tables.
+    void AppendFileSlot();
+
+    // Filled by the loading-thread integration: an object loaded there and waiting is activated and
+    // returned; whether an ID is queued or being loaded.
+    virtual Object* ActivateQueuedObject(int32_t /*instanceID*/) { return nullptr; }
+    virtual bool IsQueuedOrLoading(int32_t /*instanceID*/) { return false; }
+
+private:
+    struct FileSlot
+    {
+        SerializedFile* file = nullptr;
+    };
+
+    void CloseFileSlot(int fileIndex);
+    void RegisterFileReferences(int fileIndex);
+    void ApplyDestroyedMarks(int fileIndex);
+    void MarkDestroyedInFile(int32_t instanceID);
+
+    std::vector<FileSlot> m_Files;
+    std::vector<SortedIntMap> m_FileToLocal;
+    std::vector<SortedIntMap> m_LocalToFile;
+    PersistentIDTable m_IDTable;
+    // Sorted by source under ASCII case-insensitive comparison.
+    std::vector<std::pair<std::string, std::string>> m_Redirects;
+    int m_CacheBlockCount;
+    std::vector<int> m_CurrentFiles;
+    std::set<std::string> m_MemoryFiles;
+    // Rows marked destroyed, by file index; applied again whenever the file opens, so a destroyed
+    // persistent object is never recreated from a reopened file.
+    std::map<int, std::set<int32_t>> m_DestroyedMarks;
+    Mutex m_Mutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_MemoryFilesMutex;
+};
+
+// Creates the process's one manager (a PathNamePersistentManager) and installs it for the object model.
+PersistentManager& CreatePersistentManager();
+void ReleasePersistentManager();
+// Null before CreatePersistentManager.
+PersistentManager* GetPersistentManagerPtr();
+PersistentManager& GetPersistentManager();

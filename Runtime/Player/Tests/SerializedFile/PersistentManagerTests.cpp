@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Memory/LabelStatistics.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
+#include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
+#include "Runtime/Player/SerializedFile/SerializedFile.h"
+#include "Runtime/Player/Tests/SerializedFile/SerializedFileTestSupport.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace serializedfile_test;
+
+namespace
+{
+TEST(PersistentIDTableTest, IssuesEvenIDsAndRaisesTheFloor)
+{
+    PersistentIDTable table;
+    EXPECT_EQ(table.Acquire({0, 1}), 2);
+    EXPECT_EQ(table.Acquire({0, 2}), 4);
+    EXPECT_EQ(table.Acquire({0, 1}), 2);
+    EXPECT_EQ(table.Acquire({-1, 1}), 0);
+    EXPECT_EQ(table.Acquire({1, 1}), 6);
+    table.RaiseFloor();
+    EXPECT_EQ(table.Acquire({1, 2}), 10002);
+    table.RaiseFloor();
+    EXPECT_EQ(table.Acquire({1, 3}), 10004);
+
+    FileObjectKey key;
+    ASSERT_TRUE(table.Find(4, key));
+    EXPECT_EQ(key, (FileObjectKey{0, 2}));
+    table.Forget(4);
+    EXPECT_FALSE(table.Find(4, key));
+    EXPECT_EQ(key, (FileObjectKey{-1, 0}));
+    EXPECT_EQ(table.Acquire({0, 2}), 10006);
+    table.Forget(12345); // unknown: nothing
+}
+
+TEST(PersistentIDTableTest, ReservedBlockMapsPathIDsByArithmetic)
+{
+    PersistentIDTable table;
+    table.RaiseFloor();
+    ASSERT_TRUE(table.ReserveBlock(3, 5));
+    EXPECT_EQ(table.GetBlockFirstID(), 10002);
+    EXPECT_EQ(table.GetBlockLastID(), 10012);
+    EXPECT_EQ(table.GetHighestID(), 10012);
+    FileObjectKey key;
+    ASSERT_TRUE(table.Find(10006, key));
+    EXPECT_EQ(key, (FileObjectKey{3, 2}));
+    EXPECT_EQ(table.Acquire({3, 4}), 10010);
+    // A path ID beyond the block's range is issued from the maps, after the block.
+    EXPECT_EQ(table.Acquire({3, 6}), 10014);
+    table.ClearBlock();
+    EXPECT_FALSE(table.Find(10006, key));
+    ASSERT_TRUE(table.Find(10014, key));
+    EXPECT_EQ(key, (FileObjectKey{3, 6}));
+}
+
+TEST(PersistentIDTableTest, BlocksPastTheIDRangeAreRefused)
+{
+    PersistentIDTable table;
+    table.RaiseFloor();
+    EXPECT_FALSE(table.ReserveBlock(0, INT32_MAX / 2));
+    EXPECT_FALSE(table.ReserveBlock(0, -1));
+    EXPECT_FALSE(table.HasBlock());
+    EXPECT_EQ(table.GetHighestID(), 10000);
+    EXPECT_TRUE(table.ReserveBlock(0, (INT32_MAX - 1 - 10002) / 2));
+    EXPECT_EQ(table.GetHighestID(), INT32_MAX - 1);
+    // No ID is left: the table says so instead of wrapping.
+    CapturedLog log;
+    EXPECT_EQ(table.Acquire({1, 1}), 0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Out of instance IDs for stored objects"});
+}
+
+class PersistentManagerTest : public RegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        manager = &CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        DestroyAllObjects();
+        ReleasePersistentManager();
+        RegistryTest::TearDown();
+    }
+
+    StoredThing* MakeThing(int32_t value, const char* name)
+    {
+        StoredThing* thing = Create<StoredThing>();
+        thing->m_Value = value;
+        thing->m_Name = name;
+        return thing;
+    }
+
+    // Writes a file of StoredThings (path ID, value, name) into the folder.
+    void WriteThings(const std::string& name, std::vector<std::tuple<int, int, const char*>> things,
+                     std::vector<std::string> externals = {})
+    {
+        SerializedFileWriter writer;
+        for (const std::string& external : externals)
+            writer.AddExternal(external);
+        std::vector<StoredThing*> made;
+        for (auto& [pathID, value, text] : things)
+        {
+            made.push_back(MakeThing(value, text));
+            writer.AddObject(pathID, *made.back());
+        }
+        ASSERT_TRUE(writer.WriteToFile((folder / name).c_str()));
+        ObjectRegistryLock lock;
+        for (StoredThing* thing : made)
+            Object::DeleteUnlocked(thing);
+    }
+
+    StoredThing* Load(const char* path, int pathID)
+    {
+        return PPtr<StoredThing>::FromInstanceID(manager->InstanceIDForPathAndPathID(path, pathID)).Get();
+    }
+
+    TemporaryFolder folder;
+    PersistentManager* manager = nullptr;
+    CapturedLog log;
+};
+
+TEST_F(PersistentManagerTest, PathsMatchWithoutRegardToASCIICase)
+{
+    EXPECT_EQ(manager->LookupFileIndex(std::string("Level0"), true), 0);
+    EXPECT_EQ(manager->LookupFileIndex(std::string("sharedassets0.assets"), true), 1);
+    EXPECT_EQ(manager->LookupFileIndex(EngineString("LEVEL0"), true), 0);
+    EXPECT_EQ(manager->FileIndexToPath(0), "Level0");
+    EXPECT_EQ(manager->FileIndexToEnginePath(1), "sharedassets0.assets");
+    EXPECT_EQ(manager->LookupFileIndex(std::string("unknown"), false), -1);
+    EXPECT_EQ(manager->GetFileSlotCount(), 2u);
+    // Only A to Z fold: "Ä" and "ä" are different paths.
+    EXPECT_NE(manager->LookupFileIndex(std::string("\xC3\x84"), true),
+              manager->LookupFileIndex(std::string("\xC3\xA4"), true));
+    EXPECT_EQ(manager->GetFileSlotCount(), 4u);
+}
+
+TEST_F(PersistentManagerTest, RedirectsKeepTheFirstTargetAndIgnoreCase)
+{
+    manager->SetPathRedirect("Library/Kavra Default Resources", "/data/first");
+    manager->SetPathRedirect("library/kavra default resources", "/data/second");
+    EXPECT_EQ(manager->ResolvePath("LIBRARY/KAVRA DEFAULT RESOURCES"), "/data/first");
+    manager->SetPathRedirect("library/KAVRA default resources", "");
+    EXPECT_EQ(manager->ResolvePath("Library/Kavra Default Resources").c_str(),
+              folder / "Library/Kavra Default Resources");
+    EXPECT_EQ(manager->ResolvePath("/absolute/path"), "/absolute/path");
+}
+
+TEST_F(PersistentManagerTest, LoadsObjectsOnFirstDereferenceAndResolvesReferences)
+{
+    // level0: path 1 refers to path 2 of itself and path 7 of "shared.assets" (file ID 1).
+    StoredThing* a = MakeThing(1, "a");
+    StoredThing* b = MakeThing(2, "b");
+    StoredThing* outside = MakeThing(0, "");
+    a->m_Other = outside;
+    b->m_Other = a;
+    SerializedFileWriter level;
+    level.AddExternal("shared.assets");
+    level.MapReference(outside->GetInstanceID(), FileAndPathID{1, 7});
+    level.AddObject(1, *a);
+    level.AddObject(2, *b);
+    ASSERT_TRUE(level.WriteToFile((folder / "level0").c_str()));
+    WriteThings("shared.assets", {{7, 70, "shared"}});
+    DestroyAllObjects();
+
+    int idA = manager->InstanceIDForPathAndPathID("level0", 1);
+    int idB = manager->InstanceIDForPathAndPathID("LEVEL0", 2);
+    EXPECT_EQ(idA, 2);
+    EXPECT_EQ(idB, 4);
+    EXPECT_EQ(Object::LookupInstanceID(idA), nullptr);
+
+    StoredThing* loadedB = PPtr<StoredThing>::FromInstanceID(idB).Get();
+    ASSERT_NE(loadedB, nullptr);
+    EXPECT_TRUE(loadedB->IsPersistent());
+    EXPECT_EQ(loadedB->m_Name, "b");
+    EXPECT_EQ(loadedB->m_Other.GetInstanceID(), idA);
+    EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{idB, 1}}));
+    // A is loaded on its first use; its reference into the shared file gets the next ID.
+    StoredThing* loadedA = PPtr<StoredThing>::FromInstanceID(loadedB->m_Other.GetInstanceID()).Get();
+    ASSERT_NE(loadedA, nullptr);
+    EXPECT_EQ(loadedA->m_Other.GetInstanceID(), 6);
+    StoredThing* shared = PPtr<StoredThing>::FromInstanceID(loadedA->m_Other.GetInstanceID()).Get();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->m_Value, 70);
+    EXPECT_EQ(manager->LookupFileIndex(std::string("SHARED.ASSETS"), false), 1);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(PersistentManagerTest, MissingReferencedFileGivesNullAndIsRetriedLater)
+{
+    int id = manager->InstanceIDForPathAndPathID("later.assets", 3);
+    EXPECT_EQ(PPtr<StoredThing>::FromInstanceID(id).Get(), nullptr);
+    EXPECT_FALSE(IsObjectAvailable(id));
+    WriteThings("later.assets", {{3, 33, "late"}});
+    StoredThing* thing = PPtr<StoredThing>::FromInstanceID(id).Get();
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->m_Value, 33);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(PersistentManagerTest, FileLocalConversions)
+{
+    WriteThings("a.assets", {{1, 1, "a"}}, {"b.assets"});
+    manager->Lock();
+    ASSERT_NE(manager->OpenSerializedFileByPath("a.assets"), nullptr);
+    const int a = manager->LookupFileIndex(std::string("a.assets"), false);
+    const int b = manager->LookupFileIndex(std::string("b.assets"), false);
+    ASSERT_EQ(b, 1);
+    manager->PushCurrentFile(a);
+    EXPECT_EQ(manager->FileLocalToInstanceID({0, 0}), 0);
+    EXPECT_EQ(manager->FileLocalToInstanceID({5, 1}), 0);
+    const int self = manager->FileLocalToInstanceID({0, 9});
+    const int other = manager->FileLocalToInstanceID({1, 9});
+    FileObjectKey key;
+    ASSERT_TRUE(manager->GetIDTable().Find(self, key));
+    EXPECT_EQ(key, (FileObjectKey{a, 9}));
+    ASSERT_TRUE(manager->GetIDTable().Find(other, key));
+    EXPECT_EQ(key, (FileObjectKey{b, 9}));
+
+    EXPECT_EQ(manager->InstanceIDToFileLocal(0).pathID, 0);
+    FileAndPathID local = manager->InstanceIDToFileLocal(self);
+    EXPECT_EQ(local.fileID, 0);
+    EXPECT_EQ(local.pathID, 9);
+    local = manager->InstanceIDToFileLocal(other);
+    EXPECT_EQ(local.fileID, 1);
+    // An object of a file the written file does not list yet appends one external reference, once.
+    const int third = manager->InstanceIDForPathAndPathID("c.assets", 4);
+    local = manager->InstanceIDToFileLocal(third);
+    EXPECT_EQ(local.fileID, 2);
+    EXPECT_EQ(local.pathID, 4);
+    EXPECT_EQ(manager->InstanceIDToFileLocal(third).fileID, 2);
+    SerializedFile* file = manager->GetOpenFile(a);
+    ASSERT_EQ(file->GetExternals().size(), 2u);
+    EXPECT_EQ(file->GetExternals()[1].pathName, "c.assets");
+    EXPECT_EQ(manager->InstanceIDToFileLocal(-20).fileID, 0);
+    manager->PopCurrentFile();
+    manager->Unlock();
+}
+
+TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredStateAgain)
+{
+    WriteThings("asset", {{1, 10, "stored"}});
+    StoredThing* thing = Load("asset", 1);
+    ASSERT_NE(thing, nullptr);
+    thing->m_Name = "changed";
+    AwakeLog().clear();
+    EXPECT_TRUE(manager->ReloadFromDisk(thing));
+    EXPECT_EQ(thing->m_Name, "stored");
+    EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{thing->GetInstanceID(), 1}}));
+
+    StoredThing* runtime = MakeThing(0, "");
+    EXPECT_FALSE(manager->ReloadFromDisk(runtime));
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Trying to reload asset from disk that is not stored on disk"});
+    log.Clear();
+    int orphan = manager->InstanceIDForPathAndPathID("gone", 1);
+    StoredThing* notThere = Create<StoredThing>(orphan);
+    EXPECT_FALSE(manager->ReloadFromDisk(notThere));
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Trying to reload asset but can't find object on disk"});
+}
+
+TEST_F(PersistentManagerTest, UnloadingClosesDiskFilesAndKeepsMemoryFiles)
+{
+    WriteThings("one", {{1, 1, "1"}});
+    WriteThings("two", {{1, 2, "2"}});
+    WriteThings("three", {{1, 3, "3"}});
+    SerializedFileWriter writer;
+    std::vector<uint8_t> bytes = writer.WriteToBytes();
+    bytes.resize(102400, 0);
+    uint8_t* blocks[1] = {bytes.data()};
+    ASSERT_TRUE(
+        manager->OpenSerializedFileFromMemory("BuildPlayer-memory", blocks, 0, writer.WriteToBytes().size()));
+    StoredThing* one = Load("one", 1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(Load("two", 1), nullptr);
+    ASSERT_NE(Load("three", 1), nullptr);
+    EXPECT_TRUE(manager->IsSerializedFileOpen("ONE"));
+    EXPECT_TRUE(manager->IsMemorySerializedFile("BuildPlayer-memory"));
+    EXPECT_FALSE(manager->IsMemorySerializedFile("buildplayer-memory"));
+
+    log.Clear();
+    manager->UnloadUnusedSerializedFiles();
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Unloading 3 Unused Serialized files (Serialized "
+                                                       "files now loaded: 1 / Dirty serialized files: 0)\n"});
+    EXPECT_FALSE(manager->IsSerializedFileOpen("one"));
+    EXPECT_TRUE(manager->IsSerializedFileOpen("BuildPlayer-memory"));
+    // Loaded objects stay; their IDs still map, so the file reopens on demand.
+    EXPECT_TRUE(IsObjectAvailable(one->GetInstanceID()));
+    EXPECT_TRUE(manager->ReloadFromDisk(one));
+
+    manager->CloseSerializedFile("BuildPlayer-memory");
+    EXPECT_FALSE(manager->IsSerializedFileOpen("BuildPlayer-memory"));
+    EXPECT_FALSE(manager->IsMemorySerializedFile("BuildPlayer-memory"));
+}
+
+TEST_F(PersistentManagerTest, MemoryFileIntoAnOccupiedSlotFails)
+{
+    WriteThings("disk", {{1, 1, "disk"}});
+    StoredThing* thing = Load("disk", 1);
+    ASSERT_NE(thing, nullptr);
+    SerializedFileWriter writer;
+    std::vector<uint8_t> bytes = writer.WriteToBytes();
+    const uint64_t length = bytes.size();
+    bytes.resize(102400, 0);
+    uint8_t* blocks[1] = {bytes.data()};
+    EXPECT_FALSE(manager->OpenSerializedFileFromMemory("DISK", blocks, 0, length));
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"The serialized file 'DISK' is already open and can not be "
+                                       "opened from memory."});
+    EXPECT_FALSE(manager->IsMemorySerializedFile("DISK"));
+    EXPECT_TRUE(manager->ReloadFromDisk(thing));
+
+    // A memory file that does not open leaves its slot empty.
+    std::vector<uint8_t> junk(102400, 0xFF);
+    uint8_t* junkBlocks[1] = {junk.data()};
+    log.Clear();
+    EXPECT_FALSE(manager->OpenSerializedFileFromMemory("junk", junkBlocks, 0, 64));
+    EXPECT_FALSE(manager->IsSerializedFileOpen("junk"));
+}
+
+TEST_F(PersistentManagerTest, DestroyedObjectsAreNeverRecreatedAfterTheFileCloses)
+{
+    WriteThings("scene", {{1, 1, "kept"}, {2, 2, "destroyed"}, {3, 3, "never loaded"}});
+    StoredThing* doomed = Load("scene", 2);
+    ASSERT_NE(doomed, nullptr);
+    const int doomedID = doomed->GetInstanceID();
+    DestroySingleObject(doomed);
+    EXPECT_EQ(Object::LookupInstanceID(doomedID), nullptr);
+
+    // An object never loaded is detached too: its row is marked and its ID forgotten.
+    const int neverID = manager->InstanceIDForPathAndPathID("scene", 3);
+    manager->DetachObject(neverID, 1);
+    FileObjectKey key;
+    EXPECT_FALSE(manager->GetIDTable().Find(neverID, key));
+
+    manager->UnloadUnusedSerializedFiles();
+    EXPECT_FALSE(manager->IsSerializedFileOpen("scene"));
+    // Asking again issues new IDs, but the rows stay destroyed in the reopened file.
+    const int again = manager->InstanceIDForPathAndPathID("scene", 2);
+    EXPECT_NE(again, doomedID);
+    EXPECT_EQ(PPtr<StoredThing>::FromInstanceID(again).Get(), nullptr);
+    EXPECT_FALSE(IsObjectAvailable(again));
+    EXPECT_EQ(Load("scene", 3), nullptr);
+    EXPECT_NE(Load("scene", 1), nullptr);
+}
+
+TEST_F(PersistentManagerTest, DetachOfAnUnpersistentObjectChangesNothing)
+{
+    WriteThings("scene", {{1, 1, "x"}});
+    StoredThing* thing = Load("scene", 1);
+    ASSERT_NE(thing, nullptr);
+    const int id = thing->GetInstanceID();
+    thing->SetIsPersistent(false);
+    manager->DetachObject(id, 1);
+    FileObjectKey key;
+    EXPECT_TRUE(manager->GetIDTable().Find(id, key));
+    thing->SetIsPersistent(true);
+    manager->DetachObject(id, 0);
+    EXPECT_FALSE(manager->GetIDTable().Find(id, key));
+    EXPECT_FALSE(thing->IsPersistent());
+    // Mode 0 leaves the row: a new ID loads it again.
+    EXPECT_NE(Load("scene", 1), nullptr);
+}
+
+TEST_F(PersistentManagerTest, AvailabilityNeedsARowAndAConcreteClass)
+{
+    SerializedFileWriter writer;
+    writer.AddRawObject(1, StoredThing::kClassID, std::vector<uint8_t>(16, 0));
+    writer.AddRawObject(2, ClassID::NamedObject, std::vector<uint8_t>(4, 0));
+    writer.AddRawObject(3, StoredThing::kClassID, std::vector<uint8_t>(16, 0), -1, true);
+    ASSERT_TRUE(writer.WriteToFile((folder / "mixed").c_str()));
+    EXPECT_TRUE(IsObjectAvailable(manager->InstanceIDForPathAndPathID("mixed", 1)));
+    EXPECT_FALSE(IsObjectAvailable(manager->InstanceIDForPathAndPathID("mixed", 2)));
+    EXPECT_FALSE(IsObjectAvailable(manager->InstanceIDForPathAndPathID("mixed", 3)));
+    EXPECT_FALSE(IsObjectAvailable(manager->InstanceIDForPathAndPathID("mixed", 4)));
+    EXPECT_FALSE(manager->IsObjectAvailable(-10));
+
+    std::vector<IPersistentManager::FileObject> objects;
+    EXPECT_TRUE(manager->CollectFileObjects("mixed", objects));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].classID, StoredThing::kClassID);
+    EXPECT_FALSE(manager->CollectFileObjects("absent", objects));
+}
+
+TEST_F(PersistentManagerTest, BuiltinResourceFilesAreRedirectedHiddenAndSkipTheVersionCheck)
+{
+    SerializedFileWriter writer(SerializedFileWriter::Layout{.engineVersion = "4.0.0f1"});
+    StoredThing* thing = MakeThing(5, "builtin");
+    writer.AddObject(1, *thing);
+    ASSERT_TRUE(writer.WriteToFile((folder / "default resources").c_str()));
+    manager->SetPathRedirect("library/kavra default resources", folder / "default resources");
+    StoredThing* loaded = Load("Library/Kavra Default Resources", 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_Name, "builtin");
+    EXPECT_EQ(loaded->GetHideFlags(), 0xF);
+    EXPECT_TRUE(PersistentManager::IsBuiltinResourceFilePath("LIBRARY/kavra_web_old"));
+    EXPECT_FALSE(PersistentManager::IsBuiltinResourceFilePath("library/kavra default resources2"));
+}
+
+TEST_F(PersistentManagerTest, CompanionResourceFilesFormTheImageGroup)
+{
+    WriteThings("level1", {{1, 1, "x"}});
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(WriteBytesToFile(bytes, 4, (folder / "level1.res").c_str()));
+    ASSERT_TRUE(WriteBytesToFile(bytes, 4, (folder / "level1.resS").c_str()));
+    manager->Lock();
+    SerializedFile* file = manager->OpenSerializedFileByPath("level1");
+    ASSERT_NE(file, nullptr);
+    const ResourceImageGroup& group = file->GetResourceImageGroup();
+    EXPECT_EQ(group.images[0], nullptr);
+    ASSERT_NE(group.images[1], nullptr);
+    EXPECT_TRUE(group.images[1]->IsLoaded());
+    EXPECT_EQ(group.images[1]->GetSize(), 4u);
+    ASSERT_NE(group.images[2], nullptr);
+    EXPECT_FALSE(group.images[2]->IsLoaded());
+    manager->Unlock();
+}
+
+TEST_F(PersistentManagerTest, ObjectThatOverrunsItsRowIsNotLoaded)
+{
+    GreedyThing::s_Greedy = true;
+    SerializedFileWriter writer;
+    ByteBuilder one;
+    one.Little<int32_t>(3);
+    writer.AddRawObject(1, GreedyThing::kClassID, one.bytes);
+    ASSERT_TRUE(writer.WriteToFile((folder / "greedy").c_str()));
+    const int id = manager->InstanceIDForPathAndPathID("greedy", 1);
+    EXPECT_EQ(PPtr<GreedyThing>::FromInstanceID(id).Get(), nullptr);
+    EXPECT_EQ(Object::LookupInstanceID(id), nullptr);
+    EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST_F(PersistentManagerTest, ReservedBlockOfAFileWithHugePathIDsIsRefusedAsCorrupt)
+{
+    SerializedFileWriter writer;
+    writer.AddRawObject(0x7FFF0000, StoredThing::kClassID, std::vector<uint8_t>(16, 0));
+    ASSERT_TRUE(writer.WriteToFile((folder / "huge").c_str()));
+    manager->Lock();
+    ASSERT_NE(manager->OpenSerializedFileByPath("huge"), nullptr);
+    const int fileIndex = manager->LookupFileIndex(std::string("huge"), false);
+    EXPECT_FALSE(manager->ReserveInstanceIDBlock(fileIndex));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Failed to read file '" + (folder / "huge") +
+                                                       "' because it is corrupted."});
+    EXPECT_FALSE(manager->GetIDTable().HasBlock());
+    manager->Unlock();
+
+    WriteThings("small", {{5, 1, "x"}});
+    manager->Lock();
+    ASSERT_NE(manager->OpenSerializedFileByPath("small"), nullptr);
+    EXPECT_TRUE(manager->ReserveInstanceIDBlock(manager->LookupFileIndex(std::string("small"), false)));
+    EXPECT_EQ(manager->GetIDTable().GetBlockLastID() - manager->GetIDTable().GetBlockFirstID(), 10);
+    manager->GetIDTable().ClearBlock();
+    manager->Unlock();
+}
+
+TEST_F(PersistentManagerTest, RaisingTheFloorsMovesBothCounters)
+{
+    EXPECT_EQ(manager->InstanceIDForPathAndPathID("x", 1), 2);
+    manager->RaiseInstanceIDFloors();
+    EXPECT_EQ(manager->InstanceIDForPathAndPathID("x", 2), 10002);
+    EXPECT_LE(Object::GetRunTimeInstanceIDCounter(), -10000);
+}
+
+TEST_F(PersistentManagerTest, CorruptFileGivesNullWithItsMessage)
+{
+    std::vector<uint8_t> bytes = MakeVersion9File(EmptyMetadata("4.7.2f1", 13), {});
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), int(bytes.size()), (folder / "wrong").c_str()));
+    EXPECT_EQ(Load("wrong", 1), nullptr);
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_FALSE(manager->IsSerializedFileOpen("wrong"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, ThreadedReadsLeaveRegistrationToTheIntegration)
+{
+    WriteThings("threaded", {{1, 11, "one"}, {2, 22, "two"}});
+    const int first = manager->InstanceIDForPathAndPathID("threaded", 1);
+    const int second = manager->InstanceIDForPathAndPathID("threaded", 2);
+    Object* a = nullptr;
+    Object* b = nullptr;
+    Thread loader;
+    struct Job
+    {
+        PersistentManager* manager;
+        int ids[2];
+        Object** out[2];
+    } job{manager, {first, second}, {&a, &b}};
+    loader.Run(
+        [](void* data) -> void*
+        {
+            Job& j = *static_cast<Job*>(data);
+            for (int i = 0; i < 2; ++i)
+                *j.out[i] = j.manager->ReadObjectThreaded(j.ids[i]);
+            return nullptr;
+        },
+        &job);
+    loader.WaitForExit();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Object::LookupInstanceID(first), nullptr);
+    EXPECT_TRUE(a->IsPersistent());
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*b);
+    queue.Add(*a);
+    queue.RegisterObjectInstanceIDs();
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);
+    EXPECT_EQ(Object::LookupInstanceID(first), a);
+    EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{first, 3}, {second, 3}}));
+    EXPECT_EQ(static_cast<StoredThing*>(b)->m_Name, "two");
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, ClosingEveryFileReturnsTheSerializationMemory)
+{
+    WriteThings("scene", {{1, 1, "a"}, {2, 2, "b"}}, {"other"});
+    const int64_t before = LabelStatistics::GetBytes(kMemSerialization);
+    ASSERT_NE(Load("scene", 1), nullptr);
+    ASSERT_NE(Load("scene", 2), nullptr);
+    EXPECT_GT(LabelStatistics::GetBytes(kMemSerialization), before);
+    manager->UnloadUnusedSerializedFiles();
+    EXPECT_EQ(LabelStatistics::GetBytes(kMemSerialization), before);
+}
+} // namespace
