@@ -3,7 +3,6 @@
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/NamedObject.h"
-#include "Runtime/Foundation/GameObject/GameObject.h"
 
 // The core module's one class list. Callbacks land in a table indexed by class ID, so the order of these
 // lines has no effect; each class registers its bases first.
@@ -14,5 +13,4 @@ void RegisterAllClasses()
     RegisterClassCallbacksOf<GameManager>();
     RegisterClassCallbacksOf<EditorExtension>();
     RegisterClassCallbacksOf<NamedObject>();
-    RegisterGameObjectClasses();
 }

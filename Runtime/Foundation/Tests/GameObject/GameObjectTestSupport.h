@@ -149,6 +149,7 @@ inline void RegisterRecordingHandlers()
 inline void RegisterComponentDoubles()
 {
     RegisterAllClasses();
+    RegisterGameObjectClasses();
     RegisterClassCallbacks(ClassID::Pipeline, &RecordingComponent::RegisterClass, &RegisterRecordingHandlers,
                            nullptr, nullptr);
     RegisterClassCallbacksOf<BehaviourDouble>();
