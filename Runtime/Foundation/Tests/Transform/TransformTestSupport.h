@@ -57,6 +57,7 @@ protected:
         InitializeObjectRegistry();
         ResetComponentRequirementTable();
         RegisterComponentDoubles();
+        RegisterExtraClasses();
         RunClassRegisterCallbacks();
         GameObject::CreateMessageHandlerTable();
         RunClassInitializeCallbacks();
@@ -72,6 +73,9 @@ protected:
         Record().clear();
         Events().clear();
     }
+
+    // Class callbacks of a test's own classes, entered before the classes are registered.
+    virtual void RegisterExtraClasses() {}
 
     void TearDown() override
     {
