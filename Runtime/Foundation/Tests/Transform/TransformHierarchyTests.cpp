@@ -185,6 +185,21 @@ TEST_F(TransformTest, WithoutARecorderOnlyParentChangesAreAnnounced)
     EXPECT_EQ(Events(), (Strings{"Child before", "Child changed 0x20", "Child parent"}));
 }
 
+TEST_F(TransformTest, DestroyingAChildTellsTheHierarchy)
+{
+    GameObject& parent = MakeWatched("P");
+    GameObject& child = MakeWatched("C");
+    GameObject& sibling = MakeWatched("S");
+    Attach(parent, child);
+    Attach(parent, sibling);
+    Events().clear();
+
+    ASSERT_TRUE(DestroyGameObjectHierarchy(child));
+    EXPECT_EQ(Events(), (Strings{"C before", "C changed 0x20", "C parent", "P children"}));
+    ASSERT_EQ(parent.GetTransform().GetChildrenCount(), 1u);
+    EXPECT_EQ(&parent.GetTransform().GetChild(0), &sibling.GetTransform());
+}
+
 // FindChildByPath ---------------------------------------------------------------------------------------
 
 TEST_F(TransformTest, FindChildByPathCases)
