@@ -520,7 +520,7 @@ bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
     int count = 0;
     PrepareHierarchyForDestruction(gameObject, count);
     if (Transform* transform = gameObject.GetTransformPtr())
-        transform->RemoveFromParent();
+        transform->RemoveFromParent(true);
 
     DynamicArray<Object*> batch(kMemGarbageCollector);
     batch.reserve(size_t(count));

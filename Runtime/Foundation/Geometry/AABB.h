@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Math/Vector3f.h"
 
+#include <cstddef>
 #include <limits>
 
 class Matrix4x4f;
@@ -34,6 +35,16 @@ public:
     void Encapsulate(const Vector3f& point);
     // Inclusive: points on a face are inside.
     bool Contains(const Vector3f& point) const;
+
+    // Stored form "AABB": "m_Center", "m_Extent".
+    static const char* GetTypeString() { return "AABB"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 24;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
 };
 
 // Axis-aligned box as minimum and maximum. The empty box has min +inf and max -inf.

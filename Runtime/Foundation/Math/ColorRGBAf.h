@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
+#include "Runtime/Foundation/Math/ValueStructureTransfer.h"
+
 // Linear or gamma colour with four float channels (the meaning of the values is the caller's).
 struct ColorRGBAf
 {
@@ -13,6 +17,19 @@ struct ColorRGBAf
     friend constexpr bool operator==(const ColorRGBAf& x, const ColorRGBAf& y)
     {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    }
+
+    // Stored form "ColorRGBA": "r", "g", "b", "a".
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        MarkValueStructureNode(transfer);
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
 
@@ -95,6 +97,20 @@ public:
         Matrix4x4f m;
         m.SetIdentity();
         return m;
+    }
+
+    // Stored form "Matrix4x4f": sixteen floats "e00", "e01" ... "e33" (eRC: row R, column C), row 0
+    // first, whatever the column-major layout in memory.
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 64;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(m_Data[row + column * 4], kNames[row * 4 + column]);
     }
 };
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
+#include "Runtime/Foundation/Math/ValueStructureTransfer.h"
+
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 class Matrix3x3f;
@@ -17,6 +21,19 @@ struct Quaternionf
     const float& operator[](int i) const { return (&x)[i]; }
 
     static constexpr Quaternionf identity() { return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f); }
+
+    // Stored form "Quaternionf": "x", "y", "z", "w".
+    static const char* GetTypeString() { return "Quaternionf"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        MarkValueStructureNode(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 
     friend constexpr bool operator==(const Quaternionf& a, const Quaternionf& b)
     {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
+#include "Runtime/Foundation/Math/ValueStructureTransfer.h"
+
 #include <cmath>
 
 struct Vector3f
@@ -52,6 +56,18 @@ struct Vector3f
 
     static constexpr Vector3f zero() { return Vector3f(0.0f, 0.0f, 0.0f); }
     static constexpr Vector3f one() { return Vector3f(1.0f, 1.0f, 1.0f); }
+
+    // Stored form "Vector3f": "x", "y", "z".
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 12;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        MarkValueStructureNode(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
 };
 
 inline constexpr Vector3f operator+(const Vector3f& a, const Vector3f& b)

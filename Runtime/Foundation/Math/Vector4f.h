@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
+#include "Runtime/Foundation/Math/ValueStructureTransfer.h"
+
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 struct Vector4f
@@ -16,6 +20,19 @@ struct Vector4f
     const float* GetPtr() const { return &x; }
 
     constexpr Vector3f xyz() const { return Vector3f(x, y, z); }
+
+    // Stored form "Vector4f": "x", "y", "z", "w".
+    static const char* GetTypeString() { return "Vector4f"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        MarkValueStructureNode(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 
     friend constexpr bool operator==(const Vector4f& a, const Vector4f& b)
     {

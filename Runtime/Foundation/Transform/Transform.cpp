@@ -1,20 +1,167 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
+
+namespace
+{
+constexpr float kScaleTypeEpsilon = 1e-4f;
+constexpr float kRotationEpsilon = 1e-5f;
+constexpr float kInverseScaleEpsilon = 1e-5f;
+// (1e-5)^2 as a float product: 9.99999944e-11.
+constexpr float kDeferredEpsilonSquared = 1e-5f * 1e-5f;
+// One unit in the last place above the float nearest to pi/180, and one below the float nearest to
+// 180/pi: the conversions round-trip 90 degrees exactly.
+constexpr float kDegreesToRadians = 0.0174532942f;
+constexpr float kRadiansToDegrees = 57.2957764f;
+
+int s_PathNesting = 0;
+
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+{
+    float length = Magnitude(q);
+    if (length < kRotationEpsilon)
+        return Quaternionf::identity();
+    return q / length;
+}
+
+float InverseScaleComponent(float s)
+{
+    return std::fabs(s) <= kInverseScaleEpsilon ? 0.0f : 1.0f / s;
+}
+
+Vector3f InverseScale(const Vector3f& s)
+{
+    return Vector3f(InverseScaleComponent(s.x), InverseScaleComponent(s.y), InverseScaleComponent(s.z));
+}
+
+int DropUniformWhenNonUniform(int bits)
+{
+    return (bits & kNonUniformScaleTransformType) != 0 ? (bits & ~kUniformScaleTransformType) : bits;
+}
+
+bool IsFiniteBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x7F800000u) != 0x7F800000u;
+}
+
+bool IsBeingDestroyed(const Transform* transform)
+{
+    if (transform == nullptr)
+        return false;
+    GameObject* gameObject = transform->GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsDestroying();
+}
+
+bool IsBeingActivated(const Transform* transform)
+{
+    if (transform == nullptr)
+        return false;
+    GameObject* gameObject = transform->GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActivating();
+}
+
+void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
+{
+    if (transform == nullptr)
+        return;
+    if (GameObject* gameObject = transform->GetGameObjectPtr())
+        gameObject->SendMessage(message);
+}
+} // namespace
+
+// Construction and life cycle
+// ------------------------------------------------------------------------------------------------
+
 Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
-    : Component(label, mode), m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged),
+    : Component(label, mode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
+      m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
+      m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
       m_WantsChangeMessage(0), m_Children(kMemDynamicArray)
 {
 }
 
-Transform::~Transform() = default;
-
-bool Transform::IsChildOf(const Transform& other) const
+Transform::~Transform()
 {
-    for (const Transform* walk = this; walk != nullptr; walk = walk->GetParent())
-        if (walk == &other)
-            return true;
-    return false;
+    m_Children.clear_dealloc();
 }
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf::identity();
+    m_LocalPosition = Vector3f::zero();
+    m_LocalScale = Vector3f::one();
+    RecalculateScaleType();
+    m_MatrixValid = 0;
+    m_HasChanged = 1;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::OnAfterLoad(int awakeMode)
+{
+    Super::OnAfterLoad(awakeMode);
+    InvalidateCachedMatrices();
+    if ((awakeMode & 1) == 0)
+    {
+        RecalculateScaleType();
+        SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kExtraDataChanged);
+    }
+}
+
+int Transform::GetSupportedMessagesMask()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->WillHandleMessage(EngineMessages::kTransformChanged))
+        return 8;
+    return 0;
+}
+
+void Transform::OnSupportedMessagesChanged(int mask)
+{
+    m_WantsChangeMessage = (mask & 8) != 0 ? 1 : 0;
+}
+
+void Transform::RecalculateScaleType()
+{
+    const Vector3f& s = m_LocalScale;
+    if (std::fabs(s.x - s.y) < kScaleTypeEpsilon && std::fabs(s.y - s.z) < kScaleTypeEpsilon)
+    {
+        if (std::fabs(s.x - 1.0f) < kScaleTypeEpsilon)
+            m_LocalScaleType = kNoScaleTransformType;
+        else if (s.x < 0.0f)
+            m_LocalScaleType = kNonUniformScaleTransformType | kOddNegativeScaleTransformType;
+        else
+            m_LocalScaleType = kUniformScaleTransformType;
+    }
+    else
+    {
+        m_LocalScaleType = (s.x * s.y * s.z < 0.0f)
+                               ? uint8_t(kNonUniformScaleTransformType | kOddNegativeScaleTransformType)
+                               : uint8_t(kNonUniformScaleTransformType);
+    }
+}
+
+void Transform::TakeLocalStateOf(const Transform& dropped)
+{
+    m_LocalPosition = dropped.m_LocalPosition;
+    m_LocalRotation = dropped.m_LocalRotation;
+    m_LocalScale = dropped.m_LocalScale;
+    m_PendingChangeMask |= kPositionChanged | kRotationChanged | kScaleChanged;
+    SetAnchoredPositionFromMerge(m_LocalPosition.x, m_LocalPosition.y);
+    RecalculateScaleType();
+}
+
+// Children list
+// -------------------------------------------------------------------------------------------------------
 
 int Transform::FindChild(const Transform& child) const
 {
@@ -31,6 +178,22 @@ void Transform::RemoveChild(const Transform& child)
         m_Children.erase(m_Children.begin() + index);
 }
 
+int Transform::GetParentCount() const
+{
+    int count = 0;
+    for (const Transform* walk = GetParent(); walk != nullptr; walk = walk->GetParent())
+        ++count;
+    return count;
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* walk = this; walk != nullptr; walk = walk->GetParent())
+        if (walk == &other)
+            return true;
+    return false;
+}
+
 void Transform::RemoveFromParent()
 {
     Transform* parent = GetParent();
@@ -39,7 +202,780 @@ void Transform::RemoveFromParent()
     m_Father = LazyPtr<Transform>();
 }
 
-void Transform::TakeLocalStateOf(const Transform& /*dropped*/)
+void Transform::RemoveFromParent(bool notify)
 {
-    m_PendingChangeMask |= kPositionChanged | kRotationChanged | kScaleChanged;
+    Transform* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    bool tell = notify && GetGameObjectPtr() != nullptr;
+    if (tell)
+        SendBeforeParentChanged();
+    Children& siblings = parent->m_Children;
+    if (!siblings.empty() && siblings.back().Get() == this)
+        siblings.pop_back();
+    else
+        parent->RemoveChild(*this);
+    if (tell)
+    {
+        SendTransformChanged(kParentChanged);
+        SendToGameObjectOf(parent, EngineMessages::kTransformChildrenChanged);
+    }
+}
+
+void Transform::SetAsFirstSibling()
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr || parent->m_Children.size() <= 1 || parent->m_Children[0].Get() == this)
+        return;
+    parent->RemoveChild(*this);
+    parent->m_Children.insert(parent->m_Children.begin(), LazyPtr<Transform>(this));
+    SendTransformChanged(kSiblingOrderChanged);
+}
+
+// Re-parenting
+// ----------------------------------------------------------------------------------------------------------
+
+bool Transform::SetParent(Transform* newParent, int options)
+{
+    Transform* oldParent = GetParent();
+    if (IsBeingDestroyed(this) || IsBeingDestroyed(newParent))
+        return false;
+    if (IsBeingActivated(oldParent) || IsBeingActivated(newParent))
+    {
+        LogEngineMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
+                         "", 583, kLogError, GetInstanceID());
+        return false;
+    }
+    if (newParent != nullptr && newParent->IsChildOf(*this))
+        return false;
+
+    SendBeforeParentChanged();
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    GetPositionAndRotation(worldPosition, worldRotation);
+    Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
+    RecordRectBeforeParentChange();
+
+    if (oldParent != nullptr)
+        oldParent->RemoveChild(*this);
+    if (newParent != nullptr)
+        newParent->m_Children.push_back(LazyPtr<Transform>(this));
+    m_Father = LazyPtr<Transform>(newParent);
+
+    if ((options & kWorldPositionStays) != 0)
+    {
+        SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
+        SetWorldRotationAndScale(worldRotationAndScale);
+        RestoreRectAfterParentChange();
+        SendTransformChanged(kParentChanged);
+    }
+    else
+    {
+        SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kParentChanged);
+    }
+
+    SendToGameObjectOf(oldParent, EngineMessages::kTransformChildrenChanged);
+    SendToGameObjectOf(newParent, EngineMessages::kTransformChildrenChanged);
+    InvalidateCachedMatrices();
+    return true;
+}
+
+// Messages and look-up
+// ---------------------------------------------------------------------------------------------------
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageToComponents(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->SendMessageToHierarchy(message, data);
+}
+
+void Transform::SendBeforeParentChanged()
+{
+    MessageData data;
+    SendMessageToHierarchy(EngineMessages::kBeforeTransformParentChanged, data);
+}
+
+Transform* Transform::FindChildByPath(const char* path)
+{
+    ++s_PathNesting;
+    Transform* result = s_PathNesting > kMaxPathNesting ? nullptr : FindChildByPathImpl(path);
+    --s_PathNesting;
+    return result;
+}
+
+Transform* Transform::FindChildByPathImpl(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return this;
+    const char* slash = std::strchr(path, '/');
+    size_t segmentLength = slash != nullptr ? size_t(slash - path) : std::strlen(path);
+
+    if (segmentLength == 2 && path[0] == '.' && path[1] == '.')
+    {
+        Transform* parent = GetParent();
+        if (parent == nullptr || slash == nullptr)
+            return parent;
+        return parent->FindChildByPath(slash + 1);
+    }
+    if (path[0] == '/')
+        return FindRootByPath(path);
+
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i].Get();
+        if (child == nullptr)
+            continue;
+        const char* name = child->GetName();
+        if (std::strlen(name) != segmentLength || std::memcmp(name, path, segmentLength) != 0)
+            continue;
+        if (slash == nullptr)
+            return child;
+        if (Transform* found = child->FindChildByPath(slash + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* Transform::MatchRootPath(GameObject& gameObject, const char* segment, size_t segmentLength,
+                                    const char* rest, bool mustBeRoot)
+{
+    const char* name = gameObject.GetName();
+    if (std::strlen(name) != segmentLength || std::memcmp(name, segment, segmentLength) != 0)
+        return nullptr;
+    Transform* transform = gameObject.GetTransformPtr();
+    if (transform == nullptr || (mustBeRoot && transform->GetParent() != nullptr))
+        return nullptr;
+    if (rest == nullptr || rest[0] == '\0')
+        return transform;
+    Transform* found = transform->FindChildByPath(rest);
+    if (found == nullptr)
+        return nullptr;
+    GameObject* foundObject = found->GetGameObjectPtr();
+    return foundObject != nullptr && foundObject->IsActiveInHierarchy() ? found : nullptr;
+}
+
+Transform* Transform::FindRootByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    bool absolute = path[0] == '/';
+    if (absolute)
+        ++path;
+    if (path[0] == '\0')
+        return nullptr;
+    const ActiveGameObjectLists* lists = GetActiveGameObjectLists();
+    if (lists == nullptr)
+        return nullptr;
+    const char* slash = std::strchr(path, '/');
+    size_t segmentLength = slash != nullptr ? size_t(slash - path) : std::strlen(path);
+    const char* rest = slash != nullptr ? slash + 1 : nullptr;
+
+    Transform* result = nullptr;
+    for (int list = 0; list < ActiveGameObjectLists::kListCount && result == nullptr; ++list)
+    {
+        const GameObjectListNode& head = lists->heads[list];
+        for (GameObjectListNode* node = head.next; node != &head && result == nullptr; node = node->next)
+            result = MatchRootPath(*node->owner, path, segmentLength, rest, absolute);
+    }
+    return result;
+}
+
+// Change notification
+// -------------------------------------------------------------------------------------------------
+
+void Transform::SendTransformChanged(uint32_t mask)
+{
+    uint32_t pending = m_PendingChangeMask;
+    uint32_t combined = pending | mask;
+    uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
+    uint32_t delivered = pending != 0 ? (combined & ~uint32_t(kChangedByAncestor)) : combined;
+
+    m_PendingChangeMask = 0;
+    m_MatrixValid = 0;
+    m_HasChanged = 1;
+
+    if (m_WantsChangeMessage != 0 || (delivered & kParentChanged) != 0)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        if (gameObject != nullptr)
+        {
+            if (m_WantsChangeMessage != 0)
+                gameObject->SendMessage(EngineMessages::kTransformChanged, int(delivered));
+            if ((delivered & (kParentChanged | kSiblingOrderChanged)) != 0)
+            {
+                gameObject->RecheckActivation();
+                gameObject->SendMessage(EngineMessages::kTransformParentChanged);
+            }
+        }
+    }
+
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->SendTransformChanged(childMask);
+}
+
+void Transform::InvalidateCachedMatrices()
+{
+    m_MatrixValid = 0;
+    m_HasChanged = 1;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->InvalidateCachedMatrices();
+}
+
+void Transform::SendPendingChanges()
+{
+    if (m_PendingChangeMask != 0)
+    {
+        SendTransformChanged(m_PendingChangeMask);
+        return;
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->SendPendingChanges();
+}
+
+// Consistency and stored form
+// --------------------------------------------------------------------------------------------
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    float* components[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                             &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                             &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* component : components)
+        if (!IsFiniteBits(*component))
+            *component = 0.0f;
+    m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
+
+    Transform* parent = GetParent();
+    if (parent != nullptr && parent->FindChild(*this) < 0)
+        parent->m_Children.push_back(LazyPtr<Transform>(this));
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i].Get();
+        if (child == nullptr)
+        {
+            LogEngineMessage("CheckConsistency: Transform child can't be loaded", 0, "", 1821, kLogError,
+                             GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            LogEngineMessage("CheckConsistency: Transform child has another parent", 0, "", 1845, kLogError,
+                             child->GetInstanceID());
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = i + 1; j < m_Children.size();)
+        {
+            if (m_Children[j].Get() == child)
+            {
+                m_Children.erase(m_Children.begin() + j);
+                removed = true;
+            }
+            else
+            {
+                ++j;
+            }
+        }
+        if (removed)
+            LogEngineMessage("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                             "extraneous links from parent",
+                             0, "", 1864, kLogError, child->GetInstanceID());
+        ++i;
+    }
+}
+
+template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaManagerSettings);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaManagerSettings);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaManagerSettings);
+    if constexpr (TransferFunction::IsReading())
+        RecalculateScaleType();
+    if (!transfer.IsInMemoryCopy())
+    {
+        transfer.Transfer(m_Children, "m_Children", kMetaHidden | kMetaHierarchyReference | kMetaNoUndo);
+        transfer.Transfer(m_Father, "m_Father", kMetaHidden | kMetaNoUndo);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Transform)
+
+// Local pose
+// -------------------------------------------------------------------------------------------------------------
+
+void Transform::RecalculateAndNotify(uint32_t mask)
+{
+    RecalculateScaleType();
+    SendTransformChanged(mask);
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeOrIdentity(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    SetLocalRotation(EulerToQuaternion(degrees * kDegreesToRadians));
+}
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    return QuaternionToEuler(NormalizeOrIdentity(m_LocalRotation)) * kRadiansToDegrees;
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecalculateAndNotify(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    m_LocalPosition = position;
+    m_LocalRotation = NormalizeOrIdentity(rotation);
+    m_LocalScale = scale;
+    RecalculateAndNotify(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
+        return;
+    m_LocalPosition = position;
+    m_PendingChangeMask |= kPositionChanged;
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    Quaternionf difference = rotation - m_LocalRotation;
+    Quaternionf sum = rotation + m_LocalRotation;
+    if (Dot(difference, difference) < kDeferredEpsilonSquared || Dot(sum, sum) < kDeferredEpsilonSquared)
+        return;
+    m_LocalRotation = rotation;
+    m_PendingChangeMask |= kRotationChanged;
+    if ((m_CachedWorldType & kOddNegativeScaleTransformType) != 0)
+        m_PendingChangeMask |= kScaleChanged;
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
+        return;
+    m_LocalScale = scale;
+    m_PendingChangeMask |= kScaleChanged;
+    RecalculateScaleType();
+}
+
+// World pose
+// -------------------------------------------------------------------------------------------------------------
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f p = m_LocalPosition;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+        p = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p)) + a->m_LocalPosition;
+    return p;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf r = m_LocalRotation;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+        r = a->m_LocalRotation * r;
+    return r;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    Vector3f p = m_LocalPosition;
+    Quaternionf r = m_LocalRotation;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    {
+        p = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p)) + a->m_LocalPosition;
+        r = a->m_LocalRotation * r;
+    }
+    position = p;
+    rotation = r;
+}
+
+int Transform::GetPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const
+{
+    Vector3f p = m_LocalPosition;
+    Quaternionf r = m_LocalRotation;
+    int bits = m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
+    int odd = m_LocalScaleType & kOddNegativeScaleTransformType;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    {
+        p = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p)) + a->m_LocalPosition;
+        r = a->m_LocalRotation * r;
+        bits |= a->m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
+        odd ^= a->m_LocalScaleType & kOddNegativeScaleTransformType;
+    }
+    position = p;
+    rotation = r;
+    return DropUniformWhenNonUniform(bits | odd);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f local;
+    QuaternionToMatrix3x3(m_LocalRotation, local);
+    Matrix3x3f scale;
+    scale.SetScale(m_LocalScale);
+    local.MultiplyInPlace(scale);
+    Transform* parent = GetParent();
+    if (parent == nullptr)
+        return local;
+    Matrix3x3f result = parent->GetWorldRotationAndScale();
+    result.MultiplyInPlace(local);
+    return result;
+}
+
+Matrix3x3f Transform::GetWorldScaleMatrix3x3() const
+{
+    Matrix3x3f result;
+    QuaternionToMatrix3x3(Conjugate(GetRotation()), result);
+    Matrix3x3f rotationAndScale = GetWorldRotationAndScale();
+    result.MultiplyInPlace(rotationAndScale);
+    return result;
+}
+
+Vector3f Transform::GetLossyScale() const
+{
+    Matrix3x3f m = GetWorldScaleMatrix3x3();
+    return Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2));
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    for (const Transform* x = this; x != nullptr; x = x->GetParent())
+        p = RotateVectorByQuat(x->m_LocalRotation, Scale(x->m_LocalScale, p)) + x->m_LocalPosition;
+    return p;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    Transform* parent = GetParent();
+    Vector3f v = parent != nullptr ? parent->InverseTransformPoint(point) : point;
+    v = RotateVectorByQuat(Conjugate(m_LocalRotation), v - m_LocalPosition);
+    if (m_LocalScaleType != kNoScaleTransformType)
+        v = Scale(v, InverseScale(m_LocalScale));
+    return v;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float radians)
+{
+    Vector3f a = InverseTransformDirection(worldAxis);
+    float lengthSquared = SqrMagnitude(a);
+    if (lengthSquared <= 1e-5f)
+        return;
+    a = a / std::sqrt(lengthSquared);
+    float half = radians * 0.5f;
+    float s = std::sin(half);
+    Quaternionf r(a.x * s, a.y * s, a.z * s, std::cos(half));
+    m_LocalRotation = Normalize(m_LocalRotation * r);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position)
+{
+    Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    SetPositionWithoutNotification(position);
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetRotationRaw(const Quaternionf& rotation, bool normalize)
+{
+    Transform* parent = GetParent();
+    Quaternionf local = parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation;
+    m_LocalRotation = normalize ? NormalizeOrIdentity(local) : local;
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    SetRotationRaw(rotation, true);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationUnnormalized(const Quaternionf& rotation)
+{
+    SetRotationRaw(rotation, false);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
+{
+    SetRotationRaw(rotation, false);
+}
+
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionWithoutNotification(position);
+    SetRotationRaw(rotation, true);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationWithoutNotification(position, rotation);
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& wanted)
+{
+    m_LocalScale = Vector3f::one();
+    Matrix3x3f inverse = GetWorldRotationAndScale();
+    inverse.Invert();
+    inverse.MultiplyInPlace(wanted);
+    m_LocalScale = Vector3f(inverse.Get(0, 0), inverse.Get(1, 1), inverse.Get(2, 2));
+    RecalculateScaleType();
+}
+
+Vector3f Transform::GetPositionForLocalPointAt(const Vector3f& worldPoint, const Vector3f& localPoint) const
+{
+    return worldPoint - TransformPoint(localPoint) + GetPosition();
+}
+
+void Transform::MoveLocalPointTo(const Vector3f& worldPoint, const Vector3f& localPoint)
+{
+    SetPosition(GetPositionForLocalPointAt(worldPoint, localPoint));
+}
+
+// Matrices
+// -------------------------------------------------------------------------------------------------------------
+
+int Transform::GetLocalMatrix(Matrix4x4f& out) const
+{
+    if (m_LocalScaleType == kNoScaleTransformType)
+        out.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        out.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return m_LocalScaleType;
+}
+
+int Transform::ResolveTransformType(int bits) const
+{
+    if ((bits & kOddNegativeScaleTransformType) != 0)
+    {
+        int odd = 0;
+        for (const Transform* a = this; a != nullptr; a = a->GetParent())
+        {
+            odd ^= a->m_LocalScaleType & kOddNegativeScaleTransformType;
+            bits |= a->m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
+        }
+        bits = (bits & ~kOddNegativeScaleTransformType) | odd;
+    }
+    return DropUniformWhenNonUniform(bits);
+}
+
+int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
+{
+    if (m_MatrixValid != 0)
+    {
+        out = m_CachedLocalToWorld;
+        return m_CachedWorldType;
+    }
+    Matrix4x4f m;
+    GetLocalMatrix(m);
+    int bits = m_LocalScaleType;
+    Matrix4x4f local;
+    for (Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    {
+        if (a->m_MatrixValid != 0)
+        {
+            MultiplyMatrix4x4(a->m_CachedLocalToWorld, m, m);
+            bits |= a->m_CachedWorldType;
+            break;
+        }
+        a->GetLocalMatrix(local);
+        MultiplyMatrix4x4(local, m, m);
+        bits |= a->m_LocalScaleType;
+    }
+    m_CachedLocalToWorld = m;
+    m_CachedWorldType = uint8_t(ResolveTransformType(bits));
+    m_MatrixValid = 1;
+    out = m;
+    return bits;
+}
+
+int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
+{
+    if (m_MatrixValid != 0)
+    {
+        out = m_CachedLocalToWorld;
+        return m_CachedWorldType;
+    }
+
+    Transform* chain[kMatrixChainLength];
+    int count = 0;
+    chain[count++] = this;
+    Transform* top = GetParent();
+    while (top != nullptr && top->m_MatrixValid == 0 && count < kMatrixChainLength - 1)
+    {
+        chain[count++] = top;
+        top = top->GetParent();
+    }
+    int bits = 0;
+    if (top != nullptr && top->m_MatrixValid == 0)
+    {
+        Matrix4x4f ignored;
+        bits = top->ComputeDeepLocalToWorld(ignored);
+    }
+
+    Matrix4x4f local;
+    Transform* above = top;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        Transform* x = chain[i];
+        x->GetLocalMatrix(local);
+        if (above != nullptr)
+        {
+            MultiplyMatrix4x4(above->m_CachedLocalToWorld, local, x->m_CachedLocalToWorld);
+            bits |= x->m_LocalScaleType | above->m_CachedWorldType;
+        }
+        else
+        {
+            x->m_CachedLocalToWorld = local;
+            bits |= x->m_LocalScaleType;
+        }
+        x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
+        x->m_MatrixValid = 1;
+        above = x;
+    }
+    out = m_CachedLocalToWorld;
+    return m_CachedWorldType;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix()
+{
+    Matrix4x4f m;
+    GetLocalToWorldMatrixAndType(m);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f m;
+    m.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_LocalScaleType != kNoScaleTransformType)
+    {
+        Matrix4x4f scale;
+        scale.SetScale(InverseScale(m_LocalScale));
+        MultiplyMatrix4x4(scale, m, m);
+    }
+    if (Transform* parent = GetParent())
+    {
+        Matrix4x4f parentMatrix = parent->GetWorldToLocalMatrix();
+        MultiplyMatrix4x4(m, parentMatrix, m);
+    }
+    return m;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTR(position, rotation);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTRInverse(position, rotation);
+    return m;
+}
+
+int Transform::GetWorldScaleMatrix(Matrix4x4f& out)
+{
+    Matrix4x4f localToWorld;
+    int type = GetLocalToWorldMatrixAndType(localToWorld);
+    if ((type & (kUniformScaleTransformType | kNonUniformScaleTransformType)) == 0)
+    {
+        out.SetIdentity();
+        return type;
+    }
+    MultiplyMatrix4x4(GetWorldToLocalMatrixNoScale(), localToWorld, out);
+    out.SetPosition(Vector3f::zero());
+    return type;
+}
+
+int Transform::GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const
+{
+    Matrix4x4f world;
+    GetLocalMatrix(world);
+    Vector3f position = m_LocalPosition;
+    Quaternionf rotation = m_LocalRotation;
+    float scaleProduct = m_LocalScale.x;
+    int bits = m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
+    int odd = m_LocalScaleType & kOddNegativeScaleTransformType;
+    Matrix4x4f local;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    {
+        a->GetLocalMatrix(local);
+        MultiplyMatrix4x4(local, world, world);
+        position = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position)) + a->m_LocalPosition;
+        rotation = a->m_LocalRotation * rotation;
+        scaleProduct *= a->m_LocalScale.x;
+        bits |= a->m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
+        odd ^= a->m_LocalScaleType & kOddNegativeScaleTransformType;
+    }
+    int type = DropUniformWhenNonUniform(bits | odd);
+    if ((type & kNonUniformScaleTransformType) != 0)
+    {
+        Matrix4x4f inverse;
+        inverse.SetTRInverse(position, rotation);
+        MultiplyMatrix4x4(inverse, world, scaleMatrix);
+        scaleMatrix.SetPosition(Vector3f::zero());
+        matrix.SetTR(position, rotation);
+        uniformScale = 1.0f;
+    }
+    else
+    {
+        matrix = world;
+        scaleMatrix.SetIdentity();
+        uniformScale = scaleProduct;
+    }
+    return type;
 }

@@ -1,13 +1,39 @@
 #pragma once
 
-// Transform: a game object's place in the scene hierarchy. This holds the parent and child links and
-// the flags that the game object reads and writes; poses, matrices, re-parenting with notifications and
-// the stored form live with the hierarchy code.
+// Transform: a game object's place in the scene. Local rotation, position and scale relative to the
+// parent, the ordered child list, the cached local-to-world matrix and the change notification that
+// tells interested components about moves, re-parenting and sibling changes. Main thread only; the
+// matrix cache is written by getters, so concurrent readers need outside serialisation.
 
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/GameObject/Component.h"
+#include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+
+// Bits handed to OnTransformChanged.
+enum TransformChangeMask : uint32_t
+{
+    kPositionChanged = 0x1,
+    kRotationChanged = 0x2,
+    kScaleChanged = 0x8,
+    kParentChanged = 0x20,
+    kExtraDataChanged = 0x40, // after load, and the rectangle updates of RectTransform
+    kSiblingOrderChanged = 0x80,
+    kChangedByAncestor = 0x100,
+};
+
+// Scale classification of a local scale or of a whole chain.
+enum TransformType : uint8_t
+{
+    kNoScaleTransformType = 0,
+    kUniformScaleTransformType = 1,
+    kNonUniformScaleTransformType = 2,
+    kOddNegativeScaleTransformType = 4,
+};
 
 class Transform : public Component
 {
@@ -15,16 +41,35 @@ class Transform : public Component
 
     typedef DynamicArray<LazyPtr<Transform>> Children;
 
-    // Change-mask bits recorded while a change was not yet announced.
-    enum ChangeMask : uint8_t
+    // SetParent flags.
+    enum SetParentOption
     {
-        kPositionChanged = 0x1,
-        kRotationChanged = 0x2,
-        kScaleChanged = 0x8,
+        kWorldPositionStays = 1,
+        kLocalPositionStays = 2,
     };
+
+    // Depth of one world-matrix rebuild done without recursion.
+    static constexpr int kMatrixChainLength = 32;
+    // Nested FindChildByPath calls beyond this give null.
+    static constexpr int kMaxPathNesting = 2000;
 
     Transform(MemoryLabel label, ObjectCreateMode mode);
     ~Transform() override;
+
+    void OnAfterLoad(int awakeMode) override;
+    // Repairs non-finite or zero poses and the parent/child links after loading.
+    void CheckConsistency() override;
+    // Identity pose; notifies with 0x0B when attached to a game object.
+    void Reset() override;
+    // 8 (OnTransformChanged) when a component of the game object handles that message.
+    int GetSupportedMessagesMask() override;
+    void OnSupportedMessagesChanged(int mask) override;
+
+    // Stored form: m_GameObject, "m_LocalRotation", "m_LocalPosition", "m_LocalScale", then, unless
+    // transfer flag 0x4000, "m_Children" and "m_Father".
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Hierarchy --------------------------------------------------------------------------------------
 
     // Resolved on use; null for a root.
     Transform* GetParent() const { return m_Father.Get(); }
@@ -33,30 +78,159 @@ class Transform : public Component
     // (a reference into a file that is not loaded).
     Transform* GetChildPtr(size_t index) const { return m_Children[index].Get(); }
     Transform& GetChild(size_t index) const { return *GetChildPtr(index); }
+    // Number of ancestors, 0 for a root.
+    int GetParentCount() const;
     // True when other is this transform or one of its ancestors.
     bool IsChildOf(const Transform& other) const;
 
+    // Re-parents under parent (null: root). kWorldPositionStays keeps the world pose, otherwise the local
+    // values stay. False, with nothing changed, when a game object involved is being destroyed, when an
+    // involved parent is being activated (logged), or when parent is this transform or a descendant.
+    bool SetParent(Transform* parent, int options = kWorldPositionStays);
+    // Leaves the parent's child list; the father link is kept. With notify, the hierarchy is told.
+    void RemoveFromParent(bool notify);
+    // Moves to index 0 of the parent's list (0x80 sent); nothing when already first.
+    void SetAsFirstSibling();
+
     // Raw hierarchy links without notification, for code that keeps the two-way invariant itself
-    // (merging duplicate transforms, loading).
+    // (merging duplicate transforms, loading, cloning).
     Children& GetChildrenInternal() { return m_Children; }
     void SetParentInternal(Transform* parent) { m_Father = LazyPtr<Transform>(parent); }
     // Position of child in the list, or -1. Entries are resolved while walking.
     int FindChild(const Transform& child) const;
     // Erases child's entry when present; later entries move down.
     void RemoveChild(const Transform& child);
-    // Leaves the parent's child list and clears the parent link.
+    // Leaves the parent's child list and becomes a root of its own, without notification.
     void RemoveFromParent();
 
+    // "a/b" relative to this transform; ".." is the parent; "/a/b" starts at an active root object.
+    // Null when nothing matches. Names compare case-sensitively.
+    Transform* FindChildByPath(const char* path);
+    // "a/b" or "/a/b" from the active game objects (tagged ones first); null when nothing matches.
+    static Transform* FindRootByPath(const char* path);
+
+    // Sends to this game object's components, then each descendant's, depth first.
+    void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+    void SendBeforeParentChanged();
+
+    // Change notification -----------------------------------------------------------------------------
+
+    // The only path by which changes are announced; reaches the whole subtree.
+    void SendTransformChanged(uint32_t mask);
+    // Invalidates the matrices of this transform and its subtree without sending anything.
+    void InvalidateCachedMatrices();
+    // Announces the bits recorded by the deferred setters (the first transform with pending bits on each
+    // branch covers its subtree).
+    void SendPendingChanges();
+
+    bool GetHasChanged() const { return m_HasChanged != 0; }
+    void SetHasChanged(bool changed) { m_HasChanged = changed ? 1 : 0; }
     bool GetWantsChangeMessage() const { return m_WantsChangeMessage != 0; }
     void SetWantsChangeMessage(bool wants) { m_WantsChangeMessage = wants ? 1 : 0; }
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
+    uint8_t GetLocalScaleType() const { return m_LocalScaleType; }
+    bool IsMatrixCacheValid() const { return m_MatrixValid != 0; }
+    void RecalculateScaleType();
 
     // The copy-state half of merging a duplicate transform into this one: takes the dropped one's local
-    // state and records position, rotation and scale as changed.
+    // pose and records position, rotation and scale as changed.
     void TakeLocalStateOf(const Transform& dropped);
 
+    // Local pose --------------------------------------------------------------------------------------
+
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    // Normalised; shorter than 1e-5 becomes the identity.
+    void SetLocalRotation(const Quaternionf& rotation);
+    // Degrees.
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    Vector3f GetLocalEulerAngles() const;
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+
+    // Deferred setters for animation: nothing sent, cache left stale until SendPendingChanges. Changes
+    // below 1e-5 (length of the difference) are ignored.
+    void SetLocalPositionDeferred(const Vector3f& position);
+    void SetLocalRotationDeferred(const Quaternionf& rotation);
+    void SetLocalScaleDeferred(const Vector3f& scale);
+
+    // World pose (walk the parent chain on every call; the matrix cache is not used) -----------------
+
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    // Also the world TransformType of the chain.
+    int GetPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScaleMatrix3x3() const;
+    Vector3f GetLossyScale() const;
+
+    void SetPosition(const Vector3f& position);
+    void SetPositionWithoutNotification(const Vector3f& position);
+    // Normalised; shorter than 1e-5 becomes the identity.
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationUnnormalized(const Quaternionf& rotation);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    // Chooses the local scale so the world rotation-and-scale comes as close to wanted as a diagonal local
+    // scale allows; call after the rotation was set. Nothing is sent.
+    void SetWorldRotationAndScale(const Matrix3x3f& wanted);
+    // World axis, radians; the world position stays.
+    void RotateAround(const Vector3f& worldAxis, float radians);
+    // Moves the transform so that its local point lands on the world point.
+    void MoveLocalPointTo(const Vector3f& worldPoint, const Vector3f& localPoint);
+    Vector3f GetPositionForLocalPointAt(const Vector3f& worldPoint, const Vector3f& localPoint) const;
+
+    Vector3f TransformPoint(const Vector3f& point) const;
+    // Scale components of magnitude 1e-5 or less invert to 0.
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+
+    // Matrices ------------------------------------------------------------------------------------------
+
+    // Translation x rotation (x scale unless the local scale type is 0); returns the local scale type.
+    int GetLocalMatrix(Matrix4x4f& out) const;
+    // From the cache, rebuilding the invalid part of the chain; returns the world TransformType.
+    int GetLocalToWorldMatrixAndType(Matrix4x4f& out);
+    Matrix4x4f GetLocalToWorldMatrix();
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    // The scale left after removing the world position and rotation; the identity without scale.
+    int GetWorldScaleMatrix(Matrix4x4f& out);
+    // For renderers: with non-uniform scale, matrix = position-rotation and scaleMatrix the rest; otherwise
+    // the full matrix, identity scale matrix and the product of the x scales as uniformScale.
+    int GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const;
+
 protected:
+    // Hooks of the rectangle transform around a re-parent that keeps the world pose, and when a merge
+    // copies the local position into it. Nothing here.
+    virtual void RecordRectBeforeParentChange() {}
+    virtual void RestoreRectAfterParentChange() {}
+    virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
+
+private:
+    void SetRotationRaw(const Quaternionf& rotation, bool normalize);
+    Transform* FindChildByPathImpl(const char* path);
+    static Transform* MatchRootPath(GameObject& gameObject, const char* segment, size_t segmentLength,
+                                    const char* rest, bool mustBeRoot);
+    int ResolveTransformType(int bits) const;
+    int ComputeDeepLocalToWorld(Matrix4x4f& out);
+    void RecalculateAndNotify(uint32_t mask);
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
+    uint8_t m_CachedWorldType;
+    uint8_t m_MatrixValid;
+    uint8_t m_HasChanged;
     uint8_t m_PendingChangeMask;
+    uint8_t m_LocalScaleType;
     uint8_t m_WantsChangeMessage;
     Children m_Children;
     LazyPtr<Transform> m_Father;
