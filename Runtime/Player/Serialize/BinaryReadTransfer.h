@@ -107,6 +107,21 @@ public:
         }
     }
 
+    template <class M> void TransferSTLStyleMap(M& data, TransferMetaFlags /*flags*/ = kMetaNone)
+    {
+        using Entry = std::pair<typename M::key_type, typename M::mapped_type>;
+        data.clear();
+        int32_t count = 0;
+        if (!ReadArrayCount(count, SerializeTraits<Entry>::kMinStoredSize))
+            return;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Entry entry{};
+            SerializeTraits<Entry>::Transfer(entry, *this);
+            data.insert(std::move(entry));
+        }
+    }
+
     template <class R> void TransferReference(R& reference) { reference.SetInstanceID(ReadReference()); }
 
     // size receives the stored byte count (0 with the corruption message when it cannot be right).

@@ -64,6 +64,14 @@ public:
         }
     }
 
+    template <class M> void TransferSTLStyleMap(M& data, TransferMetaFlags /*flags*/ = kMetaNone)
+    {
+        if (!WriteCount(data.size()))
+            return;
+        for (auto& entry : data)
+            SerializeTraits<std::remove_reference_t<decltype(entry)>>::Transfer(entry, *this);
+    }
+
     template <class R> void TransferReference(R& reference) { WriteReference(reference.GetInstanceID()); }
 
     void TransferTypelessDataSize(int32_t& size, const char* name = nullptr, TransferMetaFlags flags = kMetaNone);

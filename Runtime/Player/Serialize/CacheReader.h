@@ -89,8 +89,12 @@ public:
     {
         if (m_BlockEnd - m_Cursor >= static_cast<ptrdiff_t>(sizeof(T)))
         {
-            std::memcpy(&value, m_Cursor, sizeof(T));
+            // Copied through a local: the typed store that follows cannot alias the cursor, so loops
+            // of field reads keep it in a register.
+            T local;
+            std::memcpy(&local, m_Cursor, sizeof(T));
             m_Cursor += sizeof(T);
+            value = local;
             return;
         }
         ReadAcrossBlocks(&value, sizeof(T));
@@ -106,10 +110,12 @@ public:
     // n is at most one block.
     void ReadAcrossBlocks(void* destination, size_t n);
     void Skip(uint64_t n);
-    // Moves the absolute position to the next multiple of 4.
+    // Moves the absolute position to the next multiple of 4 (not after a failed bounds check: the
+    // cursor then stays where the fault was found).
     void Align()
     {
-        m_Cursor = m_BlockFirst + ((m_Cursor - m_BlockFirst + 3) & ~ptrdiff_t(3));
+        if (!m_OutOfBounds)
+            m_Cursor = m_BlockFirst + ((m_Cursor - m_BlockFirst + 3) & ~ptrdiff_t(3));
     }
     void SetPosition(uint64_t position);
     uint64_t GetPosition() const

@@ -2,6 +2,8 @@
 // The reference pass: hands every object reference a transfer routine names to a GenerateIDFunctor as
 // (instance ID, effective meta flags). With write-back the functor's result is stored into the
 // reference; without it the pass only reports IDs and never changes a field.
+#include <vector>
+
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 
 #include "Runtime/Player/Serialize/TransferBase.h"
@@ -66,6 +68,31 @@ public:
         {
             for (auto& element : data)
                 SerializeTraits<Element>::Transfer(element, *this);
+        }
+    }
+
+    template <class M> void TransferSTLStyleMap(M& data, TransferMetaFlags /*flags*/ = kMetaNone)
+    {
+        using Key = typename M::key_type;
+        using Entry = std::pair<Key, typename M::mapped_type>;
+        if constexpr (SerializeTraits<Key>::kMightContainReference)
+        {
+            // Rewritten keys change the order: take the entries out, remap, put them back.
+            if (m_WriteBack)
+            {
+                std::vector<Entry> entries(data.begin(), data.end());
+                for (Entry& entry : entries)
+                    SerializeTraits<Entry>::Transfer(entry, *this);
+                data.clear();
+                for (Entry& entry : entries)
+                    data.insert(std::move(entry));
+                return;
+            }
+        }
+        if constexpr (SerializeTraits<Entry>::kMightContainReference)
+        {
+            for (auto& entry : data)
+                SerializeTraits<std::remove_reference_t<decltype(entry)>>::Transfer(entry, *this);
         }
     }
 

@@ -3,6 +3,8 @@
 //   - a scalar (bool, char, 8/16/32/64-bit integers, float, double), stored packed and little-endian;
 //   - a string (anything with c_str(), data(), size() and resize()): int32 length, bytes, then Align;
 //   - an array (anything with value_type, size(), resize(), begin() and end()): int32 count, elements;
+//   - a map (std::map, std::multimap...): int32 count, then each entry as a pair (key, value);
+//   - a std::pair: first, then second;
 //   - an object reference (see TransferableReference): two int32, file ID then path ID;
 //   - a class or value structure with `static const char* GetTypeString()` and a member
 //     `template <class TransferFunction> void Transfer(TransferFunction& transfer)`.
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/Player/Serialize/TransferFlags.h"
 
@@ -36,7 +39,26 @@ concept TransferableString = requires(T& s, const T& constS, size_t n) {
 };
 
 template <class T>
-concept TransferableArray = !TransferableString<T> && requires(T& a, const T& constA, size_t n) {
+concept TransferableMap = requires(T& m, const T& constM) {
+    typename T::key_type;
+    typename T::mapped_type;
+    { constM.size() } -> std::convertible_to<size_t>;
+    m.clear();
+    m.insert(std::declval<std::pair<typename T::key_type, typename T::mapped_type>>());
+    m.begin();
+    m.end();
+};
+
+template <class T>
+concept TransferablePair = requires(T& p) {
+    typename T::first_type;
+    typename T::second_type;
+    p.first;
+    p.second;
+};
+
+template <class T>
+concept TransferableArray = !TransferableString<T> && !TransferableMap<T> && requires(T& a, const T& constA, size_t n) {
     typename T::value_type;
     { constA.size() } -> std::convertible_to<size_t>;
     a.resize(n);
@@ -130,6 +152,37 @@ template <TransferableArray T> struct SerializeTraits<T>
     template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, kMetaNone);
+    }
+};
+
+template <TransferablePair T> struct SerializeTraits<T>
+{
+    using First = std::remove_const_t<typename T::first_type>;
+    using Second = typename T::second_type;
+    static const char* GetTypeString() { return "pair"; }
+    static constexpr bool kMightContainReference =
+        SerializeTraits<First>::kMightContainReference || SerializeTraits<Second>::kMightContainReference;
+    static constexpr size_t kMinStoredSize = SerializeTraits<First>::kMinStoredSize + SerializeTraits<Second>::kMinStoredSize;
+    static constexpr bool kIsPlainScalar = false;
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
+    {
+        // A map's key is const; only the write and reference passes see map entries in place, and
+        // neither changes a key (the reference pass rebuilds maps whose keys it rewrites).
+        transfer.Transfer(const_cast<First&>(data.first), "first");
+        transfer.Transfer(data.second, "second");
+    }
+};
+
+template <TransferableMap T> struct SerializeTraits<T>
+{
+    using Entry = std::pair<typename T::key_type, typename T::mapped_type>;
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool kMightContainReference = SerializeTraits<Entry>::kMightContainReference;
+    static constexpr size_t kMinStoredSize = 4;
+    static constexpr bool kIsPlainScalar = false;
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleMap(data, kMetaNone);
     }
 };
 

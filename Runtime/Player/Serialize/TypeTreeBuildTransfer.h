@@ -51,6 +51,16 @@ public:
         EndArrayNode();
     }
 
+    template <class M> void TransferSTLStyleMap(M& /*data*/, TransferMetaFlags flags)
+    {
+        std::pair<typename M::key_type, typename M::mapped_type> entry{};
+        BeginArrayNode("Array", "Array", nullptr, flags);
+        ++m_AddressFreeDepth;
+        Transfer(entry, "data", kMetaNone);
+        --m_AddressFreeDepth;
+        EndArrayNode();
+    }
+
     template <class R> void TransferReference(R& /*reference*/) { AddReferenceNodes(); }
 
     void TransferTypelessDataSize(int32_t& size, const char* name, TransferMetaFlags flags);

@@ -118,6 +118,7 @@ TEST(BufferedCacheReader, ReadPastTheRangeLogsOnceAndZeroesEveryLaterRead)
     reader.Read(out.data(), out.size());
     EXPECT_EQ(out, std::vector<uint8_t>(300, 0));
     reader.Skip(4);
+    reader.Align();
     EXPECT_TRUE(reader.IsOutOfBounds());
     EXPECT_EQ(log.Count(), 1u);
     EXPECT_EQ(reader.End(), 98u);

@@ -168,6 +168,12 @@ struct TestRef
     static const char* GetTypeString() { return "PPtr<Object>"; }
 };
 
+// A reference usable as an ordered map key.
+struct TestRefKey : TestRef
+{
+    bool operator<(const TestRefKey& other) const { return instanceID < other.instanceID; }
+};
+
 struct SmallClass
 {
     bool m_Enabled = false;

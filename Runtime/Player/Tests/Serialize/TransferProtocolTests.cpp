@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 
 #include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
 
@@ -295,7 +297,7 @@ TEST(TransferProtocol, CompareTypeTreesLooksOnlyAtTheStoredForm)
         {"type", [](TypeTreeNode& t) { t.m_Children.front().m_Type = "UInt8"; }, false},
         {"byte size", [](TypeTreeNode& t) { t.m_Children.front().m_ByteSize = 4; }, false},
         {"child count", [](TypeTreeNode& t) { t.m_Children.pop_back(); }, false},
-        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name = "x"; }, false},
+        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name.push_back('x'); }, false},
     };
     for (const Case& c : cases)
     {
@@ -405,4 +407,79 @@ TEST(TransferProtocol, SingleReferenceEntryPushesAndPopsItsFlags)
     EXPECT_EQ(functor.seen, (std::vector<std::pair<int32_t, uint32_t>>{{-20, 0x10041}}));
     EXPECT_EQ(ref.instanceID, -1020);
     EXPECT_EQ(transfer.GetMetaFlagDepth(), 1u);
+}
+
+namespace
+{
+struct WithMaps
+{
+    std::map<std::string, int32_t> m_Scores;
+    std::multimap<int32_t, TestRef> m_Targets;
+    std::map<TestRefKey, int32_t> m_ByObject;
+    static const char* GetTypeString() { return "WithMaps"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Scores, "m_Scores");
+        transfer.Transfer(m_Targets, "m_Targets");
+        transfer.Transfer(m_ByObject, "m_ByObject");
+    }
+};
+} // namespace
+
+TEST(TransferProtocol, MapsAreArraysOfPairs)
+{
+    WithMaps object;
+    object.m_Scores = {{"b", 2}, {"a", 1}};
+    object.m_Targets = {{1, {-4}}, {1, {-6}}};
+    object.m_ByObject = {{{-8}, 80}, {{-2}, 20}};
+    std::vector<uint8_t> bytes = WriteToBytes(object);
+    // 4 + ("a": 4 + 4 + 4) + ("b": 12) | 4 + 2 x 12 | 4 + 2 x 12
+    ASSERT_EQ(bytes.size(), 28u + 28u + 28u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16),
+              (std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 'a', 0, 0, 0, 1, 0, 0, 0}));
+    WithMaps copy;
+    copy.m_Scores = {{"old", 9}};
+    EXPECT_EQ(ReadFromBytes(copy, bytes), bytes.size());
+    EXPECT_EQ(copy.m_Scores, object.m_Scores);
+    ASSERT_EQ(copy.m_Targets.size(), 2u);
+    EXPECT_EQ(copy.m_Targets.begin()->second.instanceID, -4);
+    EXPECT_EQ(copy.m_ByObject.begin()->first.instanceID, -8);
+
+    TypeTreeNode root = BuildTypeTree(object);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Scores")->m_Type, "map");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Scores.Array.data")->m_Type, "pair");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Scores.Array.data.first")->m_Type, "string");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Targets.Array.data.second")->m_Type, "PPtr<Object>");
+
+    // Remapping rewrites values in place and rebuilds maps whose keys change.
+    RecordingFunctor functor;
+    RemapPPtrTransfer remap(kTransferNone, true);
+    remap.SetGenerateIDFunctor(&functor);
+    remap.TransferRoot(copy, "WithMaps");
+    EXPECT_EQ(functor.seen.size(), 4u);
+    EXPECT_EQ(copy.m_Targets.begin()->second.instanceID, -1004);
+    EXPECT_EQ(copy.m_ByObject.begin()->first.instanceID, -1008);
+    EXPECT_EQ(copy.m_ByObject.begin()->second, 80);
+}
+
+// Every field crosses block boundaries somewhere when blocks are this small; the stored bytes and the
+// values read back must not depend on the block size.
+TEST(TransferProtocol, StoredFormDoesNotDependOnTheBlockSize)
+{
+    WithStructs object;
+    object.m_Offset = {1.5f, -2.0f};
+    object.m_Points = {{1, 2}, {3, 4}, {5, 6}};
+    object.m_Refs = {{-12}, {0}, {-14}};
+    object.m_Names = {"a", "", "abcdefghijk"};
+    const std::vector<uint8_t> reference = WriteToBytes(object, kTransferNone, 256);
+    for (uint64_t blockSize : {4u, 8u, 12u, 20u, 36u})
+    {
+        std::vector<uint8_t> bytes = WriteToBytes(object, kTransferNone, blockSize);
+        EXPECT_EQ(bytes, reference) << blockSize;
+        WithStructs copy;
+        EXPECT_EQ(ReadFromBytes(copy, reference, kTransferNone, blockSize), reference.size()) << blockSize;
+        EXPECT_EQ(copy.m_Names, object.m_Names) << blockSize;
+        EXPECT_EQ(copy.m_Points[2].x, 5.0f) << blockSize;
+        EXPECT_EQ(copy.m_Refs[0].instanceID, -12) << blockSize;
+    }
 }

@@ -1,0 +1,766 @@
+#include "Runtime/Foundation/GameObject/GameObject.h"
+
+#include <algorithm>
+
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+
+namespace
+{
+ActiveGameObjectLists* s_ActiveGameObjectLists = nullptr;
+MessageHandlerTable* s_MessageHandlerTable = nullptr;
+MessageForwarders* s_MessageForwarders = nullptr;
+int s_HighestComponentClassID = -1;
+AwakeQueuedObjectsFunction s_AwakeQueuedObjects = nullptr;
+
+bool IsTransformClass(int classID)
+{
+    return classID == ClassID::Transform || classID == ClassID::RectTransform;
+}
+
+void LinkAtFront(GameObjectListNode& head, GameObjectListNode& node)
+{
+    node.next = head.next;
+    node.previous = &head;
+    head.next->previous = &node;
+    head.next = &node;
+}
+
+void Unlink(GameObjectListNode& node)
+{
+    node.previous->next = node.next;
+    node.next->previous = node.previous;
+    node.next = nullptr;
+    node.previous = nullptr;
+}
+
+void AwakeInQueueOrder(const int* instanceIDs, size_t count, int awakeMode)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Object* object = Object::LookupInstanceID(instanceIDs[i]))
+            object->OnAfterLoad(awakeMode);
+}
+
+void GrowForwarders(int classID)
+{
+    if (s_MessageForwarders == nullptr)
+        s_MessageForwarders = KAVRA_NEW(MessageForwarders, kMemNewDelete)();
+    size_t wanted = size_t(std::max(classID, GetHighestComponentClassID())) + 1;
+    if (s_MessageForwarders->size() < wanted)
+        s_MessageForwarders->resize(wanted);
+}
+} // namespace
+
+ActiveGameObjectLists* GetActiveGameObjectLists()
+{
+    return s_ActiveGameObjectLists;
+}
+
+void SetAwakeQueuedObjectsFunction(AwakeQueuedObjectsFunction function)
+{
+    s_AwakeQueuedObjects = function;
+}
+
+int GetHighestComponentClassID()
+{
+    if (s_HighestComponentClassID < 0)
+    {
+        std::vector<int> components;
+        Object::FindAllDerivedClasses(ClassID::Component, components, false);
+        s_HighestComponentClassID = components.empty() ? 0 : components.back();
+    }
+    return s_HighestComponentClassID;
+}
+
+// Class set-up
+// ------------------------------------------------------------------------------------------------
+
+GameObject::GameObject(MemoryLabel label, ObjectCreateMode mode)
+    : EditorExtension(label, mode), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(false),
+      m_IsActiveCached(kActiveCacheNotComputed), m_IsDestroying(false), m_ActivationGuard(false),
+      m_SupportedMessages(0)
+{
+    m_Name.InitEmpty();
+    m_ActiveListNode.owner = this;
+}
+
+GameObject::~GameObject()
+{
+    LeaveActiveList();
+    m_Name.Release();
+    m_Component.clear_dealloc();
+}
+
+void GameObject::InitializeClass()
+{
+    if (s_ActiveGameObjectLists != nullptr)
+        return;
+    s_ActiveGameObjectLists = KAVRA_NEW(ActiveGameObjectLists, kMemBaseObject)();
+    SetDestroyObjectImmediateFunction(&DestroyObjectImmediateChecked);
+    for (GameObjectListNode& head : s_ActiveGameObjectLists->heads)
+    {
+        head.next = &head;
+        head.previous = &head;
+    }
+}
+
+void GameObject::CleanupClass()
+{
+    if (s_ActiveGameObjectLists != nullptr)
+    {
+        for (GameObjectListNode& head : s_ActiveGameObjectLists->heads)
+        {
+            GameObjectListNode* node = head.next;
+            while (node != &head)
+            {
+                GameObjectListNode* next = node->next;
+                node->next = nullptr;
+                node->previous = nullptr;
+                node = next;
+            }
+        }
+        KAVRA_DELETE(s_ActiveGameObjectLists, kMemBaseObject);
+        s_ActiveGameObjectLists = nullptr;
+        SetDestroyObjectImmediateFunction(nullptr);
+    }
+    KAVRA_DELETE(s_MessageHandlerTable, kMemNewDelete);
+    s_MessageHandlerTable = nullptr;
+    KAVRA_DELETE(s_MessageForwarders, kMemNewDelete);
+    s_MessageForwarders = nullptr;
+    s_HighestComponentClassID = -1;
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+// Names, flags, layer, tag
+// --------------------------------------------------------------------------------------
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.Set(name != nullptr ? name : "", GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component.Get())
+            component->SetHideFlags(flags);
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (uint32_t(layer) >= uint32_t(kLayerCount))
+    {
+        LogEngineMessage(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, "", 915,
+            kLogError, 0);
+        return;
+    }
+    m_Layer = uint32_t(layer);
+    SendMessage(EngineMessages::kLayersChanged);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    UpdateActiveListMembership();
+    SendMessage(EngineMessages::kLayersChanged);
+}
+
+// Component list
+// --------------------------------------------------------------------------------------------------
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].component.Get() == component)
+            return int(i);
+    return -1;
+}
+
+Transform* GameObject::GetTransformPtr() const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (IsTransformClass(m_Component[i].classID))
+            return static_cast<Transform*>(m_Component[i].component.Get());
+    return nullptr;
+}
+
+Component* GameObject::FindComponentExactClass(int classID) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].classID == classID)
+            return m_Component[i].component.Get();
+    return nullptr;
+}
+
+Component* GameObject::FindComponentDerivedFrom(int classID) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            return m_Component[i].component.Get();
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            ++count;
+    return count;
+}
+
+Component* GameObject::FindConflictingComponent(int classID) const
+{
+    const ComponentClassIDList& conflicts = FindConflictingComponents(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        for (int conflicting : conflicts)
+            if (Object::IsDerivedFromClassID(m_Component[i].classID, conflicting))
+                return m_Component[i].component.Get();
+    return nullptr;
+}
+
+void GameObject::AppendComponentRecord(Component& component)
+{
+    ComponentPair& pair = m_Component.emplace_back();
+    pair.classID = component.GetClassID();
+    pair.component = LazyPtr<Component>(&component);
+    component.SetGameObjectInternal(this);
+}
+
+void GameObject::AttachComponent(Component& component)
+{
+    AppendComponentRecord(component);
+    component.SetHideFlags(GetHideFlags());
+    component.OnAfterLoad(IsActiveInHierarchy() ? 8 : 0);
+    SendMessage(EngineMessages::kDidAddComponent, &component, ClassID::Component);
+    RefreshSupportedMessages();
+}
+
+void GameObject::RemoveComponentRecord(int index)
+{
+    m_Component.erase(m_Component.begin() + index);
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[size_t(index)].component.Get();
+    RemoveComponentRecord(index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    RefreshSupportedMessages();
+}
+
+void GameObject::SwapComponents(int a, int b)
+{
+    std::swap(m_Component[size_t(a)], m_Component[size_t(b)]);
+}
+
+// Activation
+// --------------------------------------------------------------------------------------------------------
+
+bool GameObject::IsActiveInHierarchy() const
+{
+    if (m_IsActiveCached != kActiveCacheNotComputed)
+        return m_IsActiveCached != 0;
+    m_IsActiveCached = (m_IsActive && !IsPersistent()) ? 1 : 0;
+    Transform* transform = GetTransformPtr();
+    if (transform != nullptr)
+    {
+        Transform* parent = transform->GetParent();
+        if (parent != nullptr)
+        {
+            GameObject* parentObject = parent->GetGameObjectPtr();
+            m_IsActiveCached =
+                (m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy()) ? 1
+                                                                                                          : 0;
+        }
+    }
+    return m_IsActiveCached != 0;
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    m_IsActive = true;
+    PropagateActivation(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(int operation)
+{
+    if (IsActiveInHierarchy())
+    {
+        m_IsActive = false;
+        PropagateActivation(operation);
+    }
+    else
+    {
+        m_IsActive = false;
+    }
+}
+
+void GameObject::RecheckActivation()
+{
+    if (m_IsActiveCached != kActiveCacheNotComputed)
+        PropagateActivation(kNormalDeactivate);
+}
+
+// The components queued during one activation, awakened after the whole subtree was walked.
+struct GameObject::ActivationQueue
+{
+    DynamicArray<int> instanceIDs{kMemTempAlloc};
+};
+
+void GameObject::PropagateActivation(int operation)
+{
+    ActivationQueue queue;
+    ActivateAwakeRecursively(operation, queue);
+    AwakeQueuedObjectsFunction awake =
+        s_AwakeQueuedObjects != nullptr ? s_AwakeQueuedObjects : &AwakeInQueueOrder;
+    awake(queue.instanceIDs.data(), queue.instanceIDs.size(), 8);
+}
+
+void GameObject::ActivateAwakeRecursively(int operation, ActivationQueue& queue)
+{
+    if (m_ActivationGuard)
+    {
+        LogEngineMessage("GameObject is already being activated or deactivated.", 0, "", 184, kLogError,
+                         GetInstanceID());
+        return;
+    }
+    m_ActivationGuard = true;
+
+    bool state;
+    bool changed;
+    if (m_IsActiveCached == kActiveCacheNotComputed)
+    {
+        state = IsActiveInHierarchy();
+        changed = true;
+    }
+    else
+    {
+        bool previous = m_IsActiveCached != 0;
+        m_IsActiveCached = kActiveCacheNotComputed;
+        state = IsActiveInHierarchy();
+        changed = previous != state;
+    }
+
+    // Children before this object's own components.
+    if (Transform* transform = GetTransformPtr())
+    {
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                child->ActivateAwakeRecursively(operation, queue);
+    }
+
+    if (changed)
+    {
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].component.Get();
+            if (component == nullptr)
+                continue;
+            if (state)
+            {
+                component->SetGameObjectInternal(this);
+                queue.instanceIDs.push_back(component->GetInstanceID());
+            }
+            else
+            {
+                component->Deactivate(operation);
+            }
+        }
+        if (state)
+            UpdateActiveListMembership();
+        else
+            LeaveActiveList();
+    }
+    m_ActivationGuard = false;
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component.Get())
+            component->OnWillDestroyComponent();
+}
+
+// Supported messages and the active lists
+// ------------------------------------------------------------------------
+
+void GameObject::RefreshSupportedMessages()
+{
+    uint32_t previous = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component.Get())
+            mask |= uint32_t(component->GetSupportedMessagesMask());
+    m_SupportedMessages = mask;
+    if (mask != previous)
+        ComponentMaskChanged();
+}
+
+void GameObject::ComponentMaskChanged()
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component.Get())
+            component->OnSupportedMessagesChanged(int(m_SupportedMessages));
+}
+
+void GameObject::LeaveActiveList()
+{
+    if (m_ActiveListNode.IsInList())
+        Unlink(m_ActiveListNode);
+}
+
+void GameObject::UpdateActiveListMembership()
+{
+    LeaveActiveList();
+    if (s_ActiveGameObjectLists == nullptr || !IsActiveInHierarchy())
+        return;
+    int list = m_Tag != 0 ? ActiveGameObjectLists::kTaggedList : ActiveGameObjectLists::kUntaggedList;
+    LinkAtFront(s_ActiveGameObjectLists->heads[list], m_ActiveListNode);
+}
+
+void GameObject::OnAfterLoad(int awakeMode)
+{
+    Super::OnAfterLoad(awakeMode);
+    RefreshSupportedMessages();
+    UpdateActiveListMembership();
+}
+
+// Engine messages
+// -------------------------------------------------------------------------------------------------
+
+void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandlerTable* table = s_MessageHandlerTable;
+    if (table == nullptr || message.messageID < 0)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        int classID = m_Component[i].classID;
+        if (!table->HasMessageCallback(classID, message.messageID))
+            continue;
+        Component* component = m_Component[i].component.Get();
+        if (component != nullptr)
+            table->HandleMessage(component, classID, message.messageID, data);
+    }
+}
+
+void GameObject::SendMessage(const MessageIdentifier& message)
+{
+    MessageData data;
+    SendMessageToComponents(message, data);
+}
+
+void GameObject::SendMessage(const MessageIdentifier& message, int value)
+{
+    MessageData data;
+    data.SetInt(value, kMessageParamInt);
+    SendMessageToComponents(message, data);
+}
+
+void GameObject::SendMessage(const MessageIdentifier& message, Object* object, int classID)
+{
+    MessageData data;
+    data.SetObject(object, classID);
+    SendMessageToComponents(message, data);
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
+{
+    const MessageHandlerTable* table = s_MessageHandlerTable;
+    if (table == nullptr || message.messageID < 0)
+        return false;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        int classID = m_Component[i].classID;
+        if (!table->HasMessageCallback(classID, message.messageID))
+            continue;
+        Component* component = m_Component[i].component.Get();
+        if (component != nullptr && table->WillHandleMessage(component, classID, message.messageID))
+            return true;
+    }
+    return false;
+}
+
+void SendMessageIfHandled(Object& receiver, const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandlerTable* table = GameObject::GetMessageHandlerTable();
+    if (table == nullptr)
+        return;
+    int classID = receiver.GetCachedClassID();
+    if (table->HasMessageCallback(classID, message.messageID))
+        table->HandleMessage(&receiver, classID, message.messageID, data);
+}
+
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message,
+                                        MessageHandlerFunction handler, int parameterClassID)
+{
+    GrowForwarders(classID);
+    (*s_MessageForwarders)[size_t(classID)].RegisterMessageCallback(message.messageID, handler,
+                                                                    parameterClassID);
+}
+
+void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
+                                            MessageCanHandleFunction canHandle)
+{
+    GrowForwarders(classID);
+    (*s_MessageForwarders)[size_t(classID)].RegisterAllMessagesCallback(handler, canHandle);
+}
+
+void GameObject::CreateMessageHandlerTable()
+{
+    if (s_MessageHandlerTable == nullptr)
+        s_MessageHandlerTable = KAVRA_NEW(MessageHandlerTable, kMemNewDelete)();
+    if (s_MessageForwarders == nullptr)
+        s_MessageForwarders = KAVRA_NEW(MessageForwarders, kMemNewDelete)();
+    s_MessageHandlerTable->Initialize();
+}
+
+void GameObject::InitializeMessageHandlers()
+{
+    if (s_MessageHandlerTable == nullptr)
+        CreateMessageHandlerTable();
+    int highest = -1;
+    for (int classID = 0; classID < kClassIDCount; ++classID)
+        if (Object::IsClassRegistered(classID))
+            highest = classID;
+    size_t count = size_t(std::max(highest, 0)) + 1;
+    if (s_MessageForwarders->size() < count)
+        s_MessageForwarders->resize(count);
+
+    MessageForwarders& forwarders = *s_MessageForwarders;
+    for (size_t classID = 0; classID < forwarders.size(); ++classID)
+    {
+        if (!Object::IsClassRegistered(int(classID)))
+            continue;
+        for (int ancestor = Object::GetBaseClassID(int(classID)); ancestor != 0;
+             ancestor = Object::GetBaseClassID(ancestor))
+        {
+            if (size_t(ancestor) < forwarders.size())
+                forwarders[classID].AddBaseMessages(forwarders[size_t(ancestor)]);
+        }
+    }
+    s_MessageHandlerTable->ResolveCallbacks(forwarders);
+    forwarders.clear();
+}
+
+MessageHandlerTable* GameObject::GetMessageHandlerTable()
+{
+    return s_MessageHandlerTable;
+}
+
+// Loading
+// ----------------------------------------------------------------------------------------------------------
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        int instanceID = m_Component[i].component.GetInstanceID();
+        if (IsObjectAvailable(instanceID))
+        {
+            ++i;
+            continue;
+        }
+        LogEngineMessage(
+            FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
+                         Object::ClassIDToString(m_Component[i].classID).c_str()),
+            0, "", 843, kLogError, GetInstanceID());
+        RemoveComponentRecord(int(i));
+    }
+
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component.Get();
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component.Get();
+        if (component == nullptr)
+        {
+            LogEngineMessage(EngineString("Failed to load component (") +
+                                 Object::ClassIDToString(m_Component[i].classID).c_str() + ")! Removing it!",
+                             0, "", 888, kLogError, GetInstanceID());
+            RemoveComponentRecord(int(i));
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+        {
+            ++i;
+            continue;
+        }
+        if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            LogEngineMessage(EngineString("Component (") + component->GetClassName().c_str() +
+                                 ") has a broken GameObject reference. Fixing!",
+                             0, "", 877, kLogError, GetInstanceID());
+            ++i;
+            continue;
+        }
+        LogEngineMessage(EngineString("Failed to load component (") + component->GetClassName().c_str() +
+                             ")! Removing it!",
+                         0, "", 882, kLogError, GetInstanceID());
+        component->SetHideFlags(kHideInHierarchy | kDontSave | kNotEditable);
+        RemoveComponentRecord(int(i));
+    }
+
+    EnsureTransformFirst(false, false);
+}
+
+void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
+{
+    Transform* kept = nullptr;
+    bool classConflictResolved = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (!IsTransformClass(m_Component[i].classID))
+        {
+            ++i;
+            continue;
+        }
+        Transform* found = static_cast<Transform*>(m_Component[i].component.Get());
+        if (found == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        if (kept == nullptr)
+        {
+            kept = found;
+            ++i;
+            continue;
+        }
+        if (!alsoPersistent && IsPersistent())
+            return;
+
+        Transform* dropped = found;
+        bool classesDiffer = kept->GetClassID() != found->GetClassID();
+        if (classesDiffer && !classConflictResolved)
+        {
+            classConflictResolved = true;
+            bool keepFirst = kept->GetClassID() == ClassID::RectTransform && !preferLater;
+            if (!keepFirst)
+            {
+                dropped = kept;
+                kept = found;
+            }
+        }
+        MergeDuplicateTransform(*dropped, *kept, classesDiffer);
+        RemoveComponentRecord(GetComponentIndex(dropped));
+        dropped->SetGameObjectInternal(nullptr);
+        DestroySingleObject(dropped);
+        // Whether the removed record was this one or the kept one before it, the record after this one
+        // has moved to index i.
+    }
+
+    if (kept == nullptr)
+    {
+        LogEngineMessage("Transform component could not be found on game object. Adding one!", 0, "", 814,
+                         kLogError, GetInstanceID());
+        kept = static_cast<Transform*>(AddComponent(*this, ClassID::Transform, nullptr, nullptr));
+        if (kept == nullptr)
+            return;
+    }
+    int index = GetComponentIndex(kept);
+    if (index > 0)
+        SwapComponents(0, index);
+}
+
+void GameObject::MergeDuplicateTransform(Transform& dropped, Transform& kept, bool copyState)
+{
+    kept.SetWantsChangeMessage(dropped.GetWantsChangeMessage());
+
+    if (Transform* parent = dropped.GetParent())
+    {
+        dropped.SetParentInternal(nullptr);
+        Transform::Children& siblings = parent->GetChildrenInternal();
+        int entry = parent->FindChild(dropped);
+        if (entry >= 0)
+        {
+            if (kept.GetParent() != nullptr)
+                siblings.erase(siblings.begin() + entry);
+            else
+            {
+                siblings[size_t(entry)] = LazyPtr<Transform>(&kept);
+                kept.SetParentInternal(parent);
+            }
+        }
+    }
+
+    Transform::Children& children = dropped.GetChildrenInternal();
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        Transform* child = children[i].Get();
+        if (child == nullptr || kept.FindChild(*child) >= 0)
+            continue;
+        child->SetParentInternal(&kept);
+        kept.GetChildrenInternal().push_back(LazyPtr<Transform>(child));
+    }
+    children.clear_dealloc();
+
+    if (copyState)
+        kept.TakeLocalStateOf(dropped);
+}
+
+// Stored form
+// -------------------------------------------------------------------------------------------------------
+
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (!transfer.IsInMemoryCopy())
+        transfer.Transfer(m_Component, "m_Component", kGameObjectLinkMetaFlags);
+    if constexpr (!TransferFunction::IsRemappingReferences())
+    {
+        transfer.Transfer(m_Layer, "m_Layer");
+        TempString name(m_Name.c_str());
+        transfer.Transfer(name, "m_Name");
+        if constexpr (TransferFunction::IsReading())
+            m_Name.Set(name.c_str(), GetMemoryLabel());
+        transfer.Transfer(m_Tag, "m_Tag");
+        transfer.Transfer(m_IsActive, "m_IsActive");
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+
+void RegisterGameObjectClasses()
+{
+    RegisterClassCallbacks(ClassID::GameObject, &GameObject::RegisterClass, &GameObject::InitializeClass,
+                           nullptr, &GameObject::CleanupClass);
+    RegisterClassCallbacksOf<Component>();
+    RegisterClassCallbacksOf<Transform>();
+}

@@ -1,0 +1,545 @@
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+
+namespace
+{
+const ComponentScriptingHooks* s_ScriptingHooks = nullptr;
+
+constexpr char kEngineNamespacePrefix[] = "KavraEngine.";
+constexpr size_t kEngineNamespacePrefixLength = sizeof(kEngineNamespacePrefix) - 1;
+
+struct ComponentToAdd
+{
+    int classID;
+    ScriptingClass* scriptClass;
+};
+typedef DynamicArray<ComponentToAdd> ComponentsToAdd;
+
+void SetError(EngineString* error, const EngineString& text)
+{
+    if (error != nullptr)
+        *error = text;
+}
+
+const char* ClassName(int classID)
+{
+    return Object::ClassIDToString(classID).c_str();
+}
+
+bool PendingDerivesFrom(const ComponentsToAdd& pending, int classID)
+{
+    for (const ComponentToAdd& entry : pending)
+        if (Object::IsDerivedFromClassID(entry.classID, classID))
+            return true;
+    return false;
+}
+
+// An abstract required class cannot be created for the caller: name the concrete classes instead.
+bool CheckRequiredClassIsConcrete(GameObject& gameObject, int requiredClassID, EngineString* error)
+{
+    const ClassInfo* info = Object::GetClassInfo(requiredClassID);
+    if (info == nullptr || !info->isAbstract)
+        return true;
+    std::vector<int> concrete;
+    Object::FindAllDerivedClasses(requiredClassID, concrete, true);
+    EngineString names;
+    for (size_t i = 0; i < concrete.size(); ++i)
+    {
+        if (i > 0)
+            names += " or ";
+        names += "'";
+        names += ClassName(concrete[i]);
+        names += "'";
+    }
+    SetError(error, FormatString(
+                        "Adding component failed. Add required component of type %s to the game object '%s' "
+                        "first.",
+                        names.c_str(), gameObject.GetName()));
+    return false;
+}
+
+bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
+                            ComponentsToAdd& pending, ComponentsToAdd& creation, EngineString* error)
+{
+    const char* className = ClassName(classID);
+    const char* objectName = gameObject.GetName();
+
+    if (!Object::IsDerivedFromClassID(classID, ClassID::Component))
+    {
+        SetError(error,
+                 FormatString("Can't add component because '%s' is not derived from Component.", className));
+        return false;
+    }
+    if (Component* existing = gameObject.FindConflictingComponent(classID))
+    {
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
+                              "derived component!",
+                              className, objectName, existing->GetClassName().c_str()));
+        return false;
+    }
+    const ComponentClassIDList conflicts = FindConflictingComponents(classID);
+    for (const ComponentToAdd& entry : pending)
+    {
+        for (int conflicting : conflicts)
+        {
+            if (!Object::IsDerivedFromClassID(entry.classID, conflicting))
+                continue;
+            SetError(error,
+                     FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived "
+                                  "component!",
+                                  className, objectName, ClassName(conflicting)));
+            return false;
+        }
+    }
+    if (gameObject.CountDerivedComponents(classID) > 0 && !DoesComponentAllowMultipleInclusion(classID))
+    {
+        SetError(error, FormatString(
+                            "Can't add component '%s' to %s because such a component is already added to the "
+                            "game object!",
+                            className, objectName));
+        return false;
+    }
+    const ClassInfo* info = Object::GetClassInfo(classID);
+    if (info != nullptr && info->isAbstract)
+    {
+        SetError(error, FormatString(
+                            "Cannot add component of type '%s' because it is abstract. Add component of type "
+                            "that is derived from '%s' instead.",
+                            className, className));
+        return false;
+    }
+
+    pending.push_back(ComponentToAdd{classID, scriptClass});
+
+    const ComponentClassIDList requirements = FindComponentRequirements(classID);
+    for (int required : requirements)
+    {
+        if (gameObject.FindComponentDerivedFrom(required) != nullptr || PendingDerivesFrom(pending, required))
+            continue;
+        if (!CheckRequiredClassIsConcrete(gameObject, required, error))
+            return false;
+        if (!CollectComponentsToAdd(gameObject, required, nullptr, pending, creation, error))
+            return false;
+    }
+
+    creation.push_back(ComponentToAdd{classID, scriptClass});
+    return true;
+}
+
+Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAdd& entry, EngineString* error)
+{
+    if (entry.classID == ClassID::Transform &&
+        gameObject.FindComponentExactClass(ClassID::Transform) != nullptr)
+    {
+        SetError(error, FormatString("Can't add a %s component because one is already added.",
+                                     ClassName(entry.classID)));
+        return nullptr;
+    }
+    Object* produced = Object::CreateByClassID(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (produced == nullptr)
+    {
+        SetError(error, FormatString("Can't add component because the component '%s' can't be produced.",
+                                     ClassName(entry.classID)));
+        return nullptr;
+    }
+    Component* component = static_cast<Component*>(produced);
+    int instanceID = component->GetInstanceID();
+    component->Reset();
+    gameObject.AttachComponent(*component);
+
+    if (entry.scriptClass != nullptr && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->setupScriptBehaviour != nullptr)
+    {
+        bool alive = s_ScriptingHooks->setupScriptBehaviour(*component, entry.scriptClass);
+        if (!alive || Object::LookupInstanceID(instanceID) != component)
+            return nullptr;
+    }
+
+    if (entry.classID == ClassID::Transform || entry.classID == ClassID::RectTransform)
+        gameObject.EnsureTransformFirst(entry.classID == ClassID::Transform, false);
+    return component;
+}
+
+// Deletes every object of the batch without any callback: all leave the registry first, then all are
+// destructed and freed.
+void DeleteObjectBatch(DynamicArray<Object*>& batch)
+{
+    ObjectRegistryLock lock;
+    for (Object* object : batch)
+        Object::UnregisterInstance(object);
+    for (Object* object : batch)
+        Object::DestroyAndFree(object);
+}
+
+void LogCannotDestroyWhileActivating(GameObject& gameObject)
+{
+    LogEngineMessage("Cannot destroy GameObject while it is being activated or deactivated.", 0, "", __LINE__,
+                     kLogError, gameObject.GetInstanceID());
+}
+
+// Parent before children. A game object that is being activated keeps itself and its subtree.
+void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
+{
+    if (gameObject.IsActivating())
+    {
+        LogCannotDestroyWhileActivating(gameObject);
+        return;
+    }
+    gameObject.WillDestroyGameObject();
+    count += gameObject.GetComponentCount() + 1;
+    Transform* transform = gameObject.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            PrepareHierarchyForDestruction(*child, count);
+}
+
+void AppendForDeletion(Object& object, DynamicArray<Object*>& batch)
+{
+    if (object.IsPersistent())
+    {
+        if (IPersistentManager* manager = GetPersistentManagerInterface())
+            manager->MakeObjectUnpersistent(object.GetInstanceID(), 1);
+        else
+            object.SetIsPersistent(false);
+    }
+    batch.push_back(&object);
+}
+
+// Children before their parent; each game object's components in list order, then the game object.
+void CollectHierarchyForDeletion(GameObject& gameObject, DynamicArray<Object*>& batch)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    if (gameObject.IsActivating())
+    {
+        // Survives as a root of its own.
+        if (transform != nullptr)
+            transform->RemoveFromParent();
+        LogCannotDestroyWhileActivating(gameObject);
+        return;
+    }
+    if (transform != nullptr)
+    {
+        // A surviving child leaves the list while it is walked.
+        std::vector<Transform*> children;
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            children.push_back(&transform->GetChild(i));
+        for (Transform* child : children)
+            if (GameObject* childObject = child->GetGameObjectPtr())
+                CollectHierarchyForDeletion(*childObject, batch);
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+            AppendForDeletion(*component, batch);
+    AppendForDeletion(gameObject, batch);
+}
+
+void DestroyComponentChecked(Component& component, bool force)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.OnWillDestroyComponent();
+        DestroySingleObject(&component);
+        return;
+    }
+    if (GetDisableImmediateDestruction())
+    {
+        LogEngineMessage(
+            "Destroying components immediately is not permitted during physics trigger/contact, animation "
+            "event callbacks or OnValidate. You must use Destroy instead.",
+            0, "", __LINE__, kLogError, component.GetInstanceID());
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        LogEngineMessage(
+            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
+            "or OnDestroy.",
+            0, "", __LINE__, kLogError, 0);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        LogEngineMessage("Cannot destroy Component while GameObject is being activated or deactivated.", 0,
+                         "", __LINE__, kLogError, gameObject->GetInstanceID());
+        return;
+    }
+    EngineString error;
+    if (!force && !CanRemoveComponent(component, &error))
+    {
+        LogEngineMessage(error, 0, "", __LINE__, kLogError, component.GetInstanceID());
+        return;
+    }
+    if (component.GetClassID() == ClassID::RectTransform)
+    {
+        LogEngineMessage(
+            FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game "
+                         "object, please call 'Destroy' on the game object instead. Destroying the "
+                         "RectTransform component is not allowed.",
+                         gameObject->GetName()),
+            0, "", __LINE__, kLogError, component.GetInstanceID());
+        return;
+    }
+
+    int instanceID = component.GetInstanceID();
+    if (gameObject->IsActiveInHierarchy())
+    {
+        component.Deactivate(kWillDestroySingleComponentDeactivate);
+        if (Object::LookupInstanceID(instanceID) != &component)
+            return;
+    }
+    component.OnWillDestroyComponent();
+    if (Object::LookupInstanceID(instanceID) != &component)
+        return;
+    int index = gameObject->GetComponentIndex(&component);
+    if (index < 0)
+        LogEngineMessage("Component Removing internal failure", 0, "", __LINE__, kLogError, 0);
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    DestroySingleObject(&component);
+}
+
+void DestroyGameObjectChecked(GameObject& gameObject)
+{
+    if (GetDisableImmediateDestruction())
+    {
+        LogEngineMessage(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+            "animation event callbacks or OnValidate. You must use Destroy instead.",
+            0, "", __LINE__, kLogError, gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        LogEngineMessage(
+            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
+            "or OnDestroy.",
+            0, "", __LINE__, kLogError, 0);
+        return;
+    }
+    if (gameObject.IsActivating())
+    {
+        LogCannotDestroyWhileActivating(gameObject);
+        return;
+    }
+    if (Transform* transform = gameObject.GetTransformPtr())
+    {
+        Transform* parent = transform->GetParent();
+        GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        if (parentObject != nullptr && parentObject->IsActivating())
+        {
+            LogCannotDestroyWhileActivating(gameObject);
+            return;
+        }
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+} // namespace
+
+void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks)
+{
+    s_ScriptingHooks = hooks;
+}
+
+const ComponentScriptingHooks* GetComponentScriptingHooks()
+{
+    return s_ScriptingHooks;
+}
+
+// Adding
+// ----------------------------------------------------------------------------------------------------------
+
+Component* AddComponentToGameObject(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
+                                    EngineString* error)
+{
+    if (error != nullptr)
+        error->clear();
+    ComponentsToAdd pending(kMemTempAlloc);
+    ComponentsToAdd creation(kMemTempAlloc);
+    if (!CollectComponentsToAdd(gameObject, classID, scriptClass, pending, creation, error))
+        return nullptr;
+
+    Component* component = nullptr;
+    for (const ComponentToAdd& entry : creation)
+    {
+        EngineString entryError;
+        component = ProduceAndAttachComponent(gameObject, entry, &entryError);
+        if (!entryError.empty() && error != nullptr)
+            *error += entryError;
+    }
+    return component;
+}
+
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scriptClass, EngineString* error)
+{
+    if (scriptClass != nullptr && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->ensureRuntimeScript != nullptr)
+        s_ScriptingHooks->ensureRuntimeScript(scriptClass);
+    return AddComponentToGameObject(gameObject, classID, scriptClass, error);
+}
+
+Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error)
+{
+    const char* name = className != nullptr ? className : "";
+    if (std::strncmp(name, kEngineNamespacePrefix, kEngineNamespacePrefixLength) == 0)
+        name += kEngineNamespacePrefixLength;
+
+    int classID = Object::StringToClassID(name);
+    if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID::Component))
+        return AddComponentToGameObject(gameObject, classID, nullptr, error);
+
+    if (s_ScriptingHooks != nullptr && s_ScriptingHooks->findScriptClassByName != nullptr)
+        if (ScriptingClass* scriptClass = s_ScriptingHooks->findScriptClassByName(name))
+            return AddComponent(gameObject, ClassID::ScriptBehaviour, scriptClass, error);
+
+    if (classID == -1)
+        SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", name));
+    else
+        SetError(error,
+                 FormatString("Can't add component because '%s' is not derived from Component.", name));
+    return nullptr;
+}
+
+GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names)
+{
+    Object* produced = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
+    if (produced == nullptr)
+        return nullptr;
+    GameObject& gameObject = *static_cast<GameObject*>(produced);
+    gameObject.Reset();
+    gameObject.SetName(name);
+    gameObject.OnAfterLoad(4);
+    gameObject.Activate();
+
+    for (const char* component = componentName; component != nullptr; component = va_arg(names, const char*))
+    {
+        EngineString error;
+        if (AddComponentByName(gameObject, component, &error) == nullptr)
+            LogEngineMessage(error, 0, "", __LINE__, kLogError, 0);
+    }
+    return &gameObject;
+}
+
+GameObject* CreateGameObjectWithComponents(const char* name, const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject* gameObject = CreateGameObjectWithComponentsV(name, componentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+// Removing
+// ----------------------------------------------------------------------------------------------------------
+
+EngineString GetComponentDisplayName(const Component& component)
+{
+    return EngineString(component.GetClassName().c_str());
+}
+
+bool CanRemoveComponent(Component& component, EngineString* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
+        return false;
+    if (component.GetClassID() == ClassID::Transform)
+    {
+        SetError(
+            error,
+            FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, "
+                         "please call 'Destroy' on the game object instead. Destroying the transform "
+                         "component is not allowed.",
+                         gameObject->GetName()));
+        return false;
+    }
+
+    // A component depends on the removed one when one of its required classes is satisfied by the removed
+    // component and by no other component of the game object.
+    EngineString dependents;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* other = gameObject->GetComponentPtrAtIndex(i);
+        if (other == nullptr || other == &component)
+            continue;
+        for (int required : FindComponentRequirements(gameObject->GetComponentClassIDAtIndex(i)))
+        {
+            if (!component.IsDerivedFrom(required) || gameObject->CountDerivedComponents(required) >= 2)
+                continue;
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += GetComponentDisplayName(*other);
+            break;
+        }
+    }
+    if (!dependents.empty())
+    {
+        SetError(error, FormatString("Can't remove %s because %s depends on it",
+                                     GetComponentDisplayName(component).c_str(), dependents.c_str()));
+        return false;
+    }
+    if (error != nullptr)
+        error->clear();
+    return true;
+}
+
+// Destroying
+// ---------------------------------------------------------------------------------------------------------
+
+bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
+{
+    if (objectCount != nullptr)
+        *objectCount = 0;
+    if (gameObject.IsActivating())
+    {
+        LogCannotDestroyWhileActivating(gameObject);
+        return false;
+    }
+    int instanceID = gameObject.GetInstanceID();
+    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+    if (Object::LookupInstanceID(instanceID) != &gameObject)
+        return false;
+
+    int count = 0;
+    PrepareHierarchyForDestruction(gameObject, count);
+    if (Transform* transform = gameObject.GetTransformPtr())
+        transform->RemoveFromParent();
+
+    DynamicArray<Object*> batch(kMemGarbageCollector);
+    batch.reserve(size_t(count));
+    CollectHierarchyForDeletion(gameObject, batch);
+    if (objectCount != nullptr)
+        *objectCount = int(batch.size());
+    DeleteObjectBatch(batch);
+    return true;
+}
+
+void DestroyObjectImmediateChecked(Object* object, bool force)
+{
+    if (object == nullptr)
+        return;
+    int classID = object->GetCachedClassID();
+    if (Object::IsDerivedFromClassID(classID, ClassID::Component))
+        DestroyComponentChecked(*static_cast<Component*>(object), force);
+    else if (Object::IsDerivedFromClassID(classID, ClassID::GameObject))
+        DestroyGameObjectChecked(*static_cast<GameObject*>(object));
+    else if (Object::IsDerivedFromClassID(classID, ClassID::AssetBundle))
+        LogEngineMessage(
+            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+            "asset bundle.",
+            0, "", __LINE__, kLogError, object->GetInstanceID());
+    else
+        DestroySingleObject(object);
+}

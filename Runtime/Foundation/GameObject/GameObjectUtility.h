@@ -1,0 +1,75 @@
+#pragma once
+
+// Creating game objects, adding and removing components under the requirement and conflict rules, and
+// destroying objects after the engine's safety checks. Main thread only.
+//
+// Add and remove refusals are not logged here: they return null or false and write one sentence into
+// the caller's error text (none when the caller passes null). Destruction refusals are logged.
+
+#include <cstdarg>
+
+#include "Runtime/Foundation/Containers/EngineString.h"
+
+class Object;
+class Component;
+class GameObject;
+struct ScriptingClass; // a managed class of the script runtime; opaque here
+struct ScriptingObject;
+
+// What adding script components needs of the scripting bridge, installed when it starts. Without it,
+// only engine classes can be added by name.
+struct ComponentScriptingHooks
+{
+    // The script class of that name known to the scripting manager, or null.
+    ScriptingClass* (*findScriptClassByName)(const char* name);
+    // Makes sure a script asset exists for the class (creating one from code when absent).
+    bool (*ensureRuntimeScript)(ScriptingClass* scriptClass);
+    // Gives a new script behaviour its script; false when the behaviour no longer exists afterwards.
+    bool (*setupScriptBehaviour)(Component& behaviour, ScriptingClass* scriptClass);
+    // The class's name without namespace.
+    const char* (*getClassName)(ScriptingClass* scriptClass);
+    // The object's managed wrapper (made when it has none); null when none can be made.
+    ScriptingObject* (*wrapperForObject)(Object* object);
+    // The scripting class of a managed System.Type; null for null.
+    ScriptingClass* (*classFromSystemType)(ScriptingObject* managedType);
+    // Whether the class is, derives from or implements the base.
+    bool (*classIsSubclassOf)(ScriptingClass* scriptClass, ScriptingClass* baseClass);
+    // The managed class that script components derive from.
+    ScriptingClass* (*behaviourBaseClass)();
+};
+// Null uninstalls. The table is not copied.
+void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);
+const ComponentScriptingHooks* GetComponentScriptingHooks();
+
+// Adds a component of the class (a script behaviour, class 114, when scriptClass is given), with every
+// required component the game object lacks added before it, depth first. Returns the requested
+// component, or null with the reason in error. Components made for requirements stay when a later one
+// fails.
+Component* AddComponentToGameObject(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
+                                    EngineString* error);
+// The same, with the script's runtime script made sure of first.
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
+                        EngineString* error);
+// An engine class name (a leading "KavraEngine." is dropped) or a script class name.
+Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error);
+
+// A new active game object with a run-time instance ID and the named components, added in order; a
+// component that cannot be added is reported as an error and the others are still added. The list of
+// names ends with null. Null only when the GameObject class is not registered.
+GameObject* CreateGameObjectWithComponents(const char* name, const char* componentName, ...);
+GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names);
+
+// Whether the component may be removed from its game object: not a Transform, and not the only
+// component that satisfies another component's requirement (by derivation: the only BoxCollider
+// satisfies a requirement of Collider).
+bool CanRemoveComponent(Component& component, EngineString* error);
+// The class name of the component ("Rigidbody").
+EngineString GetComponentDisplayName(const Component& component);
+
+// Destroys the game object with its components and its whole subtree. Refused (false, logged) while the
+// game object is being activated or deactivated. objectCount receives the number of objects destroyed.
+bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount = nullptr);
+
+// Destroys an object now after the engine's safety checks; refusals are logged and leave the object
+// alive. force skips the requirement check of component removal. Null does nothing.
+void DestroyObjectImmediateChecked(Object* object, bool force);

@@ -1,0 +1,102 @@
+#pragma once
+
+// The process-wide slots through which the core reaches the optional modules. A module installs its
+// implementation when it starts and clears the slot when it stops; an empty slot means the module is
+// absent, and callers skip the work or take their fallback. Slots are plain pointers written on the
+// main thread outside the frames that read them.
+
+#include <cstddef>
+#include <cstdint>
+
+class Object;
+
+// The interfaces' operations are declared with their modules.
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+};
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+};
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+};
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+};
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+};
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+};
+
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* physics);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* raycast);
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* terrainManager);
+IAudio* GetIAudio();
+void SetIAudio(IAudio* audio);
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* animation);
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+
+// Active colour space.
+enum ColorSpace : int
+{
+    kUninitializedColorSpace = -1,
+    kGammaColorSpace = 0,
+    kLinearColorSpace = 1,
+};
+
+// -1 before the PlayerSettings exist; the PlayerSettings setting when the graphics device supports
+// linear rendering; else gamma.
+int GetActiveColorSpace();
+// The PlayerSettings' colour-space setting, installed by the PlayerSettings class.
+typedef int (*ColorSpaceSettingReader)(Object& playerSettings);
+void SetColorSpaceSettingReader(ColorSpaceSettingReader reader);
+// Whether the graphics device supports linear rendering, installed by the graphics device layer.
+typedef bool (*LinearRenderingSupportQuery)();
+void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query);
+
+// One segment of a batch ray cast: a tag and the segment's end points (28 bytes).
+struct SegmentBatchElement
+{
+    int32_t tag;
+    float start[3];
+    float end[3];
+};
+static_assert(sizeof(SegmentBatchElement) == 28);
+
+struct MinMaxBounds
+{
+    float min[3];
+    float max[3];
+};
+
+struct CenterExtentBox
+{
+    float center[3];
+    float extents[3];
+};
+
+// The box holding both end points of every element; an empty batch gives min +inf, max -inf.
+MinMaxBounds ComputeSegmentBatchBounds(const SegmentBatchElement* batch, size_t count);
+// The segment's own box against each box in order, touching counts as overlapping; false for none.
+bool SegmentBoxOverlapsAny(const SegmentBatchElement& element, const CenterExtentBox* boxes, size_t count);
+// The centre/extent box of a segment.
+CenterExtentBox SegmentBox(const SegmentBatchElement& element);
