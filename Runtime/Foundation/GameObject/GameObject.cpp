@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"

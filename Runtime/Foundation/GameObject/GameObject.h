@@ -17,6 +17,7 @@
 
 class Transform;
 class GameObject;
+class MessageHandlerTable;
 
 // Membership in one of the two active lists; next and previous are null when not listed.
 struct GameObjectListNode

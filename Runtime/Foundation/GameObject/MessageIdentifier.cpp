@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
