@@ -333,7 +333,8 @@ void GameObject::RecheckActivation()
 // The components queued during one activation, awakened after the whole subtree was walked.
 struct GameObject::ActivationQueue
 {
-    DynamicArray<int> instanceIDs{kMemTempAlloc};
+    ActivationQueue() : instanceIDs(kMemTempAlloc) {}
+    DynamicArray<int> instanceIDs;
 };
 
 void GameObject::PropagateActivation(int operation)
@@ -374,8 +375,12 @@ void GameObject::ActivateAwakeRecursively(int operation, ActivationQueue& queue)
     if (Transform* transform = GetTransformPtr())
     {
         for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        {
+            Transform* childTransform = transform->GetChildPtr(i);
+            GameObject* child = childTransform != nullptr ? childTransform->GetGameObjectPtr() : nullptr;
+            if (child != nullptr)
                 child->ActivateAwakeRecursively(operation, queue);
+        }
     }
 
     if (changed)

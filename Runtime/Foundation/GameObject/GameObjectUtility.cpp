@@ -202,8 +202,12 @@ void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
     if (transform == nullptr)
         return;
     for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+    {
+        Transform* childTransform = transform->GetChildPtr(i);
+        GameObject* child = childTransform != nullptr ? childTransform->GetGameObjectPtr() : nullptr;
+        if (child != nullptr)
             PrepareHierarchyForDestruction(*child, count);
+    }
 }
 
 void AppendForDeletion(Object& object, DynamicArray<Object*>& batch)
@@ -235,7 +239,8 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DynamicArray<Object*>& 
         // A surviving child leaves the list while it is walked.
         std::vector<Transform*> children;
         for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-            children.push_back(&transform->GetChild(i));
+            if (Transform* child = transform->GetChildPtr(i))
+                children.push_back(child);
         for (Transform* child : children)
             if (GameObject* childObject = child->GetGameObjectPtr())
                 CollectHierarchyForDeletion(*childObject, batch);

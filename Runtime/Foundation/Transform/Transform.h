@@ -29,8 +29,10 @@ class Transform : public Component
     // Resolved on use; null for a root.
     Transform* GetParent() const { return m_Father.Get(); }
     size_t GetChildrenCount() const { return m_Children.size(); }
-    // Resolved on use; index must be below GetChildrenCount().
-    Transform& GetChild(size_t index) const { return *m_Children[index].Get(); }
+    // Resolved on use; index must be below GetChildrenCount(). Null when the child cannot be resolved
+    // (a reference into a file that is not loaded).
+    Transform* GetChildPtr(size_t index) const { return m_Children[index].Get(); }
+    Transform& GetChild(size_t index) const { return *GetChildPtr(index); }
     // True when other is this transform or one of its ancestors.
     bool IsChildOf(const Transform& other) const;
 

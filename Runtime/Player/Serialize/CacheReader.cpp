@@ -66,6 +66,7 @@ void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, ui
     m_RangeFirst = position;
     m_RangeEnd = position + size;
     m_OutOfBounds = false;
+    m_EndPosition = position;
     m_HasPendingResourceImage = false;
     m_PendingResourceImage = nullptr;
     m_Block = kNoBlock;
@@ -80,6 +81,8 @@ uint64_t BufferedCacheReader::End()
         return position;
     CheckBounds(position, 0);
     UnlockBlock();
+    m_Cursor = m_BlockFirst = m_BlockEnd = nullptr;
+    m_EndPosition = position;
     return position;
 }
 

@@ -120,6 +120,8 @@ public:
     void SetPosition(uint64_t position);
     uint64_t GetPosition() const
     {
+        if (m_Block == kNoBlock)
+            return m_EndPosition;
         return static_cast<uint64_t>(m_Cursor - m_BlockFirst) + m_Block * m_BlockSize;
     }
     // False (with the corruption message, once) when [position, position + n) leaves the range or the file.
@@ -163,6 +165,7 @@ private:
     uint64_t m_BlockSize = 0;
     uint64_t m_RangeFirst = 0;
     uint64_t m_RangeEnd = 0;
+    uint64_t m_EndPosition = 0; // the position End returned, while no block is locked
     bool m_OutOfBounds = false;
     bool m_HasPendingResourceImage = false;
     ResourceImage* m_PendingResourceImage = nullptr;

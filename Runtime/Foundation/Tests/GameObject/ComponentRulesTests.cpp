@@ -401,8 +401,9 @@ TEST_F(ComponentRulesTest, AssetBundlesAreNotDestroyedDirectly)
     ASSERT_NE(bundle, nullptr);
     ScopedLogCapture capture;
     DestroyObjectImmediateChecked(bundle, true);
-    EXPECT_TRUE(HasLogEntry(capture, "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle "
-                                     "to destroy an asset bundle."));
+    EXPECT_TRUE(HasLogEntry(capture,
+                            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle "
+                            "to destroy an asset bundle."));
     EXPECT_EQ(Object::LookupInstanceID(bundle->GetInstanceID()), bundle);
 }
 
@@ -415,9 +416,8 @@ TEST_F(ComponentRulesTest, ChildBeingDeactivatedSurvivesTheDestructionOfItsParen
     LinkChild(root, child);
     int rootID = root.GetInstanceID();
     s_DestroyedRoot = &root;
-    Find<RecordingComponent>(child).onDeactivate = [](RecordingBase<Component>&) {
-        DestroyGameObjectHierarchy(*s_DestroyedRoot, nullptr);
-    };
+    Find<RecordingComponent>(child).onDeactivate = [](RecordingBase<Component>&)
+    { DestroyGameObjectHierarchy(*s_DestroyedRoot, nullptr); };
     ScopedLogCapture capture;
     child.Deactivate(kNormalDeactivate);
 
@@ -426,7 +426,8 @@ TEST_F(ComponentRulesTest, ChildBeingDeactivatedSurvivesTheDestructionOfItsParen
     EXPECT_TRUE(HasLogEntry(capture, "GameObject is already being activated or deactivated.", 184));
     int refusals = 0;
     for (const std::string& text : capture.Texts())
-        refusals += text.rfind("Cannot destroy GameObject while it is being activated or deactivated.\n", 0) == 0;
+        refusals +=
+            text.rfind("Cannot destroy GameObject while it is being activated or deactivated.\n", 0) == 0;
     EXPECT_EQ(refusals, 2);
     Find<RecordingComponent>(child).onDeactivate = nullptr;
 }

@@ -316,4 +316,26 @@ TEST_F(GameObjectTest, ComponentCheckConsistencyPutsItselfBackIntoTheList)
     filter->CheckConsistency();
     EXPECT_EQ(capture.Count(), 1u);
 }
+std::vector<int> s_AwakenedIDs;
+int s_AwakeMode = -1;
+
+TEST_F(ActivationTest, InstalledAwakeOrderReceivesTheQueuedComponents)
+{
+    BuildHierarchy();
+    s_AwakenedIDs.clear();
+    SetAwakeQueuedObjectsFunction(
+        [](const int* ids, size_t count, int mode)
+        {
+            s_AwakenedIDs.assign(ids, ids + count);
+            s_AwakeMode = mode;
+        });
+    p->Activate();
+    SetAwakeQueuedObjectsFunction(nullptr);
+    // Transforms and recording components of G, A, B, then P; nothing was awakened by the engine itself.
+    ASSERT_EQ(s_AwakenedIDs.size(), 8u);
+    EXPECT_EQ(s_AwakenedIDs[0], g->GetComponentPtrAtIndex(0)->GetInstanceID());
+    EXPECT_EQ(s_AwakenedIDs[7], p->GetComponentPtrAtIndex(1)->GetInstanceID());
+    EXPECT_EQ(s_AwakeMode, 8);
+    EXPECT_TRUE(Record().empty());
+}
 } // namespace

@@ -183,4 +183,46 @@ TEST_F(EngineMessagesTest, MessagesReachHandlingComponentsInListOrder)
     gameObject.SendMessage(EngineMessages::kDestroyedComponentNotification);
     EXPECT_TRUE(Record().empty());
 }
+void RemoveFilterOnLayersChanged(Object* receiver, int, MessageData&)
+{
+    GameObject& gameObject = static_cast<Component*>(receiver)->GetGameObject();
+    Component* filter = gameObject.FindComponentExactClass(ClassID::MeshFilter);
+    gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(filter));
+    Record().push_back("removed");
+}
+
+void RecordFilter(Object*, int, MessageData& data)
+{
+    Record().push_back("filter " + std::to_string(data.GetInt()));
+}
+
+TEST_F(EngineMessagesTest, HandlersMayChangeTheComponentListWhileAMessageIsSent)
+{
+    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kLayersChanged,
+                                       &RemoveFilterOnLayersChanged, 0);
+    GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kLayersChanged, &RecordFilter, 0);
+    GameObject::InitializeMessageHandlers();
+
+    GameObject& gameObject = MakeObject("Changing", {ClassID::Pipeline, ClassID::MeshFilter});
+    Component* filter = gameObject.FindComponentExactClass(ClassID::MeshFilter);
+    Record().clear();
+    gameObject.SetLayer(1);
+    EXPECT_EQ(Record(), (std::vector<std::string>{"removed"}));
+    EXPECT_EQ(filter->GetGameObjectPtr(), nullptr);
+    DestroySingleObject(filter);
+}
+
+TEST_F(EngineMessagesTest, SingleObjectsReceiveOnlyHandledMessages)
+{
+    GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kLevelWasLoaded, &RecordFilter,
+                                       0);
+    GameObject::InitializeMessageHandlers();
+    Object* filter = Object::CreateByClassID(ClassID::MeshFilter, 0, kMemBaseObject, kCreateObjectDefault);
+    MessageData level;
+    level.SetInt(4, kMessageParamInt);
+    Record().clear();
+    SendMessageIfHandled(*filter, EngineMessages::kLevelWasLoaded, level);
+    SendMessageIfHandled(*filter, EngineMessages::kBecameVisible, level);
+    EXPECT_EQ(Record(), (std::vector<std::string>{"filter 4"}));
+}
 } // namespace

@@ -204,4 +204,34 @@ TEST_F(StoredFormTest, ComponentStoresOnlyItsGameObject)
     Read(*loaded, null, kTransferNone);
     EXPECT_EQ(loaded->GetGameObjectPtr(), nullptr);
 }
+TEST_F(StoredFormTest, ComponentTypeTreeHoldsTheGameObjectLink)
+{
+    GameObject& box = MakeBox();
+    TypeTreeNode root;
+    GenerateTypeTree(*box.GetComponentPtrAtIndex(1), root, kTransferNone);
+    EXPECT_EQ(root.m_Type, "Pipeline");
+    ASSERT_EQ(root.m_Children.size(), 1u);
+    const TypeTreeNode& link = root.m_Children.front();
+    EXPECT_EQ(link.m_Name, "m_GameObject");
+    EXPECT_EQ(link.m_Type, "PPtr<GameObject>");
+    EXPECT_EQ(link.m_MetaFlag & 0x10041u, 0x10041u);
+    ASSERT_NE(FindTypeTreeNodeByPath(root, "m_GameObject.m_PathID"), nullptr);
+
+    TypeTreeNode cloning;
+    GenerateTypeTree(*box.GetComponentPtrAtIndex(1), cloning, kTransferInMemoryCopy);
+    EXPECT_TRUE(cloning.m_Children.empty());
+}
+TEST_F(StoredFormTest, ImpossibleComponentCountReadsAsAnEmptyListWithAnError)
+{
+    std::vector<uint8_t> bytes;
+    Put32(bytes, 1000);
+    Put32(bytes, ClassID::Transform);
+    auto* gameObject = static_cast<GameObject*>(
+        Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    ScopedLogCapture capture;
+    Read(*gameObject, bytes, kTransferNone);
+    EXPECT_EQ(gameObject->GetComponentCount(), 0);
+    EXPECT_GE(capture.Count(), 1u);
+    EXPECT_EQ(capture.Entries().front().level, GetConsoleLevelForMode(kLogError));
+}
 } // namespace

@@ -28,6 +28,8 @@ TEST(BufferedCacheReader, FourByteReadAcrossOneBoundary)
     EXPECT_EQ(reader.GetPosition(), 258u);
     EXPECT_EQ(reader.End(), 258u);
     EXPECT_EQ(cache.lockedNow, 0);
+    EXPECT_EQ(reader.End(), 258u);
+    EXPECT_EQ(reader.GetPosition(), 258u);
 }
 
 TEST(BufferedCacheReader, LongReadUsesOneDirectReadForTheWholeBlocks)
