@@ -67,8 +67,8 @@ Object* Create(int classID)
 
 void SetPerCallCounter(benchmark::State& state)
 {
-    state.counters["per_call"] =
-        benchmark::Counter(double(kCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] = benchmark::Counter(
+        double(kCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_BehaviourManagerPass(benchmark::State& state)

@@ -53,7 +53,8 @@ void Behaviour::CleanupClass()
     s_UpdateManager = nullptr;
 }
 
-Behaviour::Behaviour(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0)
+Behaviour::Behaviour(MemoryLabel label, ObjectCreateMode mode)
+    : Component(label, mode), m_Enabled(1), m_IsAdded(0)
 {
 }
 

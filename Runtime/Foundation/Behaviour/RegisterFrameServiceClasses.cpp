@@ -4,7 +4,7 @@
 
 void RegisterFrameServiceClasses()
 {
-    RegisterClassCallbacks(ClassID::Behaviour, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr,
-                           &Behaviour::CleanupClass);
+    RegisterClassCallbacks(ClassID::Behaviour, &Behaviour::RegisterClass, &Behaviour::InitializeClass,
+                           nullptr, &Behaviour::CleanupClass);
     RegisterClassCallbacksOf<DelayedCallManager>();
 }

@@ -49,8 +49,8 @@ void WWWCallDelayed(WWWDelayedCallHooks::PollFn poll, int targetInstanceID, void
 {
     WWWPollRecord* record = KAVRA_NEW(WWWPollRecord, kMemManager){poll, userData, cleanup};
     // Every update pass from the next frame on, until the poll cancels it.
-    CallDelayed(&WWWPollTrampoline, targetInstanceID, record, &WWWPollCleanup, kRunDynamicFrameRate | kWaitForNextFrame,
-                0.0f, -1.0f);
+    CallDelayed(&WWWPollTrampoline, targetInstanceID, record, &WWWPollCleanup,
+                kRunDynamicFrameRate | kWaitForNextFrame, 0.0f, -1.0f);
 }
 
 void WWWCancel(int targetInstanceID, WWWDelayedCallHooks::PollFn poll, void* userData)
@@ -83,12 +83,14 @@ DelayedCallManager::~DelayedCallManager()
 }
 
 void DelayedCallManager::CallDelayed(DelayedCallback callback, int objectInstanceID, void* userData,
-                                     DelayedCallCleanup cleanup, int modeMask, float delay, float repeatInterval)
+                                     DelayedCallCleanup cleanup, int modeMask, float delay,
+                                     float repeatInterval)
 {
     TimeManager* time = GetTimeManagerPtr();
     Entry entry;
     entry.dueTime = double(delay != 0.0f ? delay : -1.0f) + (time != nullptr ? time->GetCurTime() : 0.0);
-    entry.earliestFrame = (modeMask & kWaitForNextFrame) ? (time != nullptr ? time->GetFrameCount() : 0) + 1 : -1;
+    entry.earliestFrame =
+        (modeMask & kWaitForNextFrame) ? (time != nullptr ? time->GetFrameCount() : 0) + 1 : -1;
     entry.repeatInterval = repeatInterval;
     entry.repeat = repeatInterval != 0.0f;
     entry.userData = userData;
@@ -119,14 +121,16 @@ void DelayedCallManager::Update(int modeMask)
     {
         m_Next = std::next(it);
         const Entry& queued = *it;
-        if ((queued.modeMask & modeMask) == 0 || queued.passStamp == m_PassCounter || queued.earliestFrame > frame)
+        if ((queued.modeMask & modeMask) == 0 || queued.passStamp == m_PassCounter ||
+            queued.earliestFrame > frame)
         {
             it = m_Next;
             continue;
         }
 
         Entry entry = queued;
-        Object* object = entry.objectInstanceID != 0 ? Object::LookupInstanceID(entry.objectInstanceID) : nullptr;
+        Object* object =
+            entry.objectInstanceID != 0 ? Object::LookupInstanceID(entry.objectInstanceID) : nullptr;
         if (object != nullptr && entry.repeat)
         {
             Entry again = entry;
@@ -155,8 +159,8 @@ void DelayedCallManager::Update(int modeMask)
     m_Next = m_CallQueue.end();
 }
 
-void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallback callback, DelayedCallMatch match,
-                                           void* matchData)
+void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallback callback,
+                                           DelayedCallMatch match, void* matchData)
 {
     // Clean-ups run after the walk: one may cancel further entries itself.
     std::vector<std::pair<DelayedCallCleanup, void*>> cleanups;
@@ -177,7 +181,8 @@ void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallback
         cleanup(userData);
 }
 
-void DelayedCallManager::CancelCallDelayed2(int objectInstanceID, DelayedCallback callbackA, DelayedCallback callbackB)
+void DelayedCallManager::CancelCallDelayed2(int objectInstanceID, DelayedCallback callbackA,
+                                            DelayedCallback callbackB)
 {
     std::vector<std::pair<DelayedCallCleanup, void*>> cleanups;
     for (Queue::iterator it = m_CallQueue.begin(); it != m_CallQueue.end();)

@@ -37,8 +37,8 @@ class DelayedCallManager : public GlobalGameManager
 
     // Queues a call. delay 0 means due one second in the past; negative delays order entries due in the
     // same pass (-100 before -10 before -1) [s]. A non-zero repeat interval repeats (negative included).
-    void CallDelayed(DelayedCallback callback, int objectInstanceID, void* userData, DelayedCallCleanup cleanup,
-                     int modeMask, float delay, float repeatInterval);
+    void CallDelayed(DelayedCallback callback, int objectInstanceID, void* userData,
+                     DelayedCallCleanup cleanup, int modeMask, float delay, float repeatInterval);
 
     // One pass over the entries due now whose mode shares a bit with modeMask.
     void Update(int modeMask);
@@ -47,7 +47,8 @@ class DelayedCallManager : public GlobalGameManager
 
     // Removes the object's entries with that callback (and, with a match function, matching user data),
     // running their clean-ups.
-    void CancelCallDelayed(int objectInstanceID, DelayedCallback callback, DelayedCallMatch match, void* matchData);
+    void CancelCallDelayed(int objectInstanceID, DelayedCallback callback, DelayedCallMatch match,
+                           void* matchData);
     void CancelCallDelayed2(int objectInstanceID, DelayedCallback callbackA, DelayedCallback callbackB);
     // Runs every entry's clean-up and empties the queue.
     void ClearAll();
@@ -59,8 +60,8 @@ class DelayedCallManager : public GlobalGameManager
 private:
     struct Entry
     {
-        double dueTime; // [s] of TimeManager::GetCurTime
-        int earliestFrame; // -1 any frame
+        double dueTime;       // [s] of TimeManager::GetCurTime
+        int earliestFrame;    // -1 any frame
         float repeatInterval; // [s]
         bool repeat;
         void* userData;

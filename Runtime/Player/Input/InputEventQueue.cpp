@@ -6,7 +6,8 @@
 namespace
 {
 InputEventQueue* s_InputEventQueue = nullptr;
-StaticInitCleanupRegistration s_InputEventQueueRegistration(&CreateInputEventQueue, &DestroyInputEventQueue, 0);
+StaticInitCleanupRegistration s_InputEventQueueRegistration(&CreateInputEventQueue, &DestroyInputEventQueue,
+                                                            0);
 } // namespace
 
 void InputEventQueue::PushEvent(const InputEvent& event)

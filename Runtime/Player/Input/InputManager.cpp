@@ -346,8 +346,9 @@ void InputManager::SetJoystickPosition(int joyNum, int axis, float value)
 {
     if (!IsValidJoystickCell(joyNum, axis))
     {
-        ErrorFormat("Invalid joystick axis (joystick %d, axis %d): joysticks run from 0 to %d, axes from 0 to %d.",
-                    joyNum, axis, kJoystickRowCount - 1, kJoystickAxisCount - 1);
+        ErrorFormat(
+            "Invalid joystick axis (joystick %d, axis %d): joysticks run from 0 to %d, axes from 0 to %d.",
+            joyNum, axis, kJoystickRowCount - 1, kJoystickAxisCount - 1);
         return;
     }
     m_Joysticks[joyNum][axis] = value;

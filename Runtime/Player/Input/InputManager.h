@@ -20,7 +20,7 @@ enum InputAxisType : int
     kJoystickAxis = 2,
 };
 
-constexpr int kJoystickRowCount = 12;   // row 0 is any joystick, rows 1-11 are joysticks 1-11
+constexpr int kJoystickRowCount = 12; // row 0 is any joystick, rows 1-11 are joysticks 1-11
 constexpr int kJoystickAxisCount = 20;
 
 // One virtual axis or button.
@@ -50,7 +50,11 @@ public:
     float GetValue() const { return m_Value; }
     float GetRawValue() const { return m_RawValue; }
     void SetValue(float value) { m_Value = value; }
-    void ResetValue() { m_Value = 0.0f; m_RawValue = 0.0f; }
+    void ResetValue()
+    {
+        m_Value = 0.0f;
+        m_RawValue = 0.0f;
+    }
 
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
@@ -71,17 +75,18 @@ public:
     int m_PositiveButton = 0;
     int m_AltNegativeButton = 0;
     int m_AltPositiveButton = 0;
-    float m_Gravity = 0.0f;           // [1/s]
+    float m_Gravity = 0.0f; // [1/s]
     float m_Dead = 0.001f;
-    float m_Sensitivity = 0.1f;       // [1/s] for keys; a scale for mouse and joystick
+    float m_Sensitivity = 0.1f; // [1/s] for keys; a scale for mouse and joystick
     bool m_Snap = false;
     bool m_Invert = false;
     int m_Type = kKeyOrButtonAxis;
-    int m_Axis = 0;                   // mouse axis 0-3, or joystick axis 0-19
-    int m_JoyNum = 0;                 // 0 any joystick, 1-11 one joystick
+    int m_Axis = 0;   // mouse axis 0-3, or joystick axis 0-19
+    int m_JoyNum = 0; // 0 any joystick, 1-11 one joystick
 
 private:
-    template <class TransferFunction> static void TransferKey(TransferFunction& transfer, int& code, const char* name);
+    template <class TransferFunction>
+    static void TransferKey(TransferFunction& transfer, int& code, const char* name);
 
     float m_Value = 0.0f;
     float m_RawValue = 0.0f;
@@ -125,9 +130,21 @@ class InputManager : public GlobalGameManager
     float GetJoystickPosition(int joyNum, int axis) const;
     void SetJoystickPosition(int joyNum, int axis, float value);
 
-    void SetMousePosition(float x, float y) { m_MousePosition[0] = x; m_MousePosition[1] = y; }
-    void SetMouseDelta(float x, float y) { m_MouseDelta[0] = x; m_MouseDelta[1] = y; }
-    void SetMouseScrollDelta(float x, float y) { m_ScrollDelta[0] = x; m_ScrollDelta[1] = y; }
+    void SetMousePosition(float x, float y)
+    {
+        m_MousePosition[0] = x;
+        m_MousePosition[1] = y;
+    }
+    void SetMouseDelta(float x, float y)
+    {
+        m_MouseDelta[0] = x;
+        m_MouseDelta[1] = y;
+    }
+    void SetMouseScrollDelta(float x, float y)
+    {
+        m_ScrollDelta[0] = x;
+        m_ScrollDelta[1] = y;
+    }
     const float* GetMousePosition() const { return m_MousePosition; }
     const float* GetMouseDelta() const { return m_MouseDelta; }
     const float* GetMouseScrollDelta() const { return m_ScrollDelta; }
@@ -151,7 +168,11 @@ class InputManager : public GlobalGameManager
 
     std::string& GetInputString() { return m_InputString; }
     std::string& GetCompositionString() { return m_CompositionString; }
-    void SetCompositionCursorPos(float x, float y) { m_CompositionCursorPos[0] = x; m_CompositionCursorPos[1] = y; }
+    void SetCompositionCursorPos(float x, float y)
+    {
+        m_CompositionCursorPos[0] = x;
+        m_CompositionCursorPos[1] = y;
+    }
     const float* GetCompositionCursorPos() const { return m_CompositionCursorPos; }
     int GetIMECompositionMode() const { return m_IMECompositionMode; }
     void SetIMECompositionMode(int mode) { m_IMECompositionMode = mode; }

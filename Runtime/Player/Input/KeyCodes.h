@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-constexpr int kKeyCodeCount = 570; // valid codes are 0-569; 0 is no key
-constexpr int kMouseButtonKeyCode = 323; // mouse button N is 323 + N
+constexpr int kKeyCodeCount = 570;          // valid codes are 0-569; 0 is no key
+constexpr int kMouseButtonKeyCode = 323;    // mouse button N is 323 + N
 constexpr int kJoystickButtonKeyCode = 330; // button B of joystick J (0 = any) is 330 + 20 J + B
 constexpr int kJoystickButtonsPerJoystick = 20;
 

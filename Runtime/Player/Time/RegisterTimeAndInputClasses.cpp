@@ -5,6 +5,6 @@
 void RegisterTimeAndInputClasses()
 {
     RegisterClassCallbacksOf<TimeManager>();
-    RegisterClassCallbacks(ClassID::InputManager, &InputManager::RegisterClass, &InputManager::InitializeClass,
-                           nullptr, &InputManager::CleanupClass);
+    RegisterClassCallbacks(ClassID::InputManager, &InputManager::RegisterClass,
+                           &InputManager::InitializeClass, nullptr, &InputManager::CleanupClass);
 }

@@ -22,9 +22,9 @@ float CalcInvDeltaTime(float dt)
 
 TimeManager::TimeManager(MemoryLabel label, ObjectCreateMode mode)
     : GlobalGameManager(label, mode), m_MaximumTimestep(kDefaultMaximumTimestep), m_TimeScale(1.0f),
-      m_FirstFrame(false), m_NominalStep(false), m_FirstFixedStep(false), m_InFixedStep(false), m_FrameCount(0),
-      m_CacheFrameCount(0), m_ZeroTime(0.0), m_StartupTime(0.0), m_UnscaledTime(0.0), m_UnscaledDeltaTime(0.0),
-      m_LevelLoadOffset(0.0)
+      m_FirstFrame(false), m_NominalStep(false), m_FirstFixedStep(false), m_InFixedStep(false),
+      m_FrameCount(0), m_CacheFrameCount(0), m_ZeroTime(0.0), m_StartupTime(0.0), m_UnscaledTime(0.0),
+      m_UnscaledDeltaTime(0.0), m_LevelLoadOffset(0.0)
 {
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
     RefreshFixedRecord();
@@ -189,8 +189,8 @@ void TimeManager::SetTimeScale(float scale)
         m_TimeScale = scale;
         return;
     }
-    LogEngineMessage("Time.timeScale is out of range. Needs to be between 0 and 100.", 0, "", __LINE__, kLogError,
-                     0);
+    LogEngineMessage("Time.timeScale is out of range. Needs to be between 0 and 100.", 0, "", __LINE__,
+                     kLogError, 0);
 }
 
 void TimeManager::SetFixedDeltaTime(float seconds)
@@ -222,7 +222,8 @@ template <class TransferFunction> void TimeManager::Transfer(TransferFunction& t
         // with thousands of fixed steps per frame.
         if (!(m_TimeScale >= 0.0f && m_TimeScale <= kMaximumTimeScale))
         {
-            float clamped = m_TimeScale > kMaximumTimeScale ? kMaximumTimeScale : (m_TimeScale < 0.0f ? 0.0f : 1.0f);
+            float clamped =
+                m_TimeScale > kMaximumTimeScale ? kMaximumTimeScale : (m_TimeScale < 0.0f ? 0.0f : 1.0f);
             LogEngineMessage(FormatString("Stored time scale %g is out of range 0 to 100; using %g.",
                                           double(m_TimeScale), double(clamped)),
                              0, "", __LINE__, kLogError, GetInstanceID());

@@ -107,7 +107,8 @@ protected:
 
     static void ExpectInvariant(const TestBehaviour& behaviour)
     {
-        EXPECT_EQ(behaviour.IsAddedToManager(), behaviour.GetEnabled() && behaviour.IsActive()) << behaviour.name;
+        EXPECT_EQ(behaviour.IsAddedToManager(), behaviour.GetEnabled() && behaviour.IsActive())
+            << behaviour.name;
         EXPECT_EQ(behaviour.InUpdateList(), behaviour.IsAddedToManager()) << behaviour.name;
     }
 };
@@ -174,7 +175,8 @@ TEST_F(BehaviourTest, KeysRunInAscendingOrderAndAdditionOrderWithinAKey)
     EXPECT_EQ(UpdatePass(), (Strings{"update k-1", "update k0 first", "update k0 second", "update k100"}));
     EXPECT_EQ(Pass(GetFixedBehaviourManager()),
               (Strings{"fixed k-1", "fixed k0 first", "fixed k0 second", "fixed k100"}));
-    EXPECT_EQ(Pass(GetLateBehaviourManager()), (Strings{"late k-1", "late k0 first", "late k0 second", "late k100"}));
+    EXPECT_EQ(Pass(GetLateBehaviourManager()),
+              (Strings{"late k-1", "late k0 first", "late k0 second", "late k100"}));
     EXPECT_EQ(Pass(GetUpdateManager()), Strings{});
     EXPECT_EQ(GetBehaviourManager().GetBehaviourCount(), 4);
 }
@@ -190,10 +192,12 @@ TEST_F(BehaviourTest, ChangesDuringAPass)
         Strings secondPass;
     };
     const Case cases[] = {
-        {"disables itself", [](BehaviourTest&, TestBehaviour& b, TestBehaviour&, TestBehaviour&) { b.SetEnabled(false); },
+        {"disables itself",
+         [](BehaviourTest&, TestBehaviour& b, TestBehaviour&, TestBehaviour&) { b.SetEnabled(false); },
          {"update a", "update b", "update c", "update d"},
          {"update a", "update c", "update d"}},
-        {"disables a later one", [](BehaviourTest&, TestBehaviour&, TestBehaviour& c, TestBehaviour&) { c.SetEnabled(false); },
+        {"disables a later one",
+         [](BehaviourTest&, TestBehaviour&, TestBehaviour& c, TestBehaviour&) { c.SetEnabled(false); },
          {"update a", "update b", "update d"},
          {"update a", "update b", "update d"}},
         {"enables another with the same key",
@@ -201,20 +205,21 @@ TEST_F(BehaviourTest, ChangesDuringAPass)
          {"update a", "update b", "update c", "update d"},
          {"update a", "update b", "update c", "update d", "update e"}},
         {"removes and re-adds itself",
-         [](BehaviourTest&, TestBehaviour& b, TestBehaviour&, TestBehaviour&) {
+         [](BehaviourTest&, TestBehaviour& b, TestBehaviour&, TestBehaviour&)
+         {
              b.SetEnabled(false);
              b.SetEnabled(true);
          },
          {"update a", "update b", "update c", "update d"},
          {"update a", "update c", "update d", "update b"}},
         {"destroys a later one",
-         [](BehaviourTest&, TestBehaviour&, TestBehaviour& c, TestBehaviour&) {
-             DestroyObjectImmediateChecked(&c.GetGameObject(), false);
-         },
+         [](BehaviourTest&, TestBehaviour&, TestBehaviour& c, TestBehaviour&)
+         { DestroyObjectImmediateChecked(&c.GetGameObject(), false); },
          {"update a", "update b", "update d"},
          {"update a", "update b", "update d"}},
         {"destroys itself",
-         [](BehaviourTest&, TestBehaviour& b, TestBehaviour&, TestBehaviour&) { DestroyObjectImmediateChecked(&b, false); },
+         [](BehaviourTest&, TestBehaviour& b, TestBehaviour&, TestBehaviour&)
+         { DestroyObjectImmediateChecked(&b, false); },
          {"update a", "update b", "update c", "update d"},
          {"update a", "update c", "update d"}},
     };
@@ -227,7 +232,8 @@ TEST_F(BehaviourTest, ChangesDuringAPass)
         TestBehaviour& d = Make("d");
         TestBehaviour& e = Make("e", 0, true, false);
         bool done = false;
-        b.onPass = [&](TestBehaviour&) {
+        b.onPass = [&](TestBehaviour&)
+        {
             if (!done)
             {
                 done = true;

@@ -76,8 +76,8 @@ protected:
     Tag& Queue(const std::string& text, int mode, float delay, float interval = 0.0f, bool cleanup = true)
     {
         Tag& tag = tags.emplace_back(Tag{text, nullptr, 0});
-        calls->CallDelayed(&Record, target->GetInstanceID(), &tag, cleanup ? &CountCleanup : nullptr, mode, delay,
-                           interval);
+        calls->CallDelayed(&Record, target->GetInstanceID(), &tag, cleanup ? &CountCleanup : nullptr, mode,
+                           delay, interval);
         return tag;
     }
 
@@ -182,7 +182,7 @@ TEST_F(DelayedCallTest, RepeatTable)
     {
         int mode;
         float interval;
-        bool companions; // one-shot entries due at 0.17 and 0.27 beside the repeating one
+        bool companions;             // one-shot entries due at 0.17 and 0.27 beside the repeating one
         std::vector<Strings> passes; // one update pass per 0.35-s frame
     };
     // The repeating entry is queued with delay 0.1 at time 0.02 (due 0.12); a frame of 0.35 s adds
@@ -197,7 +197,8 @@ TEST_F(DelayedCallTest, RepeatTable)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " interval " << c.interval << " " << c.companions);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " interval " << c.interval << " " << c.companions);
         time->ResetTime();
         time->Update();
         time->Update();
@@ -223,7 +224,8 @@ TEST_F(DelayedCallTest, NegativeIntervalRepeatsEveryPassUntilCancelled)
 {
     Tag& poll = Queue("poll", 10, 0.0f, -1.0f);
     int polls = 0;
-    poll.action = [&] {
+    poll.action = [&]
+    {
         if (++polls == 3)
             calls->CancelCallDelayed(target->GetInstanceID(), &Record, nullptr, nullptr);
     };
@@ -416,8 +418,8 @@ TEST_F(DelayedCallTest, ARequestWhoseTargetIsDestroyedIsReleased)
     auto* request = new PendingRequest(&deleted);
     GameObject& owner = MakeGameObject("owner");
     int done = 0;
-    request->CallWhenDone([](void* counter, void*) { ++*static_cast<int*>(counter); }, &done, owner.GetInstanceID(),
-                          nullptr, nullptr);
+    request->CallWhenDone([](void* counter, void*) { ++*static_cast<int*>(counter); }, &done,
+                          owner.GetInstanceID(), nullptr, nullptr);
     request->Release();
     DestroyObjectImmediateChecked(&owner, false);
     Frame(0.02);

@@ -194,12 +194,21 @@ TEST_F(InputManagerTest, JoystickAxisTable)
         float value;
     };
     const Case cases[] = {
-        {0.19f, 1.0f, 0.1f, 0.0f},     {0.19f, 1.0f, 0.595f, 0.5f}, {0.19f, 1.0f, 1.5f, 1.0f},
-        {0.19f, 1.0f, -1.0f, -1.0f},   {0.19f, 1.0f, -0.595f, -0.5f}, {0.19f, 1.0f, -0.18f, 0.0f},
-        {0.19f, 2.0f, 0.2975f, 0.5f},  {0.0f, 1.0f, 0.25f, 0.25f},
+        {0.19f, 1.0f, 0.1f, 0.0f},
+        {0.19f, 1.0f, 0.595f, 0.5f},
+        {0.19f, 1.0f, 1.5f, 1.0f},
+        {0.19f, 1.0f, -1.0f, -1.0f},
+        {0.19f, 1.0f, -0.595f, -0.5f},
+        {0.19f, 1.0f, -0.18f, 0.0f},
+        {0.19f, 2.0f, 0.2975f, 0.5f},
+        {0.0f, 1.0f, 0.25f, 0.25f},
         // A dead zone of 1 or more covers the whole range; nothing divides by 1 - dead.
-        {1.0f, 1.0f, 1.0f, 0.0f},      {1.0f, 1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.5f, 0.0f},
-        {2.0f, 1.0f, 1.0f, 0.0f},      {1.0f, 1.0f, 1.5f, 1.0f}, {3.0f, 1.0f, -2.0f, -1.0f},
+        {1.0f, 1.0f, 1.0f, 0.0f},
+        {1.0f, 1.0f, -1.0f, 0.0f},
+        {1.0f, 1.0f, 0.5f, 0.0f},
+        {2.0f, 1.0f, 1.0f, 0.0f},
+        {1.0f, 1.0f, 1.5f, 1.0f},
+        {3.0f, 1.0f, -2.0f, -1.0f},
     };
     for (const Case& c : cases)
     {
@@ -304,7 +313,8 @@ TEST_F(InputManagerTest, GetAxisTiesGoToTheEarlierAxis)
         float second;
         float result;
     };
-    const Case cases[] = {{0.3f, -0.8f, -0.8f}, {0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f}, {0.0f, 0.0f, 0.0f}};
+    const Case cases[] = {
+        {0.3f, -0.8f, -0.8f}, {0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f}, {0.0f, 0.0f, 0.0f}};
     for (const Case& c : cases)
     {
         input->GetAxes().clear();
@@ -449,7 +459,8 @@ TEST_F(InputManagerTest, StoredFormRoundTripReplacesTheAxes)
     InputAxis& custom = input->GetAxes()[1];
     custom.SetName("Throttle");
     custom.m_DescriptiveName = "Gas";
-    custom.SetupKeyAxis(KeyCodeFromName("up"), KeyCodeFromName("down"), KeyCodeFromName("joystick 2 button 7"), 0);
+    custom.SetupKeyAxis(KeyCodeFromName("up"), KeyCodeFromName("down"),
+                        KeyCodeFromName("joystick 2 button 7"), 0);
     custom.m_JoyNum = 2;
     custom.m_Invert = true;
     std::vector<uint8_t> bytes = WriteStoredForm(*input);
@@ -483,15 +494,15 @@ TEST_F(InputManagerTest, StoredAxisBytesAndUnknownKeyNames)
     AppendString(bytes, "Fire9");
     AppendString(bytes, "");
     AppendString(bytes, "");
-    AppendString(bytes, "");          // negative
-    AppendString(bytes, "Space");     // not a key name (case matters)
+    AppendString(bytes, "");      // negative
+    AppendString(bytes, "Space"); // not a key name (case matters)
     AppendString(bytes, "");
-    AppendString(bytes, "mouse 2");   // alt positive
+    AppendString(bytes, "mouse 2"); // alt positive
     AppendFloat(bytes, 1000.0f);
     AppendFloat(bytes, 0.001f);
     AppendFloat(bytes, 1000.0f);
-    bytes.push_back(0);               // snap
-    bytes.push_back(1);               // invert
+    bytes.push_back(0); // snap
+    bytes.push_back(1); // invert
     bytes.push_back(0);
     bytes.push_back(0);
     AppendInt(bytes, 0);
@@ -546,11 +557,21 @@ TEST_F(InputManagerTest, TypeTree)
         uint32_t managerFlag;
     };
     const Field fields[] = {
-        {"m_Name", "string", 0}, {"descriptiveName", "string", 0}, {"descriptiveNegativeName", "string", 0},
-        {"negativeButton", "string", 2048}, {"positiveButton", "string", 2048},
-        {"altNegativeButton", "string", 2048}, {"altPositiveButton", "string", 2048}, {"gravity", "float", 0},
-        {"dead", "float", 0}, {"sensitivity", "float", 2048}, {"snap", "bool", 0}, {"invert", "bool", 0},
-        {"type", "int", 2048}, {"axis", "int", 0}, {"joyNum", "int", 0},
+        {"m_Name", "string", 0},
+        {"descriptiveName", "string", 0},
+        {"descriptiveNegativeName", "string", 0},
+        {"negativeButton", "string", 2048},
+        {"positiveButton", "string", 2048},
+        {"altNegativeButton", "string", 2048},
+        {"altPositiveButton", "string", 2048},
+        {"gravity", "float", 0},
+        {"dead", "float", 0},
+        {"sensitivity", "float", 2048},
+        {"snap", "bool", 0},
+        {"invert", "bool", 0},
+        {"type", "int", 2048},
+        {"axis", "int", 0},
+        {"joyNum", "int", 0},
     };
     ASSERT_EQ(data->m_Children.size(), std::size(fields));
     // Inside m_Axes every field inherits the manager-settings flag; an axis on its own shows its own flags.

@@ -98,13 +98,13 @@ TEST_F(TimeManagerTest, FrameStepTable)
         double expectedUnscaledDelta;
     };
     const Case cases[] = {
-        {1.0f, 2.0, double(0.33333334f), 2.0},          // a stall adds at most the maximum delta
-        {2.0f, 2.0, double(0.33333334f * 2.0f), 2.0},   // scaled after the limit
-        {1.0f, 0.0, double(1.0f * 0.00001f), 0.0},      // no measurable time still moves
+        {1.0f, 2.0, double(0.33333334f), 2.0},        // a stall adds at most the maximum delta
+        {2.0f, 2.0, double(0.33333334f * 2.0f), 2.0}, // scaled after the limit
+        {1.0f, 0.0, double(1.0f * 0.00001f), 0.0},    // no measurable time still moves
         {3.0f, 0.0, double(3.0f * 0.00001f), 0.0},
-        {0.5f, 0.04, 0.02, 0.04},                       // scaled
-        {0.0f, 0.1, 0.0, 0.1},                          // stopped
-        {1.0f, 0.1, 0.1, 0.1},                          // follows the clock
+        {0.5f, 0.04, 0.02, 0.04}, // scaled
+        {0.0f, 0.1, 0.0, 0.1},    // stopped
+        {1.0f, 0.1, 0.1, 0.1},    // follows the clock
     };
     for (const Case& c : cases)
     {
@@ -176,7 +176,8 @@ TEST_F(TimeManagerTest, SetTimeScaleRange)
         {
             EXPECT_EQ(time->GetTimeScale(), 2.0f) << c.value;
             EXPECT_EQ(capture.Count(), 1u);
-            EXPECT_TRUE(HasLogEntry(capture, "Time.timeScale is out of range. Needs to be between 0 and 100."));
+            EXPECT_TRUE(
+                HasLogEntry(capture, "Time.timeScale is out of range. Needs to be between 0 and 100."));
         }
     }
 }
@@ -226,10 +227,10 @@ TEST_F(TimeManagerTest, FixedStepsPerFrameTable)
         int minSteps, maxSteps; // per frame, after the first frame's catch-up
     };
     const Case cases[] = {
-        {1.0f, 2.0, 3, 16, 17},   // long frames are limited by the maximum delta
+        {1.0f, 2.0, 3, 16, 17}, // long frames are limited by the maximum delta
         {1.0f, 0.04, 5, 2, 2},
         {0.5f, 0.04, 5, 1, 1},
-        {0.0f, 0.04, 5, 0, 0},    // stopped time takes no steps once caught up
+        {0.0f, 0.04, 5, 0, 0}, // stopped time takes no steps once caught up
     };
     for (const Case& c : cases)
     {
@@ -309,7 +310,8 @@ TEST_F(TimeManagerTest, StoredTimeScaleOutsideTheRangeIsClampedOnLoad)
     const Case cases[] = {
         {250.0f, 100.0f, "Stored time scale 250 is out of range 0 to 100; using 100."},
         {-3.0f, 0.0f, "Stored time scale -3 is out of range 0 to 100; using 0."},
-        {std::numeric_limits<float>::quiet_NaN(), 1.0f, "Stored time scale nan is out of range 0 to 100; using 1."},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f,
+         "Stored time scale nan is out of range 0 to 100; using 1."},
         {100.0f, 100.0f, nullptr},
         {0.0f, 0.0f, nullptr},
     };
