@@ -360,3 +360,31 @@ TEST(CalcInvDeltaTimeTest, SmallDeltasGiveOne)
     EXPECT_EQ(CalcInvDeltaTime(-1.0f), 1.0f);
     EXPECT_EQ(CalcInvDeltaTime(0.5f), 2.0f);
 }
+
+TEST_F(TimeManagerTest, FrameServiceManagersCanBeMadeFromCode)
+{
+    struct Case
+    {
+        int classID;
+        const char* name;
+    };
+    const Case cases[] = {{ClassID::TimeManager, "TimeManager"},
+                          {ClassID::InputManager, "InputManager"},
+                          {ClassID::DelayedCallManager, "DelayedCallManager"}};
+    for (const Case& c : cases)
+    {
+        Object* manager = CreateManagerFromCode(c.classID);
+        ASSERT_NE(manager, nullptr) << c.name;
+        EXPECT_EQ(manager->GetClassID(), c.classID);
+        EXPECT_STREQ(manager->GetName(), c.name);
+        EXPECT_TRUE(manager->IsDerivedFrom(ClassID::GlobalGameManager));
+        DestroySingleObject(manager);
+    }
+    const ClassInfo* behaviour = Object::GetClassInfo(ClassID::Behaviour);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_TRUE(behaviour->isAbstract);
+    // A manager made from code after a reset still has the default axes.
+    auto* input = static_cast<InputManager*>(CreateManagerFromCode(ClassID::InputManager));
+    EXPECT_EQ(input->GetAxes().size(), 18u);
+    DestroySingleObject(input);
+}
