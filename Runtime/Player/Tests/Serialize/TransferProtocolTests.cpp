@@ -25,7 +25,7 @@ struct BoolIntString
     }
 };
 
-struct Vector2f
+struct StoredPoint
 {
     float x = 0, y = 0;
     static const char* GetTypeString() { return "Vector2f"; }
@@ -40,8 +40,8 @@ struct Vector2f
 
 struct WithStructs
 {
-    Vector2f m_Offset;
-    std::vector<Vector2f> m_Points;
+    StoredPoint m_Offset;
+    std::vector<StoredPoint> m_Points;
     std::vector<TestRef> m_Refs;
     std::vector<std::string> m_Names;
     static const char* GetTypeString() { return "WithStructs"; }
