@@ -52,6 +52,13 @@ void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, Cl
     entry = ClassCallbacks{registerClass, initialize, postInitialize, cleanup};
 }
 
+void UnregisterClassCallbacks(int classID)
+{
+    if (s_ClassCallbacks == nullptr || classID < 0 || size_t(classID) >= s_ClassCallbacks->size())
+        return;
+    (*s_ClassCallbacks)[size_t(classID)] = ClassCallbacks{};
+}
+
 void RunClassRegisterCallbacks()
 {
     if (s_ClassCallbacks == nullptr)

@@ -23,6 +23,10 @@ struct ClassCallbacks
 void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize,
                             ClassCallbackFunction postInitialize, ClassCallbackFunction cleanup);
 
+// Empties the entry of a class ID, so that a test set-up can enter a stand-in for an engine class under its
+// ID without a duplicate report. Only meaningful before the register pass; unknown IDs are ignored.
+void UnregisterClassCallbacks(int classID);
+
 // Calls every register function, then builds the derivation matrix.
 void RunClassRegisterCallbacks();
 void RunClassInitializeCallbacks();

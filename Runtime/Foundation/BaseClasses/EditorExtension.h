@@ -3,6 +3,7 @@
 // Base of GameObject, Component and NamedObject; adds nothing to Object but its place in the tree.
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 
 class EditorExtension : public Object
 {
@@ -11,5 +12,6 @@ class EditorExtension : public Object
     EditorExtension(MemoryLabel label, ObjectCreateMode mode) : Object(label, mode) {}
     ~EditorExtension() override = default;
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Object::Transfer(transfer); }
+    // A concrete class of the table: its own routines give it a type tree rooted at its name.
+    DECLARE_OBJECT_SERIALIZE()
 };

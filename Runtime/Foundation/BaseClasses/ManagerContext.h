@@ -86,5 +86,7 @@ Object* CreateManagerFromCode(int classID);
 // Always true in the player.
 bool IsInPlayMode();
 
-// The core module's class list, entered into the class-callbacks table.
+// The core module's class list (object-model bases, game objects, components and transforms, behaviours,
+// delayed calls, tags), entered into the class-callbacks table. The player library's classes come from
+// RegisterPlayerClasses, the modules' from RegisterAllModuleClasses.
 void RegisterAllClasses();

@@ -102,7 +102,9 @@ TEST_F(ManagerContextTest, LoadingCreatesAbsentManagersFromCode)
     AddMainData({{ClassID::TimeManager, 14}, {ClassID::PhysicsManager, 16}});
     ScopedLogCapture capture;
     EXPECT_STREQ(PlayerLoadGlobalManagers("mainData").c_str(), "");
-    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Loading manager failed, creating from code 78\n"}));
+    // The core list's DelayedCallManager is absent from the file as well.
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Loading manager failed, creating from code 78\n",
+                                                         "Loading manager failed, creating from code 98\n"}));
 
     auto* tagManager = dynamic_cast<TagManagerDouble*>(GetManagerPtrFromContext(ManagerContext::kTagManager));
     ASSERT_NE(tagManager, nullptr);
@@ -138,7 +140,7 @@ TEST_F(ManagerContextTest, CheckReportsMissingAndDuplicatedInSlotOrder)
     Create(ClassID::SceneSettings);
     EXPECT_STREQ(CheckGlobalManagers().c_str(),
                  " Missing PlayerSettings Missing InputManager Missing TagManager Missing GraphicsSettings"
-                 " Too many instances of TimeManager Missing PhysicsManager Missing BuildSettings"
+                 " Too many instances of TimeManager Missing DelayedCallManager Missing PhysicsManager Missing BuildSettings"
                  " Missing QualitySettings");
     // Level slots with several candidates stay empty without a word; single ones are filled.
     EXPECT_FALSE(IsManagerInContext(ManagerContext::kRenderSettings));

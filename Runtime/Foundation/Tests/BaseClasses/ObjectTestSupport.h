@@ -168,6 +168,8 @@ inline void RegisterTestClasses()
     RegisterAllClasses();
     RegisterClassCallbacksOf<PlayerSettingsDouble>();
     RegisterClassCallbacksOf<InputManagerDouble>();
+    // The real TagManager is in the core list; the double, which counts resets and loads, takes its place.
+    UnregisterClassCallbacks(ClassID::TagManager);
     RegisterClassCallbacksOf<TagManagerDouble>();
     RegisterClassCallbacksOf<TimeManagerDouble>();
     RegisterClassCallbacksOf<PhysicsManagerDouble>();

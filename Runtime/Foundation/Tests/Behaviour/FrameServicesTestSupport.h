@@ -41,8 +41,6 @@ protected:
         InitializeObjectRegistry();
         ResetComponentRequirementTable();
         RegisterAllClasses();
-        RegisterGameObjectClasses();
-        RegisterFrameServiceClasses();
         RegisterTimeAndInputClasses();
         RegisterExtraClasses();
         RunClassRegisterCallbacks();

@@ -149,7 +149,8 @@ inline void RegisterRecordingHandlers()
 inline void RegisterComponentDoubles()
 {
     RegisterAllClasses();
-    RegisterGameObjectClasses();
+    // These tests exercise the game object with a plain Behaviour that needs no frame-service managers.
+    UnregisterClassCallbacks(ClassID::Behaviour);
     RegisterClassCallbacks(ClassID::Pipeline, &RecordingComponent::RegisterClass, &RegisterRecordingHandlers,
                            nullptr, nullptr);
     RegisterClassCallbacksOf<BehaviourDouble>();

@@ -28,7 +28,6 @@ protected:
         InitializeEventManager();
         InitializeObjectRegistry();
         RegisterAllClasses();
-        TagManager::AddClassCallbacks();
         RunClassRegisterCallbacks();
         InitializeManagerContext();
         InitializeTagTables();

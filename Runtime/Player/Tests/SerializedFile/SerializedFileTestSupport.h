@@ -110,6 +110,10 @@ protected:
         InitializeEventManager();
         InitializeObjectRegistry();
         RegisterAllClasses();
+        // The doubles below record their awake order, so they take the place of the core list's classes.
+        for (int replaced : {ClassID::GameObject, ClassID::Component, ClassID::Transform, ClassID::Behaviour,
+                             ClassID::TagManager})
+            UnregisterClassCallbacks(replaced);
         RegisterClassCallbacksOf<StoredThing>();
         RegisterClassCallbacksOf<GreedyThing>();
         RegisterClassCallbacksOf<ComponentDouble>();
