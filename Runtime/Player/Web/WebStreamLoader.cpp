@@ -216,12 +216,21 @@ void WebStreamLoader::Release()
 
 uint8_t* WebStreamLoader::AcquireDownloadChunk()
 {
-    while (m_OutstandingChunks.fetch_add(1) + 1 > kMaxOutstandingDownloadChunks)
+    // Claim a slot only below the limit, so the count never reads above it,
+    // not even for a moment.
+    int outstanding = m_OutstandingChunks.load();
+    for (;;)
     {
-        m_OutstandingChunks.fetch_sub(1);
+        if (outstanding < kMaxOutstandingDownloadChunks)
+        {
+            if (m_OutstandingChunks.compare_exchange_weak(outstanding, outstanding + 1))
+                break;
+            continue;
+        }
         if (HasError() || m_Abort.load())
             return nullptr;
         Thread::Sleep(kLoaderPollSeconds);
+        outstanding = m_OutstandingChunks.load();
     }
     DownloadChunkPool& pool = GetPool();
     {
