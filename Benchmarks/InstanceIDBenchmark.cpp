@@ -103,10 +103,12 @@ void DenseHashMap(benchmark::State& state, bool hit)
     InstanceIDMap map;
     for (Object* object : population.objects)
         map.insert(std::make_pair(object->GetInstanceID(), object));
-    RunProbes(state, hit ? population.hitIDs : population.missIDs, [&map](int id) -> Object* {
-        auto it = map.find(id);
-        return it != map.end() ? it->second : nullptr;
-    });
+    RunProbes(state, hit ? population.hitIDs : population.missIDs,
+              [&map](int id) -> Object*
+              {
+                  auto it = map.find(id);
+                  return it != map.end() ? it->second : nullptr;
+              });
 }
 
 void StdUnorderedMap(benchmark::State& state, bool hit)
@@ -114,10 +116,12 @@ void StdUnorderedMap(benchmark::State& state, bool hit)
     Population& population = GetPopulation(size_t(state.range(0)));
     std::unordered_map<int, Object*> map;
     Fill(map, population);
-    RunProbes(state, hit ? population.hitIDs : population.missIDs, [&map](int id) -> Object* {
-        auto it = map.find(id);
-        return it != map.end() ? it->second : nullptr;
-    });
+    RunProbes(state, hit ? population.hitIDs : population.missIDs,
+              [&map](int id) -> Object*
+              {
+                  auto it = map.find(id);
+                  return it != map.end() ? it->second : nullptr;
+              });
 }
 
 void AbslFlatHashMap(benchmark::State& state, bool hit)
@@ -125,10 +129,12 @@ void AbslFlatHashMap(benchmark::State& state, bool hit)
     Population& population = GetPopulation(size_t(state.range(0)));
     absl::flat_hash_map<int, Object*> map;
     Fill(map, population);
-    RunProbes(state, hit ? population.hitIDs : population.missIDs, [&map](int id) -> Object* {
-        auto it = map.find(id);
-        return it != map.end() ? it->second : nullptr;
-    });
+    RunProbes(state, hit ? population.hitIDs : population.missIDs,
+              [&map](int id) -> Object*
+              {
+                  auto it = map.find(id);
+                  return it != map.end() ? it->second : nullptr;
+              });
 }
 } // namespace
 

@@ -35,7 +35,8 @@ std::vector<Pose> RandomPoses(size_t count)
         pose.rotation = Normalize(Quaternionf(unit(random), unit(random), unit(random), 1.5f));
         // Mostly unscaled, some uniform, a few non-uniform, as in a scene.
         int kind = int(random() % 10);
-        pose.scale = kind < 7 ? Vector3f(1, 1, 1) : (kind < 9 ? Vector3f(1.5f, 1.5f, 1.5f) : Vector3f(1, 2, 1));
+        pose.scale =
+            kind < 7 ? Vector3f(1, 1, 1) : (kind < 9 ? Vector3f(1.5f, 1.5f, 1.5f) : Vector3f(1, 2, 1));
     }
     return poses;
 }
@@ -109,8 +110,8 @@ void UpdateAll(const std::vector<Transform*>& nodes)
 
 void ReportPerNode(benchmark::State& state, size_t count)
 {
-    state.counters["per_node"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void RootMoves_Kavra(benchmark::State& state)

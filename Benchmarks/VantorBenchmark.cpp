@@ -47,16 +47,16 @@ int32_t AddInternal(int32_t a, int32_t b)
     return a + b;
 }
 
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(Small, "Bench", "Small", Object, kTypePublic)
-    VANTOR_FIELD(value, kFieldPublic)
-    VANTOR_METHOD("Add", &Small_Add)
+VANTOR_FIELD(value, kFieldPublic)
+VANTOR_METHOD("Add", &Small_Add)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Linked, "Bench", "Linked", Object, kTypePublic)
-    VANTOR_FIELD(next, kFieldPublic)
-    VANTOR_FIELD(payload, kFieldPublic)
+VANTOR_FIELD(next, kFieldPublic)
+VANTOR_FIELD(payload, kFieldPublic)
 VANTOR_CLASS_END()
 
 namespace
@@ -168,7 +168,7 @@ void BM_InvokeByRecord(benchmark::State& state)
 }
 BENCHMARK(BM_InvokeByRecord)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -71,7 +71,8 @@ struct Fixture
 
 const Fixture& GetFixture()
 {
-    static Fixture f = [] {
+    static Fixture f = []
+    {
         Fixture fx;
         const size_t fileSize = 23u << 20;
         Bytes files = MakePayloadFiles(fileSize);
@@ -189,7 +190,8 @@ void BM_PlainLiblzmaDecode(benchmark::State& state)
     for (auto _ : state)
     {
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-        Check(lzma_properties_decode(&filters[0], nullptr, f.lzma.data(), 5) == LZMA_OK, "lzma_properties_decode");
+        Check(lzma_properties_decode(&filters[0], nullptr, f.lzma.data(), 5) == LZMA_OK,
+              "lzma_properties_decode");
         lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
         filters[0].id = LZMA_FILTER_LZMA1EXT;
         options->ext_flags = 0;
@@ -217,7 +219,7 @@ void BM_PlainLiblzmaDecode(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.container.size()));
     state.counters["container_MB"] = double(f.container.size()) / 1e6;
 }
-}
+} // namespace
 
 BENCHMARK(BM_LoaderDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_PlainLiblzmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -21,8 +21,8 @@ struct PendingAttribute
 {
     ClassGetter klass;
     const char* text;
-    int kind;   // 0 class, 1 field, 2 method
-    int index;  // field or method index
+    int kind;  // 0 class, 1 field, 2 method
+    int index; // field or method index
 };
 
 struct ClassBuilder::Pending
@@ -51,7 +51,7 @@ struct ImageEntry
 
 struct Registry
 {
-    Mutex mutex;  // recursive: linking a class may create array classes
+    Mutex mutex; // recursive: linking a class may create array classes
     DynamicArray<ImageEntry*> images{kMemManagedRuntime};
     DynamicArray<ClassBuilder::Pending*> pending{kMemManagedRuntime};
     // Open-addressing set of every class record, for IsClassRecord.
@@ -59,7 +59,7 @@ struct Registry
     uint32_t setCapacity = 0;
     uint32_t setCount = 0;
     bool built = false;
-    bool building = false;  // records exist but are not all linked yet
+    bool building = false; // records exist but are not all linked yet
     DynamicArray<Class*> deferredArrays{kMemManagedRuntime};
     const Image* currentImage = nullptr;
 };
@@ -202,7 +202,8 @@ void FinishRecord(ClassBuilder::Pending* p)
     k->methodCount = static_cast<uint32_t>(p->methods.size());
     if (k->methodCount)
     {
-        const Method** methods = static_cast<const Method**>(detail::RuntimeAlloc(sizeof(Method*) * k->methodCount));
+        const Method** methods =
+            static_cast<const Method**>(detail::RuntimeAlloc(sizeof(Method*) * k->methodCount));
         for (uint32_t i = 0; i < k->methodCount; ++i)
         {
             const MethodDescription& d = p->methods[i];
@@ -214,7 +215,8 @@ void FinishRecord(ClassBuilder::Pending* p)
             m->returnType = &ret->byValue;
             if (d.parameterCount)
             {
-                const Type** params = static_cast<const Type**>(detail::RuntimeAlloc(sizeof(Type*) * d.parameterCount));
+                const Type** params =
+                    static_cast<const Type**>(detail::RuntimeAlloc(sizeof(Type*) * d.parameterCount));
                 for (uint16_t j = 0; j < d.parameterCount; ++j)
                 {
                     Class* pc = d.parameterTypes[j]();
@@ -323,7 +325,8 @@ void LinkClass(ClassBuilder::Pending* p)
 
     // Interfaces: the parent's, then each declared one with the interfaces it extends.
     DynamicArray<Class*> interfaces(kMemManagedRuntime);
-    auto addInterface = [&](Class* i) {
+    auto addInterface = [&](Class* i)
+    {
         for (Class* existing : interfaces)
             if (existing == i)
                 return;
@@ -398,7 +401,8 @@ void LinkClass(ClassBuilder::Pending* p)
     // Finaliser: an override of System.Object's Finalize.
     for (const Method* m : vtable)
     {
-        if (std::strcmp(m->name, "Finalize") == 0 && m->parameterCount == 0 && m->klass->parent != nullptr && m->code)
+        if (std::strcmp(m->name, "Finalize") == 0 && m->parameterCount == 0 && m->klass->parent != nullptr &&
+            m->code)
         {
             k->finalizer = m;
             k->runtimeFlags |= kClassHasFinalizer;
@@ -463,7 +467,7 @@ void LinkArrayClass(Class* k)
 thread_local int t_InitMarker;
 std::mutex g_InitMutex;
 std::condition_variable g_InitDone;
-}  // namespace
+} // namespace
 
 void ClassBuilder::BeginRecord(Class** slot, const char* nameSpace, const char* name, ClassGetter parent,
                                uint32_t typeFlags, bool isValueType, uint32_t instanceSize)
@@ -505,12 +509,14 @@ void ClassBuilder::AddClassAttribute(ClassGetter attributeClass, const char* tex
 
 void ClassBuilder::AddFieldAttribute(ClassGetter attributeClass, const char* text)
 {
-    m_Pending->attributes.push_back({attributeClass, text, 1, static_cast<int>(m_Pending->fields.size()) - 1});
+    m_Pending->attributes.push_back(
+        {attributeClass, text, 1, static_cast<int>(m_Pending->fields.size()) - 1});
 }
 
 void ClassBuilder::AddMethodAttribute(ClassGetter attributeClass, const char* text)
 {
-    m_Pending->attributes.push_back({attributeClass, text, 2, static_cast<int>(m_Pending->methods.size()) - 1});
+    m_Pending->attributes.push_back(
+        {attributeClass, text, 2, static_cast<int>(m_Pending->methods.size()) - 1});
 }
 
 void ClassBuilder::SetElementClass(ClassGetter elementClass)
@@ -624,7 +630,8 @@ Class* InstantiateClass(Class** slot, std::atomic<Class*>* ready, DescribeFn des
     if (*slot)
         return *slot;
     Class* definition = genericDefinition ? genericDefinition() : nullptr;
-    ClassBuilder::Pending* p = new (detail::RuntimeAlloc(sizeof(ClassBuilder::Pending))) ClassBuilder::Pending();
+    ClassBuilder::Pending* p =
+        new (detail::RuntimeAlloc(sizeof(ClassBuilder::Pending))) ClassBuilder::Pending();
     ClassBuilder builder(p);
     const Image* previousImage = r.currentImage;
     r.currentImage = definition ? definition->image : GetCoreLibraryImage();
@@ -879,7 +886,7 @@ const CustomAttribute* FindAttribute(const CustomAttribute* list, uint32_t count
             return &list[i];
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 bool ClassHasAttribute(const Class* klass, const Class* attribute)
 {
@@ -903,7 +910,8 @@ const CustomAttribute* FieldGetAttribute(const Field* field, const Class* attrib
 
 const Method* ResolveVirtualMethod(const Object* object, const Method* method)
 {
-    if (!object || !method || !(method->flags & (kMethodVirtual | kMethodAbstract)) || (method->flags & kMethodFinal))
+    if (!object || !method || !(method->flags & (kMethodVirtual | kMethodAbstract)) ||
+        (method->flags & kMethodFinal))
         return method;
     const Class* k = object->klass;
     if (method->klass->typeFlags & kTypeInterface)
@@ -980,4 +988,4 @@ Class* ClassFromSystemType(const Object* type)
     return static_cast<Class*>(static_cast<const RuntimeType*>(type)->_impl);
 }
 
-}  // namespace vantor
+} // namespace vantor

@@ -43,10 +43,14 @@ using ClassGetter = Class* (*)();
 
 Object* BoxValue(Class* klass, const void* value);
 
-template <class T> struct EnumSlot;  // specialised by VANTOR_DECLARE_ENUM
+template <class T> struct EnumSlot; // specialised by VANTOR_DECLARE_ENUM
 
 template <class T>
-concept ManagedClassType = requires { typename T::VantorSelf; } && std::is_same_v<typename T::VantorSelf, T>;
+concept ManagedClassType = requires
+{
+    typename T::VantorSelf;
+}
+&&std::is_same_v<typename T::VantorSelf, T>;
 
 template <class T> inline Class* ClassOf()
 {
@@ -64,9 +68,9 @@ template <class T> inline Class* ClassOf()
 enum class TypeKind : uint8_t
 {
     Void,
-    Value,      // numbers, value structs, enums: passed by value
-    Reference,  // managed object references
-    ByRef,      // address of a value (ref/out parameters)
+    Value,     // numbers, value structs, enums: passed by value
+    Reference, // managed object references
+    ByRef,     // address of a value (ref/out parameters)
 };
 
 Class* CorePrimitiveClass(ElementType code);
@@ -95,19 +99,45 @@ template <> struct TypeTraits<void>
     static constexpr TypeKind kKind = TypeKind::Void;
     static Class* Get() { return CorePrimitiveClass(kElementVoid); }
 };
-template <> struct TypeTraits<bool> : PrimitiveTraits<kElementBoolean, bool> {};
-template <> struct TypeTraits<char16_t> : PrimitiveTraits<kElementChar, char16_t> {};
-template <> struct TypeTraits<int8_t> : PrimitiveTraits<kElementI1, int8_t> {};
-template <> struct TypeTraits<uint8_t> : PrimitiveTraits<kElementU1, uint8_t> {};
-template <> struct TypeTraits<int16_t> : PrimitiveTraits<kElementI2, int16_t> {};
-template <> struct TypeTraits<uint16_t> : PrimitiveTraits<kElementU2, uint16_t> {};
-template <> struct TypeTraits<int32_t> : PrimitiveTraits<kElementI4, int32_t> {};
-template <> struct TypeTraits<uint32_t> : PrimitiveTraits<kElementU4, uint32_t> {};
-template <> struct TypeTraits<int64_t> : PrimitiveTraits<kElementI8, int64_t> {};
-template <> struct TypeTraits<uint64_t> : PrimitiveTraits<kElementU8, uint64_t> {};
-template <> struct TypeTraits<float> : PrimitiveTraits<kElementR4, float> {};
-template <> struct TypeTraits<double> : PrimitiveTraits<kElementR8, double> {};
-template <> struct TypeTraits<void*> : PrimitiveTraits<kElementI, void*> {};
+template <> struct TypeTraits<bool> : PrimitiveTraits<kElementBoolean, bool>
+{
+};
+template <> struct TypeTraits<char16_t> : PrimitiveTraits<kElementChar, char16_t>
+{
+};
+template <> struct TypeTraits<int8_t> : PrimitiveTraits<kElementI1, int8_t>
+{
+};
+template <> struct TypeTraits<uint8_t> : PrimitiveTraits<kElementU1, uint8_t>
+{
+};
+template <> struct TypeTraits<int16_t> : PrimitiveTraits<kElementI2, int16_t>
+{
+};
+template <> struct TypeTraits<uint16_t> : PrimitiveTraits<kElementU2, uint16_t>
+{
+};
+template <> struct TypeTraits<int32_t> : PrimitiveTraits<kElementI4, int32_t>
+{
+};
+template <> struct TypeTraits<uint32_t> : PrimitiveTraits<kElementU4, uint32_t>
+{
+};
+template <> struct TypeTraits<int64_t> : PrimitiveTraits<kElementI8, int64_t>
+{
+};
+template <> struct TypeTraits<uint64_t> : PrimitiveTraits<kElementU8, uint64_t>
+{
+};
+template <> struct TypeTraits<float> : PrimitiveTraits<kElementR4, float>
+{
+};
+template <> struct TypeTraits<double> : PrimitiveTraits<kElementR8, double>
+{
+};
+template <> struct TypeTraits<void*> : PrimitiveTraits<kElementI, void*>
+{
+};
 
 template <class X> struct TypeTraits<Ref<X>>
 {
@@ -166,13 +196,16 @@ public:
     struct Pending;
     explicit ClassBuilder(Pending* pending) : m_Pending(pending) {}
 
-    template <class T> void Begin(const char* nameSpace, const char* name, ClassGetter parent, uint32_t typeFlags)
+    template <class T>
+    void Begin(const char* nameSpace, const char* name, ClassGetter parent, uint32_t typeFlags)
     {
         // A C++ vtable pointer would overwrite the class word, and storage the
         // collector cannot see (std:: containers, strings, functions) would
         // need a destructor that never runs.
-        static_assert(!std::is_polymorphic_v<T>, "managed classes use the class record's virtual table, not C++ virtual");
-        static_assert(std::is_trivially_destructible_v<T>, "managed classes hold only references, numbers and value structs");
+        static_assert(!std::is_polymorphic_v<T>,
+                      "managed classes use the class record's virtual table, not C++ virtual");
+        static_assert(std::is_trivially_destructible_v<T>,
+                      "managed classes hold only references, numbers and value structs");
         constexpr bool isValue = std::is_enum_v<T> || !std::is_base_of_v<Object, T>;
         Class** slot;
         if constexpr (std::is_enum_v<T>)
@@ -185,7 +218,8 @@ public:
 
     template <class F> void InstanceField(const char* name, size_t cppOffset, uint16_t flags)
     {
-        AddField({name, &TypeTraits<F>::Get, TypeTraits<F>::kKind, static_cast<int32_t>(cppOffset), nullptr, flags});
+        AddField({name, &TypeTraits<F>::Get, TypeTraits<F>::kKind, static_cast<int32_t>(cppOffset), nullptr,
+                  flags});
     }
     template <class F> void StaticField(const char* name, F* address, uint16_t flags)
     {
@@ -193,8 +227,8 @@ public:
                   static_cast<uint16_t>(flags | kFieldStatic)});
     }
 
-    void BeginRecord(Class** slot, const char* nameSpace, const char* name, ClassGetter parent, uint32_t typeFlags,
-                     bool isValueType, uint32_t instanceSize);
+    void BeginRecord(Class** slot, const char* nameSpace, const char* name, ClassGetter parent,
+                     uint32_t typeFlags, bool isValueType, uint32_t instanceSize);
     void AddField(const FieldDescription& field);
     void AddMethod(const MethodDescription& method);
     void AddInterface(ClassGetter interfaceClass);
@@ -226,13 +260,13 @@ template <class R, class S, class... Rest> struct FunctionSignature<R (*)(S, Res
 
 template <class Sig, size_t... I> constexpr auto ParameterGetters(std::index_sequence<I...>)
 {
-    return std::array<ClassGetter, sizeof...(I) + 1>{&TypeTraits<std::tuple_element_t<I, typename Sig::Tail>>::Get...,
-                                                      nullptr};
+    return std::array<ClassGetter, sizeof...(I) + 1>{
+        &TypeTraits<std::tuple_element_t<I, typename Sig::Tail>>::Get..., nullptr};
 }
 template <class Sig, size_t... I> constexpr auto ParameterKinds(std::index_sequence<I...>)
 {
-    return std::array<TypeKind, sizeof...(I) + 1>{TypeTraits<std::tuple_element_t<I, typename Sig::Tail>>::kKind...,
-                                                   TypeKind::Void};
+    return std::array<TypeKind, sizeof...(I) + 1>{
+        TypeTraits<std::tuple_element_t<I, typename Sig::Tail>>::kKind..., TypeKind::Void};
 }
 
 template <class S> inline S SelfFromTarget(void* target, bool isStatic)
@@ -273,7 +307,7 @@ template <auto Fn> struct MethodSlot
 {
     static inline const Method* record = nullptr;
 };
-}  // namespace detail
+} // namespace detail
 
 // The record registered for the converted function Fn.
 template <auto Fn> inline const Method* MethodOf()
@@ -306,8 +340,15 @@ template <class FnType> inline MethodDescription DescribeAbstractMethod(const ch
     constexpr size_t n = Sig::kParameterCount;
     static constexpr auto getters = detail::ParameterGetters<Sig>(std::make_index_sequence<n>());
     static constexpr auto kinds = detail::ParameterKinds<Sig>(std::make_index_sequence<n>());
-    return {name,    nullptr,      nullptr, &TypeTraits<typename Sig::Return>::Get, getters.data(), kinds.data(),
-            static_cast<uint16_t>(n), static_cast<uint16_t>(kMethodVirtual | kMethodAbstract), nullptr};
+    return {name,
+            nullptr,
+            nullptr,
+            &TypeTraits<typename Sig::Return>::Get,
+            getters.data(),
+            kinds.data(),
+            static_cast<uint16_t>(n),
+            static_cast<uint16_t>(kMethodVirtual | kMethodAbstract),
+            nullptr};
 }
 
 // Images: one registration list per image, registered before the runtime
@@ -343,21 +384,39 @@ bool IsClassRecord(const void* pointer);
 // True when equal, derived, or implementing `other` as an interface; arrays of
 // references convert to arrays of the elements' base classes.
 bool ClassIsSubclassOf(const Class* klass, const Class* other);
-inline bool ClassIsValueType(const Class* k) { return (k->runtimeFlags & kClassValueType) != 0; }
-inline bool ClassIsEnum(const Class* k) { return (k->runtimeFlags & kClassEnum) != 0; }
+inline bool ClassIsValueType(const Class* k)
+{
+    return (k->runtimeFlags & kClassValueType) != 0;
+}
+inline bool ClassIsEnum(const Class* k)
+{
+    return (k->runtimeFlags & kClassEnum) != 0;
+}
 inline bool ClassIsInterface(const Class* k)
 {
     return (k->typeFlags & kTypeInterface) != 0 || (k->runtimeFlags & kClassGenericParameter) != 0;
 }
-inline bool ClassIsAbstract(const Class* k) { return (k->typeFlags & kTypeAbstract) != 0; }
-inline bool ClassIsGeneric(const Class* k) { return (k->runtimeFlags & kClassGenericDefinition) != 0; }
-inline bool ClassIsArray(const Class* k) { return (k->runtimeFlags & kClassArray) != 0; }
+inline bool ClassIsAbstract(const Class* k)
+{
+    return (k->typeFlags & kTypeAbstract) != 0;
+}
+inline bool ClassIsGeneric(const Class* k)
+{
+    return (k->runtimeFlags & kClassGenericDefinition) != 0;
+}
+inline bool ClassIsArray(const Class* k)
+{
+    return (k->runtimeFlags & kClassArray) != 0;
+}
 // Bytes a value of the class takes as an element or field; -1 when it has none.
 int32_t ClassGetValueSize(const Class* klass);
 // "Namespace.Name" (or "Name" in the global namespace) into `buffer`.
 const char* ClassGetFullName(const Class* klass, char* buffer, size_t capacity);
 // The element-type code of a type descriptor.
-inline ElementType TypeGetElementType(const Type* type) { return static_cast<ElementType>(type->elementType); }
+inline ElementType TypeGetElementType(const Type* type)
+{
+    return static_cast<ElementType>(type->elementType);
+}
 // Enum underlying type; null for classes that are not enums.
 const Type* EnumGetUnderlyingType(const Class* klass);
 
@@ -380,7 +439,10 @@ bool FieldHasAttribute(const Field* field, const Class* attribute);
 bool MethodHasAttribute(const Method* method, const Class* attribute);
 // First attribute of exactly that class, or null.
 const CustomAttribute* FieldGetAttribute(const Field* field, const Class* attribute);
-inline bool MethodIsStatic(const Method* m) { return (m->flags & kMethodStatic) != 0; }
+inline bool MethodIsStatic(const Method* m)
+{
+    return (m->flags & kMethodStatic) != 0;
+}
 // Parameter type at `index`; null at or past the parameter count.
 inline const Type* MethodGetParameterType(const Method* m, uint32_t index)
 {
@@ -406,68 +468,71 @@ Object* ClassGetSystemType(Class* klass);
 // Null for null and for objects that are not System.Type.
 Class* ClassFromSystemType(const Object* type);
 
-}  // namespace vantor
+} // namespace vantor
 
-#define VANTOR_CLASS_BEGIN(T, NAMESPACE, NAME, PARENT, TYPEFLAGS)                       \
-    void T::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                      \
-    {                                                                                   \
-        using Self [[maybe_unused]] = T;                                                \
+#define VANTOR_CLASS_BEGIN(T, NAMESPACE, NAME, PARENT, TYPEFLAGS)                                            \
+    void T::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                                            \
+    {                                                                                                        \
+        using Self [[maybe_unused]] = T;                                                                     \
         vantorBuilder.Begin<T>(NAMESPACE, NAME, &::vantor::ClassOf<PARENT>, TYPEFLAGS);
-#define VANTOR_ROOT_CLASS_BEGIN(T, NAMESPACE, NAME, TYPEFLAGS)          \
-    void T::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)      \
-    {                                                                   \
-        using Self [[maybe_unused]] = T;                                \
+#define VANTOR_ROOT_CLASS_BEGIN(T, NAMESPACE, NAME, TYPEFLAGS)                                               \
+    void T::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                                            \
+    {                                                                                                        \
+        using Self [[maybe_unused]] = T;                                                                     \
         vantorBuilder.Begin<T>(NAMESPACE, NAME, nullptr, TYPEFLAGS);
 #define VANTOR_CLASS_END() }
 
 // A class template whose instances are classes of their own (List<T>): each
 // instance builds its record on first use from the same description block.
-#define VANTOR_DECLARE_GENERIC_CLASS(T, DEFINITION)                                                           \
+#define VANTOR_DECLARE_GENERIC_CLASS(T, DEFINITION)                                                          \
     VANTOR_DECLARE_CLASS(T);                                                                                 \
-    static inline std::atomic<::vantor::Class*> s_VantorReady{nullptr};                                     \
+    static inline std::atomic<::vantor::Class*> s_VantorReady{nullptr};                                      \
     static ::vantor::Class* VantorInstantiate()                                                              \
-    {                                                                                                         \
+    {                                                                                                        \
         if (::vantor::Class* ready = s_VantorReady.load(std::memory_order_acquire))                          \
-            return ready;                                                                                     \
+            return ready;                                                                                    \
         return ::vantor::InstantiateClass(&s_VantorClass, &s_VantorReady, &VantorDescribe,                   \
                                           ::vantor::kClassGenericInstance, &::vantor::ClassOf<DEFINITION>);  \
     }
 // Description block of a class template with one or two type parameters,
 // written in its header.
-#define VANTOR_GENERIC_CLASS_BEGIN(T, NAMESPACE, NAME, PARENT, TYPEFLAGS)                   \
-    template <class VantorArg> void T<VantorArg>::VantorDescribe(::vantor::ClassBuilder& vantorBuilder) \
-    {                                                                                      \
-        using Self [[maybe_unused]] = T<VantorArg>;                                        \
+#define VANTOR_GENERIC_CLASS_BEGIN(T, NAMESPACE, NAME, PARENT, TYPEFLAGS)                                    \
+    template <class VantorArg> void T<VantorArg>::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)      \
+    {                                                                                                        \
+        using Self [[maybe_unused]] = T<VantorArg>;                                                          \
         vantorBuilder.Begin<Self>(NAMESPACE, NAME, &::vantor::ClassOf<PARENT>, TYPEFLAGS);
-#define VANTOR_GENERIC2_CLASS_BEGIN(T, NAMESPACE, NAME, PARENT, TYPEFLAGS)                                      \
-    template <class VantorArg1, class VantorArg2>                                                                 \
-    void T<VantorArg1, VantorArg2>::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                         \
-    {                                                                                                             \
-        using Self [[maybe_unused]] = T<VantorArg1, VantorArg2>;                                                  \
+#define VANTOR_GENERIC2_CLASS_BEGIN(T, NAMESPACE, NAME, PARENT, TYPEFLAGS)                                   \
+    template <class VantorArg1, class VantorArg2>                                                            \
+    void T<VantorArg1, VantorArg2>::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                    \
+    {                                                                                                        \
+        using Self [[maybe_unused]] = T<VantorArg1, VantorArg2>;                                             \
         vantorBuilder.Begin<Self>(NAMESPACE, NAME, &::vantor::ClassOf<PARENT>, TYPEFLAGS);
 
 // Enums: VANTOR_DECLARE_ENUM(E) at global scope after the enum, then
 // VANTOR_ENUM_BEGIN(E, ns, name) ... VANTOR_CLASS_END().
-#define VANTOR_DECLARE_ENUM(E)                                      \
-    template <> struct vantor::EnumSlot<E>                          \
-    {                                                               \
-        static inline ::vantor::Class* s_VantorClass = nullptr;     \
-        static void VantorDescribe(::vantor::ClassBuilder& vantorBuilder); \
+#define VANTOR_DECLARE_ENUM(E)                                                                               \
+    template <> struct vantor::EnumSlot<E>                                                                   \
+    {                                                                                                        \
+        static inline ::vantor::Class* s_VantorClass = nullptr;                                              \
+        static void VantorDescribe(::vantor::ClassBuilder& vantorBuilder);                                   \
     }
-#define VANTOR_ENUM_BEGIN(E, NAMESPACE, NAME)                                                      \
-    void vantor::EnumSlot<E>::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                \
-    {                                                                                              \
-        vantorBuilder.Begin<E>(NAMESPACE, NAME, &::vantor::CoreEnumBaseClass, ::vantor::kTypeSealed); \
-        vantorBuilder.SetElementClass(&::vantor::TypeTraits<std::underlying_type_t<E>>::Get); \
+#define VANTOR_ENUM_BEGIN(E, NAMESPACE, NAME)                                                                \
+    void vantor::EnumSlot<E>::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)                          \
+    {                                                                                                        \
+        vantorBuilder.Begin<E>(NAMESPACE, NAME, &::vantor::CoreEnumBaseClass, ::vantor::kTypeSealed);        \
+        vantorBuilder.SetElementClass(&::vantor::TypeTraits<std::underlying_type_t<E>>::Get);                \
         vantorBuilder.SetRuntimeFlags(::vantor::kClassEnum);
 
-#define VANTOR_FIELD(NAME, FLAGS) \
+#define VANTOR_FIELD(NAME, FLAGS)                                                                            \
     vantorBuilder.InstanceField<decltype(Self::NAME)>(#NAME, VANTOR_OFFSETOF(Self, NAME), FLAGS);
 #define VANTOR_STATIC_FIELD(NAME, FLAGS) vantorBuilder.StaticField(#NAME, &Self::NAME, FLAGS);
 #define VANTOR_METHOD(NAME, FN) vantorBuilder.AddMethod(::vantor::DescribeMethod<FN>(NAME, 0));
-#define VANTOR_STATIC_METHOD(NAME, FN) vantorBuilder.AddMethod(::vantor::DescribeMethod<FN>(NAME, ::vantor::kMethodStatic));
-#define VANTOR_VIRTUAL_METHOD(NAME, FN) vantorBuilder.AddMethod(::vantor::DescribeMethod<FN>(NAME, ::vantor::kMethodVirtual));
-#define VANTOR_ABSTRACT_METHOD(NAME, FNTYPE) vantorBuilder.AddMethod(::vantor::DescribeAbstractMethod<FNTYPE>(NAME));
+#define VANTOR_STATIC_METHOD(NAME, FN)                                                                       \
+    vantorBuilder.AddMethod(::vantor::DescribeMethod<FN>(NAME, ::vantor::kMethodStatic));
+#define VANTOR_VIRTUAL_METHOD(NAME, FN)                                                                      \
+    vantorBuilder.AddMethod(::vantor::DescribeMethod<FN>(NAME, ::vantor::kMethodVirtual));
+#define VANTOR_ABSTRACT_METHOD(NAME, FNTYPE)                                                                 \
+    vantorBuilder.AddMethod(::vantor::DescribeAbstractMethod<FNTYPE>(NAME));
 #define VANTOR_INTERFACE(I) vantorBuilder.AddInterface(&::vantor::ClassOf<I>);
 #define VANTOR_CLASS_ATTRIBUTE(A, TEXT) vantorBuilder.AddClassAttribute(&::vantor::ClassOf<A>, TEXT);
 #define VANTOR_FIELD_ATTRIBUTE(A, TEXT) vantorBuilder.AddFieldAttribute(&::vantor::ClassOf<A>, TEXT);

@@ -23,7 +23,8 @@ void* AllocateCoroutineFrame(size_t size)
 
 CoroutineEnumerator* NewCoroutineEnumerator(void* frame)
 {
-    CoroutineEnumerator* e = static_cast<CoroutineEnumerator*>(AllocateObject(ClassOf<CoroutineEnumerator>()));
+    CoroutineEnumerator* e =
+        static_cast<CoroutineEnumerator*>(AllocateObject(ClassOf<CoroutineEnumerator>()));
     e->frame = frame;
     return e;
 }
@@ -66,4 +67,4 @@ Object* CoroutineGetCurrent(CoroutineEnumerator* e)
     return Handle::from_address(e->frame).promise().current;
 }
 
-}  // namespace vantor
+} // namespace vantor

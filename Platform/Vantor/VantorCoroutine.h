@@ -24,7 +24,7 @@ namespace vantor
 struct CoroutineEnumerator : Object
 {
     VANTOR_DECLARE_CLASS(CoroutineEnumerator);
-    void* frame;  // collector-allocated coroutine frame (kept alive by this pointer)
+    void* frame; // collector-allocated coroutine frame (kept alive by this pointer)
     int32_t finished;
     int32_t running;
 };
@@ -46,7 +46,8 @@ struct ManagedCoroutine
 
         ManagedCoroutine get_return_object()
         {
-            return {NewCoroutineEnumerator(std::coroutine_handle<promise_type>::from_promise(*this).address())};
+            return {
+                NewCoroutineEnumerator(std::coroutine_handle<promise_type>::from_promise(*this).address())};
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -77,4 +78,4 @@ template <> struct TypeTraits<ManagedCoroutine>
     static Object* ToResult(const ManagedCoroutine& c) { return c.enumerator; }
 };
 
-}  // namespace vantor
+} // namespace vantor

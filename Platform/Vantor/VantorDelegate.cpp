@@ -38,7 +38,7 @@ ManagedDelegate* CloneOnto(ManagedDelegate* member, ManagedDelegate* previous)
     copy->previous = previous;
     return copy;
 }
-}  // namespace
+} // namespace
 
 void RaiseNoCode(const Method* method)
 {
@@ -170,4 +170,4 @@ Object* DelegateInvokeBoundary(ManagedDelegate* d, void** args, Object** excepti
     return result;
 }
 
-}  // namespace vantor
+} // namespace vantor

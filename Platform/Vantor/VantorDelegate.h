@@ -41,7 +41,8 @@ template <class R, class... A> R DelegateInvoke(ManagedDelegate* d, A... args)
     const bool isStatic = (m->flags & kMethodStatic) != 0;
     if (!isStatic || (d->target == nullptr && m->parameterCount == sizeof...(A)))
         return reinterpret_cast<R (*)(Object*, A..., const Method*)>(m->code)(d->target, args..., m);
-    return reinterpret_cast<R (*)(void*, Object*, A..., const Method*)>(m->code)(nullptr, d->target, args..., m);
+    return reinterpret_cast<R (*)(void*, Object*, A..., const Method*)>(m->code)(nullptr, d->target, args...,
+                                                                                 m);
 }
 
 // Invocation from native code through the method records' invokers: `args`
@@ -49,4 +50,4 @@ template <class R, class... A> R DelegateInvoke(ManagedDelegate* d, A... args)
 // *exception; the result is null then.
 Object* DelegateInvokeBoundary(ManagedDelegate* d, void** args, Object** exception);
 
-}  // namespace vantor
+} // namespace vantor

@@ -64,14 +64,14 @@ void FormatMessage(char (&buffer)[kExceptionMessageBufferSize], const char* form
     }
 }
 
-#define VANTOR_RAISE_FORMATTED(KLASS, FORMAT)       \
-    char message[kExceptionMessageBufferSize];      \
-    va_list args;                                   \
-    va_start(args, FORMAT);                         \
-    FormatMessage(message, FORMAT, args);           \
-    va_end(args);                                   \
+#define VANTOR_RAISE_FORMATTED(KLASS, FORMAT)                                                                \
+    char message[kExceptionMessageBufferSize];                                                               \
+    va_list args;                                                                                            \
+    va_start(args, FORMAT);                                                                                  \
+    FormatMessage(message, FORMAT, args);                                                                    \
+    va_end(args);                                                                                            \
     Raise(ExceptionNew(KLASS, message))
-}  // namespace
+} // namespace
 
 Object* ExceptionNew(Class* exceptionClass, const char* messageUtf8)
 {
@@ -100,10 +100,10 @@ void RaiseByName(const char* nameSpace, const char* name, const char* format, ..
     VANTOR_RAISE_FORMATTED(klass, format);
 }
 
-#define VANTOR_DEFINE_RAISE(FUNCTION, CLASS)  \
-    void FUNCTION(const char* format, ...)    \
-    {                                         \
-        VANTOR_RAISE_FORMATTED(ClassOf<CLASS>(), format); \
+#define VANTOR_DEFINE_RAISE(FUNCTION, CLASS)                                                                 \
+    void FUNCTION(const char* format, ...)                                                                   \
+    {                                                                                                        \
+        VANTOR_RAISE_FORMATTED(ClassOf<CLASS>(), format);                                                    \
     }
 
 VANTOR_DEFINE_RAISE(RaiseNullReferenceException, NullReferenceException)
@@ -115,7 +115,8 @@ VANTOR_DEFINE_RAISE(RaiseSecurityException, SecurityException)
 
 void RaiseNullReference()
 {
-    Raise(ExceptionNew(ClassOf<NullReferenceException>(), "Object reference not set to an instance of an object."));
+    Raise(ExceptionNew(ClassOf<NullReferenceException>(),
+                       "Object reference not set to an instance of an object."));
 }
 
 void RaiseIndexOutOfRange()
@@ -129,7 +130,8 @@ void RaiseInvalidCastException(const Class* from, const Class* to)
     char toName[512];
     ClassGetFullName(from, fromName, sizeof(fromName));
     ClassGetFullName(to, toName, sizeof(toName));
-    RaiseByClass(ClassOf<InvalidCastException>(), "Unable to cast object of type '%s' to type '%s'.", fromName, toName);
+    RaiseByClass(ClassOf<InvalidCastException>(), "Unable to cast object of type '%s' to type '%s'.",
+                 fromName, toName);
 }
 
 void RaiseTypeInitializationException(const Class* klass, Object* inner)
@@ -170,4 +172,4 @@ void ExceptionDescribe(const Object* exception, char* buffer, size_t capacity)
         std::snprintf(buffer, capacity, "%s", name);
 }
 
-}  // namespace vantor
+} // namespace vantor

@@ -33,15 +33,18 @@ constexpr size_t kExceptionMessageBufferSize = 5120;
 // New instance of an exception class (no constructor run) with its message.
 Object* ExceptionNew(Class* exceptionClass, const char* messageUtf8);
 [[noreturn]] void Raise(Object* exception);
-[[noreturn]] void RaiseByClass(Class* exceptionClass, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void RaiseByClass(Class* exceptionClass, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // A class of the core library by namespace and name; an unknown class raises
 // System.Exception with the message instead.
 [[noreturn]] void RaiseByName(const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 [[noreturn]] void RaiseNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void RaiseArgumentOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseArgumentOutOfRangeException(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseFormatException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseInvalidCastException(const Class* from, const Class* to);
@@ -53,4 +56,4 @@ void ExceptionGetMessageUtf8(const Object* exception, char* buffer, size_t capac
 // "Namespace.Name: message" for logs.
 void ExceptionDescribe(const Object* exception, char* buffer, size_t capacity);
 
-}  // namespace vantor
+} // namespace vantor

@@ -11,7 +11,7 @@ namespace vantor
 {
 namespace detail
 {
-void RunFinalizer(Object* object);  // VantorInvoke.cpp
+void RunFinalizer(Object* object); // VantorInvoke.cpp
 }
 
 namespace
@@ -42,16 +42,16 @@ constexpr uint32_t kGenerationMask = 0xff;
 
 struct HandleEntry
 {
-    uint32_t nextFree;  // index + 1 of the next free entry, 0 = end
+    uint32_t nextFree; // index + 1 of the next free entry, 0 = end
     uint8_t generation;
-    uint8_t kind;       // 0 while free
+    uint8_t kind; // 0 while free
 };
 
 struct HandleChunk
 {
     HandleEntry entries[kChunkSize];
-    void* weakSlots[kChunkSize];  // runtime memory: not scanned by the collector
-    Object** strongSlots;         // uncollectable block: scanned as a root
+    void* weakSlots[kChunkSize]; // runtime memory: not scanned by the collector
+    Object** strongSlots;        // uncollectable block: scanned as a root
 };
 
 struct HandleTable
@@ -59,7 +59,7 @@ struct HandleTable
     std::mutex mutex;
     HandleChunk* chunks[kMaxChunks] = {};
     uint32_t chunkCount = 0;
-    uint32_t firstFree = 0;  // index + 1
+    uint32_t firstFree = 0; // index + 1
     uint32_t live = 0;
 };
 
@@ -83,22 +83,24 @@ bool DecodeHandle(const HandleTable& table, uint32_t handle, HandleChunk*& chunk
     const HandleEntry& entry = chunk->entries[slot];
     return entry.kind == kind && entry.generation == ((handle >> kIndexBits) & kGenerationMask);
 }
-}  // namespace
+} // namespace
 
 void InitializeCollector()
 {
-    std::call_once(g_CollectorOnce, [] {
-        GC_set_finalize_on_demand(1);
-        GC_set_finalizer_notifier(&NoFinalizerNotifier);
-        GC_INIT();
-        // Start with room for a level's worth of script objects so the first
-        // frames do not collect every few hundred allocations.
-        GC_expand_hp(kInitialHeapBytes);
-        GC_allow_register_threads();
-        g_MainThread = pthread_self();
-        g_CollectorStarted = true;
-        t_Attached = true;
-    });
+    std::call_once(g_CollectorOnce,
+                   []
+                   {
+                       GC_set_finalize_on_demand(1);
+                       GC_set_finalizer_notifier(&NoFinalizerNotifier);
+                       GC_INIT();
+                       // Start with room for a level's worth of script objects so the first
+                       // frames do not collect every few hundred allocations.
+                       GC_expand_hp(kInitialHeapBytes);
+                       GC_allow_register_threads();
+                       g_MainThread = pthread_self();
+                       g_CollectorStarted = true;
+                       t_Attached = true;
+                   });
 }
 
 bool IsMainThread()
@@ -118,7 +120,8 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
     void* block = pointerFree ? GC_MALLOC_ATOMIC(size) : GC_MALLOC(size);
     if (block == nullptr)
     {
-        VANTOR_ERROR("Out of managed memory allocating %zu bytes for class '%s'", size, klass ? klass->name : "?");
+        VANTOR_ERROR("Out of managed memory allocating %zu bytes for class '%s'", size,
+                     klass ? klass->name : "?");
         std::abort();
     }
     if (pointerFree)
@@ -130,8 +133,9 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
 
 Object* AllocateObject(Class* klass)
 {
-    Object* object = AllocateSized(klass, klass->instanceSize,
-                                   (klass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0);
+    Object* object =
+        AllocateSized(klass, klass->instanceSize,
+                      (klass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0);
     if (klass->runtimeFlags & kClassHasFinalizer)
         GC_register_finalizer_no_order(object, &FinalizeObject, nullptr, nullptr, nullptr);
     return object;
@@ -226,7 +230,8 @@ uint32_t HandleNew(Object* target, HandleKind kind)
         if (target)
             GC_general_register_disappearing_link(&chunk->weakSlots[slot], target);
     }
-    return (static_cast<uint32_t>(kind) << 30) | (static_cast<uint32_t>(entry.generation) << kIndexBits) | index;
+    return (static_cast<uint32_t>(kind) << 30) | (static_cast<uint32_t>(entry.generation) << kIndexBits) |
+           index;
 }
 
 Object* HandleGetTarget(uint32_t handle)
@@ -311,4 +316,4 @@ bool HasPendingFinalizers()
     return GC_should_invoke_finalizers() != 0;
 }
 
-}  // namespace vantor
+} // namespace vantor

@@ -72,4 +72,4 @@ private:
     bool m_Attached;
 };
 
-}  // namespace vantor
+} // namespace vantor

@@ -19,7 +19,7 @@ void* RuntimeAlloc(size_t size);
 void RuntimeFree(void* block);
 // Copy of a text in runtime memory that lives as long as the process.
 const char* RuntimeStrdup(const char* text);
-}  // namespace vantor::detail
+} // namespace vantor::detail
 
 #define VANTOR_ERROR(...) ::vantor::detail::LogError(__FILE__, __LINE__, __VA_ARGS__)
 #define VANTOR_LOG(...) ::vantor::detail::LogMessage(__FILE__, __LINE__, __VA_ARGS__)

@@ -22,7 +22,7 @@ struct Entry
 struct Table
 {
     std::mutex mutex;
-    DynamicArray<Entry> entries{kMemManagedRuntime};  // sorted byte-wise by name
+    DynamicArray<Entry> entries{kMemManagedRuntime}; // sorted byte-wise by name
 };
 
 Table& GetTable()
@@ -62,7 +62,7 @@ const void* Find(const Table& t, const char* name, size_t length)
         return t.entries[i].function;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 void RegisterInternalCall(const char* name, const void* function)
 {
@@ -121,7 +121,7 @@ namespace
 InternalCallSlot g_CompareBaseObjects;
 constexpr const char* kCompareBaseObjectsName =
     "KavraEngine.Object::CompareBaseObjectsInternal(KavraEngine.Object,KavraEngine.Object)";
-}  // namespace
+} // namespace
 
 bool EngineObjectsEqual(Object* a, Object* b)
 {
@@ -137,4 +137,4 @@ bool EngineObjectIsNull(Object* object)
     return EngineObjectsEqual(object, nullptr);
 }
 
-}  // namespace vantor
+} // namespace vantor

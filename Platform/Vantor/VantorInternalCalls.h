@@ -47,4 +47,4 @@ template <class Fn> inline Fn GetInternalCall(InternalCallSlot& slot, const char
 bool EngineObjectIsNull(Object* object);
 bool EngineObjectsEqual(Object* a, Object* b);
 
-}  // namespace vantor
+} // namespace vantor

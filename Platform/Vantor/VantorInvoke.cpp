@@ -28,7 +28,7 @@ Object* InvokeRaising(const Method* method, void* target, void** args)
     }
     return method->invoker(method, target, args);
 }
-}  // namespace
+} // namespace
 
 Object* RuntimeInvoke(const Method* method, void* target, void** args, Object** exception)
 {
@@ -113,6 +113,6 @@ void RunFinalizer(Object* object)
     if (exception)
         LogManagedExceptionObject(exception, 0);
 }
-}  // namespace detail
+} // namespace detail
 
-}  // namespace vantor
+} // namespace vantor

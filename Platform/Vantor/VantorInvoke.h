@@ -27,4 +27,4 @@ Object* ObjectNew(Class* klass);
 // its value data. A managed exception goes to *exception.
 void ObjectConstruct(Object* object, Object** exception);
 
-}  // namespace vantor
+} // namespace vantor

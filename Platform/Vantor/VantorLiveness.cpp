@@ -17,7 +17,7 @@ struct LivenessState
     void* userData = nullptr;
     LivenessWorldCallback startWorld = nullptr;
     DynamicArray<Object*> batch{kMemManagedRuntime};
-    DynamicArray<const void*> stack{kMemManagedRuntime};  // objects still to scan
+    DynamicArray<const void*> stack{kMemManagedRuntime}; // objects still to scan
     // Open-addressing set of visited objects and raw blocks.
     const void** visited = nullptr;
     size_t capacity = 0;
@@ -102,7 +102,7 @@ void PushIfObject(LivenessState& s, void* word)
 void ScanOpaqueBlock(LivenessState& s, const void* block)
 {
     void* base = GC_base(const_cast<void*>(block));
-    if (!base || !Visit(s, static_cast<char*>(base) + 1))  // +1: distinct key for the raw block
+    if (!base || !Visit(s, static_cast<char*>(base) + 1)) // +1: distinct key for the raw block
         return;
     const size_t words = GC_size(base) / sizeof(void*);
     void* const* p = static_cast<void* const*>(base);
@@ -164,7 +164,7 @@ void Drain(LivenessState& s)
         }
     }
 }
-}  // namespace
+} // namespace
 
 LivenessState* LivenessBegin(Class* filter, int maxCount, LivenessReportCallback report, void* userData,
                              LivenessWorldCallback stopWorld, LivenessWorldCallback startWorld)
@@ -232,4 +232,4 @@ void LivenessEnd(LivenessState* s)
         startWorld();
 }
 
-}  // namespace vantor
+} // namespace vantor

@@ -26,4 +26,4 @@ void LivenessFromRoot(LivenessState* state, Object* root);
 // Reports what is left, restarts the world and frees the state.
 void LivenessEnd(LivenessState* state);
 
-}  // namespace vantor
+} // namespace vantor

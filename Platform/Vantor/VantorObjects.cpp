@@ -39,8 +39,8 @@ uint32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i)
     }
     if (c >= 0xf0 && c < 0xf5 && cont(1) && cont(2) && cont(3))
     {
-        const uint32_t cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3fu) << 12) | ((text[i + 2] & 0x3fu) << 6) |
-                            (text[i + 3] & 0x3fu);
+        const uint32_t cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3fu) << 12) |
+                            ((text[i + 2] & 0x3fu) << 6) | (text[i + 3] & 0x3fu);
         if (cp >= 0x10000 && cp <= 0x10ffff)
         {
             i += 4;
@@ -69,7 +69,7 @@ template <class Sink> void ForEachUnit(const char* utf8, size_t byteLength, Sink
         }
     }
 }
-}  // namespace
+} // namespace
 
 ManagedString* StringAllocate(int32_t length)
 {
@@ -117,7 +117,8 @@ ManagedString* StringNew(const char* utf8)
 size_t Utf16ToUtf8(const char16_t* units, int32_t length, char* out, size_t capacity)
 {
     size_t n = 0;
-    auto put = [&](unsigned char b) {
+    auto put = [&](unsigned char b)
+    {
         if (n < capacity)
             out[n] = static_cast<char>(b);
         ++n;
@@ -199,11 +200,13 @@ bool StringEqualsUtf8(const ManagedString* a, const char* utf8)
     const size_t length = std::strlen(utf8);
     int32_t index = 0;
     bool equal = true;
-    ForEachUnit(utf8, length, [&](char16_t u) {
-        if (index >= a->length || a->Chars()[index] != u)
-            equal = false;
-        ++index;
-    });
+    ForEachUnit(utf8, length,
+                [&](char16_t u)
+                {
+                    if (index >= a->length || a->Chars()[index] != u)
+                        equal = false;
+                    ++index;
+                });
     return equal && index == a->length;
 }
 
@@ -291,10 +294,11 @@ Object* ObjectClone(Object* object)
                                           static_cast<size_t>(k->elementClass->valueSize);
     const bool pointerFree = (k->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;
     Object* copy = ClassIsArray(k) || k == ClassOf<ManagedString>() ? AllocateSized(k, size, pointerFree)
-                                                                     : AllocateObject(k);
+                                                                    : AllocateObject(k);
     std::memcpy(reinterpret_cast<char*>(copy) + sizeof(ManagedObjectHeader),
-                reinterpret_cast<char*>(object) + sizeof(ManagedObjectHeader), size - sizeof(ManagedObjectHeader));
+                reinterpret_cast<char*>(object) + sizeof(ManagedObjectHeader),
+                size - sizeof(ManagedObjectHeader));
     return copy;
 }
 
-}  // namespace vantor
+} // namespace vantor

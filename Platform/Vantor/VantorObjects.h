@@ -10,12 +10,15 @@ namespace vantor
 {
 // Strings. UTF-8 input is decoded leniently: an invalid byte becomes U+FFFD.
 ManagedString* StringNew(const char* utf8);
-ManagedString* StringNewWithLength(const char* utf8, size_t byteLength);  // embedded NULs kept
+ManagedString* StringNewWithLength(const char* utf8, size_t byteLength); // embedded NULs kept
 ManagedString* StringNewUtf16(const char16_t* units, int32_t length);
 // A zero-filled string of `length` units, to be filled by the caller.
 ManagedString* StringAllocate(int32_t length);
 ManagedString* StringEmpty();
-inline int32_t StringLength(const ManagedString* s) { return s ? s->length : 0; }
+inline int32_t StringLength(const ManagedString* s)
+{
+    return s ? s->length : 0;
+}
 // UTF-8 bytes of a UTF-16 run: a surrogate pair becomes one four-byte
 // sequence, an unpaired surrogate a three-byte sequence of its own. Writes at
 // most `capacity` bytes (no terminator); returns the full byte count.
@@ -32,7 +35,10 @@ int32_t StringHash(const ManagedString* s);
 
 // Arrays: zero-filled; a negative length raises System.ArgumentOutOfRangeException.
 ManagedArray* ArrayNew(Class* elementClass, int32_t length);
-inline uint32_t ArrayGetLength(const ManagedArray* a) { return a ? a->Length() : 0; }
+inline uint32_t ArrayGetLength(const ManagedArray* a)
+{
+    return a ? a->Length() : 0;
+}
 // Element size of an array class (8 for references).
 int32_t ArrayClassGetElementSize(const Class* arrayClass);
 // Start of the element area + index x element size; no bounds test.
@@ -77,8 +83,14 @@ template <class T> inline T* Cast(Object* object)
 {
     return static_cast<T*>(CastClass(object, ClassOf<T>()));
 }
-template <class T> inline T* As(const Ref<Object>& object) { return As<T>(object.ptr); }
-template <class T> inline T* Cast(const Ref<Object>& object) { return Cast<T>(object.ptr); }
+template <class T> inline T* As(const Ref<Object>& object)
+{
+    return As<T>(object.ptr);
+}
+template <class T> inline T* Cast(const Ref<Object>& object)
+{
+    return Cast<T>(object.ptr);
+}
 
 // Allocates and zeroes an instance (class initialiser run first; its
 // exception propagates as System.TypeInitializationException). Runs no
@@ -91,4 +103,4 @@ template <class T> inline T* New()
 // Shallow copy (MemberwiseClone).
 Object* ObjectClone(Object* object);
 
-}  // namespace vantor
+} // namespace vantor

@@ -26,7 +26,10 @@ template <class T> struct Ref
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr(p) {}
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> Ref(const Ref<U>& other) : ptr(other.ptr) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : ptr(other.ptr)
+    {
+    }
 
     // Member access of converted code: a null reference raises instead of
     // calling through a null pointer.
@@ -48,8 +51,14 @@ static_assert(sizeof(Ref<Object>) == sizeof(void*));
 static_assert(std::is_trivially_copyable_v<Ref<Object>> && std::is_trivially_destructible_v<Ref<Object>>);
 
 // Pointer held by a Ref or a raw pointer, for generic code.
-template <class T> inline T* RawPtr(T* p) { return p; }
-template <class T> inline T* RawPtr(const Ref<T>& r) { return r.ptr; }
+template <class T> inline T* RawPtr(T* p)
+{
+    return p;
+}
+template <class T> inline T* RawPtr(const Ref<T>& r)
+{
+    return r.ptr;
+}
 
 template <class T> struct TypeTraits;
 
@@ -60,7 +69,10 @@ template <class E> struct ArrayOf : ManagedArray
     using VantorSelf = ArrayOf;
     static Class* VantorInstantiate() { return GetArrayClass(TypeTraits<E>::Get()); }
 
-    static ArrayOf* New(int32_t length) { return static_cast<ArrayOf*>(ArrayNew(TypeTraits<E>::Get(), length)); }
+    static ArrayOf* New(int32_t length)
+    {
+        return static_cast<ArrayOf*>(ArrayNew(TypeTraits<E>::Get(), length));
+    }
 
     // Checked access: the index is compared without sign, so negative indices fail too.
     E& operator[](int64_t index)
@@ -73,4 +85,4 @@ template <class E> struct ArrayOf : ManagedArray
     int32_t Count() const { return static_cast<int32_t>(Length()); }
 };
 
-}  // namespace vantor
+} // namespace vantor

@@ -127,7 +127,8 @@ bool CheckMetadataFile(const EngineString& path)
     if (fileSize < static_cast<long>(kHeaderSize) || static_cast<unsigned long>(fileSize) > kMaxFileSize)
     {
         std::fclose(file);
-        VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file (size %ld)", path.c_str(), fileSize);
+        VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file (size %ld)", path.c_str(),
+                     fileSize);
         return false;
     }
     DynamicArray<unsigned char> bytes(kMemManagedRuntime);
@@ -139,7 +140,8 @@ bool CheckMetadataFile(const EngineString& path)
         VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file", path.c_str());
         return false;
     }
-    auto u32 = [&](size_t at) {
+    auto u32 = [&](size_t at)
+    {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i)
             v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
@@ -148,8 +150,8 @@ bool CheckMetadataFile(const EngineString& path)
     const uint32_t version = u32(8);
     if (version != kFormatVersion)
     {
-        VANTOR_ERROR("Vantor: the metadata file '%s' has version %u, this program reads version %u", path.c_str(),
-                     version, kFormatVersion);
+        VANTOR_ERROR("Vantor: the metadata file '%s' has version %u, this program reads version %u",
+                     path.c_str(), version, kFormatVersion);
         return false;
     }
     const uint32_t payloadSize = u32(12);
@@ -164,7 +166,8 @@ bool CheckMetadataFile(const EngineString& path)
     if (expected.bytes.size() != payloadSize ||
         std::memcmp(expected.bytes.data(), bytes.data() + kHeaderSize, payloadSize) != 0)
     {
-        VANTOR_ERROR("Vantor: the metadata file '%s' does not match the classes of this program", path.c_str());
+        VANTOR_ERROR("Vantor: the metadata file '%s' does not match the classes of this program",
+                     path.c_str());
         return false;
     }
     return true;
@@ -177,7 +180,7 @@ EngineString MetadataPath(const char* folder)
         path += '/';
     return path + kMetadataFileName;
 }
-}  // namespace
+} // namespace
 
 bool WriteGlobalMetadata(const char* path)
 {
@@ -243,4 +246,4 @@ Domain* GetRootDomain()
     return &g_RootDomain;
 }
 
-}  // namespace vantor
+} // namespace vantor

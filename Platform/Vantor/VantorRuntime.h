@@ -38,4 +38,4 @@ bool WriteGlobalMetadata(const char* path);
 // Writes it as "global-metadata.dat" inside `folder`.
 bool WriteGlobalMetadataToFolder(const char* folder);
 
-}  // namespace vantor
+} // namespace vantor

@@ -18,7 +18,7 @@ void LogV(uint32_t mode, const char* file, int line, const char* format, va_list
     (void)file;
     LogEngineMessage(buffer, 0, "", line, mode, 0);
 }
-}  // namespace
+} // namespace
 
 void LogError(const char* file, int line, const char* format, ...)
 {
@@ -55,4 +55,4 @@ const char* RuntimeStrdup(const char* text)
     std::memcpy(copy, text, length);
     return copy;
 }
-}  // namespace vantor::detail
+} // namespace vantor::detail

@@ -22,16 +22,16 @@ class ClassBuilder;
 // Declares a managed class inside its C++ struct: the slot of its class record
 // and the description function that VANTOR_CLASS_BEGIN defines. Every managed
 // struct declares it, or the class would silently share its base's record.
-#define VANTOR_DECLARE_CLASS(T)                            \
-    using VantorSelf = T;                                  \
-    static inline ::vantor::Class* s_VantorClass = nullptr; \
+#define VANTOR_DECLARE_CLASS(T)                                                                              \
+    using VantorSelf = T;                                                                                    \
+    static inline ::vantor::Class* s_VantorClass = nullptr;                                                  \
     static void VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
 
 // The start of every managed object.
 struct ManagedObjectHeader
 {
-    Class* klass;       // class record of the object's class
-    uintptr_t monitor;  // runtime locking word, 0 while no lock has been taken
+    Class* klass;      // class record of the object's class
+    uintptr_t monitor; // runtime locking word, 0 while no lock has been taken
 };
 
 // The root class System.Object: the header and nothing else.
@@ -56,8 +56,8 @@ struct ManagedString : Object
 struct ManagedArray : Object
 {
     VANTOR_DECLARE_CLASS(ManagedArray);
-    void* bounds;     // null for one-dimensional zero-based arrays
-    uint64_t length;  // element count; readers take the low 32 bits
+    void* bounds;    // null for one-dimensional zero-based arrays
+    uint64_t length; // element count; readers take the low 32 bits
 
     char* Data() { return reinterpret_cast<char*>(this) + 32; }
     const char* Data() const { return reinterpret_cast<const char*>(this) + 32; }
@@ -67,12 +67,12 @@ struct ManagedArray : Object
 struct ManagedDelegate : Object
 {
     VANTOR_DECLARE_CLASS(ManagedDelegate);
-    void* methodCode;       // copied from the method record at construction
-    void* invokeImpl;       // runtime-owned
-    Object* target;         // receiver, or bound first argument of a static method
-    const Method* method;   // method record of the target method
-    uintptr_t reserved[5];  // runtime-owned
-    ManagedDelegate* previous;  // older member of a combined chain, invoked first
+    void* methodCode;          // copied from the method record at construction
+    void* invokeImpl;          // runtime-owned
+    Object* target;            // receiver, or bound first argument of a static method
+    const Method* method;      // method record of the target method
+    uintptr_t reserved[5];     // runtime-owned
+    ManagedDelegate* previous; // older member of a combined chain, invoked first
 };
 
 // Layout of the managed wrapper of an engine object (KavraEngine.Object). The
@@ -80,7 +80,7 @@ struct ManagedDelegate : Object
 struct EngineObjectLayout : Object
 {
     int32_t instanceID;
-    void* cachedPtr;  // null until linked and after the native object is gone
+    void* cachedPtr; // null until linked and after the native object is gone
 };
 
 // ECMA-335 element-type codes.
@@ -134,7 +134,10 @@ enum FieldAttributes : uint16_t
     kFieldNotSerialized = 0x80,
 };
 
-inline bool FieldIsPublic(uint32_t fieldAttributes) { return (fieldAttributes & 0xf) == kFieldPublic; }
+inline bool FieldIsPublic(uint32_t fieldAttributes)
+{
+    return (fieldAttributes & 0xf) == kFieldPublic;
+}
 
 // Type descriptor: a class seen as a value (or by reference, for `ref`
 // parameters). Every class record holds its two descriptors.
@@ -171,7 +174,7 @@ enum MethodFlags : uint16_t
 
 struct Method
 {
-    void* code;  // first word: the native function of the converted method
+    void* code; // first word: the native function of the converted method
     const char* name;
     Class* klass;
     const Type* returnType;
@@ -181,7 +184,7 @@ struct Method
     uint16_t parameterCount;
     uint16_t flags;
     uint16_t attributeCount;
-    int16_t slot;  // virtual-table slot, -1 for non-virtual methods
+    int16_t slot; // virtual-table slot, -1 for non-virtual methods
 };
 
 struct Field
@@ -192,13 +195,13 @@ struct Field
     int32_t offset;      // counts the object header; 0 for static fields
     void* staticAddress; // storage of a static field, else null
     const CustomAttribute* attributes;
-    uint16_t flags;      // FieldAttributes
+    uint16_t flags; // FieldAttributes
     uint16_t attributeCount;
 };
 
 struct Image
 {
-    const char* name;  // assembly file name, "mscorlib.dll" for the core library
+    const char* name; // assembly file name, "mscorlib.dll" for the core library
     const char* assemblyName;
 };
 
@@ -212,7 +215,7 @@ enum ClassRuntimeFlags : uint32_t
     kClassHasReferences = 0x20,
     kClassHasFinalizer = 0x40,
     kClassGenericParameter = 0x80,
-    kClassOpaqueReferences = 0x100,  // holds pointers the class record cannot describe
+    kClassOpaqueReferences = 0x100, // holds pointers the class record cannot describe
 };
 
 struct InterfaceImplementation
@@ -229,20 +232,20 @@ struct Class
     const char* nameSpace;
     const Image* image;
     Class* parent;
-    Class* elementClass;        // arrays: element; enums: underlying type
-    Class* genericDefinition;   // generic instances
+    Class* elementClass;      // arrays: element; enums: underlying type
+    Class* genericDefinition; // generic instances
     std::atomic<Class*> arrayClass;
-    uint32_t typeFlags;         // TypeAttributes
-    uint32_t runtimeFlags;      // ClassRuntimeFlags
-    uint32_t instanceSize;      // bytes, header included
-    int32_t valueSize;          // bytes as an element or field, see GetValueSize
-    uint32_t depth;             // 0 for System.Object
-    Class** supertypes;         // supertypes[d] is the ancestor at depth d
-    Class** interfaces;         // every interface implemented, inherited ones included
+    uint32_t typeFlags;    // TypeAttributes
+    uint32_t runtimeFlags; // ClassRuntimeFlags
+    uint32_t instanceSize; // bytes, header included
+    int32_t valueSize;     // bytes as an element or field, see GetValueSize
+    uint32_t depth;        // 0 for System.Object
+    Class** supertypes;    // supertypes[d] is the ancestor at depth d
+    Class** interfaces;    // every interface implemented, inherited ones included
     uint32_t interfaceCount;
-    const Method** methods;     // declared methods in declaration order
+    const Method** methods; // declared methods in declaration order
     uint32_t methodCount;
-    const Field* fields;        // declared fields in declaration order
+    const Field* fields; // declared fields in declaration order
     uint32_t fieldCount;
     const Method** vtable;
     uint32_t vtableCount;
@@ -255,11 +258,11 @@ struct Class
     // the header; subtract 16 for bare value data.
     const uint32_t* referenceOffsets;
     uint32_t referenceCount;
-    const Method* classInitializer;  // ".cctor" or null
-    std::atomic<int32_t> initState;  // 0 not run, 1 running, 2 done, 3 failed
-    void* initThread;                // thread running the initialiser
-    uint32_t systemTypeHandle;       // strong handle of the System.Type object
-    uint32_t initErrorHandle;        // strong handle of the initialiser's exception
+    const Method* classInitializer; // ".cctor" or null
+    std::atomic<int32_t> initState; // 0 not run, 1 running, 2 done, 3 failed
+    void* initThread;               // thread running the initialiser
+    uint32_t systemTypeHandle;      // strong handle of the System.Type object
+    uint32_t initErrorHandle;       // strong handle of the initialiser's exception
     const Method* finalizer;
 };
 
@@ -267,11 +270,11 @@ static_assert(sizeof(ManagedObjectHeader) == 16);
 static_assert(offsetof(ManagedObjectHeader, klass) == 0);
 static_assert(offsetof(ManagedObjectHeader, monitor) == 8);
 
-#define VANTOR_OFFSETOF(T, member)                                                   \
-    ([]() constexpr {                                                                \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
-        return offsetof(T, member);                                                  \
-        _Pragma("GCC diagnostic pop")                                                \
+#define VANTOR_OFFSETOF(T, member)                                                                           \
+    ([]() constexpr {                                                                                        \
+        _Pragma("GCC diagnostic push")                                                                       \
+            _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return offsetof(T, member);             \
+        _Pragma("GCC diagnostic pop")                                                                        \
     }())
 
 static_assert(VANTOR_OFFSETOF(ManagedString, length) == 16);
@@ -288,6 +291,9 @@ static_assert(VANTOR_OFFSETOF(EngineObjectLayout, instanceID) == 16);
 static_assert(VANTOR_OFFSETOF(EngineObjectLayout, cachedPtr) == 24);
 static_assert(offsetof(Method, code) == 0);
 
-inline Class* GetClass(const Object* object) { return object ? object->klass : nullptr; }
+inline Class* GetClass(const Object* object)
+{
+    return object ? object->klass : nullptr;
+}
 
-}  // namespace vantor
+} // namespace vantor

@@ -54,7 +54,7 @@ template <class T> inline bool ElementEquals(const T& a, const T& b)
     else
         return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-}  // namespace detail
+} // namespace detail
 
 template <class T> struct List : Object
 {
@@ -72,14 +72,16 @@ template <class T> struct List : Object
     {
         Ref<List> list(self);
         if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(list->_size))
-            RaiseArgumentOutOfRangeException("Index was out of range. Must be non-negative and less than the size of the collection.");
+            RaiseArgumentOutOfRangeException(
+                "Index was out of range. Must be non-negative and less than the size of the collection.");
         return list->_items->Elements()[index];
     }
     static void set_Item(List* self, int32_t index, T value, const Method*)
     {
         Ref<List> list(self);
         if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(list->_size))
-            RaiseArgumentOutOfRangeException("Index was out of range. Must be non-negative and less than the size of the collection.");
+            RaiseArgumentOutOfRangeException(
+                "Index was out of range. Must be non-negative and less than the size of the collection.");
         list->_items->Elements()[index] = value;
         ++list->_version;
     }
@@ -91,7 +93,8 @@ template <class T> struct List : Object
         {
             ArrayOf<T>* grown = ArrayOf<T>::New(capacity == 0 ? DefaultCapacity : capacity * 2);
             if (list->_size)
-                std::memcpy(grown->Elements(), list->_items->Elements(), sizeof(T) * static_cast<size_t>(list->_size));
+                std::memcpy(grown->Elements(), list->_items->Elements(),
+                            sizeof(T) * static_cast<size_t>(list->_size));
             list->_items = grown;
         }
         list->_items->Elements()[list->_size++] = value;
@@ -101,7 +104,8 @@ template <class T> struct List : Object
     {
         Ref<List> list(self);
         if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(list->_size))
-            RaiseArgumentOutOfRangeException("Index was out of range. Must be non-negative and less than the size of the collection.");
+            RaiseArgumentOutOfRangeException(
+                "Index was out of range. Must be non-negative and less than the size of the collection.");
         T* items = list->_items->Elements();
         for (int32_t i = index; i + 1 < list->_size; ++i)
             items[i] = items[i + 1];
@@ -121,7 +125,8 @@ template <class T> struct List : Object
     {
         Ref<List> list(self);
         if (list->_size)
-            std::memset(static_cast<void*>(list->_items->Elements()), 0, sizeof(T) * static_cast<size_t>(list->_size));
+            std::memset(static_cast<void*>(list->_items->Elements()), 0,
+                        sizeof(T) * static_cast<size_t>(list->_size));
         list->_size = 0;
         ++list->_version;
     }
@@ -132,19 +137,20 @@ template <class T> struct List : Object
     T At(int32_t index) { return get_Item(this, index, nullptr); }
 };
 
-VANTOR_GENERIC_CLASS_BEGIN(List, "System.Collections.Generic", "List`1", Object, kTypePublic | kTypeSerializable)
-    VANTOR_STATIC_FIELD(DefaultCapacity, kFieldPrivate | kFieldLiteral)
-    VANTOR_FIELD(_items, kFieldPrivate)
-    VANTOR_FIELD(_size, kFieldPrivate)
-    VANTOR_FIELD(_version, kFieldPrivate)
-    VANTOR_METHOD(".ctor", &Self::ctor)
-    VANTOR_METHOD("get_Count", &Self::get_Count)
-    VANTOR_METHOD("get_Item", &Self::get_Item)
-    VANTOR_METHOD("set_Item", &Self::set_Item)
-    VANTOR_METHOD("Add", static_cast<void (*)(Self*, VantorArg, const Method*)>(&Self::Add))
-    VANTOR_METHOD("RemoveAt", &Self::RemoveAt)
-    VANTOR_METHOD("IndexOf", &Self::IndexOf)
-    VANTOR_METHOD("Clear", &Self::Clear)
+VANTOR_GENERIC_CLASS_BEGIN(List, "System.Collections.Generic", "List`1", Object,
+                           kTypePublic | kTypeSerializable)
+VANTOR_STATIC_FIELD(DefaultCapacity, kFieldPrivate | kFieldLiteral)
+VANTOR_FIELD(_items, kFieldPrivate)
+VANTOR_FIELD(_size, kFieldPrivate)
+VANTOR_FIELD(_version, kFieldPrivate)
+VANTOR_METHOD(".ctor", &Self::ctor)
+VANTOR_METHOD("get_Count", &Self::get_Count)
+VANTOR_METHOD("get_Item", &Self::get_Item)
+VANTOR_METHOD("set_Item", &Self::set_Item)
+VANTOR_METHOD("Add", static_cast<void (*)(Self*, VantorArg, const Method*)>(&Self::Add))
+VANTOR_METHOD("RemoveAt", &Self::RemoveAt)
+VANTOR_METHOD("IndexOf", &Self::IndexOf)
+VANTOR_METHOD("Clear", &Self::Clear)
 VANTOR_CLASS_END()
 
 // Hash map with separate chaining through index arrays; every array is a
@@ -152,13 +158,13 @@ VANTOR_CLASS_END()
 template <class K, class V> struct Dictionary : Object
 {
     VANTOR_DECLARE_GENERIC_CLASS(Dictionary, DictionaryDefinition);
-    Ref<ArrayOf<int32_t>> _buckets;  // entry index + 1, 0 = empty
-    Ref<ArrayOf<int32_t>> _next;     // entry index + 1 of the next in the chain
-    Ref<ArrayOf<int32_t>> _hashes;   // -1 marks a free entry
+    Ref<ArrayOf<int32_t>> _buckets; // entry index + 1, 0 = empty
+    Ref<ArrayOf<int32_t>> _next;    // entry index + 1 of the next in the chain
+    Ref<ArrayOf<int32_t>> _hashes;  // -1 marks a free entry
     Ref<ArrayOf<K>> _keys;
     Ref<ArrayOf<V>> _values;
-    int32_t _count;     // entries used, free ones included
-    int32_t _freeList;  // entry index + 1
+    int32_t _count;    // entries used, free ones included
+    int32_t _freeList; // entry index + 1
     int32_t _freeCount;
     int32_t _version;
 
@@ -179,7 +185,8 @@ template <class K, class V> struct Dictionary : Object
         const int32_t hash = HashOf(key);
         if (!_buckets)
             return -1;
-        for (int32_t i = _buckets->Elements()[hash % _buckets->Count()] - 1; i >= 0; i = _next->Elements()[i] - 1)
+        for (int32_t i = _buckets->Elements()[hash % _buckets->Count()] - 1; i >= 0;
+             i = _next->Elements()[i] - 1)
             if (_hashes->Elements()[i] == hash && detail::ElementEquals(_keys->Elements()[i], key))
                 return i;
         return -1;
@@ -251,7 +258,10 @@ template <class K, class V> struct Dictionary : Object
         Ref<Dictionary> d(self);
         return d->_count - d->_freeCount;
     }
-    static void Add(Dictionary* self, K key, V value, const Method*) { Ref<Dictionary>(self)->Insert(key, value, true); }
+    static void Add(Dictionary* self, K key, V value, const Method*)
+    {
+        Ref<Dictionary>(self)->Insert(key, value, true);
+    }
     static void set_Item(Dictionary* self, K key, V value, const Method*)
     {
         Ref<Dictionary>(self)->Insert(key, value, false);
@@ -276,7 +286,10 @@ template <class K, class V> struct Dictionary : Object
         *value = d->_values->Elements()[i];
         return true;
     }
-    static bool ContainsKey(Dictionary* self, K key, const Method*) { return Ref<Dictionary>(self)->FindEntry(key) >= 0; }
+    static bool ContainsKey(Dictionary* self, K key, const Method*)
+    {
+        return Ref<Dictionary>(self)->FindEntry(key) >= 0;
+    }
     static bool Remove(Dictionary* self, K key, const Method*)
     {
         Ref<Dictionary> d(self);
@@ -285,7 +298,8 @@ template <class K, class V> struct Dictionary : Object
             return false;
         const int32_t b = hash % d->_buckets->Count();
         int32_t previous = -1;
-        for (int32_t i = d->_buckets->Elements()[b] - 1; i >= 0; previous = i, i = d->_next->Elements()[i] - 1)
+        for (int32_t i = d->_buckets->Elements()[b] - 1; i >= 0;
+             previous = i, i = d->_next->Elements()[i] - 1)
         {
             if (d->_hashes->Elements()[i] != hash || !detail::ElementEquals(d->_keys->Elements()[i], key))
                 continue;
@@ -317,25 +331,26 @@ template <class K, class V> struct Dictionary : Object
     }
 };
 
-VANTOR_GENERIC2_CLASS_BEGIN(Dictionary, "System.Collections.Generic", "Dictionary`2", Object, kTypePublic | kTypeSerializable)
-    VANTOR_FIELD(_buckets, kFieldPrivate)
-    VANTOR_FIELD(_next, kFieldPrivate)
-    VANTOR_FIELD(_hashes, kFieldPrivate)
-    VANTOR_FIELD(_keys, kFieldPrivate)
-    VANTOR_FIELD(_values, kFieldPrivate)
-    VANTOR_FIELD(_count, kFieldPrivate)
-    VANTOR_FIELD(_freeList, kFieldPrivate)
-    VANTOR_FIELD(_freeCount, kFieldPrivate)
-    VANTOR_FIELD(_version, kFieldPrivate)
-    VANTOR_METHOD(".ctor", &Self::ctor)
-    VANTOR_METHOD("get_Count", &Self::get_Count)
-    VANTOR_METHOD("Add", &Self::Add)
-    VANTOR_METHOD("set_Item", &Self::set_Item)
-    VANTOR_METHOD("get_Item", &Self::get_Item)
-    VANTOR_METHOD("TryGetValue", &Self::TryGetValue)
-    VANTOR_METHOD("ContainsKey", &Self::ContainsKey)
-    VANTOR_METHOD("Remove", &Self::Remove)
-    VANTOR_METHOD("Clear", &Self::Clear)
+VANTOR_GENERIC2_CLASS_BEGIN(Dictionary, "System.Collections.Generic", "Dictionary`2", Object,
+                            kTypePublic | kTypeSerializable)
+VANTOR_FIELD(_buckets, kFieldPrivate)
+VANTOR_FIELD(_next, kFieldPrivate)
+VANTOR_FIELD(_hashes, kFieldPrivate)
+VANTOR_FIELD(_keys, kFieldPrivate)
+VANTOR_FIELD(_values, kFieldPrivate)
+VANTOR_FIELD(_count, kFieldPrivate)
+VANTOR_FIELD(_freeList, kFieldPrivate)
+VANTOR_FIELD(_freeCount, kFieldPrivate)
+VANTOR_FIELD(_version, kFieldPrivate)
+VANTOR_METHOD(".ctor", &Self::ctor)
+VANTOR_METHOD("get_Count", &Self::get_Count)
+VANTOR_METHOD("Add", &Self::Add)
+VANTOR_METHOD("set_Item", &Self::set_Item)
+VANTOR_METHOD("get_Item", &Self::get_Item)
+VANTOR_METHOD("TryGetValue", &Self::TryGetValue)
+VANTOR_METHOD("ContainsKey", &Self::ContainsKey)
+VANTOR_METHOD("Remove", &Self::Remove)
+VANTOR_METHOD("Clear", &Self::Clear)
 VANTOR_CLASS_END()
 
-}  // namespace vantor
+} // namespace vantor

@@ -22,21 +22,21 @@ struct PrimitiveInfo
 };
 
 constexpr PrimitiveInfo kPrimitives[] = {
-    {kElementVoid, "Void", 0},     {kElementBoolean, "Boolean", 1}, {kElementChar, "Char", 2},
-    {kElementI1, "SByte", 1},      {kElementU1, "Byte", 1},         {kElementI2, "Int16", 2},
-    {kElementU2, "UInt16", 2},     {kElementI4, "Int32", 4},        {kElementU4, "UInt32", 4},
-    {kElementI8, "Int64", 8},      {kElementU8, "UInt64", 8},       {kElementR4, "Single", 4},
-    {kElementR8, "Double", 8},     {kElementI, "IntPtr", 8},        {kElementU, "UIntPtr", 8},
+    {kElementVoid, "Void", 0}, {kElementBoolean, "Boolean", 1}, {kElementChar, "Char", 2},
+    {kElementI1, "SByte", 1},  {kElementU1, "Byte", 1},         {kElementI2, "Int16", 2},
+    {kElementU2, "UInt16", 2}, {kElementI4, "Int32", 4},        {kElementU4, "UInt32", 4},
+    {kElementI8, "Int64", 8},  {kElementU8, "UInt64", 8},       {kElementR4, "Single", 4},
+    {kElementR8, "Double", 8}, {kElementI, "IntPtr", 8},        {kElementU, "UIntPtr", 8},
 };
 
 template <size_t Index> void DescribePrimitive(ClassBuilder& b)
 {
     const PrimitiveInfo& p = kPrimitives[Index];
-    b.BeginRecord(&g_Primitives[p.code], "System", p.name, &ClassOf<ValueType>, kTypePublic | kTypeSealed | kTypeSerializable,
-                  true, 16 + p.size);
+    b.BeginRecord(&g_Primitives[p.code], "System", p.name, &ClassOf<ValueType>,
+                  kTypePublic | kTypeSealed | kTypeSerializable, true, 16 + p.size);
     b.SetElementType(p.code);
 }
-}  // namespace
+} // namespace
 
 Class* CorePrimitiveClass(ElementType code)
 {
@@ -86,7 +86,7 @@ Object* Object_MemberwiseClone(Object* self, const Method*)
 {
     return ObjectClone(self);
 }
-}  // namespace
+} // namespace
 
 bool ObjectEquals(Object* object, Object* other)
 {
@@ -108,13 +108,13 @@ ManagedString* ObjectToString(Object* object)
 }
 
 VANTOR_ROOT_CLASS_BEGIN(Object, "System", "Object", kTypePublic | kTypeSerializable)
-    VANTOR_METHOD(".ctor", &Object_ctor)
-    VANTOR_VIRTUAL_METHOD("Equals", &Object_Equals)
-    VANTOR_VIRTUAL_METHOD("Finalize", &Object_Finalize)
-    VANTOR_VIRTUAL_METHOD("GetHashCode", &Object_GetHashCode)
-    VANTOR_VIRTUAL_METHOD("ToString", &Object_ToString)
-    VANTOR_METHOD("GetType", &Object_GetType)
-    VANTOR_METHOD("MemberwiseClone", &Object_MemberwiseClone)
+VANTOR_METHOD(".ctor", &Object_ctor)
+VANTOR_VIRTUAL_METHOD("Equals", &Object_Equals)
+VANTOR_VIRTUAL_METHOD("Finalize", &Object_Finalize)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &Object_GetHashCode)
+VANTOR_VIRTUAL_METHOD("ToString", &Object_ToString)
+VANTOR_METHOD("GetType", &Object_GetType)
+VANTOR_METHOD("MemberwiseClone", &Object_MemberwiseClone)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(ValueType, "System", "ValueType", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
@@ -124,7 +124,7 @@ VANTOR_CLASS_BEGIN(Enum, "System", "Enum", ValueType, kTypePublic | kTypeAbstrac
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Attribute, "System", "Attribute", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
-    VANTOR_METHOD(".ctor", &Object_ctor)
+VANTOR_METHOD(".ctor", &Object_ctor)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(SystemType, "System", "Type", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
@@ -135,13 +135,14 @@ namespace
 Ref<ManagedString> RuntimeType_ToString(RuntimeType* self, const Method*)
 {
     char name[512];
-    return StringNew(ClassGetFullName(static_cast<Class*>(Ref<RuntimeType>(self)->_impl), name, sizeof(name)));
+    return StringNew(
+        ClassGetFullName(static_cast<Class*>(Ref<RuntimeType>(self)->_impl), name, sizeof(name)));
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(RuntimeType, "System", "RuntimeType", SystemType, kTypeSealed | kTypeSerializable)
-    VANTOR_FIELD(_impl, kFieldPrivate)
-    VANTOR_VIRTUAL_METHOD("ToString", &RuntimeType_ToString)
+VANTOR_FIELD(_impl, kFieldPrivate)
+VANTOR_VIRTUAL_METHOD("ToString", &RuntimeType_ToString)
 VANTOR_CLASS_END()
 
 // System.String
@@ -192,20 +193,20 @@ bool String_IsNullOrEmpty(void*, ManagedString* s, const Method*)
 {
     return StringLength(s) == 0;
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(ManagedString, "System", "String", Object, kTypePublic | kTypeSealed | kTypeSerializable)
-    vantorBuilder.SetElementType(kElementString);
-    VANTOR_FIELD(length, kFieldPrivate)
-    VANTOR_FIELD(firstChar, kFieldPrivate)
-    VANTOR_VIRTUAL_METHOD("Equals", &String_Equals)
-    VANTOR_VIRTUAL_METHOD("GetHashCode", &String_GetHashCode)
-    VANTOR_VIRTUAL_METHOD("ToString", &String_ToString)
-    VANTOR_METHOD("get_Length", &String_get_Length)
-    VANTOR_METHOD("get_Chars", &String_get_Chars)
-    VANTOR_STATIC_METHOD("Concat", &String_Concat)
-    VANTOR_STATIC_METHOD("op_Equality", &String_op_Equality)
-    VANTOR_STATIC_METHOD("IsNullOrEmpty", &String_IsNullOrEmpty)
+vantorBuilder.SetElementType(kElementString);
+VANTOR_FIELD(length, kFieldPrivate)
+VANTOR_FIELD(firstChar, kFieldPrivate)
+VANTOR_VIRTUAL_METHOD("Equals", &String_Equals)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &String_GetHashCode)
+VANTOR_VIRTUAL_METHOD("ToString", &String_ToString)
+VANTOR_METHOD("get_Length", &String_get_Length)
+VANTOR_METHOD("get_Chars", &String_get_Chars)
+VANTOR_STATIC_METHOD("Concat", &String_Concat)
+VANTOR_STATIC_METHOD("op_Equality", &String_op_Equality)
+VANTOR_STATIC_METHOD("IsNullOrEmpty", &String_IsNullOrEmpty)
 VANTOR_CLASS_END()
 
 namespace
@@ -214,10 +215,10 @@ int32_t Array_get_Length(ManagedArray* self, const Method*)
 {
     return static_cast<int32_t>(Ref<ManagedArray>(self)->Length());
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(ManagedArray, "System", "Array", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
-    VANTOR_METHOD("get_Length", &Array_get_Length)
+VANTOR_METHOD("get_Length", &Array_get_Length)
 VANTOR_CLASS_END()
 
 // System.Delegate and friends
@@ -248,16 +249,17 @@ void Action_Invoke(Action* self, const Method*)
 {
     DelegateInvoke<void>(self);
 }
-}  // namespace
+} // namespace
 
-VANTOR_CLASS_BEGIN(ManagedDelegate, "System", "Delegate", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
-    VANTOR_FIELD(methodCode, kFieldPrivate)
-    VANTOR_FIELD(target, kFieldPrivate)
-    VANTOR_FIELD(previous, kFieldPrivate)
-    VANTOR_STATIC_METHOD("Combine", &Delegate_Combine)
-    VANTOR_STATIC_METHOD("Remove", &Delegate_Remove)
-    VANTOR_VIRTUAL_METHOD("Equals", &Delegate_Equals)
-    VANTOR_VIRTUAL_METHOD("GetHashCode", &Delegate_GetHashCode)
+VANTOR_CLASS_BEGIN(ManagedDelegate, "System", "Delegate", Object,
+                   kTypePublic | kTypeAbstract | kTypeSerializable)
+VANTOR_FIELD(methodCode, kFieldPrivate)
+VANTOR_FIELD(target, kFieldPrivate)
+VANTOR_FIELD(previous, kFieldPrivate)
+VANTOR_STATIC_METHOD("Combine", &Delegate_Combine)
+VANTOR_STATIC_METHOD("Remove", &Delegate_Remove)
+VANTOR_VIRTUAL_METHOD("Equals", &Delegate_Equals)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &Delegate_GetHashCode)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(MulticastDelegate, "System", "MulticastDelegate", ManagedDelegate,
@@ -265,18 +267,19 @@ VANTOR_CLASS_BEGIN(MulticastDelegate, "System", "MulticastDelegate", ManagedDele
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Action, "System", "Action", MulticastDelegate, kTypePublic | kTypeSealed)
-    VANTOR_METHOD(".ctor", &Action_ctor)
-    VANTOR_VIRTUAL_METHOD("Invoke", &Action_Invoke)
+VANTOR_METHOD(".ctor", &Action_ctor)
+VANTOR_VIRTUAL_METHOD("Invoke", &Action_Invoke)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(IEnumerator, "System.Collections", "IEnumerator", Object, kTypePublic | kTypeInterface | kTypeAbstract)
-    VANTOR_ABSTRACT_METHOD("MoveNext", bool (*)(IEnumerator*, const Method*))
-    VANTOR_ABSTRACT_METHOD("get_Current", Ref<Object> (*)(IEnumerator*, const Method*))
-    VANTOR_ABSTRACT_METHOD("Reset", void (*)(IEnumerator*, const Method*))
+VANTOR_CLASS_BEGIN(IEnumerator, "System.Collections", "IEnumerator", Object,
+                   kTypePublic | kTypeInterface | kTypeAbstract)
+VANTOR_ABSTRACT_METHOD("MoveNext", bool (*)(IEnumerator*, const Method*))
+VANTOR_ABSTRACT_METHOD("get_Current", Ref<Object> (*)(IEnumerator*, const Method*))
+VANTOR_ABSTRACT_METHOD("Reset", void (*)(IEnumerator*, const Method*))
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(IDisposable, "System", "IDisposable", Object, kTypePublic | kTypeInterface | kTypeAbstract)
-    VANTOR_ABSTRACT_METHOD("Dispose", void (*)(IDisposable*, const Method*))
+VANTOR_ABSTRACT_METHOD("Dispose", void (*)(IDisposable*, const Method*))
 VANTOR_CLASS_END()
 
 // Coroutine enumerators
@@ -299,19 +302,19 @@ void CoroutineEnumerator_Dispose(CoroutineEnumerator* self, const Method*)
 {
     Ref<CoroutineEnumerator>(self)->finished = 1;
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(CoroutineEnumerator, "Vantor", "CoroutineEnumerator", Object, kTypeSealed)
-    vantorBuilder.SetRuntimeFlags(kClassOpaqueReferences);
-    VANTOR_INTERFACE(IEnumerator)
-    VANTOR_INTERFACE(IDisposable)
-    VANTOR_FIELD(frame, kFieldPrivate)
-    VANTOR_FIELD(finished, kFieldPrivate)
-    VANTOR_FIELD(running, kFieldPrivate)
-    VANTOR_VIRTUAL_METHOD("MoveNext", &CoroutineEnumerator_MoveNext)
-    VANTOR_VIRTUAL_METHOD("get_Current", &CoroutineEnumerator_get_Current)
-    VANTOR_VIRTUAL_METHOD("Reset", &CoroutineEnumerator_Reset)
-    VANTOR_VIRTUAL_METHOD("Dispose", &CoroutineEnumerator_Dispose)
+vantorBuilder.SetRuntimeFlags(kClassOpaqueReferences);
+VANTOR_INTERFACE(IEnumerator)
+VANTOR_INTERFACE(IDisposable)
+VANTOR_FIELD(frame, kFieldPrivate)
+VANTOR_FIELD(finished, kFieldPrivate)
+VANTOR_FIELD(running, kFieldPrivate)
+VANTOR_VIRTUAL_METHOD("MoveNext", &CoroutineEnumerator_MoveNext)
+VANTOR_VIRTUAL_METHOD("get_Current", &CoroutineEnumerator_get_Current)
+VANTOR_VIRTUAL_METHOD("Reset", &CoroutineEnumerator_Reset)
+VANTOR_VIRTUAL_METHOD("Dispose", &CoroutineEnumerator_Dispose)
 VANTOR_CLASS_END()
 
 // Exceptions
@@ -333,8 +336,8 @@ Ref<ManagedString> Exception_ToString(Exception* self, const Method*)
     ClassGetFullName(e->klass, name, sizeof(name));
     ManagedString* text = StringNew(name);
     if (StringLength(e->_message.ptr))
-        text = String_Concat(nullptr, String_Concat(nullptr, text, StringNew(": "), nullptr).ptr, e->_message.ptr,
-                             nullptr)
+        text = String_Concat(nullptr, String_Concat(nullptr, text, StringNew(": "), nullptr).ptr,
+                             e->_message.ptr, nullptr)
                    .ptr;
     return text;
 }
@@ -345,21 +348,21 @@ void ArgumentException_ctorParam(ArgumentException* self, ManagedString* message
     e->_message = message;
     e->_paramName = paramName;
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(Exception, "System", "Exception", Object, kTypePublic | kTypeSerializable)
-    VANTOR_FIELD(_message, kFieldPrivate)
-    VANTOR_FIELD(_innerException, kFieldPrivate)
-    VANTOR_FIELD(_stackTraceString, kFieldPrivate)
-    VANTOR_FIELD(_HResult, kFieldPrivate)
-    VANTOR_METHOD(".ctor", &Exception_ctor)
-    VANTOR_METHOD(".ctor", &Exception_ctorMessage)
-    VANTOR_VIRTUAL_METHOD("get_Message", &Exception_get_Message)
-    VANTOR_VIRTUAL_METHOD("ToString", &Exception_ToString)
+VANTOR_FIELD(_message, kFieldPrivate)
+VANTOR_FIELD(_innerException, kFieldPrivate)
+VANTOR_FIELD(_stackTraceString, kFieldPrivate)
+VANTOR_FIELD(_HResult, kFieldPrivate)
+VANTOR_METHOD(".ctor", &Exception_ctor)
+VANTOR_METHOD(".ctor", &Exception_ctorMessage)
+VANTOR_VIRTUAL_METHOD("get_Message", &Exception_get_Message)
+VANTOR_VIRTUAL_METHOD("ToString", &Exception_ToString)
 VANTOR_CLASS_END()
 
-#define VANTOR_DESCRIBE_CORE_EXCEPTION(NAME, NAMESPACE, BASE)                  \
-    VANTOR_CLASS_BEGIN(NAME, NAMESPACE, #NAME, BASE, kTypePublic | kTypeSerializable) \
+#define VANTOR_DESCRIBE_CORE_EXCEPTION(NAME, NAMESPACE, BASE)                                                \
+    VANTOR_CLASS_BEGIN(NAME, NAMESPACE, #NAME, BASE, kTypePublic | kTypeSerializable)                        \
     VANTOR_CLASS_END()
 
 VANTOR_DESCRIBE_CORE_EXCEPTION(SystemException, "System", Exception)
@@ -377,9 +380,10 @@ VANTOR_DESCRIBE_CORE_EXCEPTION(TypeInitializationException, "System", SystemExce
 VANTOR_DESCRIBE_CORE_EXCEPTION(ArgumentOutOfRangeException, "System", ArgumentException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(ArgumentNullException, "System", ArgumentException)
 
-VANTOR_CLASS_BEGIN(ArgumentException, "System", "ArgumentException", SystemException, kTypePublic | kTypeSerializable)
-    VANTOR_FIELD(_paramName, kFieldPrivate)
-    VANTOR_METHOD(".ctor", &ArgumentException_ctorParam)
+VANTOR_CLASS_BEGIN(ArgumentException, "System", "ArgumentException", SystemException,
+                   kTypePublic | kTypeSerializable)
+VANTOR_FIELD(_paramName, kFieldPrivate)
+VANTOR_METHOD(".ctor", &ArgumentException_ctorParam)
 VANTOR_CLASS_END()
 
 // System.Text.StringBuilder
@@ -395,7 +399,8 @@ StringBuilder* StringBuilder::AppendChar(char16_t c)
     {
         ArrayOf<char16_t>* grown = ArrayOf<char16_t>::New(capacity ? capacity * 2 : 16);
         if (_length)
-            std::memcpy(grown->Elements(), _chars->Elements(), sizeof(char16_t) * static_cast<size_t>(_length));
+            std::memcpy(grown->Elements(), _chars->Elements(),
+                        sizeof(char16_t) * static_cast<size_t>(_length));
         _chars = grown;
     }
     _chars->Elements()[_length++] = c;
@@ -453,25 +458,27 @@ int32_t StringBuilder_get_Length(StringBuilder* self, const Method*)
 {
     return Ref<StringBuilder>(self)->_length;
 }
-}  // namespace
+} // namespace
 
-VANTOR_CLASS_BEGIN(StringBuilder, "System.Text", "StringBuilder", Object, kTypePublic | kTypeSealed | kTypeSerializable)
-    VANTOR_FIELD(_chars, kFieldPrivate)
-    VANTOR_FIELD(_length, kFieldPrivate)
-    VANTOR_METHOD(".ctor", &StringBuilder_ctor)
-    VANTOR_METHOD("Append", &StringBuilder_Append)
-    VANTOR_METHOD("Append", &StringBuilder_AppendChar)
-    VANTOR_VIRTUAL_METHOD("ToString", &StringBuilder_ToString)
-    VANTOR_METHOD("get_Length", &StringBuilder_get_Length)
+VANTOR_CLASS_BEGIN(StringBuilder, "System.Text", "StringBuilder", Object,
+                   kTypePublic | kTypeSealed | kTypeSerializable)
+VANTOR_FIELD(_chars, kFieldPrivate)
+VANTOR_FIELD(_length, kFieldPrivate)
+VANTOR_METHOD(".ctor", &StringBuilder_ctor)
+VANTOR_METHOD("Append", &StringBuilder_Append)
+VANTOR_METHOD("Append", &StringBuilder_AppendChar)
+VANTOR_VIRTUAL_METHOD("ToString", &StringBuilder_ToString)
+VANTOR_METHOD("get_Length", &StringBuilder_get_Length)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(ListDefinition, "System.Collections.Generic", "List`1", Object, kTypePublic | kTypeSerializable)
-    vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
+VANTOR_CLASS_BEGIN(ListDefinition, "System.Collections.Generic", "List`1", Object,
+                   kTypePublic | kTypeSerializable)
+vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(DictionaryDefinition, "System.Collections.Generic", "Dictionary`2", Object,
                    kTypePublic | kTypeSerializable)
-    vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
+vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
 VANTOR_CLASS_END()
 
 namespace
@@ -480,16 +487,29 @@ template <size_t... I> constexpr auto PrimitiveList(std::index_sequence<I...>)
 {
     return std::array<DescribeFn, sizeof...(I)>{&DescribePrimitive<I>...};
 }
-constexpr auto kPrimitiveList = PrimitiveList(std::make_index_sequence<sizeof(kPrimitives) / sizeof(kPrimitives[0])>());
+constexpr auto kPrimitiveList =
+    PrimitiveList(std::make_index_sequence<sizeof(kPrimitives) / sizeof(kPrimitives[0])>());
 
 // The core library's registration list: System.Object first, then the
 // classes in the order the metadata file lists them.
 constexpr DescribeFn kCoreClasses[] = {
     &Object::VantorDescribe,
     &ValueType::VantorDescribe,
-    kPrimitiveList[0], kPrimitiveList[1], kPrimitiveList[2], kPrimitiveList[3], kPrimitiveList[4],
-    kPrimitiveList[5], kPrimitiveList[6], kPrimitiveList[7], kPrimitiveList[8], kPrimitiveList[9],
-    kPrimitiveList[10], kPrimitiveList[11], kPrimitiveList[12], kPrimitiveList[13], kPrimitiveList[14],
+    kPrimitiveList[0],
+    kPrimitiveList[1],
+    kPrimitiveList[2],
+    kPrimitiveList[3],
+    kPrimitiveList[4],
+    kPrimitiveList[5],
+    kPrimitiveList[6],
+    kPrimitiveList[7],
+    kPrimitiveList[8],
+    kPrimitiveList[9],
+    kPrimitiveList[10],
+    kPrimitiveList[11],
+    kPrimitiveList[12],
+    kPrimitiveList[13],
+    kPrimitiveList[14],
     &Enum::VantorDescribe,
     &ManagedString::VantorDescribe,
     &ManagedArray::VantorDescribe,
@@ -523,7 +543,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &DictionaryDefinition::VantorDescribe,
 };
 static_assert(sizeof(kPrimitives) / sizeof(kPrimitives[0]) == 15);
-}  // namespace
+} // namespace
 
 const DescribeFn* CoreLibraryClassList(size_t& count)
 {
@@ -531,4 +551,4 @@ const DescribeFn* CoreLibraryClassList(size_t& count)
     return kCoreClasses;
 }
 
-}  // namespace vantor
+} // namespace vantor

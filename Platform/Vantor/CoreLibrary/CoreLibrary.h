@@ -33,7 +33,7 @@ struct SystemType : Object
 struct RuntimeType : SystemType
 {
     VANTOR_DECLARE_CLASS(RuntimeType);
-    void* _impl;  // the class record
+    void* _impl; // the class record
 };
 
 struct MulticastDelegate : ManagedDelegate
@@ -66,10 +66,10 @@ struct Exception : Object
     int32_t _HResult;
 };
 
-#define VANTOR_CORE_EXCEPTION(NAME, BASE) \
-    struct NAME : BASE                    \
-    {                                     \
-        VANTOR_DECLARE_CLASS(NAME);       \
+#define VANTOR_CORE_EXCEPTION(NAME, BASE)                                                                    \
+    struct NAME : BASE                                                                                       \
+    {                                                                                                        \
+        VANTOR_DECLARE_CLASS(NAME);                                                                          \
     }
 
 VANTOR_CORE_EXCEPTION(SystemException, Exception);
@@ -138,4 +138,4 @@ ManagedString* FormatDouble(double value, const char* format);
 // The same into a UTF-8 buffer; returns false for an unknown format.
 bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buffer, size_t capacity);
 bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char* buffer, size_t capacity);
-}  // namespace vantor
+} // namespace vantor

@@ -14,8 +14,8 @@ namespace
 {
 struct FormatSpec
 {
-    char kind;       // 'G', 'R', 'F', 'N', 'E', 'D', 'X', 'x'
-    int precision;   // -1 when not given
+    char kind;     // 'G', 'R', 'F', 'N', 'E', 'D', 'X', 'x'
+    int precision; // -1 when not given
     bool valid;
 };
 
@@ -71,8 +71,8 @@ void Terminate(char* buffer, size_t capacity, size_t n)
 void AppendExponent(char* buffer, size_t capacity, size_t& n, char letter, int exponent, int minDigits)
 {
     char text[16];
-    const int length = std::snprintf(text, sizeof(text), "%c%c%0*d", letter, exponent < 0 ? '-' : '+', minDigits,
-                                     exponent < 0 ? -exponent : exponent);
+    const int length = std::snprintf(text, sizeof(text), "%c%c%0*d", letter, exponent < 0 ? '-' : '+',
+                                     minDigits, exponent < 0 ? -exponent : exponent);
     Append(buffer, capacity, n, text, static_cast<size_t>(length));
 }
 
@@ -83,10 +83,12 @@ void FormatGeneral(double value, int significant, bool shortest, bool isSingle, 
     char digits[64];
     std::to_chars_result r;
     if (shortest)
-        r = isSingle ? std::to_chars(digits, digits + sizeof(digits), static_cast<float>(value), std::chars_format::scientific)
+        r = isSingle ? std::to_chars(digits, digits + sizeof(digits), static_cast<float>(value),
+                                     std::chars_format::scientific)
                      : std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
     else
-        r = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific, significant - 1);
+        r = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific,
+                          significant - 1);
     *r.ptr = 0;
     // digits: [-]d[.ddd]e[+-]xx
     const char* p = digits;
@@ -190,7 +192,7 @@ ManagedString* ToManaged(const char* text)
 {
     return StringNew(text);
 }
-}  // namespace
+} // namespace
 
 bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buffer, size_t capacity)
 {
@@ -212,7 +214,7 @@ bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buf
         return true;
     }
     if (value == 0.0)
-        value = 0.0;  // no "-0"
+        value = 0.0; // no "-0"
     switch (spec.kind)
     {
     case 'G':
@@ -257,7 +259,7 @@ bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char*
     const FormatSpec spec = ParseFormat(format);
     if (!spec.valid)
         return false;
-    const uint64_t magnitude = isUnsigned ? static_cast<uint64_t>(value)
+    const uint64_t magnitude = isUnsigned  ? static_cast<uint64_t>(value)
                                : value < 0 ? 0 - static_cast<uint64_t>(value)
                                            : static_cast<uint64_t>(value);
     const bool negative = !isUnsigned && value < 0;
@@ -318,7 +320,8 @@ bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char*
         return true;
     }
     case 'E':
-        return FormatNumberUtf8(isUnsigned ? static_cast<double>(static_cast<uint64_t>(value)) : static_cast<double>(value),
+        return FormatNumberUtf8(isUnsigned ? static_cast<double>(static_cast<uint64_t>(value))
+                                           : static_cast<double>(value),
                                 false, format, buffer, capacity);
     default:
         return false;
@@ -357,4 +360,4 @@ ManagedString* FormatDouble(double value, const char* format)
     return ToManaged(text);
 }
 
-}  // namespace vantor
+} // namespace vantor

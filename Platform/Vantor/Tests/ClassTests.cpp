@@ -26,7 +26,8 @@ TEST_F(ClassTest, RecordsCarryNamesImagesParentsAndFlags)
     EXPECT_STREQ(ClassOf<ManagedString>()->image->name, "mscorlib.dll");
     EXPECT_EQ(GetCoreLibraryImage(), ClassOf<Object>()->image);
     EXPECT_EQ(ClassFromName("VantorTests.dll", "VantorTests", "Car"), car);
-    EXPECT_EQ(ClassFromName(GetCoreLibraryImage(), "System", "NullReferenceException"), ClassOf<NullReferenceException>());
+    EXPECT_EQ(ClassFromName(GetCoreLibraryImage(), "System", "NullReferenceException"),
+              ClassOf<NullReferenceException>());
     EXPECT_EQ(ClassFromName(GetCoreLibraryImage(), "VantorTests", "Car"), nullptr) << "one image only";
     EXPECT_EQ(ClassFromName("NoSuch.dll", "VantorTests", "Car"), nullptr);
 }
@@ -54,8 +55,9 @@ TEST_F(ClassTest, FieldsKeepDeclarationOrderTypesAndAttributes)
         const char* field;
         ElementType code;
     };
-    const Case cases[] = {{"speed", kElementI4}, {"name", kElementString}, {"gear", kElementValueType},
-                          {"front", kElementValueType}, {"cargo", kElementSZArray}, {"towed", kElementClass}};
+    const Case cases[] = {{"speed", kElementI4},       {"name", kElementString},
+                          {"gear", kElementValueType}, {"front", kElementValueType},
+                          {"cargo", kElementSZArray},  {"towed", kElementClass}};
     for (const Case& c : cases)
         EXPECT_EQ(TypeGetElementType(FindField(car, c.field)->type), c.code) << c.field;
 
@@ -71,7 +73,8 @@ TEST_F(ClassTest, FieldsKeepDeclarationOrderTypesAndAttributes)
     EXPECT_FALSE(FieldHasAttribute(secret, ClassOf<Attribute>())) << "attributes match by exact class";
     EXPECT_TRUE(ClassHasAttribute(car, ClassOf<SerializeField>()));
     EXPECT_FALSE(ClassHasAttribute(ClassOf<SportsCar>(), ClassOf<SerializeField>()));
-    EXPECT_EQ(FindField(ClassOf<SportsCar>(), "speed")->parent, ClassOf<Vehicle>()) << "found in a base class";
+    EXPECT_EQ(FindField(ClassOf<SportsCar>(), "speed")->parent, ClassOf<Vehicle>())
+        << "found in a base class";
     EXPECT_EQ(FindField(car, "nothing"), nullptr);
 
     EXPECT_EQ(EnumGetUnderlyingType(ClassOf<Gear>())->klass, TypeTraits<int32_t>::Get());
@@ -124,7 +127,8 @@ TEST_F(ClassTest, VirtualAndInterfaceMethodsResolveThroughTheRecord)
     const Method* drive = FindMethod(ClassOf<IDriveable>(), "Drive", 1);
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(CallVirtual<int32_t>(drive, car, 5), car->speed);
-    EXPECT_EQ(ResolveVirtualMethod(car, FindMethod(ClassOf<Car>(), "Honk", 1)), FindMethod(ClassOf<Car>(), "Honk", 1));
+    EXPECT_EQ(ResolveVirtualMethod(car, FindMethod(ClassOf<Car>(), "Honk", 1)),
+              FindMethod(ClassOf<Car>(), "Honk", 1));
     Object* e = CatchManaged([&] { CallVirtual<int32_t>(baseWheels, nullptr); });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->klass, ClassOf<NullReferenceException>());
@@ -189,5 +193,5 @@ TEST_F(ClassTest, GenericListInstancesAreClassesOfTheCoreLibrary)
     EXPECT_EQ(ClassOf<List<Ref<ManagedString>>>(), list);
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

@@ -34,7 +34,9 @@ TEST_F(CoreLibraryTest, ListGrowsAndChecksItsIndex)
     RuntimeInvoke(add, list, args, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(list->Count(), 10);
-    EXPECT_EQ(UnboxAs<int32_t>(RuntimeInvoke(FindMethod(list->klass, "get_Count", 0), list, nullptr, &exception)), 10);
+    EXPECT_EQ(
+        UnboxAs<int32_t>(RuntimeInvoke(FindMethod(list->klass, "get_Count", 0), list, nullptr, &exception)),
+        10);
 }
 
 TEST_F(CoreLibraryTest, DictionaryMapsKeysByContent)
@@ -101,8 +103,8 @@ TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
     };
     for (const Case& c : cases)
     {
-        ManagedString* s = c.single ? FormatSingle(static_cast<float>(c.value), c.format)
-                                    : FormatDouble(c.value, c.format);
+        ManagedString* s =
+            c.single ? FormatSingle(static_cast<float>(c.value), c.format) : FormatDouble(c.value, c.format);
         EXPECT_EQ(Utf8(s), c.text) << c.value << " " << (c.format ? c.format : "null");
     }
     struct IntCase
@@ -112,13 +114,20 @@ TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
         const char* text;
     };
     const IntCase ints[] = {
-        {0, nullptr, "0"},        {-42, nullptr, "-42"},  {42, "D5", "00042"}, {-42, "D4", "-0042"},
-        {255, "X", "FF"},         {255, "x4", "00ff"},    {-1, "X", "FFFFFFFFFFFFFFFF"},
-        {1234567, "N0", "1,234,567"}, {7, "F1", "7.0"},
+        {0, nullptr, "0"},
+        {-42, nullptr, "-42"},
+        {42, "D5", "00042"},
+        {-42, "D4", "-0042"},
+        {255, "X", "FF"},
+        {255, "x4", "00ff"},
+        {-1, "X", "FFFFFFFFFFFFFFFF"},
+        {1234567, "N0", "1,234,567"},
+        {7, "F1", "7.0"},
         {INT64_MIN, nullptr, "-9223372036854775808"},
     };
     for (const IntCase& c : ints)
-        EXPECT_EQ(Utf8(FormatInt64(c.value, c.format)), c.text) << c.value << " " << (c.format ? c.format : "null");
+        EXPECT_EQ(Utf8(FormatInt64(c.value, c.format)), c.text)
+            << c.value << " " << (c.format ? c.format : "null");
 
     Object* e = CatchManaged([] { FormatSingle(1.0f, "Q"); });
     ASSERT_NE(e, nullptr);
@@ -153,5 +162,5 @@ TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
     EXPECT_EQ(Utf8(ObjectToString(e)), "System.FormatException: bad");
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

@@ -140,7 +140,7 @@ TEST_F(HeapTest, FreedAndMalformedHandlesReadAsNull)
     EXPECT_NE(h2, h);
     EXPECT_EQ(HandleGetTarget(h), nullptr);
     EXPECT_EQ(HandleGetTarget(h2), o);
-    HandleFree(h);  // stale: ignored
+    HandleFree(h); // stale: ignored
     EXPECT_EQ(HandleGetTarget(h2), o);
     HandleFree(h2);
     EXPECT_EQ(HandleGetTarget(0), nullptr);
@@ -195,10 +195,12 @@ TEST_F(HeapTest, FinalisersRunOnlyOnTheMainThreadAtTheDefinedPoint)
     EXPECT_TRUE(HasPendingFinalizers());
 
     int ranElsewhere = -1;
-    std::thread worker([&] {
-        ScopedThreadAttach attach;
-        ranElsewhere = RunPendingFinalizers();
-    });
+    std::thread worker(
+        [&]
+        {
+            ScopedThreadAttach attach;
+            ranElsewhere = RunPendingFinalizers();
+        });
     worker.join();
     EXPECT_EQ(ranElsewhere, 0);
     EXPECT_EQ(g_Finalized.load(), 0);
@@ -213,19 +215,21 @@ TEST_F(HeapTest, ASecondThreadAttachesAllocatesAndDetaches)
 {
     uint32_t result = 0;
     bool attachedBefore = true, attachedDuring = false, attachedTwice = false, attachedAfter = true;
-    std::thread worker([&] {
-        attachedBefore = ThreadIsAttached();
-        attachedDuring = ThreadAttach();
-        attachedTwice = ThreadAttach();
-        Car* car = New<Car>();
-        car->name = StringNew("from worker");
-        for (int i = 0; i < 1000; ++i)
-            car->cargo = ArrayOf<Ref<Object>>::New(8);
-        CollectGarbage();
-        result = HandleNew(car, kHandleStrong);
-        ThreadDetach();
-        attachedAfter = ThreadIsAttached();
-    });
+    std::thread worker(
+        [&]
+        {
+            attachedBefore = ThreadIsAttached();
+            attachedDuring = ThreadAttach();
+            attachedTwice = ThreadAttach();
+            Car* car = New<Car>();
+            car->name = StringNew("from worker");
+            for (int i = 0; i < 1000; ++i)
+                car->cargo = ArrayOf<Ref<Object>>::New(8);
+            CollectGarbage();
+            result = HandleNew(car, kHandleStrong);
+            ThreadDetach();
+            attachedAfter = ThreadIsAttached();
+        });
     worker.join();
     EXPECT_FALSE(attachedBefore);
     EXPECT_TRUE(attachedDuring);
@@ -248,31 +252,35 @@ TEST_F(HeapTest, AttachedThreadsKeepTheirObjectsThroughConcurrentCollections)
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t)
     {
-        workers.emplace_back([t, &intact] {
-            ScopedThreadAttach attach;
-            // A chain reachable only from this thread's stack.
-            Car* head = nullptr;
-            for (int i = 0; i < kLength; ++i)
+        workers.emplace_back(
+            [t, &intact]
             {
-                Car* car = New<Car>();
-                car->speed = t * kLength + i;
-                car->towed = head;
-                car->cargo = ArrayOf<Ref<Object>>::New(4);  // garbage-heavy: forces collections
-                head = car;
-            }
-            int expected = t * kLength + kLength - 1;
-            bool ok = true;
-            for (Car* c = head; c; c = c->towed.ptr)
-                ok &= (c->speed == expected--);
-            if (ok && expected == t * kLength - 1)
-                ++intact;
-        });
+                ScopedThreadAttach attach;
+                // A chain reachable only from this thread's stack.
+                Car* head = nullptr;
+                for (int i = 0; i < kLength; ++i)
+                {
+                    Car* car = New<Car>();
+                    car->speed = t * kLength + i;
+                    car->towed = head;
+                    car->cargo = ArrayOf<Ref<Object>>::New(4); // garbage-heavy: forces collections
+                    head = car;
+                }
+                int expected = t * kLength + kLength - 1;
+                bool ok = true;
+                for (Car* c = head; c; c = c->towed.ptr)
+                    ok &= (c->speed == expected--);
+                if (ok && expected == t * kLength - 1)
+                    ++intact;
+            });
     }
-    std::thread collector([&done] {
-        ScopedThreadAttach attach;
-        while (!done.load())
-            CollectGarbage();
-    });
+    std::thread collector(
+        [&done]
+        {
+            ScopedThreadAttach attach;
+            while (!done.load())
+                CollectGarbage();
+        });
     for (std::thread& w : workers)
         w.join();
     done = true;
@@ -286,8 +294,9 @@ TEST_F(HeapTest, AllocationOnAThreadThatIsNotAttachedIsReported)
     std::thread worker([] { AllocateObject(ClassOf<Asset>()); });
     worker.join();
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_NE(capture.All().find("Vantor: a thread that is not attached allocates managed memory (class 'Asset')"),
-              std::string::npos)
+    EXPECT_NE(
+        capture.All().find("Vantor: a thread that is not attached allocates managed memory (class 'Asset')"),
+        std::string::npos)
         << capture.All();
 }
 
@@ -304,5 +313,5 @@ TEST_F(HeapTest, PointerFreeClassesAreAllocatedZeroed)
     EXPECT_NE(ClassOf<Car>()->runtimeFlags & kClassHasReferences, 0u);
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

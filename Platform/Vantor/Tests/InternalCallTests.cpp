@@ -40,12 +40,14 @@ TEST_F(InternalCallTest, ResolvesExactNamesThenTheNameCutAtTheParenthesis)
         const void* expected;
     };
     const Case cases[] = {
-        {"KavraEngine.Object::Destroy(KavraEngine.Object,System.Single)", reinterpret_cast<const void*>(&Destroy)},
+        {"KavraEngine.Object::Destroy(KavraEngine.Object,System.Single)",
+         reinterpret_cast<const void*>(&Destroy)},
         {"KavraEngine.Object::Destroy", reinterpret_cast<const void*>(&Destroy)},
-        {"KavraEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&GetIntFull)},
+        {"KavraEngine.PlayerPrefs::GetInt(System.String,System.Int32)",
+         reinterpret_cast<const void*>(&GetIntFull)},
         {"KavraEngine.PlayerPrefs::GetInt(System.String)", reinterpret_cast<const void*>(&GetIntShort)},
         {"KavraEngine.Object::Destro", nullptr},
-        {"KavraEngine.Object::DestroyImmediate", nullptr},  // no "(": no second look-up
+        {"KavraEngine.Object::DestroyImmediate", nullptr}, // no "(": no second look-up
         {"KavraEngine.Object::Destroyer(System.Single)", nullptr},
         {"", nullptr},
     };
@@ -56,7 +58,8 @@ TEST_F(InternalCallTest, ResolvesExactNamesThenTheNameCutAtTheParenthesis)
 
 TEST_F(InternalCallTest, ReRegistrationReplacesAndTheTableStaysOrdered)
 {
-    const uint32_t fresh = (ResolveInternalCall("Order.A::First") == nullptr) + (ResolveInternalCall("Order.B::Second") == nullptr);
+    const uint32_t fresh = (ResolveInternalCall("Order.A::First") == nullptr) +
+                           (ResolveInternalCall("Order.B::Second") == nullptr);
     const uint32_t before = GetInternalCallCount();
     RegisterInternalCall("Order.B::Second", reinterpret_cast<const void*>(&Destroy));
     RegisterInternalCall("Order.A::First", reinterpret_cast<const void*>(&Destroy));
@@ -89,7 +92,7 @@ TEST_F(InternalCallTest, CallSiteSlotResolvesOnceAndIsSharedByOverloads)
     EXPECT_EQ(slot.function.load(), reinterpret_cast<const void*>(&Destroy));
     // A later change of the table is not looked up again by this call site.
     RegisterInternalCall("KavraEngine.Object::Destroy", reinterpret_cast<const void*>(&DestroyReplacement));
-    GetInternalCall<Fn>(slot, fullName)(nullptr, 0.0f);  // the one-argument overload's default delay
+    GetInternalCall<Fn>(slot, fullName)(nullptr, 0.0f); // the one-argument overload's default delay
     EXPECT_EQ(g_DestroyCalls, 2);
     EXPECT_EQ(g_LastDelay, 0.0f);
 }
@@ -97,9 +100,7 @@ TEST_F(InternalCallTest, CallSiteSlotResolvesOnceAndIsSharedByOverloads)
 TEST_F(InternalCallTest, UnresolvableNameRaisesInsteadOfCallingNull)
 {
     static InternalCallSlot slot;
-    Object* e = CatchManaged([] {
-        GetInternalCall<void (*)()>(slot, "KavraEngine.Nothing::Here()")();
-    });
+    Object* e = CatchManaged([] { GetInternalCall<void (*)()>(slot, "KavraEngine.Nothing::Here()")(); });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->klass, ClassOf<MissingMethodException>());
     EXPECT_EQ(ExceptionMessage(e), "Internal call 'KavraEngine.Nothing::Here()' is not registered.");
@@ -113,7 +114,7 @@ uint32_t CompareBaseObjects(Object* a, Object* b)
 {
     auto alive = [](Object* o) { return o && static_cast<FakeEngineObject*>(o)->cachedPtr != nullptr; };
     if (!alive(a) || !alive(b))
-        return (alive(a) == alive(b)) ? 0xfffffff1u : 0xfffffff0u;  // only the lowest bit counts
+        return (alive(a) == alive(b)) ? 0xfffffff1u : 0xfffffff0u; // only the lowest bit counts
     return static_cast<FakeEngineObject*>(a)->instanceID == static_cast<FakeEngineObject*>(b)->instanceID;
 }
 
@@ -122,8 +123,10 @@ TEST_F(InternalCallTest, DestroyedEngineObjectsCompareEqualToNull)
     RegisterInternalCall("KavraEngine.Object::CompareBaseObjectsInternal",
                          reinterpret_cast<const void*>(&CompareBaseObjects));
     static int native;
-    auto make = [](int32_t id, void* ptr) {
-        FakeEngineObject* o = static_cast<FakeEngineObject*>(AllocateSized(ClassOf<Asset>(), sizeof(FakeEngineObject), false));
+    auto make = [](int32_t id, void* ptr)
+    {
+        FakeEngineObject* o =
+            static_cast<FakeEngineObject*>(AllocateSized(ClassOf<Asset>(), sizeof(FakeEngineObject), false));
         o->instanceID = id;
         o->cachedPtr = ptr;
         return o;
@@ -138,5 +141,5 @@ TEST_F(InternalCallTest, DestroyedEngineObjectsCompareEqualToNull)
     EXPECT_FALSE(EngineObjectsEqual(live, destroyed));
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

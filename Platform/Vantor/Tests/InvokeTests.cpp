@@ -84,7 +84,8 @@ TEST_F(InvokeTest, ExceptionWithoutOutParameterIsLogged)
     void* args[] = {&depth};
     RuntimeInvoke(FindMethod(ClassOf<Car>(), "Crash", 1), New<Car>(), args, nullptr);
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_NE(capture.All().find("System.ArgumentException: crash at depth 2"), std::string::npos) << capture.All();
+    EXPECT_NE(capture.All().find("System.ArgumentException: crash at depth 2"), std::string::npos)
+        << capture.All();
 }
 
 TEST_F(InvokeTest, AbstractMethodsAndNullRecordsFailCleanly)
@@ -198,7 +199,8 @@ Method MakeRecord(void* code, const char* name, uint16_t flags, uint16_t paramet
 TEST_F(DelegateTest, CombinedChainRunsOldestFirstAndRemoveTakesOneHandler)
 {
     static const Method a = MakeRecord(reinterpret_cast<void*>(&RecordA), "RecordA", 0, 1, nullptr);
-    static const Method b = MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1, nullptr);
+    static const Method b =
+        MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1, nullptr);
     static const Method bound =
         MakeRecord(reinterpret_cast<void*>(&RecordBound), "RecordBound", kMethodStatic, 2, nullptr);
     Car* car = New<Car>();
@@ -239,9 +241,9 @@ TEST_F(DelegateTest, BoundaryInvocationStopsTheChainAtAnException)
                                        &detail::InvokeThunk<&RecordB, true>);
     static const Method t = MakeRecord(reinterpret_cast<void*>(&Throwing), "Throwing", kMethodStatic, 1,
                                        &detail::InvokeThunk<&Throwing, true>);
-    ManagedDelegate* chain = DelegateCombine(DelegateCombine(DelegateNew<IntHandler>(nullptr, &b),
-                                                             DelegateNew<IntHandler>(nullptr, &t)),
-                                             DelegateNew<IntHandler>(nullptr, &b));
+    ManagedDelegate* chain = DelegateCombine(
+        DelegateCombine(DelegateNew<IntHandler>(nullptr, &b), DelegateNew<IntHandler>(nullptr, &t)),
+        DelegateNew<IntHandler>(nullptr, &b));
     int32_t value = 4;
     void* args[] = {&value};
     Object* exception = nullptr;
@@ -266,7 +268,8 @@ TEST_F(DelegateTest, DelegateWithoutCodeRaisesTheExecutionEngineMessage)
     Object* e = CatchManaged([&] { DelegateInvoke<void>(d); });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->klass, ClassOf<ExecutionEngineException>());
-    EXPECT_EQ(ExceptionMessage(e), "Attempting to call method 'Missing' for which no ahead of time (AOT) code was generated.");
+    EXPECT_EQ(ExceptionMessage(e),
+              "Attempting to call method 'Missing' for which no ahead of time (AOT) code was generated.");
 }
 
 // Coroutines: a plain driver stepping the enumerator by its method records.
@@ -298,7 +301,7 @@ TEST_F(CoroutineTest, PlainDriverStepsValuesInOrder)
     for (;;)
     {
         ClearStack();
-        CollectGarbage();  // the frame and its locals must survive between steps
+        CollectGarbage(); // the frame and its locals must survive between steps
         Object* more = RuntimeInvoke(moveNext, HandleGetTarget(handle), nullptr, &exception);
         ASSERT_EQ(exception, nullptr);
         if (!UnboxAs<bool>(more))
@@ -311,7 +314,8 @@ TEST_F(CoroutineTest, PlainDriverStepsValuesInOrder)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "2", "counted"}));
     EXPECT_EQ(Utf8(car->name.ptr), "counted");
-    EXPECT_FALSE(CoroutineMoveNext(static_cast<CoroutineEnumerator*>(HandleGetTarget(handle)))) << "stays finished";
+    EXPECT_FALSE(CoroutineMoveNext(static_cast<CoroutineEnumerator*>(HandleGetTarget(handle))))
+        << "stays finished";
     HandleFree(handle);
 }
 
@@ -328,7 +332,8 @@ TEST_F(CoroutineTest, InterfaceRecordsDispatchToTheEnumerator)
     const Method* step = ResolveVirtualMethod(routine.enumerator, moveNext);
     EXPECT_TRUE(UnboxAs<bool>(RuntimeInvoke(step, routine.enumerator, nullptr, &exception)));
     EXPECT_TRUE(UnboxAs<bool>(RuntimeInvoke(step, routine.enumerator, nullptr, &exception)));
-    Object* value = RuntimeInvoke(ResolveVirtualMethod(routine.enumerator, current), routine.enumerator, nullptr, &exception);
+    Object* value = RuntimeInvoke(ResolveVirtualMethod(routine.enumerator, current), routine.enumerator,
+                                  nullptr, &exception);
     EXPECT_EQ(UnboxAs<int32_t>(value), 1);
     RuntimeInvoke(ResolveVirtualMethod(routine.enumerator, dispose), routine.enumerator, nullptr, &exception);
     EXPECT_EQ(exception, nullptr);
@@ -349,6 +354,6 @@ TEST_F(CoroutineTest, ExceptionInsideAStepArrivesAtTheBoundary)
     EXPECT_FALSE(CoroutineMoveNext(routine.enumerator));
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace vtest
+} // namespace vtest

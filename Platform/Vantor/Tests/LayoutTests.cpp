@@ -66,15 +66,23 @@ TEST_F(LayoutTest, ValueSizesFollowTheElementTypes)
         int32_t size;
     };
     const Case cases[] = {
-        {TypeTraits<void>::Get(), 0},     {TypeTraits<bool>::Get(), 1},    {TypeTraits<uint8_t>::Get(), 1},
-        {TypeTraits<char16_t>::Get(), 2}, {TypeTraits<int16_t>::Get(), 2}, {TypeTraits<int32_t>::Get(), 4},
-        {TypeTraits<float>::Get(), 4},    {TypeTraits<int64_t>::Get(), 8}, {TypeTraits<double>::Get(), 8},
-        {ClassOf<ManagedString>(), 8},    {ClassOf<Car>(), 8},             {ClassOf<Gear>(), 4},
+        {TypeTraits<void>::Get(), 0},
+        {TypeTraits<bool>::Get(), 1},
+        {TypeTraits<uint8_t>::Get(), 1},
+        {TypeTraits<char16_t>::Get(), 2},
+        {TypeTraits<int16_t>::Get(), 2},
+        {TypeTraits<int32_t>::Get(), 4},
+        {TypeTraits<float>::Get(), 4},
+        {TypeTraits<int64_t>::Get(), 8},
+        {TypeTraits<double>::Get(), 8},
+        {ClassOf<ManagedString>(), 8},
+        {ClassOf<Car>(), 8},
+        {ClassOf<Gear>(), 4},
         {ClassOf<ArrayOf<int32_t>>(), 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassGetValueSize(c.klass), c.size) << c.klass->name;
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

@@ -122,10 +122,10 @@ TEST_F(LivenessTest, FilterIncludesDerivedClasses)
     Report report;
     LivenessState* state = LivenessBegin(ClassOf<Vehicle>(), 10, &Collect, &report, nullptr, nullptr);
     LivenessFromRoot(state, root);
-    LivenessFromRoot(state, root);  // a second walk reports nothing twice
+    LivenessFromRoot(state, root); // a second walk reports nothing twice
     LivenessEnd(state);
     EXPECT_EQ(report.objects.size(), 2u);
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

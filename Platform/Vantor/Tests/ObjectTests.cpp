@@ -21,10 +21,10 @@ TEST_F(ObjectTest, StringsConvertBetweenUtf8AndUtf16)
     const Case cases[] = {
         {"", 0, u""},
         {"plain", 5, u"plain"},
-        {"a\0b", 3, std::u16string(u"a\0b", 3)},  // embedded NUL kept
+        {"a\0b", 3, std::u16string(u"a\0b", 3)}, // embedded NUL kept
         {"\xc3\xa9t\xc3\xa9", 5, u"\u00e9t\u00e9"},
         {"\xe2\x82\xac", 3, u"\u20ac"},
-        {"\xf0\x9f\x9a\x97", 4, u"\U0001F697"},  // one surrogate pair
+        {"\xf0\x9f\x9a\x97", 4, u"\U0001F697"}, // one surrogate pair
     };
     for (const Case& c : cases)
     {
@@ -43,7 +43,8 @@ TEST_F(ObjectTest, UnpairedSurrogatesAndBadBytesAreHandledLeniently)
 {
     const char16_t lone[] = {u'a', 0xd83d, u'b'};
     ManagedString* s = StringNewUtf16(lone, 3);
-    EXPECT_EQ(Utf8(s), "a\xed\xa0\xbd" "b");
+    EXPECT_EQ(Utf8(s), "a\xed\xa0\xbd"
+                       "b");
     ManagedString* bad = StringNewWithLength("x\xff\xc3", 3);
     ASSERT_EQ(bad->length, 3);
     EXPECT_EQ(bad->Chars()[1], 0xfffd);
@@ -151,7 +152,8 @@ TEST_F(ObjectTest, TypeTestsAndCastsUseTheRuntimeMessage)
     Object* e = CatchManaged([] { Cast<Car>(StringNew("not a car")); });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->klass, ClassOf<InvalidCastException>());
-    EXPECT_EQ(ExceptionMessage(e), "Unable to cast object of type 'System.String' to type 'VantorTests.Car'.");
+    EXPECT_EQ(ExceptionMessage(e),
+              "Unable to cast object of type 'System.String' to type 'VantorTests.Car'.");
 }
 
 TEST_F(ObjectTest, CloneCopiesFieldsShallowly)
@@ -166,5 +168,5 @@ TEST_F(ObjectTest, CloneCopiesFieldsShallowly)
     EXPECT_EQ(copy->name.ptr, car->name.ptr);
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

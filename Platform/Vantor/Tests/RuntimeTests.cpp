@@ -114,11 +114,14 @@ TEST_F(RuntimeTest, MissingOrMismatchingMetadataFailsTruthfully)
         std::string message;
     };
     const Case cases[] = {
-        {"other classes", &other, "Vantor: the metadata file '" + path + "' does not match the classes of this program"},
+        {"other classes", &other,
+         "Vantor: the metadata file '" + path + "' does not match the classes of this program"},
         {"damaged", &damaged, "Vantor: the metadata file '" + path + "' is damaged"},
-        {"version", &version, "Vantor: the metadata file '" + path + "' has version 9, this program reads version 1"},
+        {"version", &version,
+         "Vantor: the metadata file '" + path + "' has version 9, this program reads version 1"},
         {"signature", &signature, "Vantor: the metadata file '" + path + "' is not a metadata file"},
-        {"truncated", &truncated, "Vantor: the metadata file '" + path + "' is not a metadata file (size 10)"},
+        {"truncated", &truncated,
+         "Vantor: the metadata file '" + path + "' is not a metadata file (size 10)"},
     };
     for (const Case& c : cases)
     {
@@ -142,5 +145,5 @@ TEST_F(RuntimeTest, MissingOrMismatchingMetadataFailsTruthfully)
     std::remove(folder.c_str());
 }
 
-}  // namespace
-}  // namespace vtest
+} // namespace
+} // namespace vtest

@@ -25,22 +25,23 @@ float Wheel_Scale(Wheel* self, float factor, const Method*)
 {
     return self->radius * factor;
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(Wheel, "VantorTests", "Wheel", ValueType, kTypePublic | kTypeSealed | kTypeSerializable)
-    VANTOR_FIELD(radius, kFieldPublic)
-    VANTOR_FIELD(label, kFieldPublic)
-    VANTOR_METHOD("Scale", &Wheel_Scale)
+VANTOR_FIELD(radius, kFieldPublic)
+VANTOR_FIELD(label, kFieldPublic)
+VANTOR_METHOD("Scale", &Wheel_Scale)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(IDriveable, "VantorTests", "IDriveable", Object, kTypePublic | kTypeInterface | kTypeAbstract)
-    VANTOR_ABSTRACT_METHOD("Drive", int32_t (*)(IDriveable*, int32_t, const Method*))
+VANTOR_CLASS_BEGIN(IDriveable, "VantorTests", "IDriveable", Object,
+                   kTypePublic | kTypeInterface | kTypeAbstract)
+VANTOR_ABSTRACT_METHOD("Drive", int32_t (*)(IDriveable*, int32_t, const Method*))
 VANTOR_CLASS_END()
 
 namespace
 {
 void Vehicle_Honk(Vehicle*, const Method*) {}
-}  // namespace
+} // namespace
 
 int32_t Vehicle_GetWheels(Vehicle*, const Method*)
 {
@@ -48,9 +49,9 @@ int32_t Vehicle_GetWheels(Vehicle*, const Method*)
 }
 
 VANTOR_CLASS_BEGIN(Vehicle, "VantorTests", "Vehicle", Object, kTypePublic | kTypeAbstract)
-    VANTOR_FIELD(speed, kFieldPublic)
-    VANTOR_METHOD("Honk", &Vehicle_Honk)
-    VANTOR_VIRTUAL_METHOD("GetWheels", &Vehicle_GetWheels)
+VANTOR_FIELD(speed, kFieldPublic)
+VANTOR_METHOD("Honk", &Vehicle_Honk)
+VANTOR_VIRTUAL_METHOD("GetWheels", &Vehicle_GetWheels)
 VANTOR_CLASS_END()
 
 namespace
@@ -102,7 +103,7 @@ Gear Car_GetGear(Car* self, const Method*)
 {
     return Ref<Car>(self)->gear;
 }
-}  // namespace
+} // namespace
 
 int32_t Car_GetWheels(Car*, const Method*)
 {
@@ -124,28 +125,28 @@ ManagedCoroutine Car_Count(Car* self, int32_t limit, const Method*)
 }
 
 VANTOR_CLASS_BEGIN(Car, "VantorTests", "Car", Vehicle, kTypePublic | kTypeSerializable)
-    VANTOR_INTERFACE(IDriveable)
-    VANTOR_FIELD(name, kFieldPublic)
-    VANTOR_FIELD(gear, kFieldPublic)
-    VANTOR_FIELD(front, kFieldPublic)
-    VANTOR_FIELD(cargo, kFieldPublic | kFieldNotSerialized)
-    VANTOR_FIELD(towed, kFieldPublic)
-    VANTOR_FIELD(secret, kFieldPrivate)
-    VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)
-    VANTOR_FIELD_ATTRIBUTE(OtherAttribute, "formerSecret")
-    VANTOR_STATIC_FIELD(s_Garage, kFieldPublic)
-    VANTOR_STATIC_FIELD(s_InitCount, kFieldPublic)
-    VANTOR_STATIC_METHOD(".cctor", &Car_cctor)
-    VANTOR_METHOD(".ctor", &Car_ctor)
-    VANTOR_METHOD("Honk", &Car_Honk)
-    VANTOR_METHOD("Drive", &Car_Drive)
-    VANTOR_METHOD("Configure", &Car_Configure)
-    VANTOR_STATIC_METHOD("Make", &Car_Make)
-    VANTOR_METHOD("Crash", &Car_Crash)
-    VANTOR_METHOD("GetGear", &Car_GetGear)
-    VANTOR_VIRTUAL_METHOD("GetWheels", &Car_GetWheels)
-    VANTOR_METHOD("Count", &Car_Count)
-    VANTOR_CLASS_ATTRIBUTE(SerializeField, nullptr)
+VANTOR_INTERFACE(IDriveable)
+VANTOR_FIELD(name, kFieldPublic)
+VANTOR_FIELD(gear, kFieldPublic)
+VANTOR_FIELD(front, kFieldPublic)
+VANTOR_FIELD(cargo, kFieldPublic | kFieldNotSerialized)
+VANTOR_FIELD(towed, kFieldPublic)
+VANTOR_FIELD(secret, kFieldPrivate)
+VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)
+VANTOR_FIELD_ATTRIBUTE(OtherAttribute, "formerSecret")
+VANTOR_STATIC_FIELD(s_Garage, kFieldPublic)
+VANTOR_STATIC_FIELD(s_InitCount, kFieldPublic)
+VANTOR_STATIC_METHOD(".cctor", &Car_cctor)
+VANTOR_METHOD(".ctor", &Car_ctor)
+VANTOR_METHOD("Honk", &Car_Honk)
+VANTOR_METHOD("Drive", &Car_Drive)
+VANTOR_METHOD("Configure", &Car_Configure)
+VANTOR_STATIC_METHOD("Make", &Car_Make)
+VANTOR_METHOD("Crash", &Car_Crash)
+VANTOR_METHOD("GetGear", &Car_GetGear)
+VANTOR_VIRTUAL_METHOD("GetWheels", &Car_GetWheels)
+VANTOR_METHOD("Count", &Car_Count)
+VANTOR_CLASS_ATTRIBUTE(SerializeField, nullptr)
 VANTOR_CLASS_END()
 
 namespace
@@ -158,11 +159,11 @@ int32_t SportsCar_Start(SportsCar*, int32_t, const Method*)
 {
     return 2;
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(SportsCar, "VantorTests", "SportsCar", Car, kTypePublic | kTypeSealed | kTypeSerializable)
-    VANTOR_STATIC_METHOD("Start", &SportsCar_StartStatic)
-    VANTOR_METHOD("Start", &SportsCar_Start)
+VANTOR_STATIC_METHOD("Start", &SportsCar_StartStatic)
+VANTOR_METHOD("Start", &SportsCar_Start)
 VANTOR_CLASS_END()
 
 namespace
@@ -173,11 +174,11 @@ void Tracked_Finalize(Tracked*, const Method*)
     if (!IsMainThread())
         ++g_FinalizedOffMain;
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(Tracked, "VantorTests", "Tracked", Object, kTypePublic)
-    VANTOR_FIELD(id, kFieldPublic)
-    VANTOR_VIRTUAL_METHOD("Finalize", &Tracked_Finalize)
+VANTOR_FIELD(id, kFieldPublic)
+VANTOR_VIRTUAL_METHOD("Finalize", &Tracked_Finalize)
 VANTOR_CLASS_END()
 
 namespace
@@ -186,10 +187,10 @@ void BrokenInit_cctor(void*, const Method*)
 {
     RaiseFormatException("broken class initialiser");
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(BrokenInit, "VantorTests", "BrokenInit", Object, kTypePublic)
-    VANTOR_STATIC_METHOD(".cctor", &BrokenInit_cctor)
+VANTOR_STATIC_METHOD(".cctor", &BrokenInit_cctor)
 VANTOR_CLASS_END()
 
 namespace
@@ -202,23 +203,23 @@ void IntHandler_Invoke(IntHandler* self, int32_t value, const Method*)
 {
     DelegateInvoke<void>(self, value);
 }
-}  // namespace
+} // namespace
 
 VANTOR_CLASS_BEGIN(IntHandler, "VantorTests", "IntHandler", MulticastDelegate, kTypePublic | kTypeSealed)
-    VANTOR_METHOD(".ctor", &IntHandler_ctor)
-    VANTOR_VIRTUAL_METHOD("Invoke", &IntHandler_Invoke)
+VANTOR_METHOD(".ctor", &IntHandler_ctor)
+VANTOR_VIRTUAL_METHOD("Invoke", &IntHandler_Invoke)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Asset, "VantorTests", "Asset", Object, kTypePublic)
-    VANTOR_FIELD(tag, kFieldPublic)
+VANTOR_FIELD(tag, kFieldPublic)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Holder, "VantorTests", "Holder", Object, kTypePublic)
-    VANTOR_FIELD(first, kFieldPublic)
-    VANTOR_FIELD(assets, kFieldPublic)
-    VANTOR_FIELD(wheels, kFieldPublic)
-    VANTOR_FIELD(routine, kFieldPublic)
-    VANTOR_STATIC_FIELD(s_Root, kFieldPublic)
+VANTOR_FIELD(first, kFieldPublic)
+VANTOR_FIELD(assets, kFieldPublic)
+VANTOR_FIELD(wheels, kFieldPublic)
+VANTOR_FIELD(routine, kFieldPublic)
+VANTOR_STATIC_FIELD(s_Root, kFieldPublic)
 VANTOR_CLASS_END()
 
 namespace
@@ -240,7 +241,7 @@ const DescribeFn kTestImage[] = {
 };
 
 std::string g_Folder;
-}  // namespace
+} // namespace
 
 std::string TempFolder()
 {
@@ -250,24 +251,28 @@ std::string TempFolder()
 void RegisterTestImageOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        InitializeCollector();
-        RegisterImage("VantorTests.dll", kTestImage);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       InitializeCollector();
+                       RegisterImage("VantorTests.dll", kTestImage);
+                   });
 }
 
 void EnsureRuntime()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterTestImageOnce();
-        char pattern[] = "/tmp/vantor-tests-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        ASSERT_NE(folder, nullptr);
-        g_Folder = folder;
-        ASSERT_TRUE(WriteGlobalMetadataToFolder(folder));
-        ASSERT_TRUE(RuntimeInitialize(folder, folder, 1, nullptr));
-    });
+    std::call_once(once,
+                   []
+                   {
+                       RegisterTestImageOnce();
+                       char pattern[] = "/tmp/vantor-tests-XXXXXX";
+                       const char* folder = mkdtemp(pattern);
+                       ASSERT_NE(folder, nullptr);
+                       g_Folder = folder;
+                       ASSERT_TRUE(WriteGlobalMetadataToFolder(folder));
+                       ASSERT_TRUE(RuntimeInitialize(folder, folder, 1, nullptr));
+                   });
 }
 
 std::string Utf8(const ManagedString* s)
@@ -291,7 +296,7 @@ std::string ClassName(const Class* klass)
     return ClassGetFullName(klass, name, sizeof(name));
 }
 
-}  // namespace vtest
+} // namespace vtest
 
 VANTOR_ENUM_BEGIN(vtest::Gear, "VantorTests", "Gear")
 VANTOR_CLASS_END()

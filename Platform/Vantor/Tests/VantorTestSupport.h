@@ -147,6 +147,6 @@ protected:
     void SetUp() override { EnsureRuntime(); }
 };
 
-}  // namespace vtest
+} // namespace vtest
 
 VANTOR_DECLARE_ENUM(vtest::Gear);

@@ -30,7 +30,8 @@ int s_RunTimeInstanceIDCounter = kInitialRunTimeCounter;
 bool s_DisableImmediateDestruction = false;
 
 // The instance-ID map and the class registry are built when the engine runs its start-up callbacks.
-StaticInitCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectRegistry, &CleanupObjectRegistry, 0);
+StaticInitCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectRegistry, &CleanupObjectRegistry,
+                                                           0);
 
 IPersistentManager* s_PersistentManager = nullptr;
 const ObjectScriptingHooks* s_ScriptingHooks = nullptr;
@@ -44,8 +45,10 @@ struct CStringLess
 // Class registry: ordered by class ID and by name (the name keys point at the ClassInfo's own text).
 struct ClassRegistry
 {
-    std::map<int, ClassInfo, std::less<int>, StlAllocator<std::pair<const int, ClassInfo>, kMemBaseObject>> classes;
-    std::map<const char*, int, CStringLess, StlAllocator<std::pair<const char* const, int>, kMemBaseObject>> names;
+    std::map<int, ClassInfo, std::less<int>, StlAllocator<std::pair<const int, ClassInfo>, kMemBaseObject>>
+        classes;
+    std::map<const char*, int, CStringLess, StlAllocator<std::pair<const char* const, int>, kMemBaseObject>>
+        names;
     // Registered-class bit set and the derived x base matrix, in 64-bit words.
     std::vector<uint64_t> registeredBits;
     std::vector<uint64_t> derivationBits;
@@ -125,7 +128,8 @@ void Object::SetCachedScriptingObject(ScriptingObject* wrapper)
     m_ScriptingObject = nullptr;
 }
 
-// Events ------------------------------------------------------------------------------------------------------
+// Events
+// ------------------------------------------------------------------------------------------------------
 
 void Object::AddEvent(ObjectEventCallback callback, void* userData)
 {
@@ -147,14 +151,16 @@ void Object::InvokeEvent(int eventCode)
     EventManager::InvokeEvent(m_EventList, this, eventCode);
 }
 
-// Class registry ----------------------------------------------------------------------------------------------
+// Class registry
+// ----------------------------------------------------------------------------------------------
 
 void Object::RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactory factory,
                            bool isAbstract)
 {
     if (classID < 0 || classID >= kClassIDCount)
     {
-        LogErrorFormat(__LINE__, 0, "Class '%s' has class ID %d outside the supported range 0-%d; not registered",
+        LogErrorFormat(__LINE__, 0,
+                       "Class '%s' has class ID %d outside the supported range 0-%d; not registered",
                        name != nullptr ? name : "", classID, kClassIDCount - 1);
         return;
     }
@@ -240,7 +246,8 @@ void Object::BuildDerivationMatrix()
     s_ClassRegistry->registeredBits.resize((kClassIDCount + 63) / 64, 0);
     uint64_t* matrix = s_ClassRegistry->derivationBits.data();
     uint64_t* registered = s_ClassRegistry->registeredBits.data();
-    auto setBit = [](uint64_t* words, size_t bit, bool value) {
+    auto setBit = [](uint64_t* words, size_t bit, bool value)
+    {
         if (value)
             words[bit >> 6] |= uint64_t(1) << (bit & 63);
         else
@@ -276,7 +283,8 @@ void Object::BuildDerivationMatrix()
     s_DerivationWords = matrix;
 }
 
-// Registry ----------------------------------------------------------------------------------------------------
+// Registry
+// ----------------------------------------------------------------------------------------------------
 
 void LockObjectRegistry()
 {
@@ -419,7 +427,8 @@ int Object::GetRegisteredObjectCount()
     return s_InstanceIDMap != nullptr ? int(s_InstanceIDMap->size()) : 0;
 }
 
-// Creation and destruction ------------------------------------------------------------------------------------
+// Creation and destruction
+// ------------------------------------------------------------------------------------
 
 Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, ObjectCreateMode mode)
 {
@@ -434,7 +443,8 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
         ObjectRegistryLock lock;
         if (LookupInstanceID(instanceID) != nullptr)
         {
-            LogErrorFormat(__LINE__, instanceID, "Cannot create a %s with instance ID %d: the ID is already in use",
+            LogErrorFormat(__LINE__, instanceID,
+                           "Cannot create a %s with instance ID %d: the ID is already in use",
                            info->name.c_str(), instanceID);
             return nullptr;
         }
@@ -523,7 +533,8 @@ bool GetDisableImmediateDestruction()
     return s_DisableImmediateDestruction;
 }
 
-// Enumeration -------------------------------------------------------------------------------------------------
+// Enumeration
+// -------------------------------------------------------------------------------------------------
 
 int Object::FindAllDerivedObjectIDs(int classID, std::vector<int>* out, bool sortByInstanceID)
 {
@@ -566,7 +577,8 @@ int Object::FindAllDerivedObjects(int classID, std::vector<Object*>* out, bool s
     return count;
 }
 
-// Loading and references --------------------------------------------------------------------------------------
+// Loading and references
+// --------------------------------------------------------------------------------------
 
 Object* LoadObjectFromInstanceID(int instanceID)
 {
@@ -605,7 +617,8 @@ Object* DereferenceInstanceID(int instanceID)
     return LoadObjectFromInstanceID(instanceID);
 }
 
-// Scripting ---------------------------------------------------------------------------------------------------
+// Scripting
+// ---------------------------------------------------------------------------------------------------
 
 bool IsNativeObjectAlive(ScriptingObject* wrapper)
 {
@@ -630,7 +643,8 @@ bool CompareBaseObjects(ScriptingObject* a, ScriptingObject* b)
     return s_ScriptingHooks->getInstanceID(a) == s_ScriptingHooks->getInstanceID(b);
 }
 
-// Services ----------------------------------------------------------------------------------------------------
+// Services
+// ----------------------------------------------------------------------------------------------------
 
 void SetPersistentManagerInterface(IPersistentManager* manager)
 {
@@ -667,7 +681,8 @@ void DestroyObjectImmediate(Object* object, bool allowDestroyingAssets)
 
 void ReportReferenceClassMismatch(int instanceID, const Object& found, int expectedClassID)
 {
-    LogErrorFormat(__LINE__, instanceID, "The object with instance ID %d is a %s, not a %s; the reference gives null",
-                   instanceID, Object::ClassIDToString(found.GetCachedClassID()).c_str(),
+    LogErrorFormat(__LINE__, instanceID,
+                   "The object with instance ID %d is a %s, not a %s; the reference gives null", instanceID,
+                   Object::ClassIDToString(found.GetCachedClassID()).c_str(),
                    Object::ClassIDToString(expectedClassID).c_str());
 }

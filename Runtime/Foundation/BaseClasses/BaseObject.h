@@ -84,7 +84,10 @@ public:
     int GetCachedClassID() const { return int(m_Bits >> kClassIDShift); }
     // Registry name of the cached class ID.
     const std::string& GetClassName() const { return ClassIDToString(GetCachedClassID()); }
-    bool IsDerivedFrom(int baseClassID) const { return IsDerivedFromClassID(GetCachedClassID(), baseClassID); }
+    bool IsDerivedFrom(int baseClassID) const
+    {
+        return IsDerivedFromClassID(GetCachedClassID(), baseClassID);
+    }
 
     // Managed wrapper link; a wrapper is kept alive by a strong collector handle.
     void SetCachedScriptingObject(ScriptingObject* wrapper);
@@ -119,8 +122,8 @@ public:
     // Valid once RunClassRegisterCallbacks has run; false for IDs outside 0-235.
     static bool IsDerivedFromClassID(int derivedClassID, int baseClassID)
     {
-        if (uint32_t(derivedClassID) >= uint32_t(kClassIDCount) || uint32_t(baseClassID) >= uint32_t(kClassIDCount) ||
-            s_DerivationWords == nullptr)
+        if (uint32_t(derivedClassID) >= uint32_t(kClassIDCount) ||
+            uint32_t(baseClassID) >= uint32_t(kClassIDCount) || s_DerivationWords == nullptr)
             return false;
         uint32_t bit = uint32_t(derivedClassID) * kClassIDCount + uint32_t(baseClassID);
         return (s_DerivationWords[bit >> 6] >> (bit & 63)) & 1u;
@@ -288,7 +291,8 @@ template <class T> void RegisterObjectClass()
     constexpr int index = FindEngineClassTableIndex(T::kClassID);
     static_assert(index < 0 || kEngineClassTable[index].baseClassID == Base::kClassID,
                   "the class's base differs from the engine class table");
-    static_assert(index >= 0 || requires { T::kClassName; }, "a class outside the table needs kClassName");
+    static_assert(
+        index >= 0 || requires { T::kClassName; }, "a class outside the table needs kClassName");
     if (Object::GetClassInfo(Base::kClassID) == nullptr)
     {
         if constexpr (std::is_same_v<Base, Object>)
@@ -301,8 +305,8 @@ template <class T> void RegisterObjectClass()
         factory = &ProduceNothing;
     else
         factory = &ProduceObjectOfClass<T>;
-    Object::RegisterClass(T::kClassID, Base::kClassID, objectclass_detail::ClassName<T>(), int(sizeof(T)), factory,
-                          objectclass_detail::IsAbstractClass<T>());
+    Object::RegisterClass(T::kClassID, Base::kClassID, objectclass_detail::ClassName<T>(), int(sizeof(T)),
+                          factory, objectclass_detail::IsAbstractClass<T>());
 }
 
 // Declares an engine class of the table: its class ID, its base, GetClassID and RegisterClass. Place it
@@ -311,5 +315,11 @@ template <class T> void RegisterObjectClass()
 public:                                                                                                      \
     using Super = BASE;                                                                                      \
     static constexpr int kClassID = ClassID::TYPE;                                                           \
-    int GetClassID() const override { return kClassID; }                                                     \
-    static void RegisterClass() { RegisterObjectClass<TYPE>(); }
+    int GetClassID() const override                                                                          \
+    {                                                                                                        \
+        return kClassID;                                                                                     \
+    }                                                                                                        \
+    static void RegisterClass()                                                                              \
+    {                                                                                                        \
+        RegisterObjectClass<TYPE>();                                                                         \
+    }

@@ -25,15 +25,16 @@ void RunPass(CallbackMember member)
 }
 } // namespace
 
-void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize,
-                            ClassCallbackFunction postInitialize, ClassCallbackFunction cleanup)
+void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass,
+                            ClassCallbackFunction initialize, ClassCallbackFunction postInitialize,
+                            ClassCallbackFunction cleanup)
 {
     char message[160];
     if (classID < 0 || classID >= kClassIDCount)
     {
         std::snprintf(message, sizeof(message),
-                      "ClassID: %d is outside the supported range 0-%d; its callbacks are not registered", classID,
-                      kClassIDCount - 1);
+                      "ClassID: %d is outside the supported range 0-%d; its callbacks are not registered",
+                      classID, kClassIDCount - 1);
         LogEngineMessage(message, 0, "", __LINE__, kLogError, 0);
         return;
     }
@@ -45,8 +46,8 @@ void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, Cl
     ClassCallbacks& entry = (*s_ClassCallbacks)[size_t(classID)];
     if (!entry.IsEmpty())
     {
-        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique",
-                      classID);
+        std::snprintf(message, sizeof(message),
+                      "ClassID: %d is already registered. ClassID's have to be unique", classID);
         LogEngineMessage(message, 0, "", 1255, kLogFatal, 0);
     }
     entry = ClassCallbacks{registerClass, initialize, postInitialize, cleanup};

@@ -14,14 +14,16 @@ struct ClassCallbacks
 
     bool IsEmpty() const
     {
-        return registerClass == nullptr && initialize == nullptr && postInitialize == nullptr && cleanup == nullptr;
+        return registerClass == nullptr && initialize == nullptr && postInitialize == nullptr &&
+               cleanup == nullptr;
     }
 };
 
 // A second registration for one class ID is reported and replaces the first. IDs outside 0-235 are
 // refused with an error.
-void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize,
-                            ClassCallbackFunction postInitialize, ClassCallbackFunction cleanup);
+void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass,
+                            ClassCallbackFunction initialize, ClassCallbackFunction postInitialize,
+                            ClassCallbackFunction cleanup);
 
 // Empties the entry of a class ID, so that a test set-up can enter a stand-in for an engine class under its
 // ID without a duplicate report. Only meaningful before the register pass; unknown IDs are ignored.
@@ -35,9 +37,10 @@ void RunClassPostInitializeCallbacks();
 void RunClassCleanupCallbacks();
 
 // Shorthand for a class with only a registration function.
-template <class T> void RegisterClassCallbacksOf(ClassCallbackFunction initialize = nullptr,
-                                                 ClassCallbackFunction postInitialize = nullptr,
-                                                 ClassCallbackFunction cleanup = nullptr)
+template <class T>
+void RegisterClassCallbacksOf(ClassCallbackFunction initialize = nullptr,
+                              ClassCallbackFunction postInitialize = nullptr,
+                              ClassCallbackFunction cleanup = nullptr)
 {
     RegisterClassCallbacks(T::kClassID, &T::RegisterClass, initialize, postInitialize, cleanup);
 }

@@ -11,7 +11,8 @@ namespace
 typedef DynamicArray<char*> CommonTexts;
 CommonTexts* s_CommonStrings = nullptr;
 
-StaticInitCleanupRegistration s_CommonStringsRegistration(&InitializeCommonStringTable, &CleanupCommonStringTable, 0);
+StaticInitCleanupRegistration s_CommonStringsRegistration(&InitializeCommonStringTable,
+                                                          &CleanupCommonStringTable, 0);
 
 // Used until the table exists: like the table's texts it is never counted or freed.
 const char kFallbackEmptyText[1] = {0};
@@ -37,7 +38,8 @@ const char* CommonStringTable::Add(const char* text)
     if (s_CommonStrings == nullptr)
         s_CommonStrings = KAVRA_NEW(CommonTexts, kMemString)(kMemDynamicArray);
     size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(AllocateLabeled(length + 1, 16, kMemStaticString, kAllocateOptionNone, "", __LINE__));
+    char* copy = static_cast<char*>(
+        AllocateLabeled(length + 1, 16, kMemStaticString, kAllocateOptionNone, "", __LINE__));
     std::memcpy(copy, text, length + 1);
     s_CommonStrings->push_back(copy);
     return copy;
@@ -77,7 +79,8 @@ void ConstantString::InitEmpty()
 void ConstantString::SetOwnedCopy(const char* text, MemoryLabel label)
 {
     size_t length = std::strlen(text);
-    char* block = static_cast<char*>(AllocateLabeled(length + 5, 16, label, kAllocateOptionNone, "", __LINE__));
+    char* block =
+        static_cast<char*>(AllocateLabeled(length + 5, 16, label, kAllocateOptionNone, "", __LINE__));
     if (block == nullptr)
     {
         // Out of memory was reported by the allocator; the name falls back to the empty text.

@@ -35,7 +35,10 @@ public:
     void Release();
 
     // Never null.
-    const char* c_str() const { return m_Handle != 0 ? reinterpret_cast<const char*>(m_Handle & ~uintptr_t(1)) : ""; }
+    const char* c_str() const
+    {
+        return m_Handle != 0 ? reinterpret_cast<const char*>(m_Handle & ~uintptr_t(1)) : "";
+    }
     bool IsOwned() const { return (m_Handle & 1u) != 0; }
     // References on an owned block; 0 for a common text.
     int GetReferenceCount() const;
@@ -45,7 +48,10 @@ public:
     static constexpr uint32_t kMaxReferenceCount = 0xFFFFu;
 
 private:
-    uint32_t* Header() const { return reinterpret_cast<uint32_t*>((m_Handle & ~uintptr_t(1)) - sizeof(uint32_t)); }
+    uint32_t* Header() const
+    {
+        return reinterpret_cast<uint32_t*>((m_Handle & ~uintptr_t(1)) - sizeof(uint32_t));
+    }
     void SetOwnedCopy(const char* text, MemoryLabel label);
 
     uintptr_t m_Handle = 0;

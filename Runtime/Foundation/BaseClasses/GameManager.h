@@ -18,7 +18,10 @@ class GameManager : public Object
     virtual void ApplicationQuit() {}
     virtual void Update() {}
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Object::Transfer(transfer); }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        Object::Transfer(transfer);
+    }
 };
 
 // Per-scene managers.

@@ -49,7 +49,7 @@ public:
 };
 
 class InstanceIDMap : public google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                                                     InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>
+                                                    InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>
 {
 public:
     static constexpr int32_t kEmptyKey = -1;

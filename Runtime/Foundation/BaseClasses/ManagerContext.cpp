@@ -18,10 +18,10 @@ ManagerContext s_ManagerContext;
 bool s_IsInPlayMode = true;
 
 const char* const kSlotClassNames[ManagerContext::kManagerCount] = {
-    "PlayerSettings",   "InputManager",      "TagManager",       "AudioManager",          "ScriptMapper",
-    "ScriptManager",    "GraphicsSettings",  "TimeManager",      "DelayedCallManager",    "PhysicsManager",
-    "BuildSettings",    "QualitySettings",   "ResourceManager",  "NetworkManager",        "MasterServerInterface",
-    "NavMeshLayers",    "Physics2DSettings", "SceneSettings",    "RenderSettings",        "HaloManager",
+    "PlayerSettings",   "InputManager",      "TagManager",      "AudioManager",       "ScriptMapper",
+    "ScriptManager",    "GraphicsSettings",  "TimeManager",     "DelayedCallManager", "PhysicsManager",
+    "BuildSettings",    "QualitySettings",   "ResourceManager", "NetworkManager",     "MasterServerInterface",
+    "NavMeshLayers",    "Physics2DSettings", "SceneSettings",   "RenderSettings",     "HaloManager",
     "LightmapSettings", "NavMeshSettings",
 };
 
@@ -51,7 +51,8 @@ GlobalManagerList CollectGlobalManagersInFile(const char* path)
         if (Object::IsDerivedFromClassID(object.classID, ClassID::GlobalGameManager))
             list.push_back(GlobalManagerEntry{object.classID, object.instanceID});
     std::stable_sort(list.begin(), list.end(),
-                     [](const GlobalManagerEntry& a, const GlobalManagerEntry& b) { return a.classID < b.classID; });
+                     [](const GlobalManagerEntry& a, const GlobalManagerEntry& b)
+                     { return a.classID < b.classID; });
     return list;
 }
 

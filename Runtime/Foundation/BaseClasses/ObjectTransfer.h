@@ -25,9 +25,18 @@
     template void TYPE::Transfer(BinaryReadTransfer&);                                                       \
     template void TYPE::Transfer(RemapPPtrTransfer&);                                                        \
     template void TYPE::Transfer(TypeTreeBuildTransfer&);                                                    \
-    void TYPE::VirtualTransferWrite(BinaryWriteTransfer& transfer) { transfer.TransferRoot(*this, ""); }     \
-    void TYPE::VirtualTransferRead(BinaryReadTransfer& transfer) { transfer.TransferRoot(*this, ""); }       \
-    void TYPE::VirtualTransferRemapPPtrs(RemapPPtrTransfer& transfer) { transfer.TransferRoot(*this, ""); }  \
+    void TYPE::VirtualTransferWrite(BinaryWriteTransfer& transfer)                                           \
+    {                                                                                                        \
+        transfer.TransferRoot(*this, "");                                                                    \
+    }                                                                                                        \
+    void TYPE::VirtualTransferRead(BinaryReadTransfer& transfer)                                             \
+    {                                                                                                        \
+        transfer.TransferRoot(*this, "");                                                                    \
+    }                                                                                                        \
+    void TYPE::VirtualTransferRemapPPtrs(RemapPPtrTransfer& transfer)                                        \
+    {                                                                                                        \
+        transfer.TransferRoot(*this, "");                                                                    \
+    }                                                                                                        \
     void TYPE::VirtualTransferTypeTree(TypeTreeBuildTransfer& transfer)                                      \
     {                                                                                                        \
         transfer.TransferRoot(*this, Object::ClassIDToString(GetClassID()).c_str());                         \

@@ -27,8 +27,8 @@ void BlockMemoryCacheWriter::ResizeBlocks(size_t count)
     if (m_Blocks.capacity() < count)
         m_Blocks.reserve(count > 2 * m_Blocks.capacity() ? count : 2 * m_Blocks.capacity());
     while (m_Blocks.size() < count)
-        m_Blocks.push_back(static_cast<uint8_t*>(
-            AllocateLabeled(size_t(kBlockSize), kBlockAlignment, m_Label, kAllocateOptionNone, "", __LINE__)));
+        m_Blocks.push_back(static_cast<uint8_t*>(AllocateLabeled(size_t(kBlockSize), kBlockAlignment, m_Label,
+                                                                 kAllocateOptionNone, "", __LINE__)));
 }
 
 bool BlockMemoryCacheWriter::CompleteWriting(uint64_t size)

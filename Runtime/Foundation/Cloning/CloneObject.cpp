@@ -196,7 +196,8 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
         original->VirtualTransferWrite(write);
         write.EndTransfer();
 
-        MemoryCacherReadBlocks blocks(writer.GetBlocks(), writer.GetFileLength(), BlockMemoryCacheWriter::kBlockSize);
+        MemoryCacherReadBlocks blocks(writer.GetBlocks(), writer.GetFileLength(),
+                                      BlockMemoryCacheWriter::kBlockSize);
         BinaryReadTransfer read;
         read.BeginTransfer(blocks, 0, writer.GetFileLength(), kTransferInMemoryCopy);
         clone->VirtualTransferRead(read);
@@ -219,7 +220,8 @@ void AwakeAndActivateClonedObjects(const TempRemapTable& table)
         clone->SetHideFlags(kHideFlagsNone);
         clones.push_back(pair.second);
     }
-    AwakeClonedObjectsFunction awake = s_AwakeClonedObjects != nullptr ? s_AwakeClonedObjects : &AwakeInTableOrder;
+    AwakeClonedObjectsFunction awake =
+        s_AwakeClonedObjects != nullptr ? s_AwakeClonedObjects : &AwakeInTableOrder;
     awake(clones.data(), clones.size(), kCloneAwakeMode);
 }
 

@@ -8,7 +8,8 @@
 // Existence tests, directory listing, creation, recursive deletion, renaming and the in-use test. Relative
 // paths are resolved against the file base folder (File.h).
 
-using EngineStringSet = std::set<EngineString, std::less<EngineString>, StlAllocator<EngineString, kMemString>>;
+using EngineStringSet =
+    std::set<EngineString, std::less<EngineString>, StlAllocator<EngineString, kMemString>>;
 
 // True when a regular file (or a link to one) exists there.
 bool IsFileCreated(const char* path);

@@ -16,11 +16,20 @@ constexpr int kOpenRetryCount = 4;
 constexpr double kOpenRetrySleepSeconds = 0.2;
 } // namespace
 
-void SetFileBaseFolder(const char* path) { s_FileBaseFolder = path; }
+void SetFileBaseFolder(const char* path)
+{
+    s_FileBaseFolder = path;
+}
 
-void ClearFileBaseFolder() { EngineString().swap(s_FileBaseFolder); }
+void ClearFileBaseFolder()
+{
+    EngineString().swap(s_FileBaseFolder);
+}
 
-const EngineString& GetFileBaseFolder() { return s_FileBaseFolder; }
+const EngineString& GetFileBaseFolder()
+{
+    return s_FileBaseFolder;
+}
 
 EngineString PathToAbsolutePath(const char* path)
 {
@@ -50,7 +59,8 @@ bool File::Open(const char* path, int mode, int flags)
 
     EngineString absolutePath = PathToAbsolutePath(path);
     m_Stream = OpenPlatformFile(absolutePath.c_str(), mode);
-    for (int retry = 0; m_Stream == nullptr && (flags & kRetryOnOpenFail) != 0 && retry < kOpenRetryCount; ++retry)
+    for (int retry = 0; m_Stream == nullptr && (flags & kRetryOnOpenFail) != 0 && retry < kOpenRetryCount;
+         ++retry)
     {
         Thread::Sleep(kOpenRetrySleepSeconds);
         m_Stream = OpenPlatformFile(absolutePath.c_str(), mode);
@@ -222,7 +232,10 @@ void File::Unlock()
         ::flock(::fileno(m_Stream), LOCK_UN);
 }
 
-bool File::Flush() { return m_Stream != nullptr && std::fflush(m_Stream) == 0; }
+bool File::Flush()
+{
+    return m_Stream != nullptr && std::fflush(m_Stream) == 0;
+}
 
 namespace
 {

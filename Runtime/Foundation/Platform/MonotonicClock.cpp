@@ -27,7 +27,10 @@ void SetMonotonicClockSource(MonotonicClockSource source, void* userData)
     s_StartNanoseconds.store(kNoStart);
 }
 
-uint64_t GetMonotonicNanoseconds() { return s_Source.load()(s_SourceUserData.load()); }
+uint64_t GetMonotonicNanoseconds()
+{
+    return s_Source.load()(s_SourceUserData.load());
+}
 
 double GetTimeSinceStartup()
 {
@@ -47,7 +50,10 @@ ManualMonotonicClock::ManualMonotonicClock(uint64_t startNanoseconds) : m_Now(st
     SetMonotonicClockSource(&ManualMonotonicClock::Read, this);
 }
 
-ManualMonotonicClock::~ManualMonotonicClock() { SetMonotonicClockSource(nullptr, nullptr); }
+ManualMonotonicClock::~ManualMonotonicClock()
+{
+    SetMonotonicClockSource(nullptr, nullptr);
+}
 
 void ManualMonotonicClock::AdvanceSeconds(double seconds)
 {
@@ -55,4 +61,7 @@ void ManualMonotonicClock::AdvanceSeconds(double seconds)
         m_Now.fetch_add(static_cast<uint64_t>(seconds * 1e9 + 0.5));
 }
 
-uint64_t ManualMonotonicClock::Read(void* self) { return static_cast<ManualMonotonicClock*>(self)->m_Now.load(); }
+uint64_t ManualMonotonicClock::Read(void* self)
+{
+    return static_cast<ManualMonotonicClock*>(self)->m_Now.load();
+}

@@ -53,9 +53,15 @@ EngineString ExistingOrCreated(const EngineString& folder)
 }
 } // namespace
 
-void SetPlatformFoldersRoot(const char* root) { s_FoldersRoot = root; }
+void SetPlatformFoldersRoot(const char* root)
+{
+    s_FoldersRoot = root;
+}
 
-void SetApplicationContentsPath(const char* path) { s_ContentsPath = path; }
+void SetApplicationContentsPath(const char* path)
+{
+    s_ContentsPath = path;
+}
 
 EngineString GetApplicationContentsPath()
 {
@@ -88,11 +94,20 @@ EngineString GetLibraryDirectory()
     return data.empty() ? data : AppendPathName(data, "Library");
 }
 
-EngineString GetDataPath() { return AppendPathName(GetApplicationContentsPath(), "Data"); }
+EngineString GetDataPath()
+{
+    return AppendPathName(GetApplicationContentsPath(), "Data");
+}
 
-EngineString GetPersistentDataPath() { return ExistingOrCreated(GetDocumentsDirectory()); }
+EngineString GetPersistentDataPath()
+{
+    return ExistingOrCreated(GetDocumentsDirectory());
+}
 
-EngineString GetTemporaryCachePath() { return ExistingOrCreated(GetCachesDirectory()); }
+EngineString GetTemporaryCachePath()
+{
+    return ExistingOrCreated(GetCachesDirectory());
+}
 
 void SetNoBackupAttribute(const char* path)
 {

@@ -338,8 +338,8 @@ void EnsureLoaded(Store& store)
     // Keep the damaged file for inspection instead of overwriting it with the next write.
     EngineString aside = absolutePath + ".damaged";
     bool moved = ::rename(absolutePath.c_str(), aside.c_str()) == 0;
-    ErrorString(FormatString("Preferences file %s is damaged (%s)%s; starting with empty preferences", path.c_str(),
-                             reason, moved ? ", moved aside to .damaged" : ""));
+    ErrorString(FormatString("Preferences file %s is damaged (%s)%s; starting with empty preferences",
+                             path.c_str(), reason, moved ? ", moved aside to .damaged" : ""));
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size)
@@ -438,7 +438,8 @@ bool SetString(const EngineString& key, const EngineString& value)
 
 int GetInt(const EngineString& key, int defaultValue)
 {
-    return GetValue(key, kIntValue, defaultValue, [](const Value& v) { return static_cast<int>(v.intValue); });
+    return GetValue(key, kIntValue, defaultValue,
+                    [](const Value& v) { return static_cast<int>(v.intValue); });
 }
 
 float GetFloat(const EngineString& key, float defaultValue)

@@ -447,8 +447,8 @@ void Transform::CheckConsistency()
     Super::CheckConsistency();
 
     float* components[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-                             &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
-                             &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+                             &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                             &m_LocalScale.y,    &m_LocalScale.z};
     for (float* component : components)
         if (!IsFiniteBits(*component))
             *component = 0.0f;
@@ -745,7 +745,8 @@ void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
     SetRotationRaw(rotation, false);
 }
 
-void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position,
+                                                          const Quaternionf& rotation)
 {
     SetPositionWithoutNotification(position);
     SetRotationRaw(rotation, true);
@@ -941,7 +942,8 @@ int Transform::GetWorldScaleMatrix(Matrix4x4f& out)
     return type;
 }
 
-int Transform::GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const
+int Transform::GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix,
+                                        float& uniformScale) const
 {
     Matrix4x4f world;
     GetLocalMatrix(world);
@@ -955,7 +957,8 @@ int Transform::GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scaleMat
     {
         a->GetLocalMatrix(local);
         MultiplyMatrix4x4(local, world, world);
-        position = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position)) + a->m_LocalPosition;
+        position =
+            RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position)) + a->m_LocalPosition;
         rotation = a->m_LocalRotation * rotation;
         scaleProduct *= a->m_LocalScale.x;
         bits |= a->m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);

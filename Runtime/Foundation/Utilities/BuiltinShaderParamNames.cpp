@@ -28,37 +28,124 @@ constexpr const char* kPerDrawMatrixNames[] = {
 constexpr const char* kPerDrawVectorNames[] = {"kavra_Scale"};
 
 constexpr const char* kVectorNames[] = {
-    "kavra_LightColor0", "kavra_LightColor1", "kavra_LightColor2", "kavra_LightColor3",
-    "kavra_LightColor4", "kavra_LightColor5", "kavra_LightColor6", "kavra_LightColor7",
-    "kavra_LightPosition0", "kavra_LightPosition1", "kavra_LightPosition2", "kavra_LightPosition3",
-    "kavra_LightPosition4", "kavra_LightPosition5", "kavra_LightPosition6", "kavra_LightPosition7",
-    "kavra_SpotDirection0", "kavra_SpotDirection1", "kavra_SpotDirection2", "kavra_SpotDirection3",
-    "kavra_SpotDirection4", "kavra_SpotDirection5", "kavra_SpotDirection6", "kavra_SpotDirection7",
-    "kavra_LightAtten0", "kavra_LightAtten1", "kavra_LightAtten2", "kavra_LightAtten3",
-    "kavra_LightAtten4", "kavra_LightAtten5", "kavra_LightAtten6", "kavra_LightAtten7",
-    "glstate_lightmodel_ambient", "_WorldSpaceLightPos0", "_LightColor0", "_WorldSpaceCameraPos",
-    "_ProjectionParams", "_ScreenParams", "_ZBufferParams", "_LightPositionRange",
-    "kavra_Ambient", "kavra_LightmapFade", "_ShadowOffsets0", "_ShadowOffsets1",
-    "_ShadowOffsets2", "_ShadowOffsets3", "_LightShadowData", "kavra_LightShadowBias",
-    "_LightSplitsNear", "_LightSplitsFar", "kavra_ShadowSplitSpheres0", "kavra_ShadowSplitSpheres1",
-    "kavra_ShadowSplitSpheres2", "kavra_ShadowSplitSpheres3", "kavra_ShadowSplitSqRadii",
-    "kavra_ShadowFadeCenterAndType", "kavra_SHAr", "kavra_SHAg", "kavra_SHAb", "kavra_SHBr",
-    "kavra_SHBg", "kavra_SHBb", "kavra_SHC", "_Time", "_SinTime", "_CosTime", "_PiTime",
-    "kavra_DeltaTime", "kavra_4LightPosX0", "kavra_4LightPosY0", "kavra_4LightPosZ0",
-    "kavra_4LightAtten0", "kavra_LightmapST", "kavra_FogStart", "kavra_FogEnd", "kavra_FogDensity",
-    "kavra_FogColor", "kavra_ColorSpaceGrey", "kavra_NPOTScale", "kavra_CameraWorldClipPlanes0",
-    "kavra_CameraWorldClipPlanes1", "kavra_CameraWorldClipPlanes2", "kavra_CameraWorldClipPlanes3",
-    "kavra_CameraWorldClipPlanes4", "kavra_CameraWorldClipPlanes5", "white_TexelSize",
-    "black_TexelSize", "red_TexelSize", "gray_TexelSize", "grey_TexelSize",
-    "grayscaleRamp_TexelSize", "greyscaleRamp_TexelSize", "bump_TexelSize", "lightmap_TexelSize",
-    "kavra_Lightmap_TexelSize", "kavra_LightmapInd_TexelSize", "kavra_LightmapThird_TexelSize",
-    "_LightTextureB0_TexelSize", "_GUIClipTexture_TexelSize", "_DitherMaskLOD_TexelSize",
-    "kavra_RandomRotation16_TexelSize", "_glesFFColor", "_glesTextureEnvColor0",
-    "_glesTextureEnvColor1", "_glesTextureEnvColor2", "_glesTextureEnvColor3",
-    "_glesTextureEnvColor4", "_glesTextureEnvColor5", "_glesTextureEnvColor6",
-    "_glesTextureEnvColor7", "_glesFrontMaterial.emission", "_glesFrontMaterial.ambient",
-    "_glesFrontMaterial.diffuse", "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess",
-    "_glesAlphaTestReference", "_glesFogColor", "_glesFogParams",
+    "kavra_LightColor0",
+    "kavra_LightColor1",
+    "kavra_LightColor2",
+    "kavra_LightColor3",
+    "kavra_LightColor4",
+    "kavra_LightColor5",
+    "kavra_LightColor6",
+    "kavra_LightColor7",
+    "kavra_LightPosition0",
+    "kavra_LightPosition1",
+    "kavra_LightPosition2",
+    "kavra_LightPosition3",
+    "kavra_LightPosition4",
+    "kavra_LightPosition5",
+    "kavra_LightPosition6",
+    "kavra_LightPosition7",
+    "kavra_SpotDirection0",
+    "kavra_SpotDirection1",
+    "kavra_SpotDirection2",
+    "kavra_SpotDirection3",
+    "kavra_SpotDirection4",
+    "kavra_SpotDirection5",
+    "kavra_SpotDirection6",
+    "kavra_SpotDirection7",
+    "kavra_LightAtten0",
+    "kavra_LightAtten1",
+    "kavra_LightAtten2",
+    "kavra_LightAtten3",
+    "kavra_LightAtten4",
+    "kavra_LightAtten5",
+    "kavra_LightAtten6",
+    "kavra_LightAtten7",
+    "glstate_lightmodel_ambient",
+    "_WorldSpaceLightPos0",
+    "_LightColor0",
+    "_WorldSpaceCameraPos",
+    "_ProjectionParams",
+    "_ScreenParams",
+    "_ZBufferParams",
+    "_LightPositionRange",
+    "kavra_Ambient",
+    "kavra_LightmapFade",
+    "_ShadowOffsets0",
+    "_ShadowOffsets1",
+    "_ShadowOffsets2",
+    "_ShadowOffsets3",
+    "_LightShadowData",
+    "kavra_LightShadowBias",
+    "_LightSplitsNear",
+    "_LightSplitsFar",
+    "kavra_ShadowSplitSpheres0",
+    "kavra_ShadowSplitSpheres1",
+    "kavra_ShadowSplitSpheres2",
+    "kavra_ShadowSplitSpheres3",
+    "kavra_ShadowSplitSqRadii",
+    "kavra_ShadowFadeCenterAndType",
+    "kavra_SHAr",
+    "kavra_SHAg",
+    "kavra_SHAb",
+    "kavra_SHBr",
+    "kavra_SHBg",
+    "kavra_SHBb",
+    "kavra_SHC",
+    "_Time",
+    "_SinTime",
+    "_CosTime",
+    "_PiTime",
+    "kavra_DeltaTime",
+    "kavra_4LightPosX0",
+    "kavra_4LightPosY0",
+    "kavra_4LightPosZ0",
+    "kavra_4LightAtten0",
+    "kavra_LightmapST",
+    "kavra_FogStart",
+    "kavra_FogEnd",
+    "kavra_FogDensity",
+    "kavra_FogColor",
+    "kavra_ColorSpaceGrey",
+    "kavra_NPOTScale",
+    "kavra_CameraWorldClipPlanes0",
+    "kavra_CameraWorldClipPlanes1",
+    "kavra_CameraWorldClipPlanes2",
+    "kavra_CameraWorldClipPlanes3",
+    "kavra_CameraWorldClipPlanes4",
+    "kavra_CameraWorldClipPlanes5",
+    "white_TexelSize",
+    "black_TexelSize",
+    "red_TexelSize",
+    "gray_TexelSize",
+    "grey_TexelSize",
+    "grayscaleRamp_TexelSize",
+    "greyscaleRamp_TexelSize",
+    "bump_TexelSize",
+    "lightmap_TexelSize",
+    "kavra_Lightmap_TexelSize",
+    "kavra_LightmapInd_TexelSize",
+    "kavra_LightmapThird_TexelSize",
+    "_LightTextureB0_TexelSize",
+    "_GUIClipTexture_TexelSize",
+    "_DitherMaskLOD_TexelSize",
+    "kavra_RandomRotation16_TexelSize",
+    "_glesFFColor",
+    "_glesTextureEnvColor0",
+    "_glesTextureEnvColor1",
+    "_glesTextureEnvColor2",
+    "_glesTextureEnvColor3",
+    "_glesTextureEnvColor4",
+    "_glesTextureEnvColor5",
+    "_glesTextureEnvColor6",
+    "_glesTextureEnvColor7",
+    "_glesFrontMaterial.emission",
+    "_glesFrontMaterial.ambient",
+    "_glesFrontMaterial.diffuse",
+    "_glesFrontMaterial.specular",
+    "_glesFrontMaterial.shininess",
+    "_glesAlphaTestReference",
+    "_glesFogColor",
+    "_glesFogParams",
 };
 
 struct NameIndex
@@ -79,10 +166,14 @@ constexpr NameIndex kVectorAliases[] = {
 };
 
 constexpr const char* kMatrixNames[] = {
-    "kavra_MatrixV",        "glstate_matrix_projection", "kavra_MatrixVP",  "_WorldToCamera",
-    "_CameraToWorld",       "_World2Shadow",             "_World2Shadow1",  "_World2Shadow2",
-    "_World2Shadow3",       "kavra_LightmapMatrix",      "_Projector",      "_ProjectorDistance",
-    "_ProjectorClip",       "_GUIClipTextureMatrix",     "_LightMatrix0",
+    "kavra_MatrixV",  "glstate_matrix_projection",
+    "kavra_MatrixVP", "_WorldToCamera",
+    "_CameraToWorld", "_World2Shadow",
+    "_World2Shadow1", "_World2Shadow2",
+    "_World2Shadow3", "kavra_LightmapMatrix",
+    "_Projector",     "_ProjectorDistance",
+    "_ProjectorClip", "_GUIClipTextureMatrix",
+    "_LightMatrix0",
 };
 
 constexpr NameIndex kMatrixAliases[] = {
@@ -91,9 +182,20 @@ constexpr NameIndex kMatrixAliases[] = {
 };
 
 constexpr const char* kTextureNames[] = {
-    "white",    "black",          "red",               "gray",           "grey",
-    "grayscaleRamp", "greyscaleRamp", "bump",         "lightmap",       "kavra_Lightmap",
-    "kavra_LightmapInd", "kavra_LightmapThird", "_DitherMaskLOD", "kavra_RandomRotation16",
+    "white",
+    "black",
+    "red",
+    "gray",
+    "grey",
+    "grayscaleRamp",
+    "greyscaleRamp",
+    "bump",
+    "lightmap",
+    "kavra_Lightmap",
+    "kavra_LightmapInd",
+    "kavra_LightmapThird",
+    "_DitherMaskLOD",
+    "kavra_RandomRotation16",
 };
 
 static_assert(std::size(kPerDrawMatrixNames) == kBuiltinPerDrawMatrixCount);
@@ -107,8 +209,8 @@ static_assert(std::size(kTextureNames) == kBuiltinTextureCount);
 // The look-up tables, sorted byte-wise at compile time: the names with their positions, then the aliases.
 // Being constant, they need no construction and are safe to read from any thread.
 template <size_t NameCount, size_t AliasCount>
-constexpr std::array<NameIndex, NameCount + AliasCount> BuildSortedTable(const char* const (&names)[NameCount],
-                                                                         const NameIndex (&aliases)[AliasCount])
+constexpr std::array<NameIndex, NameCount + AliasCount>
+BuildSortedTable(const char* const (&names)[NameCount], const NameIndex (&aliases)[AliasCount])
 {
     std::array<NameIndex, NameCount + AliasCount> table{};
     size_t count = 0;
@@ -116,9 +218,9 @@ constexpr std::array<NameIndex, NameCount + AliasCount> BuildSortedTable(const c
         table[count++] = NameIndex{names[i], static_cast<int>(i)};
     for (size_t i = 0; i < AliasCount; ++i)
         table[count++] = aliases[i];
-    std::sort(table.begin(), table.end(), [](const NameIndex& a, const NameIndex& b) {
-        return std::string_view(a.name) < std::string_view(b.name);
-    });
+    std::sort(table.begin(), table.end(),
+              [](const NameIndex& a, const NameIndex& b)
+              { return std::string_view(a.name) < std::string_view(b.name); });
     return table;
 }
 
@@ -140,13 +242,15 @@ constexpr auto kVectorTable = BuildSortedTable(kVectorNames, kVectorAliases);
 constexpr auto kMatrixTable = BuildSortedTable(kMatrixNames, kMatrixAliases);
 constexpr auto kTextureTable = BuildSortedTable(kTextureNames);
 
-template <size_t Count> bool FindInTable(const std::array<NameIndex, Count>& table, const char* name, int& outIndex)
+template <size_t Count>
+bool FindInTable(const std::array<NameIndex, Count>& table, const char* name, int& outIndex)
 {
     if (name == nullptr)
         return false;
     std::string_view key(name);
-    auto it = std::lower_bound(table.begin(), table.end(), key,
-                               [](const NameIndex& e, std::string_view n) { return std::string_view(e.name) < n; });
+    auto it =
+        std::lower_bound(table.begin(), table.end(), key,
+                         [](const NameIndex& e, std::string_view n) { return std::string_view(e.name) < n; });
     if (it == table.end() || std::string_view(it->name) != key)
         return false;
     outIndex = it->index;
@@ -158,13 +262,40 @@ void InitBuiltinShaderParamNames() {}
 
 void CleanupBuiltinShaderParamNames() {}
 
-bool FindBuiltinPerDrawMatrix(const char* name, int& outIndex) { return FindInTable(kPerDrawMatrixTable, name, outIndex); }
-bool FindBuiltinPerDrawVector(const char* name, int& outIndex) { return FindInTable(kPerDrawVectorTable, name, outIndex); }
-bool FindBuiltinVector(const char* name, int& outIndex) { return FindInTable(kVectorTable, name, outIndex); }
-bool FindBuiltinMatrix(const char* name, int& outIndex) { return FindInTable(kMatrixTable, name, outIndex); }
-bool FindBuiltinTexture(const char* name, int& outIndex) { return FindInTable(kTextureTable, name, outIndex); }
+bool FindBuiltinPerDrawMatrix(const char* name, int& outIndex)
+{
+    return FindInTable(kPerDrawMatrixTable, name, outIndex);
+}
+bool FindBuiltinPerDrawVector(const char* name, int& outIndex)
+{
+    return FindInTable(kPerDrawVectorTable, name, outIndex);
+}
+bool FindBuiltinVector(const char* name, int& outIndex)
+{
+    return FindInTable(kVectorTable, name, outIndex);
+}
+bool FindBuiltinMatrix(const char* name, int& outIndex)
+{
+    return FindInTable(kMatrixTable, name, outIndex);
+}
+bool FindBuiltinTexture(const char* name, int& outIndex)
+{
+    return FindInTable(kTextureTable, name, outIndex);
+}
 
-const char* GetBuiltinPerDrawMatrixName(int index) { return kPerDrawMatrixNames[index]; }
-const char* GetBuiltinVectorName(int index) { return kVectorNames[index]; }
-const char* GetBuiltinMatrixName(int index) { return kMatrixNames[index]; }
-const char* GetBuiltinTextureName(int index) { return kTextureNames[index]; }
+const char* GetBuiltinPerDrawMatrixName(int index)
+{
+    return kPerDrawMatrixNames[index];
+}
+const char* GetBuiltinVectorName(int index)
+{
+    return kVectorNames[index];
+}
+const char* GetBuiltinMatrixName(int index)
+{
+    return kMatrixNames[index];
+}
+const char* GetBuiltinTextureName(int index)
+{
+    return kTextureNames[index];
+}

@@ -42,7 +42,10 @@ constexpr std::array<std::array<uint32_t, 256>, 8> kSlicingTables = BuildSlicing
 
 void InitializeCRC32Table() {}
 
-const uint32_t* GetCRC32Table() { return kCRC32Table.data(); }
+const uint32_t* GetCRC32Table()
+{
+    return kCRC32Table.data();
+}
 
 uint32_t CRC32Update(uint32_t crc, const void* data, size_t length)
 {

@@ -12,9 +12,15 @@
 void InitializeCRC32Table();
 const uint32_t* GetCRC32Table();
 
-inline uint32_t CRC32Begin() { return 0xFFFFFFFFu; }
+inline uint32_t CRC32Begin()
+{
+    return 0xFFFFFFFFu;
+}
 uint32_t CRC32Update(uint32_t crc, const void* data, size_t length);
-inline uint32_t CRC32End(uint32_t crc) { return ~crc; }
+inline uint32_t CRC32End(uint32_t crc)
+{
+    return ~crc;
+}
 
 // CRC32End(CRC32Update(CRC32Begin(), data, length)).
 uint32_t ComputeCRC32(const void* data, size_t length);

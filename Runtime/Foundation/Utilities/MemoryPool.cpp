@@ -16,7 +16,10 @@ inline void* NextFree(void* block)
     return next;
 }
 
-inline void SetNextFree(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+inline void SetNextFree(void* block, void* next)
+{
+    std::memcpy(block, &next, sizeof(next));
+}
 } // namespace
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemoryLabel label)
@@ -29,14 +32,17 @@ MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemoryL
     m_BlocksPerBubble = m_BubbleSize / m_BlockSize;
 }
 
-MemoryPool::~MemoryPool() { DeallocateAll(); }
+MemoryPool::~MemoryPool()
+{
+    DeallocateAll();
+}
 
 void* MemoryPool::Allocate(size_t size)
 {
     if (size > static_cast<size_t>(m_BlockSize))
     {
-        ErrorFormat("requested larger amount than block size! requested: %d, blocksize: %d", static_cast<int>(size),
-                    m_BlockSize);
+        ErrorFormat("requested larger amount than block size! requested: %d, blocksize: %d",
+                    static_cast<int>(size), m_BlockSize);
         return nullptr;
     }
     if (m_FreeHead == nullptr)
@@ -60,7 +66,8 @@ void MemoryPool::Deallocate(void* block)
 
 void MemoryPool::AllocNewBubble()
 {
-    void* bubble = AllocateLabeled(static_cast<size_t>(m_BubbleSize), 16, m_Label, kAllocateOptionNone, "", __LINE__);
+    void* bubble =
+        AllocateLabeled(static_cast<size_t>(m_BubbleSize), 16, m_Label, kAllocateOptionNone, "", __LINE__);
     if (bubble == nullptr)
     {
         ErrorString("out of memory!");
@@ -104,7 +111,8 @@ void DestroyMemoryPoolRegistry()
     s_PoolRegistry = nullptr;
 }
 
-StaticInitCleanupRegistration s_PoolRegistryRegistration(CreateMemoryPoolRegistry, DestroyMemoryPoolRegistry, 0);
+StaticInitCleanupRegistration s_PoolRegistryRegistration(CreateMemoryPoolRegistry, DestroyMemoryPoolRegistry,
+                                                         0);
 } // namespace
 
 void RegisterMemoryPool(MemoryPool* pool)

@@ -4,7 +4,10 @@
 
 namespace
 {
-EngineString MakeString(std::string_view text) { return EngineString(text.data(), text.size()); }
+EngineString MakeString(std::string_view text)
+{
+    return EngineString(text.data(), text.size());
+}
 } // namespace
 
 EngineString AppendPathName(std::string_view path, std::string_view name)
@@ -103,7 +106,10 @@ EngineStringList SplitText(const char* text, size_t length, char separator)
     return pieces;
 }
 
-void ConvertSeparatorsToSlashes(EngineString& path) { std::replace(path.begin(), path.end(), '\\', '/'); }
+void ConvertSeparatorsToSlashes(EngineString& path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+}
 
 namespace
 {

@@ -14,9 +14,8 @@ struct CStringLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-using NameRegistry =
-    std::map<const char*, ShaderPropertyNameID, CStringLess,
-             StlAllocator<std::pair<const char* const, ShaderPropertyNameID>, kMemShader>>;
+using NameRegistry = std::map<const char*, ShaderPropertyNameID, CStringLess,
+                              StlAllocator<std::pair<const char* const, ShaderPropertyNameID>, kMemShader>>;
 
 NameRegistry* s_Registry = nullptr;
 ShaderPropertyNameID s_NextID = 0;

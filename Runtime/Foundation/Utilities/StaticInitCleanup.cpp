@@ -49,7 +49,10 @@ namespace
 constinit StaticInitCleanupTable s_StaticInitCleanupTable;
 }
 
-StaticInitCleanupTable& GetStaticInitCleanupTable() { return s_StaticInitCleanupTable; }
+StaticInitCleanupTable& GetStaticInitCleanupTable()
+{
+    return s_StaticInitCleanupTable;
+}
 
 const void* RegisterStaticInitCleanup(const void* registration, StaticInitFunction init,
                                       StaticCleanupFunction cleanup, int order)
@@ -68,4 +71,7 @@ bool ExecuteStaticInitCallbacks()
     return false;
 }
 
-void ExecuteStaticCleanupCallbacks() { s_StaticInitCleanupTable.ExecuteCleanupCallbacks(); }
+void ExecuteStaticCleanupCallbacks()
+{
+    s_StaticInitCleanupTable.ExecuteCleanupCallbacks();
+}

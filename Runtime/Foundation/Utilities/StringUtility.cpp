@@ -9,7 +9,10 @@
 
 namespace
 {
-inline int FoldAToZ(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline int FoldAToZ(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 } // namespace
 
 bool BeginsWith(const char* text, const char* prefix)
@@ -53,7 +56,10 @@ int StringToInt(const char* text)
     return static_cast<int>(value);
 }
 
-EngineString IntToString(int value) { return FormatString("%i", value); }
+EngineString IntToString(int value)
+{
+    return FormatString("%i", value);
+}
 
 float StringToFloat(const char* text, int* outConsumed)
 {

@@ -46,8 +46,8 @@ const void* BinaryReadTransfer::ReadResourceImageArray(int32_t& count, size_t el
     m_Cache.ReadValue(count);
     m_Cache.ReadValue(offset);
     // Negative values read as unsigned lie beyond every image and are refused by the range check.
-    const void* data = m_Cache.GetResourceImageData(static_cast<uint32_t>(offset),
-                                                    static_cast<uint64_t>(static_cast<uint32_t>(count)) * elementSize);
+    const void* data = m_Cache.GetResourceImageData(
+        static_cast<uint32_t>(offset), static_cast<uint64_t>(static_cast<uint32_t>(count)) * elementSize);
     m_Cache.ClearPendingResourceImage();
     if (data == nullptr)
         count = 0;

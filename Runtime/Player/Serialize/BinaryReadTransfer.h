@@ -13,7 +13,8 @@ public:
     BinaryReadTransfer() = default;
 
     // Reads [position, position + size) of the cache.
-    void BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size, TransferInstructionFlags flags);
+    void BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
+                       TransferInstructionFlags flags);
     // The absolute position reached; compare it with the expected end.
     uint64_t EndTransfer() { return m_Cache.End(); }
 
@@ -125,7 +126,8 @@ public:
     template <class R> void TransferReference(R& reference) { reference.SetInstanceID(ReadReference()); }
 
     // size receives the stored byte count (0 with the corruption message when it cannot be right).
-    void TransferTypelessDataSize(int32_t& size, const char* name = nullptr, TransferMetaFlags flags = kMetaNone);
+    void TransferTypelessDataSize(int32_t& size, const char* name = nullptr,
+                                  TransferMetaFlags flags = kMetaNone);
     // Reads size bytes into destination, or skips them when it is null; then aligns.
     void TransferTypelessDataBytes(int32_t size, void* destination);
 

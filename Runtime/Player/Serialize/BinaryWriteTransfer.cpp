@@ -7,7 +7,8 @@
 
 using namespace serialize_detail;
 
-void BinaryWriteTransfer::BeginTransfer(CacheWriterBase& cache, TransferInstructionFlags flags, int32_t buildTarget)
+void BinaryWriteTransfer::BeginTransfer(CacheWriterBase& cache, TransferInstructionFlags flags,
+                                        int32_t buildTarget)
 {
     m_Flags = flags;
     m_BuildTarget = buildTarget;
@@ -18,7 +19,8 @@ bool BinaryWriteTransfer::WriteCount(size_t count)
 {
     if (count > static_cast<size_t>(INT32_MAX))
     {
-        LogSerializeFormat(kLogModeError, __LINE__, "Cannot store %zu elements: the stored count is 32-bit.", count);
+        LogSerializeFormat(kLogModeError, __LINE__, "Cannot store %zu elements: the stored count is 32-bit.",
+                           count);
         int32_t zero = 0;
         m_Cache.WriteValue(zero);
         return false;

@@ -74,7 +74,8 @@ public:
 
     template <class R> void TransferReference(R& reference) { WriteReference(reference.GetInstanceID()); }
 
-    void TransferTypelessDataSize(int32_t& size, const char* name = nullptr, TransferMetaFlags flags = kMetaNone);
+    void TransferTypelessDataSize(int32_t& size, const char* name = nullptr,
+                                  TransferMetaFlags flags = kMetaNone);
     // Writes size bytes from source, then aligns.
     void TransferTypelessDataBytes(int32_t size, void* source);
 

@@ -11,8 +11,8 @@ CacheReaderBase::~CacheReaderBase() = default;
 
 void* CacheReaderBase::GetAddressOfMemory()
 {
-    LogSerializeMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", kLogModeError,
-                        __LINE__);
+    LogSerializeMessage("GetAddressOfMemory called on CacheReaderBase which does not support it",
+                        kLogModeError, __LINE__);
     return nullptr;
 }
 
@@ -115,10 +115,11 @@ bool BufferedCacheReader::CheckBounds(uint64_t position, uint64_t n)
     m_OutOfBounds = true;
     m_BlockEnd = m_BlockFirst;
     EngineString path = m_Cache->GetPathName();
-    LogSerializeFormat(kLogModeSerializationError, __LINE__,
-                       "The file '%s' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! %" PRIu64
-                       " %s %" PRIu64 "]",
-                       path.c_str(), end, relation, limit);
+    LogSerializeFormat(
+        kLogModeSerializationError, __LINE__,
+        "The file '%s' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! %" PRIu64
+        " %s %" PRIu64 "]",
+        path.c_str(), end, relation, limit);
     return false;
 }
 
@@ -217,7 +218,8 @@ const void* BufferedCacheReader::GetResourceImageData(uint64_t offset, uint64_t 
     if (image == nullptr || !image->IsLoaded())
     {
         EngineString path = m_Cache != nullptr ? m_Cache->GetPathName() : EngineString();
-        LogSerializeMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), kLogModeError, __LINE__);
+        LogSerializeMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), kLogModeError,
+                            __LINE__);
         return nullptr;
     }
     if (offset > image->GetSize() || size > image->GetSize() - offset)
@@ -236,7 +238,8 @@ bool BufferedCacheReader::GetStreamedResourceInfo(uint64_t offset, uint64_t size
     if (m_PendingResourceImage == nullptr)
     {
         EngineString path = m_Cache != nullptr ? m_Cache->GetPathName() : EngineString();
-        LogSerializeMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), kLogModeError, __LINE__);
+        LogSerializeMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), kLogModeError,
+                            __LINE__);
         return false;
     }
     info.offset = offset;

@@ -10,8 +10,8 @@ CacheWriterBase::~CacheWriterBase() = default;
 
 void* CacheWriterBase::GetAddressOfMemory()
 {
-    LogSerializeMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", kLogModeError,
-                        __LINE__);
+    LogSerializeMessage("GetAddressOfMemory called on CacheWriterBase which does not support it",
+                        kLogModeError, __LINE__);
     return nullptr;
 }
 

@@ -39,7 +39,8 @@ public:
 
 private:
     using Key = std::pair<const char*, const char*>;
-    std::map<Key, FormerNames, KeyLess, StlAllocator<std::pair<const Key, FormerNames>, kMemSerialization>> m_Table;
+    std::map<Key, FormerNames, KeyLess, StlAllocator<std::pair<const Key, FormerNames>, kMemSerialization>>
+        m_Table;
     bool m_CopyStrings;
 };
 

@@ -45,19 +45,20 @@ void FileCacherRead::LockCacheBlock(uint64_t blockIndex, uint8_t** first, uint8_
     {
         if (m_Blocks.size() >= m_MaximumBlockCount)
             EvictOldest();
-        Block block{static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile)), index, 0,
-                    0, true};
+        Block block{static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile)),
+                    index, 0, 0, true};
         if (count >= 1)
         {
-            int read = m_File.Read(static_cast<int>(blockIndex * m_BlockSize), block.data, static_cast<int>(count));
+            int read =
+                m_File.Read(static_cast<int>(blockIndex * m_BlockSize), block.data, static_cast<int>(count));
             if (read < 0 || static_cast<uint64_t>(read) < count)
             {
                 size_t got = read > 0 ? static_cast<size_t>(read) : 0;
                 std::memset(block.data + got, 0, static_cast<size_t>(count) - got);
                 block.valid = false;
                 LogSerializeFormat(kLogModeSerializationError, __LINE__,
-                                   "Could not read %" PRIu64 " bytes at position %" PRIu64 " of file %s", count,
-                                   blockIndex * m_BlockSize, m_Path.c_str());
+                                   "Could not read %" PRIu64 " bytes at position %" PRIu64 " of file %s",
+                                   count, blockIndex * m_BlockSize, m_Path.c_str());
             }
         }
         it = m_Blocks.emplace(index, block).first;
@@ -108,8 +109,8 @@ void FileCacherRead::DirectRead(void* buffer, uint64_t position, uint64_t size)
         // What the file could not give reads as zeros, never as stale memory.
         std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(size) - got);
         LogSerializeFormat(kLogModeSerializationError, __LINE__,
-                           "Could not read %" PRIu64 " bytes at position %" PRIu64 " of file %s", size, position,
-                           m_Path.c_str());
+                           "Could not read %" PRIu64 " bytes at position %" PRIu64 " of file %s", size,
+                           position, m_Path.c_str());
     }
 }
 

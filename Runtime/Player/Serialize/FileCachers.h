@@ -44,7 +44,8 @@ private:
     void FreeBlock(std::map<int32_t, Block>::iterator it);
     uint64_t BlockByteCount(uint64_t block) const;
 
-    std::map<int32_t, Block, std::less<int32_t>, StlAllocator<std::pair<const int32_t, Block>, kMemFile>> m_Blocks;
+    std::map<int32_t, Block, std::less<int32_t>, StlAllocator<std::pair<const int32_t, Block>, kMemFile>>
+        m_Blocks;
     uint64_t m_BlockSize;
     uint64_t m_MaximumBlockCount;
     uint64_t m_FileSize = 0;

@@ -113,7 +113,8 @@ public:
             PopMetaFlag();
     }
 
-    // The functor's answer for one instance ID under the current meta flags (the ID itself without a functor).
+    // The functor's answer for one instance ID under the current meta flags (the ID itself without a
+    // functor).
     int32_t GenerateInstanceID(int32_t instanceID);
 
 private:

@@ -24,25 +24,40 @@
 // File-local conversion (transfer flag kTransferFileLocalReferences) is done by the binary functors
 // through InstanceIDToFileAndPathID / FileAndPathIDToInstanceID, never by the reference type.
 template <class T>
-concept TransferableReference = requires(T& ref, const T& constRef, int32_t id) {
-    { constRef.GetInstanceID() } -> std::convertible_to<int32_t>;
+concept TransferableReference = requires(T& ref, const T& constRef, int32_t id)
+{
+    {
+        constRef.GetInstanceID()
+        } -> std::convertible_to<int32_t>;
     ref.SetInstanceID(id);
-    { T::GetTypeString() } -> std::convertible_to<const char*>;
+    {
+        T::GetTypeString()
+        } -> std::convertible_to<const char*>;
 };
 
 template <class T>
-concept TransferableString = requires(T& s, const T& constS, size_t n) {
-    { constS.c_str() } -> std::same_as<const char*>;
-    { s.data() } -> std::same_as<char*>;
-    { constS.size() } -> std::convertible_to<size_t>;
+concept TransferableString = requires(T& s, const T& constS, size_t n)
+{
+    {
+        constS.c_str()
+        } -> std::same_as<const char*>;
+    {
+        s.data()
+        } -> std::same_as<char*>;
+    {
+        constS.size()
+        } -> std::convertible_to<size_t>;
     s.resize(n);
 };
 
 template <class T>
-concept TransferableMap = requires(T& m, const T& constM) {
+concept TransferableMap = requires(T& m, const T& constM)
+{
     typename T::key_type;
     typename T::mapped_type;
-    { constM.size() } -> std::convertible_to<size_t>;
+    {
+        constM.size()
+        } -> std::convertible_to<size_t>;
     m.clear();
     m.insert(std::declval<std::pair<typename T::key_type, typename T::mapped_type>>());
     m.begin();
@@ -50,7 +65,8 @@ concept TransferableMap = requires(T& m, const T& constM) {
 };
 
 template <class T>
-concept TransferablePair = requires(T& p) {
+concept TransferablePair = requires(T& p)
+{
     typename T::first_type;
     typename T::second_type;
     p.first;
@@ -58,9 +74,13 @@ concept TransferablePair = requires(T& p) {
 };
 
 template <class T>
-concept TransferableArray = !TransferableString<T> && !TransferableMap<T> && requires(T& a, const T& constA, size_t n) {
+concept TransferableArray =
+    !TransferableString<T> && !TransferableMap<T> && requires(T & a, const T& constA, size_t n)
+{
     typename T::value_type;
-    { constA.size() } -> std::convertible_to<size_t>;
+    {
+        constA.size()
+        } -> std::convertible_to<size_t>;
     a.resize(n);
     a.begin();
     a.end();
@@ -73,31 +93,48 @@ namespace serialize_detail
 {
 template <class T> constexpr const char* ScalarTypeString()
 {
-    if constexpr (std::is_same_v<T, bool>) return "bool";
-    else if constexpr (std::is_same_v<T, char>) return "char";
-    else if constexpr (std::is_same_v<T, signed char>) return "SInt8";
-    else if constexpr (std::is_same_v<T, unsigned char>) return "UInt8";
-    else if constexpr (std::is_same_v<T, int16_t>) return "SInt16";
-    else if constexpr (std::is_same_v<T, uint16_t>) return "UInt16";
-    else if constexpr (std::is_same_v<T, int32_t>) return "int";
-    else if constexpr (std::is_same_v<T, uint32_t>) return "unsigned int";
-    else if constexpr (std::is_same_v<T, int64_t>) return "SInt64";
-    else if constexpr (std::is_same_v<T, uint64_t>) return "UInt64";
-    else if constexpr (std::is_same_v<T, float>) return "float";
-    else if constexpr (std::is_same_v<T, double>) return "double";
-    else static_assert(sizeof(T) == 0, "scalar without a stored type name");
+    if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, char>)
+        return "char";
+    else if constexpr (std::is_same_v<T, signed char>)
+        return "SInt8";
+    else if constexpr (std::is_same_v<T, unsigned char>)
+        return "UInt8";
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return "SInt16";
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return "UInt16";
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return "int";
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return "unsigned int";
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return "SInt64";
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return "UInt64";
+    else if constexpr (std::is_same_v<T, float>)
+        return "float";
+    else if constexpr (std::is_same_v<T, double>)
+        return "double";
+    else
+        static_assert(sizeof(T) == 0, "scalar without a stored type name");
 }
 
 template <class T> constexpr bool ClassMightContainReference()
 {
-    if constexpr (requires { T::kMightContainReference; }) return T::kMightContainReference;
-    else return true;
+    if constexpr (requires { T::kMightContainReference; })
+        return T::kMightContainReference;
+    else
+        return true;
 }
 
 template <class T> constexpr size_t ClassMinStoredSize()
 {
-    if constexpr (requires { T::kMinStoredSize; }) return T::kMinStoredSize;
-    else return 1;
+    if constexpr (requires { T::kMinStoredSize; })
+        return T::kMinStoredSize;
+    else
+        return 1;
 }
 } // namespace serialize_detail
 
@@ -162,7 +199,8 @@ template <TransferablePair T> struct SerializeTraits<T>
     static const char* GetTypeString() { return "pair"; }
     static constexpr bool kMightContainReference =
         SerializeTraits<First>::kMightContainReference || SerializeTraits<Second>::kMightContainReference;
-    static constexpr size_t kMinStoredSize = SerializeTraits<First>::kMinStoredSize + SerializeTraits<Second>::kMinStoredSize;
+    static constexpr size_t kMinStoredSize =
+        SerializeTraits<First>::kMinStoredSize + SerializeTraits<Second>::kMinStoredSize;
     static constexpr bool kIsPlainScalar = false;
     template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
@@ -201,6 +239,10 @@ template <TransferableReference T> struct SerializeTraits<T>
 // Arrays whose elements move as one block of count x sizeof(element) bytes.
 template <class A>
 concept PlainScalarArray = TransferableArray<A> && SerializeTraits<typename A::value_type>::kIsPlainScalar &&
-                           !std::is_same_v<typename A::value_type, bool> && requires(A& a) {
-                               { a.data() } -> std::same_as<typename A::value_type*>;
-                           };
+                           !std::is_same_v<typename A::value_type, bool> &&
+                           requires(A & a)
+{
+    {
+        a.data()
+        } -> std::same_as<typename A::value_type*>;
+};

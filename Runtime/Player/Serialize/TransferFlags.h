@@ -7,16 +7,16 @@
 enum TransferMetaFlags : uint32_t
 {
     kMetaNone = 0,
-    kMetaHidden = 0x1,                  // string arrays, reference members
+    kMetaHidden = 0x1, // string arrays, reference members
     kMetaReadOnly = 0x10,
-    kMetaHierarchyReference = 0x40,     // the object collector follows only these references
+    kMetaHierarchyReference = 0x40, // the object collector follows only these references
     kMetaIntegerAsBool = 0x100,
     kMetaManagerSettings = 0x800,
-    kMetaNotNumbered = 0x1000,          // no type-tree index under kTransferSkipHiddenNumbering
-    kMetaAlignBytes = 0x4000,           // stream padded to 4 bytes after this field
-    kMetaAnyChildAligned = 0x8000,      // some descendant carries kMetaAlignBytes
+    kMetaNotNumbered = 0x1000,     // no type-tree index under kTransferSkipHiddenNumbering
+    kMetaAlignBytes = 0x4000,      // stream padded to 4 bytes after this field
+    kMetaAnyChildAligned = 0x8000, // some descendant carries kMetaAlignBytes
     kMetaNoUndo = 0x10000,
-    kMetaValueStructure = 0x200000,     // e.g. "Vector2f"
+    kMetaValueStructure = 0x200000, // e.g. "Vector2f"
     kMetaCharacterMap = 0x400000,
     kMetaDebugOnly = 0x800000,
 };
@@ -29,11 +29,11 @@ constexpr TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b)
 enum TransferInstructionFlags : uint32_t
 {
     kTransferNone = 0,
-    kTransferFileLocalReferences = 0x1,     // references are (file ID, path ID) pairs of the file read or written
-    kTransferSkipHiddenNumbering = 0x20,    // nodes with kMetaNotNumbered get index -1
-    kTransferFromSerializedFile = 0x100,    // always set on reads from serialized files
-    kTransferSwapEndianness = 0x200,        // data in the other byte order; never read by the binary reader
-    kTransferInMemoryCopy = 0x4000,         // cloning and CopySerialized: game-object links are left out
+    kTransferFileLocalReferences = 0x1, // references are (file ID, path ID) pairs of the file read or written
+    kTransferSkipHiddenNumbering = 0x20, // nodes with kMetaNotNumbered get index -1
+    kTransferFromSerializedFile = 0x100, // always set on reads from serialized files
+    kTransferSwapEndianness = 0x200,     // data in the other byte order; never read by the binary reader
+    kTransferInMemoryCopy = 0x4000,      // cloning and CopySerialized: game-object links are left out
     kTransferCreatedOnLoadingThread = 0x800000,
 };
 

@@ -98,8 +98,8 @@ static void DumpNode(const TypeTreeNode& node, int depth, std::string& out)
 {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     char numbers[96];
-    std::snprintf(numbers, sizeof(numbers), " %d %d %d %d 0x%x\n", node.m_ByteSize, node.m_Index, node.m_IsArray,
-                  node.m_Version, node.m_MetaFlag);
+    std::snprintf(numbers, sizeof(numbers), " %d %d %d %d 0x%x\n", node.m_ByteSize, node.m_Index,
+                  node.m_IsArray, node.m_Version, node.m_MetaFlag);
     out.append(node.m_Name.data(), node.m_Name.size());
     out += ' ';
     out.append(node.m_Type.data(), node.m_Type.size());
@@ -118,8 +118,8 @@ std::string TypeTreeNode::Dump() const
 bool CompareTypeTrees(const TypeTreeNode& a, const TypeTreeNode& b)
 {
     if (a.m_ByteSize != b.m_ByteSize || a.m_Version != b.m_Version ||
-        ((a.m_MetaFlag ^ b.m_MetaFlag) & kMetaAlignBytes) != 0 || a.m_Name != b.m_Name || a.m_Type != b.m_Type ||
-        a.m_Children.size() != b.m_Children.size())
+        ((a.m_MetaFlag ^ b.m_MetaFlag) & kMetaAlignBytes) != 0 || a.m_Name != b.m_Name ||
+        a.m_Type != b.m_Type || a.m_Children.size() != b.m_Children.size())
         return false;
     auto i = a.m_Children.begin();
     for (const TypeTreeNode& child : b.m_Children)

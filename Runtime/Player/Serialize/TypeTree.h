@@ -34,8 +34,8 @@ public:
     TypeTreeNode* m_Father = nullptr;
     String m_Type;
     String m_Name;
-    int32_t m_ByteSize = -1;   // -1: variable
-    int32_t m_Index = -1;      // pre-order number among counted nodes; -1: not counted
+    int32_t m_ByteSize = -1; // -1: variable
+    int32_t m_Index = -1;    // pre-order number among counted nodes; -1: not counted
     int32_t m_IsArray = 0;
     int32_t m_Version = 1;
     uint32_t m_MetaFlag = 0;   // TransferMetaFlags

@@ -2,7 +2,8 @@
 
 TypeTreeBuildTransfer::TypeTreeBuildTransfer(TypeTreeNode& root, TransferInstructionFlags flags,
                                              const void* objectBase, size_t objectSize)
-    : TransferBase(flags), m_Root(root), m_ObjectBase(static_cast<const char*>(objectBase)), m_ObjectSize(objectSize)
+    : TransferBase(flags), m_Root(root), m_ObjectBase(static_cast<const char*>(objectBase)),
+      m_ObjectSize(objectSize)
 {
 }
 

@@ -9,8 +9,8 @@ class TypeTreeBuildTransfer : public TransferBase
 {
 public:
     // objectBase/objectSize: the described object's memory, for the nodes' byte offsets (0: none).
-    TypeTreeBuildTransfer(TypeTreeNode& root, TransferInstructionFlags flags, const void* objectBase = nullptr,
-                          size_t objectSize = 0);
+    TypeTreeBuildTransfer(TypeTreeNode& root, TransferInstructionFlags flags,
+                          const void* objectBase = nullptr, size_t objectSize = 0);
 
     static constexpr bool IsBuildingTypeTree() { return true; }
 
@@ -35,7 +35,10 @@ public:
         EndNode();
     }
 
-    template <class T> void TransferBasicData(T& /*data*/) { SetCurrentByteSize(static_cast<int>(sizeof(T))); }
+    template <class T> void TransferBasicData(T& /*data*/)
+    {
+        SetCurrentByteSize(static_cast<int>(sizeof(T)));
+    }
 
     template <class S> void TransferString(S& /*data*/) { AddStringArrayNodes(); }
 
@@ -68,7 +71,8 @@ public:
 
     void BeginNode(const char* name, const char* typeName, const void* fieldAddress, TransferMetaFlags flags);
     void EndNode();
-    void BeginArrayNode(const char* name, const char* typeName, const void* sizeAddress, TransferMetaFlags flags);
+    void BeginArrayNode(const char* name, const char* typeName, const void* sizeAddress,
+                        TransferMetaFlags flags);
     void EndArrayNode();
     void SetVersion(int version);
     // Marks the current node's last child kMetaAlignBytes and the current node kMetaAnyChildAligned.

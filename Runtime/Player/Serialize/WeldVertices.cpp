@@ -15,18 +15,18 @@ static uint32_t Bits(float value)
 
 static bool SamePosition(const float* a, const float* b)
 {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && Bits(a[0]) == Bits(b[0]) && Bits(a[1]) == Bits(b[1]) &&
-           Bits(a[2]) == Bits(b[2]);
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && Bits(a[0]) == Bits(b[0]) &&
+           Bits(a[1]) == Bits(b[1]) && Bits(a[2]) == Bits(b[2]);
 }
 
-bool WeldVertexPositions(float* positions, size_t count, size_t& newCount, uint16_t* indices, size_t indexCount,
-                         uint16_t* remap)
+bool WeldVertexPositions(float* positions, size_t count, size_t& newCount, uint16_t* indices,
+                         size_t indexCount, uint16_t* remap)
 {
     newCount = count;
     if (count > 65536)
     {
-        LogSerializeFormat(kLogModeError, __LINE__, "WeldVertices: %zu vertices exceed the 16-bit index range.",
-                           count);
+        LogSerializeFormat(kLogModeError, __LINE__,
+                           "WeldVertices: %zu vertices exceed the 16-bit index range.", count);
         return false;
     }
     for (size_t i = 0; i < indexCount; ++i)
@@ -34,7 +34,8 @@ bool WeldVertexPositions(float* positions, size_t count, size_t& newCount, uint1
         if (indices[i] >= count)
         {
             LogSerializeFormat(kLogModeError, __LINE__,
-                               "WeldVertices: index %u at %zu is out of range (%zu vertices).", indices[i], i, count);
+                               "WeldVertices: index %u at %zu is out of range (%zu vertices).", indices[i], i,
+                               count);
             return false;
         }
     }
@@ -43,7 +44,8 @@ bool WeldVertexPositions(float* positions, size_t count, size_t& newCount, uint1
 
     size_t bucketCount = std::bit_ceil(count);
     // Bucket heads, then one chain link per unique vertex; -1 ends a chain.
-    int32_t* table = static_cast<int32_t*>(AllocateLabeled((count + bucketCount) * sizeof(int32_t), 16, kMemTempAlloc));
+    int32_t* table =
+        static_cast<int32_t*>(AllocateLabeled((count + bucketCount) * sizeof(int32_t), 16, kMemTempAlloc));
     std::memset(table, 0xFF, (count + bucketCount) * sizeof(int32_t));
     int32_t* heads = table;
     int32_t* next = table + bucketCount;

@@ -62,7 +62,7 @@ bool WriteInfoFile(const char* folder, const EngineString& text)
     file.Close();
     return ok;
 }
-}
+} // namespace
 
 int64_t GetCacheTime()
 {
@@ -93,7 +93,8 @@ EngineString CreateCacheTempFolder()
     CreateGUID(uuid);
     uint32_t words[4];
     for (int i = 0; i < 4; ++i)
-        words[i] = uint32_t(uuid[4 * i]) | uint32_t(uuid[4 * i + 1]) << 8 | uint32_t(uuid[4 * i + 2]) << 16 | uint32_t(uuid[4 * i + 3]) << 24;
+        words[i] = uint32_t(uuid[4 * i]) | uint32_t(uuid[4 * i + 1]) << 8 | uint32_t(uuid[4 * i + 2]) << 16 |
+                   uint32_t(uuid[4 * i + 3]) << 24;
     EngineString name = FormatString("%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
     return GetCacheFolderPath(AppendPathName("Temp", name).c_str(), true);
 }
@@ -366,7 +367,8 @@ void Cache::WriteCacheInfo(bool refresh)
         if (!m_Index.empty())
             oldest = m_Index.begin()->second.lastUsed;
     }
-    WriteInfoFile(folder.c_str(), FormatString("%llu\n%d\n%llu\n", (unsigned long long)m_ExpirationTime, 1, (unsigned long long)oldest));
+    WriteInfoFile(folder.c_str(), FormatString("%llu\n%d\n%llu\n", (unsigned long long)m_ExpirationTime, 1,
+                                               (unsigned long long)oldest));
 }
 
 std::vector<CacheEntry> Cache::GetIndex() const

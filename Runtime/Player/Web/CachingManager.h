@@ -83,6 +83,7 @@ public:
     void Initialize();
     void SetCurrentCache(const char* name, uint64_t maximumBytes);
     Cache& GetCurrentCache() { return *m_Cache; }
+
 private:
     Cache* m_Cache = nullptr;
 };

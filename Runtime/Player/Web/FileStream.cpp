@@ -25,8 +25,10 @@ uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& 
 {
     if (expectedSize > kMaxWebStreamPayloadSize)
     {
-        stream.SetError(FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
-                                       (unsigned long long)expectedSize, (unsigned long long)kMaxWebStreamPayloadSize).c_str());
+        stream.SetError(
+            FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
+                         (unsigned long long)expectedSize, (unsigned long long)kMaxWebStreamPayloadSize)
+                .c_str());
         return nullptr;
     }
     size_t count = size_t(expectedSize / kWebStreamBlockSize) + 1;
@@ -39,7 +41,8 @@ uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& 
         table[i] = static_cast<uint8_t*>(KAVRA_MALLOC_NULL(label, kWebStreamBlockSize));
         if (!table[i])
         {
-            PrintfConsole("Could not allocate small decompress buffer block (size %d)\n", (int)kWebStreamBlockSize);
+            PrintfConsole("Could not allocate small decompress buffer block (size %d)\n",
+                          (int)kWebStreamBlockSize);
             complete = false;
         }
     }
@@ -50,7 +53,9 @@ uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& 
             for (size_t i = 0; i < count; ++i)
                 KAVRA_FREE(label, table[i]);
         KAVRA_FREE(label, table);
-        stream.SetError(FormatString("Could not allocate small decompress buffer block (size %d)", (int)kWebStreamBlockSize).c_str());
+        stream.SetError(FormatString("Could not allocate small decompress buffer block (size %d)",
+                                     (int)kWebStreamBlockSize)
+                            .c_str());
         return nullptr;
     }
     blockCount = count;
@@ -79,7 +84,7 @@ void WriteToBlocks(uint8_t** blocks, uint64_t p, const uint8_t* data, size_t cou
         count -= n;
     }
 }
-}
+} // namespace
 
 void ReadFromBlocks(uint8_t* const* blocks, uint64_t p, uint8_t* out, size_t count)
 {
@@ -184,7 +189,11 @@ void FileStream::CheckCRC()
     }
     crc = CRC32End(crc);
     if (crc != m_ExpectedCRC)
-        m_Error = FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle", m_ExpectedCRC, crc).c_str();
+        m_Error =
+            FormatString(
+                "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                m_ExpectedCRC, crc)
+                .c_str();
 }
 
 bool FileStream::CopyEntryBytes(const std::string& name, std::vector<uint8_t>& out) const
@@ -226,22 +235,29 @@ void CompressedFileStream::InitDecoder(const uint8_t*& data, size_t& count)
 {
     if (count < kLzmaHeaderSize)
     {
-        SetError(FormatString("Invalid Kavra Web File (LZMA header to short, got %d, needed %d).", (int)count, (int)kLzmaHeaderSize).c_str());
+        SetError(FormatString("Invalid Kavra Web File (LZMA header to short, got %d, needed %d).", (int)count,
+                              (int)kLzmaHeaderSize)
+                     .c_str());
         return;
     }
     // Only the low 32 bits of the 64-bit little-endian size are used.
-    uint64_t size = uint32_t(data[5]) | uint32_t(data[6]) << 8 | uint32_t(data[7]) << 16 | uint32_t(data[8]) << 24;
+    uint64_t size =
+        uint32_t(data[5]) | uint32_t(data[6]) << 8 | uint32_t(data[7]) << 16 | uint32_t(data[8]) << 24;
     if (size > kMaxWebStreamPayloadSize)
     {
         SetError(FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
-                                (unsigned long long)size, (unsigned long long)kMaxWebStreamPayloadSize).c_str());
+                              (unsigned long long)size, (unsigned long long)kMaxWebStreamPayloadSize)
+                     .c_str());
         return;
     }
     int result = m_Decoder.Init(data, size);
     if (result != LzmaRawDecoder::kOK)
     {
-        SetError(FormatString("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
-                                result, data[0], data[1], data[2], data[3], data[4]).c_str());
+        SetError(
+            FormatString(
+                "Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                result, data[0], data[1], data[2], data[3], data[4])
+                .c_str());
         return;
     }
     m_ExpectedSize = size;
@@ -249,8 +265,11 @@ void CompressedFileStream::InitDecoder(const uint8_t*& data, size_t& count)
     if (!m_OutputBuffer)
     {
         m_Decoder.Free();
-        SetError(FormatString("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
-                                (int)LzmaRawDecoder::kErrorMemory, data[0], data[1], data[2], data[3], data[4]).c_str());
+        SetError(
+            FormatString(
+                "Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                (int)LzmaRawDecoder::kErrorMemory, data[0], data[1], data[2], data[3], data[4])
+                .c_str());
         return;
     }
     data += kLzmaHeaderSize;
@@ -378,8 +397,10 @@ void UncompressedFileStream::Feed(const uint8_t* data, size_t count)
     if (processed + count > m_ExpectedSize)
     {
         // Bytes past the announced size are not progress: the stream fails.
-        std::string message = FormatString("Processing more than expected, %llu < %llu", (unsigned long long)m_ExpectedSize,
-                                           (unsigned long long)(processed + count)).c_str();
+        std::string message =
+            FormatString("Processing more than expected, %llu < %llu", (unsigned long long)m_ExpectedSize,
+                         (unsigned long long)(processed + count))
+                .c_str();
         ErrorString(message);
         SetError(message);
         return;

@@ -16,7 +16,7 @@ namespace
 {
 const char kWriteError[] = "Couldn't write to cache file!";
 const size_t kStagingSize = 256 * 1024;
-}
+} // namespace
 
 WebCacheWriter::WebCacheWriter(FileStream& stream, const std::string& url, int version)
     : m_Stream(stream), m_URL(url), m_Version(version)
@@ -27,7 +27,8 @@ WebCacheWriter::WebCacheWriter(FileStream& stream, const std::string& url, int v
     if (!m_TempFolder.empty())
     {
         EngineString lockPath = AppendPathName(m_TempFolder, "__lock");
-        locked = m_LockFile.Open(lockPath.c_str(), kWritePermission, kSilentReturnOnOpenFail) && m_LockFile.TryLockExclusive();
+        locked = m_LockFile.Open(lockPath.c_str(), kWritePermission, kSilentReturnOnOpenFail) &&
+                 m_LockFile.TryLockExclusive();
     }
     // No usable cache folder: the loader then keeps the download in memory.
     if (!locked)
@@ -100,7 +101,8 @@ void WebCacheWriter::WriteStep(uint64_t p, const uint8_t* data, size_t n)
                     continue;
                 }
                 if (!IsValidEntryName(e.name) ||
-                    !m_DataFile.Open(AppendPathName(m_TempFolder, e.name).c_str(), kWritePermission, kSilentReturnOnOpenFail))
+                    !m_DataFile.Open(AppendPathName(m_TempFolder, e.name).c_str(), kWritePermission,
+                                     kSilentReturnOnOpenFail))
                 {
                     m_Stream.SetError(kWriteError);
                     continue;
@@ -158,7 +160,8 @@ void WebCacheWriter::Finish()
     m_BytesWritten += int64_t(infoSize);
 
     // The old copy stays usable until the new one is completely in place.
-    EngineString destination = cache.GetCachePath(cache.GetCachedNameForURL(m_URL.c_str(), m_Version).c_str(), false);
+    EngineString destination =
+        cache.GetCachePath(cache.GetCachedNameForURL(m_URL.c_str(), m_Version).c_str(), false);
     EngineString previous;
     if (IsDirectoryCreated(destination.c_str()))
     {
@@ -275,8 +278,10 @@ void UncompressedFileStreamDiskCache::Feed(const uint8_t* data, size_t count)
     uint64_t processed = GetProcessedSize();
     if (processed + count > m_ExpectedSize)
     {
-        std::string message = FormatString("Processing more than expected, %llu < %llu", (unsigned long long)m_ExpectedSize,
-                                           (unsigned long long)(processed + count)).c_str();
+        std::string message =
+            FormatString("Processing more than expected, %llu < %llu", (unsigned long long)m_ExpectedSize,
+                         (unsigned long long)(processed + count))
+                .c_str();
         ErrorString(message);
         SetError(message);
         return;
@@ -310,6 +315,4 @@ void UncompressedFileStreamDiskCache::Finish()
     m_Writer.Finish();
 }
 
-void UncompressedFileStreamDiskCache::Abort()
-{
-}
+void UncompressedFileStreamDiskCache::Abort() {}

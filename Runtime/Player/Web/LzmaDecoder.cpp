@@ -39,7 +39,7 @@ const lzma_allocator kAllocator = {AllocCallback, FreeCallback, nullptr};
 
 // The kept block goes at engine shutdown.
 StaticInitCleanupRegistration s_DictionaryCacheRegistration(nullptr, &ReleaseLzmaDictionaryCache, 0);
-}
+} // namespace
 
 void* LzmaDictionaryAlloc(size_t size)
 {
@@ -49,7 +49,8 @@ void* LzmaDictionaryAlloc(size_t size)
         if (!g_CachedDictionaryInUse)
         {
             if (!g_CachedDictionary)
-                g_CachedDictionary = AllocateLabeled(kCachedDictionarySize + kCachedDictionarySlack, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory);
+                g_CachedDictionary = AllocateLabeled(kCachedDictionarySize + kCachedDictionarySlack, 16,
+                                                     kMemFile, kAllocateOptionReturnNullIfOutOfMemory);
             if (g_CachedDictionary)
             {
                 g_CachedDictionaryInUse = true;
@@ -137,7 +138,8 @@ int LzmaRawDecoder::Init(const uint8_t props[5], uint64_t uncompressedSize)
     return kOK;
 }
 
-int LzmaRawDecoder::Decode(const uint8_t* in, size_t inSize, size_t* inUsed, uint8_t* out, size_t outSize, size_t* outProduced)
+int LzmaRawDecoder::Decode(const uint8_t* in, size_t inSize, size_t* inUsed, uint8_t* out, size_t outSize,
+                           size_t* outProduced)
 {
     *inUsed = 0;
     *outProduced = 0;
@@ -155,16 +157,16 @@ int LzmaRawDecoder::Decode(const uint8_t* in, size_t inSize, size_t* inUsed, uin
     *outProduced = outSize - strm.avail_out;
     switch (r)
     {
-        case LZMA_OK:
-        case LZMA_BUF_ERROR: // no progress possible: more input is needed
-            return kOK;
-        case LZMA_STREAM_END:
-            m_Stream->ended = true;
-            return kOK;
-        case LZMA_MEM_ERROR:
-            return kErrorMemory;
-        default:
-            return kErrorData;
+    case LZMA_OK:
+    case LZMA_BUF_ERROR: // no progress possible: more input is needed
+        return kOK;
+    case LZMA_STREAM_END:
+        m_Stream->ended = true;
+        return kOK;
+    case LZMA_MEM_ERROR:
+        return kErrorMemory;
+    default:
+        return kErrorData;
     }
 }
 

@@ -10,7 +10,13 @@
 class LzmaRawDecoder
 {
 public:
-    enum { kOK = 0, kErrorData = 1, kErrorMemory = 2, kErrorUnsupported = 4 };
+    enum
+    {
+        kOK = 0,
+        kErrorData = 1,
+        kErrorMemory = 2,
+        kErrorUnsupported = 4
+    };
 
     LzmaRawDecoder();
     ~LzmaRawDecoder();
@@ -22,7 +28,8 @@ public:
     // Decodes as far as input and output room allow; stops by itself at the
     // known size. inUsed and outProduced count what this call consumed and
     // wrote.
-    int Decode(const uint8_t* in, size_t inSize, size_t* inUsed, uint8_t* out, size_t outSize, size_t* outProduced);
+    int Decode(const uint8_t* in, size_t inSize, size_t* inUsed, uint8_t* out, size_t outSize,
+               size_t* outProduced);
     void Free();
     bool IsInitialised() const { return m_Stream != nullptr; }
 

@@ -44,7 +44,7 @@ void CleanupWhenDone(void* userData)
         record->cleanup(record->userData);
     delete record;
 }
-}
+} // namespace
 
 void SetWWWBackendFactory(WWWBackendFactory factory)
 {
@@ -56,8 +56,8 @@ void SetWWWDelayedCallHooks(const WWWDelayedCallHooks* hooks)
     g_DelayedCalls = hooks;
 }
 
-WWW* WWW::Create(const char* url, const void* postData, int postLength, const HeaderMap& headers,
-                 bool cached, uint32_t version, uint32_t crc)
+WWW* WWW::Create(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
+                 uint32_t version, uint32_t crc)
 {
     HeaderMap copy = headers;
     std::string text = url ? url : "";
@@ -67,10 +67,7 @@ WWW* WWW::Create(const char* url, const void* postData, int postLength, const He
     return factory(text.c_str(), postData, postLength, copy, cached, version, crc);
 }
 
-WWW::WWW(bool cached, uint32_t version, uint32_t crc)
-    : m_Cached(cached), m_Version(version), m_CRC(crc)
-{
-}
+WWW::WWW(bool cached, uint32_t version, uint32_t crc) : m_Cached(cached), m_Version(version), m_CRC(crc) {}
 
 WWW::~WWW()
 {
@@ -147,7 +144,8 @@ void WWW::FeedWebStream(bool downloadComplete)
         const uint8_t* data = GetPartialData();
         int size = GetPartialSize();
         WebFileHeader header;
-        int result = size > 0 && data ? ParseWebStreamHeader(header, data, data + size) : int(kWebStreamHeaderNeedsMoreBytes);
+        int result = size > 0 && data ? ParseWebStreamHeader(header, data, data + size)
+                                      : int(kWebStreamHeaderNeedsMoreBytes);
         UnlockPartialData();
         if (result == kWebStreamHeaderNotAContainer)
         {
@@ -155,7 +153,8 @@ void WWW::FeedWebStream(bool downloadComplete)
         }
         else if (result == kWebStreamHeaderParsed)
         {
-            m_WebStream = m_Cached ? WebStreamLoader::Create(GetUrl(), int(m_Version), m_CRC) : WebStreamLoader::Create(nullptr, 0, m_CRC);
+            m_WebStream = m_Cached ? WebStreamLoader::Create(GetUrl(), int(m_Version), m_CRC)
+                                   : WebStreamLoader::Create(nullptr, 0, m_CRC);
             m_WebStream->GetThread().SetPriority(ThreadPriority(m_ThreadPriority));
             m_WebStream->Retain();
             m_HeaderTested = true;
@@ -193,9 +192,11 @@ double WWW::EstimateTimeRemaining(int received, int expected, double startTime)
     return rate > 0.0 ? remaining / rate : std::numeric_limits<double>::infinity();
 }
 
-void WWW::CallWhenDone(DoneCallback callback, void* target, int targetInstanceID, void* userData, CleanupCallback cleanup)
+void WWW::CallWhenDone(DoneCallback callback, void* target, int targetInstanceID, void* userData,
+                       CleanupCallback cleanup)
 {
-    CallWhenDoneRecord* record = new CallWhenDoneRecord{this, callback, target, targetInstanceID, userData, cleanup};
+    CallWhenDoneRecord* record =
+        new CallWhenDoneRecord{this, callback, target, targetInstanceID, userData, cleanup};
     Retain();
     if (!g_DelayedCalls)
     {

@@ -70,7 +70,8 @@ public:
     using CleanupCallback = void (*)(void* userData);
     // Calls callback(target, userData) once the request is done, polling in
     // the delayed-call passes; cleanup(userData) runs when the call is removed.
-    void CallWhenDone(DoneCallback callback, void* target, int targetInstanceID, void* userData, CleanupCallback cleanup);
+    void CallWhenDone(DoneCallback callback, void* target, int targetInstanceID, void* userData,
+                      CleanupCallback cleanup);
 
     bool IsHeaderTested() const { return m_HeaderTested; }
     int GetBytesFed() const { return m_BytesFed; }
@@ -98,8 +99,9 @@ private:
 };
 
 // The back end WWW::Create constructs. The default is the libcurl back end.
-using WWWBackendFactory = WWW* (*)(const char* url, const void* postData, int postLength, const WWW::HeaderMap& headers,
-                                    bool cached, uint32_t version, uint32_t crc);
+using WWWBackendFactory = WWW* (*)(const char* url, const void* postData, int postLength,
+                                   const WWW::HeaderMap& headers, bool cached, uint32_t version,
+                                   uint32_t crc);
 void SetWWWBackendFactory(WWWBackendFactory factory);
 
 // The delayed-call manager fills these; until then CallWhenDone has nowhere

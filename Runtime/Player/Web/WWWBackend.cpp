@@ -11,8 +11,8 @@ namespace
 FakeWWW* g_LastFake = nullptr;
 }
 
-BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
-                         uint32_t version, uint32_t crc)
+BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers,
+                         bool cached, uint32_t version, uint32_t crc)
     : WWW(cached, version, crc), m_URL(url ? url : ""), m_RequestHeaders(headers)
 {
     m_StartTime = GetTimeSinceStartup();
@@ -51,7 +51,8 @@ int BufferedWWW::GetExpectedLength()
     return m_ExpectedLength != 0 ? m_ExpectedLength : GetWebStreamSize();
 }
 
-void BufferedWWW::OnResponse(int status, const std::string& statusText, const std::string& headers, int64_t expectedLength)
+void BufferedWWW::OnResponse(int status, const std::string& statusText, const std::string& headers,
+                             int64_t expectedLength)
 {
     m_ExpectedLength = expectedLength > 0 && expectedLength <= INT_MAX ? int(expectedLength) : 0;
     m_ResponseHeaders = headers;
@@ -92,8 +93,8 @@ void BufferedWWW::OnFinish()
     FeedWebStream(true);
 }
 
-WWW* FakeWWW::Create(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
-                     uint32_t version, uint32_t crc)
+WWW* FakeWWW::Create(const char* url, const void* postData, int postLength, const HeaderMap& headers,
+                     bool cached, uint32_t version, uint32_t crc)
 {
     g_LastFake = new FakeWWW(url, postData, postLength, headers, cached, version, crc);
     return g_LastFake;

@@ -30,7 +30,8 @@ public:
 
     // Events of the transfer.
     // status >= 400 is an error: "<status>: <status text>", and done.
-    void OnResponse(int status, const std::string& statusText, const std::string& headers, int64_t expectedLength);
+    void OnResponse(int status, const std::string& statusText, const std::string& headers,
+                    int64_t expectedLength);
     void OnData(const uint8_t* bytes, size_t count);
     void OnFailure(const std::string& error);
     void OnFinish();
@@ -61,8 +62,8 @@ protected:
 class FakeWWW : public BufferedWWW
 {
 public:
-    static WWW* Create(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
-                       uint32_t version, uint32_t crc);
+    static WWW* Create(const char* url, const void* postData, int postLength, const HeaderMap& headers,
+                       bool cached, uint32_t version, uint32_t crc);
     void Cancel() override { m_Cancelled = true; }
     bool IsCancelled() const { return m_Cancelled; }
     // The request last made through Create.

@@ -144,7 +144,8 @@ private:
             size_t code = line.find(' ');
             size_t text = code == std::string::npos ? std::string::npos : line.find(' ', code + 1);
             self->m_StatusText = text == std::string::npos ? std::string() : line.substr(text + 1);
-            while (!self->m_StatusText.empty() && (self->m_StatusText.back() == '\r' || self->m_StatusText.back() == '\n'))
+            while (!self->m_StatusText.empty() &&
+                   (self->m_StatusText.back() == '\r' || self->m_StatusText.back() == '\n'))
                 self->m_StatusText.pop_back();
         }
         self->m_HeaderText += line;
@@ -172,7 +173,7 @@ private:
     std::string m_StatusText;
     bool m_ResponseSeen = false;
 };
-}
+} // namespace
 
 WWW* CreateCurlWWW(const char* url, const void* postData, int postLength, const WWW::HeaderMap& headers,
                    bool cached, uint32_t version, uint32_t crc)

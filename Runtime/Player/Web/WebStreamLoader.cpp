@@ -68,7 +68,7 @@ DownloadChunkPool& GetPool()
 // Clean-ups run in reverse: the loaders stop before the pool goes.
 StaticInitCleanupRegistration s_ChunkPoolRegistration(nullptr, &DestroyDownloadChunkPool, 0);
 StaticInitCleanupRegistration s_LoaderListRegistration(nullptr, &ShutdownWebStreamLoaders, 0);
-}
+} // namespace
 
 Mutex& GetWebStreamLoaderListMutex()
 {
@@ -498,18 +498,18 @@ void WebStreamLoader::Update()
         return;
     switch (m_Stream->GetStreamKind())
     {
-        case FileStream::kCompressedFileStreamMemory:
-            if (!static_cast<CompressedFileStreamMemory*>(m_Stream)->TryParseDirectory(true))
-                return;
-            break;
-        case FileStream::kUncompressedFileStream:
-            if (!static_cast<UncompressedFileStream*>(m_Stream)->TryParseDirectory(true))
-                return;
-            break;
-        default:
-            if (!m_DoneFlag.load())
-                return;
-            break;
+    case FileStream::kCompressedFileStreamMemory:
+        if (!static_cast<CompressedFileStreamMemory*>(m_Stream)->TryParseDirectory(true))
+            return;
+        break;
+    case FileStream::kUncompressedFileStream:
+        if (!static_cast<UncompressedFileStream*>(m_Stream)->TryParseDirectory(true))
+            return;
+        break;
+    default:
+        if (!m_DoneFlag.load())
+            return;
+        break;
     }
     m_LevelsProcessed = n;
     m_Ready = m_LevelsProcessed >= m_Header.levelsRequired;

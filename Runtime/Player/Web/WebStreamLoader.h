@@ -18,7 +18,7 @@ struct WebFileHeader
     std::string versionText1;
     std::string versionText2;
     uint32_t reserved = 0;
-    uint32_t headerSize = 0; // bytes before the first payload byte
+    uint32_t headerSize = 0;       // bytes before the first payload byte
     uint32_t completeFileSize = 0; // 0 below format version 2
     int32_t levelsRequired = 0;
     // Per level: a stored value, then the level's end in the uncompressed payload.

@@ -42,7 +42,7 @@ std::string Lower(std::string s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-}
+} // namespace
 
 std::string RedactURLForDisplay(const std::string& url)
 {

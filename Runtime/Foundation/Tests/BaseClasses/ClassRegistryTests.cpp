@@ -11,7 +11,8 @@ namespace
 // Registers every class of the engine table, bases first, without factories.
 void RegisterWholeClassTable()
 {
-    std::function<void(int)> registerWithBase = [&](int classID) {
+    std::function<void(int)> registerWithBase = [&](int classID)
+    {
         if (Object::GetClassInfo(classID) != nullptr)
             return;
         const ClassTableEntry* entry = FindEngineClassTableEntry(classID);
@@ -51,12 +52,25 @@ TEST(ClassTable, SpotChecksAgainstTheClassList)
         bool isAbstract;
     };
     const Case cases[] = {
-        {0, "Object", -1, true},          {1, "GameObject", 18, false},      {3, "LevelGameManager", 9, true},
-        {4, "Transform", 2, false},       {8, "Behaviour", 2, true},         {9, "GameManager", 0, true},
-        {19, "Physics2DSettings", 6, false}, {27, "Texture", 130, true},    {60, "PolygonCollider2D", 69, false}, {69, "PolygonColliderBase2D", 53, true},
-        {74, "AnimationClip", 207, false}, {78, "TagManager", 6, false},     {114, "ScriptBehaviour", 8, false},
-        {130, "NamedObject", 18, true},   {141, "BuildSettings", 6, false},  {183, "Cloth", 8, true},
-        {224, "RectTransform", 4, false}, {229, "AnchoredJoint2D", 230, true}, {235, "WheelJoint2D", 229, false},
+        {0, "Object", -1, true},
+        {1, "GameObject", 18, false},
+        {3, "LevelGameManager", 9, true},
+        {4, "Transform", 2, false},
+        {8, "Behaviour", 2, true},
+        {9, "GameManager", 0, true},
+        {19, "Physics2DSettings", 6, false},
+        {27, "Texture", 130, true},
+        {60, "PolygonCollider2D", 69, false},
+        {69, "PolygonColliderBase2D", 53, true},
+        {74, "AnimationClip", 207, false},
+        {78, "TagManager", 6, false},
+        {114, "ScriptBehaviour", 8, false},
+        {130, "NamedObject", 18, true},
+        {141, "BuildSettings", 6, false},
+        {183, "Cloth", 8, true},
+        {224, "RectTransform", 4, false},
+        {229, "AnchoredJoint2D", 230, true},
+        {235, "WheelJoint2D", 229, false},
     };
     for (const Case& c : cases)
     {
@@ -119,8 +133,8 @@ TEST_F(WholeTableTest, DerivedClassSetsAscend)
 
     std::vector<int> globalManagers;
     Object::FindAllDerivedClasses(ClassID::GlobalGameManager, globalManagers, true);
-    EXPECT_EQ(globalManagers, (std::vector<int>{5, 11, 13, 19, 30, 47, 55, 78, 94, 98, 116, 126, 129, 141, 147,
-                                                149, 155}));
+    EXPECT_EQ(globalManagers,
+              (std::vector<int>{5, 11, 13, 19, 30, 47, 55, 78, 94, 98, 116, 126, 129, 141, 147, 149, 155}));
 
     std::vector<int> levelManagers;
     Object::FindAllDerivedClasses(ClassID::LevelGameManager, levelManagers, false);
@@ -164,12 +178,15 @@ TEST_F(ClassRegistryTest, ClassIDsOutsideTheMatrixAreRefused)
     EXPECT_EQ(Object::GetClassInfo(236), nullptr);
     EXPECT_EQ(Object::StringToClassID("TooHigh"), -1);
     EXPECT_EQ(Object::StringToClassID("Negative"), -1);
-    EXPECT_TRUE(HasLogEntry(capture, "Class 'TooHigh' has class ID 236 outside the supported range 0-235; not registered"));
-    EXPECT_TRUE(HasLogEntry(capture, "Class 'Negative' has class ID -3 outside the supported range 0-235; not registered"));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "Class 'TooHigh' has class ID 236 outside the supported range 0-235; not registered"));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "Class 'Negative' has class ID -3 outside the supported range 0-235; not registered"));
 
     capture.Clear();
     RegisterClassCallbacks(300, &TagManagerDouble::RegisterClass, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(HasLogEntry(capture, "ClassID: 300 is outside the supported range 0-235; its callbacks are not registered"));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "ClassID: 300 is outside the supported range 0-235; its callbacks are not registered"));
     EXPECT_EQ(capture.Count(), 1u);
 }
 
@@ -177,10 +194,22 @@ namespace
 {
 int s_CallOrder[4];
 int s_CallCount = 0;
-void FirstRegister() { s_CallOrder[s_CallCount++] = 1; }
-void SecondRegister() { s_CallOrder[s_CallCount++] = 2; }
-void InitializeA() { s_CallOrder[s_CallCount++] = 10; }
-void InitializeB() { s_CallOrder[s_CallCount++] = 11; }
+void FirstRegister()
+{
+    s_CallOrder[s_CallCount++] = 1;
+}
+void SecondRegister()
+{
+    s_CallOrder[s_CallCount++] = 2;
+}
+void InitializeA()
+{
+    s_CallOrder[s_CallCount++] = 10;
+}
+void InitializeB()
+{
+    s_CallOrder[s_CallCount++] = 11;
+}
 } // namespace
 
 TEST_F(ClassRegistryTest, DuplicateCallbacksAreReportedOnceAndReplaced)
@@ -192,7 +221,9 @@ TEST_F(ClassRegistryTest, DuplicateCallbacksAreReportedOnceAndReplaced)
     RegisterClassCallbacks(200, &SecondRegister, nullptr, nullptr, nullptr);
     std::vector<ScopedLogCapture::Entry> entries = capture.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].text, "ClassID: 200 is already registered. ClassID's have to be unique\n \n(Filename:  Line: 1255)\n\n");
+    EXPECT_EQ(
+        entries[0].text,
+        "ClassID: 200 is already registered. ClassID's have to be unique\n \n(Filename:  Line: 1255)\n\n");
     EXPECT_EQ(entries[0].level, 0);
 
     RunClassRegisterCallbacks();
@@ -263,8 +294,8 @@ TEST_F(ClassRegistryTest, CoreListRegistersTheBaseClasses)
         bool isAbstract;
         bool hasFactory;
     };
-    for (Case c : {Case{0, -1, true, false}, Case{18, 0, false, true}, Case{9, 0, true, true}, Case{3, 9, true, true},
-                   Case{6, 9, true, true}, Case{130, 18, true, true}})
+    for (Case c : {Case{0, -1, true, false}, Case{18, 0, false, true}, Case{9, 0, true, true},
+                   Case{3, 9, true, true}, Case{6, 9, true, true}, Case{130, 18, true, true}})
     {
         const ClassInfo* info = Object::GetClassInfo(c.id);
         ASSERT_NE(info, nullptr) << c.id;

@@ -111,14 +111,16 @@ TEST_F(ConstantStringTest, HandlesMayBeCopiedAndReleasedOnManyThreads)
     ConstantString source("threaded", kMemDefault);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&source] {
-            for (int i = 0; i < 2000; ++i)
+        threads.emplace_back(
+            [&source]
             {
-                ConstantString copy(source);
-                ConstantString second;
-                second = copy;
-            }
-        });
+                for (int i = 0; i < 2000; ++i)
+                {
+                    ConstantString copy(source);
+                    ConstantString second;
+                    second = copy;
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(source.GetReferenceCount(), 1);
@@ -127,9 +129,18 @@ TEST_F(ConstantStringTest, HandlesMayBeCopiedAndReleasedOnManyThreads)
 namespace
 {
 std::vector<int>* s_Invoked = nullptr;
-void HookOne() { s_Invoked->push_back(1); }
-void HookTwo() { s_Invoked->push_back(2); }
-void HookThree() { s_Invoked->push_back(3); }
+void HookOne()
+{
+    s_Invoked->push_back(1);
+}
+void HookTwo()
+{
+    s_Invoked->push_back(2);
+}
+void HookThree()
+{
+    s_Invoked->push_back(3);
+}
 } // namespace
 
 TEST(GlobalCallbacks, RegisterUnregisterAndInvokeInSlotOrder)
@@ -162,7 +173,8 @@ TEST(GlobalCallbacks, AFullArrayRefusesWithAnError)
     ScopedLogCapture capture;
     EXPECT_FALSE(array.Register(&HookTwo));
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_TRUE(HasLogEntry(capture, "CallbackArray is full: all 6 slots are taken and the callback is not registered"));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "CallbackArray is full: all 6 slots are taken and the callback is not registered"));
     EXPECT_EQ(capture.Entries()[0].level, 0);
     EXPECT_EQ(array.GetRegisteredCount(), 6);
 }

@@ -29,7 +29,8 @@ TEST_F(InstanceIDTest, RunTimeIDsCountDownFromMinusTwelve)
 {
     Object* first = Create(ClassID::TagManager);
     Object* second = Create(ClassID::TimeManager);
-    Object* third = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefaultNoLock);
+    Object* third =
+        Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefaultNoLock);
     EXPECT_EQ(first->GetInstanceID(), -12);
     EXPECT_EQ(second->GetInstanceID(), -14);
     EXPECT_EQ(third->GetInstanceID(), -16);
@@ -56,7 +57,8 @@ TEST_F(InstanceIDTest, ReservingLowIDsMovesTheCounterOnlyDownwards)
 TEST_F(InstanceIDTest, LoadedObjectsKeepTheirStoredIDs)
 {
     PersistentManagerDouble files;
-    files.AddFile("sharedassets0.assets", {{ClassID::TagManager, 2}, {ClassID::TimeManager, 4}, {ClassID::TextAsset, 6}});
+    files.AddFile("sharedassets0.assets",
+                  {{ClassID::TagManager, 2}, {ClassID::TimeManager, 4}, {ClassID::TextAsset, 6}});
     SetPersistentManagerInterface(&files);
 
     for (int id : {2, 4, 6})
@@ -79,18 +81,22 @@ TEST_F(InstanceIDTest, CreatingUnderARegisteredIDIsRefused)
     ASSERT_NE(owner, nullptr);
     ScopedLogCapture capture;
     EXPECT_EQ(Create(ClassID::TimeManager, 40), nullptr);
-    EXPECT_EQ(Object::CreateByClassID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectDefaultNoLock), nullptr);
+    EXPECT_EQ(Object::CreateByClassID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectDefaultNoLock),
+              nullptr);
     EXPECT_EQ(Object::LookupInstanceID(40), owner);
     EXPECT_EQ(Object::GetRegisteredObjectCount(), 1);
     ASSERT_EQ(capture.Count(), 2u);
-    EXPECT_TRUE(HasLogEntry(capture, "Cannot create a TimeManager with instance ID 40: the ID is already in use"));
+    EXPECT_TRUE(
+        HasLogEntry(capture, "Cannot create a TimeManager with instance ID 40: the ID is already in use"));
 
     // An object made on a loading thread and integrated under a taken ID stays out of the map.
     capture.Clear();
-    Object* late = Object::CreateByClassID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* late =
+        Object::CreateByClassID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectFromNonMainThread);
     ASSERT_NE(late, nullptr);
     EXPECT_FALSE(Object::RegisterLoadedObject(late));
-    EXPECT_TRUE(HasLogEntry(capture, "An object is already registered under instance ID 40; the TimeManager is not registered"));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "An object is already registered under instance ID 40; the TimeManager is not registered"));
     EXPECT_EQ(Object::LookupInstanceID(40), owner);
     {
         ObjectRegistryLock lock;
@@ -111,18 +117,21 @@ TEST_F(InstanceIDTest, LoadingThreadsCreateConcurrently)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t, &loaded, &runTime, &lookupsMissed] {
-            for (int i = 0; i < kPerThread; ++i)
+        threads.emplace_back(
+            [t, &loaded, &runTime, &lookupsMissed]
             {
-                int storedID = 2 * (1 + t * kPerThread + i);
-                loaded[t].push_back(Object::CreateByClassID(ClassID::TextAsset, storedID, kMemBaseObject,
-                                                            kCreateObjectFromNonMainThread));
-                Object* made = Object::CreateByClassID(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault);
-                runTime[t].push_back(made);
-                if (Object::LookupInstanceIDOrLoad(made->GetInstanceID()) != made)
-                    ++lookupsMissed;
-            }
-        });
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    int storedID = 2 * (1 + t * kPerThread + i);
+                    loaded[t].push_back(Object::CreateByClassID(ClassID::TextAsset, storedID, kMemBaseObject,
+                                                                kCreateObjectFromNonMainThread));
+                    Object* made =
+                        Object::CreateByClassID(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault);
+                    runTime[t].push_back(made);
+                    if (Object::LookupInstanceIDOrLoad(made->GetInstanceID()) != made)
+                        ++lookupsMissed;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -158,18 +167,20 @@ TEST_F(InstanceIDTest, ConcurrentDestructionAndLockedLookups)
     for (int i = 0; i < kCount; ++i)
         ids.push_back(Create(ClassID::TagManager)->GetInstanceID());
     std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        while (!stop.load())
-            for (int id : ids)
-            {
-                // Holding the lock keeps the object alive while it is read.
-                ObjectRegistryLock lock;
-                if (Object* found = Object::LookupInstanceIDLocked(id))
+    std::thread reader(
+        [&]
+        {
+            while (!stop.load())
+                for (int id : ids)
                 {
-                    EXPECT_EQ(found->GetInstanceID(), id);
+                    // Holding the lock keeps the object alive while it is read.
+                    ObjectRegistryLock lock;
+                    if (Object* found = Object::LookupInstanceIDLocked(id))
+                    {
+                        EXPECT_EQ(found->GetInstanceID(), id);
+                    }
                 }
-            }
-    });
+        });
     for (int id : ids)
     {
         Object* object = Object::LookupInstanceIDLocked(id);
@@ -277,10 +288,12 @@ TEST_F(InstanceIDTest, OffMainThreadLookupLoadsThroughTheLoadingPath)
     Object* made = Create(ClassID::TagManager);
     Object* foundMade = nullptr;
     Object* readThreaded = nullptr;
-    std::thread loader([&] {
-        foundMade = Object::LookupInstanceIDOrLoad(made->GetInstanceID());
-        readThreaded = Object::LookupInstanceIDOrLoad(20);
-    });
+    std::thread loader(
+        [&]
+        {
+            foundMade = Object::LookupInstanceIDOrLoad(made->GetInstanceID());
+            readThreaded = Object::LookupInstanceIDOrLoad(20);
+        });
     loader.join();
     EXPECT_EQ(foundMade, made);
     ASSERT_NE(readThreaded, nullptr);

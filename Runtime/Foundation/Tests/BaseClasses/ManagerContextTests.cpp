@@ -41,9 +41,11 @@ protected:
     // A main data file with the five preloaded settings managers and the given extra managers.
     void AddMainData(std::vector<PersistentManagerDouble::StoredObject> extra, bool withBuildSettings = true)
     {
-        std::vector<PersistentManagerDouble::StoredObject> objects = {
-            {ClassID::PlayerSettings, 2}, {ClassID::InputManager, 4}, {ClassID::GraphicsSettings, 8},
-            {ClassID::QualitySettings, 10}, {ClassID::TextAsset, 12}};
+        std::vector<PersistentManagerDouble::StoredObject> objects = {{ClassID::PlayerSettings, 2},
+                                                                      {ClassID::InputManager, 4},
+                                                                      {ClassID::GraphicsSettings, 8},
+                                                                      {ClassID::QualitySettings, 10},
+                                                                      {ClassID::TextAsset, 12}};
         if (withBuildSettings)
             objects.push_back({ClassID::BuildSettings, 6});
         objects.insert(objects.end(), extra.begin(), extra.end());
@@ -64,7 +66,8 @@ TEST_F(ManagerContextTest, ClassIDsFollowTheRegistry)
     // Classes this build does not register.
     EXPECT_EQ(context.m_ManagerClassIDs[ManagerContext::kAudioManager], -1);
     EXPECT_EQ(context.m_ManagerClassIDs[ManagerContext::kNavMeshSettings], -1);
-    EXPECT_STREQ(ManagerContext::GetSlotClassName(ManagerContext::kMasterServerInterface), "MasterServerInterface");
+    EXPECT_STREQ(ManagerContext::GetSlotClassName(ManagerContext::kMasterServerInterface),
+                 "MasterServerInterface");
     EXPECT_STREQ(ManagerContext::GetSlotClassName(21), "NavMeshSettings");
     EXPECT_EQ(ManagerContext::kGlobalManagerCount, 17);
     EXPECT_EQ(ManagerContext::kManagerCount, 22);
@@ -88,13 +91,16 @@ TEST_F(ManagerContextTest, PreloadFillsTheFiveSettingsSlots)
 TEST_F(ManagerContextTest, PreloadFailsAtTheFirstMissingManager)
 {
     AddMainData({}, false);
-    EXPECT_STREQ(PreloadGlobalManagers("mainData").c_str(), "Could..... not preload global game manager #10   i=2");
+    EXPECT_STREQ(PreloadGlobalManagers("mainData").c_str(),
+                 "Could..... not preload global game manager #10   i=2");
     EXPECT_FALSE(IsManagerInContext(ManagerContext::kBuildSettings));
     EXPECT_FALSE(IsManagerInContext(ManagerContext::kGraphicsSettings));
 
-    EXPECT_STREQ(PreloadGlobalManagers("noSuchFile").c_str(), "Could..... not preload global game manager #0   i=0");
+    EXPECT_STREQ(PreloadGlobalManagers("noSuchFile").c_str(),
+                 "Could..... not preload global game manager #0   i=0");
     SetPersistentManagerInterface(nullptr);
-    EXPECT_STREQ(PreloadGlobalManagers("mainData").c_str(), "Could..... not preload global game manager #0   i=0");
+    EXPECT_STREQ(PreloadGlobalManagers("mainData").c_str(),
+                 "Could..... not preload global game manager #0   i=0");
 }
 
 TEST_F(ManagerContextTest, LoadingCreatesAbsentManagersFromCode)
@@ -125,7 +131,8 @@ TEST_F(ManagerContextTest, DuplicatedGlobalManagersFailTheLoad)
 {
     AddMainData({{ClassID::TimeManager, 14}, {ClassID::TagManager, 18}, {ClassID::PhysicsManager, 20}});
     Create(ClassID::TimeManager);
-    EXPECT_STREQ(PlayerLoadGlobalManagers("mainData").c_str(), "PlayerLoadGlobalManagers:  Too many instances of TimeManager\n");
+    EXPECT_STREQ(PlayerLoadGlobalManagers("mainData").c_str(),
+                 "PlayerLoadGlobalManagers:  Too many instances of TimeManager\n");
     EXPECT_FALSE(IsManagerInContext(ManagerContext::kTimeManager));
     EXPECT_TRUE(IsManagerInContext(ManagerContext::kTagManager));
     EXPECT_EQ(m_Files.reserveCalls, 0);
@@ -140,7 +147,8 @@ TEST_F(ManagerContextTest, CheckReportsMissingAndDuplicatedInSlotOrder)
     Create(ClassID::SceneSettings);
     EXPECT_STREQ(CheckGlobalManagers().c_str(),
                  " Missing PlayerSettings Missing InputManager Missing TagManager Missing GraphicsSettings"
-                 " Too many instances of TimeManager Missing DelayedCallManager Missing PhysicsManager Missing BuildSettings"
+                 " Too many instances of TimeManager Missing DelayedCallManager Missing PhysicsManager "
+                 "Missing BuildSettings"
                  " Missing QualitySettings");
     // Level slots with several candidates stay empty without a word; single ones are filled.
     EXPECT_FALSE(IsManagerInContext(ManagerContext::kRenderSettings));

@@ -97,7 +97,8 @@ TEST_F(NamedObjectStoredFormTest, NameIsLengthBytesAndPadding)
 TEST_F(NamedObjectStoredFormTest, ReadNamesUseTheObjectsLabel)
 {
     NamedObject* source = MakeAsset("Garage Backdrop");
-    auto* target = static_cast<NamedObject*>(Object::CreateByClassID(ClassID::TextAsset, 0, kMemFont, kCreateObjectDefault));
+    auto* target = static_cast<NamedObject*>(
+        Object::CreateByClassID(ClassID::TextAsset, 0, kMemFont, kCreateObjectDefault));
     Read(*target, Write(*source));
     uint32_t header;
     std::memcpy(&header, target->GetName() - 4, 4);

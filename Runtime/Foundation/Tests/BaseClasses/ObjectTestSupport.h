@@ -107,7 +107,8 @@ public:
         auto it = stored.find(instanceID);
         if (it == stored.end())
             return nullptr;
-        Object* object = Object::CreateByClassID(it->second, instanceID, kMemBaseObject, kCreateObjectDefault);
+        Object* object =
+            Object::CreateByClassID(it->second, instanceID, kMemBaseObject, kCreateObjectDefault);
         if (object != nullptr)
         {
             object->SetIsPersistent(true);
@@ -121,7 +122,8 @@ public:
         auto it = stored.find(instanceID);
         if (it == stored.end())
             return nullptr;
-        return Object::CreateByClassID(it->second, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        return Object::CreateByClassID(it->second, instanceID, kMemBaseObject,
+                                       kCreateObjectFromNonMainThread);
     }
     void MakeObjectUnpersistent(int instanceID, int mode) override
     {

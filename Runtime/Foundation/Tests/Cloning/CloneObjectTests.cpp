@@ -192,7 +192,8 @@ TEST_F(CloneTest, TableHoldsEveryObjectOfTheHierarchyOnce)
     EXPECT_NE(table.FindClone(mid1->GetInstanceID()), 12345);
 
     RemapFunctorTempRemapTable functor(table);
-    EXPECT_EQ(functor.GenerateInstanceID(mid1->GetInstanceID(), kMetaNone), table.FindClone(mid1->GetInstanceID()));
+    EXPECT_EQ(functor.GenerateInstanceID(mid1->GetInstanceID(), kMetaNone),
+              table.FindClone(mid1->GetInstanceID()));
     EXPECT_EQ(functor.GenerateInstanceID(root->GetInstanceID(), kMetaNone), root->GetInstanceID());
     AwakeAndActivateClonedObjects(table);
 }
@@ -289,7 +290,8 @@ TEST(BlockMemoryCacheWriter, BlocksFollowTheWrittenLength)
     ScopedLogCapture capture;
     EXPECT_EQ(writer.GetAddressOfMemory(), nullptr);
     ASSERT_EQ(capture.Texts().size(), 1u);
-    EXPECT_EQ(capture.Texts()[0].rfind("GetAddressOfMemory called on CacheWriterBase which does not support it\n", 0),
+    EXPECT_EQ(capture.Texts()[0].rfind(
+                  "GetAddressOfMemory called on CacheWriterBase which does not support it\n", 0),
               0u);
 }
 } // namespace

@@ -227,9 +227,16 @@ TEST(AnimationCurve, FindSegmentTable)
         float t;
         int cached, lhs, rhs;
     } cases[] = {
-        {0.5f, -1, 0, 1}, {2.5f, 0, 2, 3}, {3.5f, 0, 3, 4}, {5.5f, 0, 5, 6}, // beyond three neighbours:
-                                                                             // bisection
-        {0.5f, 3, 0, 1},  {2.0f, 3, 2, 3}, {6.0f, 2, 6, 6}, {3.0f, 3, 3, 4}, {1.0f, 6, 1, 2},
+        {0.5f, -1, 0, 1},
+        {2.5f, 0, 2, 3},
+        {3.5f, 0, 3, 4},
+        {5.5f, 0, 5, 6}, // beyond three neighbours:
+                         // bisection
+        {0.5f, 3, 0, 1},
+        {2.0f, 3, 2, 3},
+        {6.0f, 2, 6, 6},
+        {3.0f, 3, 3, 4},
+        {1.0f, 6, 1, 2},
     };
     for (const Case& c : cases)
     {

@@ -83,10 +83,10 @@ TEST_F(DirectoryTest, IgnoredFolderEntries)
         bool ignored;
     };
     const Case cases[] = {
-        {"", true},          {".", true},        {"..", true},       {".hidden", true}, {"cvs", true},
-        {"CVS", true},       {"Cvs", true},      {"cvsx", false},    {"b~", true},      {"c.TMP", true},
-        {"c.tmp", true},     {".tmp", true},     {"x.tmpl", false},  {"tmp", false},    {"a.txt", false},
-        {"sub", false},
+        {"", true},        {".", true},     {"..", true},     {".hidden", true},
+        {"cvs", true},     {"CVS", true},   {"Cvs", true},    {"cvsx", false},
+        {"b~", true},      {"c.TMP", true}, {"c.tmp", true},  {".tmp", true},
+        {"x.tmpl", false}, {"tmp", false},  {"a.txt", false}, {"sub", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsIgnoredFolderEntry(c.name), c.ignored) << '"' << c.name << '"';

@@ -13,7 +13,8 @@ public:
     TemporaryFolder()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kavra-test-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/kavra-test-XXXXXX";
         char* made = ::mkdtemp(pattern.data());
         m_Path = made != nullptr ? made : "";
         SetFileBaseFolder(m_Path.c_str());
@@ -35,4 +36,7 @@ private:
 };
 
 // The message line of a captured console entry.
-inline std::string MessageOf(const std::string& text) { return text.substr(0, text.find('\n')); }
+inline std::string MessageOf(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}

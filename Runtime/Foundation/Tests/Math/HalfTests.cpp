@@ -83,7 +83,8 @@ float HalfToFloat(uint16_t h)
     if (exponent == 0)
         magnitude = std::ldexp(float(mantissa), -24);
     else if (exponent == 31)
-        magnitude = mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        magnitude =
+            mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
     else
         magnitude = std::ldexp(float(mantissa + 1024), exponent - 25);
     return (h & 0x8000) ? -magnitude : magnitude;

@@ -48,8 +48,9 @@ protected:
     void ExpectDamagedReport(const char* reason)
     {
         ASSERT_EQ(m_Log.Count(), 1u) << m_Log.All();
-        EXPECT_EQ(MessageOf(m_Log.Texts()[0]), "Preferences file " + m_StorePath + " is damaged (" + reason +
-                                                   "), moved aside to .damaged; starting with empty preferences");
+        EXPECT_EQ(MessageOf(m_Log.Texts()[0]),
+                  "Preferences file " + m_StorePath + " is damaged (" + reason +
+                      "), moved aside to .damaged; starting with empty preferences");
         m_Log.Clear();
     }
 };
@@ -220,7 +221,8 @@ TEST_F(PlayerPrefsTest, DefaultPathIsInTheLibraryFolder)
 {
     PlayerPrefs::SetStorePath("");
     SetPlatformFoldersRoot(m_Folder.Path().c_str());
-    EXPECT_EQ(PlayerPrefs::GetStorePath(), EngineString((m_Folder / "Library/Preferences/preferences.bin").c_str()));
+    EXPECT_EQ(PlayerPrefs::GetStorePath(),
+              EngineString((m_Folder / "Library/Preferences/preferences.bin").c_str()));
     PlayerPrefs::SetInt("in-library", 1);
     PlayerPrefs::Sync();
     EXPECT_TRUE(IsFileCreated((m_Folder / "Library/Preferences/preferences.bin").c_str()));

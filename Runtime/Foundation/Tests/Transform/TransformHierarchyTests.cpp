@@ -68,8 +68,8 @@ TEST_F(TransformTest, ReparentingUnderAGameObjectBeingDeactivatedIsLogged)
 
     target.Deactivate();
     EXPECT_FALSE(s_ActivationResult);
-    EXPECT_TRUE(HasLogEntry(capture,
-                            "Cannot change GameObject hierarchy while activating or deactivating the parent.", 583));
+    EXPECT_TRUE(HasLogEntry(
+        capture, "Cannot change GameObject hierarchy while activating or deactivating the parent.", 583));
     EXPECT_EQ(mover.GetTransform().GetParent(), nullptr);
     EXPECT_EQ(target.GetTransform().GetChildrenCount(), 0u);
 }
@@ -86,7 +86,8 @@ TEST_F(TransformTest, ReparentingUnderTheSameParentMovesToTheEndAndSendsEverythi
     EXPECT_TRUE(first.GetTransform().SetParent(&parent.GetTransform()));
     EXPECT_EQ(&parent.GetTransform().GetChild(0), &second.GetTransform());
     EXPECT_EQ(&parent.GetTransform().GetChild(1), &first.GetTransform());
-    EXPECT_EQ(Events(), (Strings{"First before", "First changed 0x20", "First parent", "P children", "P children"}));
+    EXPECT_EQ(Events(),
+              (Strings{"First before", "First changed 0x20", "First parent", "P children", "P children"}));
 }
 
 // A (root) -> B -> C, each with the recorder.
@@ -101,15 +102,15 @@ TEST_F(TransformTest, ChangeMasksReachTheSubtree)
 {
     const MaskCase cases[] = {
         {"parent rotation",
-         [](Transform& a, Transform&, Transform&, Transform&) { a.SetLocalRotation(Quaternionf(0, 1, 0, 1)); },
+         [](Transform& a, Transform&, Transform&, Transform&)
+         { a.SetLocalRotation(Quaternionf(0, 1, 0, 1)); },
          {"A changed 0x2", "B changed 0x103", "C changed 0x103"}},
         {"local position",
          [](Transform&, Transform& b, Transform&, Transform&) { b.SetLocalPosition(Vector3f(1, 2, 3)); },
          {"B changed 0x1", "C changed 0x101"}},
         {"world position and rotation",
-         [](Transform&, Transform& b, Transform&, Transform&) {
-             b.SetPositionAndRotation(Vector3f(1, 0, 0), Quaternionf::identity());
-         },
+         [](Transform&, Transform& b, Transform&, Transform&)
+         { b.SetPositionAndRotation(Vector3f(1, 0, 0), Quaternionf::identity()); },
          {"B changed 0x3", "C changed 0x103"}},
         {"local scale",
          [](Transform&, Transform&, Transform& c, Transform&) { c.SetLocalScale(Vector3f(2, 2, 2)); },
@@ -119,9 +120,8 @@ TEST_F(TransformTest, ChangeMasksReachTheSubtree)
          {"B before", "C before", "B changed 0x20", "B parent", "C changed 0x121", "C parent", "A children",
           "Other children"}},
         {"re-parent keeping the local values",
-         [](Transform&, Transform& b, Transform&, Transform& other) {
-             b.SetParent(&other, Transform::kLocalPositionStays);
-         },
+         [](Transform&, Transform& b, Transform&, Transform& other)
+         { b.SetParent(&other, Transform::kLocalPositionStays); },
          {"B before", "C before", "B changed 0x2B", "B parent", "C changed 0x12B", "C parent", "A children",
           "Other children"}},
         {"removal from the parent",
@@ -131,7 +131,8 @@ TEST_F(TransformTest, ChangeMasksReachTheSubtree)
          [](Transform& a, Transform&, Transform&, Transform&) { a.RotateAround(Vector3f(0, 1, 0), 0.5f); },
          {"A changed 0x2", "B changed 0x103", "C changed 0x103"}},
         {"deferred position, then the pending changes",
-         [](Transform&, Transform& b, Transform&, Transform&) {
+         [](Transform&, Transform& b, Transform&, Transform&)
+         {
              b.SetLocalPositionDeferred(Vector3f(0, 5, 0));
              b.SetLocalScaleDeferred(Vector3f(1, 1, 3));
              b.GetParent()->SendPendingChanges();
@@ -329,10 +330,12 @@ TEST_F(TransformTest, CheckConsistencyRepairsBadPoses)
     const Case cases[] = {
         {Quaternionf(nan, 0, 0, 2), Vector3f(inf, 1, -inf), Vector3f(1, nan, 1), Quaternionf(0, 0, 0, 1),
          Vector3f(0, 1, 0), Vector3f(1, 0, 1)},
-        {Quaternionf(0, 0, 0, 0), Vector3f(1, 2, 3), Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1), Vector3f(1, 2, 3),
-         Vector3f(1, 1, 1)},
-        {Quaternionf(nan, nan, inf, -inf), Vector3f(), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f(), Vector3f()},
-        {Quaternionf(0, 0, 3, 4), Vector3f(), Vector3f(), Quaternionf(0, 0, 0.6f, 0.8f), Vector3f(), Vector3f()},
+        {Quaternionf(0, 0, 0, 0), Vector3f(1, 2, 3), Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1),
+         Vector3f(1, 2, 3), Vector3f(1, 1, 1)},
+        {Quaternionf(nan, nan, inf, -inf), Vector3f(), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f(),
+         Vector3f()},
+        {Quaternionf(0, 0, 3, 4), Vector3f(), Vector3f(), Quaternionf(0, 0, 0.6f, 0.8f), Vector3f(),
+         Vector3f()},
     };
     for (const Case& c : cases)
     {
@@ -367,9 +370,8 @@ TEST_F(TransformTest, ResetAndScaleTypes)
         int type;
     };
     const Case cases[] = {
-        {{1, 1, 1}, 0},         {{1.00005f, 1, 1}, 0}, {{2, 2, 2}, 1},  {{-1, -1, -1}, 6},
-        {{1, 2, 1}, 2},         {{-1, 1, 1}, 6},       {{-1, -1, 1}, 2}, {{0, 0, 0}, 1},
-        {{-2, -2.00001f, -2}, 6},
+        {{1, 1, 1}, 0},  {{1.00005f, 1, 1}, 0}, {{2, 2, 2}, 1}, {{-1, -1, -1}, 6},        {{1, 2, 1}, 2},
+        {{-1, 1, 1}, 6}, {{-1, -1, 1}, 2},      {{0, 0, 0}, 1}, {{-2, -2.00001f, -2}, 6},
     };
     for (const Case& c : cases)
     {

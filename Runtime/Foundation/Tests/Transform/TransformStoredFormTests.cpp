@@ -91,12 +91,14 @@ TEST_F(TransformTest, TypeTreeWithAndWithoutHierarchyLinks)
     EXPECT_STREQ(root.m_Name.c_str(), "Base");
     EXPECT_STREQ(root.m_Type.c_str(), "Transform");
     EXPECT_EQ(ChildLines(root),
-              (std::vector<std::string>{"m_GameObject PPtr<GameObject> 0x10041", "m_LocalRotation Quaternionf 0x200800",
+              (std::vector<std::string>{"m_GameObject PPtr<GameObject> 0x10041",
+                                        "m_LocalRotation Quaternionf 0x200800",
                                         "m_LocalPosition Vector3f 0x200800", "m_LocalScale Vector3f 0x200800",
                                         "m_Children vector 0x10041", "m_Father PPtr<Transform> 0x10001"}));
     // Children carry the enclosing node's meta flags.
     EXPECT_EQ(ChildLines(*FindTypeTreeNodeByPath(root, "m_LocalRotation")),
-              (std::vector<std::string>{"x float 0x200800", "y float 0x200800", "z float 0x200800", "w float 0x200800"}));
+              (std::vector<std::string>{"x float 0x200800", "y float 0x200800", "z float 0x200800",
+                                        "w float 0x200800"}));
     const TypeTreeNode* element = FindTypeTreeNodeByPath(root, "m_Children.Array.data");
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(element->m_Type.c_str(), "PPtr<Transform>");
@@ -106,9 +108,9 @@ TEST_F(TransformTest, TypeTreeWithAndWithoutHierarchyLinks)
 
     TypeTreeNode copyRoot;
     GenerateTypeTree(object.GetTransform(), copyRoot, kTransferInMemoryCopy);
-    EXPECT_EQ(ChildLines(copyRoot),
-              (std::vector<std::string>{"m_LocalRotation Quaternionf 0x200800", "m_LocalPosition Vector3f 0x200800",
-                                        "m_LocalScale Vector3f 0x200800"}));
+    EXPECT_EQ(ChildLines(copyRoot), (std::vector<std::string>{"m_LocalRotation Quaternionf 0x200800",
+                                                              "m_LocalPosition Vector3f 0x200800",
+                                                              "m_LocalScale Vector3f 0x200800"}));
 }
 
 TEST_F(TransformTest, BinaryFormRoundTripAndReferencePass)
@@ -191,9 +193,10 @@ TEST(MathStoredForm, TypeNamesAndRowOrderedMatrices)
     TypeTreeNode root;
     TypeTreeBuildTransfer build(root, kTransferNone);
     build.TransferRoot(fields, "MathFields");
-    EXPECT_EQ(ChildLines(root), (std::vector<std::string>{"m_Matrix Matrix4x4f 0x0", "m_Bounds AABB 0x0",
-                                                          "m_Color ColorRGBA 0x200000", "m_Vector Vector4f 0x200000",
-                                                          "m_Rotation Quaternionf 0x200000"}));
+    EXPECT_EQ(ChildLines(root),
+              (std::vector<std::string>{"m_Matrix Matrix4x4f 0x0", "m_Bounds AABB 0x0",
+                                        "m_Color ColorRGBA 0x200000", "m_Vector Vector4f 0x200000",
+                                        "m_Rotation Quaternionf 0x200000"}));
     std::vector<std::string> matrixNames;
     for (const TypeTreeNode& node : FindTypeTreeNodeByPath(root, "m_Matrix")->m_Children)
         matrixNames.push_back(node.m_Name.c_str());

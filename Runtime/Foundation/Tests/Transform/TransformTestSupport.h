@@ -61,7 +61,8 @@ protected:
         RunClassRegisterCallbacks();
         GameObject::CreateMessageHandlerTable();
         RunClassInitializeCallbacks();
-        GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kTransformChanged, &RecordChanged, 0);
+        GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kTransformChanged,
+                                           &RecordChanged, 0);
         GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kTransformParentChanged,
                                            &RecordParent, 0);
         GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kBeforeTransformParentChanged,

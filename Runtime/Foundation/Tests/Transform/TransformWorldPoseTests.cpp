@@ -47,10 +47,10 @@ protected:
             if (!chain.empty())
                 t.SetParent(chain.back(), Transform::kLocalPositionStays);
             float f = float(i);
-            Vector3f scale = i % 7 == 3 ? Vector3f(1.02f, 0.98f, 1.0f) : (i % 5 == 1 ? Vector3f(1.01f, 1.01f, 1.01f)
-                                                                                       : Vector3f(1, 1, 1));
-            t.SetLocalTRS(Vector3f(0.1f * f, 0.5f, -0.2f), Normalize(Quaternionf(0.05f * f, 0.1f, 0.02f, 1.0f)),
-                          scale);
+            Vector3f scale = i % 7 == 3 ? Vector3f(1.02f, 0.98f, 1.0f)
+                                        : (i % 5 == 1 ? Vector3f(1.01f, 1.01f, 1.01f) : Vector3f(1, 1, 1));
+            t.SetLocalTRS(Vector3f(0.1f * f, 0.5f, -0.2f),
+                          Normalize(Quaternionf(0.05f * f, 0.1f, 0.02f, 1.0f)), scale);
             chain.push_back(&t);
         }
         return chain;
@@ -60,7 +60,8 @@ protected:
 TEST_F(WorldPoseTest, FortyLevelChainEqualsTheProductOfLocalMatrices)
 {
     std::vector<Transform*> chain = MakeChain(40);
-    auto expectLeafMatches = [&]() {
+    auto expectLeafMatches = [&]()
+    {
         Matrix4x4f product = ReferenceLocal(*chain[0]);
         for (size_t i = 1; i < chain.size(); ++i)
             MultiplyMatrices4x4(product, ReferenceLocal(*chain[i]), product);

@@ -12,7 +12,10 @@
 namespace
 {
 // The message line of a captured console entry.
-std::string MessageOf(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string MessageOf(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
 } // namespace
 
 TEST(MemoryPool, SmallBlocksAreRaisedToEightBytes)
@@ -26,7 +29,8 @@ TEST(MemoryPool, SmallBlocksAreRaisedToEightBytes)
 
     EXPECT_EQ(pool.Allocate(9), nullptr);
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(MessageOf(capture.Texts()[0]), "requested larger amount than block size! requested: 9, blocksize: 8");
+    EXPECT_EQ(MessageOf(capture.Texts()[0]),
+              "requested larger amount than block size! requested: 9, blocksize: 8");
     EXPECT_EQ(capture.Entries()[0].level, 0);
     pool.Deallocate(block);
 }

@@ -23,8 +23,8 @@ struct OneInOneOut
 TEST(PathNameUtility, AppendPathNameJoinsWithExactlyOneSlash)
 {
     const TwoInOneOut cases[] = {
-        {"a/", "/b", "a/b"}, {"a", "b", "a/b"},  {"", "b", "b"},     {"a", "", "a"},
-        {"a/", "b", "a/b"},  {"a", "/b", "a/b"}, {"", "", ""},       {"/", "/x", "/x"},
+        {"a/", "/b", "a/b"},   {"a", "b", "a/b"},     {"", "b", "b"}, {"a", "", "a"},
+        {"a/", "b", "a/b"},    {"a", "/b", "a/b"},    {"", "", ""},   {"/", "/x", "/x"},
         {"a//", "/b", "a//b"}, {"a\\", "b", "a\\/b"},
     };
     for (const TwoInOneOut& c : cases)
@@ -37,13 +37,17 @@ TEST(PathNameUtility, Extensions)
     EXPECT_EQ(AppendPathNameExtension("dir/file", ""), "dir/file");
 
     const OneInOneOut getCases[] = {
-        {"a.b/c", ""}, {"c.tar.gz", "gz"}, {"dir/file.txt", "txt"}, {"noext", ""}, {"file.", ""}, {".hidden", "hidden"},
+        {"a.b/c", ""}, {"c.tar.gz", "gz"}, {"dir/file.txt", "txt"},
+        {"noext", ""}, {"file.", ""},      {".hidden", "hidden"},
     };
     for (const OneInOneOut& c : getCases)
         EXPECT_EQ(GetPathNameExtension(c.in), c.expected) << c.in;
 
     const OneInOneOut deleteCases[] = {
-        {"dir.old/file", "dir.old/file"}, {"dir/file.txt", "dir/file"}, {"c.tar.gz", "c.tar"}, {"plain", "plain"},
+        {"dir.old/file", "dir.old/file"},
+        {"dir/file.txt", "dir/file"},
+        {"c.tar.gz", "c.tar"},
+        {"plain", "plain"},
     };
     for (const OneInOneOut& c : deleteCases)
         EXPECT_EQ(DeletePathNameExtension(c.in), c.expected) << c.in;
@@ -121,12 +125,8 @@ TEST(PathNameUtility, NormalizePathKeepsUnfoldableParentReferences)
 {
     const OneInOneOut cases[] = {
         // A kept ".." is never folded away by the next one.
-        {"../../x", "../../x"},
-        {"/a/./b/../c", "/a/c"},
-        {"a/../../b", "../b"},
-        {"a/b/../../../c/", "../c/"},
-        {"/../x", "/../x"},
-        {"a/..", ""},
+        {"../../x", "../../x"},       {"/a/./b/../c", "/a/c"}, {"a/../../b", "../b"},
+        {"a/b/../../../c/", "../c/"}, {"/../x", "/../x"},      {"a/..", ""},
     };
     for (const OneInOneOut& c : cases)
         EXPECT_EQ(NormalizePath(c.in, false), c.expected) << c.in;

@@ -128,7 +128,8 @@ TEST(ShaderPropertyName, UnknownIDsAreNotInitialised)
 {
     EXPECT_STREQ(ShaderPropertyName::GetName(-1), "<noninit>");
     EXPECT_STREQ(ShaderPropertyName::GetName(0x3FFFFFF0), "<noninit>");
-    EXPECT_STREQ(ShaderPropertyName::GetName(static_cast<ShaderPropertyNameID>(0xC0000000u | 500u)), "<noninit>");
+    EXPECT_STREQ(ShaderPropertyName::GetName(static_cast<ShaderPropertyNameID>(0xC0000000u | 500u)),
+                 "<noninit>");
     EXPECT_EQ(ShaderPropertyName::Init(nullptr), -1);
 }
 

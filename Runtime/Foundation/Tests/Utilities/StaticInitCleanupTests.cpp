@@ -10,8 +10,16 @@ namespace
 {
 std::string g_Trace;
 
-template <char Name> void Init() { g_Trace += '+'; g_Trace += Name; }
-template <char Name> void Cleanup() { g_Trace += '-'; g_Trace += Name; }
+template <char Name> void Init()
+{
+    g_Trace += '+';
+    g_Trace += Name;
+}
+template <char Name> void Cleanup()
+{
+    g_Trace += '-';
+    g_Trace += Name;
+}
 
 StaticInitCleanupTable* g_Table = nullptr;
 void InitThatRegistersAnother()

@@ -138,10 +138,10 @@ TEST_F(ClassRegistryRoundTripTest, EveryConcreteClassRoundTripsItsStoredForm)
     ASSERT_FALSE(classIDs.empty());
 
     // Every class of both lists is in the registry.
-    for (int expected : {ClassID::GameObject, ClassID::Transform, ClassID::Behaviour, ClassID::TagManager,
-                         ClassID::DelayedCallManager, ClassID::TimeManager, ClassID::InputManager,
-                         ClassID::PlayerSettings, ClassID::QualitySettings, ClassID::BuildSettings,
-                         ClassID::AssetBundle})
+    for (int expected :
+         {ClassID::GameObject, ClassID::Transform, ClassID::Behaviour, ClassID::TagManager,
+          ClassID::DelayedCallManager, ClassID::TimeManager, ClassID::InputManager, ClassID::PlayerSettings,
+          ClassID::QualitySettings, ClassID::BuildSettings, ClassID::AssetBundle})
         EXPECT_TRUE(Object::IsClassRegistered(expected)) << expected;
 
     ScopedLogCapture capture;
@@ -169,7 +169,8 @@ TEST_F(ClassRegistryRoundTripTest, EveryConcreteClassRoundTripsItsStoredForm)
         EXPECT_TRUE(ReadAll(*fresh, first));
         ByteArray second(kMemTempAlloc);
         EXPECT_TRUE(WriteObjectToByteArray(*fresh, second, kTransferNone));
-        EXPECT_EQ(std::vector<uint8_t>(first.begin(), first.end()), std::vector<uint8_t>(second.begin(), second.end()));
+        EXPECT_EQ(std::vector<uint8_t>(first.begin(), first.end()),
+                  std::vector<uint8_t>(second.begin(), second.end()));
 
         // The fresh instance may now name the original's game object or components; its own form puts
         // its links back before clean-up.

@@ -56,8 +56,8 @@ TEST(BufferedCacheReader, ReadsCrossingAnyNumberOfBlocksMatchTheSource)
     {
         for (size_t start = 0; start < 2 * blockSize; ++start)
         {
-            for (size_t n : {size_t(1), size_t(3), size_t(blockSize), size_t(blockSize + 5), size_t(3 * blockSize + 1),
-                             size_t(301 - 2 * blockSize)})
+            for (size_t n : {size_t(1), size_t(3), size_t(blockSize), size_t(blockSize + 5),
+                             size_t(3 * blockSize + 1), size_t(301 - 2 * blockSize)})
             {
                 if (start + n > bytes.size())
                     continue;
@@ -220,8 +220,8 @@ TEST(BufferedCacheWriter, WritesCrossingAnyNumberOfBlocksLandInOrder)
     {
         for (size_t first = 0; first < 2 * blockSize; ++first)
         {
-            for (size_t n : {size_t(1), size_t(2), size_t(blockSize - 1), size_t(blockSize), size_t(2 * blockSize + 3),
-                             size_t(9 * blockSize)})
+            for (size_t n : {size_t(1), size_t(2), size_t(blockSize - 1), size_t(blockSize),
+                             size_t(2 * blockSize + 3), size_t(9 * blockSize)})
             {
                 std::vector<uint8_t> expected = PatternBytes(first + n + 4);
                 VectorCacheWriter cache(blockSize);
@@ -255,7 +255,8 @@ TEST(BufferedCacheWriter, AlignWritesZerosUpToFour)
     writer.WriteByte(0xBB);
     writer.Align();
     writer.CompleteWriting();
-    EXPECT_EQ(cache.bytes, (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0, 0xBB, 0, 0, 0}));
+    EXPECT_EQ(cache.bytes,
+              (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0, 0xBB, 0, 0, 0}));
 }
 
 TEST(CacheBases, GetAddressOfMemoryIsRefusedByDefault)

@@ -54,7 +54,7 @@ TEST(CorruptStoredData, BadCountsAndTruncationFailWithTheCorruptionMessage)
         const char* what;
         size_t patchAt;
         int32_t patchValue;
-        size_t fileSize;   // bytes kept of the 36 (plus padding beyond 36 when larger)
+        size_t fileSize; // bytes kept of the 36 (plus padding beyond 36 when larger)
         uint64_t rangeSize;
         std::string message;
         uint64_t end;
@@ -62,18 +62,20 @@ TEST(CorruptStoredData, BadCountsAndTruncationFailWithTheCorruptionMessage)
         std::string nameLeft;
     };
     const Case cases[] = {
-        {"huge vector count", 16, 0x7FFFFFFF, 36, 36, CorruptionMessage("test.bytes", 20 + 0x7FFFFFFFull * 4, ">", 36), 20,
-         0, "abc"},
-        {"negative vector count", 16, -1, 36, 36, CorruptionMessage("test.bytes", 20 + 0xFFFFFFFFull * 4, ">", 36), 20, 0,
+        {"huge vector count", 16, 0x7FFFFFFF, 36, 36,
+         CorruptionMessage("test.bytes", 20 + 0x7FFFFFFFull * 4, ">", 36), 20, 0, "abc"},
+        {"negative vector count", 16, -1, 36, 36,
+         CorruptionMessage("test.bytes", 20 + 0xFFFFFFFFull * 4, ">", 36), 20, 0, "abc"},
+        {"count one element too many", 16, 5, 36, 36, CorruptionMessage("test.bytes", 40, ">", 36), 20, 0,
          "abc"},
-        {"count one element too many", 16, 5, 36, 36, CorruptionMessage("test.bytes", 40, ">", 36), 20, 0, "abc"},
-        {"count inside the range, reference cut", 16, 3, 36, 36, CorruptionMessage("test.bytes", 40, ">", 36), 36, 3,
-         "abc"},
+        {"count inside the range, reference cut", 16, 3, 36, 36, CorruptionMessage("test.bytes", 40, ">", 36),
+         36, 3, "abc"},
         {"huge string length", 8, 1000, 36, 36, CorruptionMessage("test.bytes", 1012, ">", 36), 12, 0, ""},
-        {"negative string length", 8, -5, 36, 36, CorruptionMessage("test.bytes", 12 + 0xFFFFFFFBull, ">", 36), 12, 0, ""},
+        {"negative string length", 8, -5, 36, 36,
+         CorruptionMessage("test.bytes", 12 + 0xFFFFFFFBull, ">", 36), 12, 0, ""},
         {"truncated file", 0, 0, 30, 30, CorruptionMessage("test.bytes", 32, ">", 30), 28, 2, "abc"},
-        {"object range shorter than the file", 16, 5, 100, 36, CorruptionMessage("test.bytes", 40, ">", 36), 20, 0,
-         "abc"},
+        {"object range shorter than the file", 16, 5, 100, 36, CorruptionMessage("test.bytes", 40, ">", 36),
+         20, 0, "abc"},
     };
     for (const Case& c : cases)
     {
@@ -140,5 +142,6 @@ TEST(CorruptStoredData, InflatedTypelessSizeReadsNothing)
     Blob blob;
     ReadFromBytes(blob, bytes);
     EXPECT_TRUE(blob.m_Data.empty());
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{CorruptionMessage("test.bytes", 4 + 0x40000000ull, ">", 8)});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{CorruptionMessage("test.bytes", 4 + 0x40000000ull, ">", 8)});
 }

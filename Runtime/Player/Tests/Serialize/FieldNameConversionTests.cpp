@@ -27,7 +27,8 @@ TEST(FieldNameConversion, EngineTableIsFilledAtStartUp)
     EXPECT_EQ(Names(table->Find("Camera", "orthographic")), std::vector<std::string>{"is ortho graphic"});
     EXPECT_EQ(table->Find("Camera", "m_Mesh"), nullptr);
     RegisterFieldNameConversion("Camera", "ortho", "orthographic");
-    EXPECT_EQ(Names(table->Find("Camera", "orthographic")), (std::vector<std::string>{"is ortho graphic", "ortho"}));
+    EXPECT_EQ(Names(table->Find("Camera", "orthographic")),
+              (std::vector<std::string>{"is ortho graphic", "ortho"}));
     DestroyFieldNameConversionTable();
     EXPECT_EQ(GetFieldNameConversionTable(), nullptr);
     RegisterFieldNameConversion("Camera", "x", "y"); // no table: ignored

@@ -129,8 +129,8 @@ TEST(FileCacherRead, MissingFileIsReportedAndReadsAsEmpty)
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Could not open file " + path + " for read"});
     log.Clear();
     EXPECT_EQ(cache.GetAddressOfMemory(), nullptr);
-    EXPECT_EQ(log.Messages(),
-              std::vector<std::string>{"GetAddressOfMemory called on CacheReaderBase which does not support it"});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{
+                                  "GetAddressOfMemory called on CacheReaderBase which does not support it"});
 }
 
 TEST(FileCacherRead, ShortReadsGiveZerosAndAreNotKept)
@@ -148,8 +148,8 @@ TEST(FileCacherRead, ShortReadsGiveZerosAndAreNotKept)
     ASSERT_EQ(end - first, 128);
     EXPECT_EQ(std::memcmp(first, bytes.data() + 128, 12), 0);
     EXPECT_EQ(std::vector<uint8_t>(first + 12, end), std::vector<uint8_t>(116, 0));
-    EXPECT_EQ(log.Messages(),
-              std::vector<std::string>{"Could not read 128 bytes at position 128 of file " + folder.File("a")});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Could not read 128 bytes at position 128 of file " +
+                                                       folder.File("a")});
     cache.UnlockCacheBlock(1);
     EXPECT_FALSE(cache.IsBlockCached(1));
 
@@ -329,8 +329,9 @@ TEST(ResourceImage, MissingOrShortImagesGiveAnErrorAndNoData)
         {nullptr, std::vector<std::string>(3, "Resource image for 'test.bytes' couldn't be loaded!")},
         {&missing, std::vector<std::string>(3, "Resource image for 'test.bytes' couldn't be loaded!")},
         {&shortImage,
-         {tooShort, "Resource image '" + folder.File("short.resS") +
-                        "' is too short: 3 bytes at offset 5 requested, 4 available.",
+         {tooShort,
+          "Resource image '" + folder.File("short.resS") +
+              "' is too short: 3 bytes at offset 5 requested, 4 available.",
           "Resource image '" + folder.File("short.resS") +
               "' is too short: 8 bytes at offset 8 requested, 4 available."}},
     };

@@ -251,7 +251,8 @@ TEST_F(ObjectSerialization, CopySerializedRefusesMismatchedTypes)
     {
         CapturedLog log;
         EXPECT_FALSE(CopySerialized(*c.source, *c.destination)) << c.what;
-        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Source and Destination Types do not match"}) << c.what;
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Source and Destination Types do not match"})
+            << c.what;
         EXPECT_EQ(c.destination->lastAwakeMode, -1) << c.what;
     }
     EXPECT_EQ(material.m_Shader, "Diffuse");

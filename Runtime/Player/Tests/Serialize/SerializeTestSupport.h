@@ -19,7 +19,10 @@ namespace serialize_test
 class VectorCacheReader : public CacheReaderBase
 {
 public:
-    VectorCacheReader(std::vector<uint8_t> bytes, uint64_t blockSize) : m_Bytes(std::move(bytes)), m_BlockSize(blockSize) {}
+    VectorCacheReader(std::vector<uint8_t> bytes, uint64_t blockSize)
+        : m_Bytes(std::move(bytes)), m_BlockSize(blockSize)
+    {
+    }
 
     void DirectRead(void* buffer, uint64_t position, uint64_t size) override
     {
@@ -117,7 +120,8 @@ private:
 
 inline std::string CorruptionMessage(const char* path, uint64_t end, const char* relation, uint64_t limit)
 {
-    return std::string("The file '") + path + "' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! " +
+    return std::string("The file '") + path +
+           "' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! " +
            std::to_string(end) + " " + relation + " " + std::to_string(limit) + "]";
 }
 
@@ -196,7 +200,8 @@ struct SmallClass
 
 // Writes `object` with blocks of blockSize bytes and returns the bytes.
 template <class T>
-std::vector<uint8_t> WriteToBytes(T& object, TransferInstructionFlags flags = kTransferNone, uint64_t blockSize = 256)
+std::vector<uint8_t> WriteToBytes(T& object, TransferInstructionFlags flags = kTransferNone,
+                                  uint64_t blockSize = 256)
 {
     VectorCacheWriter cache(blockSize);
     BinaryWriteTransfer transfer;
@@ -208,8 +213,8 @@ std::vector<uint8_t> WriteToBytes(T& object, TransferInstructionFlags flags = kT
 
 // Reads `object` from the bytes; returns the end position reached.
 template <class T>
-uint64_t ReadFromBytes(T& object, const std::vector<uint8_t>& bytes, TransferInstructionFlags flags = kTransferNone,
-                       uint64_t blockSize = 256)
+uint64_t ReadFromBytes(T& object, const std::vector<uint8_t>& bytes,
+                       TransferInstructionFlags flags = kTransferNone, uint64_t blockSize = 256)
 {
     VectorCacheReader cache(bytes, blockSize);
     BinaryReadTransfer transfer;

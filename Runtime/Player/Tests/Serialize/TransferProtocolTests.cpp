@@ -2,7 +2,6 @@
 
 #include <map>
 
-
 #include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace serialize_test;
@@ -75,7 +74,7 @@ TEST(TransferProtocol, SmallClassStoredFormIsByteExact)
     const std::vector<uint8_t> expected = {
         0x01, 0x00, 0x00, 0x00,                         // m_Enabled, padded to 4
         0x04, 0x03, 0x02, 0x01,                         // m_Count, little-endian
-        0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c', 0x00,    // m_Name, length, bytes, padded
+        0x03, 0x00, 0x00, 0x00, 'a',  'b',  'c',  0x00, // m_Name, length, bytes, padded
         0x02, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, // m_Values count, 7
         0xFF, 0xFF, 0xFF, 0xFF,                         // -1
         0xF4, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, // m_Target: instance ID -12 as file ID, path ID 0
@@ -178,7 +177,8 @@ TEST(TransferProtocol, FileLocalReferencesGoThroughTheRemapper)
     SmallClass source = MakeSmall();
     std::vector<uint8_t> bytes = WriteToBytes(source, kTransferFileLocalReferences);
     ASSERT_EQ(bytes.size(), 36u);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 28, bytes.end()), (std::vector<uint8_t>{2, 0, 0, 0, 17, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 28, bytes.end()),
+              (std::vector<uint8_t>{2, 0, 0, 0, 17, 0, 0, 0}));
 
     SmallClass copy;
     ReadFromBytes(copy, bytes, kTransferFileLocalReferences);
@@ -292,12 +292,14 @@ TEST(TransferProtocol, CompareTypeTreesLooksOnlyAtTheStoredForm)
         {"index", [](TypeTreeNode& t) { t.m_Children.back().m_Index = 99; }, true},
         {"other meta flag", [](TypeTreeNode& t) { t.m_Children.back().m_MetaFlag |= kMetaReadOnly; }, true},
         {"version", [](TypeTreeNode& t) { t.m_Children.back().m_Version = 2; }, false},
-        {"align bit", [](TypeTreeNode& t) { t.m_Children.front().m_MetaFlag &= ~uint32_t(kMetaAlignBytes); }, false},
+        {"align bit", [](TypeTreeNode& t) { t.m_Children.front().m_MetaFlag &= ~uint32_t(kMetaAlignBytes); },
+         false},
         {"name", [](TypeTreeNode& t) { t.m_Children.front().m_Name = "m_Other"; }, false},
         {"type", [](TypeTreeNode& t) { t.m_Children.front().m_Type = "UInt8"; }, false},
         {"byte size", [](TypeTreeNode& t) { t.m_Children.front().m_ByteSize = 4; }, false},
         {"child count", [](TypeTreeNode& t) { t.m_Children.pop_back(); }, false},
-        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name.push_back('x'); }, false},
+        {"deep child", [](TypeTreeNode& t) { t.m_Children.back().m_Children.back().m_Name.push_back('x'); },
+         false},
     };
     for (const Case& c : cases)
     {

@@ -23,14 +23,16 @@ DynamicArray<Position> Positions(std::initializer_list<Position> list)
 TEST(WeldVertices, DuplicatesCollapseIntoTheFirstIndex)
 {
     // Two triangles of a quad with the shared edge stored twice.
-    DynamicArray<Position> positions = Positions({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    DynamicArray<Position> positions =
+        Positions({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
     DynamicArray<uint16_t> indices = {0, 1, 2, 3, 4, 5};
     DynamicArray<uint16_t> remap;
     EXPECT_TRUE(WeldVertices(positions, indices, remap));
     ASSERT_EQ(positions.size(), 4u);
     EXPECT_EQ(positions[3], (Position{0, 1, 0}));
     EXPECT_EQ(std::vector<uint16_t>(remap.begin(), remap.end()), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
-    EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.end()), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.end()),
+              (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
     // The triangles keep their shape.
     EXPECT_EQ(positions[indices[4]], (Position{0, 1, 0}));
     EXPECT_EQ(positions[indices[5]], (Position{0, 0, 0}));
@@ -58,8 +60,10 @@ TEST(WeldVertices, DistinctPositionsComeBackUnchanged)
         EXPECT_FALSE(WeldVertices(c.positions, indices, remap)) << c.what;
         EXPECT_EQ(c.positions.size(), 3u) << c.what;
         EXPECT_EQ(std::memcmp(c.positions.data(), before.data(), 3 * sizeof(Position)), 0) << c.what;
-        EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.end()), (std::vector<uint16_t>{0, 1, 2})) << c.what;
-        EXPECT_EQ(std::vector<uint16_t>(remap.begin(), remap.end()), (std::vector<uint16_t>{0, 1, 2})) << c.what;
+        EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.end()), (std::vector<uint16_t>{0, 1, 2}))
+            << c.what;
+        EXPECT_EQ(std::vector<uint16_t>(remap.begin(), remap.end()), (std::vector<uint16_t>{0, 1, 2}))
+            << c.what;
     }
 }
 
@@ -78,8 +82,9 @@ TEST(WeldVertices, RefusesTooManyVerticesAndBadIndices)
     EXPECT_FALSE(WeldVertices(positions, bad, remap));
     EXPECT_EQ(positions.size(), 3u);
     EXPECT_EQ(bad[2], 3);
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"WeldVertices: 65537 vertices exceed the 16-bit index range.",
-                                                        "WeldVertices: index 3 at 2 is out of range (3 vertices)."}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"WeldVertices: 65537 vertices exceed the 16-bit index range.",
+                                        "WeldVertices: index 3 at 2 is out of range (3 vertices)."}));
 }
 
 TEST(WeldVertices, LargestMeshWeldsAcrossTheWholeIndexRange)

@@ -12,7 +12,10 @@ using namespace webtest;
 namespace
 {
 int64_t g_Now = 1700000000;
-int64_t FakeNow() { return g_Now; }
+int64_t FakeNow()
+{
+    return g_Now;
+}
 const int64_t kDay = 86400;
 
 struct FakeClock
@@ -36,7 +39,7 @@ void WaitForIndex(Cache& cache)
         Thread::Sleep(0.005);
     ASSERT_TRUE(cache.IsIndexReady());
 }
-}
+} // namespace
 
 TEST(Cache, EntryNamesTable)
 {
@@ -46,7 +49,8 @@ TEST(Cache, EntryNamesTable)
     // The query never matters; the version does.
     EXPECT_EQ(name("http://a.com/x/level.bundle?v=2", 0), name("http://a.com/x/level.bundle", 0));
     EngineString identity = "http://a.com/x/level.bundle@5";
-    EXPECT_EQ(name("http://a.com/x/level.bundle", 5), SHA1HexString(identity.data(), identity.size()).c_str());
+    EXPECT_EQ(name("http://a.com/x/level.bundle", 5),
+              SHA1HexString(identity.data(), identity.size()).c_str());
     EXPECT_NE(name("http://a.com/x/level.bundle", 5), name("http://a.com/x/level.bundle", 0));
     // Different servers or folders never share an entry.
     EXPECT_NE(name("http://a.com/x/level.bundle", 0), name("http://b.com/x/level.bundle", 0));
@@ -195,20 +199,21 @@ TEST(Cache, InfoFilesTable)
     };
     const Case cases[] = {
         {"-1\n1234\n2\na\nb\n", true, true, 1234},
-        {"-1\n1234\n2\na\n", true, false, 1234},   // a name missing
-        {"-1\n1234\n0\n", true, false, 1234},      // no names at all
+        {"-1\n1234\n2\na\n", true, false, 1234}, // a name missing
+        {"-1\n1234\n0\n", true, false, 1234},    // no names at all
         {"-1\n1234\n0\n", false, true, 1234},
-        {"5\n1234\n1\na\n", false, false, 0},      // not an entry info
+        {"5\n1234\n1\na\n", false, false, 0}, // not an entry info
         {"-1\n", false, false, 0},
         {"", false, false, 0},
-        {"-1\n\n\n77\n1\na\n", true, true, 77},    // empty lines are dropped
+        {"-1\n\n\n77\n1\na\n", true, true, 77}, // empty lines are dropped
     };
     for (const Case& c : cases)
     {
         WriteBytesToFile(c.text, strlen(c.text), CStr(AppendPathName(folder, "__info")));
         int64_t lastUsed = 0;
         CacheFileNames files;
-        EXPECT_EQ(ReadCacheEntryInfo(folder.c_str(), &lastUsed, c.withFiles ? &files : nullptr), c.result) << c.text;
+        EXPECT_EQ(ReadCacheEntryInfo(folder.c_str(), &lastUsed, c.withFiles ? &files : nullptr), c.result)
+            << c.text;
         EXPECT_EQ(lastUsed, c.lastUsed) << c.text;
     }
     EXPECT_FALSE(ReadCacheEntryInfo(GetCacheFolderPath("missing", false).c_str(), nullptr, nullptr));

@@ -32,7 +32,7 @@ std::string CacheRaw(const Bytes& payload, const char* url, int version, size_t 
         s.Finish();
     return s.GetError();
 }
-}
+} // namespace
 
 TEST(DiskCacheStream, FilesClosedAsTheirLastByteArrives)
 {
@@ -83,7 +83,8 @@ TEST(DiskCacheStream, CompressedStreamWritesEntries)
     EXPECT_FALSE(s.IsDecoderInitialised());
     EngineString folder = EntryFolder("https://cdn.example.com/b.bundle", 2);
     for (const NamedFile& f : files)
-        EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, f.first))), std::string(f.second.begin(), f.second.end()));
+        EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, f.first))),
+                  std::string(f.second.begin(), f.second.end()));
 }
 
 TEST(DiskCacheStream, ExistingEntryIsReplacedOnFinish)
@@ -136,7 +137,8 @@ TEST(DiskCacheStream, NotEnoughSpace)
     TempLibrary library;
     GetCachingManager().SetCurrentCache("Shared", 100);
     Bytes payload = BuildPayload({{"a", MakeBytes(500, 1)}});
-    EXPECT_EQ(CacheRaw(payload, "http://example.com/s.bundle", 0, 1000), "Not enough space in cache to write file.");
+    EXPECT_EQ(CacheRaw(payload, "http://example.com/s.bundle", 0, 1000),
+              "Not enough space in cache to write file.");
     Bytes compressed = CompressLzma(payload);
     CompressedFileStreamDiskCache s("http://example.com/s.bundle", 0);
     s.Feed(compressed.data(), compressed.size());
@@ -147,8 +149,8 @@ TEST(DiskCacheStream, HostileEntryNamesTable)
 {
     TempLibrary library;
     const std::vector<std::vector<std::string>> cases = {
-        {""}, {"."}, {".."}, {"../escape"}, {"a/../../escape"}, {"/tmp/kavra-escape"}, {"sub/file"},
-        {"back\\slash"}, {"__info"}, {"__lock"}, {"dup", "dup"},
+        {""},         {"."},           {".."},     {"../escape"}, {"a/../../escape"}, {"/tmp/kavra-escape"},
+        {"sub/file"}, {"back\\slash"}, {"__info"}, {"__lock"},    {"dup", "dup"},
     };
     for (const std::vector<std::string>& names : cases)
     {
@@ -156,7 +158,8 @@ TEST(DiskCacheStream, HostileEntryNamesTable)
         for (const std::string& n : names)
             files.push_back({n, MakeBytes(30, 1)});
         Bytes payload = BuildPayload(files);
-        EXPECT_EQ(CacheRaw(payload, "http://example.com/h.bundle", 0, 1000), "Couldn't write to cache file!") << names[0];
+        EXPECT_EQ(CacheRaw(payload, "http://example.com/h.bundle", 0, 1000), "Couldn't write to cache file!")
+            << names[0];
         CompressedFileStreamDiskCache s("http://example.com/h.bundle", 0);
         Bytes compressed = CompressLzma(payload);
         s.Feed(compressed.data(), compressed.size());

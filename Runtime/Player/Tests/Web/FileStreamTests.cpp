@@ -28,9 +28,12 @@ uint32_t Crc(const Bytes& b, size_t from, size_t to)
 
 std::vector<NamedFile> SampleFiles()
 {
-    return {{"mainData", MakeBytes(150000, 1)}, {"level0", MakeBytes(70000, 2)}, {"empty", {}}, {"tail", MakeBytes(333, 3)}};
+    return {{"mainData", MakeBytes(150000, 1)},
+            {"level0", MakeBytes(70000, 2)},
+            {"empty", {}},
+            {"tail", MakeBytes(333, 3)}};
 }
-}
+} // namespace
 
 TEST(CRC32, KnownVector)
 {
@@ -129,7 +132,9 @@ TEST(FileStream, OverFeedFailsAndKeepsFirstBytes)
     s.Feed(payload.data() + 600, 600 > payload.size() - 600 ? 600 : 600);
     EXPECT_EQ(s.GetProcessedSize(), 600u);
     EXPECT_EQ(s.GetError(), "Processing more than expected, 1000 < 1200");
-    EXPECT_NE(log.All().find("Processing more than expected, 1000 < 1200\n \n(Filename:  Line: "), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find("Processing more than expected, 1000 < 1200\n \n(Filename:  Line: "),
+              std::string::npos)
+        << log.All();
 }
 
 TEST(FileStream, CRCCheck)
@@ -149,8 +154,10 @@ TEST(FileStream, CRCCheck)
         if (expected == (good ^ 1u))
         {
             char text[200];
-            snprintf(text, sizeof(text), "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-                     expected, good);
+            snprintf(
+                text, sizeof(text),
+                "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                expected, good);
             EXPECT_EQ(s.GetError(), text);
         }
         else

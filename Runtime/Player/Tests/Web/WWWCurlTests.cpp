@@ -34,7 +34,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_Socket, 4) != 0)
+        if (bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_Socket, 4) != 0)
             return;
         socklen_t length = sizeof(address);
         getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
@@ -49,7 +50,10 @@ public:
         close(m_Socket);
     }
 
-    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string URL(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
     // Valid after the server thread has ended (the destructor, or Join).
     const std::string& Request() const { return m_Request; }
     void Join()
@@ -85,12 +89,14 @@ private:
                 if (end != std::string::npos && need == std::string::npos)
                 {
                     size_t at = request.find("Content-Length: ");
-                    size_t body = at == std::string::npos || at > end ? 0 : std::stoul(request.substr(at + 16));
+                    size_t body =
+                        at == std::string::npos || at > end ? 0 : std::stoul(request.substr(at + 16));
                     need = end + 4 + body;
                 }
             }
             m_Request = request;
-            std::string response = "HTTP/1.1 " + m_Status + "\r\nContent-Length: " + std::to_string(m_Body.size()) +
+            std::string response = "HTTP/1.1 " + m_Status +
+                                   "\r\nContent-Length: " + std::to_string(m_Body.size()) +
                                    "\r\nConnection: close\r\n\r\n" + m_Body;
             for (size_t at = 0; at < response.size();)
             {
@@ -122,14 +128,15 @@ bool PumpRequest(WWW* www, double seconds)
     }
     return true;
 }
-}
+} // namespace
 
 TEST(WWWCurl, ContainerFromLoopbackServer)
 {
     std::vector<NamedFile> files = {{"mainData", MakeBytes(400000, 1)}, {"level0", MakeBytes(1000, 2)}};
     Bytes container = BuildContainer(BuildPayload(files), ContainerOptions());
     LoopbackServer server("200 OK", std::string(container.begin(), container.end()), 1);
-    WWW* www = WWW::Create(server.URL("/bundles/a.bundle").c_str(), nullptr, -1, {{"Accept", "*/*"}}, false, 0, 0);
+    WWW* www =
+        WWW::Create(server.URL("/bundles/a.bundle").c_str(), nullptr, -1, {{"Accept", "*/*"}}, false, 0, 0);
     ASSERT_TRUE(PumpRequest(www, 20.0));
     server.Join();
     EXPECT_EQ(www->GetError(), nullptr);

@@ -18,7 +18,8 @@ struct UseFakeBackend
     ~UseFakeBackend() { SetWWWBackendFactory(nullptr); }
 };
 
-FakeWWW* CreateFake(const char* url, bool cached = false, uint32_t crc = 0, const WWW::HeaderMap& headers = {})
+FakeWWW* CreateFake(const char* url, bool cached = false, uint32_t crc = 0,
+                    const WWW::HeaderMap& headers = {})
 {
     WWW* www = WWW::Create(url, nullptr, -1, headers, cached, 0, crc);
     EXPECT_EQ(www, FakeWWW::GetLastCreated());
@@ -31,13 +32,13 @@ void Receive(FakeWWW* www, const Bytes& b, size_t step)
         www->OnData(b.data() + at, std::min(step, b.size() - at));
 }
 
-
 // A request whose type and policy a test chooses, and that reports its deletion.
 class TestWWW : public BufferedWWW
 {
 public:
     TestWWW(int type, int policy, bool* deleted)
-        : BufferedWWW("http://example.com/t", nullptr, 0, {}, false, 0, 0), m_Type(type), m_Policy(policy), m_Deleted(deleted)
+        : BufferedWWW("http://example.com/t", nullptr, 0, {}, false, 0, 0), m_Type(type), m_Policy(policy),
+          m_Deleted(deleted)
     {
     }
     ~TestWWW() override
@@ -91,12 +92,13 @@ void RunDelayedPass()
 {
     std::vector<Entry> pass = g_Entries;
     for (const Entry& e : pass)
-        if (std::any_of(g_Entries.begin(), g_Entries.end(), [&](const Entry& x) { return x.userData == e.userData; }))
+        if (std::any_of(g_Entries.begin(), g_Entries.end(),
+                        [&](const Entry& x) { return x.userData == e.userData; }))
             e.poll(e.target, e.userData);
 }
 
 const WWWDelayedCallHooks kHooks = {&TestCallDelayed, &TestCancel};
-}
+} // namespace
 
 TEST(WWW, VersionHeaderTable)
 {
@@ -107,8 +109,13 @@ TEST(WWW, VersionHeaderTable)
         bool gets;
     };
     const Case cases[] = {
-        {"http://example.com/a", true}, {"https://example.com/a", true}, {"http", true},
-        {"HTTP://example.com/a", false}, {"ftp://example.com/a", false}, {"htt", false}, {"", false},
+        {"http://example.com/a", true},
+        {"https://example.com/a", true},
+        {"http", true},
+        {"HTTP://example.com/a", false},
+        {"ftp://example.com/a", false},
+        {"htt", false},
+        {"", false},
         {"file:///tmp/a", false},
     };
     for (const Case& c : cases)
@@ -237,12 +244,16 @@ TEST(WWW, CallWhenDoneRunsOnceAndReleases)
         int* cleanups;
         bool* deleted;
     } data{&calls, &cleanups, &deleted};
-    www->CallWhenDone([](void* target, void* user) {
-        EXPECT_EQ(target, reinterpret_cast<void*>(0x1234));
-        Data* d = static_cast<Data*>(user);
-        EXPECT_FALSE(*d->deleted); // the callback runs before the last release
-        ++*d->calls;
-    }, reinterpret_cast<void*>(0x1234), 42, &data, [](void* user) { ++*static_cast<Data*>(user)->cleanups; });
+    www->CallWhenDone(
+        [](void* target, void* user)
+        {
+            EXPECT_EQ(target, reinterpret_cast<void*>(0x1234));
+            Data* d = static_cast<Data*>(user);
+            EXPECT_FALSE(*d->deleted); // the callback runs before the last release
+            ++*d->calls;
+        },
+        reinterpret_cast<void*>(0x1234), 42, &data,
+        [](void* user) { ++*static_cast<Data*>(user)->cleanups; });
     EXPECT_EQ(www->GetReferenceCount(), 2);
     www->Release(); // the poll holds the last reference now
     RunDelayedPass();
@@ -286,7 +297,8 @@ TEST(WWW, DataAccessRefusals)
         if (c.message)
         {
             ASSERT_EQ(log.Texts().size(), 1u);
-            EXPECT_EQ(log.Texts()[0].rfind(std::string(c.message) + "\n \n(Filename:  Line: ", 0), 0u) << log.Texts()[0];
+            EXPECT_EQ(log.Texts()[0].rfind(std::string(c.message) + "\n \n(Filename:  Line: ", 0), 0u)
+                << log.Texts()[0];
         }
         else
         {

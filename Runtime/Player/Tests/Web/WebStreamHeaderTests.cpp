@@ -35,7 +35,7 @@ void PutBE32At(Bytes& b, size_t at, uint32_t v)
 
 // Offset of the header-size field in headers made by BuildContainer.
 const size_t kHeaderSizeAt = 9 + 4 + 6 + 8 + 4;
-}
+} // namespace
 
 TEST(WebStreamHeader, ValidVersionsTable)
 {
@@ -64,7 +64,8 @@ TEST(WebStreamHeader, ValidVersionsTable)
             EXPECT_EQ(h.levelEnds[1].second, 40u);
             EXPECT_EQ(h.completeFileSize, version >= 2 ? uint32_t(c.size()) : 0u);
             // Header size counts the version-dependent trailing fields.
-            EXPECT_EQ(h.headerSize, 9u + 4 + 6 + 8 + 4 + 4 + 4 + 4 + 16 + (version >= 2 ? 4 : 0) + (version >= 3 ? 4 : 0));
+            EXPECT_EQ(h.headerSize,
+                      9u + 4 + 6 + 8 + 4 + 4 + 4 + 4 + 16 + (version >= 2 ? 4 : 0) + (version >= 3 ? 4 : 0));
         }
     }
 }
@@ -90,16 +91,12 @@ TEST(WebStreamHeader, SignaturesTable)
         int result;
     };
     const Case cases[] = {
-        {"KavraRa", 7, 1},   // no zero byte yet
-        {"KavraRaw", 8, 1},  // still no zero byte
-        {"KavraXyz\0", 9, 2},
-        {"kavraweb\0", 9, 2}, // case matters
-        {"<html>\0", 7, 2},
-        {"\0", 1, 2},
-        {"Kav", 3, 1},
-        {"KavraRx", 7, 2},   // can no longer become a signature
-        {"<html>", 6, 2},
-        {"", 0, 1},
+        {"KavraRa", 7, 1},                          // no zero byte yet
+        {"KavraRaw", 8, 1},                         // still no zero byte
+        {"KavraXyz\0", 9, 2}, {"kavraweb\0", 9, 2}, // case matters
+        {"<html>\0", 7, 2},   {"\0", 1, 2},
+        {"Kav", 3, 1},        {"KavraRx", 7, 2}, // can no longer become a signature
+        {"<html>", 6, 2},     {"", 0, 1},
     };
     for (const Case& c : cases)
     {
@@ -126,13 +123,15 @@ TEST(WebStreamHeader, InconsistentFieldsTable)
     };
     const Case cases[] = {
         {"levels required above level count",
-         [](Bytes& b) { PutBE32At(b, kHeaderSizeAt + 4, 3); PutBE32At(b, kHeaderSizeAt + 8, 2); }, 2},
-        {"huge level count is not sized",
-         [](Bytes& b) { PutBE32At(b, kHeaderSizeAt + 8, 0xFFFFFFFFu); }, 1},
-        {"header size smaller than its fields",
-         [](Bytes& b) { PutBE32At(b, kHeaderSizeAt, 20); }, 2},
-        {"complete size smaller than the header",
-         [](Bytes& b) { PutBE32At(b, b.size() - 8, 10); }, 2},
+         [](Bytes& b)
+         {
+             PutBE32At(b, kHeaderSizeAt + 4, 3);
+             PutBE32At(b, kHeaderSizeAt + 8, 2);
+         },
+         2},
+        {"huge level count is not sized", [](Bytes& b) { PutBE32At(b, kHeaderSizeAt + 8, 0xFFFFFFFFu); }, 1},
+        {"header size smaller than its fields", [](Bytes& b) { PutBE32At(b, kHeaderSizeAt, 20); }, 2},
+        {"complete size smaller than the header", [](Bytes& b) { PutBE32At(b, b.size() - 8, 10); }, 2},
     };
     for (const Case& c : cases)
     {

@@ -39,7 +39,9 @@ void FeedInPieces(WebStreamLoader& l, const Bytes& b, std::vector<size_t> pieces
 
 std::vector<NamedFile> SampleFiles()
 {
-    return {{"mainData", MakeBytes(200000, 1)}, {"level0", MakeBytes(90000, 2)}, {"sharedassets0.assets", MakeBytes(12345, 3)}};
+    return {{"mainData", MakeBytes(200000, 1)},
+            {"level0", MakeBytes(90000, 2)},
+            {"sharedassets0.assets", MakeBytes(12345, 3)}};
 }
 
 void ExpectFiles(WebStreamLoader& l, const std::vector<NamedFile>& files)
@@ -62,7 +64,7 @@ uint32_t PayloadCRC(const std::vector<NamedFile>& files)
         crc = CRC32Update(crc, f.second.data(), f.second.size());
     return CRC32End(crc);
 }
-}
+} // namespace
 
 TEST(WebStreamLoader, ContainersInOddPiecesTable)
 {
@@ -100,10 +102,13 @@ TEST(WebStreamLoader, LastPartialChunkWaitsForDownloadComplete)
     WebFileHeader h;
     ASSERT_EQ(ParseWebStreamHeader(h, container.data(), container.data() + container.size()), 0);
     // Two full chunks are processed; the third (37,856 bytes) waits.
-    ASSERT_TRUE(PumpUntil([&] {
-        Mutex::AutoLock lock(GetWebStreamLoaderListMutex());
-        return l->GetStream() && l->GetStream()->GetProcessedSize() == 2 * 131072 - h.headerSize;
-    }, 10.0));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            Mutex::AutoLock lock(GetWebStreamLoaderListMutex());
+            return l->GetStream() && l->GetStream()->GetProcessedSize() == 2 * 131072 - h.headerSize;
+        },
+        10.0));
     Thread::Sleep(0.15);
     EXPECT_EQ(l->GetStream()->GetProcessedSize(), 2 * 131072 - h.headerSize);
     l->Feed(nullptr, 0, true);
@@ -170,8 +175,11 @@ TEST(WebStreamLoader, ExpectedCRCDelaysDoneUntilTheEnd)
     LoaderRef bad(nullptr, 0, PayloadCRC(files) ^ 0x10u);
     bad->Feed(container.data(), container.size(), true);
     ASSERT_TRUE(PumpUntil([&] { return bad->IsDone(); }, 10.0));
-    EXPECT_EQ(bad->GetErrorText(), FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-                                                  PayloadCRC(files) ^ 0x10u, PayloadCRC(files)).c_str());
+    EXPECT_EQ(bad->GetErrorText(),
+              FormatString(
+                  "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                  PayloadCRC(files) ^ 0x10u, PayloadCRC(files))
+                  .c_str());
 }
 
 TEST(WebStreamLoader, HeaderFailuresTable)
@@ -261,7 +269,8 @@ TEST(WebStreamLoader, CachedDownloadGoesToDisk)
         CacheFileNames names;
         EXPECT_TRUE(ReadCacheEntryInfo(folder.c_str(), nullptr, &names));
         EXPECT_EQ(names, (CacheFileNames{"mainData", "level0", "sharedassets0.assets"}));
-        EXPECT_EQ(log.All(), "http://example.com/bundles/level.bundle cached to " + std::string(folder.c_str()) + "\n");
+        EXPECT_EQ(log.All(),
+                  "http://example.com/bundles/level.bundle cached to " + std::string(folder.c_str()) + "\n");
         // No temporary folder is left behind.
         EngineStringSet temp;
         GetFolderContentsAtPath(CStr(GetCacheFolderPath("Temp", false)), temp);
@@ -309,7 +318,8 @@ TEST(WebStreamLoader, NoLibraryFolderKeepsDownloadsInMemory)
         EXPECT_FALSE(l->HasError()) << l->GetErrorText();
         EXPECT_EQ(l->GetStream()->GetStreamKind(), 0);
         ExpectFiles(*l.loader, files);
-        EXPECT_NE(log.All().find("Caching is disabled: the user library folder is not available."), std::string::npos);
+        EXPECT_NE(log.All().find("Caching is disabled: the user library folder is not available."),
+                  std::string::npos);
         EXPECT_EQ(GetCacheFolderPath("", false), "");
         EXPECT_EQ(GetCacheFolderPath("Shared", true), "");
     }
@@ -329,13 +339,15 @@ TEST(WebStreamLoader, AtMostNineChunksWait)
     LoaderRef l;
     std::atomic<bool> feeding{true};
     std::atomic<int> most{0};
-    std::thread watcher([&] {
-        while (feeding.load())
+    std::thread watcher(
+        [&]
         {
-            most = std::max(most.load(), l->GetOutstandingChunks());
-            std::this_thread::yield();
-        }
-    });
+            while (feeding.load())
+            {
+                most = std::max(most.load(), l->GetOutstandingChunks());
+                std::this_thread::yield();
+            }
+        });
     // One call: the main thread waits whenever the loader is 9 chunks behind.
     l->Feed(container.data(), container.size(), true);
     feeding = false;

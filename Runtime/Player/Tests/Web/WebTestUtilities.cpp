@@ -25,7 +25,7 @@ void PutText(Bytes& out, const std::string& s)
     out.insert(out.end(), s.begin(), s.end());
     out.push_back(0);
 }
-}
+} // namespace
 
 Bytes MakeBytes(size_t count, uint32_t seed)
 {
@@ -164,4 +164,4 @@ bool HoldLock(File& file, const EngineString& path)
         WriteBytesToFile("", 0, path.c_str());
     return file.Open(path.c_str(), kReadPermission, kSilentReturnOnOpenFail) && file.TryLockExclusive();
 }
-}
+} // namespace webtest

@@ -47,13 +47,23 @@ public:
     TempLibrary();
     ~TempLibrary();
     const std::string& Path() const { return m_Path; }
+
 private:
     std::string m_Path;
 };
 
-inline const char* CStr(const char* s) { return s; }
-inline const char* CStr(const std::string& s) { return s.c_str(); }
-inline const char* CStr(const EngineString& s) { return s.c_str(); }
+inline const char* CStr(const char* s)
+{
+    return s;
+}
+inline const char* CStr(const std::string& s)
+{
+    return s.c_str();
+}
+inline const char* CStr(const EngineString& s)
+{
+    return s.c_str();
+}
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadAll(const char* path);
@@ -61,14 +71,12 @@ std::string ReadAll(const char* path);
 bool HoldLock(File& file, const EngineString& path);
 
 // Runs the main-thread update until pred holds or seconds pass.
-template <class Pred>
-bool PumpUntil(Pred pred, double seconds);
-}
+template <class Pred> bool PumpUntil(Pred pred, double seconds);
+} // namespace webtest
 
 #include "Runtime/Player/Web/WebStreamLoader.h"
 
-template <class Pred>
-bool webtest::PumpUntil(Pred pred, double seconds)
+template <class Pred> bool webtest::PumpUntil(Pred pred, double seconds)
 {
     double until = GetTimeSinceStartup() + seconds;
     while (!pred())
