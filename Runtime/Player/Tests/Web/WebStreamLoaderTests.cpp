@@ -142,7 +142,9 @@ TEST(WebStreamLoader, ShortPayloadIsBadFileLength)
         }
         LoaderRef l;
         l->Feed(container.data(), container.size(), true);
-        ASSERT_TRUE(PumpUntil([&] { return l->IsDone(); }, 10.0));
+        // Without an expected CRC the loader may report done as soon as its
+        // levels are ready; the length check follows on the loader thread.
+        ASSERT_TRUE(PumpUntil([&] { return l->IsDone() && l->IsDoneFlagSet(); }, 10.0));
         EXPECT_TRUE(l->HasError());
         EXPECT_EQ(l->GetErrorText(), "Bad file length.") << compressed;
         EXPECT_TRUE(l->IsDoneFlagSet());
