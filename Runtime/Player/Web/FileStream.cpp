@@ -343,9 +343,8 @@ void CompressedFileStreamMemory::WriteDecompressed(size_t n)
     WriteToBlocks(blocks, p, m_OutputBuffer, n);
 }
 
-bool CompressedFileStreamMemory::TryParseDirectory(bool tentative)
+bool FileStream::TryParseDirectoryInBlocks(uint8_t* const* blocks, bool tentative)
 {
-    uint8_t** blocks = m_Blocks.load(std::memory_order_acquire);
     if (!blocks)
         return true;
     Mutex::AutoLock lock(m_Mutex);
@@ -355,6 +354,11 @@ bool CompressedFileStreamMemory::TryParseDirectory(bool tentative)
     if (!ok && tentative && !hadError)
         m_Error.clear();
     return ok;
+}
+
+bool CompressedFileStreamMemory::TryParseDirectory(bool tentative)
+{
+    return TryParseDirectoryInBlocks(m_Blocks.load(std::memory_order_acquire), tentative);
 }
 
 void CompressedFileStreamMemory::Finish()
@@ -411,16 +415,7 @@ void UncompressedFileStream::Feed(const uint8_t* data, size_t count)
 
 bool UncompressedFileStream::TryParseDirectory(bool tentative)
 {
-    uint8_t** blocks = m_Blocks.load(std::memory_order_acquire);
-    if (!blocks)
-        return true;
-    Mutex::AutoLock lock(m_Mutex);
-    bool hadError = !m_Error.empty();
-    size_t length = size_t(std::min<uint64_t>(GetProcessedSize(), kWebStreamBlockSize));
-    bool ok = ParseDirectory(blocks[0], length);
-    if (!ok && tentative && !hadError)
-        m_Error.clear();
-    return ok;
+    return TryParseDirectoryInBlocks(m_Blocks.load(std::memory_order_acquire), tentative);
 }
 
 void UncompressedFileStream::Finish()

@@ -72,6 +72,11 @@ public:
     bool CopyEntryBytes(const std::string& name, std::vector<uint8_t>& out) const;
 
 protected:
+    // Parses the directory from the first block of an in-memory block table
+    // (none yet: true). A tentative parse that fails on a partial directory
+    // leaves no error behind, so a later feed can try again.
+    bool TryParseDirectoryInBlocks(uint8_t* const* blocks, bool tentative);
+
     std::vector<FileStreamEntry> m_Entries;
     mutable Mutex m_Mutex;
     std::string m_Error;
