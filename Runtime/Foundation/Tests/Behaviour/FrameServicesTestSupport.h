@@ -22,6 +22,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -98,25 +99,8 @@ protected:
     ManualMonotonicClock clock;
 };
 
-inline std::vector<uint8_t> WriteStoredForm(Object& object)
-{
-    serialize_test::VectorCacheWriter cache(256);
-    BinaryWriteTransfer transfer;
-    transfer.BeginTransfer(cache, kTransferNone);
-    object.VirtualTransferWrite(transfer);
-    transfer.EndTransfer();
-    return cache.bytes;
-}
-
-// The position reached.
-inline uint64_t ReadStoredForm(Object& object, const std::vector<uint8_t>& bytes)
-{
-    serialize_test::VectorCacheReader cache(bytes, 256);
-    BinaryReadTransfer transfer;
-    transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
-    object.VirtualTransferRead(transfer);
-    return transfer.EndTransfer();
-}
+using objectmodeltest::ReadStoredForm;
+using objectmodeltest::WriteStoredForm;
 
 inline void AppendBytes(std::vector<uint8_t>& bytes, const void* data, size_t size)
 {

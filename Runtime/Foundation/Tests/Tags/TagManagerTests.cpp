@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -23,10 +24,7 @@ class TagManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
+        objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         RunClassRegisterCallbacks();
         InitializeManagerContext();
@@ -39,36 +37,14 @@ protected:
 
     void TearDown() override
     {
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        CleanupEventManager();
-        CleanupCommonStringTable();
+        objectmodeltest::StopObjectModel();
         CleanupTagTables();
     }
 
-    std::vector<uint8_t> Write()
-    {
-        serialize_test::VectorCacheWriter cache(64);
-        BinaryWriteTransfer transfer;
-        transfer.BeginTransfer(cache, kTransferNone);
-        m_Manager->VirtualTransferWrite(transfer);
-        transfer.EndTransfer();
-        return cache.bytes;
-    }
-
+    std::vector<uint8_t> Write() { return objectmodeltest::WriteStoredForm(*m_Manager); }
     uint64_t Read(const std::vector<uint8_t>& bytes)
     {
-        serialize_test::VectorCacheReader cache(bytes, 64);
-        BinaryReadTransfer transfer;
-        transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
-        m_Manager->VirtualTransferRead(transfer);
-        return transfer.EndTransfer();
+        return objectmodeltest::ReadStoredForm(*m_Manager, bytes);
     }
 
     static std::string Str(const EngineString& s) { return std::string(s.c_str()); }

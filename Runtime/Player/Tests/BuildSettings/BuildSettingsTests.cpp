@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
@@ -20,10 +21,7 @@ class BuildSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
+        objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         BuildSettings::AddClassCallbacks();
         RunClassRegisterCallbacks();
@@ -33,38 +31,15 @@ protected:
         SetManagerPtrInContext(ManagerContext::kBuildSettings, m_Settings);
     }
 
-    void TearDown() override
-    {
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        CleanupEventManager();
-        CleanupCommonStringTable();
-    }
+    void TearDown() override { objectmodeltest::StopObjectModel(); }
 
-    std::vector<uint8_t> Write()
-    {
-        serialize_test::VectorCacheWriter cache(64);
-        BinaryWriteTransfer transfer;
-        transfer.BeginTransfer(cache, kTransferNone);
-        m_Settings->VirtualTransferWrite(transfer);
-        transfer.EndTransfer();
-        return cache.bytes;
-    }
+    std::vector<uint8_t> Write() { return objectmodeltest::WriteStoredForm(*m_Settings); }
 
     uint64_t Read(const std::vector<uint8_t>& bytes)
     {
-        serialize_test::VectorCacheReader cache(bytes, 64);
-        BinaryReadTransfer transfer;
-        transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
-        m_Settings->VirtualTransferRead(transfer);
+        uint64_t end = objectmodeltest::ReadStoredForm(*m_Settings, bytes);
         m_Settings->OnAfterLoad(0);
-        return transfer.EndTransfer();
+        return end;
     }
 
     void SetLevels(std::initializer_list<const char*> paths)
