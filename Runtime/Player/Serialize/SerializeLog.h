@@ -2,14 +2,19 @@
 // Internal: how this directory reports failures through the engine log.
 #include <cstdint>
 
+#include "Runtime/Foundation/Log/LogAssert.h"
+
 namespace serialize_detail
 {
-constexpr uint32_t kLogModeError = 0x1;
-constexpr uint32_t kLogModeSerializationError = 0x11;
-constexpr uint32_t kLogModeFatal = 0x8011;
+constexpr uint32_t kLogModeError = kLogError;
+constexpr uint32_t kLogModeSerializationError = kLogSerializationError;
+constexpr uint32_t kLogModeFatal = kLogFatal;
 
-void LogSerializeMessage(const char* message, uint32_t mode, int line);
-// printf-style; the text is cut at 10239 characters.
-void LogSerializeFormat(uint32_t mode, int line, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+inline void LogSerializeMessage(const char* message, uint32_t mode, int line)
+{
+    LogEngineMessage(message, 0, "", line, mode, 0);
+}
 } // namespace serialize_detail
+
+// printf-style; the text is cut at 10239 characters.
+#define LogSerializeFormat(mode, line, ...) LogEngineMessageFormat((mode), 0, (line), __VA_ARGS__)
