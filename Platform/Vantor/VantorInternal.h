@@ -8,12 +8,10 @@
 
 #include <cstddef>
 
+#include "Runtime/Foundation/Log/LogAssert.h"
+
 namespace vantor::detail
 {
-// Every runtime failure goes out through the engine log as an error entry.
-void LogError(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void LogMessage(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
 // Non-collected memory of the runtime (class records, tables). Zero-filled.
 void* RuntimeAlloc(size_t size);
 void RuntimeFree(void* block);
@@ -21,5 +19,6 @@ void RuntimeFree(void* block);
 const char* RuntimeStrdup(const char* text);
 } // namespace vantor::detail
 
-#define VANTOR_ERROR(...) ::vantor::detail::LogError(__FILE__, __LINE__, __VA_ARGS__)
-#define VANTOR_LOG(...) ::vantor::detail::LogMessage(__FILE__, __LINE__, __VA_ARGS__)
+// Every runtime failure goes out through the engine log as an error entry.
+#define VANTOR_ERROR(...) LogEngineMessageFormat(kLogError, 0, __LINE__, __VA_ARGS__)
+#define VANTOR_LOG(...) LogEngineMessageFormat(kLogMessage, 0, __LINE__, __VA_ARGS__)
