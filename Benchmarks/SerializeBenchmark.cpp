@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Player/Serialize/MemoryCacheStreams.h"
-#include "Runtime/Player/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Files/File.h"
-#include "Runtime/Player/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 // The type-tree pass wraps the routine in the root node "Base" whose type is the object's class name.
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
-#include "Runtime/Player/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
 
 #define DECLARE_OBJECT_SERIALIZE()                                                                           \
     template <class TransferFunction> void Transfer(TransferFunction& transfer);                             \

@@ -8,7 +8,7 @@
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Player/Serialize/CacheWriter.h"
+#include "Runtime/Foundation/Serialize/CacheWriter.h"
 
 class BlockMemoryCacheWriter : public CacheWriterBase
 {

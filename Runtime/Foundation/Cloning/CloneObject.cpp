@@ -6,8 +6,8 @@
 #include "Runtime/Foundation/Cloning/BlockMemoryCacheWriter.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Transform/Transform.h"
-#include "Runtime/Player/Serialize/FileCachers.h"
-#include "Runtime/Player/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Serialize/FileCachers.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
 
 namespace
 {

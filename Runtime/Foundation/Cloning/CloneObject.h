@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
-#include "Runtime/Player/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
 
 class Object;
 class GameObject;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
-#include "Runtime/Player/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
 
 namespace
 {

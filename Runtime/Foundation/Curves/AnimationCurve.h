@@ -15,7 +15,7 @@
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
-#include "Runtime/Player/Serialize/SerializeTraits.h"
+#include "Runtime/Foundation/Serialize/SerializeTraits.h"
 
 namespace curve_detail
 {

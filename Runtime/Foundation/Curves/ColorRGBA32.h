@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Player/Serialize/SerializeTraits.h"
+#include "Runtime/Foundation/Serialize/SerializeTraits.h"
 
 struct ColorRGBA32
 {

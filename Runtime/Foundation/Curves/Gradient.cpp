@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Runtime/Player/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
 
 void Gradient::SetDefaultKeys()
 {

@@ -6,64 +6,10 @@
 
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Player/Time/TimeManager.h"
-#include "Runtime/Player/Web/WWW.h"
+#include "Runtime/Foundation/DelayedCalls/FrameClock.h"
 
 namespace
 {
-// Web requests poll through a repeating entry; the record keeps the request's poll function, which has a
-// different signature from an entry's callback.
-struct WWWPollRecord
-{
-    WWWDelayedCallHooks::PollFn poll;
-    void* userData;
-    void (*cleanup)(void* userData);
-};
-
-void WWWPollTrampoline(Object* object, void* data)
-{
-    WWWPollRecord* record = static_cast<WWWPollRecord*>(data);
-    // The poll may cancel its own entry, which frees the record: nothing of it is read afterwards.
-    record->poll(object->GetInstanceID(), record->userData);
-}
-
-void WWWPollCleanup(void* data)
-{
-    WWWPollRecord* record = static_cast<WWWPollRecord*>(data);
-    void (*cleanup)(void*) = record->cleanup;
-    void* userData = record->userData;
-    KAVRA_DELETE(record, kMemManager);
-    if (cleanup != nullptr)
-        cleanup(userData);
-}
-
-int MatchWWWPoll(void* entryData, void* matchData)
-{
-    const WWWPollRecord* entry = static_cast<const WWWPollRecord*>(entryData);
-    const WWWPollRecord* wanted = static_cast<const WWWPollRecord*>(matchData);
-    return entry->poll == wanted->poll && entry->userData == wanted->userData;
-}
-
-void WWWCallDelayed(WWWDelayedCallHooks::PollFn poll, int targetInstanceID, void* userData,
-                    void (*cleanup)(void* userData))
-{
-    WWWPollRecord* record = KAVRA_NEW(WWWPollRecord, kMemManager){poll, userData, cleanup};
-    // Every update pass from the next frame on, until the poll cancels it.
-    CallDelayed(&WWWPollTrampoline, targetInstanceID, record, &WWWPollCleanup,
-                kRunDynamicFrameRate | kWaitForNextFrame, 0.0f, -1.0f);
-}
-
-void WWWCancel(int targetInstanceID, WWWDelayedCallHooks::PollFn poll, void* userData)
-{
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
-        return;
-    WWWPollRecord wanted{poll, userData, nullptr};
-    manager->CancelCallDelayed(targetInstanceID, &WWWPollTrampoline, &MatchWWWPoll, &wanted);
-}
-
-const WWWDelayedCallHooks s_WWWHooks = {&WWWCallDelayed, &WWWCancel};
-
 void DestroyDelayedCallback(Object* object, void* /*userData*/)
 {
     DestroyObjectImmediateChecked(object, false);
@@ -73,12 +19,10 @@ void DestroyDelayedCallback(Object* object, void* /*userData*/)
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreateMode mode)
     : GlobalGameManager(label, mode), m_Next(m_CallQueue.end()), m_PassCounter(0)
 {
-    SetWWWDelayedCallHooks(&s_WWWHooks);
 }
 
 DelayedCallManager::~DelayedCallManager()
 {
-    SetWWWDelayedCallHooks(nullptr);
     ClearAll();
 }
 
@@ -86,11 +30,9 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int objectInstanc
                                      DelayedCallCleanup cleanup, int modeMask, float delay,
                                      float repeatInterval)
 {
-    TimeManager* time = GetTimeManagerPtr();
     Entry entry;
-    entry.dueTime = double(delay != 0.0f ? delay : -1.0f) + (time != nullptr ? time->GetCurTime() : 0.0);
-    entry.earliestFrame =
-        (modeMask & kWaitForNextFrame) ? (time != nullptr ? time->GetFrameCount() : 0) + 1 : -1;
+    entry.dueTime = double(delay != 0.0f ? delay : -1.0f) + GetFrameClockTime();
+    entry.earliestFrame = (modeMask & kWaitForNextFrame) ? GetFrameClockFrameCount() + 1 : -1;
     entry.repeatInterval = repeatInterval;
     entry.repeat = repeatInterval != 0.0f;
     entry.userData = userData;
@@ -111,9 +53,8 @@ DelayedCallManager::Queue::iterator DelayedCallManager::Erase(Queue::iterator it
 
 void DelayedCallManager::Update(int modeMask)
 {
-    TimeManager* time = GetTimeManagerPtr();
-    double now = time != nullptr ? time->GetCurTime() : 0.0;
-    int frame = time != nullptr ? time->GetFrameCount() : 0;
+    double now = GetFrameClockTime();
+    int frame = GetFrameClockFrameCount();
     ++m_PassCounter;
 
     Queue::iterator it = m_CallQueue.begin();

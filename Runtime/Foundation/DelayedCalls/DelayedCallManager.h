@@ -3,8 +3,8 @@
 // The engine's timer queue: runs a function on an object after a delay, once or repeatedly, in the
 // passes whose mode mask it shares. Entries name their object by instance ID, so an entry whose object
 // is gone is dropped (its clean-up runs) instead of called. Due times are seconds of the time manager's
-// current time, kept in double precision so a game running for days keeps sub-millisecond resolution.
-// Main thread only; callbacks may queue and cancel entries while a pass runs.
+// current time (the frame clock), kept in double precision so a game running for days keeps sub-millisecond
+// resolution. Main thread only; callbacks may queue and cancel entries while a pass runs.
 
 #include <cstdint>
 #include <set>
@@ -60,7 +60,7 @@ class DelayedCallManager : public GlobalGameManager
 private:
     struct Entry
     {
-        double dueTime;       // [s] of TimeManager::GetCurTime
+        double dueTime;       // [s] of the frame clock
         int earliestFrame;    // -1 any frame
         float repeatInterval; // [s]
         bool repeat;

@@ -2,7 +2,6 @@
 
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
-#include "Runtime/Player/Async/AsyncOperation.h"
 
 UserAuthorizationManager& GetUserAuthorizationManager()
 {
@@ -11,14 +10,14 @@ UserAuthorizationManager& GetUserAuthorizationManager()
     return s_Manager;
 }
 
-void UserAuthorizationManager::Request(uint32_t modes, AsyncOperation* operation)
+void UserAuthorizationManager::Request(uint32_t modes, AuthorizationWait* operation)
 {
     if (m_RequestedMode != 0 || m_PendingOperation != nullptr)
         Reply(false, false);
     m_RequestedMode = modes;
     m_PendingOperation = operation;
     if (operation != nullptr)
-        operation->Retain();
+        operation->RetainWait();
 }
 
 void UserAuthorizationManager::Reply(bool granted, bool /*remember*/)
@@ -26,11 +25,10 @@ void UserAuthorizationManager::Reply(bool granted, bool /*remember*/)
     if (granted)
         m_GrantedModes |= m_RequestedMode;
     m_RequestedMode = 0;
-    if (AsyncOperation* operation = m_PendingOperation)
+    if (AuthorizationWait* operation = m_PendingOperation)
     {
         m_PendingOperation = nullptr;
-        operation->InvokeCoroutine();
-        operation->Release();
+        operation->CompleteWait();
     }
 }
 
@@ -53,11 +51,10 @@ void UserAuthorizationManager::SetDialogObject(Object* dialog)
 
 void UserAuthorizationManager::Reset()
 {
-    if (AsyncOperation* operation = m_PendingOperation)
+    if (AuthorizationWait* operation = m_PendingOperation)
     {
         m_PendingOperation = nullptr;
-        operation->CleanCoroutine();
-        operation->Release();
+        operation->DiscardWait();
     }
     m_GrantedModes = kUserAuthorizationWebCam | kUserAuthorizationMicrophone;
     m_RequestedMode = 0;

@@ -6,8 +6,23 @@
 
 #include <cstdint>
 
-class AsyncOperation;
 class Object;
+
+// The operation a script waits on until the user answers. The player's asynchronous operations
+// implement it (the foundation never sees their class); the authorisation state holds one reference
+// while the request is pending.
+class AuthorizationWait
+{
+public:
+    virtual void RetainWait() = 0;
+    // Completes the waiting coroutine, then drops the reference.
+    virtual void CompleteWait() = 0;
+    // Discards the waiting coroutine without completing it, then drops the reference.
+    virtual void DiscardWait() = 0;
+
+protected:
+    ~AuthorizationWait() = default;
+};
 
 enum UserAuthorizationMode : uint32_t
 {
@@ -23,7 +38,7 @@ public:
 
     // Starts a request for the modes; the operation (retained here) completes on the reply. A request
     // already pending is answered as refused first.
-    void Request(uint32_t modes, AsyncOperation* operation);
+    void Request(uint32_t modes, AuthorizationWait* operation);
     // Granted: the requested modes join the granted ones. The request ends; a pending operation is
     // completed and released. The remember flag is not used.
     void Reply(bool granted, bool remember);
@@ -40,7 +55,7 @@ public:
 private:
     uint32_t m_GrantedModes = kUserAuthorizationWebCam | kUserAuthorizationMicrophone;
     uint32_t m_RequestedMode = 0;
-    AsyncOperation* m_PendingOperation = nullptr;
+    AuthorizationWait* m_PendingOperation = nullptr;
     int m_DialogInstanceID = 0;
 };
 

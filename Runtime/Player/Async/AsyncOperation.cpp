@@ -51,3 +51,15 @@ void AsyncOperation::CleanCoroutine()
     if (cleanup != nullptr)
         cleanup(userData);
 }
+
+void AsyncOperation::CompleteWait()
+{
+    InvokeCoroutine();
+    Release();
+}
+
+void AsyncOperation::DiscardWait()
+{
+    CleanCoroutine();
+    Release();
+}

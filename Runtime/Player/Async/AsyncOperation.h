@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Foundation/Utilities/UserAuthorization.h"
+
 class Object;
 
-class AsyncOperation
+class AsyncOperation : public AuthorizationWait
 {
 public:
     // Called with the target object (still alive) and the user data.
@@ -50,6 +52,11 @@ public:
     void InvokeCoroutine();
     // Discards a waiting coroutine without completing: the clean-up only.
     void CleanCoroutine();
+
+    // As the user-authorisation request's wait: a reference, then completion or discard with release.
+    void RetainWait() override { Retain(); }
+    void CompleteWait() override;
+    void DiscardWait() override;
 
 private:
     std::atomic<int32_t> m_RefCount{1};

@@ -5,8 +5,8 @@
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
-#include "Runtime/Player/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Player/Serialize/FileCachers.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/FileCachers.h"
 
 namespace
 {

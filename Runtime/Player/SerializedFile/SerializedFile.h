@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
-#include "Runtime/Player/Serialize/CacheReader.h"
+#include "Runtime/Foundation/Serialize/CacheReader.h"
 
 class Object;
 

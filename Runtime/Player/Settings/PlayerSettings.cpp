@@ -3,7 +3,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
-#include "Runtime/Player/Serialize/FieldNameConversion.h"
+#include "Runtime/Foundation/Serialize/FieldNameConversion.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
 
 namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/DelayedCalls/FrameClock.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
@@ -13,6 +14,24 @@ namespace
 constexpr double kMinimumElapsed = 0.00001;
 // The step of a frame that must not follow the real clock (after reset, load or pause) [s].
 constexpr float kNominalStep = 0.02f;
+} // namespace
+
+namespace
+{
+// The foundation's timers read the time manager of the context slot, whichever one that is.
+double FrameClockTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+int FrameClockFrameCount()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+const FrameClock kFrameClock = {&FrameClockTime, &FrameClockFrameCount};
 } // namespace
 
 float CalcInvDeltaTime(float dt)
@@ -29,6 +48,7 @@ TimeManager::TimeManager(MemoryLabel label, ObjectCreateMode mode)
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
     RefreshFixedRecord();
     ResetTime();
+    SetFrameClock(&kFrameClock);
 }
 
 TimeManager::~TimeManager() = default;

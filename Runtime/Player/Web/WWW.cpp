@@ -1,6 +1,7 @@
 #include "Runtime/Player/Web/WWW.h"
 
 #include "Runtime/Player/Web/WebStreamLoader.h"
+#include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Web/WebUrl.h"
@@ -15,6 +16,67 @@ namespace
 {
 WWWBackendFactory g_Factory = nullptr;
 const WWWDelayedCallHooks* g_DelayedCalls = nullptr;
+
+// Requests poll through a repeating entry of the delayed-call manager; the record keeps the request's
+// poll function, which has a different signature from an entry's callback.
+struct WWWPollRecord
+{
+    WWWDelayedCallHooks::PollFn poll;
+    void* userData;
+    void (*cleanup)(void* userData);
+};
+
+void WWWPollTrampoline(Object* object, void* data)
+{
+    WWWPollRecord* record = static_cast<WWWPollRecord*>(data);
+    // The poll may cancel its own entry, which frees the record: nothing of it is read afterwards.
+    record->poll(object->GetInstanceID(), record->userData);
+}
+
+void WWWPollCleanup(void* data)
+{
+    WWWPollRecord* record = static_cast<WWWPollRecord*>(data);
+    void (*cleanup)(void*) = record->cleanup;
+    void* userData = record->userData;
+    KAVRA_DELETE(record, kMemManager);
+    if (cleanup != nullptr)
+        cleanup(userData);
+}
+
+int MatchWWWPoll(void* entryData, void* matchData)
+{
+    const WWWPollRecord* entry = static_cast<const WWWPollRecord*>(entryData);
+    const WWWPollRecord* wanted = static_cast<const WWWPollRecord*>(matchData);
+    return entry->poll == wanted->poll && entry->userData == wanted->userData;
+}
+
+void WWWCallDelayed(WWWDelayedCallHooks::PollFn poll, int targetInstanceID, void* userData,
+                    void (*cleanup)(void* userData))
+{
+    WWWPollRecord* record = KAVRA_NEW(WWWPollRecord, kMemManager){poll, userData, cleanup};
+    // Every update pass from the next frame on, until the poll cancels it.
+    CallDelayed(&WWWPollTrampoline, targetInstanceID, record, &WWWPollCleanup,
+                kRunDynamicFrameRate | kWaitForNextFrame, 0.0f, -1.0f);
+}
+
+void WWWCancel(int targetInstanceID, WWWDelayedCallHooks::PollFn poll, void* userData)
+{
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (manager == nullptr)
+        return;
+    WWWPollRecord wanted{poll, userData, nullptr};
+    manager->CancelCallDelayed(targetInstanceID, &WWWPollTrampoline, &MatchWWWPoll, &wanted);
+}
+
+const WWWDelayedCallHooks kDelayedCallManagerHooks = {&WWWCallDelayed, &WWWCancel};
+
+// The installed hooks, else the delayed-call manager's while one exists.
+const WWWDelayedCallHooks* DelayedCallHooks()
+{
+    if (g_DelayedCalls != nullptr)
+        return g_DelayedCalls;
+    return GetDelayedCallManagerPtr() != nullptr ? &kDelayedCallManagerHooks : nullptr;
+}
 
 struct CallWhenDoneRecord
 {
@@ -32,8 +94,8 @@ void PollWhenDone(int targetInstanceID, void* userData)
     if (!record->request->IsDone())
         return;
     record->callback(record->target, record->userData);
-    if (g_DelayedCalls)
-        g_DelayedCalls->cancel(targetInstanceID, &PollWhenDone, record);
+    if (const WWWDelayedCallHooks* hooks = DelayedCallHooks())
+        hooks->cancel(targetInstanceID, &PollWhenDone, record);
 }
 
 void CleanupWhenDone(void* userData)
@@ -198,13 +260,14 @@ void WWW::CallWhenDone(DoneCallback callback, void* target, int targetInstanceID
     CallWhenDoneRecord* record =
         new CallWhenDoneRecord{this, callback, target, targetInstanceID, userData, cleanup};
     Retain();
-    if (!g_DelayedCalls)
+    const WWWDelayedCallHooks* hooks = DelayedCallHooks();
+    if (!hooks)
     {
         ErrorString("WWW::CallWhenDone: no delayed-call manager to wait for the request.");
         CleanupWhenDone(record);
         return;
     }
-    g_DelayedCalls->callDelayed(&PollWhenDone, targetInstanceID, record, &CleanupWhenDone);
+    hooks->callDelayed(&PollWhenDone, targetInstanceID, record, &CleanupWhenDone);
 }
 
 bool GetWWWDataForScripts(WWW& www, const uint8_t** data, int* size)

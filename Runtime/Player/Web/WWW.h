@@ -104,17 +104,19 @@ using WWWBackendFactory = WWW* (*)(const char* url, const void* postData, int po
                                    uint32_t crc);
 void SetWWWBackendFactory(WWWBackendFactory factory);
 
-// The delayed-call manager fills these; until then CallWhenDone has nowhere
-// to queue its poll. callDelayed queues poll(target instance ID, user data)
-// as a repeating call (mode mask 10, delay 0, repeat interval -1: every
-// pass); cancel removes the entries of (target, poll) whose user data
-// matches and runs their clean-up.
+// Where CallWhenDone queues its poll. By default the delayed-call manager
+// of the context (none: CallWhenDone refuses); tests install their own.
+// callDelayed queues poll(target instance ID, user data) as a repeating
+// call (mode mask 10, delay 0, repeat interval -1: every pass); cancel
+// removes the entries of (target, poll) whose user data matches and runs
+// their clean-up.
 struct WWWDelayedCallHooks
 {
     using PollFn = void (*)(int targetInstanceID, void* userData);
     void (*callDelayed)(PollFn poll, int targetInstanceID, void* userData, void (*cleanup)(void* userData));
     void (*cancel)(int targetInstanceID, PollFn poll, void* userData);
 };
+// Null goes back to the delayed-call manager.
 void SetWWWDelayedCallHooks(const WWWDelayedCallHooks* hooks);
 
 // What a script's data access gets: false (with the refusal logged) for a

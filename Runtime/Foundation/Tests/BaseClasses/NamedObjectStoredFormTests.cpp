@@ -3,7 +3,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectTestSupport.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace objecttest;
 using serialize_test::VectorCacheReader;

@@ -11,7 +11,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 namespace objectmodeltest
 {

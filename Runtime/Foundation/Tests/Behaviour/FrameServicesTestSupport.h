@@ -26,7 +26,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Input/InputManager.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 namespace frametest

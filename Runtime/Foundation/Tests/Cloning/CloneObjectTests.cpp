@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Cloning/BlockMemoryCacheWriter.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
 #include "Runtime/Foundation/Tests/Transform/TransformTestSupport.h"
-#include "Runtime/Player/Serialize/FileCachers.h"
+#include "Runtime/Foundation/Serialize/FileCachers.h"
 
 using namespace transformtest;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
-#include "Runtime/Player/Serialize/TransferFunctions.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 namespace curvetest
 {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Tests/GameObject/GameObjectTestSupport.h"
-#include "Runtime/Player/Serialize/ObjectSerialization.h"
-#include "Runtime/Player/Serialize/TypeTree.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace gameobjecttest;
 using serialize_test::TablePersistentManager;

@@ -6,10 +6,10 @@
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Foundation/Tests/Transform/TransformTestSupport.h"
-#include "Runtime/Player/Serialize/ObjectSerialization.h"
-#include "Runtime/Player/Serialize/TransferFunctions.h"
-#include "Runtime/Player/Serialize/TypeTree.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace transformtest;
 using serialize_test::VectorCacheReader;

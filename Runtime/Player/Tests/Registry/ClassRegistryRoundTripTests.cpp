@@ -22,9 +22,9 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/RegisterPlayerClasses.h"
-#include "Runtime/Player/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Player/Serialize/ObjectSerialization.h"
-#include "Runtime/Player/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
 
 namespace
 {

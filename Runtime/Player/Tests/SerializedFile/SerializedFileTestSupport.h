@@ -19,7 +19,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Player/Tests/Serialize/SerializeTestSupport.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 namespace serializedfile_test
 {

@@ -4,9 +4,9 @@
 
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
-#include "Runtime/Player/Serialize/FieldNameConversion.h"
-#include "Runtime/Player/Serialize/ObjectSerialization.h"
-#include "Runtime/Player/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Serialize/FieldNameConversion.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"

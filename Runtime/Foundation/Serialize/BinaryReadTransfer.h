@@ -1,0 +1,150 @@
+#pragma once
+// The binary read pass: fills fields from the stored binary form through a BufferedCacheReader.
+// Stored counts are checked against the bytes left in the range before anything is allocated; a bad
+// count logs the reader's corruption message, leaves the field empty and zeroes every later read.
+#include <cstring>
+
+#include "Runtime/Foundation/Serialize/CacheReader.h"
+#include "Runtime/Foundation/Serialize/TransferBase.h"
+
+class BinaryReadTransfer : public TransferBase
+{
+public:
+    BinaryReadTransfer() = default;
+
+    // Reads [position, position + size) of the cache.
+    void BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
+                       TransferInstructionFlags flags);
+    // The absolute position reached; compare it with the expected end.
+    uint64_t EndTransfer() { return m_Cache.End(); }
+
+    static constexpr bool IsReading() { return true; }
+
+    template <class T> void Transfer(T& data, const char* /*name*/, TransferMetaFlags /*flags*/ = kMetaNone)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+    template <class T>
+    void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = kMetaNone)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+    template <class T> void TransferRoot(T& object, const char* /*className*/) { object.Transfer(*this); }
+
+    template <class T> void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any nonzero byte is true: a corrupt byte must not become an invalid bool.
+            data = m_Cache.ReadByte() != 0;
+        }
+        else
+        {
+            m_Cache.ReadValue(data);
+        }
+    }
+
+    void ReadDirect(void* destination, size_t n) { m_Cache.Read(destination, n); }
+    void Align() { m_Cache.Align(); }
+
+    template <class S> void TransferString(S& data)
+    {
+        int32_t count = 0;
+        if (m_Cache.HasPendingResourceImage())
+        {
+            const void* source = ReadResourceImageArray(count, 1);
+            data.resize(source != nullptr ? static_cast<size_t>(count) : 0);
+            if (source != nullptr && count > 0)
+                std::memcpy(data.data(), source, static_cast<size_t>(count));
+            return;
+        }
+        if (!ReadArrayCount(count, 1))
+        {
+            data.resize(0);
+            return;
+        }
+        data.resize(static_cast<size_t>(count));
+        if (count > 0)
+            ReadDirect(data.data(), static_cast<size_t>(count));
+    }
+
+    template <class A> void TransferSTLStyleArray(A& data, TransferMetaFlags /*flags*/ = kMetaNone)
+    {
+        using Element = typename A::value_type;
+        int32_t count = 0;
+        if constexpr (PlainScalarArray<A>)
+        {
+            if (m_Cache.HasPendingResourceImage())
+            {
+                const void* source = ReadResourceImageArray(count, sizeof(Element));
+                data.resize(source != nullptr ? static_cast<size_t>(count) : 0);
+                if (source != nullptr && count > 0)
+                    std::memcpy(data.data(), source, static_cast<size_t>(count) * sizeof(Element));
+                return;
+            }
+            if (!ReadArrayCount(count, sizeof(Element)))
+            {
+                data.resize(0);
+                return;
+            }
+            // Every element is overwritten below: skip value-initialisation where the array allows it.
+            if constexpr (requires { data.resize_uninitialized(size_t(0)); })
+                data.resize_uninitialized(static_cast<size_t>(count));
+            else
+                data.resize(static_cast<size_t>(count));
+            if (count > 0)
+                ReadDirect(data.data(), static_cast<size_t>(count) * sizeof(Element));
+        }
+        else
+        {
+            if (!ReadArrayCount(count, SerializeTraits<Element>::kMinStoredSize))
+            {
+                data.resize(0);
+                return;
+            }
+            data.resize(static_cast<size_t>(count));
+            for (auto& element : data)
+                SerializeTraits<Element>::Transfer(element, *this);
+        }
+    }
+
+    template <class M> void TransferSTLStyleMap(M& data, TransferMetaFlags /*flags*/ = kMetaNone)
+    {
+        using Entry = std::pair<typename M::key_type, typename M::mapped_type>;
+        data.clear();
+        int32_t count = 0;
+        if (!ReadArrayCount(count, SerializeTraits<Entry>::kMinStoredSize))
+            return;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Entry entry{};
+            SerializeTraits<Entry>::Transfer(entry, *this);
+            data.insert(std::move(entry));
+        }
+    }
+
+    template <class R> void TransferReference(R& reference) { reference.SetInstanceID(ReadReference()); }
+
+    // size receives the stored byte count (0 with the corruption message when it cannot be right).
+    void TransferTypelessDataSize(int32_t& size, const char* name = nullptr,
+                                  TransferMetaFlags flags = kMetaNone);
+    // Reads size bytes into destination, or skips them when it is null; then aligns.
+    void TransferTypelessDataBytes(int32_t size, void* destination);
+
+    // The next string or plain array lives in this resource image (see BufferedCacheReader).
+    void RequestResourceImage(ResourceImage* image) { m_Cache.RequestResourceImage(image); }
+    // Reads a (count, offset) placeholder and clears the request. Returns the address of the elements
+    // inside the pending image, or null (count 0) with an error when the image is missing or too short.
+    const void* ReadResourceImageArray(int32_t& count, size_t elementSize);
+
+    // Reads a stored count. False, with count 0 and the corruption message, when the count is negative
+    // or more elements than the bytes left in the range can hold at minElementSize bytes each.
+    bool ReadArrayCount(int32_t& count, size_t minElementSize);
+
+    BufferedCacheReader& GetCachedReader() { return m_Cache; }
+
+private:
+    int32_t ReadReference();
+
+    BufferedCacheReader m_Cache;
+};

@@ -1,0 +1,151 @@
+#include "Runtime/Foundation/Serialize/FileCachers.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+
+#include "Runtime/Foundation/Serialize/SerializeLog.h"
+
+using namespace serialize_detail;
+
+FileCacherRead::FileCacherRead(const char* path, uint64_t blockSize, uint64_t maximumBlockCount)
+    : m_BlockSize(blockSize), m_MaximumBlockCount(maximumBlockCount), m_Path(PathToAbsolutePath(path))
+{
+    int length = ::GetFileLength(m_Path.c_str());
+    m_FileSize = length > 0 ? static_cast<uint64_t>(length) : 0;
+    if (!m_File.Open(m_Path.c_str(), kReadPermission, kSilentReturnOnOpenFail))
+        LogSerializeFormat(kLogModeError, __LINE__, "Could not open file %s for read", m_Path.c_str());
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    while (!m_Blocks.empty())
+        FreeBlock(m_Blocks.begin());
+    m_File.Close();
+}
+
+uint64_t FileCacherRead::BlockByteCount(uint64_t block) const
+{
+    uint64_t start = block * m_BlockSize;
+    return start < m_FileSize ? std::min(m_BlockSize, m_FileSize - start) : 0;
+}
+
+void FileCacherRead::FreeBlock(std::map<int32_t, Block>::iterator it)
+{
+    FreeLabeled(it->second.data, kMemFile);
+    m_Blocks.erase(it);
+}
+
+void FileCacherRead::LockCacheBlock(uint64_t blockIndex, uint8_t** first, uint8_t** end)
+{
+    int32_t index = static_cast<int32_t>(blockIndex);
+    auto it = m_Blocks.find(index);
+    uint64_t count = BlockByteCount(blockIndex);
+    if (it == m_Blocks.end())
+    {
+        if (m_Blocks.size() >= m_MaximumBlockCount)
+            EvictOldest();
+        Block block{static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile)),
+                    index, 0, 0, true};
+        if (count >= 1)
+        {
+            int read =
+                m_File.Read(static_cast<int>(blockIndex * m_BlockSize), block.data, static_cast<int>(count));
+            if (read < 0 || static_cast<uint64_t>(read) < count)
+            {
+                size_t got = read > 0 ? static_cast<size_t>(read) : 0;
+                std::memset(block.data + got, 0, static_cast<size_t>(count) - got);
+                block.valid = false;
+                LogSerializeFormat(kLogModeSerializationError, __LINE__,
+                                   "Could not read %" PRIu64 " bytes at position %" PRIu64 " of file %s",
+                                   count, blockIndex * m_BlockSize, m_Path.c_str());
+            }
+        }
+        it = m_Blocks.emplace(index, block).first;
+    }
+    it->second.useStamp = ++m_UseCounter;
+    ++it->second.lockCount;
+    *first = it->second.data;
+    *end = it->second.data + count;
+}
+
+void FileCacherRead::UnlockCacheBlock(uint64_t blockIndex)
+{
+    auto it = m_Blocks.find(static_cast<int32_t>(blockIndex));
+    if (it == m_Blocks.end())
+        return;
+    if (--it->second.lockCount > 0)
+        return;
+    if (!it->second.valid)
+        FreeBlock(it);
+    else if (m_Blocks.size() > m_MaximumBlockCount)
+        EvictOldest();
+}
+
+void FileCacherRead::EvictOldest()
+{
+    auto oldest = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    {
+        if (it->second.lockCount != 0)
+            continue;
+        if (oldest == m_Blocks.end() || it->second.useStamp < oldest->second.useStamp)
+            oldest = it;
+    }
+    if (oldest != m_Blocks.end())
+        FreeBlock(oldest);
+}
+
+void FileCacherRead::DirectRead(void* buffer, uint64_t position, uint64_t size)
+{
+    if (m_FileSize - position < size)
+        LogSerializeMessage("m_FileSize - position < size", kLogModeFatal, __LINE__);
+    int read = 0;
+    if (position <= static_cast<uint64_t>(INT_MAX) && size <= static_cast<uint64_t>(INT_MAX))
+        read = m_File.Read(static_cast<int>(position), buffer, static_cast<int>(size));
+    size_t got = read > 0 ? static_cast<size_t>(read) : 0;
+    if (got < size)
+    {
+        // What the file could not give reads as zeros, never as stale memory.
+        std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(size) - got);
+        LogSerializeFormat(kLogModeSerializationError, __LINE__,
+                           "Could not read %" PRIu64 " bytes at position %" PRIu64 " of file %s", size,
+                           position, m_Path.c_str());
+    }
+}
+
+void MemoryCacherReadBlocks::LockCacheBlock(uint64_t block, uint8_t** first, uint8_t** end)
+{
+    uint64_t start = block * m_BlockSize;
+    *first = m_Blocks[block];
+    *end = *first + (start < m_ContentLength ? std::min(m_BlockSize, m_ContentLength - start) : 0);
+}
+
+void MemoryCacherReadBlocks::DirectRead(void* buffer, uint64_t position, uint64_t size)
+{
+    ReadThroughBlocks(*this, buffer, position, size);
+}
+
+void ReadThroughBlocks(CacheReaderBase& cache, void* destination, uint64_t position, uint64_t count)
+{
+    if (count == 0)
+        return;
+    uint64_t blockSize = cache.GetCacheSize();
+    uint64_t firstBlock = position / blockSize;
+    uint64_t lastBlock = (position + count - 1) / blockSize;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    for (uint64_t block = firstBlock; block <= lastBlock; ++block)
+    {
+        uint8_t* first = nullptr;
+        uint8_t* end = nullptr;
+        cache.LockCacheBlock(block, &first, &end);
+        // Offsets within the wanted range [position, position + count), clamped to this block's bytes.
+        uint64_t blockStart = block * blockSize;
+        uint64_t available = static_cast<uint64_t>(end - first);
+        uint64_t from = std::max(position, blockStart);
+        uint64_t to = std::min(position + count, blockStart + available);
+        if (first != nullptr && to > from)
+            std::memcpy(out + (from - position), first + (from - blockStart), static_cast<size_t>(to - from));
+        cache.UnlockCacheBlock(block);
+    }
+}

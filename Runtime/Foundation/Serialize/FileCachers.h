@@ -1,0 +1,83 @@
+#pragma once
+// Block caches the loading path reads through: a file on disk behind a tiny LRU block cache, content
+// already in memory as equal-sized blocks, and a routine that copies any range out of any cache.
+#include <map>
+
+#include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Serialize/CacheReader.h"
+
+// Keeps at most `maximum block count` unlocked blocks of one file (serialized files: 7168-byte blocks,
+// two of them). A block is read on its first lock and never refreshed while cached; the least recently
+// locked unlocked block is evicted first, locked blocks never. Objects and blocks use label File.
+class FileCacherRead : public CacheReaderBase
+{
+public:
+    // Logs "Could not open file %s for read" when the file does not open; the cacher stays usable and
+    // its reads fail.
+    FileCacherRead(const char* path, uint64_t blockSize, uint64_t maximumBlockCount);
+    ~FileCacherRead() override;
+
+    void DirectRead(void* buffer, uint64_t position, uint64_t size) override;
+    void LockCacheBlock(uint64_t block, uint8_t** first, uint8_t** end) override;
+    void UnlockCacheBlock(uint64_t block) override;
+    uint64_t GetCacheSize() const override { return m_BlockSize; }
+    EngineString GetPathName() const override { return m_Path; }
+    uint64_t GetFileLength() const override { return m_FileSize; }
+
+    size_t GetCachedBlockCount() const { return m_Blocks.size(); }
+    bool IsBlockCached(uint64_t block) const { return m_Blocks.count(static_cast<int32_t>(block)) != 0; }
+
+private:
+    struct Block
+    {
+        uint8_t* data;
+        int32_t index;
+        int32_t lockCount;
+        uint32_t useStamp;
+        // False after a failed or short read: the zero-filled bytes are handed out once and the block is
+        // dropped at its last unlock, so a later lock reads the file again.
+        bool valid;
+    };
+
+    void EvictOldest();
+    void FreeBlock(std::map<int32_t, Block>::iterator it);
+    uint64_t BlockByteCount(uint64_t block) const;
+
+    std::map<int32_t, Block, std::less<int32_t>, StlAllocator<std::pair<const int32_t, Block>, kMemFile>>
+        m_Blocks;
+    uint64_t m_BlockSize;
+    uint64_t m_MaximumBlockCount;
+    uint64_t m_FileSize = 0;
+    uint32_t m_UseCounter = 0;
+    EngineString m_Path;
+    File m_File;
+};
+
+// Content that lies in memory as blocks of blockSize bytes owned by someone else, who keeps them alive
+// at least as long as this reader.
+class MemoryCacherReadBlocks : public CacheReaderBase
+{
+public:
+    MemoryCacherReadBlocks(uint8_t** blocks, uint64_t contentLength, uint64_t blockSize)
+        : m_Blocks(blocks), m_ContentLength(contentLength), m_BlockSize(blockSize)
+    {
+    }
+
+    void DirectRead(void* buffer, uint64_t position, uint64_t size) override;
+    void LockCacheBlock(uint64_t block, uint8_t** first, uint8_t** end) override;
+    void UnlockCacheBlock(uint64_t) override {}
+    uint64_t GetCacheSize() const override { return m_BlockSize; }
+    EngineString GetPathName() const override { return "none"; }
+    uint64_t GetFileLength() const override { return m_ContentLength; }
+    // The first block's address: the whole content when it fits in one block.
+    void* GetAddressOfMemory() override { return m_Blocks[0]; }
+
+private:
+    uint8_t** m_Blocks;
+    uint64_t m_ContentLength;
+    uint64_t m_BlockSize;
+};
+
+// Copies count bytes starting at position out of the cache, locking each block it touches in turn.
+void ReadThroughBlocks(CacheReaderBase& cache, void* destination, uint64_t position, uint64_t count);

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
+
+using namespace serialize_test;
+
+namespace
+{
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t first, size_t n)
+{
+    return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(first),
+                                bytes.begin() + static_cast<ptrdiff_t>(first + n));
+}
+} // namespace
+
+TEST(BufferedCacheReader, FourByteReadAcrossOneBoundary)
+{
+    std::vector<uint8_t> bytes = PatternBytes(600);
+    VectorCacheReader cache(bytes, 256);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 600);
+    reader.SetPosition(254);
+    uint32_t value = 0;
+    reader.ReadValue(value);
+    EXPECT_EQ(std::memcmp(&value, bytes.data() + 254, 4), 0);
+    EXPECT_EQ(cache.locks, (std::vector<uint64_t>{0, 1}));
+    EXPECT_EQ(cache.lockedNow, 1);
+    EXPECT_EQ(reader.GetPosition(), 258u);
+    EXPECT_EQ(reader.End(), 258u);
+    EXPECT_EQ(cache.lockedNow, 0);
+    EXPECT_EQ(reader.End(), 258u);
+    EXPECT_EQ(reader.GetPosition(), 258u);
+}
+
+TEST(BufferedCacheReader, LongReadUsesOneDirectReadForTheWholeBlocks)
+{
+    std::vector<uint8_t> bytes = PatternBytes(1200);
+    VectorCacheReader cache(bytes, 256);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 1200);
+    reader.SetPosition(100);
+    std::vector<uint8_t> out(1000);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, Slice(bytes, 100, 1000));
+    EXPECT_EQ(cache.directReads, (std::vector<VectorCacheReader::Range>{{256, 768}}));
+    EXPECT_EQ(cache.locks.back(), 4u);
+    EXPECT_EQ(reader.End(), 1100u);
+}
+
+// Reads of every size crossing 0, 1, 2 and many block boundaries, from every phase within a block,
+// with small blocks so that the cases stay short.
+TEST(BufferedCacheReader, ReadsCrossingAnyNumberOfBlocksMatchTheSource)
+{
+    const std::vector<uint8_t> bytes = PatternBytes(301);
+    for (uint64_t blockSize : {8u, 16u, 64u})
+    {
+        for (size_t start = 0; start < 2 * blockSize; ++start)
+        {
+            for (size_t n : {size_t(1), size_t(3), size_t(blockSize), size_t(blockSize + 5),
+                             size_t(3 * blockSize + 1), size_t(301 - 2 * blockSize)})
+            {
+                if (start + n > bytes.size())
+                    continue;
+                VectorCacheReader cache(bytes, blockSize);
+                BufferedCacheReader reader;
+                reader.InitRead(cache, 0, bytes.size());
+                reader.Skip(start);
+                std::vector<uint8_t> out(n);
+                reader.Read(out.data(), n);
+                ASSERT_EQ(out, Slice(bytes, start, n)) << blockSize << " " << start << " " << n;
+                uint16_t next = 0;
+                if (start + n + 2 <= bytes.size())
+                {
+                    reader.ReadValue(next);
+                    ASSERT_EQ(std::memcmp(&next, bytes.data() + start + n, 2), 0);
+                }
+                EXPECT_LE(cache.lockedNow, 1);
+                reader.End();
+                EXPECT_EQ(cache.lockedNow, 0);
+            }
+        }
+    }
+}
+
+TEST(BufferedCacheReader, ReadingToTheExactEndOfTheLastBlockNeverLocksPastTheContent)
+{
+    std::vector<uint8_t> bytes = PatternBytes(512);
+    VectorCacheReader cache(bytes, 256);
+    CapturedLog log;
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 512);
+    std::vector<uint8_t> out(512);
+    reader.Read(out.data(), 512);
+    EXPECT_EQ(out, bytes);
+    EXPECT_EQ(reader.End(), 512u);
+    for (uint64_t block : cache.locks)
+        EXPECT_LT(block, 2u);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(BufferedCacheReader, ReadPastTheRangeLogsOnceAndZeroesEveryLaterRead)
+{
+    std::vector<uint8_t> bytes = PatternBytes(300);
+    VectorCacheReader cache(bytes, 256);
+    CapturedLog log;
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 100);
+    reader.SetPosition(98);
+    uint32_t value = 0xFFFFFFFF;
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{CorruptionMessage("test.bytes", 102, ">", 100)}));
+
+    // Later reads give zeros even where the locked block still holds bytes, and log nothing more.
+    reader.SetPosition(10);
+    uint8_t byte = 0xFF;
+    reader.Read(&byte, 1);
+    EXPECT_EQ(byte, 0);
+    std::vector<uint8_t> out(300, 0xFF);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, std::vector<uint8_t>(300, 0));
+    reader.Skip(4);
+    reader.Align();
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(reader.End(), 98u);
+}
+
+TEST(BufferedCacheReader, EveryBoundsTestHasItsMessage)
+{
+    std::vector<uint8_t> bytes = PatternBytes(300);
+    struct Case
+    {
+        uint64_t rangeFirst, rangeSize, readAt, n;
+        std::string message;
+    };
+    const Case cases[] = {
+        {0, 400, 296, 8, CorruptionMessage("test.bytes", 304, ">", 300)},
+        {0, 100, 96, 8, CorruptionMessage("test.bytes", 104, ">", 100)},
+        {40, 100, 30, 4, CorruptionMessage("test.bytes", 30, "<", 40)},
+    };
+    for (const Case& c : cases)
+    {
+        VectorCacheReader cache(bytes, 64);
+        CapturedLog log;
+        BufferedCacheReader reader;
+        reader.InitRead(cache, c.rangeFirst, c.rangeSize);
+        reader.SetPosition(c.readAt);
+        std::vector<uint8_t> out(c.n, 0xFF);
+        reader.Read(out.data(), out.size());
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(out, std::vector<uint8_t>(c.n, 0));
+        reader.End();
+    }
+}
+
+// A later block is cut to the range end too, so the inline path cannot read past the range.
+TEST(BufferedCacheReader, BlocksLockedLaterStopAtTheRangeEnd)
+{
+    std::vector<uint8_t> bytes = PatternBytes(600);
+    VectorCacheReader cache(bytes, 256);
+    CapturedLog log;
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 300);
+    std::vector<uint8_t> out(296);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(log.Count(), 0u);
+    uint64_t value = ~uint64_t(0);
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{CorruptionMessage("test.bytes", 304, ">", 300)});
+}
+
+TEST(BufferedCacheReader, AlignRoundsTheBlockOffsetUpToFour)
+{
+    std::vector<uint8_t> bytes = PatternBytes(64);
+    VectorCacheReader cache(bytes, 16);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 64);
+    reader.SetPosition(21);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 24u);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 24u);
+    reader.End();
+}
+
+TEST(BufferedCacheReader, RangeInsideTheFileStartsAtItsFirstByte)
+{
+    std::vector<uint8_t> bytes = PatternBytes(1000);
+    VectorCacheReader cache(bytes, 128);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 300, 500);
+    std::vector<uint8_t> out(500);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, Slice(bytes, 300, 500));
+    EXPECT_EQ(reader.End(), 800u);
+}
+
+TEST(BufferedCacheWriter, SixHundredBytesGoInPiecesOfOneBlock)
+{
+    std::vector<uint8_t> bytes = PatternBytes(600);
+    VectorCacheWriter cache(256);
+    BufferedCacheWriter writer;
+    writer.InitWrite(cache);
+    writer.Write(bytes.data(), bytes.size());
+    EXPECT_EQ(cache.locks, (std::vector<uint64_t>{0, 1, 2}));
+    EXPECT_EQ(cache.lockedBlock, 2u);
+    EXPECT_EQ(cache.lockedNow, 1);
+    EXPECT_EQ(writer.GetPosition(), 600u);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(cache.lockedNow, 0);
+    EXPECT_EQ(cache.completedSize, 600u);
+    EXPECT_EQ(cache.bytes, bytes);
+}
+
+TEST(BufferedCacheWriter, WritesCrossingAnyNumberOfBlocksLandInOrder)
+{
+    for (uint64_t blockSize : {8u, 16u, 64u})
+    {
+        for (size_t first = 0; first < 2 * blockSize; ++first)
+        {
+            for (size_t n : {size_t(1), size_t(2), size_t(blockSize - 1), size_t(blockSize),
+                             size_t(2 * blockSize + 3), size_t(9 * blockSize)})
+            {
+                std::vector<uint8_t> expected = PatternBytes(first + n + 4);
+                VectorCacheWriter cache(blockSize);
+                BufferedCacheWriter writer;
+                writer.InitWrite(cache);
+                for (size_t i = 0; i < first; ++i)
+                    writer.WriteByte(expected[i]);
+                writer.Write(expected.data() + first, n);
+                uint32_t tail;
+                std::memcpy(&tail, expected.data() + first + n, 4);
+                writer.WriteValue(tail);
+                ASSERT_TRUE(writer.CompleteWriting());
+                ASSERT_EQ(cache.bytes, expected) << blockSize << " " << first << " " << n;
+                EXPECT_EQ(cache.lockedNow, 0);
+            }
+        }
+    }
+}
+
+TEST(BufferedCacheWriter, AlignWritesZerosUpToFour)
+{
+    VectorCacheWriter cache(8);
+    BufferedCacheWriter writer;
+    writer.InitWrite(cache);
+    for (int i = 0; i < 7; ++i)
+        writer.WriteByte(0xAA);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 8u);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 8u);
+    writer.WriteByte(0xBB);
+    writer.Align();
+    writer.CompleteWriting();
+    EXPECT_EQ(cache.bytes,
+              (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0, 0xBB, 0, 0, 0}));
+}
+
+TEST(CacheBases, GetAddressOfMemoryIsRefusedByDefault)
+{
+    std::vector<uint8_t> bytes(4);
+    VectorCacheReader reader(bytes, 4);
+    VectorCacheWriter writer(4);
+    CapturedLog log;
+    EXPECT_EQ(reader.GetAddressOfMemory(), nullptr);
+    EXPECT_EQ(writer.GetAddressOfMemory(), nullptr);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                  "GetAddressOfMemory called on CacheReaderBase which does not support it",
+                                  "GetAddressOfMemory called on CacheWriterBase which does not support it"}));
+}

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Runtime/Foundation/Serialize/FileCachers.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
+
+using namespace serialize_test;
+
+namespace
+{
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kavra-ser-XXXXXX").string();
+        m_Path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(m_Path); }
+    std::string File(const char* name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint8_t FirstByteOfBlock(FileCacherRead& cache, uint64_t block)
+{
+    uint8_t* first;
+    uint8_t* end;
+    cache.LockCacheBlock(block, &first, &end);
+    uint8_t value = *first;
+    cache.UnlockCacheBlock(block);
+    return value;
+}
+} // namespace
+
+TEST(FileCacherRead, BlocksCoverTheFileAndTheLastOneIsShort)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = PatternBytes(20000);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 7168, 2);
+    EXPECT_EQ(cache.GetFileLength(), 20000u);
+    EXPECT_EQ(cache.GetPathName(), folder.File("a").c_str());
+    const uint64_t expectedSizes[] = {7168, 7168, 5664};
+    for (uint64_t block = 0; block < 3; ++block)
+    {
+        uint8_t* first;
+        uint8_t* end;
+        cache.LockCacheBlock(block, &first, &end);
+        ASSERT_EQ(static_cast<uint64_t>(end - first), expectedSizes[block]);
+        EXPECT_EQ(std::memcmp(first, bytes.data() + block * 7168, expectedSizes[block]), 0);
+        cache.UnlockCacheBlock(block);
+    }
+}
+
+TEST(FileCacherRead, EvictsTheLeastRecentlyLockedBlockAndReadsItAgainLater)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes(3 * 64, 0);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i / 64 + 1); // block b holds b + 1
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 64, 2);
+
+    // lock 0, unlock 0, lock 1, unlock 1: two blocks kept
+    EXPECT_EQ(FirstByteOfBlock(cache, 0), 1);
+    EXPECT_EQ(FirstByteOfBlock(cache, 1), 2);
+    EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
+    // Locking 2 evicts block 0, the least recently locked.
+    EXPECT_EQ(FirstByteOfBlock(cache, 2), 3);
+    EXPECT_FALSE(cache.IsBlockCached(0));
+    EXPECT_TRUE(cache.IsBlockCached(1));
+    // Locking 0 again evicts block 1 and reads block 0 anew.
+    EXPECT_EQ(FirstByteOfBlock(cache, 0), 1);
+    EXPECT_FALSE(cache.IsBlockCached(1));
+    EXPECT_TRUE(cache.IsBlockCached(2));
+    // Using block 2 again makes block 0 the older one.
+    EXPECT_EQ(FirstByteOfBlock(cache, 2), 3);
+    EXPECT_EQ(FirstByteOfBlock(cache, 1), 2);
+    EXPECT_FALSE(cache.IsBlockCached(0));
+    EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
+}
+
+TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
+{
+    TempFolder folder;
+    WriteFile(folder.File("a"), PatternBytes(300));
+    FileCacherRead cache(folder.File("a").c_str(), 100, 2);
+    uint8_t* first;
+    uint8_t* end;
+    cache.LockCacheBlock(0, &first, &end);
+    cache.LockCacheBlock(1, &first, &end);
+    cache.LockCacheBlock(2, &first, &end);
+    EXPECT_EQ(cache.GetCachedBlockCount(), 3u);
+    cache.UnlockCacheBlock(0);
+    EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
+    EXPECT_FALSE(cache.IsBlockCached(0));
+    cache.UnlockCacheBlock(1);
+    cache.UnlockCacheBlock(2);
+    EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
+
+    // A block locked twice stays until both locks are gone.
+    cache.LockCacheBlock(1, &first, &end);
+    cache.LockCacheBlock(1, &first, &end);
+    cache.UnlockCacheBlock(1);
+    cache.LockCacheBlock(0, &first, &end);
+    cache.UnlockCacheBlock(0);
+    EXPECT_TRUE(cache.IsBlockCached(1));
+    EXPECT_FALSE(cache.IsBlockCached(2));
+    cache.UnlockCacheBlock(1);
+}
+
+TEST(FileCacherRead, MissingFileIsReportedAndReadsAsEmpty)
+{
+    TempFolder folder;
+    CapturedLog log;
+    std::string path = folder.File("missing");
+    FileCacherRead cache(path.c_str(), 64, 2);
+    EXPECT_EQ(cache.GetFileLength(), 0u);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Could not open file " + path + " for read"});
+    log.Clear();
+    EXPECT_EQ(cache.GetAddressOfMemory(), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{
+                                  "GetAddressOfMemory called on CacheReaderBase which does not support it"});
+}
+
+TEST(FileCacherRead, ShortReadsGiveZerosAndAreNotKept)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = PatternBytes(256);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 128, 2);
+    WriteFile(folder.File("a"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 140));
+
+    CapturedLog log;
+    uint8_t* first;
+    uint8_t* end;
+    cache.LockCacheBlock(1, &first, &end);
+    ASSERT_EQ(end - first, 128);
+    EXPECT_EQ(std::memcmp(first, bytes.data() + 128, 12), 0);
+    EXPECT_EQ(std::vector<uint8_t>(first + 12, end), std::vector<uint8_t>(116, 0));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Could not read 128 bytes at position 128 of file " +
+                                                       folder.File("a")});
+    cache.UnlockCacheBlock(1);
+    EXPECT_FALSE(cache.IsBlockCached(1));
+
+    // Once the file is whole again the block reads completely.
+    WriteFile(folder.File("a"), bytes);
+    cache.LockCacheBlock(1, &first, &end);
+    EXPECT_EQ(std::memcmp(first, bytes.data() + 128, 128), 0);
+    cache.UnlockCacheBlock(1);
+    EXPECT_TRUE(cache.IsBlockCached(1));
+}
+
+TEST(FileCacherRead, DirectReadPastTheEndIsReportedAndZeroFilled)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = PatternBytes(100);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 64, 2);
+    CapturedLog log;
+    std::vector<uint8_t> out(20, 0xEE);
+    cache.DirectRead(out.data(), 90, 20);
+    EXPECT_EQ(std::memcmp(out.data(), bytes.data() + 90, 10), 0);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), std::vector<uint8_t>(10, 0));
+    ASSERT_EQ(log.Count(), 2u);
+    EXPECT_EQ(log.Messages()[0], "m_FileSize - position < size");
+}
+
+TEST(FileCacherRead, BufferedReaderCrossesManyBlocksThroughTheFile)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = PatternBytes(20000);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 7168, 2);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 1000, 18000);
+    std::vector<uint8_t> out(17000);
+    reader.Read(out.data(), 3);
+    reader.Read(out.data() + 3, out.size() - 3);
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes.begin() + 1000, bytes.begin() + 18000));
+    EXPECT_EQ(reader.End(), 18000u);
+    EXPECT_LE(cache.GetCachedBlockCount(), 2u);
+}
+
+TEST(ReadThroughBlocks, CopiesAcrossBlocksAndNothingForZeroBytes)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = PatternBytes(20000);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 7168, 2);
+    std::vector<uint8_t> out(10, 0xEE);
+    ReadThroughBlocks(cache, out.data(), 7165, 10);
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes.begin() + 7165, bytes.begin() + 7175));
+    EXPECT_TRUE(cache.IsBlockCached(0));
+    EXPECT_TRUE(cache.IsBlockCached(1));
+
+    std::vector<uint8_t> untouched(4, 0xEE);
+    ReadThroughBlocks(cache, untouched.data(), 5, 0);
+    EXPECT_EQ(untouched, std::vector<uint8_t>(4, 0xEE));
+}
+
+TEST(MemoryCacherReadBlocks, LastBlockHoldsTheRemainder)
+{
+    std::vector<uint8_t> storage = PatternBytes(3 * 102400);
+    uint8_t* blocks[3] = {storage.data(), storage.data() + 102400, storage.data() + 204800};
+    MemoryCacherReadBlocks cache(blocks, 250000, 102400);
+    uint8_t* first;
+    uint8_t* end;
+    cache.LockCacheBlock(2, &first, &end);
+    EXPECT_EQ(end - first, 45200);
+    cache.UnlockCacheBlock(2);
+    EXPECT_EQ(cache.GetPathName(), "none");
+    EXPECT_EQ(cache.GetAddressOfMemory(), storage.data());
+
+    std::vector<uint8_t> out(1000);
+    cache.DirectRead(out.data(), 102000, 1000);
+    EXPECT_EQ(out, std::vector<uint8_t>(storage.begin() + 102000, storage.begin() + 103000));
+}
+
+TEST(MemoryCacherReadBlocks, ScatteredBlocksReadAsOneStream)
+{
+    // Blocks that do not lie next to each other, as the cloning writer hands them out.
+    std::vector<std::vector<uint8_t>> owned;
+    std::vector<uint8_t> bytes = PatternBytes(1000);
+    std::vector<uint8_t*> blocks;
+    for (size_t i = 0; i < 1000; i += 256)
+    {
+        owned.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(i),
+                           bytes.begin() + static_cast<ptrdiff_t>(std::min<size_t>(i + 256, 1000)));
+        owned.back().resize(256);
+    }
+    for (auto& block : owned)
+        blocks.push_back(block.data());
+    MemoryCacherReadBlocks cache(blocks.data(), 1000, 256);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 1000);
+    std::vector<uint8_t> out(1000);
+    reader.Read(out.data(), 100);
+    reader.Read(out.data() + 100, 900);
+    EXPECT_EQ(out, bytes);
+    EXPECT_EQ(reader.End(), 1000u);
+}
+
+namespace
+{
+struct ImageUser
+{
+    std::string m_Name;
+    std::vector<uint8_t> m_Bytes;
+    std::vector<float> m_Floats;
+    int32_t m_After = 0;
+    ResourceImage* m_Image = nullptr;
+    static const char* GetTypeString() { return "ImageUser"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::IsReading())
+            transfer.RequestResourceImage(m_Image);
+        transfer.Transfer(m_Name, "m_Name");
+        if constexpr (TransferFunction::IsReading())
+            transfer.RequestResourceImage(m_Image);
+        transfer.Transfer(m_Bytes, "m_Bytes");
+        if constexpr (TransferFunction::IsReading())
+            transfer.RequestResourceImage(m_Image);
+        transfer.Transfer(m_Floats, "m_Floats");
+        transfer.Transfer(m_After, "m_After");
+    }
+};
+
+std::vector<uint8_t> Placeholders(std::initializer_list<int32_t> words)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(uint32_t(w) >> (8 * i)));
+    return bytes;
+}
+} // namespace
+
+TEST(ResourceImage, ArraysInTheImageAreCopiedIntoTheFields)
+{
+    TempFolder folder;
+    std::vector<uint8_t> image = {'h', 'e', 'l', 'l', 'o', 1, 2, 3, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40};
+    WriteFile(folder.File("a.resS"), image);
+    ResourceImage loaded(folder.File("a.resS").c_str(), false);
+    ASSERT_TRUE(loaded.IsLoaded());
+    EXPECT_EQ(loaded.GetSize(), 16u);
+
+    // (count, offset) pairs: "hello" at 0, 3 bytes at 5, 2 floats at 8; then 77.
+    std::vector<uint8_t> bytes = Placeholders({5, 0, 3, 5, 2, 8, 77});
+    ImageUser user;
+    user.m_Image = &loaded;
+    CapturedLog log;
+    EXPECT_EQ(ReadFromBytes(user, bytes), bytes.size());
+    EXPECT_EQ(user.m_Name, "hello");
+    EXPECT_EQ(user.m_Bytes, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(user.m_Floats, (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(user.m_After, 77);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(ResourceImage, MissingOrShortImagesGiveAnErrorAndNoData)
+{
+    TempFolder folder;
+    WriteFile(folder.File("short.resS"), {1, 2, 3, 4});
+    ResourceImage shortImage(folder.File("short.resS").c_str(), false);
+    CapturedLog log;
+    ResourceImage missing(folder.File("missing.resS").c_str(), false);
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Resource image couldn't be loaded completely"});
+
+    struct Case
+    {
+        ResourceImage* image;
+        std::vector<std::string> messages;
+    };
+    std::string tooShort = "Resource image '" + folder.File("short.resS") +
+                           "' is too short: 5 bytes at offset 0 requested, 4 available.";
+    const Case cases[] = {
+        {nullptr, std::vector<std::string>(3, "Resource image for 'test.bytes' couldn't be loaded!")},
+        {&missing, std::vector<std::string>(3, "Resource image for 'test.bytes' couldn't be loaded!")},
+        {&shortImage,
+         {tooShort,
+          "Resource image '" + folder.File("short.resS") +
+              "' is too short: 3 bytes at offset 5 requested, 4 available.",
+          "Resource image '" + folder.File("short.resS") +
+              "' is too short: 8 bytes at offset 8 requested, 4 available."}},
+    };
+    std::vector<uint8_t> bytes = Placeholders({5, 0, 3, 5, 2, 8, 77});
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        ImageUser user;
+        user.m_Name = "old";
+        user.m_Bytes = {9};
+        user.m_Floats = {9.0f};
+        user.m_Image = c.image;
+        EXPECT_EQ(ReadFromBytes(user, bytes), bytes.size());
+        EXPECT_EQ(user.m_Name, "");
+        EXPECT_TRUE(user.m_Bytes.empty());
+        EXPECT_TRUE(user.m_Floats.empty());
+        EXPECT_EQ(user.m_After, 77);
+        EXPECT_EQ(log.Messages(), c.messages);
+    }
+}
+
+TEST(ResourceImage, DeferredImagesDescribeWhereStreamedDataLies)
+{
+    ResourceImage deferred("Data/level0.resS", true);
+    EXPECT_FALSE(deferred.IsLoaded());
+    std::vector<uint8_t> bytes(8);
+    VectorCacheReader cache(bytes, 8);
+    BufferedCacheReader reader;
+    reader.InitRead(cache, 0, 8);
+    reader.RequestResourceImage(&deferred);
+    StreamedResourceInfo info;
+    ASSERT_TRUE(reader.GetStreamedResourceInfo(4096, 1000, info));
+    EXPECT_EQ(info.offset, 4096u);
+    EXPECT_EQ(info.size, 1000u);
+    EXPECT_EQ(info.path, "Data/level0.resS");
+    reader.End();
+}
