@@ -167,6 +167,11 @@ void RecordBound(void*, Car* bound, int32_t value, const Method*)
 {
     g_Calls.push_back(300 + value + bound->speed);
 }
+void RecordClosed(void*, Car* bound, int32_t value, const Method*)
+{
+    g_Calls.push_back(bound->speed);
+    g_Calls.push_back(value);
+}
 void Throwing(void*, int32_t value, const Method*)
 {
     RaiseFormatException("handler %d failed", value);
@@ -259,6 +264,20 @@ TEST_F(DelegateTest, BoundaryInvocationStopsTheChainAtAnException)
     RuntimeInvoke(invoke, chain, args, &exception);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(exception->klass, ClassOf<FormatException>());
+}
+
+TEST_F(DelegateTest, BoundaryPassesAClosedStaticDelegatesTargetFirst)
+{
+    static const Method closed = MakeRecord(reinterpret_cast<void*>(&RecordClosed), "RecordClosed",
+                                            kMethodStatic, 2, &detail::InvokeThunk<&RecordClosed, true>);
+    Car* car = New<Car>();
+    car->speed = 7;
+    int32_t value = 42;
+    void* args[] = {&value};
+    Object* exception = reinterpret_cast<Object*>(1);
+    DelegateInvokeBoundary(DelegateNew<IntHandler>(car, &closed), args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(g_Calls, (std::vector<int>{7, 42}));
 }
 
 TEST_F(DelegateTest, DelegateWithoutCodeRaisesTheExecutionEngineMessage)

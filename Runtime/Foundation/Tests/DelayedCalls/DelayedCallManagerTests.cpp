@@ -146,6 +146,14 @@ TEST_F(DelayedCallTest, DueTimesOrderTheQueueAndEqualOnesKeepTheirOrder)
     EXPECT_EQ(calls->GetEntryCount(), 0);
 }
 
+TEST_F(DelayedCallTest, ACallDueExactlyNowRunsInThatPass)
+{
+    Queue("due", 3, 0.25f);
+    EXPECT_EQ(Pass(2), Strings{});
+    Frame(0.25);
+    EXPECT_EQ(Pass(2), Strings{"due"});
+}
+
 TEST_F(DelayedCallTest, EntriesQueuedDuringAPassWaitForALaterPass)
 {
     Tag& first = Queue("first", 2, 0.0f);

@@ -82,13 +82,26 @@ TEST(Log, ConvenienceMacrosPassLineAndEmptyFile)
     EXPECT_EQ(entries[3].level, 0);
 }
 
-TEST(Log, LongFormattedMessagesAreCutAt10239)
+TEST(Log, LongFormattedMessagesAreWholeUpTo10239Characters)
 {
-    std::string longText(20000, 'x');
-    ScopedLogCapture capture;
-    ErrorFormat("%s", longText.c_str());
-    ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Texts()[0].find('\n'), 10239u);
+    struct Case
+    {
+        size_t length;
+        size_t logged;
+    } cases[] = {
+        {1023, 1023},   // the longest that fits the 1,024-byte stack buffer with its terminator
+        {1024, 1024},   // the first that is formatted again at full length
+        {20000, 10239}, // cut
+    };
+    for (const Case& c : cases)
+    {
+        std::string text(c.length, 'x');
+        ScopedLogCapture capture;
+        ErrorFormat("%s", text.c_str());
+        ASSERT_EQ(capture.Count(), 1u) << c.length;
+        EXPECT_EQ(capture.Texts()[0].find('\n'), c.logged) << c.length;
+        EXPECT_EQ(capture.Texts()[0].find_first_not_of('x'), c.logged) << c.length;
+    }
 }
 
 namespace

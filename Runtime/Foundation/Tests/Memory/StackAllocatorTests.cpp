@@ -31,6 +31,23 @@ TEST(StackAllocator, FreeingTheTopPopsThroughFreedAllocations)
     EXPECT_FALSE(stack.Contains(a));
 }
 
+TEST(StackAllocator, FreeingTheTopPopsThroughEveryFreedAllocationBelowIt)
+{
+    StackAllocator stack(4096, "TEST");
+    void* a = stack.Allocate(32, 16);
+    void* b = stack.Allocate(32, 16);
+    void* c = stack.Allocate(32, 16);
+    void* d = stack.Allocate(32, 16);
+    stack.Deallocate(b);
+    stack.Deallocate(c);
+    stack.Deallocate(d); // pops d, then the freed c and b: a is the top again
+    EXPECT_EQ(stack.Allocate(32, 16), b);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    stack.Deallocate(b);
+    stack.Deallocate(a);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
 TEST(StackAllocator, FullBlockOverflowsToTempOverflow)
 {
     StackAllocator stack(1024, "TEST");

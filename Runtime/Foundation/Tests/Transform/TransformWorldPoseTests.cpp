@@ -170,6 +170,20 @@ TEST_F(WorldPoseTest, NegativeScalesAndTheSplitScaleMatrix)
     ExpectMatrixNear(worldScale, six, 1e-5f);
 }
 
+TEST_F(WorldPoseTest, ChildTypeBelowACachedScaledParentIncludesTheParentScale)
+{
+    GameObject& parent = MakeObject("P");
+    GameObject& child = MakeObject("C");
+    Attach(parent, child);
+    parent.GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+    Matrix4x4f matrix;
+    EXPECT_EQ(parent.GetTransform().GetLocalToWorldMatrixAndType(matrix), 1);
+    ASSERT_TRUE(parent.GetTransform().IsMatrixCacheValid());
+    // The child has no scale of its own: its type comes from the parent's cached one.
+    EXPECT_EQ(child.GetTransform().GetLocalToWorldMatrixAndType(matrix), 1);
+    EXPECT_EQ(child.GetTransform().GetLocalToWorldMatrixAndType(matrix), 1); // and from its own cache
+}
+
 TEST_F(WorldPoseTest, ToleranceRules)
 {
     GameObject& parent = MakeObject("P");

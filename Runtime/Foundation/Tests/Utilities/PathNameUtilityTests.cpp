@@ -36,15 +36,17 @@ TEST(PathNameUtility, Extensions)
     EXPECT_EQ(AppendPathNameExtension("dir/file", "txt"), "dir/file.txt");
     EXPECT_EQ(AppendPathNameExtension("dir/file", ""), "dir/file");
 
+    // Only a dot after the last slash starts an extension.
     const OneInOneOut getCases[] = {
-        {"a.b/c", ""}, {"c.tar.gz", "gz"}, {"dir/file.txt", "txt"},
-        {"noext", ""}, {"file.", ""},      {".hidden", "hidden"},
+        {"a.b/c", ""}, {"a/b.c/d", ""}, {"c.tar.gz", "gz"},    {"dir/file.txt", "txt"},
+        {"noext", ""}, {"file.", ""},   {".hidden", "hidden"},
     };
     for (const OneInOneOut& c : getCases)
         EXPECT_EQ(GetPathNameExtension(c.in), c.expected) << c.in;
 
     const OneInOneOut deleteCases[] = {
         {"dir.old/file", "dir.old/file"},
+        {"a/b.c/d", "a/b.c/d"},
         {"dir/file.txt", "dir/file"},
         {"c.tar.gz", "c.tar"},
         {"plain", "plain"},

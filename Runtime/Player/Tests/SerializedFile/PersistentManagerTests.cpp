@@ -58,6 +58,18 @@ TEST(PersistentIDTableTest, ReservedBlockMapsPathIDsByArithmetic)
     EXPECT_EQ(key, (FileObjectKey{3, 6}));
 }
 
+TEST(PersistentIDTableTest, HighestPathIDOfABlockMapsToItsLastID)
+{
+    PersistentIDTable table;
+    table.RaiseFloor();
+    ASSERT_TRUE(table.ReserveBlock(3, 5));
+    EXPECT_EQ(table.Acquire({3, 5}), 10012);
+    FileObjectKey key;
+    ASSERT_TRUE(table.Find(10012, key));
+    EXPECT_EQ(key, (FileObjectKey{3, 5}));
+    EXPECT_EQ(table.GetHighestID(), 10012); // nothing was issued from the counter
+}
+
 TEST(PersistentIDTableTest, BlocksPastTheIDRangeAreRefused)
 {
     PersistentIDTable table;
