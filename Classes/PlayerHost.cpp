@@ -145,27 +145,24 @@ int RunPlayerHost(const PlayerHostOptions& options, PlayerHostReport* report)
     PlayerHostReport local;
     PlayerHostReport& out = report != nullptr ? *report : local;
     out = PlayerHostReport();
-
-    // Every reading of time in the run comes from this clock, from start-up on.
+    // Every reading of time in the run comes from this clock.
     ManualMonotonicClock clock;
-    if (!InitializeStaticRuntime())
-    {
-        CleanupStaticRuntime();
-        return 1;
-    }
-    int status = RunEngine(options, out, clock);
-    CleanupStaticRuntime();
-    return status;
+    return RunEngine(options, out, clock);
 }
 
 int PlayerHostMain(int argc, const char* const* argv)
 {
-    PlayerHostOptions options;
-    std::string error;
-    if (!ParsePlayerHostArguments(argc, argv, options, error))
+    int status = 1;
+    if (InitializeStaticRuntime())
     {
-        PrintfConsole("%s\n%s\n", error.c_str(), kPlayerHostUsage);
-        return 1;
+        // Everything the run allocates is gone before the static clean-up takes the allocators away.
+        PlayerHostOptions options;
+        std::string error;
+        if (ParsePlayerHostArguments(argc, argv, options, error))
+            status = RunPlayerHost(options, nullptr);
+        else
+            PrintfConsole("%s\n%s\n", error.c_str(), kPlayerHostUsage);
     }
-    return RunPlayerHost(options, nullptr);
+    CleanupStaticRuntime();
+    return status;
 }

@@ -31,8 +31,10 @@ extern const char* const kPlayerHostUsage;
 bool ParsePlayerHostArguments(int argc, const char* const* argv, PlayerHostOptions& options,
                               std::string& error);
 
-// The whole life of the engine: 0 after a clean run, 1 when start-up failed (its lines printed).
+// The engine's life from start-up to PlayerCleanup, on a manual clock advanced 1/60 s per frame: 0 after
+// a clean run, 1 when start-up failed (its lines printed). The static run time must be up.
 int RunPlayerHost(const PlayerHostOptions& options, PlayerHostReport* report = nullptr);
 
-// Parses, prints the usage on bad arguments (status 1), else runs.
+// The program: the static run time around parsing and the run; bad arguments print the reason and the
+// usage (status 1).
 int PlayerHostMain(int argc, const char* const* argv);

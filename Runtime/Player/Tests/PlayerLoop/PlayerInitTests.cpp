@@ -21,26 +21,14 @@
 #include "Runtime/Player/RegisterPlayerClasses.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Tests/PlayerLoop/BundleTestSupport.h"
 #include "Runtime/Player/Tests/PlayerLoop/PlayerLoopTestSupport.h"
 #include "Runtime/Player/Time/TimeManager.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace playerlooptest;
 
 namespace
 {
-// The rendering pipeline's GraphicsSettings is one of the preloaded managers; its class is not in this
-// library, so the tests hand in a stand-in under its ID.
-class GraphicsSettingsStandIn : public GlobalGameManager
-{
-public:
-    using Super = GlobalGameManager;
-    static constexpr int kClassID = ClassID::GraphicsSettings;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass() { RegisterObjectClass<GraphicsSettingsStandIn>(); }
-    GraphicsSettingsStandIn(MemoryLabel label, ObjectCreateMode mode) : GlobalGameManager(label, mode) {}
-};
-
 // A scene component that answers the application messages.
 class LifeCycleReceiver : public Component
 {
@@ -99,7 +87,7 @@ public:
 
 void RegisterLifeCycleTestClasses()
 {
-    RegisterClassCallbacksOf<GraphicsSettingsStandIn>();
+    bundletest::RegisterGraphicsSettingsStandIn();
     RegisterClassCallbacks(LifeCycleReceiver::kClassID, &LifeCycleReceiver::RegisterClass,
                            &LifeCycleReceiver::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacksOf<LifeCycleAsset>();
@@ -111,11 +99,7 @@ void CountGraphicsInitialized()
     ++s_GraphicsInitializedCalls;
 }
 
-struct BundleContents
-{
-    bool buildSettings = true;
-    const char* version = "4.7.2f1";
-};
+using bundletest::BundleContents;
 
 class PlayerLifeCycleTest : public ::testing::Test
 {
@@ -143,38 +127,9 @@ protected:
         GetPlayerState().pauseState = 0;
     }
 
-    // Writes <folder>/Data/mainData with the five preloaded managers, using a registry of its own that is
-    // gone again before the engine starts.
     void WriteBundle(const BundleContents& contents = BundleContents())
     {
-        RegisterAllClasses();
-        RegisterPlayerClasses();
-        RegisterLifeCycleTestClasses();
-        RunClassRegisterCallbacks();
-        std::vector<int> classes = {ClassID::PlayerSettings, ClassID::InputManager, ClassID::GraphicsSettings,
-                                    ClassID::QualitySettings};
-        if (contents.buildSettings)
-            classes.push_back(ClassID::BuildSettings);
-        SerializedFileWriter writer;
-        std::vector<Object*> made;
-        int pathID = 1;
-        for (int classID : classes)
-        {
-            Object* manager = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-            manager->Reset();
-            if (classID == ClassID::BuildSettings)
-                static_cast<BuildSettings*>(manager)->SetVersion(contents.version);
-            writer.AddObject(pathID++, *manager);
-            made.push_back(manager);
-        }
-        ASSERT_TRUE(CreateDirectoryRecursive((folder / "Data").c_str()));
-        ASSERT_TRUE(writer.WriteToFile((folder / "Data/mainData").c_str()));
-        for (Object* object : made)
-            DestroySingleObject(object);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        InitializeObjectRegistry();
-        ResetComponentRequirementTable();
+        bundletest::WriteTestBundle(DataFolder(), &RegisterLifeCycleTestClasses, contents);
     }
 
     std::string DataFolder() const { return folder / "Data"; }
