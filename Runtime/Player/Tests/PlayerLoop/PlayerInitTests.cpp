@@ -24,6 +24,7 @@
 #include "Runtime/Player/Tests/PlayerLoop/BundleTestSupport.h"
 #include "Runtime/Player/Tests/PlayerLoop/PlayerLoopTestSupport.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Player/Web/WWWBackend.h"
 
 using namespace playerlooptest;
 
@@ -253,6 +254,7 @@ TEST_F(PlayerLifeCycleTest, PauseIsSentOncePerChange)
 {
     StartPlayer();
     MakeReceiver("A");
+    MakeReceiver("Inactive").Deactivate();
     SetPlayerPause(2);
     SetPlayerPause(2);
     EXPECT_EQ(GetPlayerPause(), 2);
@@ -373,6 +375,37 @@ TEST_F(PlayerLifeCycleTest, CleanupDestroysSceneThenAssetsThenManagers)
     EXPECT_EQ(Object::GetRegisteredObjectCount(), 0);
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         EXPECT_EQ(GetManagerPtrFromContext(slot), nullptr) << slot;
+}
+
+class ReportingShell : public FakeShell
+{
+public:
+    WWW* StartHardwareStatisticsReport() override
+    {
+        Record("shell.StartHardwareStatisticsReport");
+        return request;
+    }
+    WWW* request = nullptr;
+};
+
+TEST_F(PlayerLifeCycleTest, TheStatisticsRequestIsReleasedOnceAtShutdown)
+{
+    WWW* request =
+        FakeWWW::Create("http://127.0.0.1/HWStats.cgi", nullptr, -1, WWW::HeaderMap(), false, 0, 0);
+    request->Retain();
+    ReportingShell shell;
+    shell.request = request;
+    SetShellServices(&shell);
+    StartPlayer();
+    EXPECT_EQ(GetPlayerState().hardwareStatisticsRequest, request);
+    PlayerCleanup();
+    EXPECT_EQ(request->GetReferenceCount(), 1);
+    EXPECT_EQ(GetPlayerState().hardwareStatisticsRequest, nullptr);
+    // A second shutdown finds no request left to release.
+    PlayerCleanup();
+    EXPECT_EQ(request->GetReferenceCount(), 1);
+    request->Release();
+    SetShellServices(&fakes->shell);
 }
 
 TEST_F(PlayerLifeCycleTest, TargetFrameRateIsHandedToTheShell)
