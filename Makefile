@@ -1,9 +1,11 @@
 # The two entry points of the README.
 #   make test   installs dependencies, configures, builds and runs every test
 #   make bench  builds the benchmarks (Release) without running them
+#   make run BUNDLE=DIR [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData)
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
+FRAMES ?= 600
 
 # ccache shares objects between clones of this tree on the same machine.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -13,7 +15,7 @@ export CCACHE_MAXSIZE ?= 10G
 export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build test bench clean
+.PHONY: deps configure build test bench run clean
 
 deps:
 	./scripts/install-deps.sh
@@ -30,6 +32,10 @@ test: build
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+run: build
+	@test -n "$(BUNDLE)" || { echo "usage: make run BUNDLE=DIR [FRAMES=N]"; exit 1; }
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUNDLE)" --frames $(FRAMES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)

@@ -26,10 +26,23 @@ class ITerrainManager
 public:
     virtual ~ITerrainManager() = default;
 };
+// The audio module as the player loop and the player's life cycle call it; every operation does nothing
+// until the audio module overrides it.
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
+
+    // Pauses (true) or resumes (false) all playing sound.
+    virtual void SetPause(bool /*pause*/) {}
+    // Once per fixed step, before the fixed-update behaviours.
+    virtual void FixedUpdate() {}
+    // Once per frame, after the late-update behaviours.
+    virtual void Update() {}
+    // Video textures: stopped at quit, updated every rendered frame, paused with the player.
+    virtual void StopVideoTextures() {}
+    virtual void UpdateVideoTextures() {}
+    virtual void PauseVideoTextures() {}
 };
 class IAnimation
 {

@@ -419,6 +419,13 @@ CachingManager& GetCachingManager()
     return *g_Manager;
 }
 
+void JoinAssetBundleCacheWorker()
+{
+    Mutex::AutoLock lock(ManagerMutex());
+    if (g_Manager != nullptr && g_Manager->m_Cache != nullptr)
+        g_Manager->m_Cache->m_ScanThread.WaitForExit(false);
+}
+
 void DestroyCachingManager()
 {
     Mutex::AutoLock lock(ManagerMutex());

@@ -62,6 +62,7 @@ public:
 
 private:
     friend class CachingManager;
+    friend void JoinAssetBundleCacheWorker();
     static void* ScanThread(void* userData);
     void Scan();
 
@@ -85,11 +86,14 @@ public:
     Cache& GetCurrentCache() { return *m_Cache; }
 
 private:
+    friend void JoinAssetBundleCacheWorker();
     Cache* m_Cache = nullptr;
 };
 
 // Created and initialised on first use.
 CachingManager& GetCachingManager();
+// Waits for the current cache's index scan to end; nothing when no manager was made (shutdown).
+void JoinAssetBundleCacheWorker();
 // Destroys the manager (engine shutdown; tests start afresh with it).
 void DestroyCachingManager();
 

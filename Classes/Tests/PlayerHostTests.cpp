@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Classes/PlayerHost.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/PlayerLoop/PlayerInit.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop/PlayerState.h"
+#include "Runtime/Player/Tests/PlayerLoop/BundleTestSupport.h"
+
+namespace
+{
+struct ArgumentCase
+{
+    std::vector<const char*> arguments;
+    const char* error; // null: accepted
+};
+
+TEST(PlayerHostArguments, EachArgumentIsChecked)
+{
+    const ArgumentCase cases[] = {
+        {{"--bundle", "/b", "--frames", "3"}, nullptr},
+        {{"--frames", "0", "--bundle", "/b", "--preferences", "/p"}, nullptr},
+        {{"--frames", "3"}, "--bundle is missing"},
+        {{"--bundle", "/b"}, "--frames is missing"},
+        {{"--bundle"}, "--bundle needs a folder"},
+        {{"--bundle", "", "--frames", "1"}, "--bundle needs a folder"},
+        {{"--bundle", "/b", "--frames", "-1"}, "--frames needs a whole number from 0 to 2147483647"},
+        {{"--bundle", "/b", "--frames", "3x"}, "--frames needs a whole number from 0 to 2147483647"},
+        {{"--bundle", "/b", "--frames", "2147483648"}, "--frames needs a whole number from 0 to 2147483647"},
+        {{"--bundle", "/b", "--frames"}, "--frames needs a whole number from 0 to 2147483647"},
+        {{"--bundle", "/b", "--frames", "1", "--fast"}, "unknown argument --fast"},
+    };
+    for (const ArgumentCase& c : cases)
+    {
+        std::vector<const char*> argv = {"kavra-player"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        PlayerHostOptions options;
+        std::string error;
+        bool accepted = ParsePlayerHostArguments(int(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(accepted, c.error == nullptr) << error;
+        if (c.error != nullptr)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_EQ(options.bundle, "/b");
+    }
+}
+
+// Runs the program with the arguments (temporary paths and numbers only); its output and exit status.
+struct ProgramRun
+{
+    std::string output;
+    int status = -1;
+};
+
+ProgramRun RunProgram(const std::string& arguments)
+{
+    ProgramRun run;
+    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, read);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(PlayerHostProgram, BadArgumentsPrintTheUsage)
+{
+    ProgramRun run = RunProgram("--bundle");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string("--bundle needs a folder\n") + kPlayerHostUsage + "\n");
+}
+
+TEST(PlayerHostProgram, WithoutMainDataItExitsWithStatusOne)
+{
+    TemporaryFolder folder;
+    ProgramRun run = RunProgram("--bundle " + folder.Path() + " --frames 3 --preferences " + folder.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "No mainData file was found, quitting player!\n   engine intialization failed\n");
+}
+
+void RegisterHostTestClasses()
+{
+    bundletest::RegisterGraphicsSettingsStandIn();
+}
+
+int s_FramesUntilQuit = -1;
+void QuitWhenCountedDown()
+{
+    if (s_FramesUntilQuit > 0 && --s_FramesUntilQuit == 0)
+        GetInputManager().SetShouldQuit(true);
+}
+
+// The whole host in this process: the bundle's GraphicsSettings comes from the stand-in handed in as a
+// start-up class list.
+class PlayerHostRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        objectmodeltest::StartObjectModel();
+        ResetComponentRequirementTable();
+        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClasses);
+        objectmodeltest::StopObjectModel();
+        AddStartupClassList(&RegisterHostTestClasses);
+        options.bundle = folder / "Bundle";
+        options.preferencesFolder = folder.Path();
+    }
+    void TearDown() override
+    {
+        GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = nullptr;
+        s_FramesUntilQuit = -1;
+        // The shutdown leaves the player paused; the next run in this process starts running.
+        GetPlayerState().pauseState = 0;
+    }
+
+    TemporaryFolder folder;
+    PlayerHostOptions options;
+};
+
+TEST_F(PlayerHostRunTest, BundleRunsItsFramesAndExitsCleanly)
+{
+    options.frames = 5;
+    uint32_t frameCounter = GetPlayerFrameCounter();
+    PlayerHostReport report;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunPlayerHost(options, &report), 0) << log.All();
+    EXPECT_EQ(report.framesRun, 5);
+    EXPECT_EQ(report.framesPresented, 5);
+    EXPECT_FALSE(report.quitRequested);
+    EXPECT_EQ(GetPlayerFrameCounter(), frameCounter + 5);
+    EXPECT_NE(log.All().find("Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n"), std::string::npos);
+}
+
+TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
+{
+    options.frames = 10;
+    s_FramesUntilQuit = 3;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &QuitWhenCountedDown;
+    PlayerHostReport report;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunPlayerHost(options, &report), 0) << log.All();
+    EXPECT_EQ(report.framesRun, 3);
+    EXPECT_EQ(report.framesPresented, 3);
+    EXPECT_TRUE(report.quitRequested);
+}
+} // namespace
