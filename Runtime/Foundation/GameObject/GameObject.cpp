@@ -160,15 +160,19 @@ void GameObject::SetHideFlags(int flags)
             component->SetHideFlags(flags);
 }
 
+bool GameObject::IsValidLayer(uint32_t layer)
+{
+    if (layer < uint32_t(kLayerCount))
+        return true;
+    LogEngineMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0,
+                     "", 915, kLogError, 0);
+    return false;
+}
+
 void GameObject::SetLayer(int layer)
 {
-    if (uint32_t(layer) >= uint32_t(kLayerCount))
-    {
-        LogEngineMessage(
-            "A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, "", 915,
-            kLogError, 0);
+    if (!IsValidLayer(uint32_t(layer)))
         return;
-    }
     m_Layer = uint32_t(layer);
     SendMessage(EngineMessages::kLayersChanged);
 }
@@ -191,27 +195,60 @@ int GameObject::GetComponentIndex(const Component* component) const
     return -1;
 }
 
+Component* GameObject::ResolveRecord(size_t index) const
+{
+    ComponentPair& record = m_Component[index];
+    Component* component = record.component.Get();
+    if (component == nullptr)
+        return nullptr;
+    int classID = component->GetCachedClassID();
+    if (record.classID != classID)
+    {
+        LogEngineMessage(FormatString("Component %s is listed as %s on its game object. Fixing!",
+                                      Object::ClassIDToString(classID).c_str(),
+                                      Object::ClassIDToString(record.classID).c_str()),
+                         0, "", __LINE__, kLogError, GetInstanceID());
+        record.classID = classID;
+    }
+    return component;
+}
+
 Transform* GameObject::GetTransformPtr() const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (IsTransformClass(m_Component[i].classID))
-            return static_cast<Transform*>(m_Component[i].component.Get());
+    {
+        if (!IsTransformClass(m_Component[i].classID))
+            continue;
+        Component* component = ResolveRecord(i);
+        if (component != nullptr && component->IsDerivedFrom(ClassID::Transform))
+            return static_cast<Transform*>(component);
+    }
     return nullptr;
 }
 
 Component* GameObject::FindComponentExactClass(int classID) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (m_Component[i].classID == classID)
-            return m_Component[i].component.Get();
+    {
+        if (m_Component[i].classID != classID)
+            continue;
+        Component* component = ResolveRecord(i);
+        if (component != nullptr && m_Component[i].classID == classID)
+            return component;
+    }
     return nullptr;
 }
 
 Component* GameObject::FindComponentDerivedFrom(int classID) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
-            return m_Component[i].component.Get();
+    {
+        if (!Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            continue;
+        Component* component = ResolveRecord(i);
+        if (component != nullptr && component->IsDerivedFrom(classID))
+            return component;
+    }
     return nullptr;
 }
 
@@ -232,7 +269,7 @@ Component* GameObject::FindConflictingComponent(int classID) const
     for (size_t i = 0; i < m_Component.size(); ++i)
         for (int conflicting : conflicts)
             if (Object::IsDerivedFromClassID(m_Component[i].classID, conflicting))
-                return m_Component[i].component.Get();
+                return ResolveRecord(i);
     return nullptr;
 }
 
@@ -459,6 +496,9 @@ void GameObject::UpdateActiveListMembership()
 void GameObject::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // Read from a file: the component list is outside input, and is checked before anything relies on it.
+    if ((awakeMode & 1) != 0)
+        CheckConsistency();
     RefreshSupportedMessages();
     UpdateActiveListMembership();
 }
@@ -473,11 +513,12 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int classID = m_Component[i].classID;
-        if (!table->HasMessageCallback(classID, message.messageID))
+        if (!table->HasMessageCallback(m_Component[i].classID, message.messageID))
             continue;
-        Component* component = m_Component[i].component.Get();
-        if (component != nullptr)
+        // The handler casts to the record's class: ask again with the class the resolve confirmed.
+        Component* component = ResolveRecord(i);
+        int classID = m_Component[i].classID;
+        if (component != nullptr && table->HasMessageCallback(classID, message.messageID))
             table->HandleMessage(component, classID, message.messageID, data);
     }
 }
@@ -509,11 +550,12 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
         return false;
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int classID = m_Component[i].classID;
-        if (!table->HasMessageCallback(classID, message.messageID))
+        if (!table->HasMessageCallback(m_Component[i].classID, message.messageID))
             continue;
-        Component* component = m_Component[i].component.Get();
-        if (component != nullptr && table->WillHandleMessage(component, classID, message.messageID))
+        Component* component = ResolveRecord(i);
+        int classID = m_Component[i].classID;
+        if (component != nullptr && table->HasMessageCallback(classID, message.messageID) &&
+            table->WillHandleMessage(component, classID, message.messageID))
             return true;
     }
     return false;
@@ -608,11 +650,11 @@ void GameObject::CheckConsistency()
     }
 
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component.Get();
+        ResolveRecord(i);
 
     for (size_t i = 0; i < m_Component.size();)
     {
-        Component* component = m_Component[i].component.Get();
+        Component* component = ResolveRecord(i);
         if (component == nullptr)
         {
             LogEngineMessage(EngineString("Failed to load component (") +
@@ -657,12 +699,13 @@ void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
             ++i;
             continue;
         }
-        Transform* found = static_cast<Transform*>(m_Component[i].component.Get());
-        if (found == nullptr)
+        Component* component = ResolveRecord(i);
+        if (component == nullptr || !component->IsDerivedFrom(ClassID::Transform))
         {
             ++i;
             continue;
         }
+        Transform* found = static_cast<Transform*>(component);
         if (kept == nullptr)
         {
             kept = found;
@@ -751,7 +794,19 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
         transfer.Transfer(m_Component, "m_Component", kGameObjectLinkMetaFlags);
     if constexpr (!TransferFunction::IsRemappingReferences())
     {
-        transfer.Transfer(m_Layer, "m_Layer");
+        if constexpr (TransferFunction::IsReading())
+        {
+            // The layer mask shifts by the layer: a stored layer outside 0-31 is refused like SetLayer
+            // refuses it, and the layer stays what it was.
+            uint32_t layer = m_Layer;
+            transfer.Transfer(layer, "m_Layer");
+            if (IsValidLayer(layer))
+                m_Layer = layer;
+        }
+        else
+        {
+            transfer.Transfer(m_Layer, "m_Layer");
+        }
         TempString name(m_Name.c_str());
         transfer.Transfer(name, "m_Name");
         if constexpr (TransferFunction::IsReading())

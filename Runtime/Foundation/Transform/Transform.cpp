@@ -109,6 +109,11 @@ void Transform::Reset()
 void Transform::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // Stored links are outside input: the father chain and, after a read, the child list are made
+    // consistent before anything walks the hierarchy.
+    BreakParentCycle();
+    if ((awakeMode & kAwakeLinksFromStoredForm) != 0)
+        RepairHierarchyLinks();
     InvalidateCachedMatrices();
     if ((awakeMode & 1) == 0)
     {
@@ -454,6 +459,46 @@ void Transform::CheckConsistency()
             *component = 0.0f;
     m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
 
+    BreakParentCycle();
+    RepairHierarchyLinks();
+}
+
+bool Transform::BreakParentCycle()
+{
+    // Floyd's walk: the fast walker moves two fathers per step, so a chain that ends is left after twice
+    // its length and a cycle is found within twice its length plus the path into it.
+    Transform* slow = this;
+    Transform* fast = this;
+    for (;;)
+    {
+        fast = fast->GetParent();
+        if (fast == nullptr)
+            return false;
+        fast = fast->GetParent();
+        if (fast == nullptr)
+            return false;
+        slow = slow->GetParent();
+        if (slow == fast)
+            break;
+    }
+    // slow lies on the cycle; it is cut at this transform when this one is on it.
+    Transform* cut = slow;
+    for (Transform* walk = slow->GetParent(); walk != slow; walk = walk->GetParent())
+    {
+        if (walk == this)
+        {
+            cut = this;
+            break;
+        }
+    }
+    LogEngineMessage("CheckConsistency: Transform is its own ancestor; it becomes a root", 0, "", __LINE__,
+                     kLogError, cut->GetInstanceID());
+    cut->RemoveFromParent();
+    return true;
+}
+
+void Transform::RepairHierarchyLinks()
+{
     Transform* parent = GetParent();
     if (parent != nullptr && parent->FindChild(*this) < 0)
         parent->m_Children.push_back(LazyPtr<Transform>(this));

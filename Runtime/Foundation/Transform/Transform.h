@@ -59,6 +59,12 @@ class Transform : public Component
     void OnAfterLoad(int awakeMode) override;
     // Repairs non-finite or zero poses and the parent/child links after loading.
     void CheckConsistency() override;
+    // A father chain that leads back to itself is cut (with a message): this transform becomes a root
+    // when it is on the cycle, otherwise the first member of the cycle found. True when one was cut.
+    bool BreakParentCycle();
+    // The father lists this transform; every child entry resolves, names this transform as its father and
+    // appears once. Entries that do not are erased with a message.
+    void RepairHierarchyLinks();
     // Identity pose; notifies with 0x0B when attached to a game object.
     void Reset() override;
     // 8 (OnTransformChanged) when a component of the game object handles that message.
