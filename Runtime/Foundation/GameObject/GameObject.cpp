@@ -156,7 +156,7 @@ void GameObject::SetHideFlags(int flags)
 {
     Super::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             component->SetHideFlags(flags);
 }
 
@@ -190,17 +190,23 @@ void GameObject::SetTag(uint16_t tag)
 int GameObject::GetComponentIndex(const Component* component) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (m_Component[i].component.Get() == component)
+        if (ResolveRecord(i) == component)
             return int(i);
     return -1;
 }
 
 Component* GameObject::ResolveRecord(size_t index) const
 {
+    const LazyPtr<Component>& entry = m_Component[index].component;
+    uintptr_t word = entry.GetRawWord();
+    Component* component = entry.IsResolved() ? entry.Get() : LazyPtr<Component>(entry).Get();
+    // Resolving may load objects whose after-load checks grow or shrink this list: the record is looked
+    // up again, and only corrected while it still holds this reference.
+    if (component == nullptr || index >= m_Component.size() ||
+        m_Component[index].component.GetRawWord() != word)
+        return component;
     ComponentPair& record = m_Component[index];
-    Component* component = record.component.Get();
-    if (component == nullptr)
-        return nullptr;
+    record.component.Get();
     int classID = component->GetCachedClassID();
     if (record.classID != classID)
     {
@@ -297,7 +303,7 @@ void GameObject::RemoveComponentRecord(int index)
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    Component* component = m_Component[size_t(index)].component.Get();
+    Component* component = ResolveRecord(size_t(index));
     RemoveComponentRecord(index);
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -424,7 +430,7 @@ void GameObject::ActivateAwakeRecursively(int operation, ActivationQueue& queue)
     {
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
-            Component* component = m_Component[i].component.Get();
+            Component* component = ResolveRecord(i);
             if (component == nullptr)
                 continue;
             if (state)
@@ -449,7 +455,7 @@ void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = true;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             component->OnWillDestroyComponent();
 }
 
@@ -464,7 +470,7 @@ void GameObject::RefreshSupportedMessages()
         return;
     uint32_t mask = 0;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             mask |= uint32_t(component->GetSupportedMessagesMask());
     m_SupportedMessages = mask;
     if (mask != previous)
@@ -474,7 +480,7 @@ void GameObject::RefreshSupportedMessages()
 void GameObject::ComponentMaskChanged()
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             component->OnSupportedMessagesChanged(int(m_SupportedMessages));
 }
 

@@ -168,10 +168,24 @@ void Transform::TakeLocalStateOf(const Transform& dropped)
 // Children list
 // -------------------------------------------------------------------------------------------------------
 
+Transform* Transform::ResolveChild(size_t index) const
+{
+    const LazyPtr<Transform>& entry = m_Children[index];
+    if (entry.IsResolved())
+        return entry.Get();
+    // Resolving may load objects whose after-load checks grow or shrink this list: resolve a copy, and
+    // write the address back (a registry look-up that loads nothing) only while the entry is still there.
+    uintptr_t word = entry.GetRawWord();
+    Transform* child = LazyPtr<Transform>(entry).Get();
+    if (child != nullptr && index < m_Children.size() && m_Children[index].GetRawWord() == word)
+        m_Children[index].Get();
+    return child;
+}
+
 int Transform::FindChild(const Transform& child) const
 {
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (m_Children[i].Get() == &child)
+        if (ResolveChild(i) == &child)
             return int(i);
     return -1;
 }
@@ -294,7 +308,7 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->SendMessageToHierarchy(message, data);
 }
 
@@ -331,7 +345,7 @@ Transform* Transform::FindChildByPathImpl(const char* path)
 
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
-        Transform* child = m_Children[i].Get();
+        Transform* child = ResolveChild(i);
         if (child == nullptr)
             continue;
         const char* name = child->GetName();
@@ -419,7 +433,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     }
 
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->SendTransformChanged(childMask);
 }
 
@@ -428,7 +442,7 @@ void Transform::InvalidateCachedMatrices()
     m_MatrixValid = 0;
     m_HasChanged = 1;
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->InvalidateCachedMatrices();
 }
 
@@ -440,7 +454,7 @@ void Transform::SendPendingChanges()
         return;
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->SendPendingChanges();
 }
 
@@ -505,7 +519,7 @@ void Transform::RepairHierarchyLinks()
 
     for (size_t i = 0; i < m_Children.size();)
     {
-        Transform* child = m_Children[i].Get();
+        Transform* child = ResolveChild(i);
         if (child == nullptr)
         {
             LogEngineMessage("CheckConsistency: Transform child can't be loaded", 0, "", 1821, kLogError,
@@ -523,7 +537,7 @@ void Transform::RepairHierarchyLinks()
         bool removed = false;
         for (size_t j = i + 1; j < m_Children.size();)
         {
-            if (m_Children[j].Get() == child)
+            if (ResolveChild(j) == child)
             {
                 m_Children.erase(m_Children.begin() + j);
                 removed = true;

@@ -82,7 +82,7 @@ class Transform : public Component
     size_t GetChildrenCount() const { return m_Children.size(); }
     // Resolved on use; index must be below GetChildrenCount(). Null when the child cannot be resolved
     // (a reference into a file that is not loaded).
-    Transform* GetChildPtr(size_t index) const { return m_Children[index].Get(); }
+    Transform* GetChildPtr(size_t index) const { return ResolveChild(index); }
     Transform& GetChild(size_t index) const { return *GetChildPtr(index); }
     // Number of ancestors, 0 for a root.
     int GetParentCount() const;
@@ -220,6 +220,7 @@ protected:
     virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
 
 private:
+    Transform* ResolveChild(size_t index) const;
     void SetRotationRaw(const Quaternionf& rotation, bool normalize);
     Transform* FindChildByPathImpl(const char* path);
     static Transform* MatchRootPath(GameObject& gameObject, const char* segment, size_t segmentLength,
