@@ -112,9 +112,13 @@ public:
         return object != nullptr ? object->GetInstanceID() : 0;
     }
     void SetInstanceID(int instanceID) { *this = FromInstanceID(instanceID); }
+    // An ID read from the stored form is always kept tagged: 0 becomes the tagged value 1, which resolves
+    // to null.
+    void SetStoredInstanceID(int instanceID) { m_Word = uintptr_t(intptr_t(instanceID)) | 1u; }
     static const char* GetTypeString() { return pptr_detail::ReferenceTypeString<T>(); }
     bool IsResolved() const { return (m_Word & 1u) == 0; }
-    bool IsNull() const { return m_Word == 0; }
+    // No object: the null address or the tagged ID 0.
+    bool IsNull() const { return (m_Word & ~uintptr_t(1)) == 0; }
     // The raw word (address, or ID with bit 0 set).
     uintptr_t GetRawWord() const { return m_Word; }
 

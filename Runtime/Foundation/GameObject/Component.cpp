@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
 Component::Component(MemoryLabel label, ObjectCreateMode mode) : EditorExtension(label, mode) {}
@@ -14,9 +15,10 @@ GameObject* Component::GetGameObjectPtr() const
     return m_GameObject.Get();
 }
 
-void Component::OnAfterLoad(int /*awakeMode*/)
+void Component::OnAfterLoad(int awakeMode)
 {
-    m_GameObject.Get();
+    if (m_GameObject.Get() != nullptr && (awakeMode & kAwakeLinksFromStoredForm) != 0)
+        Component::CheckConsistency();
 }
 
 void Component::CheckConsistency()
@@ -26,6 +28,17 @@ void Component::CheckConsistency()
         return;
     if (gameObject->GetComponentIndex(this) >= 0)
         return;
+    // A game object keeps one transform, and destroying it only follows the hierarchy of that one.
+    Transform* present = IsDerivedFrom(ClassID::Transform) ? gameObject->GetTransformPtr() : nullptr;
+    if (present != nullptr && present != this)
+    {
+        LogEngineMessage(FormatString("CheckConsistency: GameObject already has a Transform; %s loses its "
+                                      "GameObject reference.",
+                                      GetClassName().c_str()),
+                         0, "", __LINE__, kLogError, gameObject->GetInstanceID());
+        m_GameObject = LazyPtr<GameObject>();
+        return;
+    }
     LogEngineMessage(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
                                   GetClassName().c_str()),
                      0, "", 1345, kLogError, gameObject->GetInstanceID());

@@ -23,6 +23,11 @@ enum DeactivateOperation : int
 // Meta flags of every game-object link in the stored form: hidden, hierarchy reference, no undo.
 constexpr TransferMetaFlags kGameObjectLinkMetaFlags = kMetaHidden | kMetaHierarchyReference | kMetaNoUndo;
 
+// Awake-mode bits under which a component's links come from a stored form: bit 0 (read from a file, on
+// the main or the loading thread) and bit 2 (read from bytes, cloned or made from code). Links read from
+// outside input are made consistent at that point.
+constexpr int kAwakeLinksFromStoredForm = 1 | 4;
+
 class Component : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(Component, EditorExtension)
@@ -30,9 +35,10 @@ class Component : public EditorExtension
     Component(MemoryLabel label, ObjectCreateMode mode);
     ~Component() override;
 
-    // Resolves m_GameObject.
+    // Resolves m_GameObject; under kAwakeLinksFromStoredForm also runs the link check below.
     void OnAfterLoad(int awakeMode) override;
-    // Puts the component back into its game object's list when that list lacks it.
+    // Puts the component back into its game object's list when that list lacks it. A second transform is
+    // not added: it loses its game-object link instead (with a message).
     void CheckConsistency() override;
     // The game object's name, or the class name without a game object.
     const char* GetName() const override;

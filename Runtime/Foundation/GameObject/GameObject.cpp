@@ -156,19 +156,23 @@ void GameObject::SetHideFlags(int flags)
 {
     Super::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             component->SetHideFlags(flags);
+}
+
+bool GameObject::IsValidLayer(uint32_t layer)
+{
+    if (layer < uint32_t(kLayerCount))
+        return true;
+    LogEngineMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0,
+                     "", 915, kLogError, 0);
+    return false;
 }
 
 void GameObject::SetLayer(int layer)
 {
-    if (uint32_t(layer) >= uint32_t(kLayerCount))
-    {
-        LogEngineMessage(
-            "A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, "", 915,
-            kLogError, 0);
+    if (!IsValidLayer(uint32_t(layer)))
         return;
-    }
     m_Layer = uint32_t(layer);
     SendMessage(EngineMessages::kLayersChanged);
 }
@@ -186,32 +190,71 @@ void GameObject::SetTag(uint16_t tag)
 int GameObject::GetComponentIndex(const Component* component) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (m_Component[i].component.Get() == component)
+        if (ResolveRecord(i) == component)
             return int(i);
     return -1;
+}
+
+Component* GameObject::ResolveRecord(size_t index) const
+{
+    const LazyPtr<Component>& entry = m_Component[index].component;
+    uintptr_t word = entry.GetRawWord();
+    Component* component = entry.IsResolved() ? entry.Get() : LazyPtr<Component>(entry).Get();
+    // Resolving may load objects whose after-load checks grow or shrink this list: the record is looked
+    // up again, and only corrected while it still holds this reference.
+    if (component == nullptr || index >= m_Component.size() ||
+        m_Component[index].component.GetRawWord() != word)
+        return component;
+    ComponentPair& record = m_Component[index];
+    record.component.Get();
+    int classID = component->GetCachedClassID();
+    if (record.classID != classID)
+    {
+        LogEngineMessage(FormatString("Component %s is listed as %s on its game object. Fixing!",
+                                      Object::ClassIDToString(classID).c_str(),
+                                      Object::ClassIDToString(record.classID).c_str()),
+                         0, "", __LINE__, kLogError, GetInstanceID());
+        record.classID = classID;
+    }
+    return component;
 }
 
 Transform* GameObject::GetTransformPtr() const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (IsTransformClass(m_Component[i].classID))
-            return static_cast<Transform*>(m_Component[i].component.Get());
+    {
+        if (!IsTransformClass(m_Component[i].classID))
+            continue;
+        Component* component = ResolveRecord(i);
+        if (component != nullptr && component->IsDerivedFrom(ClassID::Transform))
+            return static_cast<Transform*>(component);
+    }
     return nullptr;
 }
 
 Component* GameObject::FindComponentExactClass(int classID) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (m_Component[i].classID == classID)
-            return m_Component[i].component.Get();
+    {
+        if (m_Component[i].classID != classID)
+            continue;
+        Component* component = ResolveRecord(i);
+        if (component != nullptr && m_Component[i].classID == classID)
+            return component;
+    }
     return nullptr;
 }
 
 Component* GameObject::FindComponentDerivedFrom(int classID) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
-            return m_Component[i].component.Get();
+    {
+        if (!Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            continue;
+        Component* component = ResolveRecord(i);
+        if (component != nullptr && component->IsDerivedFrom(classID))
+            return component;
+    }
     return nullptr;
 }
 
@@ -232,7 +275,7 @@ Component* GameObject::FindConflictingComponent(int classID) const
     for (size_t i = 0; i < m_Component.size(); ++i)
         for (int conflicting : conflicts)
             if (Object::IsDerivedFromClassID(m_Component[i].classID, conflicting))
-                return m_Component[i].component.Get();
+                return ResolveRecord(i);
     return nullptr;
 }
 
@@ -260,7 +303,7 @@ void GameObject::RemoveComponentRecord(int index)
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    Component* component = m_Component[size_t(index)].component.Get();
+    Component* component = ResolveRecord(size_t(index));
     RemoveComponentRecord(index);
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -387,7 +430,7 @@ void GameObject::ActivateAwakeRecursively(int operation, ActivationQueue& queue)
     {
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
-            Component* component = m_Component[i].component.Get();
+            Component* component = ResolveRecord(i);
             if (component == nullptr)
                 continue;
             if (state)
@@ -412,7 +455,7 @@ void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = true;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             component->OnWillDestroyComponent();
 }
 
@@ -427,7 +470,7 @@ void GameObject::RefreshSupportedMessages()
         return;
     uint32_t mask = 0;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             mask |= uint32_t(component->GetSupportedMessagesMask());
     m_SupportedMessages = mask;
     if (mask != previous)
@@ -437,7 +480,7 @@ void GameObject::RefreshSupportedMessages()
 void GameObject::ComponentMaskChanged()
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component.Get())
+        if (Component* component = ResolveRecord(i))
             component->OnSupportedMessagesChanged(int(m_SupportedMessages));
 }
 
@@ -459,6 +502,9 @@ void GameObject::UpdateActiveListMembership()
 void GameObject::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // Read from a file: the component list is outside input, and is checked before anything relies on it.
+    if ((awakeMode & 1) != 0)
+        CheckConsistency();
     RefreshSupportedMessages();
     UpdateActiveListMembership();
 }
@@ -473,11 +519,12 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int classID = m_Component[i].classID;
-        if (!table->HasMessageCallback(classID, message.messageID))
+        if (!table->HasMessageCallback(m_Component[i].classID, message.messageID))
             continue;
-        Component* component = m_Component[i].component.Get();
-        if (component != nullptr)
+        // The handler casts to the record's class: ask again with the class the resolve confirmed.
+        Component* component = ResolveRecord(i);
+        int classID = m_Component[i].classID;
+        if (component != nullptr && table->HasMessageCallback(classID, message.messageID))
             table->HandleMessage(component, classID, message.messageID, data);
     }
 }
@@ -509,11 +556,12 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
         return false;
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int classID = m_Component[i].classID;
-        if (!table->HasMessageCallback(classID, message.messageID))
+        if (!table->HasMessageCallback(m_Component[i].classID, message.messageID))
             continue;
-        Component* component = m_Component[i].component.Get();
-        if (component != nullptr && table->WillHandleMessage(component, classID, message.messageID))
+        Component* component = ResolveRecord(i);
+        int classID = m_Component[i].classID;
+        if (component != nullptr && table->HasMessageCallback(classID, message.messageID) &&
+            table->WillHandleMessage(component, classID, message.messageID))
             return true;
     }
     return false;
@@ -608,11 +656,11 @@ void GameObject::CheckConsistency()
     }
 
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component.Get();
+        ResolveRecord(i);
 
     for (size_t i = 0; i < m_Component.size();)
     {
-        Component* component = m_Component[i].component.Get();
+        Component* component = ResolveRecord(i);
         if (component == nullptr)
         {
             LogEngineMessage(EngineString("Failed to load component (") +
@@ -657,12 +705,13 @@ void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
             ++i;
             continue;
         }
-        Transform* found = static_cast<Transform*>(m_Component[i].component.Get());
-        if (found == nullptr)
+        Component* component = ResolveRecord(i);
+        if (component == nullptr || !component->IsDerivedFrom(ClassID::Transform))
         {
             ++i;
             continue;
         }
+        Transform* found = static_cast<Transform*>(component);
         if (kept == nullptr)
         {
             kept = found;
@@ -751,7 +800,19 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
         transfer.Transfer(m_Component, "m_Component", kGameObjectLinkMetaFlags);
     if constexpr (!TransferFunction::IsRemappingReferences())
     {
-        transfer.Transfer(m_Layer, "m_Layer");
+        if constexpr (TransferFunction::IsReading())
+        {
+            // The layer mask shifts by the layer: a stored layer outside 0-31 is refused like SetLayer
+            // refuses it, and the layer stays what it was.
+            uint32_t layer = m_Layer;
+            transfer.Transfer(layer, "m_Layer");
+            if (IsValidLayer(layer))
+                m_Layer = layer;
+        }
+        else
+        {
+            transfer.Transfer(m_Layer, "m_Layer");
+        }
         TempString name(m_Name.c_str());
         transfer.Transfer(name, "m_Name");
         if constexpr (TransferFunction::IsReading())

@@ -86,7 +86,8 @@ class GameObject : public EditorExtension
     static void InitializeClass();
     static void CleanupClass();
 
-    // Refreshes the supported-messages mask, then the active-list membership.
+    // After a read from a file (mode bit 0) runs CheckConsistency first; then refreshes the
+    // supported-messages mask and the active-list membership.
     void OnAfterLoad(int awakeMode) override;
     // Repairs the component list after loading (see GameObject.cpp for the messages).
     void CheckConsistency() override;
@@ -109,8 +110,9 @@ class GameObject : public EditorExtension
 
     // Component list queries; each resolves the entries it looks at.
     int GetComponentCount() const { return int(m_Component.size()); }
-    Component& GetComponentAtIndex(int index) const { return *m_Component[size_t(index)].component.Get(); }
-    Component* GetComponentPtrAtIndex(int index) const { return m_Component[size_t(index)].component.Get(); }
+    Component& GetComponentAtIndex(int index) const { return *ResolveRecord(size_t(index)); }
+    Component* GetComponentPtrAtIndex(int index) const { return ResolveRecord(size_t(index)); }
+    // The record's class: once the entry is resolved, the class of the component itself.
     int GetComponentClassIDAtIndex(int index) const { return m_Component[size_t(index)].classID; }
     // -1 when the component is not in the list.
     int GetComponentIndex(const Component* component) const;
@@ -196,8 +198,15 @@ private:
     void LeaveActiveList();
     void RemoveComponentRecord(int index);
     void ComponentMaskChanged();
+    // Resolves the record's component. A stored record may name a class that is not the component's
+    // own (files are outside input): the record then takes the component's real class, with a message,
+    // so that class-based casts and message dispatch see what the object really is.
+    Component* ResolveRecord(size_t index) const;
+    // False, with the range message, for a layer of 32 or more.
+    static bool IsValidLayer(uint32_t layer);
 
-    Container m_Component;
+    // Mutable: resolving a record writes back the address and corrects the stored class.
+    mutable Container m_Component;
     uint32_t m_Layer;
     uint16_t m_Tag;
     bool m_IsActive;

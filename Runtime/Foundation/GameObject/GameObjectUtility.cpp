@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
@@ -188,6 +189,37 @@ void LogCannotDestroyWhileActivating(GameObject& gameObject)
                      kLogError, gameObject.GetInstanceID());
 }
 
+// Links read from files may disagree. A child belongs to the destroyed hierarchy only when it names
+// the transform as its father and is its own game object's transform; the game object is then returned.
+GameObject* HierarchyChildObject(const Transform& parent, Transform& child)
+{
+    if (child.GetParent() != &parent)
+        return nullptr;
+    GameObject* gameObject = child.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->GetTransformPtr() == &child ? gameObject : nullptr;
+}
+
+// The components destroyed with the game object: those listed that name it as their game object. A
+// component listed here that belongs to another game object stays alive with that one.
+template <class Function> void ForEachOwnedComponent(GameObject& gameObject, Function function)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->GetGameObjectPtr() == &gameObject)
+            function(*component);
+    }
+}
+
+std::vector<Transform*> ResolvedChildren(const Transform& transform)
+{
+    std::vector<Transform*> children;
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChildPtr(i))
+            children.push_back(child);
+    return children;
+}
+
 // Parent before children. A game object that is being activated keeps itself and its subtree.
 void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
 {
@@ -198,17 +230,25 @@ void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
     }
     gameObject.WillDestroyGameObject();
     count += gameObject.GetComponentCount() + 1;
-    Transform* transform = gameObject.GetTransformPtr();
-    if (transform == nullptr)
-        return;
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* childTransform = transform->GetChildPtr(i);
-        GameObject* child = childTransform != nullptr ? childTransform->GetGameObjectPtr() : nullptr;
-        if (child != nullptr)
-            PrepareHierarchyForDestruction(*child, count);
-    }
+    ForEachOwnedComponent(gameObject,
+                          [&](Component& component)
+                          {
+                              if (!component.IsDerivedFrom(ClassID::Transform))
+                                  return;
+                              Transform& transform = static_cast<Transform&>(component);
+                              for (Transform* child : ResolvedChildren(transform))
+                              {
+                                  GameObject* childObject = HierarchyChildObject(transform, *child);
+                                  // Being destroyed already: reached a second time through links that
+                                  // disagree.
+                                  if (childObject != nullptr && !childObject->IsDestroying())
+                                      PrepareHierarchyForDestruction(*childObject, count);
+                              }
+                          });
 }
+
+// Objects already visited by one collection: links that disagree may reach one twice.
+typedef std::unordered_set<const Object*> CollectedObjects;
 
 void AppendForDeletion(Object& object, DynamicArray<Object*>& batch)
 {
@@ -222,33 +262,61 @@ void AppendForDeletion(Object& object, DynamicArray<Object*>& batch)
     batch.push_back(&object);
 }
 
-// Children before their parent; each game object's components in list order, then the game object.
-void CollectHierarchyForDeletion(GameObject& gameObject, DynamicArray<Object*>& batch)
+bool IsDestroyedWithItsGameObject(const Transform& transform)
 {
-    Transform* transform = gameObject.GetTransformPtr();
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsDestroying() &&
+           gameObject->GetComponentIndex(&transform) >= 0;
+}
+
+// A transform about to be freed: its children that stay become roots, and a father that stays forgets
+// it, so that no surviving object keeps its address.
+void UnlinkDestroyedTransform(Transform& transform, DynamicArray<Object*>& batch,
+                              CollectedObjects& collected);
+
+// Children before their parent; each game object's components in list order, then the game object.
+void CollectHierarchyForDeletion(GameObject& gameObject, DynamicArray<Object*>& batch,
+                                 CollectedObjects& collected)
+{
+    if (!collected.insert(&gameObject).second)
+        return;
     if (gameObject.IsActivating())
     {
         // Survives as a root of its own.
-        if (transform != nullptr)
+        if (Transform* transform = gameObject.GetTransformPtr())
             transform->RemoveFromParent();
         LogCannotDestroyWhileActivating(gameObject);
         return;
     }
-    if (transform != nullptr)
-    {
-        // A surviving child leaves the list while it is walked.
-        std::vector<Transform*> children;
-        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChildPtr(i))
-                children.push_back(child);
-        for (Transform* child : children)
-            if (GameObject* childObject = child->GetGameObjectPtr())
-                CollectHierarchyForDeletion(*childObject, batch);
-    }
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
-            AppendForDeletion(*component, batch);
+    ForEachOwnedComponent(gameObject,
+                          [&](Component& component)
+                          {
+                              if (component.IsDerivedFrom(ClassID::Transform))
+                                  UnlinkDestroyedTransform(static_cast<Transform&>(component), batch,
+                                                           collected);
+                          });
+    ForEachOwnedComponent(gameObject,
+                          [&](Component& component)
+                          {
+                              if (collected.insert(&component).second)
+                                  AppendForDeletion(component, batch);
+                          });
     AppendForDeletion(gameObject, batch);
+}
+
+void UnlinkDestroyedTransform(Transform& transform, DynamicArray<Object*>& batch, CollectedObjects& collected)
+{
+    // A surviving child leaves the list while it is walked.
+    for (Transform* child : ResolvedChildren(transform))
+    {
+        if (GameObject* childObject = HierarchyChildObject(transform, *child))
+            CollectHierarchyForDeletion(*childObject, batch, collected);
+        else if (child->GetParent() == &transform)
+            child->SetParentInternal(nullptr);
+    }
+    Transform* parent = transform.GetParent();
+    if (parent != nullptr && !IsDestroyedWithItsGameObject(*parent))
+        transform.RemoveFromParent();
 }
 
 void DestroyComponentChecked(Component& component, bool force)
@@ -524,7 +592,8 @@ bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
 
     DynamicArray<Object*> batch(kMemGarbageCollector);
     batch.reserve(size_t(count));
-    CollectHierarchyForDeletion(gameObject, batch);
+    CollectedObjects collected;
+    CollectHierarchyForDeletion(gameObject, batch, collected);
     if (objectCount != nullptr)
         *objectCount = int(batch.size());
     DeleteObjectBatch(batch);

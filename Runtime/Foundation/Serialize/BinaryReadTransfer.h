@@ -123,7 +123,14 @@ public:
         }
     }
 
-    template <class R> void TransferReference(R& reference) { reference.SetInstanceID(ReadReference()); }
+    template <class R> void TransferReference(R& reference)
+    {
+        int32_t instanceID = ReadReference();
+        if constexpr (requires { reference.SetStoredInstanceID(instanceID); })
+            reference.SetStoredInstanceID(instanceID);
+        else
+            reference.SetInstanceID(instanceID);
+    }
 
     // size receives the stored byte count (0 with the corruption message when it cannot be right).
     void TransferTypelessDataSize(int32_t& size, const char* name = nullptr,

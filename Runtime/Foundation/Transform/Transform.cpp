@@ -109,6 +109,11 @@ void Transform::Reset()
 void Transform::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // Stored links are outside input: the father chain and, after a read, the child list are made
+    // consistent before anything walks the hierarchy.
+    BreakParentCycle();
+    if ((awakeMode & kAwakeLinksFromStoredForm) != 0)
+        RepairHierarchyLinks();
     InvalidateCachedMatrices();
     if ((awakeMode & 1) == 0)
     {
@@ -163,10 +168,24 @@ void Transform::TakeLocalStateOf(const Transform& dropped)
 // Children list
 // -------------------------------------------------------------------------------------------------------
 
+Transform* Transform::ResolveChild(size_t index) const
+{
+    const LazyPtr<Transform>& entry = m_Children[index];
+    if (entry.IsResolved())
+        return entry.Get();
+    // Resolving may load objects whose after-load checks grow or shrink this list: resolve a copy, and
+    // write the address back (a registry look-up that loads nothing) only while the entry is still there.
+    uintptr_t word = entry.GetRawWord();
+    Transform* child = LazyPtr<Transform>(entry).Get();
+    if (child != nullptr && index < m_Children.size() && m_Children[index].GetRawWord() == word)
+        m_Children[index].Get();
+    return child;
+}
+
 int Transform::FindChild(const Transform& child) const
 {
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (m_Children[i].Get() == &child)
+        if (ResolveChild(i) == &child)
             return int(i);
     return -1;
 }
@@ -289,7 +308,7 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->SendMessageToHierarchy(message, data);
 }
 
@@ -326,7 +345,7 @@ Transform* Transform::FindChildByPathImpl(const char* path)
 
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
-        Transform* child = m_Children[i].Get();
+        Transform* child = ResolveChild(i);
         if (child == nullptr)
             continue;
         const char* name = child->GetName();
@@ -414,7 +433,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     }
 
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->SendTransformChanged(childMask);
 }
 
@@ -423,7 +442,7 @@ void Transform::InvalidateCachedMatrices()
     m_MatrixValid = 0;
     m_HasChanged = 1;
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->InvalidateCachedMatrices();
 }
 
@@ -435,7 +454,7 @@ void Transform::SendPendingChanges()
         return;
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
+        if (Transform* child = ResolveChild(i))
             child->SendPendingChanges();
 }
 
@@ -454,13 +473,53 @@ void Transform::CheckConsistency()
             *component = 0.0f;
     m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
 
+    BreakParentCycle();
+    RepairHierarchyLinks();
+}
+
+bool Transform::BreakParentCycle()
+{
+    // Floyd's walk: the fast walker moves two fathers per step, so a chain that ends is left after twice
+    // its length and a cycle is found within twice its length plus the path into it.
+    Transform* slow = this;
+    Transform* fast = this;
+    for (;;)
+    {
+        fast = fast->GetParent();
+        if (fast == nullptr)
+            return false;
+        fast = fast->GetParent();
+        if (fast == nullptr)
+            return false;
+        slow = slow->GetParent();
+        if (slow == fast)
+            break;
+    }
+    // slow lies on the cycle; it is cut at this transform when this one is on it.
+    Transform* cut = slow;
+    for (Transform* walk = slow->GetParent(); walk != slow; walk = walk->GetParent())
+    {
+        if (walk == this)
+        {
+            cut = this;
+            break;
+        }
+    }
+    LogEngineMessage("CheckConsistency: Transform is its own ancestor; it becomes a root", 0, "", __LINE__,
+                     kLogError, cut->GetInstanceID());
+    cut->RemoveFromParent();
+    return true;
+}
+
+void Transform::RepairHierarchyLinks()
+{
     Transform* parent = GetParent();
     if (parent != nullptr && parent->FindChild(*this) < 0)
         parent->m_Children.push_back(LazyPtr<Transform>(this));
 
     for (size_t i = 0; i < m_Children.size();)
     {
-        Transform* child = m_Children[i].Get();
+        Transform* child = ResolveChild(i);
         if (child == nullptr)
         {
             LogEngineMessage("CheckConsistency: Transform child can't be loaded", 0, "", 1821, kLogError,
@@ -478,7 +537,7 @@ void Transform::CheckConsistency()
         bool removed = false;
         for (size_t j = i + 1; j < m_Children.size();)
         {
-            if (m_Children[j].Get() == child)
+            if (ResolveChild(j) == child)
             {
                 m_Children.erase(m_Children.begin() + j);
                 removed = true;

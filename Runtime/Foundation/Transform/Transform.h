@@ -59,6 +59,12 @@ class Transform : public Component
     void OnAfterLoad(int awakeMode) override;
     // Repairs non-finite or zero poses and the parent/child links after loading.
     void CheckConsistency() override;
+    // A father chain that leads back to itself is cut (with a message): this transform becomes a root
+    // when it is on the cycle, otherwise the first member of the cycle found. True when one was cut.
+    bool BreakParentCycle();
+    // The father lists this transform; every child entry resolves, names this transform as its father and
+    // appears once. Entries that do not are erased with a message.
+    void RepairHierarchyLinks();
     // Identity pose; notifies with 0x0B when attached to a game object.
     void Reset() override;
     // 8 (OnTransformChanged) when a component of the game object handles that message.
@@ -76,7 +82,7 @@ class Transform : public Component
     size_t GetChildrenCount() const { return m_Children.size(); }
     // Resolved on use; index must be below GetChildrenCount(). Null when the child cannot be resolved
     // (a reference into a file that is not loaded).
-    Transform* GetChildPtr(size_t index) const { return m_Children[index].Get(); }
+    Transform* GetChildPtr(size_t index) const { return ResolveChild(index); }
     Transform& GetChild(size_t index) const { return *GetChildPtr(index); }
     // Number of ancestors, 0 for a root.
     int GetParentCount() const;
@@ -214,6 +220,7 @@ protected:
     virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
 
 private:
+    Transform* ResolveChild(size_t index) const;
     void SetRotationRaw(const Quaternionf& rotation, bool normalize);
     Transform* FindChildByPathImpl(const char* path);
     static Transform* MatchRootPath(GameObject& gameObject, const char* segment, size_t segmentLength,

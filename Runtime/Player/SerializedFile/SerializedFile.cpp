@@ -368,13 +368,13 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     if (bytesRead != entry->byteSize)
     {
         if (entry->classID == kScriptBehaviourClassID)
-            WarningFormat(
+            ErrorFormat(
                 "A script behaviour has a different serialization layout when loading. (Read %d bytes but "
                 "expected %d bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
                 "in any of your scripts?",
                 int(bytesRead), int(entry->byteSize));
         else
-            WarningFormat(
+            ErrorFormat(
                 "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
                 Object::ClassIDToString(entry->classID).c_str(), int(bytesRead), int(entry->byteSize));
     }

@@ -82,58 +82,55 @@ void WebCacheWriter::WriteStep(uint64_t p, const uint8_t* data, size_t n)
 {
     Mutex::AutoLock lock(m_Stream.GetMutex());
     const std::vector<FileStreamEntry>& entries = m_Stream.GetEntries();
-    for (;;)
+    // The directory may list the files in any order: they are written in the
+    // order of their bytes in the payload, one open file at a time.
+    std::vector<const FileStreamEntry*> order;
+    order.reserve(entries.size());
+    for (const FileStreamEntry& e : entries)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const FileStreamEntry* a, const FileStreamEntry* b)
+                     { return a->start != b->start ? a->start < b->start : a->end < b->end; });
+    for (const FileStreamEntry* entry : order)
     {
-        bool waited = false;
-        bool closed = false;
-        for (const FileStreamEntry& e : entries)
+        const FileStreamEntry& e = *entry;
+        bool empty = e.start == e.end;
+        if ((!empty && e.end <= p) || e.start > p + n || (empty && e.start < p))
+            continue;
+        if (m_Completed.count(e.name))
+            continue;
+        if (e.name != m_CurrentFileName)
         {
-            bool empty = e.start == e.end;
-            if ((!empty && e.end <= p) || e.start > p + n || (empty && e.start < p))
+            if (m_DataFile.IsOpen())
+            {
+                // The open file is not complete yet and this one starts
+                // inside it: files that overlap leave bytes with nowhere to
+                // go. Fail rather than cache a file with a hole.
+                m_Stream.SetError(kWriteError);
+                return;
+            }
+            if (!IsValidEntryName(e.name) || !m_DataFile.Open(AppendPathName(m_TempFolder, e.name).c_str(),
+                                                              kWritePermission, kSilentReturnOnOpenFail))
+            {
+                m_Stream.SetError(kWriteError);
                 continue;
-            if (m_Completed.count(e.name))
-                continue;
-            if (e.name != m_CurrentFileName)
-            {
-                if (m_DataFile.IsOpen())
-                {
-                    waited = true;
-                    continue;
-                }
-                if (!IsValidEntryName(e.name) ||
-                    !m_DataFile.Open(AppendPathName(m_TempFolder, e.name).c_str(), kWritePermission,
-                                     kSilentReturnOnOpenFail))
-                {
-                    m_Stream.SetError(kWriteError);
-                    continue;
-                }
-                m_CurrentFileName = e.name;
             }
-            uint64_t inFile = p > e.start ? p - e.start : 0;
-            uint64_t inStep = e.start > p ? e.start - p : 0;
-            uint64_t count = std::min<uint64_t>(n - inStep, (e.end - e.start) - inFile);
-            if (count > 0)
-            {
-                if (!m_DataFile.WriteAt(int(inFile), data + inStep, int(count)))
-                    m_Stream.SetError(kWriteError);
-                m_BytesWritten += int64_t(count);
-            }
-            if (inFile + count >= e.end - e.start)
-            {
-                m_DataFile.Close();
-                m_CurrentFileName.clear();
-                m_Completed.insert(e.name);
-                closed = true;
-            }
+            m_CurrentFileName = e.name;
         }
-        if (!waited)
-            return;
-        if (!closed)
+        uint64_t inFile = p > e.start ? p - e.start : 0;
+        uint64_t inStep = e.start > p ? e.start - p : 0;
+        uint64_t count = std::min<uint64_t>(n - inStep, (e.end - e.start) - inFile);
+        if (count > 0)
         {
-            // Files that overlap leave bytes with nowhere to go: fail rather
-            // than cache a file with a hole.
-            m_Stream.SetError(kWriteError);
-            return;
+            if (!m_DataFile.WriteAt(int(inFile), data + inStep, int(count)))
+                m_Stream.SetError(kWriteError);
+            m_BytesWritten += int64_t(count);
+        }
+        if (inFile + count >= e.end - e.start)
+        {
+            m_DataFile.Close();
+            m_CurrentFileName.clear();
+            m_Completed.insert(e.name);
         }
     }
 }

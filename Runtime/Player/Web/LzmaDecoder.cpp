@@ -6,6 +6,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -14,6 +15,11 @@ const size_t kCachedDictionarySize = 8 * 1024 * 1024;
 // The decoder may round the dictionary up a little; such requests still take
 // the kept block.
 const size_t kCachedDictionarySlack = 4096;
+// The property bytes come from the download. A dictionary never needs to be
+// larger than the output it decodes, so a larger request is cut to the known
+// uncompressed size (never below the usual 8 MiB, which the kept block
+// serves). What is left above this ceiling [bytes] is refused.
+const uint64_t kMaxDictionarySize = 64 * 1024 * 1024;
 
 Mutex& DictionaryMutex()
 {
@@ -119,6 +125,14 @@ int LzmaRawDecoder::Init(const uint8_t props[5], uint64_t uncompressedSize)
     if (r != LZMA_OK)
         return r == LZMA_MEM_ERROR ? kErrorMemory : kErrorUnsupported;
     lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    const uint64_t dictionaryBound = std::max<uint64_t>(uncompressedSize, kCachedDictionarySize);
+    if (options->dict_size > dictionaryBound)
+        options->dict_size = static_cast<uint32_t>(dictionaryBound);
+    if (options->dict_size > kMaxDictionarySize)
+    {
+        kAllocator.free(nullptr, options);
+        return kErrorMemory;
+    }
     filters[0].id = LZMA_FILTER_LZMA1EXT;
     options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options->ext_size_low = static_cast<uint32_t>(uncompressedSize);

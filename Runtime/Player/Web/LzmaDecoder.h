@@ -24,6 +24,8 @@ public:
     LzmaRawDecoder& operator=(const LzmaRawDecoder&) = delete;
 
     // props: the 5 property bytes in file order; size: uncompressed bytes.
+    // The dictionary asked for is cut to max(size, 8 MiB); kErrorMemory when
+    // that is still above 64 MiB.
     int Init(const uint8_t props[5], uint64_t uncompressedSize);
     // Decodes as far as input and output room allow; stops by itself at the
     // known size. inUsed and outProduced count what this call consumed and

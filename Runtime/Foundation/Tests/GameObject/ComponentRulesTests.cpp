@@ -383,6 +383,41 @@ TEST_F(ComponentRulesTest, DestroyingAHierarchyDeletesEveryObjectOnce)
     DestroyObjectImmediateChecked(nullptr, false);
     DestroyObjectImmediateChecked(&asset, false);
 }
+TEST_F(ComponentRulesTest, DestroyingAHierarchyWhoseLinksDisagreeFreesNothingStillLinked)
+{
+    // Child's transform names another game object, and a component is listed by two game objects.
+    GameObject& parent = MakeObject("Parent", {ClassID::Pipeline});
+    GameObject& child = MakeObject("Child");
+    GameObject& other = MakeObject("Other");
+    LinkChild(parent, child);
+    Transform& childTransform = child.GetTransform();
+    childTransform.SetGameObjectInternal(&other);
+    Component& shared = *parent.GetComponentPtrAtIndex(1);
+    other.AppendComponentRecord(shared);
+    shared.SetGameObjectInternal(&parent);
+    int otherID = other.GetInstanceID();
+    int childTransformID = childTransform.GetInstanceID();
+    {
+        // The after-load step of a read game object drops the record of a component that names another.
+        ScopedLogCapture capture;
+        other.OnAfterLoad(1);
+        EXPECT_TRUE(HasLogEntry(capture, "Failed to load component (Pipeline)! Removing it!", 882));
+        EXPECT_EQ(other.GetComponentCount(), 1);
+    }
+
+    ASSERT_TRUE(DestroyGameObjectHierarchy(parent));
+    // The child's transform is not the other game object's transform: it stays, as a root.
+    EXPECT_EQ(Object::LookupInstanceID(otherID), &other);
+    EXPECT_EQ(Object::LookupInstanceID(childTransformID), &childTransform);
+    EXPECT_EQ(childTransform.GetParent(), nullptr);
+
+    ASSERT_TRUE(DestroyGameObjectHierarchy(child));
+    EXPECT_EQ(Object::LookupInstanceID(childTransformID), &childTransform);
+    ASSERT_TRUE(DestroyGameObjectHierarchy(other));
+    childTransform.SetGameObjectInternal(nullptr);
+    DestroySingleObject(&childTransform);
+}
+
 class AssetBundleDouble : public NamedObject
 {
 public:

@@ -316,6 +316,43 @@ TEST_F(GameObjectTest, ComponentCheckConsistencyPutsItselfBackIntoTheList)
     filter->CheckConsistency();
     EXPECT_EQ(capture.Count(), 1u);
 }
+TEST_F(GameObjectTest, SecondTransformNamingAGameObjectLosesTheLinkInsteadOfJoiningIt)
+{
+    GameObject& gameObject = MakeObject("Owner");
+    auto* stray = static_cast<Transform*>(
+        Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+    stray->SetGameObjectInternal(&gameObject);
+    ScopedLogCapture capture;
+    stray->OnAfterLoad(1);
+    EXPECT_TRUE(HasLogEntry(
+        capture,
+        "CheckConsistency: GameObject already has a Transform; Transform loses its GameObject reference."));
+    EXPECT_EQ(stray->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(gameObject.GetComponentCount(), 1);
+    DestroySingleObject(stray);
+}
+
+TEST_F(GameObjectTest, RecordUnderAnotherClassTakesTheComponentsClass)
+{
+    // A stored record may name a class the component does not have (here: a MeshFilter as Transform).
+    auto* gameObject = static_cast<GameObject*>(
+        Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    auto* filter = static_cast<MeshFilterDouble*>(
+        Object::CreateByClassID(ClassID::MeshFilter, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->AppendComponentRecord(*filter);
+    gameObject->GetComponentContainerInternal()[0].classID = ClassID::Transform;
+
+    ScopedLogCapture capture;
+    EXPECT_EQ(gameObject->GetTransformPtr(), nullptr);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), ClassID::MeshFilter);
+    EXPECT_EQ(gameObject->QueryComponent<Transform>(), nullptr);
+    EXPECT_EQ(gameObject->FindComponentExactClass(ClassID::MeshFilter), filter);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_TRUE(
+        HasLogEntry(capture, "Component MeshFilter is listed as Transform on its game object. Fixing!"));
+}
+
 std::vector<int> s_AwakenedIDs;
 int s_AwakeMode = -1;
 

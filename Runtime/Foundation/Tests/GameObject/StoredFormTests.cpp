@@ -202,7 +202,11 @@ TEST_F(StoredFormTest, ComponentStoresOnlyItsGameObject)
     std::vector<uint8_t> null = Write(*orphan, kTransferNone);
     EXPECT_EQ(null, std::vector<uint8_t>(8, 0));
     Read(*loaded, null, kTransferNone);
+    // Kept as the tagged ID 0, which resolves to null.
+    EXPECT_EQ(loaded->GetGameObjectLink().GetRawWord(), uintptr_t(1));
+    EXPECT_TRUE(loaded->GetGameObjectLink().IsNull());
     EXPECT_EQ(loaded->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(loaded->GetGameObjectLink().GetRawWord(), uintptr_t(1));
 }
 TEST_F(StoredFormTest, ComponentTypeTreeHoldsTheGameObjectLink)
 {

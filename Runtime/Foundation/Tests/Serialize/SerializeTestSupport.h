@@ -111,6 +111,14 @@ public:
         }
         return messages;
     }
+    // Console level of each message (0 for errors, 2 for warnings).
+    std::vector<int> Levels() const
+    {
+        std::vector<int> levels;
+        for (const ScopedLogCapture::Entry& entry : m_Capture.Entries())
+            levels.push_back(entry.level);
+        return levels;
+    }
     size_t Count() const { return m_Capture.Count(); }
     void Clear() { m_Capture.Clear(); }
 

@@ -310,6 +310,68 @@ TEST_F(TransformTest, CheckConsistencyRepairsTheChildList)
     EXPECT_TRUE(capture.Texts().empty());
 }
 
+TEST_F(TransformTest, FatherChainThatLoopsBackIsCutOnLoad)
+{
+    const std::string message = "CheckConsistency: Transform is its own ancestor; it becomes a root";
+    GameObject& a = MakeObject("A");
+    GameObject& b = MakeObject("B");
+    GameObject& t = MakeObject("T");
+    Transform& ta = a.GetTransform();
+    Transform& tb = b.GetTransform();
+    Transform& tt = t.GetTransform();
+    auto link = [](Transform& child, Transform& father)
+    {
+        father.GetChildrenInternal().push_back(LazyPtr<Transform>(&child));
+        child.SetParentInternal(&father);
+    };
+    auto unlinkAll = [&]
+    {
+        for (Transform* transform : {&ta, &tb, &tt})
+        {
+            transform->GetChildrenInternal().clear();
+            transform->SetParentInternal(nullptr);
+        }
+    };
+    ScopedLogCapture capture;
+
+    // Its own father: cut at itself.
+    link(ta, ta);
+    ta.OnAfterLoad(1);
+    EXPECT_EQ(ta.GetParent(), nullptr);
+    EXPECT_EQ(ta.GetChildrenCount(), 0u);
+    EXPECT_TRUE(HasLogEntry(capture, message));
+
+    // A cycle through two: cut at the transform being loaded.
+    unlinkAll();
+    capture.Clear();
+    link(ta, tb);
+    link(tb, ta);
+    ta.OnAfterLoad(0);
+    EXPECT_EQ(ta.GetParent(), nullptr);
+    EXPECT_EQ(tb.GetParent(), &ta);
+    EXPECT_EQ(tb.GetChildrenCount(), 0u);
+    EXPECT_EQ(capture.Count(), 1u);
+
+    // A chain leading into a cycle it is not part of: the cycle is cut, the chain stays.
+    unlinkAll();
+    capture.Clear();
+    link(tt, ta);
+    link(ta, tb);
+    link(tb, ta);
+    tt.OnAfterLoad(1);
+    EXPECT_EQ(tt.GetParent(), &ta);
+    EXPECT_EQ(ta.GetParent(), &tb);
+    EXPECT_EQ(tb.GetParent(), nullptr);
+    EXPECT_EQ(tt.GetParentCount(), 2);
+    EXPECT_EQ(tt.GetPosition(), Vector3f::zero());
+    EXPECT_EQ(capture.Count(), 1u);
+
+    // No cycle: nothing said.
+    capture.Clear();
+    EXPECT_FALSE(tt.BreakParentCycle());
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
 TEST_F(TransformTest, CheckConsistencyRepairsBadPoses)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

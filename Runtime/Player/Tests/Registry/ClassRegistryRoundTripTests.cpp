@@ -22,6 +22,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/RegisterPlayerClasses.h"
+#include "Runtime/Player/Tests/Registry/EngineClassesTest.h"
 #include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
@@ -31,53 +32,9 @@ namespace
 // Concrete classes that cannot round-trip standalone, with the reason. Empty while every class does.
 const std::map<int, const char*> kExcludedClasses = {};
 
-class ClassRegistryRoundTripTest : public ::testing::Test
+class ClassRegistryRoundTripTest : public EngineClassesTest
 {
 protected:
-    void SetUp() override
-    {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        InitializeTagTables();
-        ResetComponentRequirementTable();
-        RegisterAllClasses();
-        RegisterPlayerClasses();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        InitializeManagerContext();
-        ResetDefaultTagsAndLayers();
-    }
-
-    void TearDown() override
-    {
-        // Game objects go with their components; a destroyed hierarchy may take other game objects along.
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &remaining, false);
-        std::vector<int> gameObjectIDs;
-        for (Object* object : remaining)
-            gameObjectIDs.push_back(object->GetInstanceID());
-        for (int instanceID : gameObjectIDs)
-            if (Object* gameObject = Object::LookupInstanceID(instanceID))
-                DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
-        remaining.clear();
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        ResetComponentRequirementTable();
-        CleanupEventManager();
-        CleanupCommonStringTable();
-        CleanupTagTables();
-    }
-
     // A game object the way the engine makes one: reset, named, awake, with its Transform, active.
     static GameObject& MakeGameObject(const char* name)
     {

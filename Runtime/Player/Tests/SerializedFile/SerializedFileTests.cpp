@@ -359,7 +359,7 @@ TEST_F(SerializedFileTest, WriterRoundTripOfSeveralObjects)
     EXPECT_EQ(log.Count(), 0u);
 }
 
-TEST_F(SerializedFileTest, ObjectReadingLessThanItsRowIsKeptWithAWarning)
+TEST_F(SerializedFileTest, ObjectReadingLessThanItsRowIsKeptWithAnError)
 {
     GreedyThing* greedy = Create<GreedyThing>();
     greedy->m_A = 3;
@@ -375,6 +375,8 @@ TEST_F(SerializedFileTest, ObjectReadingLessThanItsRowIsKeptWithAWarning)
     EXPECT_EQ(log.Messages(),
               std::vector<std::string>{"Mismatched serialization in the builtin class 'GreedyThing'. "
                                        "(Read 4 bytes but expected 8 bytes)"});
+    // Logged with mode 1 (an error), not as a warning.
+    EXPECT_EQ(log.Levels(), std::vector<int>{0});
     EXPECT_EQ(Object::LookupInstanceID(1000), object);
 }
 
@@ -416,6 +418,7 @@ TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchHasItsOwnMessage)
                   "A script behaviour has a different serialization layout when loading. (Read 0 "
                   "bytes but expected 12 bytes)\nDid you #ifdef KAVRA_EDITOR a section of your "
                   "serialized properties in any of your scripts?"});
+    EXPECT_EQ(log.Levels(), std::vector<int>{0});
 }
 
 TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)
