@@ -192,12 +192,6 @@ std::string GzipZeros(size_t size)
     return out;
 }
 
-struct ScopedResponseLimit
-{
-    explicit ScopedResponseLimit(int64_t bytes) { SetWWWResponseLimit(bytes); }
-    ~ScopedResponseLimit() { SetWWWResponseLimit(INT_MAX); }
-};
-
 bool PumpRequest(WWW* www, double seconds)
 {
     double until = GetTimeSinceStartup() + seconds;

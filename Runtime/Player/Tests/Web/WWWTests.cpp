@@ -326,15 +326,6 @@ TEST(WWW, ThreadPriorityReachesTheLoader)
     www->Release();
 }
 
-namespace
-{
-struct ScopedResponseLimit
-{
-    explicit ScopedResponseLimit(int64_t bytes) { SetWWWResponseLimit(bytes); }
-    ~ScopedResponseLimit() { SetWWWResponseLimit(INT_MAX); }
-};
-} // namespace
-
 TEST(WWW, ResponseLimitTable)
 {
     UseFakeBackend fake;
