@@ -87,7 +87,6 @@ public:
             uint32_t version, uint32_t crc)
         : BufferedWWW(url, postData, postLength, headers, cached, version, crc), m_CurrentURL(m_URL)
     {
-        m_SendScriptHeaders = true;
         m_SendBody = m_HasPost;
         if (!m_Done)
             Start();
