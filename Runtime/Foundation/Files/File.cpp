@@ -85,15 +85,19 @@ bool File::Open(const char* path, int mode, int flags)
 
 bool File::Close()
 {
+    bool ok = true;
     if (m_Stream != nullptr)
     {
         if (std::fclose(m_Stream) != 0)
+        {
             ErrorString(EngineString("Closing file ") + m_Path);
+            ok = false;
+        }
         m_Stream = nullptr;
     }
     m_Path.clear();
     m_LastAccess = kNoAccess;
-    return true;
+    return ok;
 }
 
 bool File::SeekTo(int position)
@@ -304,6 +308,5 @@ bool WriteBytesToFile(const void* buffer, int count, const char* path)
         return false;
     // A full disk often shows only when the buffered bytes are flushed.
     bool ok = file.Write(buffer, count) && file.Flush();
-    file.Close();
-    return ok;
+    return file.Close() && ok;
 }

@@ -49,7 +49,8 @@ public:
     // 0, or the file's end in append mode. Reports "Failed to open file at path: <path>" unless silent.
     bool Open(const char* path, int mode, int flags = kNormalFileOpen);
     // Closes the stream when one is open ("Closing file <path>" when that fails) and empties the path.
-    // Always true.
+    // False when closing failed: buffered bytes that could not be written (a full disk, a file-size
+    // limit) show only here, so a writer must check it before trusting the file.
     bool Close();
 
     // Reads up to count bytes at the current position; the number read. A failed read returns 0 and

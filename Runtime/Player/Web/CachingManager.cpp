@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace
 {
@@ -32,13 +33,38 @@ EngineString GetBaseFolder()
     return AppendPathName(library, "KavraCache");
 }
 
+enum class EntryKind
+{
+    kOther,
+    kFile,
+    kFolder,
+};
+
+// What a path itself is, a symbolic link not followed, and a file's size in
+// bytes. Anything found in the cache folder is sized this way and never
+// opened: a named pipe would block the reading thread, a device could have
+// effects, and a link could lead anywhere.
+EntryKind GetEntryKind(const char* path, uint64_t* size = nullptr)
+{
+    struct stat status;
+    if (::lstat(PathToAbsolutePath(path).c_str(), &status) != 0)
+        return EntryKind::kOther;
+    if (S_ISDIR(status.st_mode))
+        return EntryKind::kFolder;
+    if (!S_ISREG(status.st_mode))
+        return EntryKind::kOther;
+    if (size)
+        *size = uint64_t(status.st_size);
+    return EntryKind::kFile;
+}
+
 // The pieces of an info file between line feeds, empty ones dropped. False
-// when the file is missing.
+// when the file is missing or not a regular file.
 bool ReadInfoLines(const char* folder, EngineStringList& pieces)
 {
     EngineString path = AppendPathName(folder, "__info");
     EngineString text;
-    if (!IsFileCreated(path.c_str()) || !ReadStringFromFile(text, path.c_str()))
+    if (GetEntryKind(path.c_str()) != EntryKind::kFile || !ReadStringFromFile(text, path.c_str()))
         return false;
     pieces = SplitText(text.data(), text.size(), '\n');
     return true;
@@ -172,13 +198,20 @@ bool MoveCacheFolder(const char* from, const char* to)
 
 uint64_t GetFolderSize(const char* path)
 {
-    if (!IsDirectoryCreated(path))
+    if (GetEntryKind(path) != EntryKind::kFolder)
         return 0;
     EngineStringSet entries;
     GetFolderContentsAtPath(path, entries);
     uint64_t size = 0;
     for (const EngineString& e : entries)
-        size += IsDirectoryCreated(e.c_str()) ? GetFolderSize(e.c_str()) : uint64_t(GetFileLength(e.c_str()));
+    {
+        uint64_t fileSize = 0;
+        EntryKind kind = GetEntryKind(e.c_str(), &fileSize);
+        if (kind == EntryKind::kFolder)
+            size += GetFolderSize(e.c_str());
+        else if (kind == EntryKind::kFile)
+            size += fileSize;
+    }
     return size;
 }
 
@@ -232,7 +265,7 @@ void Cache::Scan()
     {
         if (m_IndexReady.load() || m_ScanThread.IsQuitSignaled())
             break;
-        if (IsDirectoryCreated(path.c_str()))
+        if (GetEntryKind(path.c_str()) == EntryKind::kFolder)
             AddEntry(path.c_str(), GetFolderSize(path.c_str()));
     }
     Mutex::AutoLock lock(m_Mutex);

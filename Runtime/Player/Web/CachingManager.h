@@ -114,6 +114,8 @@ size_t WriteCacheEntryInfo(const char* folder, const CacheFileNames& files, int6
 bool ReadCacheEntryInfo(const char* folder, int64_t* lastUsed, CacheFileNames* files);
 bool ReadCacheInfo(const char* folder, int64_t* expiration, int64_t* oldest);
 bool MoveCacheFolder(const char* from, const char* to);
+// The sum of the sizes of the regular files below path, in bytes; links and
+// special files are skipped without being opened. 0 when path is not a folder.
 uint64_t GetFolderSize(const char* path);
 
 // Seconds since 1970-01-01; tests install a fake clock (null restores).

@@ -128,7 +128,10 @@ void WebCacheWriter::WriteStep(uint64_t p, const uint8_t* data, size_t n)
         }
         if (inFile + count >= e.end - e.start)
         {
-            m_DataFile.Close();
+            // Buffered bytes reach the disk here: a full disk or a file-size
+            // limit may show only now.
+            if (!m_DataFile.Close())
+                m_Stream.SetError(kWriteError);
             m_CurrentFileName.clear();
             m_Completed.insert(e.name);
         }
@@ -139,6 +142,13 @@ void WebCacheWriter::Finish()
 {
     if (m_Stream.HasError())
         return;
+    // Every entry file must be complete on disk before anything replaces the
+    // cached copy.
+    if (!m_DataFile.Close())
+    {
+        m_Stream.SetError(kWriteError);
+        return;
+    }
     Cache& cache = GetCachingManager().GetCurrentCache();
     cache.GetCachePath("", true);
 
@@ -172,7 +182,6 @@ void WebCacheWriter::Finish()
         }
     }
 
-    m_DataFile.Close();
     m_LockFile.Close();
     DeleteFileOrDirectory(AppendPathName(m_TempFolder, "__lock").c_str());
 

@@ -4,11 +4,63 @@
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace
 {
 FakeWWW* g_LastFake = nullptr;
+int64_t g_ResponseLimit = INT_MAX;
+
+bool IsTokenChar(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return true;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+        return true;
+    return c != 0 && strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// Header names can hold anything a script put there: show control bytes as
+// escapes so the message stays one line.
+std::string PrintableHeaderName(const std::string& name)
+{
+    std::string out;
+    for (unsigned char c : name)
+    {
+        if (c < 0x20 || c == 0x7f)
+            out += FormatString("\\x%02x", c).c_str();
+        else
+            out += char(c);
+    }
+    return out;
+}
+} // namespace
+
+void SetWWWResponseLimit(int64_t bytes)
+{
+    g_ResponseLimit = bytes < 0 ? 0 : (bytes > INT_MAX ? INT_MAX : bytes);
+}
+
+int64_t GetWWWResponseLimit()
+{
+    return g_ResponseLimit;
+}
+
+const std::string* FindInvalidRequestHeader(const WWW::HeaderMap& headers)
+{
+    for (const auto& kv : headers)
+    {
+        bool valid = !kv.first.empty();
+        for (unsigned char c : kv.first)
+            valid = valid && IsTokenChar(c);
+        for (char c : kv.second)
+            valid = valid && c != '\r' && c != '\n' && c != '\0';
+        if (!valid)
+            return &kv.first;
+    }
+    return nullptr;
 }
 
 BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers,
@@ -20,6 +72,15 @@ BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, 
     {
         m_HasPost = true;
         m_PostData.assign(static_cast<const char*>(postData), size_t(postLength));
+    }
+    if (const std::string* bad = FindInvalidRequestHeader(m_RequestHeaders))
+    {
+        m_PlatformError =
+            FormatString("The request header \"%s\" is not valid: a name must be an HTTP token and a value "
+                         "must not contain CR, LF or NUL.",
+                         PrintableHeaderName(*bad).c_str())
+                .c_str();
+        m_Done = true;
     }
 }
 
@@ -61,20 +122,38 @@ void BufferedWWW::OnResponse(int status, const std::string& statusText, const st
     {
         m_PlatformError = FormatString("%d: %s", status, statusText.c_str()).c_str();
         m_Done = true;
+        return;
     }
+    if (expectedLength > g_ResponseLimit)
+        FailTooLarge();
+}
+
+void BufferedWWW::FailTooLarge()
+{
+    if (g_ResponseLimit == INT_MAX)
+        OnFailure("Download is larger than 2 GB.");
+    else
+        OnFailure(FormatString("Download is larger than the limit of %lld bytes.", (long long)g_ResponseLimit)
+                      .c_str());
+    Cancel();
 }
 
 void BufferedWWW::OnData(const uint8_t* bytes, size_t count)
 {
     if (m_Done)
         return;
-    // Sizes are 32-bit signed in every slot.
-    if (count > size_t(INT_MAX) - m_Data.size())
+    // The limit is checked before the body grows, and growth never reserves
+    // past it: a doubling vector would ask for 2 GiB and more, which the
+    // allocator refuses by ending the process.
+    size_t limit = size_t(g_ResponseLimit);
+    if (m_Data.size() > limit || count > limit - m_Data.size())
     {
-        OnFailure("Download is larger than 2 GB.");
-        Cancel();
+        FailTooLarge();
         return;
     }
+    size_t needed = m_Data.size() + count;
+    if (needed > m_Data.capacity())
+        m_Data.reserve(std::max(needed, std::min(limit, m_Data.capacity() * 2)));
     m_Data.insert(m_Data.end(), bytes, bytes + count);
     m_ETA = EstimateTimeRemaining(int(m_Data.size()), GetExpectedLength(), m_StartTime);
     FeedWebStream(false);

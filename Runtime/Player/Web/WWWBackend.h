@@ -39,8 +39,13 @@ public:
     const std::string& GetPostData() const { return m_PostData; }
     bool HasPostData() const { return m_HasPost; }
     const HeaderMap& GetRequestHeaders() const { return m_RequestHeaders; }
+    // Bytes reserved for the body; never above the response limit.
+    size_t GetBodyCapacity() const { return m_Data.capacity(); }
 
 protected:
+    // Fails the request: the body would pass the response limit.
+    void FailTooLarge();
+
     BufferedWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
                 uint32_t version, uint32_t crc);
 
@@ -56,6 +61,33 @@ protected:
     bool m_UploadFinished = false;
     bool m_Done = false;
 };
+
+// The most bytes a response body may have, announced or decoded; clamped to
+// 0..INT_MAX (the default) because every size slot is 32-bit signed. A
+// larger response fails the request.
+void SetWWWResponseLimit(int64_t bytes);
+int64_t GetWWWResponseLimit();
+
+// The request header that may not go on the wire: a name that is not an HTTP
+// token, or a value with CR, LF or NUL (they would start further headers or
+// a second request). Null when every header is fine.
+const std::string* FindInvalidRequestHeader(const WWW::HeaderMap& headers);
+
+// Seconds of less than 1 byte per second after which the libcurl back end
+// ends a transfer (default 60, at least 1); applies to requests started later.
+void SetWWWStallTimeout(long seconds);
+
+// Whether a redirect from one URL to another is followed. The script's
+// headers and body go only to the origin (scheme, host, port) they were set
+// for; https never leads to http.
+enum RedirectDecision
+{
+    kRedirectSameOrigin,
+    kRedirectOtherOrigin,
+    kRedirectRefuseDowngrade,
+    kRedirectRefuseScheme,
+};
+RedirectDecision DecideRedirect(const std::string& from, const std::string& to);
 
 // The in-process back end: nothing goes over the network, the owner drives
 // the events. Install with SetWWWBackendFactory(&FakeWWW::Create).

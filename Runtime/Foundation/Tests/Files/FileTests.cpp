@@ -221,6 +221,22 @@ TEST_F(FileTest, OperationsOnAClosedFileReport)
     EXPECT_EQ(m_Log.Count(), 0u);
 }
 
+TEST_F(FileTest, CloseReportsBufferedBytesThatCouldNotBeWritten)
+{
+    // The full device takes the small write into the stream's buffer; the
+    // failure shows only when close flushes it.
+    File file;
+    ASSERT_TRUE(file.Open("/dev/full", kWritePermission));
+    EXPECT_TRUE(file.Write("0123456789", 10));
+    EXPECT_FALSE(file.Close());
+    ExpectOneError("Closing file /dev/full");
+    EXPECT_EQ(file.GetPath(), "");
+    EXPECT_FALSE(file.IsOpen());
+    // Closing again has nothing left to fail.
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(m_Log.Count(), 0u);
+}
+
 TEST_F(FileTest, RetryingOnAMissingFileWaitsAboutFourSleepsAndReportsOnce)
 {
     File file;

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 using namespace webtest;
 
@@ -234,4 +240,101 @@ TEST(Cache, StoredExpirationIsKept)
     GetCachingManager().SetCurrentCache("Other", 1000);
     EXPECT_EQ(GetCachingManager().GetCurrentCache().GetExpirationTime(), g_Now + 12960000);
     WaitForIndex(GetCachingManager().GetCurrentCache());
+}
+
+namespace
+{
+// A named pipe nobody writes to: opening it for reading blocks.
+EngineString MakePipe(const EngineString& path)
+{
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+// Lets a reader stuck on the pipe go (it reads an end of file), so that a
+// scan that opened it fails the test instead of hanging it.
+void ReleaseReaders(const EngineString& pipe)
+{
+    int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        close(fd);
+}
+} // namespace
+
+TEST(Cache, FolderSizeCountsOnlyRegularFiles)
+{
+    TempLibrary library;
+    EngineString folder = GetCacheFolderPath("Shared/sized", true);
+    WriteBytesToFile("0123456789", 10, CStr(AppendPathName(folder, "file")));
+    EngineString sub = AppendPathName(folder, "sub");
+    ASSERT_TRUE(CreateDirectoryRecursive(sub.c_str()));
+    WriteBytesToFile("abc", 3, CStr(AppendPathName(sub, "inner")));
+    EngineString pipe = MakePipe(AppendPathName(folder, "pipe"));
+    // Links are not followed, to a file or a folder outside.
+    EngineString outside = AppendPathName(EngineString(library.Path().c_str()), "outside");
+    ASSERT_TRUE(CreateDirectoryRecursive(outside.c_str()));
+    EngineString bigFile = AppendPathName(outside, "big");
+    EngineString big(5000, 'x');
+    WriteBytesToFile(big.data(), int(big.size()), bigFile.c_str());
+    ASSERT_EQ(symlink(bigFile.c_str(), CStr(AppendPathName(folder, "linkToFile"))), 0);
+    ASSERT_EQ(symlink(outside.c_str(), CStr(AppendPathName(folder, "linkToFolder"))), 0);
+
+    // Sized on another thread, so that a size that opened the pipe fails the
+    // test instead of hanging it.
+    std::atomic<bool> done{false};
+    uint64_t sizes[3] = {};
+    std::thread sizing(
+        [&]
+        {
+            sizes[0] = GetFolderSize(folder.c_str());
+            sizes[1] = GetFolderSize(pipe.c_str());
+            sizes[2] = GetFolderSize(CStr(AppendPathName(folder, "linkToFolder")));
+            done = true;
+        });
+    for (int i = 0; i < 1000 && !done; ++i)
+        Thread::Sleep(0.005);
+    bool finished = done;
+    ReleaseReaders(pipe);
+    sizing.join();
+    ASSERT_TRUE(finished) << "sizing is blocked on a named pipe";
+    EXPECT_EQ(sizes[0], 13u);
+    EXPECT_EQ(sizes[1], 0u);
+    EXPECT_EQ(sizes[2], 0u);
+}
+
+TEST(Cache, ScanNeverOpensSpecialFiles)
+{
+    TempLibrary library;
+    FakeClock clock;
+    EngineString plain = MakeEntry("plain", 10, g_Now - kDay);
+    EngineString piped = MakeEntry("piped", 20, g_Now - 2 * kDay);
+    EngineString pipe = MakePipe(AppendPathName(piped, "stuck"));
+    // An entry whose info file is a pipe reads as one without info.
+    EngineString noInfo = GetCacheFolderPath("Shared/pipedinfo", true);
+    WriteBytesToFile("abc", 3, CStr(AppendPathName(noInfo, "f")));
+    EngineString infoPipe = MakePipe(AppendPathName(noInfo, "__info"));
+    // A link in the cache folder is no entry.
+    ASSERT_EQ(symlink(plain.c_str(), CStr(GetCacheFolderPath("Shared/link", false))), 0);
+
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    for (int i = 0; i < 1000 && !cache.IsIndexReady(); ++i)
+        Thread::Sleep(0.005);
+    bool ready = cache.IsIndexReady();
+    for (int i = 0; i < 1000 && !cache.IsIndexReady(); ++i)
+    {
+        ReleaseReaders(pipe);
+        ReleaseReaders(infoPipe);
+        Thread::Sleep(0.005);
+    }
+    ASSERT_TRUE(ready) << "the scan is blocked on a named pipe";
+    std::vector<CacheEntry> index = cache.GetIndex();
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ(index[0].path, noInfo);
+    EXPECT_EQ(index[0].lastUsed, 0);
+    EXPECT_EQ(index[0].size, 3u);
+    EXPECT_EQ(index[1].path, piped);
+    EXPECT_EQ(index[1].size, 20u + ReadAll(CStr(AppendPathName(piped, "__info"))).size());
+    EXPECT_EQ(index[2].path, plain);
+    // The pipes are still there: nothing removed them either.
+    EXPECT_EQ(GetFolderSize(piped.c_str()), index[1].size);
 }

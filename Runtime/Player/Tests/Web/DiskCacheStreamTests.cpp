@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace webtest;
 
 namespace
@@ -120,6 +125,55 @@ TEST(DiskCacheStream, FailedRedownloadKeepsTheCachedCopy)
     }
     EngineString folder = EntryFolder(url, 0);
     EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, "keep"))).size(), 50u);
+    EXPECT_TRUE(TempFolders().empty());
+}
+
+TEST(DiskCacheStream, WriteErrorAtCloseKeepsTheCachedCopy)
+{
+    TempLibrary library;
+    ScopedLogCapture log;
+    const char* url = "http://example.com/f.bundle";
+    Bytes good = MakeBytes(1000, 1);
+    ASSERT_EQ(CacheRaw(BuildPayload({{"keep", good}}), url, 0, 100000), "");
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    for (int i = 0; i < 1000 && !cache.IsIndexReady(); ++i)
+        Thread::Sleep(0.005);
+    ASSERT_TRUE(cache.IsIndexReady());
+
+    // The re-download runs in a child whose files may not grow past 200
+    // bytes: the info file fits, the 1000-byte entry does not. Its one small
+    // write stays in the stream's buffer, so the failure shows only when the
+    // entry file is closed.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        log.Clear();
+        Bytes next = BuildPayload({{"keep", MakeBytes(1000, 2)}});
+        int result = 0;
+        {
+            UncompressedFileStreamDiskCache s(url, 0);
+            std::string expectedLine =
+                std::string("Closing file ") + CStr(AppendPathName(s.GetWriter().GetTempFolder(), "keep"));
+            s.SetExpectedSize(next.size());
+            s.Feed(next.data(), next.size());
+            s.Finish();
+            if (s.GetError() != "Couldn't write to cache file!")
+                result = 1;
+            else if (log.Count() != 1 || log.Texts()[0].rfind(expectedLine + "\n", 0) != 0)
+                result = 2;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the stream did not fail; 2: the close error was not reported";
+    EngineString folder = EntryFolder(url, 0);
+    EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, "keep"))), std::string(good.begin(), good.end()));
     EXPECT_TRUE(TempFolders().empty());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace webtest;
@@ -323,4 +324,97 @@ TEST(WWW, ThreadPriorityReachesTheLoader)
     www->StopWebStream();
     EXPECT_TRUE(www->IsDone());
     www->Release();
+}
+
+TEST(WWW, ResponseLimitTable)
+{
+    UseFakeBackend fake;
+    ScopedResponseLimit limit(1000);
+    const Bytes body = MakeBytes(1500, 3);
+    struct Case
+    {
+        const char* name;
+        int64_t announced;
+        std::vector<size_t> pieces;
+        const char* error;
+        int size;
+    };
+    const Case cases[] = {
+        {"announced over", 1001, {}, "Download is larger than the limit of 1000 bytes.", 0},
+        {"announced at", 1000, {600, 400}, nullptr, 1000},
+        {"unannounced over", -1, {600, 300, 101}, "Download is larger than the limit of 1000 bytes.", 900},
+        {"one piece over", 10, {1001}, "Download is larger than the limit of 1000 bytes.", 0},
+        {"many small pieces", -1, std::vector<size_t>(10, 100), nullptr, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        FakeWWW* www = CreateFake("http://example.com/big");
+        www->OnResponse(200, "OK", "", c.announced);
+        size_t at = 0;
+        for (size_t piece : c.pieces)
+        {
+            www->OnData(body.data() + at, piece);
+            at += piece;
+            // Growth never reserves past the limit, whatever the doubling would ask.
+            EXPECT_LE(www->GetBodyCapacity(), 1000u) << c.name;
+        }
+        if (!c.error)
+            www->OnFinish();
+        EXPECT_TRUE(www->IsDone()) << c.name;
+        EXPECT_EQ(www->IsCancelled(), c.error != nullptr) << c.name;
+        EXPECT_STREQ(www->GetError(), c.error) << c.name;
+        EXPECT_EQ(www->GetSize(), c.size) << c.name;
+        www->Release();
+    }
+}
+
+TEST(WWW, DefaultResponseLimitKeepsItsMessage)
+{
+    UseFakeBackend fake;
+    EXPECT_EQ(GetWWWResponseLimit(), INT_MAX);
+    FakeWWW* www = CreateFake("http://example.com/huge");
+    www->OnResponse(200, "OK", "", int64_t(INT_MAX) + 1);
+    EXPECT_TRUE(www->IsCancelled());
+    EXPECT_STREQ(www->GetError(), "Download is larger than 2 GB.");
+    www->Release();
+}
+
+TEST(WWW, RequestHeadersThatWouldSplitTheRequestTable)
+{
+    UseFakeBackend fake;
+    struct Case
+    {
+        std::string name, value;
+        const char* shown; // null: the header is fine
+    };
+    const Case cases[] = {
+        {"X-Score", "a\r\nX-Injected: 1", "X-Score"},
+        {"X-Score", "a\nb", "X-Score"},
+        {"X-Score", "a\rb", "X-Score"},
+        {"X-Score", std::string("a\0b", 3), "X-Score"},
+        {"X-Evil\r\nX-Injected", "1", "X-Evil\\x0d\\x0aX-Injected"},
+        {"Bad Name", "1", "Bad Name"},
+        {"Colon:", "1", "Colon:"},
+        {"", "1", ""},
+        {"X-Fine_1.2~!#$%&'*+^`|", "text with spaces, tabs\tand: colons", nullptr},
+        {"Cookie", "", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        FakeWWW* www = CreateFake("http://example.com/submit", false, 0, {{c.name, c.value}});
+        if (c.shown)
+        {
+            std::string expected = std::string("The request header \"") + c.shown +
+                                   "\" is not valid: a name must be an HTTP token and a value must not "
+                                   "contain CR, LF or NUL.";
+            EXPECT_TRUE(www->IsDone());
+            EXPECT_STREQ(www->GetError(), expected.c_str());
+        }
+        else
+        {
+            EXPECT_FALSE(www->IsDone()) << c.name;
+            EXPECT_EQ(www->GetError(), nullptr) << c.name;
+        }
+        www->Release();
+    }
 }

@@ -2,9 +2,11 @@
 
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Player/Web/CachingManager.h"
+#include "Runtime/Player/Web/WWWBackend.h"
 
 #include <lzma.h>
 
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -148,6 +150,16 @@ TempLibrary::~TempLibrary()
     DestroyCachingManager();
     SetPlatformFoldersRoot("");
     DeleteFileOrDirectory(m_Path.c_str());
+}
+
+ScopedResponseLimit::ScopedResponseLimit(int64_t bytes)
+{
+    SetWWWResponseLimit(bytes);
+}
+
+ScopedResponseLimit::~ScopedResponseLimit()
+{
+    SetWWWResponseLimit(INT_MAX);
 }
 
 std::string ReadAll(const char* path)

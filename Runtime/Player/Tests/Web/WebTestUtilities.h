@@ -65,6 +65,13 @@ inline const char* CStr(const EngineString& s)
     return s.c_str();
 }
 
+// Sets the web requests' response limit, and puts the default back.
+struct ScopedResponseLimit
+{
+    explicit ScopedResponseLimit(int64_t bytes);
+    ~ScopedResponseLimit();
+};
+
 // The whole file as text; empty when it cannot be read.
 std::string ReadAll(const char* path);
 // Holds an exclusive advisory lock on path (created when missing) while file is open.
