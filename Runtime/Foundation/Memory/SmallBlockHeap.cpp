@@ -63,11 +63,11 @@ inline int ClassOf(size_t size)
     return kClassOf[(size + kSlotHeaderSize + 15) >> 4];
 }
 
-// Slots moved per refill (and kept after a hand-back); a list holds at most twice as many.
+// Slots carved per refill and kept after a hand-back; a thread's list holds at most twice as many.
 constexpr uint32_t BatchFor(uint32_t slotSize)
 {
     uint32_t n = (32u << 10) / slotSize;
-    return n < 4 ? 4 : (n > 64 ? 64 : n);
+    return n < 8 ? 8 : (n > 64 ? 64 : n);
 }
 
 inline uintptr_t LoadWord(uintptr_t at)
@@ -90,6 +90,20 @@ inline void* LoadLink(void* slot)
 inline void StoreLink(void* slot, void* next)
 {
     StoreWord(reinterpret_cast<uintptr_t>(slot), reinterpret_cast<uintptr_t>(next));
+}
+
+// The first slot of a list handed back: the next such list and this one's length (addresses below 2^48).
+inline void StoreListLink(void* slot, void* nextList, uint32_t count)
+{
+    StoreWord(reinterpret_cast<uintptr_t>(slot) + 8, reinterpret_cast<uintptr_t>(nextList) | uintptr_t(count)
+                                                                                                 << 48);
+}
+
+inline void* LoadListLink(void* slot, uint32_t* count)
+{
+    uintptr_t w = LoadWord(reinterpret_cast<uintptr_t>(slot) + 8);
+    *count = static_cast<uint32_t>(w >> 48);
+    return reinterpret_cast<void*>(w & ((uintptr_t(1) << 48) - 1));
 }
 
 inline void WriteSizeWord(uintptr_t slot, size_t size)
@@ -130,6 +144,8 @@ struct SmallBlockSegment
     std::atomic<uint64_t> owner; // key of the heap, 0 while free
     uint32_t slotSize;
     int32_t sizeClass;
+    // ceil(2^32 / slotSize): (offset * reciprocal) >> 32 is offset / slotSize for every offset in a segment.
+    uint32_t reciprocal;
     uintptr_t carve;         // first slot never handed out
     SmallBlockSegment* next; // in the heap's list, or among the free segments
 };
@@ -145,7 +161,6 @@ struct SmallBlockThreadCache
     std::atomic<int64_t> bytes{0};
     std::atomic<int64_t> blocks{0};
     std::atomic<int64_t> high{0}; // highest value of bytes since the last fold
-    void* tails[SmallBlockHeap::kClassCount];
     SmallBlockHeap::FreeList lists[SmallBlockHeap::kClassCount];
 
     void Count(int64_t amount, int64_t count)
@@ -278,10 +293,11 @@ bool SmallBlockHeap::IsLive(const void* ptr) const
     const SmallBlockSegment* segment = reinterpret_cast<const SmallBlockSegment*>(p & ~(kSegmentSize - 1));
     uintptr_t first = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
     uintptr_t slot = p - kSlotHeaderSize;
-    if (slot < first || static_cast<uint32_t>(slot - first) % segment->slotSize != 0 ||
-        slot + segment->slotSize > reinterpret_cast<uintptr_t>(segment) + kSegmentSize)
+    if (slot < first || slot + segment->slotSize > reinterpret_cast<uintptr_t>(segment) + kSegmentSize)
         return false;
-    return LoadWord(slot) == (slot ^ kLiveKey);
+    const uint64_t offset = slot - first;
+    const uint64_t index = (offset * segment->reciprocal) >> 32;
+    return index * segment->slotSize == offset && LoadWord(slot) == (slot ^ kLiveKey);
 }
 
 SmallBlockThreadCache* SmallBlockHeap::CacheForThisThread()
@@ -329,9 +345,8 @@ void SmallBlockHeap::ReturnCache(SmallBlockThreadCache* cache)
     {
         FreeList& list = cache->lists[c];
         if (list.count != 0)
-            PutSlots(c, list.head, cache->tails[c], list.count);
+            PutSlots(c, list.head, list.count);
         list = FreeList();
-        cache->tails[c] = nullptr;
     }
     FoldLocked(cache);
     for (SmallBlockThreadCache** link = &m_Caches; *link != nullptr; link = &(*link)->next)
@@ -365,27 +380,18 @@ void SmallBlockHeap::FoldLocked(SmallBlockThreadCache* cache)
     cache->high.store(0, std::memory_order_relaxed);
 }
 
-uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head, void** tail)
+uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
 {
-    FreeList& central = m_Central[c];
-    uint32_t taken = 0;
-    void* first = nullptr;
-    void* last = nullptr;
-    if (central.count != 0)
+    if (void* list = m_Central[c])
     {
-        // The first `count` slots of the central list.
-        first = central.head;
-        last = first;
-        taken = 1;
-        while (taken < count && LoadLink(last) != nullptr)
-        {
-            last = LoadLink(last);
-            ++taken;
-        }
-        central.head = LoadLink(last);
-        central.count -= taken;
+        uint32_t length;
+        m_Central[c] = LoadListLink(list, &length);
+        *head = list;
+        return length;
     }
     const uint32_t slotSize = kSlotSizes[c];
+    uint32_t taken = 0;
+    void* first = nullptr;
     while (taken < count)
     {
         SmallBlockSegment* segment = m_Carving[c];
@@ -399,6 +405,7 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head, void** ta
             segment = static_cast<SmallBlockSegment*>(memory);
             segment->slotSize = slotSize;
             segment->sizeClass = c;
+            segment->reciprocal = static_cast<uint32_t>(((uint64_t(1) << 32) + slotSize - 1) / slotSize);
             segment->carve = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
             segment->next = m_Segments;
             segment->owner.store(m_Key, std::memory_order_release);
@@ -412,34 +419,29 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head, void** ta
             segment->carve += slotSize;
             POISON_BYTES(static_cast<char*>(slot) + kSlotHeaderSize, slotSize - kSlotHeaderSize);
             StoreLink(slot, first);
-            if (last == nullptr)
-                last = slot;
             first = slot;
             ++taken;
         }
     }
-    if (last != nullptr)
-        StoreLink(last, nullptr);
     *head = first;
-    *tail = last;
     return taken;
 }
 
-void SmallBlockHeap::PutSlots(int c, void* head, void* tail, uint32_t count)
+void SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
 {
-    FreeList& central = m_Central[c];
-    StoreLink(tail, central.head);
-    central.head = head;
-    central.count += count;
+    StoreListLink(head, m_Central[c], count);
+    m_Central[c] = head;
 }
 
 void* SmallBlockHeap::AllocateUncached(int c, size_t size)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     void* slot = nullptr;
-    void* tail = nullptr;
-    if (TakeSlots(c, 1, &slot, &tail) == 0)
+    uint32_t taken = TakeSlots(c, 1, &slot);
+    if (taken == 0)
         return nullptr;
+    if (taken > 1)
+        PutSlots(c, LoadLink(slot), taken - 1);
     m_Bytes += static_cast<int64_t>(size);
     m_Blocks += 1;
     UpdatePeakLocked();
@@ -454,7 +456,7 @@ void SmallBlockHeap::FreeUncached(int c, void* slot, size_t size)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     StoreLink(slot, nullptr);
-    PutSlots(c, slot, slot, 1);
+    PutSlots(c, slot, 1);
     m_Bytes -= static_cast<int64_t>(size);
     m_Blocks -= 1;
 }
@@ -472,7 +474,7 @@ void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
     if (__builtin_expect(slot == nullptr, 0))
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head, &cache->tails[c]);
+        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head);
         FoldLocked(cache);
         if (taken == 0)
             return nullptr;
@@ -508,25 +510,24 @@ bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)
     }
     FreeList& list = cache->lists[c];
     StoreLink(slot, list.head);
-    if (list.head == nullptr)
-        cache->tails[c] = slot;
     list.head = slot;
     list.count += 1;
     cache->Count(-static_cast<int64_t>(size), -1);
     const uint32_t batch = BatchFor(kSlotSizes[c]);
     if (__builtin_expect(list.count > 2 * batch, 0))
     {
-        // Keep the `batch` most recently freed slots; the older ones go back to the heap.
-        void* keepLast = list.head;
-        for (uint32_t i = 1; i < batch; ++i)
-            keepLast = LoadLink(keepLast);
-        void* giveHead = LoadLink(keepLast);
-        StoreLink(keepLast, nullptr);
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        PutSlots(c, giveHead, cache->tails[c], list.count - batch);
-        FoldLocked(cache);
+        // The most recently freed slots (still warm) go back as one list; the older `batch` stay.
+        const uint32_t give = list.count - batch;
+        void* giveHead = list.head;
+        void* giveLast = giveHead;
+        for (uint32_t i = 1; i < give; ++i)
+            giveLast = LoadLink(giveLast);
+        list.head = LoadLink(giveLast);
         list.count = batch;
-        cache->tails[c] = keepLast;
+        StoreLink(giveLast, nullptr);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        PutSlots(c, giveHead, give);
+        FoldLocked(cache);
     }
     return true;
 }

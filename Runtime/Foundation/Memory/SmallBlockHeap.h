@@ -7,7 +7,9 @@
 //
 // Slot layout (16-aligned): 8 bytes of link (the next free slot) or, while the block is live, the tag
 // (slot address ^ kLiveKey); 4 unused bytes; the allocation header word (size << 1, no padding); the user
-// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks.
+// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks. In a
+// free slot that starts a list handed back to the heap, bytes 8 to 15 link to the next such list and hold
+// its length.
 //
 // Each thread keeps, per heap, a free list per size class and its own counters (bytes and blocks it made
 // minus those it freed, and their high mark). The heap's lock is taken only to refill an empty list, to hand
@@ -90,10 +92,11 @@ private:
 
     SmallBlockThreadCache* CacheForThisThread();
     SmallBlockThreadCache* MakeCache();
-    // Under m_Mutex: up to count slots of class c linked into a list (null-terminated); returns how many.
-    uint32_t TakeSlots(int c, uint32_t count, void** head, void** tail);
-    // Under m_Mutex: gives a linked list of count slots of class c back.
-    void PutSlots(int c, void* head, void* tail, uint32_t count);
+    // Under m_Mutex: a null-terminated list of class c, one list handed back earlier or else up to count
+    // new slots; returns its length (0: no memory).
+    uint32_t TakeSlots(int c, uint32_t count, void** head);
+    // Under m_Mutex: gives a null-terminated list of count slots of class c back, as a whole.
+    void PutSlots(int c, void* head, uint32_t count);
     void* AllocateUncached(int c, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
@@ -103,7 +106,8 @@ private:
     const uint64_t m_Key;
     const bool m_Enabled;
     std::mutex m_Mutex;
-    FreeList m_Central[kClassCount];
+    // Lists handed back, one stack per class.
+    void* m_Central[kClassCount] = {};
     SmallBlockSegment* m_Carving[kClassCount] = {};
     SmallBlockSegment* m_Segments = nullptr;
     SmallBlockThreadCache* m_Caches = nullptr;
