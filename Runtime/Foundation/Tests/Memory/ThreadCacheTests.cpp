@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,26 +12,12 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 
 typedef KavraDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
 namespace
 {
-// Points one label at another allocator for the duration of a test.
-class ScopedLabelAllocator
-{
-public:
-    ScopedLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
-        : m_Label(label), m_Previous(GetMemoryManager().SetLabelAllocator(label, allocator))
-    {
-    }
-    ~ScopedLabelAllocator() { GetMemoryManager().SetLabelAllocator(m_Label, m_Previous); }
-
-private:
-    MemoryLabel m_Label;
-    BaseAllocator* m_Previous;
-};
-
 struct Block
 {
     unsigned char* ptr;
@@ -258,6 +245,48 @@ TEST(ThreadCachedHeap, ResizeWithinTheSizeClassKeepsTheBlock)
     EXPECT_EQ(a.GetNumberOfAllocations(), 1u);
     EXPECT_EQ(a.GetPeakAllocatedMemorySize(), 1104u); // both blocks were live during the move
     a.Deallocate(q);
+}
+
+TEST(ThreadCachedHeap, ManyHeapsOnOneThreadAndHeapsDestroyedWhileCached)
+{
+    // More heaps than a thread has places for its lists: using them in turn moves lists back and forth
+    // between thread and heap. Half the heaps then go away while the thread still holds their lists.
+    constexpr int kHeaps = 40;
+    std::vector<std::unique_ptr<DefaultAllocator>> heaps;
+    for (int i = 0; i < kHeaps; ++i)
+        heaps.push_back(std::make_unique<DefaultAllocator>("MANY"));
+    std::vector<std::vector<unsigned char*>> blocks(kHeaps);
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < kHeaps; ++i)
+        {
+            size_t size = static_cast<size_t>(24 + 8 * i + round);
+            unsigned char* p = static_cast<unsigned char*>(heaps[i]->Allocate(size, 16));
+            ASSERT_NE(p, nullptr);
+            std::memset(p, i, size);
+            blocks[i].push_back(p);
+        }
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        EXPECT_EQ(heaps[i]->GetNumberOfAllocations(), 5u);
+        for (unsigned char* p : blocks[i])
+        {
+            ASSERT_TRUE(heaps[i]->Contains(p));
+            ASSERT_FALSE(heaps[(i + 1) % kHeaps]->Contains(p));
+            ASSERT_EQ(p[0], i);
+            heaps[i]->Deallocate(p);
+        }
+        EXPECT_EQ(heaps[i]->GetAllocatedMemorySize(), 0u);
+    }
+    for (int i = 0; i < kHeaps; i += 2)
+        heaps[i].reset(); // their lists stay with this thread until their places are wanted
+    for (int i = 1; i < kHeaps; i += 2)
+    {
+        void* p = heaps[i]->Allocate(100, 16);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(heaps[i]->GetAllocatedMemorySize(), 100u);
+        heaps[i]->Deallocate(p);
+        EXPECT_EQ(heaps[i]->GetNumberOfAllocations(), 0u);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
