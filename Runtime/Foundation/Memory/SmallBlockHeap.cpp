@@ -483,6 +483,8 @@ void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
     }
     list.head = LoadLink(slot);
     list.count -= 1;
+    // The next allocation of this class reads and writes that slot's header.
+    __builtin_prefetch(list.head, 1);
     uintptr_t s = reinterpret_cast<uintptr_t>(slot);
     StoreWord(s, s ^ kLiveKey);
     WriteSizeWord(s, size);
