@@ -1,8 +1,8 @@
 #pragma once
 
-// The general-purpose heap allocators. Blocks of up to 8 KiB at alignment 16 come from per-thread free lists
-// (SmallBlockHeap); the others from a raw source, entered in a map of live pointers. Every block carries the
-// allocation header, and Contains answers without a search either way.
+// The general-purpose heap allocators. Blocks of up to 8176 bytes at alignment 16 come from per-thread free
+// lists (SmallBlockHeap); the others from a raw source, entered in a map of live pointers. Every block
+// carries the allocation header, and Contains answers without a search either way.
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"

@@ -57,6 +57,8 @@ public:
     // (the heap's own blocks are always counted).
     void Count(int64_t bytes, int64_t blocks);
 
+    // Live bytes and blocks are exact. The peak is exact while one thread allocates; with several it may
+    // exceed the true peak by what threads made since their last refill or hand-back, never fall below it.
     struct Totals
     {
         int64_t bytes;
