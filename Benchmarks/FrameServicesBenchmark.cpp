@@ -1,7 +1,7 @@
 // One frame's work of the frame services at 10k entries: a behaviour update pass over 10k behaviours
 // beside a plain vector of function pointers, and a delayed-call pass with 10k due repeating entries
 // beside a std::multimap timer queue doing the same re-queueing. The counter "per_call" is the time per
-// behaviour or entry.
+// behaviour or entry. The peers' containers use the C library's heap, not the engine's.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,9 @@
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 #include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CLibraryAllocator.h"
 
 namespace
 {
@@ -110,8 +113,8 @@ void BM_FunctionPointerVectorPass(benchmark::State& state)
         void (*function)(void*);
         void* target;
     };
-    std::vector<PlainTarget> targets(kCount);
-    std::vector<Call> calls;
+    std::vector<PlainTarget, CLibraryAllocator<PlainTarget>> targets(kCount);
+    std::vector<Call, CLibraryAllocator<Call>> calls;
     for (PlainTarget& target : targets)
         calls.push_back(Call{&PlainUpdate, &target});
     for (auto _ : state)
@@ -159,7 +162,7 @@ void BM_MultimapTimerQueuePass(benchmark::State& state)
         double interval;
     };
     PlainTarget target;
-    std::multimap<double, Timer> queue;
+    std::multimap<double, Timer, std::less<double>, CLibraryAllocator<std::pair<const double, Timer>>> queue;
     for (int i = 0; i < kCount; ++i)
         queue.emplace(-double(i % 16) - 1.0, Timer{&PlainUpdate, &target, -1.0});
     const double now = 0.0;
@@ -183,4 +186,5 @@ void BM_MultimapTimerQueuePass(benchmark::State& state)
 BENCHMARK(BM_MultimapTimerQueuePass);
 } // namespace
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BehaviourManagerPass", "BM_FunctionPointerVectorPass"},
+                                 {"BM_DelayedCallPass", "BM_MultimapTimerQueuePass"})

@@ -1,6 +1,7 @@
 // Instance-ID look-up, hit and miss, at 10k and 1M registered objects: the engine's registry
 // (Object::LookupInstanceID over the dense hash map with the integer mix) beside std::unordered_map and
-// absl::flat_hash_map holding the same IDs.
+// absl::flat_hash_map holding the same IDs. Look-ups are drawn at random over the whole population (at 1M,
+// far beyond the caches). The peers' tables live on the C library's heap, not the engine's.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,9 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
 
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CLibraryAllocator.h"
+
 namespace
 {
 class BenchmarkObject : public Object
@@ -28,15 +32,22 @@ public:
     BenchmarkObject(MemoryLabel label, ObjectCreateMode mode) : Object(label, mode) {}
 };
 
-constexpr size_t kProbeCount = 4096; // probes per pass, shuffled so that caches see a realistic spread
+// Probes per population: the next power of two at or above its size, each drawn uniformly from all of it.
+size_t ProbeCount(size_t population)
+{
+    size_t n = 1;
+    while (n < population)
+        n *= 2;
+    return n;
+}
 
 // The registered run-time objects of one size. Only one population is registered at a time, so the
 // engine registry holds exactly that many objects.
 struct Population
 {
     size_t count = 0;
-    std::vector<int> hitIDs;  // IDs of registered objects, in random order
-    std::vector<int> missIDs; // even IDs that nothing holds, in random order
+    std::vector<int> hitIDs;  // IDs of registered objects, drawn at random
+    std::vector<int> missIDs; // even IDs that nothing holds, drawn at random
     std::vector<Object*> objects;
 };
 
@@ -62,7 +73,7 @@ Population& GetPopulation(size_t count)
     for (size_t i = 0; i < count; ++i)
         s_Population.objects.push_back(
             Object::CreateByClassID(BenchmarkObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    for (size_t i = 0; i < kProbeCount; ++i)
+    for (size_t i = 0; i < ProbeCount(count); ++i)
     {
         s_Population.hitIDs.push_back(s_Population.objects[random() % count]->GetInstanceID());
         // Positive even IDs: stored objects that were never loaded.
@@ -80,12 +91,13 @@ template <class Map> void Fill(Map& map, const Population& population)
 
 template <class Lookup> void RunProbes(benchmark::State& state, const std::vector<int>& ids, Lookup lookup)
 {
+    const size_t mask = ids.size() - 1; // a power of two
     size_t index = 0;
     for (auto _ : state)
     {
         Object* found = lookup(ids[index]);
         benchmark::DoNotOptimize(found);
-        index = (index + 1) & (kProbeCount - 1);
+        index = (index + 1) & mask;
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -114,7 +126,9 @@ void DenseHashMap(benchmark::State& state, bool hit)
 void StdUnorderedMap(benchmark::State& state, bool hit)
 {
     Population& population = GetPopulation(size_t(state.range(0)));
-    std::unordered_map<int, Object*> map;
+    std::unordered_map<int, Object*, std::hash<int>, std::equal_to<int>,
+                       CLibraryAllocator<std::pair<const int, Object*>>>
+        map;
     Fill(map, population);
     RunProbes(state, hit ? population.hitIDs : population.missIDs,
               [&map](int id) -> Object*
@@ -127,7 +141,10 @@ void StdUnorderedMap(benchmark::State& state, bool hit)
 void AbslFlatHashMap(benchmark::State& state, bool hit)
 {
     Population& population = GetPopulation(size_t(state.range(0)));
-    absl::flat_hash_map<int, Object*> map;
+    absl::flat_hash_map<int, Object*, absl::container_internal::hash_default_hash<int>,
+                        absl::container_internal::hash_default_eq<int>,
+                        CLibraryAllocator<std::pair<const int, Object*>>>
+        map;
     Fill(map, population);
     RunProbes(state, hit ? population.hitIDs : population.missIDs,
               [&map](int id) -> Object*
@@ -157,4 +174,9 @@ BENCHMARK_CAPTURE(DenseHashMap, Miss, false)->Arg(1000000);
 BENCHMARK_CAPTURE(StdUnorderedMap, Miss, false)->Arg(1000000);
 BENCHMARK_CAPTURE(AbslFlatHashMap, Miss, false)->Arg(1000000);
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"EngineRegistry/Hit", "DenseHashMap/Hit"},
+                                 {"EngineRegistry/Hit", "StdUnorderedMap/Hit"},
+                                 {"EngineRegistry/Hit", "AbslFlatHashMap/Hit"},
+                                 {"EngineRegistry/Miss", "DenseHashMap/Miss"},
+                                 {"EngineRegistry/Miss", "StdUnorderedMap/Miss"},
+                                 {"EngineRegistry/Miss", "AbslFlatHashMap/Miss"})

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 namespace
 {
 constexpr int kMatrices = 1024;
@@ -209,6 +211,8 @@ void VertexStream_Glm(benchmark::State& state)
     SetStreamCounters(state);
 }
 
+// One pass over the stream, vertex by vertex, with Eigen's fixed-size products (a whole-stream product
+// followed by the translation would write the output twice, and the normals would take a third pass).
 void VertexStream_Eigen(benchmark::State& state)
 {
     const bool normals = state.range(0) != 0;
@@ -219,20 +223,19 @@ void VertexStream_Eigen(benchmark::State& state)
     const Eigen::Matrix4f m = RandomMatrices<Eigen::Matrix4f>(1, 7)[0];
     const Eigen::Matrix3f r = m.topLeftCorner<3, 3>();
     const Eigen::Vector3f t = m.topRightCorner<3, 1>();
-    using Stream = Eigen::Map<const Eigen::Matrix<float, 3, Eigen::Dynamic>, 0, Eigen::OuterStride<>>;
-    using OutStream = Eigen::Map<Eigen::Matrix<float, 3, Eigen::Dynamic>, 0, Eigen::OuterStride<>>;
     for (auto _ : state)
     {
-        // Whole-stream products: Eigen's best form for this job.
-        Stream positions(in.data(), 3, vertexCount, Eigen::OuterStride<>(floats));
-        OutStream outPositions(out.data(), 3, vertexCount, Eigen::OuterStride<>(floats));
-        outPositions.noalias() = r * positions;
-        outPositions.colwise() += t;
-        if (normals)
+        const float* s = in.data();
+        float* o = out.data();
+        for (int i = 0; i < vertexCount; ++i, s += floats, o += floats)
         {
-            Stream normalsIn(in.data() + 3, 3, vertexCount, Eigen::OuterStride<>(floats));
-            OutStream normalsOut(out.data() + 3, 3, vertexCount, Eigen::OuterStride<>(floats));
-            normalsOut.noalias() = r * normalsIn;
+            Eigen::Map<Eigen::Vector3f> position(o);
+            position = r * Eigen::Map<const Eigen::Vector3f>(s) + t;
+            if (normals)
+            {
+                Eigen::Map<Eigen::Vector3f> normal(o + 3);
+                normal = r * Eigen::Map<const Eigen::Vector3f>(s + 3);
+            }
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -253,4 +256,10 @@ BENCHMARK(VertexStream_Kavra)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_Glm)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_Eigen)->KAVRA_STREAM_ARGS;
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Product4x4_Kavra", "Product4x4_Glm"},
+                                 {"Product4x4_Kavra", "Product4x4_Eigen"},
+                                 {"MatrixArrays_Kavra", "MatrixArrays_Glm"},
+                                 {"MatrixArrays_Kavra", "MatrixArrays_Eigen"},
+                                 {"VertexStream_Kavra", "VertexStream_Memcpy"},
+                                 {"VertexStream_Kavra", "VertexStream_Glm"},
+                                 {"VertexStream_Kavra", "VertexStream_Eigen"})

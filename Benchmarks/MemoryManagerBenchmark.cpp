@@ -12,6 +12,8 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 namespace
 {
 constexpr size_t kSizeCount = 4096; // power of two
@@ -91,4 +93,5 @@ BENCHMARK(GlibcMalloc)->Threads(1)->Threads(ThreadCount())->UseRealTime();
 BENCHMARK(Mimalloc)->Threads(1)->Threads(ThreadCount())->UseRealTime();
 BENCHMARK(LabelledNewDelete)->Threads(1)->Threads(ThreadCount())->UseRealTime();
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"LabelledDefault", "Mimalloc"}, {"LabelledDefault", "GlibcMalloc"},
+                                 {"LabelledNewDelete", "Mimalloc"}, {"LabelledNewDelete", "GlibcMalloc"})

@@ -1,13 +1,19 @@
 // Throughput of the binary transfer functors over an in-memory stream, beside memcpy of the same bytes
 // in the same run: a large array of small structures (element by element through each field's inline
-// path) and a large array of plain floats (one block copy).
+// path) and a large array of plain floats (one block copy). The struct array is also written the way the
+// engine writes an object, through WriteObjectToByteArray into an array that starts empty and grows.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TransferFunctions.h"
+
+#include "Benchmarks/BenchmarkRatios.h"
 
 namespace
 {
@@ -45,6 +51,22 @@ struct FloatArray
         transfer.Transfer(m_Values, "m_Values");
     }
 };
+
+// The same array held by an engine object.
+class ParticleObject : public Object
+{
+public:
+    ParticleObject(MemoryLabel label, ObjectCreateMode mode) : Object(label, mode) {}
+    int GetClassID() const override { return 3101; }
+    DECLARE_OBJECT_SERIALIZE()
+    std::vector<Particle> m_Particles;
+};
+
+template <class TransferFunction> void ParticleObject::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Particles, "m_Particles");
+}
+IMPLEMENT_OBJECT_SERIALIZE(ParticleObject)
 
 constexpr size_t kElementCount = 1 << 20;
 
@@ -159,6 +181,24 @@ void BM_WriteStructArrayGrowing(benchmark::State& state)
 {
     BenchmarkWriteGrowing(state, MakeCloud());
 }
+void BM_WriteObjectToByteArray(benchmark::State& state)
+{
+    InitializeObjectRegistry();
+    auto* object = static_cast<ParticleObject*>(
+        ProduceObjectOfClass<ParticleObject>(kMemBaseObject, kCreateObjectDefault));
+    object->m_Particles = MakeCloud().m_Particles;
+    ByteArray bytes;
+    for (auto _ : state)
+    {
+        // Empties the array and writes from its first byte, growing it as it goes.
+        if (!WriteObjectToByteArray(*object, bytes, kTransferNone))
+            state.SkipWithError("the object could not be written");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    DestroySingleObject(object);
+    CleanupObjectRegistry();
+}
 void BM_WritePlainArray(benchmark::State& state)
 {
     BenchmarkWrite(state, MakeFloats());
@@ -173,6 +213,11 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStructArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStructArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStructArrayGrowing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteObjectToByteArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlainArray)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_WriteStructArray", "BM_Memcpy"},
+                                 {"BM_WriteStructArrayGrowing", "BM_Memcpy"},
+                                 {"BM_WriteObjectToByteArray", "BM_Memcpy"},
+                                 {"BM_ReadStructArray", "BM_Memcpy"}, {"BM_WritePlainArray", "BM_Memcpy"},
+                                 {"BM_ReadPlainArray", "BM_Memcpy"})

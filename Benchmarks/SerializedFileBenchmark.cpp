@@ -20,6 +20,8 @@
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 namespace
 {
 constexpr int kObjectCount = 100000;
@@ -140,4 +142,4 @@ void BM_ReadFileBytes(benchmark::State& state)
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_LoadEveryObject", "BM_ReadFileBytes"})

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 namespace
 {
 constexpr int kBranching = 4;
@@ -243,4 +245,5 @@ BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchm
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RootMoves_Kavra", "RootMoves_GlmFlat"},
+                                 {"OnePercentDirty_Kavra", "OnePercentDirty_GlmFlat"})

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include <cstdint>
 #include <meshoptimizer.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/GfxSupport/TriangleStripBuilder.h"
+
+#include "Benchmarks/BenchmarkRatios.h"
 
 namespace
 {
@@ -79,6 +82,8 @@ void BM_KavraTriangleStripBuilder(benchmark::State& state)
 
 void BM_MeshoptStripify(benchmark::State& state)
 {
+    // Its scratch memory comes from the C library, not from the engine's operator new.
+    meshopt_setAllocator(&std::malloc, &std::free);
     const Mesh& mesh = GetMesh(state.range(0) != 0);
     const size_t faces = mesh.indices.size() / 3;
     std::vector<uint32_t> strip(meshopt_stripifyBound(mesh.indices.size()));
@@ -99,4 +104,4 @@ void BM_MeshoptStripify(benchmark::State& state)
 BENCHMARK(BM_KavraTriangleStripBuilder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshoptStripify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_KavraTriangleStripBuilder", "BM_MeshoptStripify"})

@@ -62,8 +62,11 @@ public:
     virtual void AtForkChild() {}
 
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    uint32_t GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
-    size_t GetBookKeepingMemoryUsage() const
+    virtual uint32_t GetNumberOfAllocations() const
+    {
+        return m_NumAllocations.load(std::memory_order_relaxed);
+    }
+    virtual size_t GetBookKeepingMemoryUsage() const
     {
         return m_BookKeepingMemoryUsage.load(std::memory_order_relaxed);
     }

@@ -1,11 +1,13 @@
 #pragma once
 
-// The general-purpose heap allocators: blocks from a raw source, each with the allocation header, and a
-// map of live pointers so that Contains answers without a search.
+// The general-purpose heap allocators. Blocks of up to 8176 bytes at alignment 16 come from per-thread free
+// lists (SmallBlockHeap); the others from a raw source, entered in a map of live pointers. Every block
+// carries the allocation header, and Contains answers without a search either way.
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/PointerMap.h"
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 
 // Raw blocks straight from the C library (no prefix).
@@ -16,12 +18,13 @@ struct SystemBlockSource
     static void Free(void* ptr);
 };
 
-// Shared body of the two allocators below. Counters and the pointer map change under the mutex; the raw
-// source is called outside it.
+// Shared body of the two allocators below. The pointer map changes under the mutex; the raw source is called
+// outside it. Counters of both kinds of block are kept per thread by the small-block heap and added up when
+// asked for. Without thread caches (threadCaches false) every block takes the raw-source way.
 template <class BlockSource, bool kCountStats> class MappedHeapAllocator : public BaseAllocator
 {
 public:
-    explicit MappedHeapAllocator(const char* name);
+    explicit MappedHeapAllocator(const char* name, bool threadCaches = true);
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
@@ -32,17 +35,33 @@ public:
 
     // Frees ptr when it is a live block of this allocator; false (nothing done) otherwise.
     bool TryDeallocate(void* ptr, size_t* freedSize) override;
-    void AtForkPrepare() override { m_Mutex.Lock(); }
-    void AtForkParent() override { m_Mutex.Unlock(); }
-    void AtForkChild() override { m_Mutex.ResetAfterFork(); }
+    void AtForkPrepare() override;
+    void AtForkParent() override;
+    void AtForkChild() override;
+    // The calling thread's free lists go back to the shared ones.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
+
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetReservedSizeTotal() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    uint32_t GetNumberOfAllocations() const override;
+    size_t GetBookKeepingMemoryUsage() const override;
+
     const PointerMap& GetPointerMap() const { return m_Map; }
 
 private:
-    void Count(size_t size, bool add);
+    // Under m_Mutex: the map's table bytes into the overhead counter.
+    void TrackMapOverhead();
+    // A block of the raw-source way made (+1) or freed (-1).
+    void Count(size_t size, int blocks);
 
     Mutex m_Mutex;
     PointerMap m_Map;
     size_t m_MapOverhead = 0;
+    // Queries add up per-thread counters under the heap's lock.
+    mutable SmallBlockHeap m_Small;
 };
 
 // "ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER". Per block: 19 bytes of overhead and
@@ -50,7 +69,10 @@ private:
 template <class LLAllocator> class KavraDefaultAllocator : public MappedHeapAllocator<LLAllocator, true>
 {
 public:
-    explicit KavraDefaultAllocator(const char* name) : MappedHeapAllocator<LLAllocator, true>(name) {}
+    explicit KavraDefaultAllocator(const char* name, bool threadCaches = true)
+        : MappedHeapAllocator<LLAllocator, true>(name, threadCaches)
+    {
+    }
 };
 
 // "IOS new_delete": serves the global operator new over the C library; keeps no counters. It knows its own
@@ -58,7 +80,10 @@ public:
 class IphoneNewLabelAllocator : public MappedHeapAllocator<SystemBlockSource, false>
 {
 public:
-    IphoneNewLabelAllocator() : MappedHeapAllocator<SystemBlockSource, false>("IOS new_delete") {}
+    explicit IphoneNewLabelAllocator(bool threadCaches = true)
+        : MappedHeapAllocator<SystemBlockSource, false>("IOS new_delete", threadCaches)
+    {
+    }
     // Requested size of one of its blocks [bytes]; 0 for any other pointer.
     size_t GetMallocSize(const void* ptr);
 };

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Memory/KavraDefaultAllocator.h"
 #include "Runtime/Foundation/Memory/LabelStatistics.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/Foundation/Memory/StackAllocator.h"
 #include "Runtime/Foundation/Memory/TLSAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
@@ -112,6 +113,23 @@ const char* GetMemoryLabelName(MemoryLabel label)
     return label < kMemLabelCount ? kLabelNames[label] : "Custom";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRA_ENGINE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRA_ENGINE_ASAN 1
+#endif
+#endif
+
+// Under AddressSanitizer the engine's blocks come from the C library one by one, so that the sanitizer's
+// leak check and its quarantine see every block the engine makes; the per-thread small-block lists (which
+// it cannot see into) are exercised there by their own tests.
+#if defined(KAVRA_ENGINE_ASAN)
+static constexpr bool kThreadCachedHeaps = false;
+#else
+static constexpr bool kThreadCachedHeaps = true;
+#endif
+
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
 typedef KavraDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef TLSAllocator<StackAllocator> TempAllocator;
@@ -177,20 +195,20 @@ void MemoryManager::InitializeDefaultAllocators()
     TempAllocator* temp = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
     m_TempAllocator = temp;
 
-    BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT", kThreadCachedHeaps);
     m_Allocators[m_NumAllocators++] = defaultAllocator;
     for (BaseAllocator*& allocator : m_LabelAllocators)
         allocator = defaultAllocator;
     m_LabelAllocators[kMemTempAlloc] = temp;
     m_LabelAllocators[kMemStaticString] = m_FallbackAllocator;
 
-    BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>();
+    BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>(kThreadCachedHeaps);
     m_Allocators[m_NumAllocators++] = newDelete;
     m_LabelAllocators[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+    BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT", kThreadCachedHeaps);
+    BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX", kThreadCachedHeaps);
+    BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER", kThreadCachedHeaps);
     m_Allocators[m_NumAllocators++] = gameObject;
     m_Allocators[m_NumAllocators++] = gfx;
     m_Allocators[m_NumAllocators++] = profiler;
@@ -219,9 +237,11 @@ void MemoryManager::InitializeDefaultAllocators()
 void MemoryManager::AtForkPrepare()
 {
     MemoryManager& manager = GetMemoryManager();
+    SmallBlockHeap::LockRegistryForFork();
     manager.m_FallbackAllocator->AtForkPrepare();
     for (int i = 0; i < manager.m_NumAllocators; ++i)
         manager.m_Allocators[i]->AtForkPrepare();
+    SmallBlockHeap::LockArenaForFork();
     LabelStatistics::AtForkPrepare();
 }
 
@@ -229,18 +249,22 @@ void MemoryManager::AtForkParent()
 {
     MemoryManager& manager = GetMemoryManager();
     LabelStatistics::AtForkParent();
+    SmallBlockHeap::UnlockArenaAfterFork();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkParent();
     manager.m_FallbackAllocator->AtForkParent();
+    SmallBlockHeap::UnlockRegistryAfterFork();
 }
 
 void MemoryManager::AtForkChild()
 {
     MemoryManager& manager = GetMemoryManager();
     LabelStatistics::AtForkChild();
+    SmallBlockHeap::UnlockArenaAfterFork();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkChild();
     manager.m_FallbackAllocator->AtForkChild();
+    SmallBlockHeap::UnlockRegistryAfterFork();
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const

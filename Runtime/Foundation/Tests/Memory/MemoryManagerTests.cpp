@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Memory/StackAllocator.h"
 #include "Runtime/Foundation/Memory/TLSAllocator.h"
+#include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
@@ -26,21 +27,6 @@ public:
     void* Allocate(size_t, size_t) override { return nullptr; }
     void Deallocate(void*) override {}
     bool Contains(const void*) override { return false; }
-};
-
-// Points one label at another allocator for the duration of a test.
-class ScopedLabelAllocator
-{
-public:
-    ScopedLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
-        : m_Label(label), m_Previous(GetMemoryManager().SetLabelAllocator(label, allocator))
-    {
-    }
-    ~ScopedLabelAllocator() { GetMemoryManager().SetLabelAllocator(m_Label, m_Previous); }
-
-private:
-    MemoryLabel m_Label;
-    BaseAllocator* m_Previous;
 };
 
 bool IsAligned(const void* p, size_t alignment)

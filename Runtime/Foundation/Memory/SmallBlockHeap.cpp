@@ -1,0 +1,620 @@
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRA_SMALL_BLOCKS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRA_SMALL_BLOCKS_ASAN 1
+#endif
+#endif
+
+#if defined(KAVRA_SMALL_BLOCKS_ASAN)
+#include <sanitizer/asan_interface.h>
+// Free slots and the unrequested tail of live ones are poisoned, so that a use after free or past the
+// requested size is reported although the slot never goes back to the C library.
+#define POISON_BYTES(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define UNPOISON_BYTES(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POISON_BYTES(p, n) ((void)(p), (void)(n))
+#define UNPOISON_BYTES(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace
+{
+constexpr size_t kSegmentSize = size_t(256) << 10;
+constexpr size_t kSegmentHeaderSize = 64;
+// Address space reserved once for all segments [bytes]; pages are committed a segment at a time.
+constexpr size_t kReserveSize = size_t(64) << 30;
+constexpr size_t kSlotHeaderSize = 16;
+// Upper bits make it a non-canonical address, so a live tag never equals a link.
+constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
+constexpr int kCacheSlots = 16;
+
+// Slot sizes [bytes], header included: steps of 16 to 128, then four per power of two.
+constexpr uint32_t kSlotSizes[SmallBlockHeap::kClassCount] = {
+    32,  48,  64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512, 640,
+    768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192};
+static_assert(kSlotSizes[SmallBlockHeap::kClassCount - 1] == SmallBlockHeap::kMaxSize + kSlotHeaderSize);
+
+// Class of a request, indexed by (size + 16 + 15) / 16.
+constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> MakeClassTable()
+{
+    std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> table{};
+    int c = 0;
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        while (c < SmallBlockHeap::kClassCount - 1 && kSlotSizes[c] < i * 16)
+            ++c;
+        table[i] = static_cast<uint8_t>(c);
+    }
+    return table;
+}
+constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> kClassOf = MakeClassTable();
+
+inline int ClassOf(size_t size)
+{
+    return kClassOf[(size + kSlotHeaderSize + 15) >> 4];
+}
+
+// Slots carved per refill and kept after a hand-back; a thread's list holds at most twice as many.
+constexpr uint32_t BatchFor(uint32_t slotSize)
+{
+    uint32_t n = (32u << 10) / slotSize;
+    return n < 8 ? 8 : (n > 64 ? 64 : n);
+}
+
+inline uintptr_t LoadWord(uintptr_t at)
+{
+    uintptr_t w;
+    std::memcpy(&w, reinterpret_cast<const void*>(at), sizeof(w));
+    return w;
+}
+
+inline void StoreWord(uintptr_t at, uintptr_t w)
+{
+    std::memcpy(reinterpret_cast<void*>(at), &w, sizeof(w));
+}
+
+inline void* LoadLink(void* slot)
+{
+    return reinterpret_cast<void*>(LoadWord(reinterpret_cast<uintptr_t>(slot)));
+}
+
+inline void StoreLink(void* slot, void* next)
+{
+    StoreWord(reinterpret_cast<uintptr_t>(slot), reinterpret_cast<uintptr_t>(next));
+}
+
+// The first slot of a list handed back: the next such list and this one's length (addresses below 2^48).
+inline void StoreListLink(void* slot, void* nextList, uint32_t count)
+{
+    StoreWord(reinterpret_cast<uintptr_t>(slot) + 8, reinterpret_cast<uintptr_t>(nextList) | uintptr_t(count)
+                                                                                                 << 48);
+}
+
+inline void* LoadListLink(void* slot, uint32_t* count)
+{
+    uintptr_t w = LoadWord(reinterpret_cast<uintptr_t>(slot) + 8);
+    *count = static_cast<uint32_t>(w >> 48);
+    return reinterpret_cast<void*>(w & ((uintptr_t(1) << 48) - 1));
+}
+
+inline void WriteSizeWord(uintptr_t slot, size_t size)
+{
+    uint32_t word = static_cast<uint32_t>(size << 1);
+    std::memcpy(reinterpret_cast<void*>(slot + kSlotHeaderSize - 4), &word, 4);
+}
+
+inline size_t ReadSize(uintptr_t slot)
+{
+    uint32_t word;
+    std::memcpy(&word, reinterpret_cast<const void*>(slot + kSlotHeaderSize - 4), 4);
+    return word >> 1;
+}
+
+// The reserved range and the segments handed out so far. Constant-initialised: usable from the first
+// static constructor on.
+std::mutex gArenaMutex;
+std::atomic<uintptr_t> gArenaBase{0};
+// End of the committed segments; nothing above it is ever read.
+std::atomic<uintptr_t> gArenaCommitted{0};
+uintptr_t gArenaLimit = 0;
+bool gArenaFailed = false;
+SmallBlockSegment* gFreeSegments = nullptr;
+
+// Guards the life of thread caches: making, evicting and retiring them, and a heap's destruction.
+std::mutex gRegistryMutex;
+std::atomic<uint64_t> gNextHeapKey{1};
+
+inline void Add(std::atomic<int64_t>& counter, int64_t amount)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+} // namespace
+
+struct SmallBlockSegment
+{
+    std::atomic<uint64_t> owner; // key of the heap, 0 while free
+    uint32_t slotSize;
+    int32_t sizeClass;
+    // ceil(2^32 / slotSize): (offset * reciprocal) >> 32 is offset / slotSize for every offset in a segment.
+    uint32_t reciprocal;
+    uintptr_t carve;         // first slot never handed out
+    SmallBlockSegment* next; // in the heap's list, or among the free segments
+};
+
+// One thread's lists and counters for one heap. Written only by its thread; the heap reads the counters
+// under its lock.
+struct SmallBlockThreadCache
+{
+    SmallBlockHeap* heap;
+    uint64_t key;
+    SmallBlockThreadCache* next; // in the heap's list
+    bool orphaned;               // the heap is gone (under the registry lock)
+    std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> blocks{0};
+    std::atomic<int64_t> high{0}; // highest value of bytes since the last fold
+    SmallBlockHeap::FreeList lists[SmallBlockHeap::kClassCount];
+
+    void Count(int64_t amount, int64_t count)
+    {
+        int64_t now = bytes.load(std::memory_order_relaxed) + amount;
+        bytes.store(now, std::memory_order_relaxed);
+        Add(blocks, count);
+        if (now > high.load(std::memory_order_relaxed))
+            high.store(now, std::memory_order_relaxed);
+    }
+};
+
+namespace
+{
+thread_local SmallBlockThreadCache* tCaches[kCacheSlots];
+thread_local bool tThreadExiting = false;
+
+void FreeCacheRecord(SmallBlockThreadCache* cache)
+{
+    cache->~SmallBlockThreadCache();
+    LowLevelAllocator::Free(cache);
+}
+
+// Hands the thread's lists and counters back when it ends; later frees and allocations of the thread go
+// through the heaps' locks.
+struct CacheRetirer
+{
+    bool armed = false;
+    ~CacheRetirer()
+    {
+        tThreadExiting = true;
+        std::lock_guard<std::mutex> registry(gRegistryMutex);
+        for (SmallBlockThreadCache*& cache : tCaches)
+        {
+            if (cache == nullptr)
+                continue;
+            if (!cache->orphaned)
+                cache->heap->ReturnCache(cache);
+            FreeCacheRecord(cache);
+            cache = nullptr;
+        }
+    }
+};
+thread_local CacheRetirer tRetirer;
+
+bool ReserveArena()
+{
+    if (gArenaBase.load(std::memory_order_relaxed) != 0)
+        return true;
+    if (gArenaFailed)
+        return false;
+    void* range = mmap(nullptr, kReserveSize + kSegmentSize, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range == MAP_FAILED)
+    {
+        gArenaFailed = true;
+        return false;
+    }
+    uintptr_t base = (reinterpret_cast<uintptr_t>(range) + kSegmentSize - 1) & ~(kSegmentSize - 1);
+    gArenaLimit = base + kReserveSize;
+    gArenaCommitted.store(base, std::memory_order_relaxed);
+    gArenaBase.store(base, std::memory_order_release);
+    return true;
+}
+
+// A committed, unowned segment; null when the reserved range is used up or cannot be had.
+void* AcquireSegment()
+{
+    std::lock_guard<std::mutex> lock(gArenaMutex);
+    if (SmallBlockSegment* segment = gFreeSegments)
+    {
+        gFreeSegments = segment->next;
+        return segment;
+    }
+    if (!ReserveArena())
+        return nullptr;
+    uintptr_t at = gArenaCommitted.load(std::memory_order_relaxed);
+    if (at >= gArenaLimit)
+        return nullptr;
+    if (mprotect(reinterpret_cast<void*>(at), kSegmentSize, PROT_READ | PROT_WRITE) != 0)
+        return nullptr;
+    gArenaCommitted.store(at + kSegmentSize, std::memory_order_release);
+    return reinterpret_cast<void*>(at);
+}
+} // namespace
+
+SmallBlockHeap::SmallBlockHeap(bool enabled)
+    : m_Key(gNextHeapKey.fetch_add(1, std::memory_order_relaxed)), m_Enabled(enabled)
+{
+}
+
+SmallBlockHeap::~SmallBlockHeap()
+{
+    std::lock_guard<std::mutex> registry(gRegistryMutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    int64_t live = m_Blocks;
+    for (SmallBlockThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
+    {
+        live += cache->blocks.load(std::memory_order_relaxed);
+        cache->orphaned = true;
+    }
+    m_Caches = nullptr;
+    if (live != 0 || m_Segments == nullptr)
+        return;
+    std::lock_guard<std::mutex> arena(gArenaMutex);
+    while (SmallBlockSegment* segment = m_Segments)
+    {
+        m_Segments = segment->next;
+        segment->owner.store(0, std::memory_order_relaxed);
+        segment->next = gFreeSegments;
+        gFreeSegments = segment;
+    }
+}
+
+bool SmallBlockHeap::InSegment(const void* ptr) const
+{
+    uintptr_t p = reinterpret_cast<uintptr_t>(ptr);
+    if (p < gArenaBase.load(std::memory_order_relaxed) ||
+        p >= gArenaCommitted.load(std::memory_order_acquire))
+        return false;
+    const SmallBlockSegment* segment = reinterpret_cast<const SmallBlockSegment*>(p & ~(kSegmentSize - 1));
+    return segment->owner.load(std::memory_order_relaxed) == m_Key;
+}
+
+bool SmallBlockHeap::IsLive(const void* ptr) const
+{
+    if (!InSegment(ptr))
+        return false;
+    uintptr_t p = reinterpret_cast<uintptr_t>(ptr);
+    const SmallBlockSegment* segment = reinterpret_cast<const SmallBlockSegment*>(p & ~(kSegmentSize - 1));
+    uintptr_t first = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
+    uintptr_t slot = p - kSlotHeaderSize;
+    if (slot < first || slot + segment->slotSize > reinterpret_cast<uintptr_t>(segment) + kSegmentSize)
+        return false;
+    const uint64_t offset = slot - first;
+    const uint64_t index = (offset * segment->reciprocal) >> 32;
+    return index * segment->slotSize == offset && LoadWord(slot) == (slot ^ kLiveKey);
+}
+
+SmallBlockThreadCache* SmallBlockHeap::CacheForThisThread()
+{
+    SmallBlockThreadCache* cache = tCaches[m_Key % kCacheSlots];
+    if (__builtin_expect(cache != nullptr && cache->key == m_Key, 1))
+        return cache;
+    return MakeCache();
+}
+
+SmallBlockThreadCache* SmallBlockHeap::MakeCache()
+{
+    if (tThreadExiting)
+        return nullptr;
+    std::lock_guard<std::mutex> registry(gRegistryMutex);
+    SmallBlockThreadCache*& slot = tCaches[m_Key % kCacheSlots];
+    if (SmallBlockThreadCache* previous = slot)
+    {
+        // Another heap's lists had this place: they go back to that heap.
+        if (!previous->orphaned)
+            previous->heap->ReturnCache(previous);
+        FreeCacheRecord(previous);
+        slot = nullptr;
+    }
+    void* memory = LowLevelAllocator::Calloc(1, sizeof(SmallBlockThreadCache));
+    if (memory == nullptr)
+        return nullptr;
+    SmallBlockThreadCache* cache = new (memory) SmallBlockThreadCache();
+    cache->heap = this;
+    cache->key = m_Key;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        cache->next = m_Caches;
+        m_Caches = cache;
+    }
+    tRetirer.armed = true; // the first use registers the thread's clean-up
+    slot = cache;
+    return cache;
+}
+
+void SmallBlockHeap::ReturnCache(SmallBlockThreadCache* cache)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (int c = 0; c < kClassCount; ++c)
+    {
+        FreeList& list = cache->lists[c];
+        if (list.count != 0)
+            PutSlots(c, list.head, list.count);
+        list = FreeList();
+    }
+    FoldLocked(cache);
+    for (SmallBlockThreadCache** link = &m_Caches; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == cache)
+        {
+            *link = cache->next;
+            break;
+        }
+    }
+}
+
+void SmallBlockHeap::UpdatePeakLocked()
+{
+    // Every thread's bytes stayed at or below its high mark since its last fold, so this bounds every total
+    // reached since; with one thread it is that total exactly.
+    int64_t candidate = m_Bytes;
+    for (SmallBlockThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
+        candidate += cache->high.load(std::memory_order_relaxed);
+    if (candidate > m_PeakBytes)
+        m_PeakBytes = candidate;
+}
+
+void SmallBlockHeap::FoldLocked(SmallBlockThreadCache* cache)
+{
+    UpdatePeakLocked();
+    m_Bytes += cache->bytes.load(std::memory_order_relaxed);
+    m_Blocks += cache->blocks.load(std::memory_order_relaxed);
+    cache->bytes.store(0, std::memory_order_relaxed);
+    cache->blocks.store(0, std::memory_order_relaxed);
+    cache->high.store(0, std::memory_order_relaxed);
+}
+
+uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
+{
+    if (void* list = m_Central[c])
+    {
+        uint32_t length;
+        m_Central[c] = LoadListLink(list, &length);
+        *head = list;
+        return length;
+    }
+    const uint32_t slotSize = kSlotSizes[c];
+    uint32_t taken = 0;
+    void* first = nullptr;
+    while (taken < count)
+    {
+        SmallBlockSegment* segment = m_Carving[c];
+        uintptr_t end = reinterpret_cast<uintptr_t>(segment) + kSegmentSize;
+        if (segment == nullptr || segment->carve + slotSize > end)
+        {
+            void* memory = AcquireSegment();
+            if (memory == nullptr)
+                break;
+            UNPOISON_BYTES(memory, kSegmentSize);
+            segment = static_cast<SmallBlockSegment*>(memory);
+            segment->slotSize = slotSize;
+            segment->sizeClass = c;
+            segment->reciprocal = static_cast<uint32_t>(((uint64_t(1) << 32) + slotSize - 1) / slotSize);
+            segment->carve = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
+            segment->next = m_Segments;
+            segment->owner.store(m_Key, std::memory_order_release);
+            m_Segments = segment;
+            m_Carving[c] = segment;
+            end = reinterpret_cast<uintptr_t>(segment) + kSegmentSize;
+        }
+        while (taken < count && segment->carve + slotSize <= end)
+        {
+            void* slot = reinterpret_cast<void*>(segment->carve);
+            segment->carve += slotSize;
+            POISON_BYTES(static_cast<char*>(slot) + kSlotHeaderSize, slotSize - kSlotHeaderSize);
+            StoreLink(slot, first);
+            first = slot;
+            ++taken;
+        }
+    }
+    *head = first;
+    return taken;
+}
+
+void SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
+{
+    StoreListLink(head, m_Central[c], count);
+    m_Central[c] = head;
+}
+
+void* SmallBlockHeap::AllocateUncached(int c, size_t size)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    void* slot = nullptr;
+    uint32_t taken = TakeSlots(c, 1, &slot);
+    if (taken == 0)
+        return nullptr;
+    if (taken > 1)
+        PutSlots(c, LoadLink(slot), taken - 1);
+    m_Bytes += static_cast<int64_t>(size);
+    m_Blocks += 1;
+    UpdatePeakLocked();
+    uintptr_t s = reinterpret_cast<uintptr_t>(slot);
+    StoreWord(s, s ^ kLiveKey);
+    WriteSizeWord(s, size);
+    UNPOISON_BYTES(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
+    return reinterpret_cast<void*>(s + kSlotHeaderSize);
+}
+
+void SmallBlockHeap::FreeUncached(int c, void* slot, size_t size)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    StoreLink(slot, nullptr);
+    PutSlots(c, slot, 1);
+    m_Bytes -= static_cast<int64_t>(size);
+    m_Blocks -= 1;
+}
+
+void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
+{
+    if (!m_Enabled || !Serves(size, alignment))
+        return nullptr;
+    const int c = ClassOf(size);
+    SmallBlockThreadCache* cache = CacheForThisThread();
+    if (cache == nullptr)
+        return AllocateUncached(c, size);
+    FreeList& list = cache->lists[c];
+    void* slot = list.head;
+    if (__builtin_expect(slot == nullptr, 0))
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head);
+        FoldLocked(cache);
+        if (taken == 0)
+            return nullptr;
+        list.count = taken;
+        slot = list.head;
+    }
+    list.head = LoadLink(slot);
+    list.count -= 1;
+    // The next allocation of this class reads and writes that slot's header.
+    __builtin_prefetch(list.head, 1);
+    uintptr_t s = reinterpret_cast<uintptr_t>(slot);
+    StoreWord(s, s ^ kLiveKey);
+    WriteSizeWord(s, size);
+    UNPOISON_BYTES(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
+    cache->Count(static_cast<int64_t>(size), 1);
+    return reinterpret_cast<void*>(s + kSlotHeaderSize);
+}
+
+bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)
+{
+    if (!IsLive(ptr))
+        return false;
+    uintptr_t s = reinterpret_cast<uintptr_t>(ptr) - kSlotHeaderSize;
+    const SmallBlockSegment* segment = reinterpret_cast<const SmallBlockSegment*>(s & ~(kSegmentSize - 1));
+    const int c = segment->sizeClass;
+    const size_t size = ReadSize(s);
+    *freedSize = size;
+    POISON_BYTES(ptr, segment->slotSize - kSlotHeaderSize);
+    void* slot = reinterpret_cast<void*>(s);
+    SmallBlockThreadCache* cache = CacheForThisThread();
+    if (cache == nullptr)
+    {
+        FreeUncached(c, slot, size);
+        return true;
+    }
+    FreeList& list = cache->lists[c];
+    StoreLink(slot, list.head);
+    list.head = slot;
+    list.count += 1;
+    cache->Count(-static_cast<int64_t>(size), -1);
+    const uint32_t batch = BatchFor(kSlotSizes[c]);
+    if (__builtin_expect(list.count > 2 * batch, 0))
+    {
+        // The most recently freed slots (still warm) go back as one list; the older `batch` stay.
+        const uint32_t give = list.count - batch;
+        void* giveHead = list.head;
+        void* giveLast = giveHead;
+        for (uint32_t i = 1; i < give; ++i)
+            giveLast = LoadLink(giveLast);
+        list.head = LoadLink(giveLast);
+        list.count = batch;
+        StoreLink(giveLast, nullptr);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        PutSlots(c, giveHead, give);
+        FoldLocked(cache);
+    }
+    return true;
+}
+
+bool SmallBlockHeap::ResizeInPlace(void* ptr, size_t size, size_t alignment)
+{
+    if (!Serves(size, alignment) || !IsLive(ptr))
+        return false;
+    uintptr_t s = reinterpret_cast<uintptr_t>(ptr) - kSlotHeaderSize;
+    const SmallBlockSegment* segment = reinterpret_cast<const SmallBlockSegment*>(s & ~(kSegmentSize - 1));
+    if (ClassOf(size) != segment->sizeClass)
+        return false;
+    const size_t oldSize = ReadSize(s);
+    UNPOISON_BYTES(ptr, size);
+    POISON_BYTES(static_cast<char*>(ptr) + size, segment->slotSize - kSlotHeaderSize - size);
+    WriteSizeWord(s, size);
+    Count(static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
+    return true;
+}
+
+void SmallBlockHeap::Count(int64_t bytes, int64_t blocks)
+{
+    if (SmallBlockThreadCache* cache = m_Enabled ? CacheForThisThread() : nullptr)
+    {
+        cache->Count(bytes, blocks);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Bytes += bytes;
+    m_Blocks += blocks;
+    UpdatePeakLocked();
+}
+
+SmallBlockHeap::Totals SmallBlockHeap::GetTotals()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    UpdatePeakLocked();
+    Totals totals{m_Bytes, m_Blocks, m_PeakBytes};
+    for (SmallBlockThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
+    {
+        totals.bytes += cache->bytes.load(std::memory_order_relaxed);
+        totals.blocks += cache->blocks.load(std::memory_order_relaxed);
+    }
+    return totals;
+}
+
+void SmallBlockHeap::ReleaseThreadCache()
+{
+    if (!m_Enabled)
+        return;
+    std::lock_guard<std::mutex> registry(gRegistryMutex);
+    SmallBlockThreadCache*& slot = tCaches[m_Key % kCacheSlots];
+    if (slot == nullptr || slot->key != m_Key)
+        return;
+    if (!slot->orphaned)
+        ReturnCache(slot);
+    FreeCacheRecord(slot);
+    slot = nullptr;
+}
+
+void SmallBlockHeap::FoldThreadCounters()
+{
+    SmallBlockThreadCache* cache = tCaches[m_Key % kCacheSlots];
+    if (cache == nullptr || cache->key != m_Key)
+        return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    FoldLocked(cache);
+}
+
+void SmallBlockHeap::LockRegistryForFork()
+{
+    gRegistryMutex.lock();
+}
+
+void SmallBlockHeap::UnlockRegistryAfterFork()
+{
+    gRegistryMutex.unlock();
+}
+
+void SmallBlockHeap::LockArenaForFork()
+{
+    gArenaMutex.lock();
+}
+
+void SmallBlockHeap::UnlockArenaAfterFork()
+{
+    gArenaMutex.unlock();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// Small blocks of a heap allocator served from per-thread free lists. Requests of up to kMaxSize bytes at
+// alignment 16 take a slot of a size class; slots are carved from 256 KiB segments of one reserved address
+// range, so whether a pointer is one of a heap's blocks is a range test, a look at its segment's header and a
+// check of the slot's tag, without a lock or a map.
+//
+// Slot layout (16-aligned): 8 bytes of link (the next free slot) or, while the block is live, the tag
+// (slot address ^ kLiveKey); 4 unused bytes; the allocation header word (size << 1, no padding); the user
+// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks. In a
+// free slot that starts a list handed back to the heap, bytes 8 to 15 link to the next such list and hold
+// its length.
+//
+// Each thread keeps, per heap, a free list per size class and its own counters (bytes and blocks it made
+// minus those it freed, and their high mark). The heap's lock is taken only to refill an empty list, to hand
+// back an overfull one (which is where frees of other threads' blocks end up), and by queries, which add the
+// counters of every thread to those that finished threads and lists handed back left behind, so they are
+// exact.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+struct SmallBlockThreadCache;
+struct SmallBlockSegment;
+
+class SmallBlockHeap
+{
+public:
+    // Largest request served here [bytes]; larger ones and alignments above 16 go elsewhere.
+    static constexpr size_t kMaxSize = 8192 - 16;
+    static constexpr int kClassCount = 31;
+
+    // A disabled heap serves nothing (Allocate gives null, InSegment is false).
+    explicit SmallBlockHeap(bool enabled);
+    // Blocks still live stay readable (their segments are kept); with none live the segments are reused.
+    ~SmallBlockHeap();
+    SmallBlockHeap(const SmallBlockHeap&) = delete;
+    SmallBlockHeap& operator=(const SmallBlockHeap&) = delete;
+
+    static bool Serves(size_t size, size_t alignment) { return size <= kMaxSize && alignment == 16; }
+
+    // Null when not served or when no segment could be had; the caller then takes another way.
+    void* Allocate(size_t size, size_t alignment);
+    // Whether ptr lies in a segment of this heap (live or not).
+    bool InSegment(const void* ptr) const;
+    // Whether ptr is a live block of this heap.
+    bool IsLive(const void* ptr) const;
+    // Frees ptr when it is a live block of this heap and writes its requested size.
+    bool TryFree(void* ptr, size_t* freedSize);
+    // Resizes a live block of this heap within its slot when the new size fits it; false otherwise (nothing
+    // changed).
+    bool ResizeInPlace(void* ptr, size_t size, size_t alignment);
+
+    // Counts a block made (+1) or freed (-1) elsewhere in the owning allocator under this heap's counters
+    // (the heap's own blocks are always counted).
+    void Count(int64_t bytes, int64_t blocks);
+
+    // Live bytes and blocks are exact. The peak is exact while one thread allocates; with several it may
+    // exceed the true peak by what threads made since their last refill or hand-back, never fall below it.
+    struct Totals
+    {
+        int64_t bytes;
+        int64_t blocks;
+        int64_t peakBytes;
+    };
+    Totals GetTotals();
+
+    // The calling thread's lists go back to the heap (thread clean-up) or only its counters (maintenance).
+    void ReleaseThreadCache();
+    void FoldThreadCounters();
+
+    // Around fork(): the heap's lock, and (once per process: registry first, arena after every heap) the
+    // locks shared by all heaps.
+    void AtForkPrepare() { m_Mutex.lock(); }
+    void AtForkParent() { m_Mutex.unlock(); }
+    void AtForkChild() { m_Mutex.unlock(); }
+    static void LockRegistryForFork();
+    static void UnlockRegistryAfterFork();
+    static void LockArenaForFork();
+    static void UnlockArenaAfterFork();
+
+    // Gives a thread's lists and counters back and forgets them (the registry lock is held).
+    void ReturnCache(SmallBlockThreadCache* cache);
+
+private:
+    friend struct SmallBlockThreadCache;
+    struct FreeList
+    {
+        void* head = nullptr;
+        uint32_t count = 0;
+    };
+
+    SmallBlockThreadCache* CacheForThisThread();
+    SmallBlockThreadCache* MakeCache();
+    // Under m_Mutex: a null-terminated list of class c, one list handed back earlier or else up to count
+    // new slots; returns its length (0: no memory).
+    uint32_t TakeSlots(int c, uint32_t count, void** head);
+    // Under m_Mutex: gives a null-terminated list of count slots of class c back, as a whole.
+    void PutSlots(int c, void* head, uint32_t count);
+    void* AllocateUncached(int c, size_t size);
+    void FreeUncached(int c, void* slot, size_t size);
+    // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
+    void FoldLocked(SmallBlockThreadCache* cache);
+    void UpdatePeakLocked();
+
+    const uint64_t m_Key;
+    const bool m_Enabled;
+    std::mutex m_Mutex;
+    // Lists handed back, one stack per class.
+    void* m_Central[kClassCount] = {};
+    SmallBlockSegment* m_Carving[kClassCount] = {};
+    SmallBlockSegment* m_Segments = nullptr;
+    SmallBlockThreadCache* m_Caches = nullptr;
+    int64_t m_Bytes = 0;
+    int64_t m_Blocks = 0;
+    int64_t m_PeakBytes = 0;
+};
