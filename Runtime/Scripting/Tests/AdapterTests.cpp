@@ -188,6 +188,65 @@ TEST_F(ScriptingAdapter, PlainArrayAndListFieldAccessors)
               "Unsupported enum type 'System.Int64' used for field 'lights' in class 'FieldHolder'");
 }
 
+TEST_F(ScriptingAdapter, ObjectCreationFailuresAreLoggedNotThrown)
+{
+    {
+        // The runtime's log of the class-initialiser exception is kept; the caller gets null.
+        ScopedLogCapture capture;
+        EXPECT_EQ(ScriptingObjectNew(FindScriptingClass("KavraEngine.dll", "KavraEngine", "BrokenInit")),
+                  nullptr);
+        EXPECT_NE(capture.All().find("System.TypeInitializationException: The type initializer for "
+                                     "'KavraEngine.BrokenInit' threw an exception."),
+                  std::string::npos)
+            << capture.All();
+    }
+    ScriptingObjectPtr broken =
+        ScriptingObjectNew(FindScriptingClass("KavraEngine.dll", "KavraEngine", "BrokenCtor"));
+    ASSERT_NE(broken, nullptr);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectConstruct(broken, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(ScriptingClassGetName(ScriptingObjectGetClass(exception)), "InvalidOperationException");
+    ScopedLogCapture capture;
+    ScriptingObjectConstructAndLog(broken);
+    EXPECT_NE(capture.All().find("broken constructor"), std::string::npos) << capture.All();
+}
+
+TEST_F(ScriptingAdapter, GetOrCreateFieldObjectStoresOnRequest)
+{
+    ScriptingClassPtr holderClass = FindScriptingClass("KavraEngine.dll", "KavraEngine", "CounterHolder");
+    CounterHolder* holder = static_cast<CounterHolder*>(ScriptingObjectNew(holderClass));
+    ScriptingFieldPtr field = ScriptingClassGetField(holderClass, "counter");
+
+    FieldObjectResult created = GetOrCreateFieldObject(field, {holder, false}, false);
+    ASSERT_NE(created.object, nullptr);
+    EXPECT_EQ(created.klass, FindScriptingClass("KavraEngine.dll", "KavraEngine", "Counter"));
+    EXPECT_EQ(static_cast<Counter*>(created.object)->value, 5); // constructed
+    EXPECT_EQ(holder->counter.ptr, nullptr);
+
+    created = GetOrCreateFieldObject(field, {holder, false}, true);
+    EXPECT_EQ(holder->counter.ptr, created.object);
+    EXPECT_EQ(GetOrCreateFieldObject(field, {holder, false}, true).object, created.object);
+    // Bare value data: the same field seen 16 bytes earlier.
+    char* data = reinterpret_cast<char*>(holder) + 16;
+    EXPECT_EQ(GetOrCreateFieldObject(field, {data, true}, false).object, created.object);
+    EXPECT_EQ(GetOrCreateFieldObject(field, {nullptr, false}, true).object, nullptr);
+}
+
+TEST_F(ScriptingAdapter, VirtualMethodsResolveToTheOverride)
+{
+    ScriptingObjectPtr text = ScriptingStringNew("abc");
+    ScriptingMethod toString = ScriptingFindMethod(
+        ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Object"), "ToString", 0);
+    ASSERT_FALSE(toString.IsNull());
+    ScriptingMethod resolved = ScriptingObjectResolveVirtualMethod(text, toString);
+    EXPECT_EQ(ScriptingMethodGetClass(resolved), ScriptingObjectGetClass(text));
+    // Not virtual: unchanged.
+    ScriptingMethod honk =
+        ScriptingFindMethod(FindScriptingClass("KavraEngine.dll", "KavraEngine", "SearchBase"), "Honk", 0);
+    EXPECT_EQ(ScriptingObjectResolveVirtualMethod(text, honk), honk);
+}
+
 TEST_F(ScriptingAdapter, InternalCallRegistrationReplaces)
 {
     static int first = 1, second = 2;

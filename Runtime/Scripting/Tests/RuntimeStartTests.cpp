@@ -6,7 +6,10 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptingTestImage.h"
@@ -43,9 +46,16 @@ TEST(ScriptingRuntimeStart, DamagedMetadataFailsTheStart)
     EXPECT_FALSE(vantor::RuntimeIsStarted());
 }
 
+int g_MainListFunction = 0;
+void RegisterMainList()
+{
+    RegisterInternalCall("KavraEngine.Test::FromMainList()", &g_MainListFunction);
+}
+
 TEST(ScriptingRuntimeStart, WrittenMetadataStartsTheRuntime)
 {
     RegisterTestImageOnce();
+    SetMainInternalCallRegistration(&RegisterMainList);
     const std::string data = TempFolder();
     ASSERT_EQ(mkdir((data + "/Managed").c_str(), 0700), 0);
     ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
@@ -54,6 +64,9 @@ TEST(ScriptingRuntimeStart, WrittenMetadataStartsTheRuntime)
     EXPECT_EQ(capture.All().find("Vantor intialization failed"), std::string::npos);
     EXPECT_TRUE(vantor::RuntimeIsStarted());
     EXPECT_STREQ(vantor::GetRootDomain()->friendlyName, "VANTOR Root Domain");
+    // Internal calls are registered as part of the start.
+    EXPECT_EQ(vantor::ResolveInternalCall("KavraEngine.Test::FromMainList()"), &g_MainListFunction);
+    SetMainInternalCallRegistration(nullptr);
 }
 
 TEST(ScriptingRuntimeStart, MetadataIntoAMissingFolderFails)

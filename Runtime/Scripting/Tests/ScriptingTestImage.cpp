@@ -156,7 +156,44 @@ VANTOR_CLASS_END()
 
 namespace
 {
+void BrokenInit_cctor(void*, const Method*)
+{
+    vantor::RaiseByName("System", "FormatException", "broken class initialiser");
+}
+void BrokenCtor_ctor(BrokenCtor*, const Method*)
+{
+    vantor::RaiseByName("System", "InvalidOperationException", "broken constructor");
+}
+void Counter_ctor(Counter* self, const Method*)
+{
+    vantor::Ref<Counter>(self)->value = 5;
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(BrokenInit, "KavraEngine", "BrokenInit", vantor::Object, vantor::kTypePublic)
+VANTOR_STATIC_METHOD(".cctor", &BrokenInit_cctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(BrokenCtor, "KavraEngine", "BrokenCtor", vantor::Object, vantor::kTypePublic)
+VANTOR_METHOD(".ctor", &BrokenCtor_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(Counter, "KavraEngine", "Counter", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(value, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &Counter_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(CounterHolder, "KavraEngine", "CounterHolder", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(counter, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
+namespace
+{
 const vantor::DescribeFn kTestImage[] = {
+    &BrokenInit::VantorDescribe,
+    &BrokenCtor::VantorDescribe,
+    &Counter::VantorDescribe,
+    &CounterHolder::VantorDescribe,
     &KavraException::VantorDescribe,
     &EngineObject::VantorDescribe,
     &StackTraceUtility::VantorDescribe,

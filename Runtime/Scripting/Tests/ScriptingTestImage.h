@@ -73,6 +73,30 @@ struct FieldHolder : vantor::Object
     Lights lights;
 };
 
+// Its class initialiser raises.
+struct BrokenInit : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(BrokenInit);
+};
+
+// Its parameterless constructor raises; a field of this type is created on demand.
+struct BrokenCtor : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(BrokenCtor);
+};
+
+struct Counter : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Counter);
+    int32_t value;
+};
+
+struct CounterHolder : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(CounterHolder);
+    vantor::Ref<Counter> counter;
+};
+
 // Methods of SearchDerived that tests call.
 extern std::atomic<int> g_Calls;
 extern std::atomic<int> g_LastFirst;
