@@ -62,6 +62,9 @@ ScriptingClassPtr BenchClass()
         if (folder == nullptr || !vantor::WriteGlobalMetadataToFolder(folder) ||
             !ScriptingRuntimeInitialize(folder, folder, 0, nullptr))
             std::abort();
+        // Grow the heap before measuring, so that no benchmark pays for the collector's first expansions.
+        for (int i = 0; i < 200000; ++i)
+            benchmark::DoNotOptimize(vantor::StringNew("warm-up"));
         return ScriptingClassFromName(ScriptingFindAssemblyImage("Bench"), "Bench", "BenchTarget");
     }();
     return klass;

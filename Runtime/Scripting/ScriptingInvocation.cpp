@@ -3,52 +3,15 @@
 #include <cstring>
 
 #include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
-void InvocationArguments::Clear()
+void InvocationArguments::ReportTooManyArguments()
 {
-    std::memset(m_Scalars, 0, sizeof(m_Scalars));
-    std::memset(m_Arguments, 0, sizeof(m_Arguments));
-    std::memset(m_Kinds, 0, sizeof(m_Kinds));
-    m_Count = 0;
-}
-
-bool InvocationArguments::Reserve()
-{
-    if (m_Count < kMaxArguments)
-        return true;
     ErrorFormat("A scripting invocation takes at most %d arguments", kMaxArguments);
-    return false;
-}
-
-void InvocationArguments::AddBoolean(bool value)
-{
-    if (!Reserve())
-        return;
-    m_Scalars[m_Count] = value ? 1 : 0;
-    m_Arguments[m_Count] = &m_Scalars[m_Count];
-    m_Kinds[m_Count++] = kBoolean;
-}
-
-void InvocationArguments::AddInt(int32_t value)
-{
-    if (!Reserve())
-        return;
-    m_Scalars[m_Count] = value;
-    m_Arguments[m_Count] = &m_Scalars[m_Count];
-    m_Kinds[m_Count++] = kInt;
-}
-
-void InvocationArguments::AddFloat(float value)
-{
-    if (!Reserve())
-        return;
-    std::memcpy(&m_Scalars[m_Count], &value, sizeof(value));
-    m_Arguments[m_Count] = &m_Scalars[m_Count];
-    m_Kinds[m_Count++] = kFloat;
 }
 
 ScriptingStringPtr InvocationArguments::AddString(const char* utf8)
@@ -61,30 +24,6 @@ ScriptingStringPtr InvocationArguments::AddString(const char* utf8)
     return string;
 }
 
-void InvocationArguments::AddObject(ScriptingObjectPtr object)
-{
-    if (!Reserve())
-        return;
-    m_Arguments[m_Count] = object;
-    m_Kinds[m_Count++] = kObject;
-}
-
-void InvocationArguments::AddStruct(void* data)
-{
-    if (!Reserve())
-        return;
-    m_Arguments[m_Count] = data;
-    m_Kinds[m_Count++] = kStruct;
-}
-
-void InvocationArguments::AddArray(ScriptingArrayPtr array)
-{
-    if (!Reserve())
-        return;
-    m_Arguments[m_Count] = array;
-    m_Kinds[m_Count++] = kArray;
-}
-
 void InvocationArguments::FitToMethod(ScriptingMethod method)
 {
     const int parameterCount = ScriptingMethodGetParamCount(method);
@@ -95,7 +34,10 @@ void InvocationArguments::FitToMethod(ScriptingMethod method)
 ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** arguments, ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;
-    ScriptingObjectPtr result = ScriptingMethodInvoke(method, object, arguments, exception);
+    // The runtime directly: this is the per-frame path of every script callback.
+    ScriptingObjectPtr result = method.method != nullptr
+                                    ? vantor::RuntimeInvoke(method.method, object, arguments, exception)
+                                    : nullptr;
     if (*exception == nullptr)
         return result;
     lastException = *exception;

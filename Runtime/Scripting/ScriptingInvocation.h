@@ -4,6 +4,7 @@
 // instance ID blamed in logs and whether an exception is logged. Managed exceptions never escape: they
 // are stored, optionally logged once, and the result is null.
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -24,16 +25,28 @@ public:
     static constexpr int kMaxArguments = 10;
 
     InvocationArguments() { Clear(); }
-    void Clear();
+    // Inline: the block is set up on every engine-to-script call.
+    void Clear()
+    {
+        std::memset(m_Scalars, 0, sizeof(m_Scalars));
+        std::memset(m_Arguments, 0, sizeof(m_Arguments));
+        std::memset(m_Kinds, 0, sizeof(m_Kinds));
+        m_Count = 0;
+    }
 
     // An eleventh argument is refused with an error and not added.
-    void AddBoolean(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
+    void AddBoolean(bool value) { AddScalar(value ? 1 : 0, kBoolean); }
+    void AddInt(int32_t value) { AddScalar(value, kInt); }
+    void AddFloat(float value)
+    {
+        int32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        AddScalar(bits, kFloat);
+    }
     ScriptingStringPtr AddString(const char* utf8);
-    void AddObject(ScriptingObjectPtr object);
-    void AddStruct(void* data);
-    void AddArray(ScriptingArrayPtr array);
+    void AddObject(ScriptingObjectPtr object) { AddPointer(object, kObject); }
+    void AddStruct(void* data) { AddPointer(data, kStruct); }
+    void AddArray(ScriptingArrayPtr array) { AddPointer(array, kArray); }
 
     int GetCount() const { return m_Count; }
     Kind GetKind(int index) const { return static_cast<Kind>(m_Kinds[index]); }
@@ -42,7 +55,29 @@ public:
     void FitToMethod(ScriptingMethod method);
 
 private:
-    bool Reserve();
+    bool Reserve()
+    {
+        if (m_Count < kMaxArguments)
+            return true;
+        ReportTooManyArguments();
+        return false;
+    }
+    static void ReportTooManyArguments();
+    void AddScalar(int32_t bits, Kind kind)
+    {
+        if (!Reserve())
+            return;
+        m_Scalars[m_Count] = bits;
+        m_Arguments[m_Count] = &m_Scalars[m_Count];
+        m_Kinds[m_Count++] = kind;
+    }
+    void AddPointer(void* pointer, Kind kind)
+    {
+        if (!Reserve())
+            return;
+        m_Arguments[m_Count] = pointer;
+        m_Kinds[m_Count++] = kind;
+    }
 
     int32_t m_Scalars[kMaxArguments];
     void* m_Arguments[kMaxArguments];
