@@ -50,19 +50,19 @@ std::string ScriptingStringToUtf8(ScriptingStringPtr string)
     uint8_t* out = start;
     uint8_t* outEnd = start + result.size();
     // Strict steps stop at each unpaired surrogate, which is written as U+FFFD.
-    while (EncodeUTF16ToUTF8(in, inEnd, out, outEnd, false) == kUTFSourceIllegal)
+    auto writeReplacement = [&out]
     {
-        *out++ = 0xEF;
+        *out++ = 0xEF; // U+FFFD
         *out++ = 0xBF;
         *out++ = 0xBD;
+    };
+    while (EncodeUTF16ToUTF8(in, inEnd, out, outEnd, false) == kUTFSourceIllegal)
+    {
+        writeReplacement();
         ++in;
     }
     if (trailingHigh)
-    {
-        *out++ = 0xEF;
-        *out++ = 0xBF;
-        *out++ = 0xBD;
-    }
+        writeReplacement();
     result.resize(static_cast<size_t>(out - start));
     return result;
 }

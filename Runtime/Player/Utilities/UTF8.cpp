@@ -187,23 +187,11 @@ int EncodeUTF16ToUTF8(const uint16_t*& in, const uint16_t* inEnd, uint8_t*& out,
             result = kUTFTargetExhausted;
             break;
         }
-        target += bytes;
-        uint8_t* write = target;
-        switch (bytes)
-        {
-        case 4:
-            *--write = static_cast<uint8_t>((ch | 0x80) & 0xBF);
-            ch >>= 6;
-            [[fallthrough]];
-        case 3:
-            *--write = static_cast<uint8_t>((ch | 0x80) & 0xBF);
-            ch >>= 6;
-            [[fallthrough]];
-        case 2:
-            *--write = static_cast<uint8_t>((ch | 0x80) & 0xBF);
-            ch >>= 6;
-            *--write = static_cast<uint8_t>(ch | kFirstByteMark[bytes]);
-        }
+        // Lead byte (the remaining bits with the lead mark), then the continuation bytes of 6 bits each.
+        const int shift = 6 * (bytes - 1);
+        *target++ = static_cast<uint8_t>((ch >> shift) | kFirstByteMark[bytes]);
+        for (int s = shift - 6; s >= 0; s -= 6)
+            *target++ = static_cast<uint8_t>(((ch >> s) & 0x3F) | 0x80);
     }
     in = source;
     out = target;

@@ -21,6 +21,8 @@ namespace
 TEST(ScriptingRuntimeStart, MissingMetadataFailsTheStartWithTheHostLine)
 {
     RegisterTestImageOnce();
+    if (vantor::RuntimeIsStarted())
+        GTEST_SKIP() << "the runtime was started by an earlier test of this process";
     const std::string data = TempFolder();
     ASSERT_EQ(mkdir((data + "/Managed").c_str(), 0700), 0);
     ScopedLogCapture capture;
@@ -31,6 +33,8 @@ TEST(ScriptingRuntimeStart, MissingMetadataFailsTheStartWithTheHostLine)
 TEST(ScriptingRuntimeStart, DamagedMetadataFailsTheStart)
 {
     RegisterTestImageOnce();
+    if (vantor::RuntimeIsStarted())
+        GTEST_SKIP() << "the runtime was started by an earlier test of this process";
     const std::string data = TempFolder();
     ASSERT_EQ(mkdir((data + "/Managed").c_str(), 0700), 0);
     ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
