@@ -11,7 +11,7 @@ packages=(
   # OpenGL ES headers and Mesa's software driver without a display (shader compile checks)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # benchmark peers only; never linked into the engine
-  libmimalloc-dev libglm-dev libeigen3-dev libtbb-dev libabsl-dev libmeshoptimizer-dev
+  libmimalloc-dev libglm-dev libeigen3-dev libtbb-dev libabsl-dev libmeshoptimizer-dev libicu-dev
 )
 
 missing=()

@@ -1,0 +1,79 @@
+#include "Runtime/Scripting/ScriptingRuntime.h"
+
+#include "Platform/Vantor/VantorHeap.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
+#include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+
+namespace
+{
+uint32_t HookHandleNew(ScriptingObject* wrapper)
+{
+    return ScriptingGCHandleNew(ToVantor(wrapper));
+}
+
+Object* HookGetCachedPtr(ScriptingObject* wrapper)
+{
+    return static_cast<Object*>(ScriptingObjectGetCachedPtr(ToVantor(wrapper)));
+}
+
+void HookSetCachedPtr(ScriptingObject* wrapper, Object* object)
+{
+    ScriptingObjectSetCachedPtr(ToVantor(wrapper), object);
+}
+
+int HookGetInstanceID(ScriptingObject* wrapper)
+{
+    return ScriptingObjectGetInstanceID(ToVantor(wrapper));
+}
+
+const ObjectScriptingHooks kObjectScriptingHooks = {
+    &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
+};
+} // namespace
+
+void InstallObjectScriptingHooks()
+{
+    SetObjectScriptingHooks(&kObjectScriptingHooks);
+}
+
+bool ScriptingRuntimeInitialize(const char* managedFolder, const char* configFolder, int argumentCount,
+                                const char* const* arguments)
+{
+    RegisterAllInternalCalls();
+    // The root domain is vantor::kRootDomainName ("VANTOR Root Domain"); the runtime names it itself.
+    if (!vantor::RuntimeInitialize(managedFolder, configFolder, argumentCount, arguments))
+        return false;
+    InstallObjectScriptingHooks();
+    return true;
+}
+
+void RegisterInternalCall(const char* name, const void* function)
+{
+    vantor::RegisterInternalCall(name, function);
+}
+
+bool InitializeScriptingForPlayer(const std::string& dataFolder)
+{
+    const std::string managedFolder = dataFolder + "/Managed";
+    const char* const arguments[1] = {""};
+    if (!ScriptingRuntimeInitialize(managedFolder.c_str(), managedFolder.c_str(), 1, arguments))
+    {
+        PrintfConsole("   %s\n", "Vantor intialization failed");
+        return false;
+    }
+    return true;
+}
+
+bool WriteScriptingMetadataToFolder(const std::string& folder)
+{
+    return vantor::WriteGlobalMetadataToFolder(folder.c_str());
+}
+
+void ScriptingFrameFinalizers()
+{
+    vantor::RunPendingFinalizers();
+}
