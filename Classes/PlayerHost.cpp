@@ -15,8 +15,12 @@
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Scripting/ScriptingPlayerServices.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
-const char* const kPlayerHostUsage = "usage: kavra-player --bundle DIR --frames N [--preferences DIR]";
+const char* const kPlayerHostUsage =
+    "usage: kavra-player --bundle DIR --frames N [--preferences DIR] | --write-metadata DIR";
 
 namespace
 {
@@ -58,15 +62,23 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     EngineString dataFolder = AppendPathName(bundlePath, "Data");
 
     int status = 0;
-    if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundlePath.c_str()))
-        status = FailStartup("engine intialization failed");
-    else if (!CheckGPUSupport().empty())
-        status = FailStartup("gfx device intialization failed");
+    // The managed runtime comes first: the engine's start-up already creates script-facing objects.
+    // Its failure line is printed by the start itself; nothing of the engine is up yet.
+    if (!InitializeScriptingForPlayer(dataFolder.c_str()))
+        status = 1;
     else
     {
-        SetGfxDevice(&device);
-        if (!PlayerInitEngineGraphics())
-            status = FailStartup("gfx intialization failed");
+        SetPlayerScriptingServices(&GetScriptingPlayerServices());
+        if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundlePath.c_str()))
+            status = FailStartup("engine intialization failed");
+        else if (!CheckGPUSupport().empty())
+            status = FailStartup("gfx device intialization failed");
+        else
+        {
+            SetGfxDevice(&device);
+            if (!PlayerInitEngineGraphics())
+                status = FailStartup("gfx intialization failed");
+        }
     }
 
     if (status == 0)
@@ -90,6 +102,7 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     }
 
     SetGfxDevice(nullptr);
+    SetPlayerScriptingServices(nullptr);
     SetShellServices(nullptr);
     SetApplicationContentsPath("");
     return status;
@@ -101,19 +114,24 @@ bool ParsePlayerHostArguments(int argc, const char* const* argv, PlayerHostOptio
 {
     bool haveBundle = false;
     bool haveFrames = false;
+    bool haveMetadata = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* argument = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(argument, "--bundle") == 0 || std::strcmp(argument, "--preferences") == 0)
+        if (std::strcmp(argument, "--bundle") == 0 || std::strcmp(argument, "--preferences") == 0 ||
+            std::strcmp(argument, "--write-metadata") == 0)
         {
             if (value == nullptr || value[0] == '\0')
             {
                 error = std::string(argument) + " needs a folder";
                 return false;
             }
-            (argument[2] == 'b' ? options.bundle : options.preferencesFolder) = value;
+            (argument[2] == 'b'   ? options.bundle
+             : argument[2] == 'p' ? options.preferencesFolder
+                                  : options.metadataFolder) = value;
             haveBundle |= argument[2] == 'b';
+            haveMetadata |= argument[2] == 'w';
             ++i;
         }
         else if (std::strcmp(argument, "--frames") == 0)
@@ -131,6 +149,15 @@ bool ParsePlayerHostArguments(int argc, const char* const* argv, PlayerHostOptio
             error = std::string("unknown argument ") + argument;
             return false;
         }
+    }
+    if (haveMetadata)
+    {
+        if (haveBundle || haveFrames || !options.preferencesFolder.empty())
+        {
+            error = "--write-metadata stands alone";
+            return false;
+        }
+        return true;
     }
     if (!haveBundle || !haveFrames)
     {
@@ -158,10 +185,12 @@ int PlayerHostMain(int argc, const char* const* argv)
         // Everything the run allocates is gone before the static clean-up takes the allocators away.
         PlayerHostOptions options;
         std::string error;
-        if (ParsePlayerHostArguments(argc, argv, options, error))
-            status = RunPlayerHost(options, nullptr);
-        else
+        if (!ParsePlayerHostArguments(argc, argv, options, error))
             PrintfConsole("%s\n%s\n", error.c_str(), kPlayerHostUsage);
+        else if (!options.metadataFolder.empty())
+            status = WriteScriptingMetadataToFolder(options.metadataFolder) ? 0 : 1;
+        else
+            status = RunPlayerHost(options, nullptr);
     }
     CleanupStaticRuntime();
     return status;

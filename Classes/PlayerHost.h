@@ -13,6 +13,9 @@ struct PlayerHostOptions
     int frames = 0;
     // Where the preference store lives; empty keeps its default.
     std::string preferencesFolder;
+    // With --write-metadata: the folder that receives "global-metadata.dat" of this program's
+    // registrations; the program writes it and ends without running the engine.
+    std::string metadataFolder;
 };
 
 // What a run did, for tests.
@@ -23,7 +26,7 @@ struct PlayerHostReport
     bool quitRequested = false;
 };
 
-// "usage: kavra-player --bundle DIR --frames N [--preferences DIR]"
+// "usage: kavra-player --bundle DIR --frames N [--preferences DIR] | --write-metadata DIR"
 extern const char* const kPlayerHostUsage;
 
 // False, with the reason in error, for a missing or unknown argument or a frame count that is not a
@@ -31,7 +34,8 @@ extern const char* const kPlayerHostUsage;
 bool ParsePlayerHostArguments(int argc, const char* const* argv, PlayerHostOptions& options,
                               std::string& error);
 
-// The engine's life from start-up to PlayerCleanup, on a manual clock advanced 1/60 s per frame: 0 after
+// The engine's life from the managed runtime's start (DIR/Data/Managed/global-metadata.dat must match
+// this program's registrations) to PlayerCleanup, on a manual clock advanced 1/60 s per frame: 0 after
 // a clean run, 1 when start-up failed (its lines printed). The static run time must be up.
 int RunPlayerHost(const PlayerHostOptions& options, PlayerHostReport* report = nullptr);
 

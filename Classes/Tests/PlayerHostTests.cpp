@@ -14,6 +14,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
 #include "Runtime/Player/Tests/PlayerLoop/BundleTestSupport.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
 {
@@ -37,6 +38,9 @@ TEST(PlayerHostArguments, EachArgumentIsChecked)
         {{"--bundle", "/b", "--frames", "2147483648"}, "--frames needs a whole number from 0 to 2147483647"},
         {{"--bundle", "/b", "--frames"}, "--frames needs a whole number from 0 to 2147483647"},
         {{"--bundle", "/b", "--frames", "1", "--fast"}, "unknown argument --fast"},
+        {{"--write-metadata"}, "--write-metadata needs a folder"},
+        {{"--write-metadata", "/m", "--bundle", "/b"}, "--write-metadata stands alone"},
+        {{"--frames", "1", "--write-metadata", "/m"}, "--write-metadata stands alone"},
     };
     for (const ArgumentCase& c : cases)
     {
@@ -51,6 +55,12 @@ TEST(PlayerHostArguments, EachArgumentIsChecked)
         else
             EXPECT_EQ(options.bundle, "/b");
     }
+
+    const char* metadataOnly[] = {"kavra-player", "--write-metadata", "/m"};
+    PlayerHostOptions options;
+    std::string error;
+    EXPECT_TRUE(ParsePlayerHostArguments(3, metadataOnly, options, error)) << error;
+    EXPECT_EQ(options.metadataFolder, "/m");
 }
 
 // Runs the program with the arguments (temporary paths and numbers only); its output and exit status.
@@ -86,9 +96,23 @@ TEST(PlayerHostProgram, BadArgumentsPrintTheUsage)
 TEST(PlayerHostProgram, WithoutMainDataItExitsWithStatusOne)
 {
     TemporaryFolder folder;
+    // The program's own metadata, so that the managed runtime starts and the engine's start-up is reached.
+    ProgramRun written = RunProgram("--write-metadata " + folder.Path() + "/Data/Managed");
+    ASSERT_EQ(written.status, 0) << written.output;
     ProgramRun run = RunProgram("--bundle " + folder.Path() + " --frames 3 --preferences " + folder.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "No mainData file was found, quitting player!\n   engine intialization failed\n");
+}
+
+TEST(PlayerHostProgram, WithoutRuntimeMetadataItExitsWithStatusOneBeforeTheEngine)
+{
+    TemporaryFolder folder;
+    ProgramRun run = RunProgram("--bundle " + folder.Path() + " --frames 3 --preferences " + folder.Path());
+    EXPECT_EQ(run.status, 1);
+    const std::string last = "   Vantor intialization failed\n";
+    ASSERT_GE(run.output.size(), last.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
+    EXPECT_EQ(run.output.find("mainData"), std::string::npos) << run.output;
 }
 
 void RegisterHostTestClasses()
@@ -113,6 +137,7 @@ protected:
         objectmodeltest::StartObjectModel();
         ResetComponentRequirementTable();
         bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClasses);
+        ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
         objectmodeltest::StopObjectModel();
         AddStartupClassList(&RegisterHostTestClasses);
         options.bundle = folder / "Bundle";

@@ -4,8 +4,10 @@
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
@@ -70,6 +72,13 @@ bool InitializeScriptingForPlayer(const std::string& dataFolder)
 
 bool WriteScriptingMetadataToFolder(const std::string& folder)
 {
+    // The data folder's "Managed" does not exist before the first write.
+    if (!CreateDirectoryRecursive(folder.c_str()))
+    {
+        ErrorString(
+            FormatString("Could not create the folder '%s' for the runtime metadata.", folder.c_str()));
+        return false;
+    }
     return vantor::WriteGlobalMetadataToFolder(folder.c_str());
 }
 

@@ -8,6 +8,8 @@
 
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -73,11 +75,22 @@ TEST(ScriptingRuntimeStart, WrittenMetadataStartsTheRuntime)
     SetMainInternalCallRegistration(nullptr);
 }
 
-TEST(ScriptingRuntimeStart, MetadataIntoAMissingFolderFails)
+TEST(ScriptingRuntimeStart, MetadataMakesItsFolderOrFailsWithAMessage)
 {
     RegisterTestImageOnce();
+    // A data folder's "Managed" does not exist before the first write.
+    const std::string managed = TempFolder() + "/new/Data/Managed";
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(managed));
+    EXPECT_TRUE(IsFileCreated((managed + "/global-metadata.dat").c_str()));
+
+    // Under a plain file no folder can be made.
+    const std::string file = TempFolder() + "/plain";
+    ASSERT_TRUE(WriteBytesToFile("x", 1, file.c_str()));
     ScopedLogCapture capture;
-    EXPECT_FALSE(WriteScriptingMetadataToFolder(TempFolder() + "/no/such/folder"));
+    EXPECT_FALSE(WriteScriptingMetadataToFolder(file + "/Managed"));
+    EXPECT_NE(capture.All().find("Could not create the folder '" + file + "/Managed' for the runtime metadata."),
+              std::string::npos)
+        << capture.All();
 }
 } // namespace
 } // namespace stest

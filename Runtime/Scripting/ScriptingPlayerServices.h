@@ -1,0 +1,18 @@
+#pragma once
+
+// What the player loop asks of the script runtime each frame, over the adapter. The host installs it
+// (SetPlayerScriptingServices) once the runtime has started.
+
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
+
+class ScriptingPlayerServices : public IPlayerScriptingServices
+{
+public:
+    // Mouse events reach scripts through the script manager's "SendMouseEvents" class; until the
+    // script manager exists there is no receiver and nothing is sent.
+    void DoSendMouseEvents(int mouseUsed, int flag) override;
+    // The collected managed objects' finalisers (main thread).
+    void RunPendingFinalizers() override;
+};
+
+ScriptingPlayerServices& GetScriptingPlayerServices();
