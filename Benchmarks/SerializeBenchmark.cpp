@@ -3,6 +3,8 @@
 // path) and a large array of plain floats (one block copy).
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include <cstring>
 #include <vector>
 
@@ -175,4 +177,8 @@ BENCHMARK(BM_ReadStructArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStructArrayGrowing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlainArray)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({
+    {"BM_WriteStructArrayGrowing", "BM_Memcpy", ">= 35 %", true},
+    {"BM_WriteStructArray", "BM_Memcpy", "none", true},
+    {"BM_WritePlainArray", "BM_Memcpy", "none", true},
+})
