@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
+#include "BenchmarkRatios.h"
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -128,6 +129,19 @@ void RootMoves_Kavra(benchmark::State& state)
     ReportPerNode(state, hierarchy.count);
 }
 
+// The notification half of RootMoves_Kavra alone: the root moves and nothing is read back.
+void RootMovesNotifyOnly_Kavra(benchmark::State& state)
+{
+    EngineHierarchy& hierarchy = GetEngineHierarchy(size_t(state.range(0)));
+    float frame = 0;
+    for (auto _ : state)
+    {
+        frame += 1.0f;
+        hierarchy.nodes[0]->SetLocalPosition(Vector3f(frame * 0.01f, 0, 0));
+    }
+    ReportPerNode(state, hierarchy.count);
+}
+
 void OnePercentDirty_Kavra(benchmark::State& state)
 {
     EngineHierarchy& hierarchy = GetEngineHierarchy(size_t(state.range(0)));
@@ -239,8 +253,15 @@ void OnePercentDirty_GlmFlat(benchmark::State& state)
 } // namespace
 
 BENCHMARK(RootMoves_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RootMovesNotifyOnly_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({
+    {"RootMoves_Kavra/10000", "RootMoves_GlmFlat/10000", "none"},
+    {"RootMoves_Kavra/100000", "RootMoves_GlmFlat/100000", "<= 2.5x"},
+    {"RootMoves_Kavra/1000000", "RootMoves_GlmFlat/1000000", "none"},
+    {"RootMovesNotifyOnly_Kavra/100000", "RootMoves_GlmFlat/100000", "none"},
+    {"OnePercentDirty_Kavra/100000", "OnePercentDirty_GlmFlat/100000", "none"},
+})
