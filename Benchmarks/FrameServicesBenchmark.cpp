@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include <map>
 #include <vector>
 
@@ -183,4 +185,6 @@ void BM_MultimapTimerQueuePass(benchmark::State& state)
 BENCHMARK(BM_MultimapTimerQueuePass);
 } // namespace
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({
+    {"BM_BehaviourManagerPass", "BM_FunctionPointerVectorPass", "<= 3x"},
+})

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -140,4 +142,6 @@ void BM_ReadFileBytes(benchmark::State& state)
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({
+    {"BM_LoadEveryObject/real_time", "BM_ReadFileBytes/real_time", "<= 8x"},
+})
