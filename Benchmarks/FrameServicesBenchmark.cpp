@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+
 #include <map>
 #include <vector>
 

@@ -1,7 +1,10 @@
-// The engine's matrix products and vertex-stream transform beside glm and Eigen, plus a memcpy of the
-// same bytes as the memory-bandwidth reference for the long stream.
+// The engine's matrix products and vertex-stream transform beside glm and Eigen, plus a memcpy and a
+// loop of ordinary 16-byte copies of the same bytes as the memory-bandwidth references for the long
+// stream.
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
+
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
@@ -160,6 +163,31 @@ void VertexStream_Memcpy(benchmark::State& state)
     SetStreamCounters(state);
 }
 
+// The same bytes copied by a loop of ordinary (cached) 16-byte loads and stores: what a transform that
+// writes its output through the cache could at best approach. Kept a loop: the compiler must not turn
+// it into a memcpy call, which switches to streaming stores on large sizes.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+CopyWithVectorStores(const float* in, float* out, size_t count)
+{
+    for (size_t i = 0; i + 4 <= count; i += 4)
+        simd::Store4(out + i, simd::Load4(in + i));
+}
+
+void VertexStream_CopyLoop(benchmark::State& state)
+{
+    const int stride = StreamStride(state);
+    const int vertexCount = StreamVertices(state);
+    const std::vector<float> in = RandomFloats(size_t(vertexCount) * stride / 4, 6);
+    std::vector<float> out(in.size());
+    for (auto _ : state)
+    {
+        CopyWithVectorStores(in.data(), out.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    SetStreamCounters(state);
+}
+
 void VertexStream_Kavra(benchmark::State& state)
 {
     const int set = int(state.range(0));
@@ -176,6 +204,15 @@ void VertexStream_Kavra(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     SetStreamCounters(state);
+}
+
+// The position-only kernel with streaming stores forced on, whatever the last-level cache size the
+// system reports (the default switches them on only above it).
+void VertexStream_KavraStreaming(benchmark::State& state)
+{
+    const size_t previous = SetVertexStreamStreamingThreshold(0);
+    VertexStream_Kavra(state);
+    SetVertexStreamStreamingThreshold(previous);
 }
 
 void VertexStream_Glm(benchmark::State& state)
@@ -252,7 +289,9 @@ BENCHMARK(MatrixArrays_Glm)->Arg(64)->Arg(4096);
 BENCHMARK(MatrixArrays_Eigen)->Arg(64)->Arg(4096);
 #define KAVRA_STREAM_ARGS ArgsProduct({{0, 1}, {1 << 20, 1 << 22}})->Unit(benchmark::kMicrosecond)
 BENCHMARK(VertexStream_Memcpy)->KAVRA_STREAM_ARGS;
+BENCHMARK(VertexStream_CopyLoop)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_Kavra)->KAVRA_STREAM_ARGS;
+BENCHMARK(VertexStream_KavraStreaming)->ArgsProduct({{0}, {1 << 20, 1 << 22}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(VertexStream_Glm)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_Eigen)->KAVRA_STREAM_ARGS;
 
@@ -261,5 +300,7 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Product4x4_Kavra", "Product4x4_Glm"},
                                  {"MatrixArrays_Kavra", "MatrixArrays_Glm"},
                                  {"MatrixArrays_Kavra", "MatrixArrays_Eigen"},
                                  {"VertexStream_Kavra", "VertexStream_Memcpy"},
+                                 {"VertexStream_Kavra", "VertexStream_CopyLoop"},
+                                 {"VertexStream_KavraStreaming", "VertexStream_CopyLoop"},
                                  {"VertexStream_Kavra", "VertexStream_Glm"},
                                  {"VertexStream_Kavra", "VertexStream_Eigen"})

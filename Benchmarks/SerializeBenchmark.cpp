@@ -4,6 +4,7 @@
 // engine writes an object, through WriteObjectToByteArray into an array that starts empty and grows.
 #include <benchmark/benchmark.h>
 
+
 #include <cstring>
 #include <vector>
 

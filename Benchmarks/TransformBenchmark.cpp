@@ -130,6 +130,19 @@ void RootMoves_Kavra(benchmark::State& state)
     ReportPerNode(state, hierarchy.count);
 }
 
+// The notification half of RootMoves_Kavra alone: the root moves and nothing is read back.
+void RootMovesNotifyOnly_Kavra(benchmark::State& state)
+{
+    EngineHierarchy& hierarchy = GetEngineHierarchy(size_t(state.range(0)));
+    float frame = 0;
+    for (auto _ : state)
+    {
+        frame += 1.0f;
+        hierarchy.nodes[0]->SetLocalPosition(Vector3f(frame * 0.01f, 0, 0));
+    }
+    ReportPerNode(state, hierarchy.count);
+}
+
 void OnePercentDirty_Kavra(benchmark::State& state)
 {
     EngineHierarchy& hierarchy = GetEngineHierarchy(size_t(state.range(0)));
@@ -241,9 +254,11 @@ void OnePercentDirty_GlmFlat(benchmark::State& state)
 } // namespace
 
 BENCHMARK(RootMoves_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RootMovesNotifyOnly_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RootMoves_Kavra", "RootMoves_GlmFlat"},
+                                 {"RootMovesNotifyOnly_Kavra", "RootMoves_GlmFlat"},
                                  {"OnePercentDirty_Kavra", "OnePercentDirty_GlmFlat"})

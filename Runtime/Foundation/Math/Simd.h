@@ -53,6 +53,26 @@ template <int Lane> inline Float4 SplatLane(Float4 a)
 {
     return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane))};
 }
+// The first three lanes of a, b, c and d packed into twelve floats: (a0 a1 a2 b0) (b1 b2 c0 c1)
+// (c2 d0 d1 d2). Lane values move unchanged.
+inline void Pack3x4(Float4 a, Float4 b, Float4 c, Float4 d, Float4& p0, Float4& p1, Float4& p2)
+{
+    const __m128 a2b0 = _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(0, 0, 2, 2));
+    p0.v = _mm_shuffle_ps(a.v, a2b0, _MM_SHUFFLE(2, 0, 1, 0));
+    p1.v = _mm_shuffle_ps(b.v, c.v, _MM_SHUFFLE(1, 0, 2, 1));
+    const __m128 c2d0 = _mm_shuffle_ps(c.v, d.v, _MM_SHUFFLE(0, 0, 2, 2));
+    p2.v = _mm_shuffle_ps(c2d0, d.v, _MM_SHUFFLE(2, 1, 2, 0));
+}
+// A store that bypasses the caches (write-combining); p must be 16-byte aligned. StreamFence orders
+// such stores before any later store, once after a run of them.
+inline void StreamStore4(float* p, Float4 a)
+{
+    _mm_stream_ps(p, a.v);
+}
+inline void StreamFence()
+{
+    _mm_sfence();
+}
 #else
 
 struct Float4
@@ -93,6 +113,17 @@ inline void Store3(float* p, Float4 a)
     p[1] = a.v[1];
     p[2] = a.v[2];
 }
+inline void Pack3x4(Float4 a, Float4 b, Float4 c, Float4 d, Float4& p0, Float4& p1, Float4& p2)
+{
+    p0 = {{a.v[0], a.v[1], a.v[2], b.v[0]}};
+    p1 = {{b.v[1], b.v[2], c.v[0], c.v[1]}};
+    p2 = {{c.v[2], d.v[0], d.v[1], d.v[2]}};
+}
+inline void StreamStore4(float* p, Float4 a)
+{
+    Store4(p, a);
+}
+inline void StreamFence() {}
 
 #endif
 

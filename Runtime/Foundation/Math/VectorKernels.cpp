@@ -3,7 +3,10 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Simd.h"
 
+#include <atomic>
 #include <cstring>
+
+#include <unistd.h>
 
 using simd::Float4;
 
@@ -124,6 +127,90 @@ void TransformVertexStream(const void* positionBegin, const void* positionEnd, c
     while (p != last)
         TransformStreamVertex<ChannelSet, CopyBytes, false>(m, p, copy, tangent, o, stride);
     TransformStreamVertex<ChannelSet, CopyBytes, true>(m, p, copy, tangent, o, stride);
+}
+
+// Bytes of output above which the position-only stream is written with streaming stores: the last-level
+// cache size as the system reports it (8 MiB when it reports none). An output that large would evict
+// the whole cache on its way through and is read next by the GPU upload, not by this processor; ordinary
+// stores would also read every line before overwriting it.
+size_t DefaultStreamingThreshold()
+{
+#ifdef _SC_LEVEL3_CACHE_SIZE
+    long bytes = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    if (bytes <= 0)
+        bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (bytes > 0)
+        return size_t(bytes);
+#endif
+    return size_t(8) << 20;
+}
+
+std::atomic<size_t> g_StreamingThreshold{DefaultStreamingThreshold()};
+
+// Position-only stream without copied bytes (12 bytes out per vertex): four vertices at a time, their
+// results packed into three 16-byte stores instead of four overlapping ones, so no store straddles a
+// cache line on an aligned output and no lane is written twice. Above the streaming threshold the three
+// stores bypass the cache once the output is 16-byte aligned (at most three single vertices first).
+// The arithmetic is the per-vertex path's, so the results are bit for bit the same.
+void TransformPositionStream(const void* positionBegin, const void* positionEnd, const void*,
+                             const Matrix4x4f& matrix, void* out, int stride, const void*)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(positionBegin);
+    const unsigned char* end = static_cast<const unsigned char*>(positionEnd);
+    unsigned char* o = static_cast<unsigned char*>(out);
+    if (stride <= 0 || p == end)
+        return;
+    const Columns m = LoadColumns(matrix.m_Data);
+    const unsigned char* none = nullptr;
+    size_t count = size_t(end - p) / size_t(stride);
+    const bool stream = count * 12 > g_StreamingThreshold.load(std::memory_order_relaxed) &&
+                        (reinterpret_cast<uintptr_t>(o) & 3) == 0;
+    if (stream)
+    {
+        // Each vertex moves the output 12 bytes, 4 less modulo 16.
+        while ((reinterpret_cast<uintptr_t>(o) & 15) != 0 && count > 1)
+        {
+            TransformStreamVertex<0, 0, false>(m, p, none, none, o, stride);
+            --count;
+        }
+    }
+    auto transform = [&m](const unsigned char* v)
+    {
+        float x[3];
+        Read3(v, x);
+        return simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, x[0], x[1], x[2]);
+    };
+    const bool aligned = stream && (reinterpret_cast<uintptr_t>(o) & 15) == 0;
+    while (count >= 4)
+    {
+        const Float4 r0 = transform(p), r1 = transform(p + stride), r2 = transform(p + 2 * stride),
+                     r3 = transform(p + 3 * stride);
+        Float4 q0, q1, q2;
+        simd::Pack3x4(r0, r1, r2, r3, q0, q1, q2);
+        float* f = reinterpret_cast<float*>(o);
+        if (aligned)
+        {
+            simd::StreamStore4(f, q0);
+            simd::StreamStore4(f + 4, q1);
+            simd::StreamStore4(f + 8, q2);
+        }
+        else
+        {
+            simd::Store4(f, q0);
+            simd::Store4(f + 4, q1);
+            simd::Store4(f + 8, q2);
+        }
+        p += 4 * stride;
+        o += 48;
+        count -= 4;
+    }
+    if (aligned)
+        simd::StreamFence();
+    if (count == 0)
+        return;
+    while (--count > 0)
+        TransformStreamVertex<0, 0, false>(m, p, none, none, o, stride);
+    TransformStreamVertex<0, 0, true>(m, p, none, none, o, stride);
 }
 
 template <int ChannelSet>
@@ -255,9 +342,14 @@ void MultiplyMatrixArrays(const Matrix4x4f& m, const Matrix4x4f* a, const Matrix
     }
 }
 
+size_t SetVertexStreamStreamingThreshold(size_t bytes)
+{
+    return g_StreamingThreshold.exchange(bytes, std::memory_order_relaxed);
+}
+
 const VertexStreamTransformKernel
     VertexStreamTransformKernels[kVertexStreamChannelSets][kVertexStreamCopySizes] = {
-        {TransformVertexStream<0, 0>, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
+        {TransformPositionStream, TransformVertexStream<0, 4>, TransformVertexStream<0, 8>,
          TransformVertexStream<0, 12>, TransformVertexStream<0, 16>, TransformVertexStream<0, 20>},
         {TransformVertexStream<1, 0>, TransformVertexStream<1, 4>, TransformVertexStream<1, 8>,
          TransformVertexStream<1, 12>, TransformVertexStream<1, 16>, TransformVertexStream<1, 20>},

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Simd.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Bulk float kernels on caller-owned memory: no allocation, no logging, no failure result. The caller
@@ -51,6 +52,11 @@ enum
 // Indexed [channel set][copy index].
 extern const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStreamChannelSets]
                                                                      [kVertexStreamCopySizes];
+
+// Output bytes above which the position-only stream (channel set 0, nothing copied) is written with
+// streaming stores that bypass the caches; the last-level cache size the system reports by default.
+// The bytes written are the same either way. Returns the previous value.
+size_t SetVertexStreamStreamingThreshold(size_t bytes);
 
 // Sprite kernels: 20-byte source records (position, texture coordinate) while source < sourceEnd.
 // Output records: position', colour, uv (24 bytes); position', normal -c2, colour, uv (36 bytes);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include "Runtime/Foundation/Containers/EngineString.h"
 
 class CacheWriterBase
@@ -50,7 +51,7 @@ public:
     {
         if (m_BlockEnd - m_Cursor > static_cast<ptrdiff_t>(sizeof(T)))
         {
-            std::memcpy(m_Cursor, &value, sizeof(T));
+            StoreUnaligned(m_Cursor, value);
             m_Cursor += sizeof(T);
             return;
         }
@@ -71,6 +72,21 @@ public:
     CacheWriterBase* GetCache() const { return m_Cache; }
 
 private:
+    template <class T> struct __attribute__((packed)) Unaligned
+    {
+        T value;
+    };
+    // A store of the value's own type rather than a byte copy: a byte store may alias anything,
+    // the cursor included, so after a memcpy the compiler reloads m_Cursor and m_BlockEnd from
+    // memory for the next field; a float or integer store cannot alias a pointer member.
+    template <class T> static void StoreUnaligned(uint8_t* destination, const T& value)
+    {
+        if constexpr (sizeof(T) > 1 && std::is_arithmetic_v<T>)
+            reinterpret_cast<Unaligned<T>*>(destination)->value = value;
+        else
+            std::memcpy(destination, &value, sizeof(T));
+    }
+
     void WriteSlow(const void* source, size_t n);
 
     uint8_t* m_Cursor = nullptr;

@@ -432,6 +432,23 @@ void Transform::SendTransformChanged(uint32_t mask)
         }
     }
 
+    // The walk goes depth first while transforms and their child lists lie in memory in creation order,
+    // so nearly every child and every child list is a cache miss, each waiting for the one before.
+    // Asking for all children, then for their child lists, before descending lets those misses overlap.
+    // Only resolved entries are touched: resolving a reference is the loop's own business.
+    const size_t childCount = m_Children.size();
+    for (size_t i = 0; i < childCount; ++i)
+        if (m_Children[i].IsResolved() && !m_Children[i].IsNull())
+            __builtin_prefetch(
+                &reinterpret_cast<const Transform*>(m_Children[i].GetRawWord())->m_PendingChangeMask, 1);
+    for (size_t i = 0; i < childCount; ++i)
+        if (m_Children[i].IsResolved() && !m_Children[i].IsNull())
+        {
+            const Children& grandchildren =
+                reinterpret_cast<const Transform*>(m_Children[i].GetRawWord())->m_Children;
+            if (!grandchildren.empty())
+                __builtin_prefetch(grandchildren.data());
+        }
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = ResolveChild(i))
             child->SendTransformChanged(childMask);

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,14 @@ struct FileObjectKey
         return fileIndex != other.fileIndex ? fileIndex < other.fileIndex : pathID < other.pathID;
     }
     bool operator==(const FileObjectKey& other) const = default;
+};
+
+struct FileObjectKeyHash
+{
+    size_t operator()(const FileObjectKey& key) const
+    {
+        return std::hash<uint64_t>()((uint64_t(uint32_t(key.fileIndex)) << 32) | uint32_t(key.pathID));
+    }
 };
 
 // Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
@@ -56,8 +65,10 @@ public:
     void RaiseFloor();
 
 private:
-    std::map<FileObjectKey, int32_t> m_KeyToID;
-    std::map<int32_t, FileObjectKey> m_IDToKey;
+    // Hashed: a file of 100k objects issues 100k IDs before its first object loads, and nothing walks
+    // the tables in order.
+    std::unordered_map<FileObjectKey, int32_t, FileObjectKeyHash> m_KeyToID;
+    std::unordered_map<int32_t, FileObjectKey> m_IDToKey;
     int32_t m_Highest = 0;
     int32_t m_BlockFirst = 0;
     int32_t m_BlockLast = 0;

@@ -233,6 +233,44 @@ TEST(VertexStreamKernels, TightBuffersAreNeverOverrun)
     }
 }
 
+// The position-only stream with streaming stores forced on (threshold 0) and off: identical bytes for
+// every output alignment the stores can meet (the first vertices are written singly until the output is
+// 16-byte aligned), counts around the four-vertex batches, and nothing written past the last vertex.
+TEST(VertexStreamKernels, StreamingStoresWriteTheSameBytes)
+{
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> dist(-10.0f, 10.0f);
+    const Matrix4x4f m = RandomMatrix(rng);
+    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 17})
+    {
+        std::vector<float> source(size_t(count) * 4);
+        for (float& f : source)
+            f = dist(rng);
+        const unsigned char* base = reinterpret_cast<const unsigned char*>(source.data());
+        for (int offset : {0, 4, 8, 12})
+        {
+            std::vector<unsigned char> cached(count * 12 + 48, kGuard), streamed(cached.size(), kGuard);
+            // Stride 16: the position and one float of padding per source vertex.
+            VertexStreamTransformKernels[0][0](base, base + count * 16, nullptr, m, cached.data() + offset,
+                                               16, nullptr);
+            const size_t previous = SetVertexStreamStreamingThreshold(0);
+            VertexStreamTransformKernels[0][0](base, base + count * 16, nullptr, m, streamed.data() + offset,
+                                               16, nullptr);
+            SetVertexStreamStreamingThreshold(previous);
+            ASSERT_EQ(std::memcmp(cached.data(), streamed.data(), cached.size()), 0)
+                << "count " << count << " offset " << offset;
+            for (int v = 0; v < count; ++v)
+            {
+                float expected[3];
+                ReferencePoint(m.m_Data, &source[size_t(v) * 4], expected);
+                ExpectBitEqual(cached.data() + offset + v * 12, expected, 12, "position");
+            }
+            for (size_t i = offset + count * 12; i < cached.size(); ++i)
+                ASSERT_EQ(cached[i], kGuard) << "count " << count << " offset " << offset;
+        }
+    }
+}
+
 TEST(VertexStreamKernels, IdentityWithTwelveCopiedBytesPacksToStride24)
 {
     // Input stride 40: position, 16 other bytes, then 12 bytes to copy.
