@@ -1,0 +1,151 @@
+#pragma once
+
+// Fixture of the 2D physics tests: the engine's core classes, the time manager and the 2D module started
+// through the module list, the message tables built, a TimeManager and Physics2DSettings in the manager
+// context; helpers to make game objects with bodies and to attach fixtures (the colliders are not part of
+// the module yet), and the raw Box2D reference scene.
+
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace physics2dtest
+{
+class Physics2DTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMainThreadID();
+        InitializeCommonStringTable();
+        InitializeEventManager();
+        InitializeObjectRegistry();
+        ResetComponentRequirementTable();
+        RegisterAllClasses();
+        RegisterClassCallbacksOf<TimeManager>();
+        ResetEngineModules();
+        RegisterPhysics2DModule();
+        RegisterAllModuleClasses();
+        RunClassRegisterCallbacks();
+        GameObject::CreateMessageHandlerTable();
+        InitializeManagerContext();
+        RunClassInitializeCallbacks();
+        RunClassPostInitializeCallbacks();
+        GameObject::InitializeMessageHandlers();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
+        settings = static_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID::Physics2DSettings));
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
+    }
+
+    void TearDown() override
+    {
+        std::vector<Object*> remaining;
+        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
+        for (Object* object : remaining)
+            DestroySingleObject(object);
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, nullptr);
+        RunClassCleanupCallbacks();
+        CleanupObjectRegistry();
+        ResetEngineModules();
+        ResetComponentRequirementTable();
+        CleanupEventManager();
+        CleanupCommonStringTable();
+    }
+
+    static GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f::zero(),
+                                  Transform* parent = nullptr)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
+        Transform& transform = gameObject->GetTransform();
+        if (parent != nullptr)
+            transform.SetParent(parent);
+        transform.SetPosition(position);
+        return *gameObject;
+    }
+
+    static Rigidbody2D& AddBody(GameObject& gameObject)
+    {
+        EngineString error;
+        Component* component = AddComponent(gameObject, ClassID::Rigidbody2D, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error.c_str();
+        return *static_cast<Rigidbody2D*>(component);
+    }
+
+    static Rigidbody2D& MakeBody(const char* name, const Vector3f& position = Vector3f::zero(),
+                                 Transform* parent = nullptr)
+    {
+        return AddBody(MakeObject(name, position, parent));
+    }
+
+    // A box fixture of half extents (hx, hy) centred at centre, with the settings' skin radius.
+    static b2Fixture* AttachBox(Rigidbody2D& body, float hx, float hy, float density,
+                                const b2Vec2& centre = b2Vec2(0.0f, 0.0f), bool sensor = false)
+    {
+        b2PolygonShape shape;
+        shape.SetAsBox(hx, hy, centre, 0.0f);
+        b2FixtureDef def;
+        def.shape = &shape;
+        def.density = density;
+        def.isSensor = sensor;
+        return Box2DAdapter::CreateFixture(*body.GetBody(), def, body.GetMass(), body.GetInstanceID());
+    }
+
+    static b2Fixture* AttachCircle(Rigidbody2D& body, float radius, float density, const b2Vec2& centre)
+    {
+        b2CircleShape shape;
+        shape.m_radius = radius;
+        shape.m_p = centre;
+        b2FixtureDef def;
+        def.shape = &shape;
+        def.density = density;
+        return Box2DAdapter::CreateFixture(*body.GetBody(), def, body.GetMass(), body.GetInstanceID());
+    }
+
+    static void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            GetPhysics2DManager()->FixedUpdate();
+    }
+
+    Physics2DSettings* settings = nullptr;
+};
+
+// The same scene in plain Box2D: world with the engine's start gravity, a static ground body first.
+struct ReferenceWorld
+{
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    b2Body* ground = nullptr;
+
+    ReferenceWorld()
+    {
+        b2BodyDef def;
+        ground = world.CreateBody(&def);
+    }
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            world.Step(0.02f, 8, 3);
+    }
+};
+} // namespace physics2dtest
