@@ -149,3 +149,17 @@ struct ReferenceWorld
     }
 };
 } // namespace physics2dtest
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+
+namespace physics2dtest
+{
+// The message parts of the captured console lines (the text before the source-position part).
+inline std::vector<std::string> LoggedMessages(const ScopedLogCapture& capture)
+{
+    std::vector<std::string> messages;
+    for (const std::string& text : capture.Texts())
+        messages.push_back(text.substr(0, text.find('\n')));
+    return messages;
+}
+} // namespace physics2dtest
