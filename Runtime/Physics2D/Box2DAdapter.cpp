@@ -187,6 +187,14 @@ void Step(b2World& world, float timeStep, int velocityIterations, int positionIt
     RunDeferredChanges(world);
 }
 
+bool DeferWhileStepping(b2Body& body, std::function<void()> change)
+{
+    if (!IsLocked(body))
+        return false;
+    Defer(body.GetWorld(), &body, std::move(change));
+    return true;
+}
+
 void RunDeferredChanges(b2World& world)
 {
     if (world.IsLocked() || s_Deferred.empty())

@@ -26,6 +26,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Box2DAdapter
 {
@@ -86,6 +87,9 @@ inline void SetVelocityThreshold(b2FixtureDef& def, float threshold)
 void Step(b2World& world, float timeStep, int velocityIterations, int positionIterations);
 // Body and fixture changes requested inside a step run here, in request order.
 void RunDeferredChanges(b2World& world);
+// While the body's world steps: queues change to run after the step and answers true. Otherwise false
+// (the caller makes the change at once).
+bool DeferWhileStepping(b2Body& body, std::function<void()> change);
 // Deletes the world and forgets its deferred changes.
 void DeleteWorld(b2World* world);
 

@@ -209,6 +209,17 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr)
         return;
+    // Inside a step Box2D refuses the type change; the whole change, velocities included, follows the
+    // step (when the component still exists then).
+    int instanceID = GetInstanceID();
+    if (Box2DAdapter::DeferWhileStepping(*m_Body,
+                                         [instanceID, kinematic]()
+                                         {
+                                             if (auto* body = ObjectDynamicCast<Rigidbody2D>(
+                                                     Object::LookupInstanceID(instanceID)))
+                                                 body->SetIsKinematic(kinematic);
+                                         }))
+        return;
     Box2DAdapter::SetType(*m_Body, kinematic ? b2_kinematicBody : b2_dynamicBody, m_Mass);
     Box2DAdapter::WakeUp(*m_Body);
     if (!kinematic)
