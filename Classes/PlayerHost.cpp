@@ -15,6 +15,7 @@
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 
 const char* const kPlayerHostUsage = "usage: kavra-player --bundle DIR --frames N [--preferences DIR]";
 
@@ -56,6 +57,9 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     std::string bundlePath = bundle.lexically_normal().string();
     SetApplicationContentsPath(bundlePath.c_str());
     EngineString dataFolder = AppendPathName(bundlePath, "Data");
+
+    // The optional modules in this build hand their classes over before the engine registers them.
+    RegisterPhysics2DModule();
 
     int status = 0;
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundlePath.c_str()))
