@@ -26,6 +26,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DEngineStart.h"
 
 namespace
 {
@@ -39,24 +40,7 @@ void StartEngine()
     if (s_Started)
         return;
     s_Started = true;
-    SetMainThreadID();
-    InitializeCommonStringTable();
-    InitializeEventManager();
-    InitializeObjectRegistry();
-    ResetComponentRequirementTable();
-    RegisterAllClasses();
-    RegisterClassCallbacksOf<TimeManager>();
-    RegisterPhysics2DModule();
-    RegisterAllModuleClasses();
-    RunClassRegisterCallbacks();
-    GameObject::CreateMessageHandlerTable();
-    InitializeManagerContext();
-    RunClassInitializeCallbacks();
-    RunClassPostInitializeCallbacks();
-    GameObject::InitializeMessageHandlers();
-    SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings,
-                           CreateManagerFromCode(ClassID::Physics2DSettings));
+    physics2dtest::StartPhysics2DEngine();
 }
 
 // Floor and two walls on the given static body.

@@ -93,11 +93,7 @@ public:
 
 TEST_F(Box2DAdapterTest, ChangesInsideAStepAreDeferredOrRefused)
 {
-    b2PolygonShape groundShape;
-    groundShape.SetAsBox(10.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
-    b2FixtureDef groundDef;
-    groundDef.shape = &groundShape;
-    Box2DAdapter::CreateFixture(*GetPhysics2DGroundBody(), groundDef, 1.0f, 0);
+    AddGroundFloor();
     Rigidbody2D& body = MakeBody("box", Vector3f(0.0f, 0.52f, 0.0f));
     AttachBox(body, 0.5f, 0.5f, 1.0f);
     b2BodyDef victimDef;

@@ -216,28 +216,21 @@ TEST_F(Physics2DSettingsTest, IterationsAreUsedAtEveryStep)
     Patch(bytes, kPositionIterations, int32_t(0));
     Reload(bytes);
 
-    b2PolygonShape groundShape;
-    groundShape.SetAsBox(10.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
-    b2FixtureDef groundDef;
-    groundDef.shape = &groundShape;
-    Box2DAdapter::CreateFixture(*GetPhysics2DGroundBody(), groundDef, 1.0f, 0);
-    Rigidbody2D& body = MakeBody("box", Vector3f(0.0f, 0.6f, 0.0f));
-    AttachBox(body, 0.5f, 0.5f, 1.0f);
-
+    AddGroundFloor();
     ReferenceWorld reference;
-    reference.ground->CreateFixture(&groundShape, 0.0f);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(0.0f, 0.6f);
-    def.angularDamping = 0.05f;
-    b2Body* raw = reference.world.CreateBody(&def);
-    b2PolygonShape shape;
-    shape.SetAsBox(0.5f, 0.5f);
-    raw->CreateFixture(&shape, 1.0f);
+    reference.AddGroundFloor();
+    std::vector<Rigidbody2D*> stack;
+    std::vector<b2Body*> raw;
+    for (int i = 0; i < 4; ++i)
+    {
+        float y = 0.6f + 1.05f * float(i);
+        stack.push_back(&MakeBody("box", Vector3f(0.1f * float(i), y, 0.0f)));
+        AttachBox(*stack.back(), 0.5f, 0.5f, 1.0f);
+        raw.push_back(reference.AddBox(b2Vec2(0.1f * float(i), y), 0.5f, 0.5f, 1.0f, 1.0f));
+    }
     Step(20);
-    for (int i = 0; i < 20; ++i)
-        reference.world.Step(0.02f, 1, 1);
-    EXPECT_EQ(body.GetBody()->GetPosition().y, raw->GetPosition().y);
+    reference.Step(20, 1, 1);
+    EXPECT_EQ(stack[3]->GetBody()->GetPosition().y, raw[3]->GetPosition().y);
 }
 
 class PhysicsMaterial2DTest : public Physics2DTest

@@ -28,34 +28,14 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DEngineStart.h"
 
 namespace physics2dtest
 {
 class Physics2DTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        ResetComponentRequirementTable();
-        RegisterAllClasses();
-        RegisterClassCallbacksOf<TimeManager>();
-        ResetEngineModules();
-        RegisterPhysics2DModule();
-        RegisterAllModuleClasses();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        InitializeManagerContext();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        settings = static_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID::Physics2DSettings));
-        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
-    }
+    void SetUp() override { settings = StartPhysics2DEngine(); }
 
     void TearDown() override
     {
@@ -122,6 +102,16 @@ protected:
         return Box2DAdapter::CreateFixture(*body.GetBody(), def, body.GetMass(), body.GetInstanceID());
     }
 
+    // A floor box of half extents (10, 0.5) with its top at y = 0, on the ground body.
+    static void AddGroundFloor()
+    {
+        b2PolygonShape shape;
+        shape.SetAsBox(10.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
+        b2FixtureDef def;
+        def.shape = &shape;
+        Box2DAdapter::CreateFixture(*GetPhysics2DGroundBody(), def, 1.0f, 0);
+    }
+
     static void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)
@@ -142,10 +132,35 @@ struct ReferenceWorld
         b2BodyDef def;
         ground = world.CreateBody(&def);
     }
-    void Step(int count = 1)
+    void Step(int count = 1, int velocityIterations = 8, int positionIterations = 3)
     {
         for (int i = 0; i < count; ++i)
-            world.Step(0.02f, 8, 3);
+            world.Step(0.02f, velocityIterations, positionIterations);
+    }
+    void AddGroundFloor()
+    {
+        b2PolygonShape shape;
+        shape.SetAsBox(10.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
+        ground->CreateFixture(&shape, 0.0f);
+    }
+    // A dynamic box as a Rigidbody2D makes it (angular damping 0.05), with the mass rule's mass data.
+    b2Body* AddBox(const b2Vec2& position, float hx, float hy, float density, float mass,
+                   float gravityScale = 1.0f)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = position;
+        def.angularDamping = 0.05f;
+        def.gravityScale = gravityScale;
+        b2Body* body = world.CreateBody(&def);
+        b2PolygonShape shape;
+        shape.SetAsBox(hx, hy);
+        b2Fixture* fixture = body->CreateFixture(&shape, density);
+        b2MassData fixtureMass;
+        fixture->GetMassData(&fixtureMass);
+        b2MassData rule{mass, b2Vec2(0.0f, 0.0f), fixtureMass.I * mass / fixtureMass.mass};
+        body->SetMassData(&rule);
+        return body;
     }
 };
 } // namespace physics2dtest

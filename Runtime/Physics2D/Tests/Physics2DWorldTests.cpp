@@ -76,18 +76,7 @@ TEST_F(Physics2DWorldTest, FallingBodyMatchesRawBox2D)
     AttachBox(body, 0.5f, 0.25f, 1.0f);
 
     ReferenceWorld reference;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(1.0f, 5.0f);
-    def.angularDamping = 0.05f;
-    b2Body* raw = reference.world.CreateBody(&def);
-    b2PolygonShape shape;
-    shape.SetAsBox(0.5f, 0.25f);
-    b2Fixture* fixture = raw->CreateFixture(&shape, 1.0f);
-    b2MassData fixtureMass;
-    fixture->GetMassData(&fixtureMass);
-    b2MassData mass{3.0f, b2Vec2(0.0f, 0.0f), fixtureMass.I * 3.0f / fixtureMass.mass};
-    raw->SetMassData(&mass);
+    b2Body* raw = reference.AddBox(b2Vec2(1.0f, 5.0f), 0.5f, 0.25f, 1.0f, 3.0f);
 
     for (int i = 0; i < 60; ++i)
     {
@@ -105,24 +94,13 @@ TEST_F(Physics2DWorldTest, FallingBodyMatchesRawBox2D)
 
 TEST_F(Physics2DWorldTest, RestingBodyMatchesRawBox2D)
 {
-    b2PolygonShape groundShape;
-    groundShape.SetAsBox(10.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
-    b2FixtureDef groundDef;
-    groundDef.shape = &groundShape;
-    Box2DAdapter::CreateFixture(*GetPhysics2DGroundBody(), groundDef, 1.0f, 0);
+    AddGroundFloor();
     Rigidbody2D& body = MakeBody("box", Vector3f(0.0f, 1.0f, 0.0f));
     AttachBox(body, 0.5f, 0.5f, 1.0f);
 
     ReferenceWorld reference;
-    reference.ground->CreateFixture(&groundShape, 0.0f);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(0.0f, 1.0f);
-    def.angularDamping = 0.05f;
-    b2Body* raw = reference.world.CreateBody(&def);
-    b2PolygonShape shape;
-    shape.SetAsBox(0.5f, 0.5f);
-    raw->CreateFixture(&shape, 1.0f);
+    reference.AddGroundFloor();
+    b2Body* raw = reference.AddBox(b2Vec2(0.0f, 1.0f), 0.5f, 0.5f, 1.0f, 1.0f);
 
     Step(150);
     reference.Step(150);
@@ -141,18 +119,7 @@ TEST_F(Physics2DWorldTest, SpinningBodyMatchesRawBox2DAndWritesItsAngle)
     body.GetBody()->SetAngularVelocity(3.0f);
 
     ReferenceWorld reference;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.angularDamping = 0.05f;
-    def.gravityScale = 0.0f;
-    b2Body* raw = reference.world.CreateBody(&def);
-    b2PolygonShape shape;
-    shape.SetAsBox(1.0f, 0.5f);
-    b2Fixture* fixture = raw->CreateFixture(&shape, 2.0f);
-    b2MassData fixtureMass;
-    fixture->GetMassData(&fixtureMass);
-    b2MassData mass{1.0f, b2Vec2(0.0f, 0.0f), fixtureMass.I * 1.0f / fixtureMass.mass};
-    raw->SetMassData(&mass);
+    b2Body* raw = reference.AddBox(b2Vec2(0.0f, 0.0f), 1.0f, 0.5f, 2.0f, 1.0f, 0.0f);
     raw->SetAngularVelocity(3.0f);
 
     Step(25);
