@@ -128,7 +128,7 @@ void Physics2DManager::WriteBackPoses()
         for (Physics2DListNode<Rigidbody2D>* node = list.First(); node != nullptr; node = list.Next(*node))
         {
             Rigidbody2D& body = *node->owner;
-            if (!body.HasActiveBody())
+            if (!body.HasActiveBody() || body.GetGameObjectPtr() == nullptr)
                 continue;
             body.EndMoveRotation();
             Rigidbody2DPoseState& pose = body.GetPoseState();
@@ -194,7 +194,7 @@ void Physics2DManager::InterpolatePoses(double currentTime, double fixedTime, fl
         Rigidbody2D& body = *node->owner;
         Rigidbody2DPoseState& pose = body.GetPoseState();
         if (!body.HasActiveBody() || body.GetInterpolate() == Rigidbody2D::kNoInterpolation ||
-            !pose.previousPoseValid || !body.GetBody()->IsAwake())
+            !pose.previousPoseValid || !body.GetBody()->IsAwake() || body.GetGameObjectPtr() == nullptr)
             continue;
 
         Vector3f position;

@@ -295,7 +295,7 @@ void Rigidbody2D::ReleaseBody(bool gameObjectActive)
 
 void Rigidbody2D::TransformChanged(int mask)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || GetGameObjectPtr() == nullptr)
         return;
     Physics2DManager* manager = GetPhysics2DManager();
     bool managerWriting = manager != nullptr && !manager->GetTransformMessagesEnabled();
@@ -389,7 +389,7 @@ void Rigidbody2D::EndMoveRotation()
 
 void Rigidbody2D::AnimatorMove(AnimatorMoveData& data)
 {
-    if (m_Body == nullptr || data.consumed)
+    if (m_Body == nullptr || data.consumed || GetGameObjectPtr() == nullptr)
         return;
     if (m_IsKinematic)
     {

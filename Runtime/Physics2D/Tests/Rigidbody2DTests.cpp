@@ -184,6 +184,9 @@ TEST_F(Rigidbody2DTest, SleepingModes)
     loose.CreateBody();
     ASSERT_NE(loose.GetBody(), nullptr);
     EXPECT_TRUE(loose.IsSleeping());
+    // A body without a game object is stepped but has no transform to write.
+    loose.GetBody()->SetAwake(true);
+    Step();
 }
 
 TEST_F(Rigidbody2DTest, TransformMovedByScriptMovesTheBody)
