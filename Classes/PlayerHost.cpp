@@ -15,6 +15,7 @@
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -60,6 +61,9 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     std::string bundlePath = bundle.lexically_normal().string();
     SetApplicationContentsPath(bundlePath.c_str());
     EngineString dataFolder = AppendPathName(bundlePath, "Data");
+
+    // The optional modules in this build hand their classes over before the engine registers them.
+    RegisterPhysics2DModule();
 
     int status = 0;
     // The managed runtime comes first: the engine's start-up already creates script-facing objects.

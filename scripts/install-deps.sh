@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev liblzma-dev
   libsparsehash-dev libgc-dev libcurl4-openssl-dev
+  # 2D rigid bodies
+  libbox2d-dev
   # OpenGL ES headers and Mesa's software driver without a display (shader compile checks)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # benchmark peers only; never linked into the engine

@@ -65,6 +65,19 @@ public:
     {
         return HasMessageCallback(classID, message.messageID);
     }
+    // Switches delivery of one message to one class on or off after the matrix was built (physics
+    // suspends "OnTransformChanged" for the classes whose transforms it moves itself). Pairs outside the
+    // matrix are ignored.
+    void SetMessageCallbackBit(int classID, int messageID, bool handles)
+    {
+        if (uint32_t(classID) >= uint32_t(m_ClassCount) || uint32_t(messageID) >= uint32_t(m_MessageCount))
+            return;
+        size_t bit = size_t(classID) + size_t(messageID) * size_t(m_ClassCount);
+        if (handles)
+            m_SupportBits[bit >> 6] |= uint64_t(1) << (bit & 63);
+        else
+            m_SupportBits[bit >> 6] &= ~(uint64_t(1) << (bit & 63));
+    }
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const
     {
         m_Forwarders[size_t(classID)].HandleMessage(receiver, messageID, data);

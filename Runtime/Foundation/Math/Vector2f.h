@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+
+#include "Runtime/Foundation/Math/ValueStructureTransfer.h"
 
 struct Vector2f
 {
@@ -15,6 +18,17 @@ struct Vector2f
     friend constexpr bool operator==(const Vector2f& a, const Vector2f& b)
     {
         return a.x == b.x && a.y == b.y;
+    }
+
+    // Stored form "Vector2f": "x", "y".
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 8;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        MarkValueStructureNode(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
     }
 };
 

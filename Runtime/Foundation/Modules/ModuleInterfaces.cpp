@@ -11,6 +11,7 @@ IPhysics* s_Physics = nullptr;
 IRaycast* s_Raycast = nullptr;
 ITerrainManager* s_TerrainManager = nullptr;
 IAudio* s_Audio = nullptr;
+IPhysics2D* s_Physics2D = nullptr;
 IAnimation* s_Animation = nullptr;
 IAnimationStateNetworkProvider* s_AnimationStateNetworkProvider = nullptr;
 
@@ -58,6 +59,14 @@ IAudio* GetIAudio()
 void SetIAudio(IAudio* audio)
 {
     s_Audio = audio;
+}
+IPhysics2D* GetIPhysics2D()
+{
+    return s_Physics2D;
+}
+void SetIPhysics2D(IPhysics2D* physics2D)
+{
+    s_Physics2D = physics2D;
 }
 IAnimation* GetIAnimation()
 {

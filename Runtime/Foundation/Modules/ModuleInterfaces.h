@@ -44,6 +44,15 @@ public:
     virtual void UpdateVideoTextures() {}
     virtual void PauseVideoTextures() {}
 };
+// The 2D physics module as the player loop reaches it: one world step inside each fixed step, and the
+// per-frame pose interpolation after the fixed-step loop.
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual void FixedUpdate() = 0;
+    virtual void DynamicUpdate() = 0;
+};
 class IAnimation
 {
 public:
@@ -63,6 +72,8 @@ ITerrainManager* GetITerrainManager();
 void SetITerrainManager(ITerrainManager* terrainManager);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* audio);
+IPhysics2D* GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* physics2D);
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* animation);
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();

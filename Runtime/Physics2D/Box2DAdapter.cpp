@@ -1,0 +1,446 @@
+#include "Runtime/Physics2D/Box2DAdapter.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+
+namespace Box2DAdapter
+{
+namespace
+{
+struct DeferredChange
+{
+    b2World* world;
+    b2Body* body; // null for changes that name no body
+    std::function<void()> change;
+};
+
+std::vector<DeferredChange> s_Deferred;
+// The batch being run by RunDeferredChanges; a body destroyed by it drops its later entries.
+std::vector<DeferredChange>* s_Running = nullptr;
+
+bool IsLocked(const b2Body& body)
+{
+    return body.GetWorld()->IsLocked();
+}
+
+void Defer(b2World* world, b2Body* body, std::function<void()> change)
+{
+    s_Deferred.push_back(DeferredChange{world, body, std::move(change)});
+}
+
+void ForgetBody(b2Body* body)
+{
+    for (DeferredChange& entry : s_Deferred)
+        if (entry.body == body)
+            entry.change = nullptr;
+    if (s_Running != nullptr)
+        for (DeferredChange& entry : *s_Running)
+            if (entry.body == body)
+                entry.change = nullptr;
+}
+
+bool IsFinite(const b2Vec2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+void LogError(const char* message, int contextID)
+{
+    LogEngineMessage(message, 0, "", __LINE__, kLogError, contextID);
+}
+
+// Box2D sums fixture mass itself in these calls; with every density held at 0 its sum is empty and
+// cannot fail its inertia assertion, and the mass rule replaces the result right after.
+class DensityHold
+{
+public:
+    explicit DensityHold(b2Body& body) : m_Body(body)
+    {
+        for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            m_Saved.push_back(fixture->GetDensity());
+            fixture->SetDensity(0.0f);
+        }
+    }
+    ~DensityHold()
+    {
+        size_t index = 0;
+        for (b2Fixture* fixture = m_Body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (index < m_Saved.size())
+                fixture->SetDensity(m_Saved[index++]);
+    }
+    DensityHold(const DensityHold&) = delete;
+    DensityHold& operator=(const DensityHold&) = delete;
+
+private:
+    b2Body& m_Body;
+    std::vector<float> m_Saved;
+};
+
+double Cross(double ax, double ay, double bx, double by)
+{
+    return ax * by - ay * bx;
+}
+
+// Whether Box2D's b2PolygonShape::Set accepts the points without an assertion: the points are merged
+// within half the linear slop as Box2D merges them, the convex hull (collinear points dropped) must keep
+// 3 corners and enclose more than b2_epsilon. The area is taken with a margin so that rounding
+// differences between this hull and Box2D's never let through a polygon that Box2D refuses.
+bool IsPolygonAcceptedByBox2D(const b2Vec2* points, int count)
+{
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return false;
+    b2Vec2 welded[b2_maxPolygonVertices];
+    int weldedCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFinite(points[i]))
+            return false;
+        bool unique = true;
+        for (int j = 0; j < weldedCount; ++j)
+            if (b2DistanceSquared(points[i], welded[j]) < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop))
+            {
+                unique = false;
+                break;
+            }
+        if (unique)
+            welded[weldedCount++] = points[i];
+    }
+    if (weldedCount < 3)
+        return false;
+
+    // Monotone chain over the merged points, strictly convex (collinear points dropped).
+    int order[b2_maxPolygonVertices];
+    for (int i = 0; i < weldedCount; ++i)
+        order[i] = i;
+    for (int i = 1; i < weldedCount; ++i)
+        for (int j = i; j > 0; --j)
+        {
+            const b2Vec2& a = welded[order[j - 1]];
+            const b2Vec2& b = welded[order[j]];
+            if (a.x > b.x || (a.x == b.x && a.y > b.y))
+                std::swap(order[j - 1], order[j]);
+            else
+                break;
+        }
+    int hull[2 * b2_maxPolygonVertices];
+    int size = 0;
+    auto turn = [&](int o, int a, int b)
+    {
+        const b2Vec2& p = welded[o];
+        return Cross(double(welded[a].x) - p.x, double(welded[a].y) - p.y, double(welded[b].x) - p.x,
+                     double(welded[b].y) - p.y);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        int start = size;
+        for (int k = 0; k < weldedCount; ++k)
+        {
+            int i = pass == 0 ? order[k] : order[weldedCount - 1 - k];
+            while (size >= start + 2 && turn(hull[size - 2], hull[size - 1], i) <= 0.0)
+                --size;
+            hull[size++] = i;
+        }
+        --size; // the last point starts the other chain
+    }
+    if (size < 3)
+        return false;
+    double area = 0.0;
+    for (int i = 1; i + 1 < size; ++i)
+        area += 0.5 * turn(hull[0], hull[i], hull[i + 1]);
+    return area > 4.0 * double(b2_epsilon);
+}
+
+void ApplyMassRuleNow(b2Body& body, float mass, int contextID)
+{
+    b2MassData data = ComputeMassRule(body, mass);
+    if (body.GetType() == b2_dynamicBody && data.I > 0.0f)
+    {
+        // Box2D takes the inertia about the origin and subtracts m·|c|² in single precision; far from
+        // the origin that difference can vanish, which its assertion refuses.
+        float shift = data.mass * b2Dot(data.center, data.center);
+        if (!(data.I - shift > 0.0f))
+        {
+            float wanted = data.I - shift;
+            while (!(data.I - shift > 0.0f))
+                data.I = std::nextafter(data.I, INFINITY);
+            LogEngineMessage(
+                FormatString("Rigidbody2D inertia is too small to be kept with its centre of mass "
+                             "%g from the body's origin; %g is used instead of %g.",
+                             double(std::sqrt(b2Dot(data.center, data.center))), double(data.I - shift),
+                             double(wanted)),
+                0, "", __LINE__, kLogWarning, contextID);
+        }
+    }
+    body.SetMassData(&data);
+}
+} // namespace
+
+void Step(b2World& world, float timeStep, int velocityIterations, int positionIterations)
+{
+    world.Step(timeStep, velocityIterations, positionIterations);
+    RunDeferredChanges(world);
+}
+
+bool DeferWhileStepping(b2Body& body, std::function<void()> change)
+{
+    if (!IsLocked(body))
+        return false;
+    Defer(body.GetWorld(), &body, std::move(change));
+    return true;
+}
+
+void RunDeferredChanges(b2World& world)
+{
+    if (world.IsLocked() || s_Deferred.empty())
+        return;
+    std::vector<DeferredChange> batch;
+    std::vector<DeferredChange> others;
+    for (DeferredChange& entry : s_Deferred)
+        (entry.world == &world ? batch : others).push_back(std::move(entry));
+    s_Deferred.swap(others);
+    std::vector<DeferredChange>* outer = s_Running;
+    s_Running = &batch;
+    for (size_t i = 0; i < batch.size(); ++i)
+        if (batch[i].change)
+        {
+            std::function<void()> change = std::move(batch[i].change);
+            change();
+        }
+    s_Running = outer;
+}
+
+void DeleteWorld(b2World* world)
+{
+    std::vector<DeferredChange> others;
+    for (DeferredChange& entry : s_Deferred)
+        if (entry.world != world)
+            others.push_back(std::move(entry));
+    s_Deferred.swap(others);
+    if (world != nullptr)
+        KAVRA_DELETE(world, kMemPhysics);
+}
+
+b2Body* CreateBody(b2World& world, b2BodyDef def, int contextID)
+{
+    if (world.IsLocked())
+    {
+        LogError("Rigidbody2D cannot be created while the physics world is stepping.", contextID);
+        return nullptr;
+    }
+    if (!IsFinite(def.position) || !std::isfinite(def.angle))
+    {
+        LogError("Rigidbody2D position or rotation is not finite; the body is placed at (0, 0) with angle 0.",
+                 contextID);
+        def.position.SetZero();
+        def.angle = 0.0f;
+    }
+    if (!IsFinite(def.linearVelocity) || !std::isfinite(def.angularVelocity))
+    {
+        def.linearVelocity.SetZero();
+        def.angularVelocity = 0.0f;
+    }
+    if (!(def.linearDamping >= 0.0f) || !std::isfinite(def.linearDamping))
+        def.linearDamping = 0.0f;
+    if (!(def.angularDamping >= 0.0f) || !std::isfinite(def.angularDamping))
+        def.angularDamping = 0.0f;
+    return world.CreateBody(&def);
+}
+
+void DestroyBody(b2World& world, b2Body* body)
+{
+    if (body == nullptr)
+        return;
+    if (world.IsLocked())
+    {
+        Defer(&world, body, [&world, body]() { DestroyBody(world, body); });
+        return;
+    }
+    ForgetBody(body);
+    world.DestroyBody(body);
+}
+
+void SetTransform(b2Body& body, const b2Vec2& position, float angle, int contextID)
+{
+    if (!IsFinite(position) || !std::isfinite(angle))
+    {
+        LogError("Rigidbody2D position or rotation is not finite; the body keeps its pose.", contextID);
+        return;
+    }
+    if (IsLocked(body))
+    {
+        Defer(body.GetWorld(), &body, [&body, position, angle]() { body.SetTransform(position, angle); });
+        return;
+    }
+    body.SetTransform(position, angle);
+}
+
+void SetType(b2Body& body, b2BodyType type, float mass)
+{
+    if (IsLocked(body))
+    {
+        Defer(body.GetWorld(), &body, [&body, type, mass]() { SetType(body, type, mass); });
+        return;
+    }
+    {
+        DensityHold hold(body);
+        body.SetType(type);
+    }
+    ApplyMassRuleNow(body, mass, 0);
+}
+
+void SetFixedRotation(b2Body& body, bool fixedRotation, float mass)
+{
+    if (IsLocked(body))
+    {
+        Defer(body.GetWorld(), &body,
+              [&body, fixedRotation, mass]() { SetFixedRotation(body, fixedRotation, mass); });
+        return;
+    }
+    {
+        DensityHold hold(body);
+        body.SetFixedRotation(fixedRotation);
+    }
+    ApplyMassRuleNow(body, mass, 0);
+}
+
+void SetEnabled(b2Body& body, bool enabled)
+{
+    if (IsLocked(body))
+    {
+        Defer(body.GetWorld(), &body, [&body, enabled]() { body.SetEnabled(enabled); });
+        return;
+    }
+    body.SetEnabled(enabled);
+}
+
+b2MassData ComputeMassRule(const b2Body& body, float mass)
+{
+    double fixtureMass = 0.0, cx = 0.0, cy = 0.0, originInertia = 0.0;
+    for (const b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
+            continue;
+        b2MassData data;
+        fixture->GetMassData(&data);
+        fixtureMass += data.mass;
+        cx += double(data.mass) * data.center.x;
+        cy += double(data.mass) * data.center.y;
+        originInertia += data.I;
+    }
+    b2MassData result;
+    result.mass = mass;
+    result.center.SetZero();
+    double centreInertia = 0.0;
+    if (fixtureMass > 0.0)
+    {
+        cx /= fixtureMass;
+        cy /= fixtureMass;
+        result.center.Set(float(cx), float(cy));
+        centreInertia = originInertia - fixtureMass * (cx * cx + cy * cy);
+    }
+    if (body.IsFixedRotation())
+    {
+        result.I = 0.0f;
+        return result;
+    }
+    double scaled = centreInertia > 0.0 ? centreInertia * double(mass) / fixtureMass : 1.0;
+    // Handed over about the body origin, as SetMassData expects.
+    result.I = float(scaled + double(mass) * (cx * cx + cy * cy));
+    return result;
+}
+
+void ApplyMassRule(b2Body& body, float mass, int contextID)
+{
+    if (IsLocked(body))
+    {
+        Defer(body.GetWorld(), &body,
+              [&body, mass, contextID]() { ApplyMassRuleNow(body, mass, contextID); });
+        return;
+    }
+    ApplyMassRuleNow(body, mass, contextID);
+}
+
+b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& def, float mass, int contextID)
+{
+    if (IsLocked(body))
+    {
+        LogError("Collider2D cannot be created while the physics world is stepping.", contextID);
+        return nullptr;
+    }
+    b2FixtureDef copy = def;
+    float density = def.density;
+    if (!(density >= 0.0f) || !std::isfinite(density))
+    {
+        LogError("Collider2D density must be a finite value of at least 0; 0 is used.", contextID);
+        density = 0.0f;
+    }
+    copy.density = 0.0f;
+    b2Fixture* fixture = body.CreateFixture(&copy);
+    if (fixture == nullptr)
+        return nullptr;
+    fixture->SetDensity(density);
+    ApplyMassRuleNow(body, mass, contextID);
+    return fixture;
+}
+
+void DestroyFixture(b2Body& body, b2Fixture* fixture, float mass)
+{
+    if (fixture == nullptr)
+        return;
+    if (IsLocked(body))
+    {
+        Defer(body.GetWorld(), &body, [&body, fixture, mass]() { DestroyFixture(body, fixture, mass); });
+        return;
+    }
+    {
+        DensityHold hold(body);
+        fixture->SetDensity(0.0f);
+        body.DestroyFixture(fixture);
+    }
+    ApplyMassRuleNow(body, mass, 0);
+}
+
+bool SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int count, float skinRadius, int contextID)
+{
+    if (!IsPolygonAcceptedByBox2D(points, count))
+    {
+        LogError("Polygon shape is degenerate (fewer than 3 distinct corners, more than 8, or no area); the "
+                 "shape is left out.",
+                 contextID);
+        return false;
+    }
+    shape.Set(points, count);
+    shape.m_radius = skinRadius;
+    return true;
+}
+
+bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRadius, int contextID)
+{
+    if (!IsFinite(a) || !IsFinite(b))
+    {
+        LogError("Edge shape points are not finite; the shape is left out.", contextID);
+        return false;
+    }
+    shape.SetTwoSided(a, b);
+    shape.m_radius = skinRadius;
+    return true;
+}
+
+void DestroyJoint(b2World& world, b2Joint* joint)
+{
+    if (joint == nullptr)
+        return;
+    if (world.IsLocked())
+    {
+        Defer(&world, joint->GetBodyA(), [&world, joint]() { world.DestroyJoint(joint); });
+        return;
+    }
+    world.DestroyJoint(joint);
+}
+} // namespace Box2DAdapter

@@ -1,0 +1,45 @@
+#pragma once
+
+// The engine started as far as the 2D physics needs it: core classes, the time manager and the 2D
+// module through the module list, the message tables, and a TimeManager and Physics2DSettings in the
+// manager context. Shared by the tests and the benchmark.
+
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+
+namespace physics2dtest
+{
+inline Physics2DSettings* StartPhysics2DEngine()
+{
+    SetMainThreadID();
+    InitializeCommonStringTable();
+    InitializeEventManager();
+    InitializeObjectRegistry();
+    ResetComponentRequirementTable();
+    RegisterAllClasses();
+    RegisterClassCallbacksOf<TimeManager>();
+    ResetEngineModules();
+    RegisterPhysics2DModule();
+    RegisterAllModuleClasses();
+    RunClassRegisterCallbacks();
+    GameObject::CreateMessageHandlerTable();
+    InitializeManagerContext();
+    RunClassInitializeCallbacks();
+    RunClassPostInitializeCallbacks();
+    GameObject::InitializeMessageHandlers();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
+    auto* settings = static_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID::Physics2DSettings));
+    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
+    return settings;
+}
+} // namespace physics2dtest
