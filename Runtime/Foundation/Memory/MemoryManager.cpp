@@ -222,6 +222,9 @@ void MemoryManager::AtForkPrepare()
     manager.m_FallbackAllocator->AtForkPrepare();
     for (int i = 0; i < manager.m_NumAllocators; ++i)
         manager.m_Allocators[i]->AtForkPrepare();
+    // Thread start-up and clean-up take the temporary allocators' table lock.
+    if (manager.m_TempAllocator != nullptr)
+        manager.m_TempAllocator->AtForkPrepare();
     LabelStatistics::AtForkPrepare();
 }
 
@@ -229,6 +232,8 @@ void MemoryManager::AtForkParent()
 {
     MemoryManager& manager = GetMemoryManager();
     LabelStatistics::AtForkParent();
+    if (manager.m_TempAllocator != nullptr)
+        manager.m_TempAllocator->AtForkParent();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkParent();
     manager.m_FallbackAllocator->AtForkParent();
@@ -238,6 +243,8 @@ void MemoryManager::AtForkChild()
 {
     MemoryManager& manager = GetMemoryManager();
     LabelStatistics::AtForkChild();
+    if (manager.m_TempAllocator != nullptr)
+        manager.m_TempAllocator->AtForkChild();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkChild();
     manager.m_FallbackAllocator->AtForkChild();

@@ -10,7 +10,7 @@ namespace
 {
 EngineString EntryFolder(const char* url, int version)
 {
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     return cache.GetCachePath(cache.GetCachedNameForURL(url, version).c_str(), false);
 }
 
@@ -62,7 +62,7 @@ TEST(DiskCacheStream, FilesClosedAsTheirLastByteArrives)
     EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, "a"))), std::string(a.begin(), a.end()));
     EXPECT_FALSE(IsDirectoryCreated(CStr(temp)));
     EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(folder, "__lock"))));
-    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache().GetIndex();
+    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache()->GetIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].path, folder);
     // Payload bytes plus the info file.
@@ -97,7 +97,7 @@ TEST(DiskCacheStream, ExistingEntryIsReplacedOnFinish)
     EngineString folder = EntryFolder(url, 1);
     EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(folder, "old"))));
     EXPECT_TRUE(IsFileCreated(CStr(AppendPathName(folder, "new"))));
-    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache().GetIndex();
+    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache()->GetIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].path, folder);
     EXPECT_TRUE(TempFolders().empty());
