@@ -20,7 +20,19 @@ set(KAVRA_THREADED_SUITES
     # the collector with attached threads
     HeapTest)
 
-set(KAVRA_NO_THREAD_SANITIZER_TESTS)
+set(KAVRA_NO_THREAD_SANITIZER_TESTS
+    # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving
+    # thread reaches a point of its own choosing, so the collector gives up ("Signals delivery fails
+    # constantly") and aborts.
+    HeapTest.AttachedThreadsKeepTheirObjectsThroughConcurrentCollections
+    # Death test: fork() takes every allocator lock and the child makes the locks anew, which the tool
+    # never sees released; it reports the destruction of a locked mutex in the child.
+    MemoryManager.MainThreadCleanupReturnsEveryLabelToTheFallback
+    # These fork a child process for the same reason (allocator locks held across fork and made anew in
+    # the child); the tool reports a lock-order inversion against a lock it believes still held there.
+    PlayerPrefsTest.AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver
+    PlayerPrefsTest.AFailedWriteIsReportedAndKeepsTheOldFile
+    PlayerPrefsTest.TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile)
 
 function(kavra_label_tests target label)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
