@@ -1,9 +1,11 @@
-# The two entry points of the README.
+# The entry points of the README.
 #   make test   installs dependencies, configures, builds and runs every test
 #   make bench  builds the benchmarks (Release) without running them
 #   make run BUNDLE=DIR [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData)
+#   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 FRAMES ?= 600
 
@@ -14,8 +16,9 @@ export CCACHE_MAXSIZE ?= 10G
 # The garbage collector scans stacks; fake stacks hide live objects from it.
 export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS ?= second_deadlock_stack=1
 
-.PHONY: deps configure build test bench run clean
+.PHONY: deps configure build test bench run tsan clean
 
 deps:
 	./scripts/install-deps.sh
@@ -37,5 +40,12 @@ run: build
 	@test -n "$(BUNDLE)" || { echo "usage: make run BUNDLE=DIR [FRAMES=N]"; exit 1; }
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUNDLE)" --frames $(FRAMES)
 
+# Not part of CI's run (time). Tests labelled NoThreadSanitizer cannot pass under the tool
+# (cmake/KavraTestLabels.cmake says why for each).
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRA_SANITIZE=OFF -DKAVRA_THREAD_SANITIZER=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && ctest -j $(JOBS) -L Threaded -LE NoThreadSanitizer --output-on-failure --timeout 600
+
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(TSAN_DIR)

@@ -6,6 +6,8 @@
 # program Kavra<Name>Tests whose tests carry the CTest label <Name>.
 # Sources are globbed so that work on separate areas of a subsystem does not
 # collide on one list; CONFIGURE_DEPENDS re-globs on every build.
+include(${CMAKE_CURRENT_LIST_DIR}/KavraTestLabels.cmake)
+
 set(KAVRA_OWN_WARNINGS -Wall -Wextra)
 if(KAVRA_WERROR)
   list(APPEND KAVRA_OWN_WARNINGS -Werror)
@@ -48,5 +50,6 @@ function(kavra_subsystem name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       PROPERTIES LABELS ${name}
       DISCOVERY_TIMEOUT 60)
+    kavra_label_tests(${tests} ${name})
   endif()
 endfunction()

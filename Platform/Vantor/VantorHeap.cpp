@@ -291,10 +291,15 @@ void HandleFree(uint32_t handle)
         chunk->weakSlots[slot] = nullptr;
     }
     entry.kind = 0;
+    --table.live;
+    // A slot whose generation would wrap is retired rather than reused: its next handle would equal one
+    // handed out before, and a stale copy of that one would reach the new target. Each slot thus serves 256
+    // handles; the table holds 2^22 slots.
+    if (entry.generation == kGenerationMask)
+        return;
     entry.generation = static_cast<uint8_t>(entry.generation + 1);
     entry.nextFree = table.firstFree;
     table.firstFree = (handle & kIndexMask) + 1;
-    --table.live;
 }
 
 uint32_t HandleCountLive()

@@ -33,7 +33,8 @@ void CollectGarbage();
 uint64_t GetCollectionCount();
 size_t GetHeapSize();
 
-// Collector handles: 32-bit values, 0 = none.
+// Collector handles: 32-bit values, 0 = none. A value is never handed out twice in a process, so a stale
+// handle stays refused; that bounds the handles ever made to 2^30 (2^22 slots of 256 each).
 //  strong: keeps the target alive (and in place, the heap never moves) until freed;
 //  weak:   does not keep it alive; reads back as null once it was collected.
 enum HandleKind : uint32_t

@@ -149,6 +149,30 @@ TEST_F(HeapTest, FreedAndMalformedHandlesReadAsNull)
     EXPECT_EQ(HandleNew(o, static_cast<HandleKind>(3)), 0u);
 }
 
+TEST_F(HeapTest, AStaleHandleStaysRefusedThroughEveryReuseOfItsSlot)
+{
+    Object* gone = AllocateObject(ClassOf<Asset>());
+    Object* live = AllocateObject(ClassOf<Asset>());
+    const uint32_t stale = HandleNew(gone, kHandleStrong);
+    HandleFree(stale);
+    const uint32_t liveCount = HandleCountLive();
+    // Freed slots are reused last in, first out: every cycle lands on the stale handle's slot until it is
+    // used up. Past 256 cycles a wrapping generation would make the stale value valid again.
+    for (int cycle = 0; cycle < 300; ++cycle)
+    {
+        const uint32_t handle = HandleNew(live, kHandleStrong);
+        ASSERT_NE(handle, 0u);
+        ASSERT_NE(handle, stale) << "cycle " << cycle;
+        EXPECT_EQ(HandleGetTarget(stale), nullptr) << "cycle " << cycle;
+        HandleFree(stale); // must not unpin the live object
+        HandleSetTarget(stale, gone);
+        ASSERT_EQ(HandleGetTarget(handle), live) << "cycle " << cycle;
+        EXPECT_EQ(HandleCountLive(), liveCount + 1);
+        HandleFree(handle);
+    }
+    EXPECT_EQ(HandleCountLive(), liveCount);
+}
+
 [[gnu::noinline]] uint32_t MakeRetargetedWeak(uint32_t strongKeeper)
 {
     Object* first = AllocateObject(ClassOf<Asset>());

@@ -28,8 +28,8 @@ JobScheduler::~JobScheduler()
 {
     if (m_WorkerCount > 0)
     {
+        // The semaphore's signal publishes the flag to the workers it wakes.
         m_Quit.store(true, std::memory_order_seq_cst);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         m_WakeSemaphore.Signal(m_WorkerCount);
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Workers[i].WaitForExit(true);
@@ -169,11 +169,9 @@ JobInfo* JobScheduler::FetchNextJob(int& currentGroup)
 void JobScheduler::ProcessJob(const JobInfo& job, JobGroup& group)
 {
     void* value = job.function(job.userData);
+    // The release of the count below publishes the result to the thread that waits for the group.
     if (job.result != nullptr)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         *job.result = value;
-    }
     if (group.pending.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
         group.done.Signal();
 }

@@ -242,6 +242,9 @@ void MemoryManager::AtForkPrepare()
     for (int i = 0; i < manager.m_NumAllocators; ++i)
         manager.m_Allocators[i]->AtForkPrepare();
     SmallBlockHeap::LockArenaForFork();
+    // Thread start-up and clean-up take the temporary allocators' table lock.
+    if (manager.m_TempAllocator != nullptr)
+        manager.m_TempAllocator->AtForkPrepare();
     LabelStatistics::AtForkPrepare();
 }
 
@@ -249,6 +252,8 @@ void MemoryManager::AtForkParent()
 {
     MemoryManager& manager = GetMemoryManager();
     LabelStatistics::AtForkParent();
+    if (manager.m_TempAllocator != nullptr)
+        manager.m_TempAllocator->AtForkParent();
     SmallBlockHeap::UnlockArenaAfterFork();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkParent();
@@ -260,6 +265,8 @@ void MemoryManager::AtForkChild()
 {
     MemoryManager& manager = GetMemoryManager();
     LabelStatistics::AtForkChild();
+    if (manager.m_TempAllocator != nullptr)
+        manager.m_TempAllocator->AtForkChild();
     SmallBlockHeap::UnlockArenaAfterFork();
     for (int i = manager.m_NumAllocators - 1; i >= 0; --i)
         manager.m_Allocators[i]->AtForkChild();

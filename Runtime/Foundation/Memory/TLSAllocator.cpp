@@ -29,11 +29,14 @@ template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAl
 {
     Allocator* stack = static_cast<Allocator*>(allocator);
     tCurrentStackAllocator = stack;
-    for (auto& slot : m_ThreadTempAllocators)
+    Mutex::AutoLock lock(m_ThreadsMutex);
+    for (Allocator*& slot : m_ThreadTempAllocators)
     {
-        Allocator* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, stack))
+        if (slot == nullptr)
+        {
+            slot = stack;
             break;
+        }
     }
 }
 
@@ -43,11 +46,17 @@ template <class Allocator> void TLSAllocator<Allocator>::ThreadCleanup()
     if (stack == nullptr)
         return;
     tCurrentStackAllocator = nullptr;
-    for (auto& slot : m_ThreadTempAllocators)
     {
-        Allocator* expected = stack;
-        if (slot.compare_exchange_strong(expected, nullptr))
-            break;
+        // Once out of the table no query can reach the allocator: it is destroyed without the lock.
+        Mutex::AutoLock lock(m_ThreadsMutex);
+        for (Allocator*& slot : m_ThreadTempAllocators)
+        {
+            if (slot == stack)
+            {
+                slot = nullptr;
+                break;
+            }
+        }
     }
     stack->~Allocator();
     FreeLabeled(stack, kMemManager);
@@ -89,31 +98,45 @@ template <class Allocator> bool TLSAllocator<Allocator>::Contains(const void* pt
     return stack != nullptr && stack->Owns(ptr);
 }
 
+template <class Allocator>
+size_t TLSAllocator<Allocator>::SumOverThreads(size_t (Allocator::*counter)() const) const
+{
+    Mutex::AutoLock lock(m_ThreadsMutex);
+    size_t total = 0;
+    for (const Allocator* stack : m_ThreadTempAllocators)
+        if (stack != nullptr)
+            total += (stack->*counter)();
+    return total;
+}
+
 template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocatedMemorySize() const
 {
-    size_t total = 0;
-    for (const auto& slot : m_ThreadTempAllocators)
-        if (Allocator* stack = slot.load(std::memory_order_relaxed))
-            total += stack->GetAllocatedMemorySize();
-    return total;
+    return SumOverThreads(&Allocator::GetAllocatedMemorySize);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocatorSizeTotalUsed() const
 {
-    size_t total = 0;
-    for (const auto& slot : m_ThreadTempAllocators)
-        if (Allocator* stack = slot.load(std::memory_order_relaxed))
-            total += stack->GetAllocatorSizeTotalUsed();
-    return total;
+    return SumOverThreads(&Allocator::GetAllocatorSizeTotalUsed);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedSizeTotal() const
 {
-    size_t total = 0;
-    for (const auto& slot : m_ThreadTempAllocators)
-        if (Allocator* stack = slot.load(std::memory_order_relaxed))
-            total += stack->GetReservedSizeTotal();
-    return total;
+    return SumOverThreads(&Allocator::GetReservedSizeTotal);
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::AtForkPrepare()
+{
+    m_ThreadsMutex.Lock();
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::AtForkParent()
+{
+    m_ThreadsMutex.Unlock();
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::AtForkChild()
+{
+    m_ThreadsMutex.ResetAfterFork();
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetPtrSize(const void* ptr) const

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
 
 template <class Allocator> class TLSAllocator : public BaseAllocator
 {
@@ -23,6 +24,7 @@ public:
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     bool IsActive() override { return GetCurrentAllocator() != nullptr; }
+    // Summed over every thread's allocator under the lock that thread start-up and clean-up take.
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;
@@ -33,6 +35,9 @@ public:
     // Destroys the calling thread's allocator and frees its object (label Manager).
     void ThreadCleanup() override;
     void FrameMaintenance(bool) override {}
+    void AtForkPrepare() override;
+    void AtForkParent() override;
+    void AtForkChild() override;
 
     // Frees ptr when it is the calling thread's (top, in its block while not empty, or an overflow block);
     // false otherwise, so that the caller can try another allocator.
@@ -42,8 +47,12 @@ public:
     static int GetInstanceCount() { return s_NumberOfInstances.load(); }
 
 private:
+    size_t SumOverThreads(size_t (Allocator::*counter)() const) const;
+
     static std::atomic<int> s_NumberOfInstances;
-    std::atomic<Allocator*> m_ThreadTempAllocators[kStackAllocatorMaxThreads] = {};
+    // Guards the table; a thread's own allocator is reached without it, through thread-local storage.
+    mutable Mutex m_ThreadsMutex;
+    Allocator* m_ThreadTempAllocators[kStackAllocatorMaxThreads] = {};
 };
 
 class StackAllocator;

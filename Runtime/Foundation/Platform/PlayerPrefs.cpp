@@ -59,6 +59,8 @@ struct Store
     bool pathSet = false;
     bool loaded = false;
     bool dirty = false;
+    // The file is there but could not be read (or, damaged, could not be moved aside): never saved over.
+    bool unreadable = false;
 };
 
 Store& GetStore()
@@ -261,33 +263,45 @@ bool Parse(const EngineString& bytes, ValueMap& values, const char*& reason)
     return true;
 }
 
-// Reads the whole file: 1 read, 0 no file, -1 failure (reason set).
-int ReadWholeFile(const EngineString& absolutePath, EngineString& bytes, const char*& reason)
+enum ReadResult
+{
+    kFileRead,
+    kFileMissing,
+    // Read whole or sized reliably, and not a store: moved aside.
+    kFileDamaged,
+    // The file could not be examined or read: left as it is.
+    kFileUnreadable
+};
+
+// Why a read failed, with the platform's error text; kept in `reason`.
+ReadResult Unreadable(EngineString& reason, const char* what, int error)
+{
+    reason = FormatString("%s: %s", what, std::strerror(error));
+    return kFileUnreadable;
+}
+
+ReadResult ReadWholeFile(const EngineString& absolutePath, EngineString& bytes, EngineString& reason)
 {
     struct stat status;
     if (::stat(absolutePath.c_str(), &status) != 0)
     {
         if (errno == ENOENT)
-            return 0;
-        reason = "cannot be examined";
-        return -1;
+            return kFileMissing;
+        return Unreadable(reason, "cannot be examined", errno);
     }
     if (!S_ISREG(status.st_mode))
     {
         reason = "not a regular file";
-        return -1;
+        return kFileUnreadable;
     }
     if (static_cast<unsigned long long>(status.st_size) > kMaximumFileSize)
     {
         reason = "file too large";
-        return -1;
+        return kFileDamaged;
     }
     int descriptor = ::open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-    {
-        reason = "cannot be opened";
-        return -1;
-    }
+        return Unreadable(reason, "cannot be opened", errno);
     bytes.clear();
     char buffer[16384];
     for (;;)
@@ -297,9 +311,9 @@ int ReadWholeFile(const EngineString& absolutePath, EngineString& bytes, const c
             continue;
         if (got < 0)
         {
+            int error = errno;
             ::close(descriptor);
-            reason = "read error";
-            return -1;
+            return Unreadable(reason, "read error", error);
         }
         if (got == 0)
             break;
@@ -308,11 +322,42 @@ int ReadWholeFile(const EngineString& absolutePath, EngineString& bytes, const c
         {
             ::close(descriptor);
             reason = "file too large";
-            return -1;
+            return kFileDamaged;
         }
     }
     ::close(descriptor);
-    return 1;
+    return kFileRead;
+}
+
+// Renames `from` to `to` only when nothing is there yet.
+bool RenameWithoutReplacing(const EngineString& from, const EngineString& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without no-replace renames: a hard link fails just the same on an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Moves a damaged file to the first free name of "<path>.damaged", "<path>.damaged-1", ... so that no
+// earlier damaged copy is ever replaced.
+bool MoveAside(const EngineString& absolutePath, EngineString& aside)
+{
+    constexpr int kMostDamagedCopies = 1000;
+    for (int copy = 0; copy < kMostDamagedCopies; ++copy)
+    {
+        aside =
+            copy == 0 ? absolutePath + ".damaged" : FormatString("%s.damaged-%d", absolutePath.c_str(), copy);
+        if (RenameWithoutReplacing(absolutePath, aside))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 void EnsureLoaded(Store& store)
@@ -321,6 +366,7 @@ void EnsureLoaded(Store& store)
         return;
     store.loaded = true;
     store.dirty = false;
+    store.unreadable = false;
     store.values.clear();
 
     EngineString path = EffectivePath(store);
@@ -328,18 +374,44 @@ void EnsureLoaded(Store& store)
         return;
     EngineString absolutePath = PathToAbsolutePath(path.c_str());
     EngineString bytes;
-    const char* reason = "";
-    int result = ReadWholeFile(absolutePath, bytes, reason);
-    if (result == 0)
+    EngineString reason;
+    ReadResult result = ReadWholeFile(absolutePath, bytes, reason);
+    if (result == kFileMissing)
         return;
-    if (result == 1 && Parse(bytes, store.values, reason))
-        return;
+    if (result == kFileRead)
+    {
+        const char* parseReason = "";
+        if (Parse(bytes, store.values, parseReason))
+            return;
+        reason = parseReason;
+        result = kFileDamaged;
+    }
 
-    // Keep the damaged file for inspection instead of overwriting it with the next write.
-    EngineString aside = absolutePath + ".damaged";
-    bool moved = ::rename(absolutePath.c_str(), aside.c_str()) == 0;
-    ErrorString(FormatString("Preferences file %s is damaged (%s)%s; starting with empty preferences",
-                             path.c_str(), reason, moved ? ", moved aside to .damaged" : ""));
+    // A file that could not be read may hold the player's data: it is kept as it is, and saving over it
+    // is refused until the store is opened again.
+    if (result == kFileUnreadable)
+    {
+        store.unreadable = true;
+        ErrorString(
+            FormatString("Could not read preferences file %s (%s); starting with empty preferences that "
+                         "are not saved over it",
+                         path.c_str(), reason.c_str()));
+        return;
+    }
+    EngineString aside;
+    if (MoveAside(absolutePath, aside))
+    {
+        ErrorString(
+            FormatString("Preferences file %s is damaged (%s), moved aside to %s; starting with empty "
+                         "preferences",
+                         path.c_str(), reason.c_str(), aside.c_str()));
+        return;
+    }
+    store.unreadable = true;
+    ErrorString(
+        FormatString("Preferences file %s is damaged (%s) and could not be moved aside; starting with "
+                     "empty preferences that are not saved over it",
+                     path.c_str(), reason.c_str()));
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size)
@@ -357,7 +429,20 @@ bool WriteAll(int descriptor, const char* data, size_t size)
     return true;
 }
 
-// Writes a new file beside the old one and renames it over it, so a reader never sees a partial store.
+// Makes a finished rename survive a power loss: the folder's entry is on disk only once the folder is
+// synchronised. File systems that cannot synchronise a folder answer EINVAL; the rename then stands as is.
+bool SyncFolder(const EngineString& folder)
+{
+    int descriptor = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool ok = ::fsync(descriptor) == 0 || errno == EINVAL;
+    ::close(descriptor);
+    return ok;
+}
+
+// Writes a new file of a unique name beside the old one and renames it over it, so a reader never sees a
+// partial store, and two processes saving at once each replace the file whole.
 bool WriteStoreFile(const EngineString& path, const ValueMap& values)
 {
     if (path.empty())
@@ -368,16 +453,19 @@ bool WriteStoreFile(const EngineString& path, const ValueMap& values)
         return false;
 
     EngineString bytes = Serialize(values);
-    EngineString temporaryPath = absolutePath + ".new";
-    int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EngineString temporaryPath = absolutePath + ".XXXXXX";
+    int descriptor = ::mkostemp(&temporaryPath[0], O_CLOEXEC);
     if (descriptor < 0)
         return false;
     bool ok = WriteAll(descriptor, bytes.data(), bytes.size()) && ::fsync(descriptor) == 0;
     ok = ::close(descriptor) == 0 && ok;
     ok = ok && ::rename(temporaryPath.c_str(), absolutePath.c_str()) == 0;
     if (!ok)
+    {
         ::unlink(temporaryPath.c_str());
-    return ok;
+        return false;
+    }
+    return SyncFolder(folder);
 }
 
 void SyncLocked(Store& store)
@@ -385,6 +473,12 @@ void SyncLocked(Store& store)
     if (!store.loaded || !store.dirty)
         return;
     EngineString path = EffectivePath(store);
+    if (store.unreadable)
+    {
+        ErrorString(FormatString(
+            "Could not write preferences file %s: it could not be read and is not replaced", path.c_str()));
+        return;
+    }
     if (!WriteStoreFile(path, store.values))
     {
         ErrorString(FormatString("Could not write preferences file %s", path.c_str()));
@@ -495,6 +589,7 @@ void SetStorePath(const char* path)
     store.pathSet = !store.path.empty();
     store.loaded = false;
     store.dirty = false;
+    store.unreadable = false;
     store.values.clear();
 }
 

@@ -7,9 +7,13 @@
 // "@" in it reads as "_", so "a@b" and "a_b" name one preference; string values are cut at their first NUL.
 //
 // The store is read from its file on first use and written back by `Sync` (which the engine calls at every
-// pause, resume and shutdown) through a new file renamed over the old one, so the file on disk is always
-// a whole store. A damaged or truncated file is reported, moved aside (".damaged") and the store starts
-// empty; it is never applied in part.
+// pause, resume and shutdown) through a new file of a unique name renamed over the old one, so the file on
+// disk is always a whole store, even when two processes save at once. A file read whole that fails its
+// checks (damaged, truncated, too large) is reported, moved aside to the first free name of
+// "<file>.damaged", "<file>.damaged-1", ... (an earlier copy is never replaced) and the store starts
+// empty; it is never applied in part. A file that exists but cannot be examined, opened or read is left
+// as it is: the store starts empty, the error is reported, and `Sync` refuses to save over that file
+// until the store path is set again.
 namespace PlayerPrefs
 {
 // Always true.
@@ -26,8 +30,9 @@ bool HasKey(const EngineString& key);
 void DeleteKey(const EngineString& key);
 void DeleteAll();
 
-// Writes pending changes. A failure is reported ("Could not write preferences file %s") and the changes
-// stay pending for the next call.
+// Writes pending changes. A failure is reported ("Could not write preferences file %s", or "... %s: it
+// could not be read and is not replaced" for a file that could not be read) and the changes stay pending
+// for the next call.
 void Sync();
 
 // The file of the store: "<library folder>/Preferences/preferences.bin" unless set (an empty path returns

@@ -61,14 +61,16 @@ void* Thread::ThreadEntry(void* self)
     }
     GetMemoryManager().ThreadInitialize(0);
     void* result = thread->m_EntryFunction(thread->m_UserData);
+    // Sequentially consistent: everything the entry function did is visible to whoever sees the flag clear.
     thread->m_Running.store(false, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     GetMemoryManager().ThreadCleanup();
     return result;
 }
 
 bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int processor)
 {
+    // Held until the priority is set up: the new thread may join itself and clear the handle at once.
+    Mutex::AutoLock lock(m_HandleMutex);
     m_QuitRequested.store(false, std::memory_order_relaxed);
     m_UserData = userData;
     m_EntryFunction = entry;
@@ -118,21 +120,50 @@ void Thread::WaitForExit(bool signalQuit)
     if (IsCurrentThread())
         LogEngineMessageFormat(kLogError, 0, __LINE__, "***Thread '%s' tried to join itself!***",
                                m_Name ? m_Name : "(null)");
-    if (m_HasThread)
+    // The handle is taken under the lock and marked as being joined, so that no priority change reaches a
+    // thread whose join may complete, and no second caller joins it too. The join itself runs without the
+    // lock: the thread may still take it (setting its own priority) before it returns.
+    pthread_t handle{};
+    bool join = false;
     {
-        int result = pthread_join(m_Thread, nullptr);
+        Mutex::AutoLock lock(m_HandleMutex);
+        if (m_HasThread && !m_Joining)
+        {
+            handle = m_Thread;
+            m_Joining = true;
+            join = true;
+        }
+    }
+    if (join)
+    {
+        int result = pthread_join(handle, nullptr);
         if (result != 0)
             LogEngineMessageFormat(kLogError, 0, __LINE__, "Error joining threads: %d", result);
+        Mutex::AutoLock lock(m_HandleMutex);
         m_Thread = pthread_t();
         m_HasThread = false;
+        m_Joining = false;
     }
     m_SelfKnown.store(false);
     m_Running.store(false, std::memory_order_seq_cst);
 }
 
+pthread_t Thread::GetHandle() const
+{
+    Mutex::AutoLock lock(m_HandleMutex);
+    return m_Thread;
+}
+
+bool Thread::HasHandle() const
+{
+    Mutex::AutoLock lock(m_HandleMutex);
+    return m_HasThread;
+}
+
 void Thread::SetPriority(ThreadPriority priority)
 {
-    if (!IsRunning() || !m_HasThread || priority == m_Priority)
+    Mutex::AutoLock lock(m_HandleMutex);
+    if (!IsRunning() || !m_HasThread || m_Joining || priority == m_Priority)
         return;
     m_Priority = priority;
     ApplyPriority(priority);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <pthread.h>
 
+#include "Runtime/Foundation/Threads/Mutex.h"
+
 typedef pthread_t ThreadID;
 
 enum ThreadPriority
@@ -38,15 +40,16 @@ public:
     void SignalQuit() { m_QuitRequested.store(true, std::memory_order_release); }
     bool IsQuitSignaled() const { return m_QuitRequested.load(std::memory_order_acquire); }
 
-    // Applied only while running and when it differs from the stored value.
+    // Applied only while running and when it differs from the stored value; skipped while a WaitForExit
+    // joins the thread.
     void SetPriority(ThreadPriority priority);
     ThreadPriority GetPriority() const { return m_Priority; }
     // Name shown in the self-join message; not owned.
     void SetName(const char* name) { m_Name = name; }
     const char* GetName() const { return m_Name; }
     // The platform handle; null before Run and after a join.
-    pthread_t GetHandle() const { return m_Thread; }
-    bool HasHandle() const { return m_HasThread; }
+    pthread_t GetHandle() const;
+    bool HasHandle() const;
     // Whether the calling thread is this thread.
     bool IsCurrentThread() const;
 
@@ -63,8 +66,13 @@ private:
     static void* ThreadEntry(void* self);
     void ApplyPriority(int priority);
 
+    // The handle fields, guarded by m_HandleMutex from creation through the priority set-up and around
+    // join-and-clear; the thread itself may join (and clear) while Run is still setting it up.
+    mutable Mutex m_HandleMutex;
     pthread_t m_Thread{};
     bool m_HasThread = false;
+    // A join of the handle is under way (WaitForExit); priority changes are skipped meanwhile.
+    bool m_Joining = false;
     // Written by the thread itself first thing, so that it knows itself before Run has returned.
     std::atomic<pthread_t> m_SelfID{};
     std::atomic<bool> m_SelfKnown{false};

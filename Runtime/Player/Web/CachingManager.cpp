@@ -219,7 +219,12 @@ Cache::Cache() = default;
 
 Cache::~Cache()
 {
-    // Ends a running scan at its next entry before the index goes.
+    // The scan ends before the index goes.
+    StopScan();
+}
+
+void Cache::StopScan()
+{
     m_IndexReady = true;
     m_ScanThread.WaitForExit(true);
 }
@@ -413,15 +418,8 @@ std::vector<CacheEntry> Cache::GetIndex() const
     return out;
 }
 
-CachingManager::~CachingManager()
-{
-    delete m_Cache;
-}
-
 void CachingManager::Initialize()
 {
-    delete m_Cache;
-    m_Cache = nullptr;
     // Downloads then stay in memory; nothing is written beside the data folder.
     if (GetBaseFolder().empty())
         ErrorString("Caching is disabled: the user library folder is not available.");
@@ -431,14 +429,26 @@ void CachingManager::Initialize()
 
 void CachingManager::SetCurrentCache(const char* name, uint64_t maximumBytes)
 {
-    delete m_Cache;
-    m_Cache = new Cache;
+    // The old scan must not write the cache info while the new cache reads and writes it.
+    if (std::shared_ptr<Cache> previous = GetCurrentCache())
+        previous->StopScan();
+    std::shared_ptr<Cache> cache = std::make_shared<Cache>();
     EngineString folder = GetCacheFolderPath(name, false);
-    m_Cache->m_Name = name;
+    cache->m_Name = name;
     if (!folder.empty() && IsDirectoryCreated(folder.c_str()))
-        m_Cache->WriteCacheInfo(true);
-    m_Cache->SetMaximumBytes(maximumBytes);
-    m_Cache->Open(name, !folder.empty());
+        cache->WriteCacheInfo(true);
+    cache->SetMaximumBytes(maximumBytes);
+    cache->Open(name, !folder.empty());
+    Mutex::AutoLock lock(m_Mutex);
+    m_Cache.swap(cache);
+    // The old cache goes with the last holder, here or on a loader thread; its destructor takes no lock of
+    // the manager.
+}
+
+std::shared_ptr<Cache> CachingManager::GetCurrentCache() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Cache;
 }
 
 CachingManager& GetCachingManager()
@@ -455,8 +465,11 @@ CachingManager& GetCachingManager()
 void JoinAssetBundleCacheWorker()
 {
     Mutex::AutoLock lock(ManagerMutex());
-    if (g_Manager != nullptr && g_Manager->m_Cache != nullptr)
-        g_Manager->m_Cache->m_ScanThread.WaitForExit(false);
+    if (g_Manager == nullptr)
+        return;
+    std::shared_ptr<Cache> cache = g_Manager->GetCurrentCache();
+    if (cache != nullptr)
+        cache->m_ScanThread.WaitForExit(false);
 }
 
 void DestroyCachingManager()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     int64_t GetExpirationTime() const { return m_ExpirationTime; }
     int GetExpirationDelay() const { return m_ExpirationDelay; }
     std::vector<CacheEntry> GetIndex() const;
+    // Ends a running scan at its next entry and waits for it; the index stays as far as it got.
+    void StopScan();
 
 private:
     friend class CachingManager;
@@ -80,14 +83,17 @@ private:
 class CachingManager
 {
 public:
-    ~CachingManager();
     void Initialize();
+    // Replaces the current cache after ending its scan; whoever still holds the old one keeps it usable
+    // until letting it go.
     void SetCurrentCache(const char* name, uint64_t maximumBytes);
-    Cache& GetCurrentCache() { return *m_Cache; }
+    // Shared with the caller, so that a loader thread's cache outlives its replacement.
+    std::shared_ptr<Cache> GetCurrentCache() const;
 
 private:
     friend void JoinAssetBundleCacheWorker();
-    Cache* m_Cache = nullptr;
+    mutable Mutex m_Mutex;
+    std::shared_ptr<Cache> m_Cache;
 };
 
 // Created and initialised on first use.

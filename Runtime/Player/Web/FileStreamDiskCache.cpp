@@ -69,8 +69,8 @@ bool WebCacheWriter::CheckEntryNames()
 
 bool WebCacheWriter::EnsureSpace(uint64_t bytes)
 {
-    Cache& cache = GetCachingManager().GetCurrentCache();
-    if (bytes > cache.GetFreeBytes() && !cache.FreeSpace(bytes))
+    std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+    if (bytes > cache->GetFreeBytes() && !cache->FreeSpace(bytes))
     {
         m_Stream.SetError("Not enough space in cache to write file.");
         return false;
@@ -149,8 +149,8 @@ void WebCacheWriter::Finish()
         m_Stream.SetError(kWriteError);
         return;
     }
-    Cache& cache = GetCachingManager().GetCurrentCache();
-    cache.GetCachePath("", true);
+    std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+    cache->GetCachePath("", true);
 
     CacheFileNames names;
     {
@@ -168,7 +168,7 @@ void WebCacheWriter::Finish()
 
     // The old copy stays usable until the new one is completely in place.
     EngineString destination =
-        cache.GetCachePath(cache.GetCachedNameForURL(m_URL.c_str(), m_Version).c_str(), false);
+        cache->GetCachePath(cache->GetCachedNameForURL(m_URL.c_str(), m_Version).c_str(), false);
     EngineString previous;
     if (IsDirectoryCreated(destination.c_str()))
     {
@@ -196,14 +196,14 @@ void WebCacheWriter::Finish()
     if (!previous.empty())
     {
         DeleteFileOrDirectory(previous.c_str());
-        cache.RemoveEntry(destination.c_str());
+        cache->RemoveEntry(destination.c_str());
     }
 
     for (const EngineString& name : names)
         SetNoBackupAttribute(AppendPathName(destination, name).c_str());
     // Credentials and query strings stay out of the console.
     PrintfConsole("%s cached to %s\n", RedactURLForDisplay(m_URL).c_str(), destination.c_str());
-    cache.AddEntry(destination.c_str(), uint64_t(m_BytesWritten));
+    cache->AddEntry(destination.c_str(), uint64_t(m_BytesWritten));
 }
 
 CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& url, int version)

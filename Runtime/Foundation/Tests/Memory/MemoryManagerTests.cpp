@@ -391,6 +391,46 @@ TEST(MemoryManager, ThreadsStartedThroughThreadGetTheirOwnStack)
     EXPECT_TRUE(result.inBlock);
 }
 
+TEST(MemoryManager, TemporaryTotalsAreSummedWhileThreadsStartAndExit)
+{
+    BaseAllocator* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(temp, nullptr);
+    const size_t reservedBefore = temp->GetReservedSizeTotal();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> belowMainThread{false};
+    // Queries run on a thread of their own while others start with a stack allocator and free it on exit.
+    std::thread query(
+        [&]
+        {
+            while (!stop.load())
+            {
+                if (temp->GetReservedSizeTotal() < reservedBefore)
+                    belowMainThread = true;
+                temp->GetAllocatedMemorySize();
+                temp->GetAllocatorSizeTotalUsed();
+            }
+        });
+    for (int round = 0; round < 20; ++round)
+    {
+        Thread workers[4];
+        for (Thread& worker : workers)
+            worker.Run(
+                [](void*) -> void*
+                {
+                    void* p = AllocateLabeled(256, 16, kMemTempAlloc);
+                    FreeLabeled(p, kMemTempAlloc);
+                    return nullptr;
+                },
+                nullptr);
+        for (Thread& worker : workers)
+            worker.WaitForExit();
+    }
+    stop = true;
+    query.join();
+    EXPECT_FALSE(belowMainThread.load());
+    EXPECT_EQ(temp->GetReservedSizeTotal(), reservedBefore);
+}
+
 TEST(MemoryManager, TrackedAllocations)
 {
     ScopedLogCapture capture;

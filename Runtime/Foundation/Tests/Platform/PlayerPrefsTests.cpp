@@ -5,12 +5,62 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 
+#include <csignal>
+#include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
+// Runs `body` in a child process and hands back the text it returned; a child that does not exit normally
+// adds a line saying so. Limits and failures injected in the child stay there.
+template <class Body> std::string InChildProcess(Body body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(pipeEnds[0]);
+        std::string text = body();
+        size_t at = 0;
+        while (at < text.size())
+        {
+            ssize_t written = ::write(pipeEnds[1], text.data() + at, text.size() - at);
+            if (written <= 0)
+                ::_exit(2);
+            at += static_cast<size_t>(written);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "child process failed\n";
+    return text;
+}
+
+// The names in a folder, sorted, one per line.
+std::string FolderListing(const std::string& folder)
+{
+    EngineStringSet names;
+    GetFolderContentsAtPath(folder.c_str(), names);
+    std::string listing;
+    for (const EngineString& name : names)
+        listing += std::string(name.c_str()).substr(folder.size() + 1) + "\n";
+    return listing;
+}
+
 class PlayerPrefsTest : public ::testing::Test
 {
 protected:
@@ -40,18 +90,35 @@ protected:
         return std::string(bytes.data(), bytes.size());
     }
 
+    static std::string ReadAllBytes(const std::string& path)
+    {
+        EngineString bytes;
+        EXPECT_TRUE(ReadStringFromFile(bytes, path.c_str())) << path;
+        return std::string(bytes.data(), bytes.size());
+    }
+
     void WriteFileBytes(const std::string& bytes)
     {
         ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), m_StorePath.c_str()));
     }
 
-    void ExpectDamagedReport(const char* reason)
+    void ExpectDamagedReport(const char* reason, const std::string& aside)
     {
         ASSERT_EQ(m_Log.Count(), 1u) << m_Log.All();
-        EXPECT_EQ(MessageOf(m_Log.Texts()[0]),
-                  "Preferences file " + m_StorePath + " is damaged (" + reason +
-                      "), moved aside to .damaged; starting with empty preferences");
+        EXPECT_EQ(MessageOf(m_Log.Texts()[0]), "Preferences file " + m_StorePath + " is damaged (" + reason +
+                                                   "), moved aside to " + m_StorePath + aside +
+                                                   "; starting with empty preferences");
         m_Log.Clear();
+    }
+
+    // The message lines captured so far, one per line; the capture is emptied.
+    std::string TakeMessages()
+    {
+        std::string messages;
+        for (const std::string& text : m_Log.Texts())
+            messages += MessageOf(text) + "\n";
+        m_Log.Clear();
+        return messages;
     }
 };
 } // namespace
@@ -110,8 +177,8 @@ TEST_F(PlayerPrefsTest, SyncWritesAndAReloadReadsBack)
     EngineString binary("a\xff\x01", 3);
     PlayerPrefs::SetString("bytes", binary);
     PlayerPrefs::Sync();
-    EXPECT_TRUE(IsFileCreated(m_StorePath.c_str()));
-    EXPECT_FALSE(IsFileCreated((m_StorePath + ".new").c_str()));
+    // No temporary file is left beside the store.
+    EXPECT_EQ(FolderListing(m_Folder / "prefs"), "store.bin\n");
 
     Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("KavraGraphicsQuality", 0), 3);
@@ -179,14 +246,14 @@ TEST_F(PlayerPrefsTest, DamagedFilesAreReportedMovedAsideAndStartEmpty)
     WriteFileBytes(flipped);
     Reload();
     EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
-    ExpectDamagedReport("checksum mismatch");
+    ExpectDamagedReport("checksum mismatch", ".damaged");
     EXPECT_FALSE(IsFileCreated(m_StorePath.c_str()));
     EXPECT_TRUE(IsFileCreated((m_StorePath + ".damaged").c_str()));
 
     WriteFileBytes("not a preferences file at all");
     Reload();
     EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
-    ExpectDamagedReport("not a preferences file");
+    ExpectDamagedReport("not a preferences file", ".damaged-1");
 
     // The store keeps working and the next write makes a sound file again.
     PlayerPrefs::SetInt("fresh", 5);
@@ -195,26 +262,190 @@ TEST_F(PlayerPrefsTest, DamagedFilesAreReportedMovedAsideAndStartEmpty)
     EXPECT_EQ(PlayerPrefs::GetInt("fresh", 0), 5);
 }
 
+TEST_F(PlayerPrefsTest, EveryDamagedCopyIsKeptUnderANameOfItsOwn)
+{
+    ASSERT_EQ(::mkdir((m_Folder / "prefs").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteBytesToFile("older copy", 10, (m_StorePath + ".damaged").c_str()));
+    const std::string damaged[] = {"first damage", "second damage", "third damage"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        WriteFileBytes(damaged[i]);
+        Reload();
+        EXPECT_FALSE(PlayerPrefs::HasKey("anything"));
+        ExpectDamagedReport("not a preferences file", ".damaged-" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(ReadAllBytes(m_StorePath + ".damaged"), "older copy");
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadAllBytes(m_StorePath + ".damaged-" + std::to_string(i + 1)), damaged[i]);
+}
+
+TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver)
+{
+    PlayerPrefs::SetInt("kept", 1);
+    PlayerPrefs::Sync();
+    const std::string whole = FileBytes();
+
+    struct Case
+    {
+        const char* name;
+        // Prepares the failure in the child; the file the store finds is checked in the parent.
+        void (*prepare)(const std::string& storePath);
+        const char* reason;
+        bool storeFileKept;
+    };
+    const Case cases[] = {
+        // Every descriptor number from the lowest free one on is refused.
+        {"descriptor limit",
+         [](const std::string&)
+         {
+             int lowest = ::dup(0);
+             ::close(lowest);
+             rlimit limit;
+             ::getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = static_cast<rlim_t>(lowest);
+             ::setrlimit(RLIMIT_NOFILE, &limit);
+         },
+         "cannot be opened: Too many open files", true},
+        // The process's own memory at address 0 is never mapped: reading it fails with an I/O error.
+        {"read error",
+         [](const std::string& storePath)
+         {
+             ::unlink(storePath.c_str());
+             if (::symlink("/proc/self/mem", storePath.c_str()) != 0)
+                 ::_exit(3);
+         },
+         "read error: Input/output error", false},
+        {"folder in its place",
+         [](const std::string& storePath)
+         {
+             ::unlink(storePath.c_str());
+             ::mkdir(storePath.c_str(), 0755);
+         },
+         "not a regular file", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string transcript = InChildProcess(
+            [&]
+            {
+                Reload();
+                rlimit before;
+                ::getrlimit(RLIMIT_NOFILE, &before);
+                c.prepare(m_StorePath);
+                bool found = PlayerPrefs::HasKey("kept");
+                ::setrlimit(RLIMIT_NOFILE, &before);
+                std::string messages = TakeMessages();
+                PlayerPrefs::SetInt("new", 2);
+                PlayerPrefs::Sync();
+                PlayerPrefs::DeleteAll();
+                PlayerPrefs::Sync();
+                messages += TakeMessages();
+                return std::string(found ? "kept\n" : "empty\n") + messages +
+                       FolderListing(m_Folder / "prefs");
+            });
+        const std::string refusal = "Could not write preferences file " + m_StorePath +
+                                    ": it could not be read and is not replaced\n";
+        EXPECT_EQ(transcript, "empty\nCould not read preferences file " + m_StorePath + " (" + c.reason +
+                                  "); starting with empty preferences that are not saved over it\n" +
+                                  refusal + refusal + "store.bin\n")
+            << c.name;
+        if (c.storeFileKept)
+            EXPECT_EQ(FileBytes(), whole) << c.name;
+        else
+        {
+            DeleteFileOrDirectory(m_StorePath.c_str());
+            WriteFileBytes(whole);
+        }
+    }
+    // Opening the store again reads the file once it can be read.
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 1);
+}
+
 TEST_F(PlayerPrefsTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     PlayerPrefs::SetInt("old", 1);
     PlayerPrefs::Sync();
-    std::string before = FileBytes();
+    const std::string before = FileBytes();
 
-    // A folder where the temporary file goes makes the write fail.
-    ASSERT_EQ(::mkdir((m_StorePath + ".new").c_str(), 0755), 0);
-    PlayerPrefs::SetInt("new", 2);
-    PlayerPrefs::Sync();
-    ASSERT_EQ(m_Log.Count(), 1u);
-    EXPECT_EQ(MessageOf(m_Log.Texts()[0]), "Could not write preferences file " + m_StorePath);
-    m_Log.Clear();
-    EXPECT_EQ(FileBytes(), before);
+    std::string transcript = InChildProcess(
+        [&]
+        {
+            // A file-size limit of one byte makes the new file's write fail.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit;
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            rlimit small = limit;
+            small.rlim_cur = 1;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            PlayerPrefs::SetInt("new", 2);
+            PlayerPrefs::Sync();
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::string messages = TakeMessages();
+            bool unchanged = FileBytes() == before;
+            std::string listing = FolderListing(m_Folder / "prefs");
 
-    // The change stays pending and goes out with the next successful sync.
-    ASSERT_EQ(::rmdir((m_StorePath + ".new").c_str()), 0);
-    PlayerPrefs::Sync();
+            // The change stays pending and goes out with the next successful sync.
+            PlayerPrefs::Sync();
+            Reload();
+            return messages + (unchanged ? "unchanged\n" : "changed\n") + listing +
+                   std::to_string(PlayerPrefs::GetInt("new", 0)) + "\n" + TakeMessages();
+        });
+    EXPECT_EQ(transcript, "Could not write preferences file " + m_StorePath + "\nunchanged\nstore.bin\n2\n");
+}
+
+TEST_F(PlayerPrefsTest, TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile)
+{
+    constexpr int kSaves = 150;
+    // Larger than one write, so that saves of the two processes would interleave in a shared file.
+    const std::string values[] = {std::string(40000, 'a'), std::string(40000, 'b')};
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w)
+    {
+        writers[w] = ::fork();
+        if (writers[w] == 0)
+        {
+            for (int i = 0; i < kSaves; ++i)
+            {
+                PlayerPrefs::SetString("owner", values[w].c_str());
+                PlayerPrefs::SetInt("save", i);
+                PlayerPrefs::Sync();
+                if (m_Log.Count() != 0)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(writers[w], 0);
+    }
+
+    // Meanwhile every read finds one writer's store, whole.
+    int running = 2;
+    int reads = 0;
+    while (running > 0)
+    {
+        Reload();
+        EngineString owner = PlayerPrefs::GetString("owner");
+        if (!owner.empty())
+        {
+            ++reads;
+            EXPECT_TRUE(owner == values[0].c_str() || owner == values[1].c_str());
+        }
+        ASSERT_EQ(m_Log.Count(), 0u) << m_Log.All();
+        for (pid_t& writer : writers)
+        {
+            int status = 0;
+            if (writer > 0 && ::waitpid(writer, &status, WNOHANG) == writer)
+            {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed a save";
+                writer = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_GT(reads, 0);
     Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("new", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("save", -1), kSaves - 1);
+    EXPECT_EQ(FolderListing(m_Folder / "prefs"), "store.bin\n");
 }
 
 TEST_F(PlayerPrefsTest, DefaultPathIsInTheLibraryFolder)

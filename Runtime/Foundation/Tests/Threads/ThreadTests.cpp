@@ -273,6 +273,39 @@ TEST(Thread, SetPriorityOnlyWhileRunning)
     EXPECT_EQ(capture.Count(), 0u); // the default policy accepts its one value
 }
 
+TEST(Thread, ANewThreadSeesItsHandleAndSetsItsPriorityWhileRunSetsItUp)
+{
+    struct Shared
+    {
+        Thread thread;
+        pthread_t self{};
+        pthread_t handle{};
+        bool hadHandle = false;
+        ThreadPriority wanted = kNormalPriority;
+    } shared;
+    ScopedLogCapture capture;
+    for (int round = 0; round < 50; ++round)
+    {
+        shared.wanted = round % 2 ? kBelowNormalPriority : kLowPriority;
+        ASSERT_TRUE(shared.thread.Run(
+            [](void* user) -> void*
+            {
+                Shared* s = static_cast<Shared*>(user);
+                s->thread.SetPriority(s->wanted);
+                s->self = pthread_self();
+                s->handle = s->thread.GetHandle();
+                s->hadHandle = s->thread.HasHandle();
+                return nullptr;
+            },
+            &shared));
+        shared.thread.WaitForExit();
+        EXPECT_TRUE(shared.hadHandle);
+        EXPECT_TRUE(pthread_equal(shared.handle, shared.self)) << "round " << round;
+        EXPECT_FALSE(shared.thread.HasHandle());
+    }
+    EXPECT_EQ(capture.Count(), 0u) << capture.All();
+}
+
 TEST(Thread, MainThreadIdentity)
 {
     EXPECT_TRUE(CurrentThreadIsMainThread());

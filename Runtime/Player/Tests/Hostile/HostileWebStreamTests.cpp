@@ -57,7 +57,7 @@ void ExpectLzmaHeader(const Bytes& container, uint32_t dictionary, uint32_t size
 
 EngineString CacheEntryFolder(const char* url, int version)
 {
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     return cache.GetCachePath(cache.GetCachedNameForURL(url, version).c_str(), false);
 }
 } // namespace

@@ -50,7 +50,7 @@ void WaitForIndex(Cache& cache)
 TEST(Cache, EntryNamesTable)
 {
     TempLibrary library;
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     auto name = [&](const char* url, int version) { return cache.GetCachedNameForURL(url, version); };
     // The query never matters; the version does.
     EXPECT_EQ(name("http://a.com/x/level.bundle?v=2", 0), name("http://a.com/x/level.bundle", 0));
@@ -93,7 +93,7 @@ TEST(Cache, ScanExpiresOldEntries)
     EngineString kept = MakeEntry("recent", 20, g_Now - 149 * kDay);
     EngineString noInfo = GetCacheFolderPath("Shared/noinfo", true);
     WriteBytesToFile("abc", 3, CStr(AppendPathName(noInfo, "f")));
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
     EXPECT_FALSE(IsDirectoryCreated(CStr(expired)));
     EXPECT_TRUE(IsDirectoryCreated(CStr(kept)));
@@ -114,7 +114,7 @@ TEST(Cache, FreeSpaceEvictsOldestUnusedFirst)
     TempLibrary library;
     FakeClock clock;
     GetCachingManager().SetCurrentCache("Shared", 100);
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
     EngineString older = MakeEntry("older", 1, g_Now - 10);
     EngineString newer = MakeEntry("newer", 1, g_Now - 5);
@@ -143,7 +143,7 @@ TEST(Cache, UnlimitedCacheNeverEvicts)
 {
     TempLibrary library;
     FakeClock clock;
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
     EngineString entry = MakeEntry("e", 1, g_Now);
     cache.AddEntry(entry.c_str(), 1000);
@@ -155,7 +155,7 @@ TEST(Cache, UpdateTimestampReorders)
 {
     TempLibrary library;
     FakeClock clock;
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     WaitForIndex(cache);
     EngineString a = MakeEntry("a", 1, g_Now - 20), b = MakeEntry("b", 1, g_Now - 10);
     cache.AddEntry(a.c_str(), 1);
@@ -238,8 +238,8 @@ TEST(Cache, StoredExpirationIsKept)
     EXPECT_TRUE(cache.IsIndexReady());
     // Setting it as the current cache refreshes the stored expiry first.
     GetCachingManager().SetCurrentCache("Other", 1000);
-    EXPECT_EQ(GetCachingManager().GetCurrentCache().GetExpirationTime(), g_Now + 12960000);
-    WaitForIndex(GetCachingManager().GetCurrentCache());
+    EXPECT_EQ(GetCachingManager().GetCurrentCache()->GetExpirationTime(), g_Now + 12960000);
+    WaitForIndex(*GetCachingManager().GetCurrentCache());
 }
 
 namespace
@@ -316,7 +316,7 @@ TEST(Cache, ScanNeverOpensSpecialFiles)
     // A link in the cache folder is no entry.
     ASSERT_EQ(symlink(plain.c_str(), CStr(GetCacheFolderPath("Shared/link", false))), 0);
 
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     for (int i = 0; i < 1000 && !cache.IsIndexReady(); ++i)
         Thread::Sleep(0.005);
     bool ready = cache.IsIndexReady();

@@ -15,7 +15,7 @@ namespace
 {
 EngineString EntryFolder(const char* url, int version)
 {
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     return cache.GetCachePath(cache.GetCachedNameForURL(url, version).c_str(), false);
 }
 
@@ -67,7 +67,7 @@ TEST(DiskCacheStream, FilesClosedAsTheirLastByteArrives)
     EXPECT_EQ(ReadAll(CStr(AppendPathName(folder, "a"))), std::string(a.begin(), a.end()));
     EXPECT_FALSE(IsDirectoryCreated(CStr(temp)));
     EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(folder, "__lock"))));
-    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache().GetIndex();
+    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache()->GetIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].path, folder);
     // Payload bytes plus the info file.
@@ -102,7 +102,7 @@ TEST(DiskCacheStream, ExistingEntryIsReplacedOnFinish)
     EngineString folder = EntryFolder(url, 1);
     EXPECT_FALSE(IsFileCreated(CStr(AppendPathName(folder, "old"))));
     EXPECT_TRUE(IsFileCreated(CStr(AppendPathName(folder, "new"))));
-    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache().GetIndex();
+    std::vector<CacheEntry> index = GetCachingManager().GetCurrentCache()->GetIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].path, folder);
     EXPECT_TRUE(TempFolders().empty());
@@ -135,7 +135,7 @@ TEST(DiskCacheStream, WriteErrorAtCloseKeepsTheCachedCopy)
     const char* url = "http://example.com/f.bundle";
     Bytes good = MakeBytes(1000, 1);
     ASSERT_EQ(CacheRaw(BuildPayload({{"keep", good}}), url, 0, 100000), "");
-    Cache& cache = GetCachingManager().GetCurrentCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
     for (int i = 0; i < 1000 && !cache.IsIndexReady(); ++i)
         Thread::Sleep(0.005);
     ASSERT_TRUE(cache.IsIndexReady());

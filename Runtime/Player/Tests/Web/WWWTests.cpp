@@ -189,6 +189,8 @@ TEST(WWW, ShortHeaderIsTestedAgain)
 
 TEST(WWW, LoaderErrorNamesTheURLWithoutSecrets)
 {
+    // A cached request: its cache lives in a temporary library, and the manager's scan is joined at the end.
+    TempLibrary library;
     UseFakeBackend fake;
     Bytes container = BuildContainer(BuildPayload({{"a", MakeBytes(3000, 1)}}), ContainerOptions());
     container.resize(container.size() - 10);

@@ -261,7 +261,7 @@ TEST(WebStreamLoader, CachedDownloadGoesToDisk)
         ASSERT_TRUE(PumpUntil([&] { return l->IsDone(); }, 20.0));
         ASSERT_FALSE(l->HasError()) << l->GetErrorText();
         EXPECT_EQ(l->GetStream()->GetStreamKind(), compressed ? 1 : 3);
-        Cache& cache = GetCachingManager().GetCurrentCache();
+        Cache& cache = *GetCachingManager().GetCurrentCache();
         EngineString folder = cache.GetCachePath(cache.GetCachedNameForURL(url, 3).c_str(), false);
         for (const NamedFile& f : files)
         {
@@ -279,7 +279,7 @@ TEST(WebStreamLoader, CachedDownloadGoesToDisk)
         EXPECT_TRUE(temp.empty());
     }
     // Both downloads went to the same entry; it is counted once.
-    EXPECT_EQ(GetCachingManager().GetCurrentCache().GetIndex().size(), 1u);
+    EXPECT_EQ(GetCachingManager().GetCurrentCache()->GetIndex().size(), 1u);
 }
 
 TEST(WebStreamLoader, FullCacheFallsBackToMemory)

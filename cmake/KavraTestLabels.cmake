@@ -1,0 +1,56 @@
+# Labels beyond the subsystem's own, given to discovered tests by their suite or full name.
+#
+#   Threaded            tests that start threads; `make tsan` runs them under ThreadSanitizer
+#   NoThreadSanitizer   tests that cannot pass under ThreadSanitizer for reasons of the tool; `make tsan`
+#                       leaves them out. Each one below says why.
+#
+# The labels are applied when CTest reads the test list, after the discovered tests are added.
+
+set(KAVRA_THREADED_SUITES
+    # jobs, threads and the memory manager's per-thread allocators
+    JobScheduler Thread Mutex Semaphore
+    MemoryManager TLSAllocator StackAllocator DefaultAllocator DynamicHeap IphoneNewLabelAllocator
+    Log
+    # web requests, their loaders and the disk cache
+    WWW WWWCurl WebStreamHeader WebStreamLoader FileStream Cache CurrentCache DiskCacheStream
+    # asynchronous loading, serialized files, screenshots and preferences
+    AsyncOperationTest AssetBundleTest PersistentManagerTest SerializedFileTest
+    ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize
+    PlayerPrefsTest
+    # the collector with attached threads
+    HeapTest)
+
+set(KAVRA_NO_THREAD_SANITIZER_TESTS
+    # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving
+    # thread reaches a point of its own choosing, so the collector gives up ("Signals delivery fails
+    # constantly") and aborts.
+    HeapTest.AttachedThreadsKeepTheirObjectsThroughConcurrentCollections
+    # Death test: fork() takes every allocator lock and the child makes the locks anew, which the tool
+    # never sees released; it reports the destruction of a locked mutex in the child.
+    MemoryManager.MainThreadCleanupReturnsEveryLabelToTheFallback
+    # These fork a child process for the same reason (allocator locks held across fork and made anew in
+    # the child); the tool reports a lock-order inversion against a lock it believes still held there.
+    PlayerPrefsTest.AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver
+    PlayerPrefsTest.AFailedWriteIsReportedAndKeepsTheOldFile
+    PlayerPrefsTest.TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile)
+
+function(kavra_label_tests target label)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+  file(WRITE "${include_file}"
+       "set(threaded_suites \"${KAVRA_THREADED_SUITES}\")\n"
+       "set(untestable \"${KAVRA_NO_THREAD_SANITIZER_TESTS}\")\n"
+       "foreach(test IN LISTS ${target}_TESTS)\n"
+       "  set(labels ${label})\n"
+       "  string(REGEX REPLACE \"^([^/]*/)?([^.]*)\\\\..*$\" \"\\\\2\" suite \"\${test}\")\n"
+       "  list(FIND threaded_suites \"\${suite}\" found)\n"
+       "  if(NOT found EQUAL -1)\n"
+       "    list(APPEND labels Threaded)\n"
+       "  endif()\n"
+       "  list(FIND untestable \"\${test}\" found)\n"
+       "  if(NOT found EQUAL -1)\n"
+       "    list(APPEND labels NoThreadSanitizer)\n"
+       "  endif()\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
