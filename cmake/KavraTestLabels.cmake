@@ -32,7 +32,8 @@ set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # the child); the tool reports a lock-order inversion against a lock it believes still held there.
     PlayerPrefsTest.AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver
     PlayerPrefsTest.AFailedWriteIsReportedAndKeepsTheOldFile
-    PlayerPrefsTest.TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile)
+    PlayerPrefsTest.TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile
+    DiskCacheStream.WriteErrorAtCloseKeepsTheCachedCopy)
 
 function(kavra_label_tests target label)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
