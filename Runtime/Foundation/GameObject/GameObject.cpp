@@ -459,6 +459,12 @@ void GameObject::UpdateActiveListMembership()
 void GameObject::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // A record's class ID comes from stored data and picks the casts and message handlers applied to its
+    // component: a damaged file must not make a component pass for another class. The object's own class
+    // wins.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component.Get())
+            m_Component[i].classID = component->GetClassID();
     RefreshSupportedMessages();
     UpdateActiveListMembership();
 }
