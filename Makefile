@@ -2,8 +2,10 @@
 #   make test   installs dependencies, configures, builds and runs every test
 #   make bench  builds the benchmarks (Release) without running them
 #   make run BUNDLE=DIR [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData)
+#   make fuzz   builds the fuzz targets and their seed writer with clang-16 in build-fuzz/
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FRAMES ?= 600
 
@@ -15,7 +17,7 @@ export CCACHE_MAXSIZE ?= 10G
 export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build test bench run clean
+.PHONY: deps configure build test bench fuzz run clean
 
 deps:
 	./scripts/install-deps.sh
@@ -33,9 +35,13 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 
+fuzz: deps
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
 run: build
 	@test -n "$(BUNDLE)" || { echo "usage: make run BUNDLE=DIR [FRAMES=N]"; exit 1; }
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUNDLE)" --frames $(FRAMES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

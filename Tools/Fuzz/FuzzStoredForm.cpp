@@ -9,6 +9,7 @@
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
     const int classID = g_ClassIDs[input.U16() % g_ClassIDs.size()];
-    Object* object = fuzz::MakeInstance(classID);
+    Object* object = enginesetup::MakeInstance(classID, "Fuzz");
     if (object != nullptr)
     {
         ByteArray stored(kMemTempAlloc);

@@ -7,18 +7,10 @@
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
-#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
-#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
-#include "Runtime/Foundation/GameObject/GameObject.h"
-#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Foundation/Transform/Transform.h"
-#include "Runtime/Player/RegisterPlayerClasses.h"
+#include "Tools/EngineSetup/EngineSetup.h"
 
 namespace fuzz
 {
@@ -40,21 +32,7 @@ void StartEngine()
     const char* showLog = std::getenv("KAVRA_FUZZ_LOG");
     if (showLog == nullptr || showLog[0] != '1')
         SetConsolePrintCallback(&DropMessage);
-    SetMainThreadID();
-    InitializeCommonStringTable();
-    InitializeEventManager();
-    InitializeObjectRegistry();
-    InitializeTagTables();
-    ResetComponentRequirementTable();
-    RegisterAllClasses();
-    RegisterPlayerClasses();
-    RunClassRegisterCallbacks();
-    GameObject::CreateMessageHandlerTable();
-    RunClassInitializeCallbacks();
-    RunClassPostInitializeCallbacks();
-    GameObject::InitializeMessageHandlers();
-    InitializeManagerContext();
-    ResetDefaultTagsAndLayers();
+    enginesetup::StartObjectModelWithAllClasses();
     g_BaselineObjects = Object::GetRegisteredObjectCount();
     std::vector<Object*> found;
     Object::FindAllDerivedObjects(ClassID::Object, &found, false);
@@ -62,35 +40,6 @@ void StartEngine()
         g_BaselineIDs.insert(object->GetInstanceID());
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         g_BaselineManagers[slot] = GetManagerPtrFromContext(slot);
-}
-
-Object* MakeInstance(int classID)
-{
-    if (classID == ClassID::GameObject ||
-        (classID != ClassID::Component && Object::IsDerivedFromClassID(classID, ClassID::Component)))
-    {
-        auto* gameObject = static_cast<GameObject*>(
-            Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        gameObject->Reset();
-        gameObject->OnAfterLoad(4);
-        AddComponentToGameObject(*gameObject, ClassID::Transform, nullptr, nullptr);
-        gameObject->Activate();
-        if (classID == ClassID::GameObject)
-            return gameObject;
-        if (classID == ClassID::Transform)
-            return &gameObject->GetTransform();
-        EngineString error;
-        return AddComponentToGameObject(*gameObject, classID, nullptr, &error);
-    }
-    Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-    if (object != nullptr)
-        object->Reset();
-    if (object != nullptr && classID == ClassID::TagManager)
-    {
-        SetManagerPtrInContext(ManagerContext::kTagManager, object);
-        ResetDefaultTagsAndLayers();
-    }
-    return object;
 }
 
 void ResetObjects()
@@ -103,21 +52,7 @@ void ResetObjects()
     if (Object::GetRegisteredObjectCount() == g_BaselineObjects)
         return;
 
-    // Game objects go with their components; a destroyed hierarchy may take other game objects along.
-    std::vector<Object*> found;
-    Object::FindAllDerivedObjects(ClassID::GameObject, &found, false);
-    std::vector<int> gameObjectIDs;
-    for (Object* object : found)
-        if (g_BaselineIDs.count(object->GetInstanceID()) == 0)
-            gameObjectIDs.push_back(object->GetInstanceID());
-    for (int instanceID : gameObjectIDs)
-        if (Object* gameObject = Object::LookupInstanceID(instanceID))
-            DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
-    found.clear();
-    Object::FindAllDerivedObjects(ClassID::Object, &found, false);
-    for (Object* object : found)
-        if (g_BaselineIDs.count(object->GetInstanceID()) == 0)
-            DestroySingleObject(object);
+    enginesetup::DestroyObjectsExcept(g_BaselineIDs);
 
     // A tag manager the input read may have filled the process-wide tag tables.
     ResetDefaultTagsAndLayers();

@@ -6,19 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-class Object;
-
 namespace fuzz
 {
 // Once, from LLVMFuzzerInitialize: object model, every core and player class, the manager context, and a
 // console that drops the engine's messages (bad input is expected to be reported, millions of times).
 // Remembers the live object count.
 void StartEngine();
-
-// An instance of the class as the engine makes one: a game object reset, awake, with its Transform and
-// active; any other component on a game object of its own; everything else created and reset (a tag
-// manager also enters the manager context). Null when the class cannot be created.
-Object* MakeInstance(int classID);
 
 // After every input: destroys each object the input created (game objects with their hierarchy), empties
 // the manager context slots it filled, and aborts when the live object count differs from the count

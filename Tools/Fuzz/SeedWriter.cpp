@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Player/Web/CachingManager.h"
+#include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
@@ -89,7 +90,7 @@ bool WriteStoredFormsAndFiles(const std::string& root)
     std::vector<Object*> made;
     for (size_t index = 0; index < classIDs.size(); ++index)
     {
-        Object* object = fuzz::MakeInstance(classIDs[index]);
+        Object* object = enginesetup::MakeInstance(classIDs[index], "Seed");
         if (object == nullptr)
             continue;
         made.push_back(object);

@@ -25,6 +25,7 @@
 #include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Tools/EngineSetup/EngineSetup.h"
 
 namespace
 {
@@ -34,40 +35,11 @@ const std::map<int, const char*> kExcludedClasses = {};
 class ClassRegistryRoundTripTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        InitializeTagTables();
-        ResetComponentRequirementTable();
-        RegisterAllClasses();
-        RegisterPlayerClasses();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        InitializeManagerContext();
-        ResetDefaultTagsAndLayers();
-    }
+    void SetUp() override { enginesetup::StartObjectModelWithAllClasses(); }
 
     void TearDown() override
     {
-        // Game objects go with their components; a destroyed hierarchy may take other game objects along.
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &remaining, false);
-        std::vector<int> gameObjectIDs;
-        for (Object* object : remaining)
-            gameObjectIDs.push_back(object->GetInstanceID());
-        for (int instanceID : gameObjectIDs)
-            if (Object* gameObject = Object::LookupInstanceID(instanceID))
-                DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
-        remaining.clear();
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
+        enginesetup::DestroyObjectsExcept({});
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
             SetManagerPtrInContext(slot, nullptr);
         RunClassCleanupCallbacks();
@@ -78,45 +50,9 @@ protected:
         CleanupTagTables();
     }
 
-    // A game object the way the engine makes one: reset, named, awake, with its Transform, active.
-    static GameObject& MakeGameObject(const char* name)
-    {
-        auto* gameObject = static_cast<GameObject*>(
-            Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        gameObject->OnAfterLoad(4);
-        AddComponentToGameObject(*gameObject, ClassID::Transform, nullptr, nullptr);
-        gameObject->Activate();
-        return *gameObject;
-    }
-
-    // An instance of the class as the engine creates it: components are added to a game object of
-    // their own (a Transform is the one every game object has), everything else, the bare Component base
-    // included (a game object refuses it), is created and reset.
     static Object* MakeInstance(int classID, const char* name)
     {
-        if (classID == ClassID::GameObject)
-            return &MakeGameObject(name);
-        if (classID != ClassID::Component && Object::IsDerivedFromClassID(classID, ClassID::Component))
-        {
-            GameObject& owner = MakeGameObject(name);
-            if (classID == ClassID::Transform)
-                return &owner.GetTransform();
-            EngineString error;
-            return AddComponentToGameObject(owner, classID, nullptr, &error);
-        }
-        Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (object != nullptr)
-            object->Reset();
-        // The tag tables are global and seeded for the context's tag manager, which also gets its
-        // default sorting layer there.
-        if (object != nullptr && classID == ClassID::TagManager)
-        {
-            SetManagerPtrInContext(ManagerContext::kTagManager, object);
-            ResetDefaultTagsAndLayers();
-        }
-        return object;
+        return enginesetup::MakeInstance(classID, name);
     }
 
     // Reads the whole of bytes into the object; false when it read fewer or more bytes.
