@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time: scripts/fuzz.sh [seconds per target, default 60]
+# With 0 each target only runs once over its seeds, the hostile fixtures and its regressions (a replay).
 #
 # Builds build-fuzz/ (make fuzz), writes fresh seeds with kavra-fuzz-seeds, and runs each target on a
 # copy of its seeds plus every file under any Tests/Fixtures/Hostile/ folder and Tools/Fuzz/Regressions/
@@ -37,7 +38,11 @@ for target in "${targets[@]}"; do
   corpus="$work/corpus/$target"
   artifacts="$work/artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
-  cp -f "$work/seeds/$target"/* "$corpus"/ 2>/dev/null || true
+  if [ "$seconds" -eq 0 ]; then
+    corpus="$work/seeds/$target"
+  else
+    cp -f "$work/seeds/$target"/* "$corpus"/ 2>/dev/null || true
+  fi
   # Extra starting inputs, found at run time: hostile fixtures anywhere in the tree, committed regressions.
   extra=()
   while IFS= read -r -d '' folder; do
@@ -47,9 +52,15 @@ for target in "${targets[@]}"; do
   if [ -d "Tools/Fuzz/Regressions/$target" ]; then
     extra+=("Tools/Fuzz/Regressions/$target")
   fi
-  echo "== $target (${seconds}s)"
+  if [ "$seconds" -eq 0 ]; then
+    limit=(-runs=0)
+    echo "== $target (replay)"
+  else
+    limit=(-max_total_time="$seconds")
+    echo "== $target (${seconds}s)"
+  fi
   if ! "$dir/Tools/Fuzz/fuzz_$target" "$corpus" "${extra[@]}" \
-        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+        "${limit[@]}" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" >"$work/$target.log" 2>&1; then
     failed+=("$target")
     echo "   FAILED: see $work/$target.log and $artifacts/"
