@@ -3,9 +3,11 @@
 #   make bench  builds the benchmarks (Release) without running them
 #   make run BUNDLE=DIR [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData)
 #   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
+#   make fuzz   builds the fuzz targets and their seed writer with clang-16 in build-fuzz/
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 TSAN_DIR ?= build-tsan
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FRAMES ?= 600
 
@@ -18,7 +20,7 @@ export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= second_deadlock_stack=1
 
-.PHONY: deps configure build test bench run tsan clean
+.PHONY: deps configure build test bench run tsan fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -36,6 +38,10 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 
+fuzz: deps
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
 run: build
 	@test -n "$(BUNDLE)" || { echo "usage: make run BUNDLE=DIR [FRAMES=N]"; exit 1; }
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUNDLE)" --frames $(FRAMES)
@@ -48,4 +54,4 @@ tsan: deps
 	cd $(TSAN_DIR) && ctest -j $(JOBS) -L Threaded -LE NoThreadSanitizer --output-on-failure --timeout 600
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -41,7 +41,8 @@ function(kavra_subsystem name)
     target_link_libraries(${lib} INTERFACE ${ARG_DEPS} Threads::Threads)
   endif()
 
-  if(test_sources)
+  # The fuzz tree builds the libraries only.
+  if(test_sources AND NOT KAVRA_FUZZ)
     set(tests ${lib}Tests)
     add_executable(${tests} ${test_sources})
     target_compile_options(${tests} PRIVATE ${KAVRA_OWN_WARNINGS})

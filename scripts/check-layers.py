@@ -32,7 +32,7 @@ LAYERS = [
 ]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl", ".def")
-SKIP_TOP = {".git", ".ci", "cmake", "scripts", "build", "build-bench", "build-tsan"}
+SKIP_TOP = {".git", ".ci", "cmake", "scripts", "build", "build-bench", "build-tsan", "build-fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SUBSYSTEM = re.compile(r"kavra_subsystem\(\s*(\w+)(.*?)\)", re.S)
 

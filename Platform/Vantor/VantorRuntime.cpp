@@ -135,42 +135,12 @@ bool CheckMetadataFile(const EngineString& path)
     bytes.resize_uninitialized(static_cast<size_t>(fileSize));
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    if (got != bytes.size() || std::memcmp(bytes.data(), kSignature, sizeof(kSignature)) != 0)
+    if (got != bytes.size())
     {
         VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file", path.c_str());
         return false;
     }
-    auto u32 = [&](size_t at)
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
-        return v;
-    };
-    const uint32_t version = u32(8);
-    if (version != kFormatVersion)
-    {
-        VANTOR_ERROR("Vantor: the metadata file '%s' has version %u, this program reads version %u",
-                     path.c_str(), version, kFormatVersion);
-        return false;
-    }
-    const uint32_t payloadSize = u32(12);
-    const uint64_t hash = u32(16) | (static_cast<uint64_t>(u32(20)) << 32);
-    if (payloadSize != bytes.size() - kHeaderSize || Fnv1a(bytes.data() + kHeaderSize, payloadSize) != hash)
-    {
-        VANTOR_ERROR("Vantor: the metadata file '%s' is damaged", path.c_str());
-        return false;
-    }
-    Writer expected;
-    BuildPayload(expected);
-    if (expected.bytes.size() != payloadSize ||
-        std::memcmp(expected.bytes.data(), bytes.data() + kHeaderSize, payloadSize) != 0)
-    {
-        VANTOR_ERROR("Vantor: the metadata file '%s' does not match the classes of this program",
-                     path.c_str());
-        return false;
-    }
-    return true;
+    return CheckGlobalMetadataBytes(bytes.data(), bytes.size(), path.c_str());
 }
 
 EngineString MetadataPath(const char* folder)
@@ -181,6 +151,45 @@ EngineString MetadataPath(const char* folder)
     return path + kMetadataFileName;
 }
 } // namespace
+
+bool CheckGlobalMetadataBytes(const unsigned char* data, size_t size, const char* name)
+{
+    if (size < kHeaderSize || size > kMaxFileSize || std::memcmp(data, kSignature, sizeof(kSignature)) != 0)
+    {
+        VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file", name);
+        return false;
+    }
+    auto u32 = [&](size_t at)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(data[at + i]) << (8 * i);
+        return v;
+    };
+    const uint32_t version = u32(8);
+    if (version != kFormatVersion)
+    {
+        VANTOR_ERROR("Vantor: the metadata file '%s' has version %u, this program reads version %u", name,
+                     version, kFormatVersion);
+        return false;
+    }
+    const uint32_t payloadSize = u32(12);
+    const uint64_t hash = u32(16) | (static_cast<uint64_t>(u32(20)) << 32);
+    if (payloadSize != size - kHeaderSize || Fnv1a(data + kHeaderSize, payloadSize) != hash)
+    {
+        VANTOR_ERROR("Vantor: the metadata file '%s' is damaged", name);
+        return false;
+    }
+    Writer expected;
+    BuildPayload(expected);
+    if (expected.bytes.size() != payloadSize ||
+        std::memcmp(expected.bytes.data(), data + kHeaderSize, payloadSize) != 0)
+    {
+        VANTOR_ERROR("Vantor: the metadata file '%s' does not match the classes of this program", name);
+        return false;
+    }
+    return true;
+}
 
 bool WriteGlobalMetadata(const char* path)
 {

@@ -32,6 +32,8 @@ Domain* GetRootDomain();
 // Whether "global-metadata.dat" in the folder belongs to this program; a
 // missing, damaged or different file is logged and gives false.
 bool CheckGlobalMetadata(const char* managedFolder);
+// The same check over the file's bytes; `name` stands for the file in the messages.
+bool CheckGlobalMetadataBytes(const unsigned char* data, size_t size, const char* name);
 
 // Writes the metadata file of the current registrations to `path`.
 bool WriteGlobalMetadata(const char* path);

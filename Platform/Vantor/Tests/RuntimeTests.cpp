@@ -130,7 +130,13 @@ TEST_F(RuntimeTest, MissingOrMismatchingMetadataFailsTruthfully)
         EXPECT_FALSE(CheckGlobalMetadata(folder.c_str())) << c.what;
         ASSERT_EQ(capture.Count(), 1u) << c.what;
         EXPECT_EQ(capture.Texts()[0].substr(0, c.message.size()), c.message) << c.what;
+        // The same bytes through the bytes-level check, which names them as told.
+        capture.Clear();
+        EXPECT_FALSE(CheckGlobalMetadataBytes(c.bytes->data(), c.bytes->size(), "in memory")) << c.what;
+        ASSERT_EQ(capture.Count(), 1u) << c.what;
+        EXPECT_EQ(capture.Texts()[0].rfind("Vantor: the metadata file 'in memory' ", 0), 0u) << capture.All();
     }
+    EXPECT_TRUE(CheckGlobalMetadataBytes(good.data(), good.size(), "in memory"));
     std::remove(path.c_str());
     {
         ScopedLogCapture capture;

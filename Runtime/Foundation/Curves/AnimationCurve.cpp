@@ -396,8 +396,24 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 static_assert(sizeof(Keyframe) == 16, "float keys are stored as one block of four floats");
 
 template class AnimationCurveTpl<float>;
-template class AnimationCurveTpl<Vector3f>;
-template class AnimationCurveTpl<Quaternionf>;
+
+// The vector and rotation curves lack the float-only members: they are instantiated member by member, so
+// no compiler is asked to instantiate a member whose constraint fails.
+#define KAVRA_INSTANTIATE_CURVE_MEMBERS(T)                                                                   \
+    template int AnimationCurveTpl<T>::AddKey(const Key&);                                                   \
+    template void AnimationCurveTpl<T>::Assign(const Key*, size_t);                                          \
+    template void AnimationCurveTpl<T>::RemoveKey(int);                                                      \
+    template void AnimationCurveTpl<T>::GetRange(float&, float&) const;                                      \
+    template void AnimationCurveTpl<T>::ScaleKeyTimes(float);                                                \
+    template void AnimationCurveTpl<T>::FindSegment(float, int, int&, int&) const;                           \
+    template void AnimationCurveTpl<T>::FillSegmentCache(Cache&, int, int, float) const;                     \
+    template float AnimationCurveTpl<T>::WrapTime(float) const;                                              \
+    template T AnimationCurveTpl<T>::EvaluateClampMiss(float);                                               \
+    template void AnimationCurveTpl<T>::SortKeysAfterRead();
+
+KAVRA_INSTANTIATE_CURVE_MEMBERS(Vector3f)
+KAVRA_INSTANTIATE_CURVE_MEMBERS(Quaternionf)
+#undef KAVRA_INSTANTIATE_CURVE_MEMBERS
 
 template void AnimationCurveTpl<float>::Transfer(BinaryWriteTransfer&);
 template void AnimationCurveTpl<float>::Transfer(BinaryReadTransfer&);

@@ -221,6 +221,6 @@ using AnimationCurve = AnimationCurveTpl<float>;
 using AnimationCurveVec3 = AnimationCurveTpl<Vector3f>;
 using AnimationCurveQuat = AnimationCurveTpl<Quaternionf>;
 
+// The vector and rotation curves' out-of-line members are instantiated in AnimationCurve.cpp; their inline
+// members are instantiated where used.
 extern template class AnimationCurveTpl<float>;
-extern template class AnimationCurveTpl<Vector3f>;
-extern template class AnimationCurveTpl<Quaternionf>;

@@ -600,3 +600,16 @@ EngineString GetStorePath()
     return EffectivePath(store);
 }
 } // namespace PlayerPrefs
+
+int PlayerPrefs::ParseStoreBytes(const char* data, size_t size, const char** reason)
+{
+    ValueMap values;
+    const char* why = nullptr;
+    if (!Parse(EngineString(data, size), values, why))
+    {
+        if (reason)
+            *reason = why;
+        return -1;
+    }
+    return int(values.size());
+}

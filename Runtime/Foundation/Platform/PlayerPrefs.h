@@ -39,4 +39,9 @@ void Sync();
 // to that default). Pending changes are written to the old file first; the new file is read on next use.
 void SetStorePath(const char* path);
 EngineString GetStorePath();
+
+// Checks a whole store file's bytes the way the store reads its file, without touching the store: the
+// number of preferences when the store would accept them, otherwise -1 with `reason` (if given) set to
+// what is wrong.
+int ParseStoreBytes(const char* data, size_t size, const char** reason);
 } // namespace PlayerPrefs

@@ -53,7 +53,6 @@ int s_StartupClassListCount = 0;
 constexpr const char* kMainDataFile = "mainData";
 constexpr const char* kFirstLevelSharedAssets = "sharedassets0.assets";
 constexpr int kLoadModeMainData = 2;
-constexpr int kPauseRunning = 0;
 constexpr int kPausePaused = 2;
 // Focus messages reach content built by engines newer than this.
 constexpr const char* kFocusMessageMinimumVersion = "2.6.1f3";

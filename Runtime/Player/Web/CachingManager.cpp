@@ -58,16 +58,11 @@ EntryKind GetEntryKind(const char* path, uint64_t* size = nullptr)
     return EntryKind::kFile;
 }
 
-// The pieces of an info file between line feeds, empty ones dropped. False
-// when the file is missing or not a regular file.
-bool ReadInfoLines(const char* folder, EngineStringList& pieces)
+// The info file's text; false when the file is missing or not a regular file.
+bool ReadInfoText(const char* folder, EngineString& text)
 {
     EngineString path = AppendPathName(folder, "__info");
-    EngineString text;
-    if (GetEntryKind(path.c_str()) != EntryKind::kFile || !ReadStringFromFile(text, path.c_str()))
-        return false;
-    pieces = SplitText(text.data(), text.size(), '\n');
-    return true;
+    return GetEntryKind(path.c_str()) == EntryKind::kFile && ReadStringFromFile(text, path.c_str());
 }
 
 int32_t ParseInt32(const EngineString& s)
@@ -157,9 +152,20 @@ size_t WriteCacheEntryInfo(const char* folder, const CacheFileNames& files, int6
 
 bool ReadCacheEntryInfo(const char* folder, int64_t* lastUsed, CacheFileNames* files)
 {
-    EngineStringList pieces;
-    if (!ReadInfoLines(folder, pieces))
-        return false;
+    EngineString text;
+    return ReadInfoText(folder, text) && ParseCacheEntryInfo(text.data(), text.size(), lastUsed, files);
+}
+
+bool ReadCacheInfo(const char* folder, int64_t* expiration, int64_t* oldest)
+{
+    EngineString text;
+    return ReadInfoText(folder, text) && ParseCacheInfo(text.data(), text.size(), expiration, oldest);
+}
+
+// The pieces between line feeds, empty ones dropped.
+bool ParseCacheEntryInfo(const char* text, size_t size, int64_t* lastUsed, CacheFileNames* files)
+{
+    EngineStringList pieces = SplitText(text, size, '\n');
     if (pieces.size() < 2 || ParseInt32(pieces[0]) >= 0)
         return false;
     if (lastUsed)
@@ -175,10 +181,10 @@ bool ReadCacheEntryInfo(const char* folder, int64_t* lastUsed, CacheFileNames* f
     return count > 0 && files->size() == size_t(count);
 }
 
-bool ReadCacheInfo(const char* folder, int64_t* expiration, int64_t* oldest)
+bool ParseCacheInfo(const char* text, size_t size, int64_t* expiration, int64_t* oldest)
 {
-    EngineStringList pieces;
-    if (!ReadInfoLines(folder, pieces) || pieces.empty())
+    EngineStringList pieces = SplitText(text, size, '\n');
+    if (pieces.empty())
         return false;
     if (expiration)
         *expiration = ParseInt32(pieces[0]);

@@ -118,7 +118,11 @@ using CacheFileNames = std::vector<EngineString>;
 size_t WriteCacheInfoFile(const char* folder, const CacheFileNames& files);
 size_t WriteCacheEntryInfo(const char* folder, const CacheFileNames& files, int64_t time);
 bool ReadCacheEntryInfo(const char* folder, int64_t* lastUsed, CacheFileNames* files);
+// Cache info: expiration time, then optionally a version (at least 1) and the oldest entry's time.
 bool ReadCacheInfo(const char* folder, int64_t* expiration, int64_t* oldest);
+// The same readings from an info file's bytes (the readers above wrap them).
+bool ParseCacheEntryInfo(const char* text, size_t size, int64_t* lastUsed, CacheFileNames* files);
+bool ParseCacheInfo(const char* text, size_t size, int64_t* expiration, int64_t* oldest);
 bool MoveCacheFolder(const char* from, const char* to);
 // The sum of the sizes of the regular files below path, in bytes; links and
 // special files are skipped without being opened. 0 when path is not a folder.

@@ -6,12 +6,14 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
 const size_t kLzmaHeaderSize = 13;
+std::atomic<uint64_t> g_PayloadLimit{kMaxWebStreamPayloadSize};
 
 uint32_t ReadBE32(const uint8_t* p)
 {
@@ -23,11 +25,12 @@ uint32_t ReadBE32(const uint8_t* p)
 // memory runs out.
 uint8_t** AllocateBlockTable(FileStream& stream, uint64_t expectedSize, size_t& blockCount, MemoryLabel label)
 {
-    if (expectedSize > kMaxWebStreamPayloadSize)
+    const uint64_t limit = GetWebStreamPayloadLimit();
+    if (expectedSize > limit)
     {
         stream.SetError(
             FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
-                         (unsigned long long)expectedSize, (unsigned long long)kMaxWebStreamPayloadSize)
+                         (unsigned long long)expectedSize, (unsigned long long)limit)
                 .c_str());
         return nullptr;
     }
@@ -85,6 +88,16 @@ void WriteToBlocks(uint8_t** blocks, uint64_t p, const uint8_t* data, size_t cou
     }
 }
 } // namespace
+
+uint64_t GetWebStreamPayloadLimit()
+{
+    return g_PayloadLimit.load(std::memory_order_relaxed);
+}
+
+void SetWebStreamPayloadLimitForTests(uint64_t bytes)
+{
+    g_PayloadLimit.store(bytes != 0 ? bytes : kMaxWebStreamPayloadSize, std::memory_order_relaxed);
+}
 
 void ReadFromBlocks(uint8_t* const* blocks, uint64_t p, uint8_t* out, size_t count)
 {
@@ -243,10 +256,11 @@ void CompressedFileStream::InitDecoder(const uint8_t*& data, size_t& count)
     // Only the low 32 bits of the 64-bit little-endian size are used.
     uint64_t size =
         uint32_t(data[5]) | uint32_t(data[6]) << 8 | uint32_t(data[7]) << 16 | uint32_t(data[8]) << 24;
-    if (size > kMaxWebStreamPayloadSize)
+    const uint64_t limit = GetWebStreamPayloadLimit();
+    if (size > limit)
     {
         SetError(FormatString("Invalid Kavra Web File (Payload size %llu exceeds the limit of %llu bytes).",
-                              (unsigned long long)size, (unsigned long long)kMaxWebStreamPayloadSize)
+                              (unsigned long long)size, (unsigned long long)limit)
                      .c_str());
         return;
     }

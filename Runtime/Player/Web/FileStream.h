@@ -26,6 +26,10 @@ const size_t kWebStreamDecodeBufferSize = 256 * 1024;
 // Largest uncompressed payload a container may announce (1 GiB); sizes come
 // from downloaded data and decide how much is allocated.
 const uint64_t kMaxWebStreamPayloadSize = uint64_t(1) << 30;
+// The limit in force: kMaxWebStreamPayloadSize unless a test lowered it. Fuzz targets lower it so that
+// announced sizes stay inside their memory limit; 0 restores the default.
+uint64_t GetWebStreamPayloadLimit();
+void SetWebStreamPayloadLimitForTests(uint64_t bytes);
 
 // Receives a container's payload in order and turns it into named files.
 // Failures never throw: they set the error text, after which the loader stops.

@@ -459,3 +459,25 @@ TEST_F(PlayerPrefsTest, DefaultPathIsInTheLibraryFolder)
     EXPECT_TRUE(IsFileCreated((m_Folder / "Library/Preferences/preferences.bin").c_str()));
     SetPlatformFoldersRoot("");
 }
+
+TEST_F(PlayerPrefsTest, StoreBytesParseAsTheStoreReadsItsFile)
+{
+    PlayerPrefs::SetInt("one", 1);
+    PlayerPrefs::SetString("two", "2");
+    PlayerPrefs::Sync();
+    const std::string whole = FileBytes();
+    const char* reason = nullptr;
+    EXPECT_EQ(PlayerPrefs::ParseStoreBytes(whole.data(), whole.size(), &reason), 2);
+    EXPECT_EQ(reason, nullptr);
+
+    std::string flipped = whole;
+    flipped[20] = static_cast<char>(flipped[20] ^ 0x40);
+    EXPECT_EQ(PlayerPrefs::ParseStoreBytes(flipped.data(), flipped.size(), &reason), -1);
+    EXPECT_STREQ(reason, "checksum mismatch");
+    EXPECT_EQ(PlayerPrefs::ParseStoreBytes(whole.data(), 7, &reason), -1);
+    EXPECT_STREQ(reason, "not a preferences file");
+    EXPECT_EQ(PlayerPrefs::ParseStoreBytes(whole.data(), whole.size(), nullptr), 2);
+
+    // The store itself is untouched.
+    EXPECT_EQ(PlayerPrefs::GetInt("one", 0), 1);
+}

@@ -26,6 +26,7 @@
 #include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Tools/EngineSetup/EngineSetup.h"
 
 namespace
 {
@@ -35,45 +36,9 @@ const std::map<int, const char*> kExcludedClasses = {};
 class ClassRegistryRoundTripTest : public EngineClassesTest
 {
 protected:
-    // A game object the way the engine makes one: reset, named, awake, with its Transform, active.
-    static GameObject& MakeGameObject(const char* name)
-    {
-        auto* gameObject = static_cast<GameObject*>(
-            Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        gameObject->OnAfterLoad(4);
-        AddComponentToGameObject(*gameObject, ClassID::Transform, nullptr, nullptr);
-        gameObject->Activate();
-        return *gameObject;
-    }
-
-    // An instance of the class as the engine creates it: components are added to a game object of
-    // their own (a Transform is the one every game object has), everything else, the bare Component base
-    // included (a game object refuses it), is created and reset.
     static Object* MakeInstance(int classID, const char* name)
     {
-        if (classID == ClassID::GameObject)
-            return &MakeGameObject(name);
-        if (classID != ClassID::Component && Object::IsDerivedFromClassID(classID, ClassID::Component))
-        {
-            GameObject& owner = MakeGameObject(name);
-            if (classID == ClassID::Transform)
-                return &owner.GetTransform();
-            EngineString error;
-            return AddComponentToGameObject(owner, classID, nullptr, &error);
-        }
-        Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (object != nullptr)
-            object->Reset();
-        // The tag tables are global and seeded for the context's tag manager, which also gets its
-        // default sorting layer there.
-        if (object != nullptr && classID == ClassID::TagManager)
-        {
-            SetManagerPtrInContext(ManagerContext::kTagManager, object);
-            ResetDefaultTagsAndLayers();
-        }
-        return object;
+        return enginesetup::MakeInstance(classID, name);
     }
 
     // Reads the whole of bytes into the object; false when it read fewer or more bytes.

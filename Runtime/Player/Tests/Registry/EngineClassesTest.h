@@ -12,35 +12,16 @@
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
-#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Player/RegisterPlayerClasses.h"
+#include "Tools/EngineSetup/EngineSetup.h"
 
 class EngineClassesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        InitializeTagTables();
-        ResetComponentRequirementTable();
-        RegisterAllClasses();
-        RegisterPlayerClasses();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        InitializeManagerContext();
-        ResetDefaultTagsAndLayers();
-    }
+    void SetUp() override { enginesetup::StartObjectModelWithAllClasses(); }
 
     void TearDown() override
     {
@@ -56,14 +37,7 @@ protected:
     }
 
     // Every game object with its hierarchy, then whatever is left.
-    static void DestroyEveryObject()
-    {
-        DestroyEveryGameObject();
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-    }
+    static void DestroyEveryObject() { enginesetup::DestroyObjectsExcept({}); }
 
     // Game objects go with their components; a destroyed hierarchy may take other game objects along.
     static void DestroyEveryGameObject()

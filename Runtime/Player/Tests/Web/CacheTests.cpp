@@ -221,6 +221,15 @@ TEST(Cache, InfoFilesTable)
         EXPECT_EQ(ReadCacheEntryInfo(folder.c_str(), &lastUsed, c.withFiles ? &files : nullptr), c.result)
             << c.text;
         EXPECT_EQ(lastUsed, c.lastUsed) << c.text;
+        // The file reader wraps the parse of the bytes.
+        int64_t parsedLastUsed = 0;
+        CacheFileNames parsedFiles;
+        EXPECT_EQ(ParseCacheEntryInfo(c.text, strlen(c.text), &parsedLastUsed,
+                                      c.withFiles ? &parsedFiles : nullptr),
+                  c.result)
+            << c.text;
+        EXPECT_EQ(parsedLastUsed, c.lastUsed) << c.text;
+        EXPECT_EQ(parsedFiles, files) << c.text;
     }
     EXPECT_FALSE(ReadCacheEntryInfo(GetCacheFolderPath("missing", false).c_str(), nullptr, nullptr));
     EXPECT_EQ(WriteCacheEntryInfo(GetCacheFolderPath("missing/deeper", false).c_str(), {}, 1), 0u);
@@ -337,4 +346,32 @@ TEST(Cache, ScanNeverOpensSpecialFiles)
     EXPECT_EQ(index[2].path, plain);
     // The pipes are still there: nothing removed them either.
     EXPECT_EQ(GetFolderSize(piped.c_str()), index[1].size);
+}
+
+TEST(Cache, CacheInfoParsesFromBytes)
+{
+    struct Case
+    {
+        const char* text;
+        size_t size; // 0: the whole text
+        bool result;
+        int64_t expiration;
+        int64_t oldest;
+    };
+    const Case cases[] = {
+        {"100\n", 0, true, 100, -1},         {"100\n1\n55\n", 0, true, 100, 55},
+        {"100\n0\n55\n", 0, false, 100, -1}, // no version below 1
+        {"100\n1\n", 0, false, 100, -1},     {"", 0, false, -1, -1},
+        {"\n\n", 0, false, -1, -1},          {"100\n1\n559", 8, true, 100, 55}, // only the given bytes count
+    };
+    for (const Case& c : cases)
+    {
+        int64_t expiration = -1;
+        int64_t oldest = -1;
+        EXPECT_EQ(ParseCacheInfo(c.text, c.size != 0 ? c.size : strlen(c.text), &expiration, &oldest),
+                  c.result)
+            << c.text;
+        EXPECT_EQ(expiration, c.expiration) << c.text;
+        EXPECT_EQ(oldest, c.oldest) << c.text;
+    }
 }

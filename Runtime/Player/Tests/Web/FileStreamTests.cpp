@@ -272,3 +272,28 @@ TEST(LzmaDictionary, EightMiBBlockIsSharedOneAtATime)
     ReleaseLzmaDictionaryCache();
     EXPECT_FALSE(IsLzmaDictionaryCacheAllocated());
 }
+
+TEST(FileStream, ALoweredPayloadLimitRefusesLargerAnnouncementsUntilRestored)
+{
+    Bytes payload = BuildPayload({{"a", MakeBytes(5000, 3)}});
+    Bytes compressed = CompressLzma(payload);
+    SetWebStreamPayloadLimitForTests(4096);
+    {
+        CompressedFileStreamMemory s;
+        s.Feed(compressed.data(), compressed.size());
+        EXPECT_EQ(s.GetError(),
+                  FormatString("Invalid Kavra Web File (Payload size %d exceeds the limit of 4096 "
+                               "bytes).",
+                               int(payload.size()))
+                      .c_str());
+        UncompressedFileStream plain;
+        plain.SetExpectedSize(payload.size());
+        plain.Feed(payload.data(), payload.size());
+        EXPECT_TRUE(plain.HasError());
+    }
+    SetWebStreamPayloadLimitForTests(0);
+    EXPECT_EQ(GetWebStreamPayloadLimit(), kMaxWebStreamPayloadSize);
+    CompressedFileStreamMemory s;
+    s.Feed(compressed.data(), compressed.size());
+    EXPECT_FALSE(s.HasError()) << s.GetError();
+}

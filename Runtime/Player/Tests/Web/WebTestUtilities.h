@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utilities/CRC32.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Tools/WebContainer/WebContainerBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -17,27 +18,14 @@
 
 namespace webtest
 {
-using Bytes = std::vector<uint8_t>;
-using NamedFile = std::pair<std::string, Bytes>;
+using webcontainer::BuildContainer;
+using webcontainer::BuildPayload;
+using webcontainer::Bytes;
+using webcontainer::CompressLzma;
+using webcontainer::ContainerOptions;
+using webcontainer::NamedFile;
 
 Bytes MakeBytes(size_t count, uint32_t seed);
-// Directory (count, name\0, offset, size, big-endian) followed by the files
-// one after another.
-Bytes BuildPayload(const std::vector<NamedFile>& files);
-// 13-byte LZMA header (5 property bytes, 8-byte little-endian size) and raw
-// LZMA1 data without end marker.
-Bytes CompressLzma(const Bytes& payload, uint32_t dictionarySize = 1u << 20);
-
-struct ContainerOptions
-{
-    bool compressed = true;
-    uint32_t formatVersion = 3;
-    int levelsRequired = 1;
-    // Level ends in the uncompressed payload; empty means one level ending at
-    // the payload's end.
-    std::vector<uint32_t> levelEnds;
-};
-Bytes BuildContainer(const Bytes& payload, const ContainerOptions& options);
 
 // A fresh folder standing in for the user's folders (the library folder is
 // <root>/Library); the caching manager starts afresh with it.

@@ -1,0 +1,40 @@
+#pragma once
+// What every fuzz target shares: the engine started once per process, the state an input touched put
+// back afterwards (with a check that no object outlived it), and a reader that draws choices from the
+// input's leading bytes.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz
+{
+// Once, from LLVMFuzzerInitialize: object model, every core and player class, the manager context, and a
+// console that drops the engine's messages (bad input is expected to be reported, millions of times).
+// Remembers the live object count.
+void StartEngine();
+
+// After every input: destroys each object the input created (game objects with their hierarchy), empties
+// the manager context slots it filled, and aborts when the live object count differs from the count
+// after StartEngine: an object the reader leaked or destroyed twice.
+void ResetObjects();
+
+// Draws small numbers from the front of the input; once the input is used up every draw is 0.
+class InputReader
+{
+public:
+    InputReader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+    uint8_t U8() { return m_Offset < m_Size ? m_Data[m_Offset++] : 0; }
+    uint16_t U16()
+    {
+        const uint16_t low = U8();
+        return uint16_t(low | uint16_t(U8()) << 8);
+    }
+    const uint8_t* Rest() const { return m_Data + m_Offset; }
+    size_t RestSize() const { return m_Size - m_Offset; }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Offset = 0;
+};
+} // namespace fuzz

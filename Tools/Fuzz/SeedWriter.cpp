@@ -1,0 +1,227 @@
+#include "Tools/Fuzz/SeedWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/GameObject/Component.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Player/Web/CachingManager.h"
+#include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/WebContainer/WebContainerBuilder.h"
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+class SeedFolder
+{
+public:
+    SeedFolder(const std::string& root, const char* target) : m_Path(root + "/" + target)
+    {
+        m_Ok = CreateDirectoryRecursive(m_Path.c_str());
+        if (!m_Ok)
+            std::fprintf(stderr, "could not create %s\n", m_Path.c_str());
+    }
+    bool Ok() const { return m_Ok; }
+    void Add(const std::string& name, const Bytes& bytes)
+    {
+        const std::string path = m_Path + "/" + name;
+        if (!WriteBytesToFile(bytes.data(), int(bytes.size()), path.c_str()))
+        {
+            std::fprintf(stderr, "could not write %s\n", path.c_str());
+            m_Ok = false;
+        }
+    }
+
+private:
+    std::string m_Path;
+    bool m_Ok;
+};
+
+Bytes ReadFileBytes(const std::string& path)
+{
+    EngineString text;
+    if (!ReadStringFromFile(text, path.c_str()))
+        return Bytes();
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Text(const char* text)
+{
+    return Bytes(text, text + std::strlen(text));
+}
+
+// Adds the object to the file with what it hangs on: a component's game object and that game object's
+// other components, so that every reference inside the file resolves.
+void AddWithOwner(SerializedFileWriter& writer, Object& object, int32_t& nextPathID)
+{
+    auto* component = dynamic_cast<Component*>(&object);
+    GameObject* gameObject =
+        component != nullptr ? component->GetGameObjectPtr() : dynamic_cast<GameObject*>(&object);
+    if (gameObject == nullptr)
+    {
+        writer.AddObject(nextPathID++, object);
+        return;
+    }
+    writer.AddObject(nextPathID++, *gameObject);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        writer.AddObject(nextPathID++, gameObject->GetComponentAtIndex(i));
+}
+
+bool WriteStoredFormsAndFiles(const std::string& root)
+{
+    SeedFolder forms(root, "stored_form");
+    SeedFolder files(root, "serialized_file");
+    std::vector<int> classIDs;
+    Object::FindAllDerivedClasses(ClassID::Object, classIDs, true);
+    SerializedFileWriter everything;
+    int32_t everythingPathID = 1;
+    std::vector<Object*> made;
+    for (size_t index = 0; index < classIDs.size(); ++index)
+    {
+        Object* object = enginesetup::MakeInstance(classIDs[index], "Seed");
+        if (object == nullptr)
+            continue;
+        made.push_back(object);
+        const std::string name = Object::ClassIDToString(classIDs[index]);
+        ByteArray stored(kMemTempAlloc);
+        if (WriteObjectToByteArray(*object, stored, kTransferNone))
+        {
+            // The target picks the class by the first two bytes (little-endian index into the sorted list).
+            Bytes seed = {uint8_t(index & 0xFF), uint8_t(index >> 8)};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            forms.Add(name, seed);
+        }
+        SerializedFileWriter single;
+        int32_t pathID = 1;
+        AddWithOwner(single, *object, pathID);
+        files.Add(name, single.WriteToBytes());
+        AddWithOwner(everything, *object, everythingPathID);
+    }
+    files.Add("everything", everything.WriteToBytes());
+    // The older layouts: metadata at the end, and 8-byte path IDs.
+    SerializedFileWriter::Layout old;
+    old.version = 8;
+    SerializedFileWriter oldFile(old);
+    int32_t pathID = 1;
+    if (!made.empty())
+        AddWithOwner(oldFile, *made.front(), pathID);
+    files.Add("version8", oldFile.WriteToBytes());
+    SerializedFileWriter::Layout wide;
+    wide.bigPathIDs = true;
+    SerializedFileWriter wideFile(wide);
+    pathID = 1;
+    if (!made.empty())
+        AddWithOwner(wideFile, *made.front(), pathID);
+    files.Add("big-path-ids", wideFile.WriteToBytes());
+    files.Add("empty", SerializedFileWriter().WriteToBytes());
+    fuzz::ResetObjects();
+    return forms.Ok() && files.Ok();
+}
+
+bool WriteContainers(const std::string& root)
+{
+    using namespace webcontainer;
+    SeedFolder seeds(root, "web_container");
+    SerializedFileWriter empty;
+    const Bytes one = BuildPayload({{"CAB-one", empty.WriteToBytes()}});
+    const Bytes two = BuildPayload({{"first", Text("first file")}, {"second", Bytes(300, 'x')}});
+    const Bytes none = BuildPayload({});
+    for (bool compressed : {true, false})
+    {
+        const std::string kind = compressed ? "compressed" : "raw";
+        for (uint32_t version : {1u, 2u, 3u})
+        {
+            ContainerOptions options;
+            options.compressed = compressed;
+            options.formatVersion = version;
+            seeds.Add(kind + "-v" + std::to_string(version), BuildContainer(one, options));
+        }
+        ContainerOptions levels;
+        levels.compressed = compressed;
+        levels.levelsRequired = 2;
+        levels.levelEnds = {uint32_t(two.size() / 2), uint32_t(two.size())};
+        seeds.Add(kind + "-two-levels", BuildContainer(two, levels));
+        ContainerOptions plain;
+        plain.compressed = compressed;
+        seeds.Add(kind + "-no-files", BuildContainer(none, plain));
+    }
+    return seeds.Ok();
+}
+
+bool WritePreferences(const std::string& root, const std::string& scratch)
+{
+    SeedFolder seeds(root, "preferences");
+    const std::string path = scratch + "/preferences.bin";
+    PlayerPrefs::SetStorePath(path.c_str());
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Sync();
+    seeds.Add("empty", ReadFileBytes(path));
+    PlayerPrefs::SetInt("level", 3);
+    PlayerPrefs::SetFloat("volume", 0.75f);
+    PlayerPrefs::SetString("player", "Ann");
+    PlayerPrefs::SetString("empty", "");
+    PlayerPrefs::Sync();
+    seeds.Add("three-kinds", ReadFileBytes(path));
+    PlayerPrefs::SetStorePath("");
+    return seeds.Ok();
+}
+
+bool WriteCacheInfo(const std::string& root, const std::string& scratch)
+{
+    SeedFolder seeds(root, "cache_info");
+    // The cache's own info: expiration, version 1, oldest entry's last use.
+    Bytes cache = {0};
+    const Bytes cacheText = Text("2147483647\n1\n1700000000\n");
+    cache.insert(cache.end(), cacheText.begin(), cacheText.end());
+    seeds.Add("cache", cache);
+    Bytes entry = {1};
+    if (WriteCacheEntryInfo(scratch.c_str(), {"CAB-one", "CAB-two"}, 1700000000) == 0)
+        return false;
+    const Bytes entryText = ReadFileBytes(scratch + "/__info");
+    entry.insert(entry.end(), entryText.begin(), entryText.end());
+    seeds.Add("entry", entry);
+    return seeds.Ok();
+}
+
+bool WriteMetadata(const std::string& root, const std::string& scratch)
+{
+    SeedFolder seeds(root, "metadata");
+    const std::string path = scratch + "/global-metadata.dat";
+    if (!vantor::WriteGlobalMetadata(path.c_str()))
+        return false;
+    seeds.Add("global-metadata.dat", ReadFileBytes(path));
+    return seeds.Ok();
+}
+} // namespace
+
+bool WriteFuzzSeeds(const char* folder)
+{
+    char pattern[] = "/tmp/kavra-seeds-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr)
+    {
+        std::fprintf(stderr, "could not create a temporary folder\n");
+        return false;
+    }
+    const std::string scratch = made;
+    const std::string root = folder;
+    bool ok = WriteStoredFormsAndFiles(root);
+    ok = WriteContainers(root) && ok;
+    ok = WritePreferences(root, scratch) && ok;
+    ok = WriteCacheInfo(root, scratch) && ok;
+    ok = WriteMetadata(root, scratch) && ok;
+    DeleteFileOrDirectory(scratch.c_str());
+    return ok;
+}
