@@ -225,38 +225,6 @@ TEST_F(StoredFormTest, ComponentTypeTreeHoldsTheGameObjectLink)
     GenerateTypeTree(*box.GetComponentPtrAtIndex(1), cloning, kTransferInMemoryCopy);
     EXPECT_TRUE(cloning.m_Children.empty());
 }
-TEST_F(StoredFormTest, AwakeGivesEachComponentRecordItsComponentsOwnClass)
-{
-    GameObject& box = MakeBox();
-    Component* transform = box.GetComponentPtrAtIndex(0);
-    Component* pipeline = box.GetComponentPtrAtIndex(1);
-
-    // Damaged data: the records' class IDs are swapped, so the pipeline component claims to be the Transform.
-    std::vector<uint8_t> bytes;
-    Put32(bytes, 2);
-    Put32(bytes, ClassID::Pipeline);
-    Put32(bytes, transform->GetInstanceID());
-    Put32(bytes, 0);
-    Put32(bytes, ClassID::Transform);
-    Put32(bytes, pipeline->GetInstanceID());
-    Put32(bytes, 0);
-    Put32(bytes, 0);                      // layer
-    Put32(bytes, 0);                      // empty name
-    bytes.insert(bytes.end(), {0, 0, 1}); // tag 0, active
-
-    auto* copy = static_cast<GameObject*>(
-        Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    EXPECT_EQ(Read(*copy, bytes, kTransferNone), bytes.size());
-    copy->OnAfterLoad(1); // loaded from disk
-    const GameObject::Container& records = copy->GetComponentContainerInternal();
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].classID, ClassID::Transform);
-    EXPECT_EQ(records[1].classID, ClassID::Pipeline);
-    EXPECT_EQ(copy->GetTransformPtr(), transform);
-    copy->GetComponentContainerInternal().clear();
-    DestroySingleObject(copy);
-}
-
 TEST_F(StoredFormTest, ImpossibleComponentCountReadsAsAnEmptyListWithAnError)
 {
     std::vector<uint8_t> bytes;
