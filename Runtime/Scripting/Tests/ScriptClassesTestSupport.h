@@ -19,6 +19,7 @@ protected:
         objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         RegisterScriptingClasses();
+        RegisterMoreClasses();
         RunClassRegisterCallbacks();
         InitializeManagerContext();
     }
@@ -28,6 +29,9 @@ protected:
         objectmodeltest::StopObjectModel();
         ScriptingTest::TearDown();
     }
+
+    // Test stand-ins registered before the registry is built.
+    virtual void RegisterMoreClasses() {}
 
     template <class T> static T* Make()
     {
