@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 
 #include "Platform/Vantor/VantorClasses.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
@@ -206,6 +208,21 @@ void RegisterCacheTestImage()
 ScriptingClassPtr CacheTestClass(const char* nameSpace, const char* name)
 {
     return ScriptingClassFromName(ScriptingFindAssemblyImage("CacheTestEngine"), nameSpace, name);
+}
+
+namespace
+{
+void RegisterStandIns()
+{
+    Object::RegisterClass(ClassID::Collider, ClassID::Component, "Collider", 0, nullptr, true);
+    Object::RegisterClass(ClassID::BoxCollider, ClassID::Collider, "BoxCollider", 0, nullptr, true);
+    Object::RegisterClass(ClassID::ScriptBehaviour, ClassID::Behaviour, "ScriptBehaviour", 0, nullptr, true);
+}
+} // namespace
+
+void RegisterEngineClassStandIns()
+{
+    RegisterClassCallbacks(ClassID::Collider, &RegisterStandIns, nullptr, nullptr, nullptr);
 }
 
 void PointRecordAtCacheTestImage()

@@ -21,21 +21,10 @@ namespace stest
 {
 namespace
 {
-// Engine classes the message rule and the class-ID walk compare against, outside this subsystem's list.
-void RegisterColliderStandIns()
-{
-    Object::RegisterClass(ClassID::Collider, ClassID::Component, "Collider", 0, nullptr, true);
-    Object::RegisterClass(ClassID::BoxCollider, ClassID::Collider, "BoxCollider", 0, nullptr, true);
-    Object::RegisterClass(ClassID::ScriptBehaviour, ClassID::Behaviour, "ScriptBehaviour", 0, nullptr, true);
-}
-
 class ScriptMethodCacheTest : public ScriptClassesTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterClassCallbacks(ClassID::Collider, &RegisterColliderStandIns, nullptr, nullptr, nullptr);
-    }
+    void RegisterMoreClasses() override { cachetest::RegisterEngineClassStandIns(); }
     void SetUp() override
     {
         ScriptClassesTest::SetUp();
