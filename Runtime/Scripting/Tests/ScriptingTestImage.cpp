@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 
 namespace stest
 {
@@ -215,7 +216,12 @@ std::string TempFolder()
 void RegisterTestImageOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { vantor::RegisterImage("KavraEngine.dll", kTestImage); });
+    std::call_once(once,
+                   []
+                   {
+                       vantor::RegisterImage("KavraEngine.dll", kTestImage);
+                       cachetest::RegisterCacheTestImage();
+                   });
 }
 
 void EnsureScriptingRuntime()

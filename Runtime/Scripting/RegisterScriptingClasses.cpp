@@ -1,0 +1,11 @@
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/TextAsset.h"
+
+void RegisterScriptingClasses()
+{
+    RegisterClassCallbacksOf<TextAsset>();
+    RegisterClassCallbacksOf<ScriptAsset>();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// One reference-counted record per script class: the class, its classification, every instance method by
+// name and the methods the engine calls by slot (21 frame and life-cycle slots, then one per engine
+// message that scripts may receive). Built once per class on first request; signature mismatches are
+// reported while building and the method stays out of its slot, so the engine never calls it with the
+// wrong parameters.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Object;
+class SerializationCommandCache;
+
+enum ScriptEventSlot
+{
+    kUpdateSlot = 0,
+    kLateUpdateSlot,
+    kFixedUpdateSlot,
+    kAwakeSlot,
+    kStartSlot,
+    kMainSlot,
+    kRenderObjectSlot,
+    kEnableSlot,
+    kDisableSlot,
+    kDisableInternalSlot,
+    kStartCoroutineSlot,
+    kMainCoroutineSlot,
+    kRenderImageSlot,
+    kDrawGizmosSlot,
+    kGUISlot,
+    kValidateSlot,
+    kSerializeNetworkViewSlot,
+    kNetworkInstantiateSlot,
+    kDestroySlot,
+    kAudioFilterReadSlot,
+    kDidApplyAnimationPropertiesSlot,
+    kScriptEventSlotCount // 21; engine message m sits at kScriptEventSlotCount + m
+};
+
+// Script types: valid 0 (script behaviour), 1 (scriptable object), 2 (reserved); failures below.
+enum ScriptType : int32_t
+{
+    kScriptTypeBehaviour = 0,
+    kScriptTypeScriptableObject = 1,
+    kScriptTypeReserved = 2,
+    kScriptTypeNotInitialized = -1,
+    kScriptTypeWrongBase = -2,
+    kScriptTypeClassNotFound = -3,
+    kScriptTypeAbstract = -4,
+    kScriptTypeInterface = -5,
+    kScriptTypeGeneric = -6,
+    kScriptTypeMissingScript = -7,
+};
+
+struct ScriptMethodCache
+{
+    std::atomic<int32_t> referenceCount{1};
+    ScriptingClassPtr klass = nullptr;
+    DynamicArray<ScriptingMethod> events{kMemDynamicArray};
+    // Most derived definition of each instance method name; the first overload of a class wins.
+    std::map<std::string, ScriptingMethod> methods;
+    int32_t scriptType = kScriptTypeNotInitialized;
+    uint32_t keyHash = 0;
+    // "ClassNotFound" or "image:namespace:name"; told apart on equal hashes.
+    EngineString keyText;
+    SerializationCommandCache* serializationCache = nullptr;
+
+    ScriptingMethod GetEvent(int slot) const;
+    ScriptingMethod GetMessageMethod(int messageID) const
+    {
+        return GetEvent(kScriptEventSlotCount + messageID);
+    }
+};
+
+// The shared or newly built cache of a class (null: the shared missing-class cache). The caller does not
+// hold a reference yet. The editor flag is not used; the context object only lends its instance ID to
+// reports.
+ScriptMethodCache* CreateScriptMethodCache(ScriptingClassPtr klass, bool isEditorScript, Object* context);
+ScriptMethodCache* RetainScriptMethodCache(ScriptMethodCache* cache);
+// Create and retain as one step: no other thread's last release can drop the record in between.
+ScriptMethodCache* CreateRetainedScriptMethodCache(ScriptingClassPtr klass, bool isEditorScript,
+                                                   Object* context);
+// The registry holds one reference; when only it is left the entry is dropped and the record destroyed.
+void ReleaseScriptMethodCache(ScriptMethodCache* cache);
+
+EngineString ComposeScriptMethodCacheKey(ScriptingClassPtr klass);
+// Empty for the valid types; %s is the class name, "Unknown" when empty.
+EngineString GetScriptTypeErrorMessage(int scriptType, const char* className);
+bool IsValidScriptType(int scriptType);
+
+// Receives the name of every cached method that carries the RPC attribute.
+typedef void (*ScriptRPCCallback)(const char* methodName);
+void SetScriptRPCCallback(ScriptRPCCallback callback);
+
+// Number of records the registry holds.
+size_t GetScriptMethodCacheRegistrySize();
+// Tests force hash collisions through this; null restores the key hash.
+typedef uint32_t (*ScriptMethodCacheHashFunction)(const char* key, size_t length);
+void SetScriptMethodCacheHashFunctionForTests(ScriptMethodCacheHashFunction function);
