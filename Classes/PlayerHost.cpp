@@ -17,6 +17,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
@@ -62,8 +63,10 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     SetApplicationContentsPath(bundlePath.c_str());
     EngineString dataFolder = AppendPathName(bundlePath, "Data");
 
-    // The optional modules in this build hand their classes over before the engine registers them.
+    // The optional modules in this build hand their classes over before the engine registers them; the
+    // scripting bridge's classes join the start-up's class lists.
     RegisterPhysics2DModule();
+    AddStartupClassList(&RegisterScriptingClasses);
 
     int status = 0;
     // The managed runtime comes first: the engine's start-up already creates script-facing objects.

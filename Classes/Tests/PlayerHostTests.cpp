@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/PlayerHost.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -167,6 +168,23 @@ TEST_F(PlayerHostRunTest, BundleRunsItsFramesAndExitsCleanly)
     EXPECT_FALSE(report.quitRequested);
     EXPECT_EQ(GetPlayerFrameCounter(), frameCounter + 5);
     EXPECT_NE(log.All().find("Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n"), std::string::npos);
+}
+
+bool s_ScriptingClassesRegistered = false;
+void RecordScriptingClasses()
+{
+    s_ScriptingClassesRegistered =
+        Object::IsClassRegistered(ClassID::TextAsset) && Object::IsClassRegistered(ClassID::ScriptAsset);
+}
+
+TEST_F(PlayerHostRunTest, TheScriptingBridgesClassesTakePartInTheRun)
+{
+    options.frames = 1;
+    s_ScriptingClassesRegistered = false;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordScriptingClasses;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunPlayerHost(options, nullptr), 0) << log.All();
+    EXPECT_TRUE(s_ScriptingClassesRegistered);
 }
 
 TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
