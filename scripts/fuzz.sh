@@ -34,6 +34,13 @@ fi
 
 targets=(serialized_file web_container stored_form preferences cache_info metadata)
 failed=()
+# Hostile fixtures anywhere in the tree (build trees and git data left out), found once for every target.
+hostile=()
+while IFS= read -r -d '' folder; do
+  hostile+=("$folder")
+done < <(find . \( -path './build*' -o -path ./.git \) -prune -o \
+              -type d -path '*/Tests/Fixtures/Hostile' -print0)
+
 for target in "${targets[@]}"; do
   corpus="$work/corpus/$target"
   artifacts="$work/artifacts/$target"
@@ -43,12 +50,8 @@ for target in "${targets[@]}"; do
   else
     cp -f "$work/seeds/$target"/* "$corpus"/ 2>/dev/null || true
   fi
-  # Extra starting inputs, found at run time: hostile fixtures anywhere in the tree, committed regressions.
-  extra=()
-  while IFS= read -r -d '' folder; do
-    extra+=("$folder")
-  done < <(find . -path ./build -prune -o -path "./$dir" -prune -o -path ./.git -prune -o \
-                -type d -path '*/Tests/Fixtures/Hostile' -print0)
+  # Extra starting inputs: the hostile fixtures, and this target's committed regressions.
+  extra=("${hostile[@]}")
   if [ -d "Tools/Fuzz/Regressions/$target" ]; then
     extra+=("Tools/Fuzz/Regressions/$target")
   fi

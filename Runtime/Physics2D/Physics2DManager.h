@@ -42,6 +42,9 @@ public:
     void InterpolatePoses(double currentTime, double fixedTime, float fixedDeltaTime);
     // The depth-0..63 write-back alone (used by FixedUpdate, and measured on its own).
     void WriteBackPoses();
+    // The depth and interpolation lists are rebuilt at the next write-back (a body joined, left or
+    // changed its interpolation mode).
+    void MarkListsDirty() { m_ListsDirty = true; }
 
 private:
     void SetClassTransformMessages(int classID, bool enabled);

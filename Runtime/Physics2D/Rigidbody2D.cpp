@@ -489,3 +489,13 @@ Rigidbody2D* FindAttachedRigidbody2D(GameObject* gameObject, const Rigidbody2D* 
     }
     return nullptr;
 }
+
+void Rigidbody2D::SetInterpolate(uint8_t mode)
+{
+    const uint8_t wanted = mode > kExtrapolate ? uint8_t(kNoInterpolation) : mode;
+    if (wanted == m_Interpolate)
+        return;
+    m_Interpolate = wanted;
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->MarkListsDirty();
+}

@@ -95,10 +95,8 @@ class Rigidbody2D : public Component
     float GetMass() const { return m_Mass; }
     void SetFixedAngle(bool fixedAngle);
     bool GetFixedAngle() const { return m_FixedAngle; }
-    void SetInterpolate(uint8_t mode)
-    {
-        m_Interpolate = mode > kExtrapolate ? uint8_t(kNoInterpolation) : mode;
-    }
+    // A change takes the body into or out of the manager's interpolation list at the next write-back.
+    void SetInterpolate(uint8_t mode);
     uint8_t GetInterpolate() const { return m_Interpolate; }
     float GetLinearDrag() const { return m_LinearDrag; }
     float GetAngularDrag() const { return m_AngularDrag; }

@@ -107,8 +107,7 @@ bool ScriptingInvocation::Check() const
 ScriptingMethod FindScriptingMethodByNames(const char* assemblyName, const char* nameSpace,
                                            const char* className, const char* methodName)
 {
-    ScriptingClassPtr klass = FindScriptingClass(assemblyName, nameSpace, className);
-    return klass != nullptr ? ScriptingFindMethod(klass, methodName, -1, 0) : kNullScriptingMethod;
+    return FindScriptingMethodWithFlags(assemblyName, nameSpace, className, methodName, 0);
 }
 
 ScriptingMethod FindScriptingMethodWithFlags(const char* assemblyName, const char* nameSpace,

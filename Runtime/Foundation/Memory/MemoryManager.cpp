@@ -113,18 +113,10 @@ const char* GetMemoryLabelName(MemoryLabel label)
     return label < kMemLabelCount ? kLabelNames[label] : "Custom";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVRA_ENGINE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAVRA_ENGINE_ASAN 1
-#endif
-#endif
-
 // Under AddressSanitizer the engine's blocks come from the C library one by one, so that the sanitizer's
 // leak check and its quarantine see every block the engine makes; the per-thread small-block lists (which
 // it cannot see into) are exercised there by their own tests.
-#if defined(KAVRA_ENGINE_ASAN)
+#if defined(KAVRA_ADDRESS_SANITIZER)
 static constexpr bool kThreadCachedHeaps = false;
 #else
 static constexpr bool kThreadCachedHeaps = true;

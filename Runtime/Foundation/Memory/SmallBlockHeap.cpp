@@ -5,17 +5,10 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "Runtime/Foundation/Memory/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVRA_SMALL_BLOCKS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAVRA_SMALL_BLOCKS_ASAN 1
-#endif
-#endif
-
-#if defined(KAVRA_SMALL_BLOCKS_ASAN)
+#if defined(KAVRA_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 // Free slots and the unrequested tail of live ones are poisoned, so that a use after free or past the
 // requested size is reported although the slot never goes back to the C library.
@@ -106,17 +99,18 @@ inline void* LoadListLink(void* slot, uint32_t* count)
     return reinterpret_cast<void*>(w & ((uintptr_t(1) << 48) - 1));
 }
 
+// The header word before the user bytes has the engine's one block-header format (size << 1, no padding:
+// user bytes start 16-aligned), so every reader of block sizes serves these slots too.
 inline void WriteSizeWord(uintptr_t slot, size_t size)
 {
-    uint32_t word = static_cast<uint32_t>(size << 1);
-    std::memcpy(reinterpret_cast<void*>(slot + kSlotHeaderSize - 4), &word, 4);
+    AllocationHeader::WriteWord(
+        reinterpret_cast<void*>(slot + kSlotHeaderSize - AllocationHeader::kHeaderSize),
+        static_cast<uint32_t>(size << 1));
 }
 
 inline size_t ReadSize(uintptr_t slot)
 {
-    uint32_t word;
-    std::memcpy(&word, reinterpret_cast<const void*>(slot + kSlotHeaderSize - 4), 4);
-    return word >> 1;
+    return AllocationHeader::GetSize(reinterpret_cast<const void*>(slot + kSlotHeaderSize));
 }
 
 // The reserved range and the segments handed out so far. Constant-initialised: usable from the first

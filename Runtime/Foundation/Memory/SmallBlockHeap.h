@@ -17,6 +17,15 @@
 // counters of every thread to those that finished threads and lists handed back left behind, so they are
 // exact.
 
+// Defined when this translation unit is built under AddressSanitizer (GCC's and clang's spellings).
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -226,6 +226,19 @@ TEST_F(Physics2DInterpolationTest, FrameOnTheStepShowsThePreviousPose)
     EXPECT_EQ(body.GetGameObject().GetTransform().GetPosition(), previous);
 }
 
+TEST_F(Physics2DInterpolationTest, ModeSetAfterTheBodyJoinedStillInterpolates)
+{
+    Rigidbody2D& body = MakeBody("late", Vector3f(0.0f, 10.0f, 1.0f));
+    body.GetBody()->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
+    Step(2); // the body has joined the manager's lists without interpolation
+    body.SetInterpolate(Rigidbody2D::kInterpolate);
+    Step(2);
+    ASSERT_TRUE(body.GetPoseState().previousPoseValid);
+    Vector3f previous = body.GetPoseState().previousPose.position;
+    GetPhysics2DManager()->InterpolatePoses(100.0, 100.0, 0.02f);
+    EXPECT_EQ(body.GetGameObject().GetTransform().GetPosition(), previous);
+}
+
 TEST_F(Physics2DInterpolationTest, FrameLaterThanAStepShowsTheCurrentPoseNeverBeyond)
 {
     Rigidbody2D& body = StartBody(Rigidbody2D::kInterpolate);

@@ -114,7 +114,9 @@ bool InitializeStaticRuntime()
     s_StaticRuntimeInitialized = true;
     GetMemoryManager().ThreadInitialize();
     bool started = ExecuteStaticInitCallbacks();
-    std::atexit(&CleanupStaticRuntime);
+    // Start and clean-up may cycle within one process; the exit hook is registered once.
+    static const bool s_AtExitRegistered = std::atexit(&CleanupStaticRuntime) == 0;
+    (void)s_AtExitRegistered;
     return started;
 }
 

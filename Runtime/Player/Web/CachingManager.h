@@ -91,7 +91,6 @@ public:
     std::shared_ptr<Cache> GetCurrentCache() const;
 
 private:
-    friend void JoinAssetBundleCacheWorker();
     mutable Mutex m_Mutex;
     std::shared_ptr<Cache> m_Cache;
 };
