@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Foundation/Utilities/CRC32.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 
 #include <csignal>
@@ -477,6 +478,44 @@ TEST_F(PlayerPrefsTest, StoreBytesParseAsTheStoreReadsItsFile)
     EXPECT_EQ(PlayerPrefs::ParseStoreBytes(whole.data(), 7, &reason), -1);
     EXPECT_STREQ(reason, "not a preferences file");
     EXPECT_EQ(PlayerPrefs::ParseStoreBytes(whole.data(), whole.size(), nullptr), 2);
+
+    // Damaged bodies under a valid checksum (as a damaged writer would seal them) reach the body's checks.
+    auto reseal = [](std::string body)
+    {
+        body.resize(body.size() - 4);
+        const uint32_t crc = ComputeCRC32(body.data(), body.size());
+        for (int i = 0; i < 4; ++i)
+            body.push_back(static_cast<char>((crc >> (8 * i)) & 0xffu));
+        return body;
+    };
+    auto withWord = [&](size_t offset, uint32_t word)
+    {
+        std::string body = whole;
+        for (int i = 0; i < 4; ++i)
+            body[offset + size_t(i)] = static_cast<char>((word >> (8 * i)) & 0xffu);
+        return reseal(body);
+    };
+    std::string unknownType = whole;
+    unknownType[16] = 9; // the first entry's value type
+    std::string shortEntry = whole;
+    shortEntry.erase(shortEntry.size() - 5, 1); // the last byte before the checksum
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } damaged[] = {
+        {withWord(8, 99), "unsupported version"},
+        {withWord(12, 1000000), "entry count exceeds the file"},
+        {reseal(unknownType), "unknown value type"},
+        {reseal(shortEntry), "truncated entry"},
+        {withWord(12, 1), "unexpected bytes after the last entry"},
+    };
+    for (const auto& c : damaged)
+    {
+        reason = nullptr;
+        EXPECT_EQ(PlayerPrefs::ParseStoreBytes(c.bytes.data(), c.bytes.size(), &reason), -1) << c.reason;
+        EXPECT_STREQ(reason, c.reason);
+    }
 
     // The store itself is untouched.
     EXPECT_EQ(PlayerPrefs::GetInt("one", 0), 1);
