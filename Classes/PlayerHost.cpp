@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -64,9 +65,10 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     EngineString dataFolder = AppendPathName(bundlePath, "Data");
 
     // The optional modules in this build hand their classes over before the engine registers them; the
-    // scripting bridge's classes join the start-up's class lists.
+    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
     RegisterPhysics2DModule();
     AddStartupClassList(&RegisterScriptingClasses);
+    AddStartupClassList(&RegisterCameraClasses);
 
     int status = 0;
     // The managed runtime comes first: the engine's start-up already creates script-facing objects.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Classes/PlayerHost.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
@@ -116,11 +118,6 @@ TEST(PlayerHostProgram, WithoutRuntimeMetadataItExitsWithStatusOneBeforeTheEngin
     EXPECT_EQ(run.output.find("mainData"), std::string::npos) << run.output;
 }
 
-void RegisterHostTestClasses()
-{
-    bundletest::RegisterGraphicsSettingsStandIn();
-}
-
 int s_FramesUntilQuit = -1;
 void QuitWhenCountedDown()
 {
@@ -128,8 +125,8 @@ void QuitWhenCountedDown()
         GetInputManager().SetShouldQuit(true);
 }
 
-// The whole host in this process: the bundle's GraphicsSettings comes from the stand-in handed in as a
-// start-up class list.
+// The whole host in this process, on a bundle whose mainData holds the five managers the engine
+// preloads (GraphicsSettings among them, registered by the host's own class list).
 class PlayerHostRunTest : public ::testing::Test
 {
 protected:
@@ -137,10 +134,9 @@ protected:
     {
         objectmodeltest::StartObjectModel();
         ResetComponentRequirementTable();
-        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClasses);
+        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterCameraClasses);
         ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
         objectmodeltest::StopObjectModel();
-        AddStartupClassList(&RegisterHostTestClasses);
         options.bundle = folder / "Bundle";
         options.preferencesFolder = folder.Path();
     }
@@ -168,6 +164,25 @@ TEST_F(PlayerHostRunTest, BundleRunsItsFramesAndExitsCleanly)
     EXPECT_FALSE(report.quitRequested);
     EXPECT_EQ(GetPlayerFrameCounter(), frameCounter + 5);
     EXPECT_NE(log.All().find("Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n"), std::string::npos);
+}
+
+bool s_GraphicsSettingsLoaded = false;
+void RecordGraphicsSettings()
+{
+    GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    s_GraphicsSettingsLoaded = settings != nullptr && settings->GetClassID() == ClassID::GraphicsSettings &&
+                               settings->IsPersistent();
+}
+
+TEST_F(PlayerHostRunTest, TheGraphicsSettingsArePreloadedFromMainData)
+{
+    options.frames = 1;
+    s_GraphicsSettingsLoaded = false;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordGraphicsSettings;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunPlayerHost(options, nullptr), 0) << log.All();
+    EXPECT_TRUE(s_GraphicsSettingsLoaded);
+    EXPECT_EQ(log.All().find("Could not preload global game manager"), std::string::npos) << log.All();
 }
 
 bool s_ScriptingClassesRegistered = false;
