@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "Classes/HeadlessShell.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -41,6 +43,19 @@ bool ParseFrameCount(const char* text, int& frames)
         return false;
     frames = int(value);
     return true;
+}
+
+// Objects read from the bundle's files that are loaded now.
+int CountLoadedObjects()
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ClassID::Object, &ids, false);
+    int count = 0;
+    for (int instanceID : ids)
+        if (Object* object = Object::LookupInstanceID(instanceID);
+            object != nullptr && object->IsPersistent())
+            ++count;
+    return count;
 }
 
 // Start-up failed after the engine was partly up: the shutdown takes down what exists, then the process
@@ -107,6 +122,7 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
             }
         }
         report.framesPresented = device.GetPresentCount();
+        PrintfConsole("kavra-player: %d frames, %d objects loaded\n", report.framesRun, CountLoadedObjects());
         PlayerCleanup();
     }
 
