@@ -166,40 +166,30 @@ TEST_F(PlayerHostRunTest, BundleRunsItsFramesAndExitsCleanly)
     EXPECT_NE(log.All().find("Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n"), std::string::npos);
 }
 
+bool s_ScriptingClassesRegistered = false;
 bool s_GraphicsSettingsLoaded = false;
-void RecordGraphicsSettings()
+void RecordHostClasses()
 {
+    s_ScriptingClassesRegistered =
+        Object::IsClassRegistered(ClassID::TextAsset) && Object::IsClassRegistered(ClassID::ScriptAsset);
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     s_GraphicsSettingsLoaded = settings != nullptr && settings->GetClassID() == ClassID::GraphicsSettings &&
                                settings->IsPersistent();
 }
 
-TEST_F(PlayerHostRunTest, TheGraphicsSettingsArePreloadedFromMainData)
-{
-    options.frames = 1;
-    s_GraphicsSettingsLoaded = false;
-    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordGraphicsSettings;
-    ScopedLogCapture log;
-    EXPECT_EQ(RunPlayerHost(options, nullptr), 0) << log.All();
-    EXPECT_TRUE(s_GraphicsSettingsLoaded);
-    EXPECT_EQ(log.All().find("Could not preload global game manager"), std::string::npos) << log.All();
-}
-
-bool s_ScriptingClassesRegistered = false;
-void RecordScriptingClasses()
-{
-    s_ScriptingClassesRegistered =
-        Object::IsClassRegistered(ClassID::TextAsset) && Object::IsClassRegistered(ClassID::ScriptAsset);
-}
-
-TEST_F(PlayerHostRunTest, TheScriptingBridgesClassesTakePartInTheRun)
+// The scripting bridge's classes are registered, and the rendering pipeline's GraphicsSettings is
+// preloaded from mainData.
+TEST_F(PlayerHostRunTest, TheHostsClassListsTakePartInTheRun)
 {
     options.frames = 1;
     s_ScriptingClassesRegistered = false;
-    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordScriptingClasses;
+    s_GraphicsSettingsLoaded = false;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordHostClasses;
     ScopedLogCapture log;
     EXPECT_EQ(RunPlayerHost(options, nullptr), 0) << log.All();
     EXPECT_TRUE(s_ScriptingClassesRegistered);
+    EXPECT_TRUE(s_GraphicsSettingsLoaded);
+    EXPECT_EQ(log.All().find("not preload global game manager"), std::string::npos) << log.All();
 }
 
 TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
