@@ -11,18 +11,15 @@
 
 #include "Tools/SampleData/SampleContent.h"
 
-#include <cstring>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
-#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
-#include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Tools/EngineSetup/EngineSetup.h"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"

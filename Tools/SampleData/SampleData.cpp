@@ -1,7 +1,5 @@
 #include "Tools/SampleData/SampleData.h"
 
-#include <set>
-
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -43,6 +41,21 @@ void StopHostClasses()
     ResetComponentRequirementTable();
 }
 
+struct FileContent
+{
+    const char* name;
+    void (*add)(SampleFile& file);
+};
+
+// Level 1's scene file is the build settings' name for level 1.
+const FileContent kFiles[] = {
+    {"mainData", &AddMainData},
+    {"sharedassets0.assets", [](SampleFile& file) { AddSharedAssets(file, 0); }},
+    {"level0", [](SampleFile& file) { AddLevel(file, 1); }},
+    {"sharedassets1.assets", [](SampleFile& file) { AddSharedAssets(file, 1); }},
+    {"kavra default resources", &AddBuiltinResources},
+};
+
 bool WriteFile(const SampleFile& file, const std::string& dataFolder, std::string& error)
 {
     std::string path = dataFolder + "/" + file.GetName();
@@ -55,8 +68,13 @@ bool WriteFile(const SampleFile& file, const std::string& dataFolder, std::strin
 
 const std::vector<std::string>& SampleFileNames()
 {
-    static const std::vector<std::string> s_Names = {"mainData", "sharedassets0.assets", "level0",
-                                                     "sharedassets1.assets", "kavra default resources"};
+    static const std::vector<std::string> s_Names = []
+    {
+        std::vector<std::string> names;
+        for (const FileContent& content : kFiles)
+            names.push_back(content.name);
+        return names;
+    }();
     return s_Names;
 }
 
@@ -75,32 +93,16 @@ bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
         return false;
     }
     StartHostClasses();
-    const std::vector<std::string>& names = SampleFileNames();
     bool written = true;
     // One file at a time: its objects live until it is written, then go.
-    for (size_t i = 0; i < names.size() && written; ++i)
+    for (const FileContent& content : kFiles)
     {
-        SampleFile file(names[i]);
-        switch (i)
-        {
-        case 0:
-            AddMainData(file);
-            break;
-        case 1:
-            AddSharedAssets(file, 0);
-            break;
-        case 2:
-            AddLevel(file, 1);
-            break;
-        case 3:
-            AddSharedAssets(file, 1);
-            break;
-        default:
-            AddBuiltinResources(file);
-            break;
-        }
+        SampleFile file(content.name);
+        content.add(file);
         written = WriteFile(file, dataFolder, error);
         enginesetup::DestroyObjectsExcept({});
+        if (!written)
+            break;
     }
     StopHostClasses();
     return written;

@@ -81,6 +81,16 @@ TEST_F(SampleDataTest, TwoGenerationsGiveIdenticalBytes)
     }
 }
 
+TEST(SampleDataFolder, AFolderThatCannotBeMadeIsReportedAndNothingIsStarted)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "occupied") << "a file where the folder would go";
+    std::string error;
+    EXPECT_FALSE(sampledata::WriteSampleDataFolder(folder / "occupied/Data", error));
+    EXPECT_EQ(error, "cannot make " + (folder / "occupied/Data"));
+    EXPECT_FALSE(Object::IsClassRegistered(ClassID::GameObject));
+}
+
 // The path under which the engine opens each file.
 std::string EnginePath(const std::string& name)
 {
