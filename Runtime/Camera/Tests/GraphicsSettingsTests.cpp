@@ -7,7 +7,11 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using objectmodeltest::ReadStoredForm;
 using objectmodeltest::WriteStoredForm;
@@ -88,6 +92,38 @@ TEST_F(GraphicsSettingsTest, ThreeReferencesAreStoredAndReadBackInOrder)
 
     EXPECT_EQ(ReadStoredForm(*settings, {0, 0, 0, 0}), 4u);
     EXPECT_TRUE(settings->GetAlwaysIncludedShaders().empty());
+}
+
+// In a file the references are (file ID, path ID) rows into its external files; read back they are the
+// persistent manager's IDs for those places, in the stored order, and nothing is loaded for them.
+TEST_F(GraphicsSettingsTest, ReferencesIntoTheBuiltinFileSurviveASerializedFile)
+{
+    TemporaryFolder folder;
+    const char* const builtin = "library/kavra default resources";
+    const int32_t pathIDs[] = {66, 17, 61};
+    settings->SetAlwaysIncludedShaders(References({-100, -102, -104}));
+    SerializedFileWriter writer;
+    writer.AddExternal(builtin);
+    for (int i = 0; i < 3; ++i)
+        writer.MapReference(-100 - 2 * i, FileAndPathID{1, pathIDs[i]});
+    writer.AddObject(1, *settings);
+    ASSERT_TRUE(writer.WriteToFile((folder / "settings").c_str()));
+    DestroySingleObject(settings);
+
+    PersistentManager& persistentManager = CreatePersistentManager();
+    ScopedLogCapture log;
+    auto* loaded = static_cast<GraphicsSettings*>(
+        DereferenceInstanceID(persistentManager.InstanceIDForPathAndPathID("settings", 1)));
+    ASSERT_NE(loaded, nullptr) << log.All();
+    std::vector<int> expected;
+    for (int32_t pathID : pathIDs)
+        expected.push_back(persistentManager.InstanceIDForPathAndPathID(builtin, pathID));
+    EXPECT_EQ(InstanceIDs(loaded->GetAlwaysIncludedShaders()), expected);
+    for (int instanceID : expected)
+        EXPECT_EQ(Object::LookupInstanceID(instanceID), nullptr);
+    EXPECT_EQ(log.Count(), 0u) << log.All();
+    DestroySingleObject(loaded);
+    ReleasePersistentManager();
 }
 
 TEST_F(GraphicsSettingsTest, TruncatedDataGetsTheReadersReport)
