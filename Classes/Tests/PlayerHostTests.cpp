@@ -209,7 +209,7 @@ TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
 
 void RegisterHostTestClassesWithScripting()
 {
-    RegisterHostTestClasses();
+    RegisterCameraClasses();
     RegisterScriptingClasses();
 }
 
@@ -240,7 +240,6 @@ TEST(PlayerHostScriptManager, TheBundlesScriptManagerIsLoadedIntoSlotFive)
     bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClassesWithScripting, contents);
     ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
     objectmodeltest::StopObjectModel();
-    AddStartupClassList(&RegisterHostTestClasses);
 
     PlayerHostOptions options;
     options.bundle = folder / "Bundle";

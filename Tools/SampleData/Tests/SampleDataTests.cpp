@@ -91,6 +91,26 @@ TEST(SampleDataFolder, AFolderThatCannotBeMadeIsReportedAndNothingIsStarted)
     EXPECT_FALSE(Object::IsClassRegistered(ClassID::GameObject));
 }
 
+// The log without the script manager's look-ups in the engine's managed image: the host's runtime has no
+// such image until the managed engine API is built, so the manager's start reports every engine class and
+// method it looks for. Everything else stays.
+std::string WithoutEngineImageLookups(const ScopedLogCapture& log)
+{
+    std::string kept;
+    for (const std::string& text : log.Texts())
+    {
+        bool lookup = text.rfind("Unable to find type [KavraEngine.dll]", 0) == 0 ||
+                      (text.rfind("Unable to find method ", 0) == 0 &&
+                       text.find(" in [KavraEngine.dll]") != std::string::npos) ||
+                      (text.rfind("Managed Class ", 0) == 0 &&
+                       text.find(" couldn't be found! This might lead to random crashes later on!") !=
+                           std::string::npos);
+        if (!lookup)
+            kept += text;
+    }
+    return kept;
+}
+
 // The path under which the engine opens each file.
 std::string EnginePath(const std::string& name)
 {
@@ -121,7 +141,7 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
             EXPECT_EQ(object->GetClassID(), file->GetClassID(pathID)) << name << " path ID " << pathID;
         }
     }
-    EXPECT_EQ(log.All(), "") << log.All();
+    EXPECT_EQ(WithoutEngineImageLookups(log), "");
     PlayerCleanup();
 }
 
@@ -161,11 +181,12 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    const std::string all = log.All();
-    for (const char* unwanted :
-         {"Loading manager failed", "corrupted", "Could..... not preload", "Exception"})
-        EXPECT_EQ(all.find(unwanted), std::string::npos) << unwanted << "\n" << all;
-    EXPECT_NE(all.find("kavra-player: 300 frames, "), std::string::npos) << all;
+    // No manager made from code, nothing corrupt, no managed exception: the version line and the summary.
+    const std::string rest = WithoutEngineImageLookups(log);
+    const std::string version = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
+    ASSERT_EQ(rest.rfind(version, 0), 0u) << rest;
+    EXPECT_EQ(rest.find("kavra-player: 300 frames, ", version.size()), version.size()) << rest;
+    EXPECT_EQ(rest.find('\n', version.size()), rest.size() - 1) << rest;
 }
 
 TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
