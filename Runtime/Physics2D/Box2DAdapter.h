@@ -90,6 +90,8 @@ void RunDeferredChanges(b2World& world);
 // While the body's world steps: queues change to run after the step and answers true. Otherwise false
 // (the caller makes the change at once).
 bool DeferWhileStepping(b2Body& body, std::function<void()> change);
+// The same for changes that concern the world as a whole (joint re-creation).
+bool DeferWhileStepping(b2World& world, std::function<void()> change);
 // Deletes the world and forgets its deferred changes.
 void DeleteWorld(b2World* world);
 
@@ -129,6 +131,10 @@ bool SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int count, float sk
 bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRadius, int contextID);
 
 // Joints ----------------------------------------------------------------------------------------------
+// Inside a step, or for a definition with a non-finite number or without two bodies, nothing is made:
+// an error (context: contextID), null. Inverted revolute and prismatic limits are swapped (Box2D asserts
+// lower <= upper).
+b2Joint* CreateJoint(b2World& world, const b2JointDef& def, int contextID);
 // Deferred inside a step.
 void DestroyJoint(b2World& world, b2Joint* joint);
 } // namespace Box2DAdapter
