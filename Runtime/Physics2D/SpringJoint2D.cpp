@@ -1,10 +1,16 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 
-#include <cfloat>
-
 #include <box2d/box2d.h>
 
 #include "Runtime/Physics2D/Physics2DClamp.h"
+
+namespace
+{
+// How far a spring may stretch [m]: ten times the longest stored rest length. Box2D's default maximum
+// (the largest float) turns into an infinite bias in its limit solver, which gives NaN poses whenever
+// neither body can be moved by the joint (a kinematic body on the ground or on another kinematic body).
+constexpr float kSpringStretchLimit = 10000000.0f;
+} // namespace
 
 SpringJoint2D::SpringJoint2D(MemoryLabel label, ObjectCreateMode mode)
     : AnchoredJoint2D(label, mode), m_Distance(1.0f), m_DampingRatio(0.0f), m_Frequency(1.0f)
@@ -55,9 +61,8 @@ void SpringJoint2D::Create()
     }
     else
     {
-        // A spring stretches without bound; Box2D clamps the maximum to its own largest length.
         def.minLength = 0.0f;
-        def.maxLength = FLT_MAX;
+        def.maxLength = kSpringStretchLimit;
         b2Body* bodyA = GetOwnBody();
         b2Body* bodyB = GetConnectedBody();
         if (bodyA != nullptr && bodyB != nullptr)

@@ -164,6 +164,7 @@ TEST_F(Joint2DTest, SpringMatchesABox2DDistanceJointWithLinearStiffness)
     def.bodyA = raw;
     def.bodyB = reference.ground;
     def.length = 2.0f;
+    def.maxLength = 10000000.0f;
     b2LinearStiffness(def.stiffness, def.damping, 1.5f, 0.3f, raw, reference.ground);
     reference.world.CreateJoint(&def);
 
@@ -172,6 +173,21 @@ TEST_F(Joint2DTest, SpringMatchesABox2DDistanceJointWithLinearStiffness)
     ExpectSamePose(weight, raw);
     // Gravity stretches the spring beyond its rest length.
     EXPECT_LT(weight.GetBody()->GetPosition().y, -2.1f);
+}
+
+// Box2D's default maximum length (the largest float) gives NaN poses when neither body can be moved by
+// the joint; the spring's maximum is finite.
+TEST_F(Joint2DTest, SpringOnAKinematicBodyKeepsAFinitePose)
+{
+    Rigidbody2D& platform = MakeBody("platform", Vector3f(0.0f, -2.0f, 0.0f));
+    platform.SetIsKinematic(true);
+    SpringJoint2D& spring = AddJoint<SpringJoint2D>(platform.GetGameObject());
+    ASSERT_NE(spring.GetJoint(), nullptr);
+    EXPECT_EQ(static_cast<b2DistanceJoint*>(spring.GetJoint())->GetMaxLength(), 10000000.0f);
+    platform.GetBody()->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+    Step(50);
+    EXPECT_NEAR(platform.GetBody()->GetPosition().x, 1.0f, 1e-4f);
+    EXPECT_EQ(platform.GetBody()->GetPosition().y, -2.0f);
 }
 
 TEST_F(Joint2DTest, SpringOfFrequencyZeroIsRigid)
@@ -520,6 +536,32 @@ TEST_F(Joint2DTest, InactiveConnectedBodyMakesNoJointUntilTheNextRecreation)
     other.GetGameObject().SetActive(false);
     EXPECT_EQ(hinge.GetJoint(), nullptr);
     EXPECT_EQ(JointCount(), 0);
+}
+
+// Stored fields changed under a live joint reach it after a plain OnAfterLoad (0) or one for the
+// animation system's writes (16).
+TEST_F(Joint2DTest, AfterLoadRecreatesForPlainCallsAndAnimationWrites)
+{
+    Rigidbody2D& body = MakeBody("body");
+    DistanceJoint2D& joint2D = AddJoint<DistanceJoint2D>(body.GetGameObject());
+    const struct
+    {
+        int mode;
+        bool recreated;
+    } cases[] = {{0, true}, {16, true}, {4, false}, {8, false}, {16 | 4, true}, {1, false}};
+    float inJoint = 1.0f;
+    float stored = 1.0f;
+    for (const auto& c : cases)
+    {
+        stored += 1.0f;
+        joint2D.SetDistance(stored);
+        joint2D.OnAfterLoad(c.mode);
+        if (c.recreated)
+            inJoint = stored;
+        ASSERT_NE(joint2D.GetJoint(), nullptr);
+        EXPECT_EQ(static_cast<b2DistanceJoint*>(joint2D.GetJoint())->GetLength(), inJoint) << c.mode;
+    }
+    EXPECT_EQ(JointCount(), 1);
 }
 
 TEST_F(Joint2DTest, CreationWakesBothBodies)
