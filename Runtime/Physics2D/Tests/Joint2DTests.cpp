@@ -712,6 +712,52 @@ TEST_F(Joint2DTest, RecreationInsideAStepFollowsTheStep)
               std::vector<std::string>{"2D joint cannot be created while the physics world is stepping."});
 }
 
+// A jointed body's game object deactivated from a contact callback: the joint and then the body go
+// after the step.
+class DeactivatingListener : public b2ContactListener
+{
+public:
+    void BeginContact(b2Contact*) override
+    {
+        if (target == nullptr)
+            return;
+        target->SetActive(false);
+        target = nullptr;
+        jointCountInStep = GetPhysics2DWorld()->GetJointCount();
+    }
+
+    GameObject* target = nullptr;
+    int jointCountInStep = -1;
+};
+
+TEST_F(Joint2DTest, JointedBodyDeactivatedInsideAStepGoesAfterTheStep)
+{
+    AddGroundFloor();
+    Rigidbody2D& box = MakeBody("box", Vector3f(0.0f, 0.52f, 0.0f));
+    AttachBox(box, 0.5f, 0.5f, 1.0f);
+    Rigidbody2D& other = MakeBody("other", Vector3f(3.0f, 5.0f, 0.0f));
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(other.GetGameObject());
+    hinge.SetConnectedRigidBody(&box);
+    hinge.Recreate(true);
+    ASSERT_NE(hinge.GetJoint(), nullptr);
+
+    DeactivatingListener listener;
+    listener.target = &box.GetGameObject();
+    GetPhysics2DWorld()->SetContactListener(&listener);
+    ScopedLogCapture capture;
+    Step();
+    GetPhysics2DWorld()->SetContactListener(nullptr);
+
+    ASSERT_EQ(listener.target, nullptr);
+    EXPECT_EQ(listener.jointCountInStep, 1);
+    EXPECT_EQ(hinge.GetJoint(), nullptr);
+    EXPECT_EQ(box.GetBody(), nullptr);
+    EXPECT_EQ(JointCount(), 0);
+    EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 2);
+    EXPECT_EQ(capture.Count(), 0u) << capture.All();
+    Step();
+}
+
 TEST_F(Joint2DTest, NonFiniteJointValuesMakeNoJoint)
 {
     Rigidbody2D& body = MakeBody("body");
