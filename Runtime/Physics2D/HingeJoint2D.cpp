@@ -16,8 +16,7 @@ HingeJoint2D::~HingeJoint2D() = default;
 void HingeJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Motor.m_MotorSpeed = ClampStoredValue(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
-    m_Motor.m_MaximumMotorForce = ClampStoredValue(m_Motor.m_MaximumMotorForce, 0.0f, 1000000.0f);
+    m_Motor.CheckConsistency();
     m_AngleLimits.m_LowerAngle = ClampStoredValue(m_AngleLimits.m_LowerAngle, -1000000.0f, 1000000.0f);
     m_AngleLimits.m_UpperAngle = ClampStoredValue(m_AngleLimits.m_UpperAngle, -1000000.0f, 1000000.0f);
 }

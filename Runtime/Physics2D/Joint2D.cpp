@@ -10,6 +10,7 @@
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
@@ -245,6 +246,14 @@ bool AnchoredJoint2D::PrepareAnchors(b2Vec2& localAnchorA, b2Vec2& localAnchorB,
     Vector3f t = connectedObject != nullptr ? LossyScaleOf(*connectedObject) : Vector3f(1.0f, 1.0f, 1.0f);
     localAnchorB.Set(m_ConnectedAnchor.x * t.x, m_ConnectedAnchor.y * t.y);
     return true;
+}
+
+// Records -----------------------------------------------------------------------------------------------
+
+void JointMotor2D::CheckConsistency()
+{
+    m_MotorSpeed = ClampStoredValue(m_MotorSpeed, -1000000.0f, 1000000.0f);
+    m_MaximumMotorForce = ClampStoredValue(m_MaximumMotorForce, 0.0f, 1000000.0f);
 }
 
 // Reference angle ----------------------------------------------------------------------------------------

@@ -30,6 +30,9 @@ struct JointMotor2D
     float m_MotorSpeed = 0.0f; // [deg/s]; the slider's motor uses the same factor (see SliderJoint2D)
     float m_MaximumMotorForce = 10000.0f; // handed to Box2D unconverted
 
+    // Speed within [-1000000, 1000000], force within [0, 1000000].
+    void CheckConsistency();
+
     static const char* GetTypeString() { return "JointMotor2D"; }
     static constexpr bool kMightContainReference = false;
     static constexpr size_t kMinStoredSize = 8;

@@ -18,8 +18,7 @@ void SliderJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Angle = ClampStoredValue(m_Angle, -1000000.0f, 1000000.0f);
-    m_Motor.m_MotorSpeed = ClampStoredValue(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
-    m_Motor.m_MaximumMotorForce = ClampStoredValue(m_Motor.m_MaximumMotorForce, 0.0f, 1000000.0f);
+    m_Motor.CheckConsistency();
     JointTranslationLimits2D& limits = m_TranslationLimits;
     limits.m_LowerTranslation = ClampStoredValue(limits.m_LowerTranslation, -1000000.0f, 1000000.0f);
     limits.m_UpperTranslation = ClampStoredValue(limits.m_UpperTranslation, -1000000.0f, 1000000.0f);

@@ -24,8 +24,7 @@ void WheelJoint2D::CheckConsistency()
     m_Suspension.m_DampingRatio = ClampStoredValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f);
     m_Suspension.m_Frequency = ClampStoredValue(m_Suspension.m_Frequency, 0.0f, 1000000.0f);
     m_Suspension.m_Angle = ClampStoredValue(m_Suspension.m_Angle, -1000000.0f, 1000000.0f);
-    m_Motor.m_MotorSpeed = ClampStoredValue(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
-    m_Motor.m_MaximumMotorForce = ClampStoredValue(m_Motor.m_MaximumMotorForce, 0.0f, 1000000.0f);
+    m_Motor.CheckConsistency();
 }
 
 void WheelJoint2D::Reset()
