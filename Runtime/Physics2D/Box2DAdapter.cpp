@@ -20,6 +20,7 @@ struct DeferredChange
     b2World* world;
     b2Body* body; // null for changes that name no body
     std::function<void()> change;
+    b2Joint* joint = nullptr; // the joint a deferred joint destruction removes
 };
 
 std::vector<DeferredChange> s_Deferred;
@@ -31,9 +32,17 @@ bool IsLocked(const b2Body& body)
     return body.GetWorld()->IsLocked();
 }
 
-void Defer(b2World* world, b2Body* body, std::function<void()> change)
+void Defer(b2World* world, b2Body* body, std::function<void()> change, b2Joint* joint = nullptr)
 {
-    s_Deferred.push_back(DeferredChange{world, body, std::move(change)});
+    s_Deferred.push_back(DeferredChange{world, body, std::move(change), joint});
+}
+
+bool IsJointDestructionPending(const b2Joint* joint)
+{
+    for (const DeferredChange& entry : s_Deferred)
+        if (entry.joint == joint && entry.change)
+            return true;
+    return false;
 }
 
 void ForgetBody(b2Body* body)
@@ -535,7 +544,11 @@ void DestroyJoint(b2World& world, b2Joint* joint)
         return;
     if (world.IsLocked())
     {
-        Defer(&world, joint->GetBodyA(), [&world, joint]() { world.DestroyJoint(joint); });
+        // A joint can be asked for twice inside one step (its component, then its body going); Box2D
+        // frees it at the first.
+        if (!IsJointDestructionPending(joint))
+            Defer(
+                &world, joint->GetBodyA(), [&world, joint]() { world.DestroyJoint(joint); }, joint);
         return;
     }
     world.DestroyJoint(joint);

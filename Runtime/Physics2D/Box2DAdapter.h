@@ -135,6 +135,6 @@ bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRad
 // an error (context: contextID), null. Inverted revolute and prismatic limits are swapped (Box2D asserts
 // lower <= upper).
 b2Joint* CreateJoint(b2World& world, const b2JointDef& def, int contextID);
-// Deferred inside a step.
+// Deferred inside a step, where a second request for the same joint does nothing.
 void DestroyJoint(b2World& world, b2Joint* joint);
 } // namespace Box2DAdapter

@@ -116,6 +116,9 @@ void Joint2D::DestroyJoint(bool /*discardState*/)
 {
     if (m_Joint == nullptr)
         return;
+    // Inside a step Box2D frees the joint only after the step; until then it must not name this
+    // component, which may be gone by then.
+    m_Joint->GetUserData().pointer = 0;
     if (b2World* world = GetPhysics2DWorld())
         Box2DAdapter::DestroyJoint(*world, m_Joint);
     m_Joint = nullptr;
@@ -294,7 +297,8 @@ void RegisterJoint2DClasses()
         SetModuleClassCallbacks(classIDs[i], ClassCallbacks{registers[i], nullptr, nullptr, nullptr});
 }
 
-// A Box2D joint's user data is the Joint2D that made it, or null for joints made directly.
+// A Box2D joint's user data is the Joint2D that holds it, or null (joints made directly, and joints
+// whose component let go of them inside a step).
 void DestroyJointsOfBody2D(b2Body& body, bool discardState)
 {
     b2World& world = *body.GetWorld();
@@ -304,7 +308,7 @@ void DestroyJointsOfBody2D(b2Body& body, bool discardState)
         b2Joint* joint = edge->joint;
         edge = edge->next;
         Joint2D* owner = Box2DAdapter::GetUserData<Joint2D>(*joint);
-        if (owner != nullptr && owner->GetJoint() == joint)
+        if (owner != nullptr)
             owner->DestroyJoint(discardState);
         else
             Box2DAdapter::DestroyJoint(world, joint);

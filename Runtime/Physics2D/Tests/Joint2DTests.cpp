@@ -35,6 +35,8 @@ protected:
     }
 
     static int JointCount() { return GetPhysics2DWorld()->GetJointCount(); }
+
+    void ExpectJointedBodyDeactivatedInsideAStep(bool disableFirst);
 };
 
 // The raw counterpart of MakeWeight.
@@ -721,16 +723,19 @@ public:
     {
         if (target == nullptr)
             return;
+        if (disableFirst != nullptr)
+            disableFirst->SetEnabled(false);
         target->SetActive(false);
         target = nullptr;
         jointCountInStep = GetPhysics2DWorld()->GetJointCount();
     }
 
     GameObject* target = nullptr;
+    Behaviour* disableFirst = nullptr;
     int jointCountInStep = -1;
 };
 
-TEST_F(Joint2DTest, JointedBodyDeactivatedInsideAStepGoesAfterTheStep)
+void Joint2DTest::ExpectJointedBodyDeactivatedInsideAStep(bool disableFirst)
 {
     AddGroundFloor();
     Rigidbody2D& box = MakeBody("box", Vector3f(0.0f, 0.52f, 0.0f));
@@ -743,6 +748,7 @@ TEST_F(Joint2DTest, JointedBodyDeactivatedInsideAStepGoesAfterTheStep)
 
     DeactivatingListener listener;
     listener.target = &box.GetGameObject();
+    listener.disableFirst = disableFirst ? &hinge : nullptr;
     GetPhysics2DWorld()->SetContactListener(&listener);
     ScopedLogCapture capture;
     Step();
@@ -756,6 +762,17 @@ TEST_F(Joint2DTest, JointedBodyDeactivatedInsideAStepGoesAfterTheStep)
     EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 2);
     EXPECT_EQ(capture.Count(), 0u) << capture.All();
     Step();
+}
+
+TEST_F(Joint2DTest, JointedBodyDeactivatedInsideAStepGoesAfterTheStep)
+{
+    ExpectJointedBodyDeactivatedInsideAStep(false);
+}
+
+// The joint component lets go of its joint first, in the same step: the joint is freed once.
+TEST_F(Joint2DTest, JointReleasedTwiceInsideAStepIsFreedOnce)
+{
+    ExpectJointedBodyDeactivatedInsideAStep(true);
 }
 
 TEST_F(Joint2DTest, NonFiniteJointValuesMakeNoJoint)
