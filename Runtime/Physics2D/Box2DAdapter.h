@@ -18,6 +18,10 @@
 // - Waking is SetAwake(true); an awake body's sleep time cannot be reset.
 // - Body, fixture and joint changes are refused by Box2D while the world steps: the adapter defers them
 //   until RunDeferredChanges after the step; creations inside a step are refused with an error.
+// - Joints: there is no rope joint and springs take stiffness and damping, not frequency and damping
+//   ratio. A rope is a distance joint with minimum 0 and maximum its length, a rigid distance joint has
+//   minimum = maximum = length, and springs and the wheel's suspension get b2LinearStiffness of the
+//   bodies' masses at creation. A spring's maximum length must stay finite (see SpringJoint2D).
 // - b2_maxRotation (a quarter turn per step) is compiled in: a body cannot turn more than 90 degrees in
 //   one step, so a MoveRotation by more than that completes over several steps.
 //

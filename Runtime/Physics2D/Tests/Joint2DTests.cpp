@@ -775,6 +775,41 @@ TEST_F(Joint2DTest, JointReleasedTwiceInsideAStepIsFreedOnce)
     ExpectJointedBodyDeactivatedInsideAStep(true);
 }
 
+// Box2D asserts lower <= upper when it makes a prismatic joint (the process ended with status 134).
+TEST_F(Joint2DTest, InvertedLimitsReachingCreateJointAreSwapped)
+{
+    Rigidbody2D& body = MakeBody("body");
+    b2PrismaticJointDef prismatic;
+    prismatic.bodyA = body.GetBody();
+    prismatic.bodyB = GetPhysics2DGroundBody();
+    prismatic.enableLimit = true;
+    prismatic.lowerTranslation = 1.0f;
+    prismatic.upperTranslation = -1.0f;
+    auto* slider =
+        static_cast<b2PrismaticJoint*>(Box2DAdapter::CreateJoint(*GetPhysics2DWorld(), prismatic, 0));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetLowerLimit(), -1.0f);
+    EXPECT_EQ(slider->GetUpperLimit(), 1.0f);
+
+    b2RevoluteJointDef revolute;
+    revolute.bodyA = body.GetBody();
+    revolute.bodyB = GetPhysics2DGroundBody();
+    revolute.lowerAngle = 2.0f;
+    revolute.upperAngle = -2.0f;
+    auto* hinge = static_cast<b2RevoluteJoint*>(Box2DAdapter::CreateJoint(*GetPhysics2DWorld(), revolute, 0));
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_EQ(hinge->GetLowerLimit(), -2.0f);
+    EXPECT_EQ(hinge->GetUpperLimit(), 2.0f);
+
+    ScopedLogCapture capture;
+    b2DistanceJointDef oneBody;
+    oneBody.bodyA = body.GetBody();
+    EXPECT_EQ(Box2DAdapter::CreateJoint(*GetPhysics2DWorld(), oneBody, 0), nullptr);
+    EXPECT_EQ(LoggedMessages(capture),
+              std::vector<std::string>{"2D joint needs two bodies; the joint is not created."});
+    Step();
+}
+
 TEST_F(Joint2DTest, NonFiniteJointValuesMakeNoJoint)
 {
     Rigidbody2D& body = MakeBody("body");
