@@ -6,11 +6,12 @@
 //   - shared assets (script assets, further text assets): kSharedAssets; the preload data of path ID 1:
 //     AddSharedAssets;
 //   - script behaviours on the scene's game objects: AddComponents, keyed by the node's name;
-//   - built-in resources: a row of kBuiltinResources is written as soon as its class is registered and
-//     MakeBuiltinResource can make it.
+//   - built-in resources: a row of the engine's built-in table is written as soon as its class is
+//     registered and MakeBuiltinResource can make it.
 
 #include "Tools/SampleData/SampleContent.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -29,7 +31,7 @@ namespace sampledata
 namespace
 {
 // The levels of the build settings: level 0 is stored in "mainData", level 1 in "level0".
-const char* const kLevelPaths[] = {"Assets/Scenes/Paddock.unity", "Assets/Scenes/Garage.unity"};
+const char* const kLevelPaths[] = {"Assets/Scenes/Paddock.scene", "Assets/Scenes/Garage.scene"};
 
 // One game object of a scene with its Transform; parent indexes an earlier node, -1 for a root.
 struct SceneNode
@@ -65,21 +67,6 @@ const SharedAsset kSharedAssets[] = {
 
 // Path ID of the preload data in a level's shared-assets file; the shared assets come after it.
 constexpr int32_t kPreloadDataPathID = 1;
-
-struct BuiltinResource
-{
-    int32_t pathID;
-    const char* name;
-    int classID;
-};
-
-// The built-in resources made in this folder so far; rows of other classes join as their classes come.
-const BuiltinResource kBuiltinResources[] = {
-    {11998, "DeveloperConsole", ClassID::ScriptAsset},
-    {11999, "UserAuthorizationDialog", ClassID::ScriptAsset},
-    {12000, "Terrain", ClassID::ScriptAsset},
-    {12001, "GUISkin", ClassID::ScriptAsset},
-};
 
 void FillGlobalManager(Object& manager)
 {
@@ -119,11 +106,11 @@ template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N])
     }
 }
 
-Object* MakeBuiltinResource(const BuiltinResource& row)
+Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
 {
-    if (row.classID == ClassID::ScriptAsset)
+    if (classID == ClassID::ScriptAsset)
     {
-        auto* script = static_cast<ScriptAsset*>(enginesetup::MakeInstance(row.classID, row.name));
+        auto* script = static_cast<ScriptAsset*>(enginesetup::MakeInstance(classID, row.name));
         script->SetName(row.name);
         script->Init(EngineString(), row.name, "KavraEngine", "KavraEngine.dll", false);
         return script;
@@ -175,9 +162,20 @@ void AddSharedAssets(SampleFile& file, int level)
 
 void AddBuiltinResources(SampleFile& file)
 {
-    for (const BuiltinResource& row : kBuiltinResources)
-        if (Object::IsClassRegistered(row.classID))
-            if (Object* resource = MakeBuiltinResource(row))
-                file.Add(*resource, row.pathID);
+    size_t count = 0;
+    const BuiltinResourceRow* rows = GetBuiltinResourceRows(count);
+    // A file's object table is ordered by path ID.
+    std::vector<const BuiltinResourceRow*> sorted;
+    for (size_t i = 0; i < count; ++i)
+        sorted.push_back(&rows[i]);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const BuiltinResourceRow* a, const BuiltinResourceRow* b) { return a->pathID < b->pathID; });
+    for (const BuiltinResourceRow* row : sorted)
+    {
+        const int classID = Object::StringToClassID(row->className);
+        if (classID >= 0 && Object::IsClassRegistered(classID))
+            if (Object* resource = MakeBuiltinResource(*row, classID))
+                file.Add(*resource, row->pathID);
+    }
 }
 } // namespace sampledata

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -11,15 +12,8 @@ const char* const BuiltinResourceRegistry::kResourceFile = "Library/kavra defaul
 
 namespace
 {
-struct Row
-{
-    int32_t pathID;
-    const char* name;
-    const char* className;
-};
-
 // In registration order; the table is sorted afterwards.
-const Row kRows[] = {
+const BuiltinResourceRow kRows[] = {
     {17, "Internal-ErrorShader.shader", "Shader"},
     {60, "Shadow-ScreenBlur.shader", "Shader"},
     {61, "Camera-DepthTexture.shader", "Shader"},
@@ -103,7 +97,7 @@ void BuiltinResourceRegistry::InitBuiltinResources()
 {
     m_Entries.clear();
     PersistentManager& persistentManager = GetPersistentManager();
-    for (const Row& row : kRows)
+    for (const BuiltinResourceRow& row : kRows)
     {
         const int classID = Object::StringToClassID(row.className);
         const int32_t instanceID = persistentManager.InstanceIDForPathAndPathID(kResourceFile, row.pathID);
@@ -136,6 +130,12 @@ Object* BuiltinResourceRegistry::GetResource(int classID, const char* name) cons
         return object;
     ErrorString(std::string("The resource ") + name + " could not be loaded from the resource file!");
     return nullptr;
+}
+
+const BuiltinResourceRow* GetBuiltinResourceRows(size_t& count)
+{
+    count = std::size(kRows);
+    return kRows;
 }
 
 BuiltinResourceRegistry& GetBuiltinResourceRegistry()

@@ -7,7 +7,19 @@
 #include <cstdint>
 #include <vector>
 
+#include <cstddef>
+
 class Object;
+
+// One row of the engine's built-in resource table: where the built-in file holds the asset.
+struct BuiltinResourceRow
+{
+    int32_t pathID;
+    const char* name;
+    const char* className;
+};
+// The table in registration order (the data tools write the built-in file from it).
+const BuiltinResourceRow* GetBuiltinResourceRows(size_t& count);
 
 class BuiltinResourceRegistry
 {
