@@ -18,6 +18,7 @@ import sys
 # the ones above it; library code may not.
 LAYERS = [
     "Runtime/Foundation",  # memory, log, threads, files, math, the stored binary form, the object model
+    "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Platform/Vantor",  # the managed-object runtime
