@@ -23,6 +23,7 @@ LAYERS = [
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Platform/Vantor",  # the managed-object runtime
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
+    "Runtime/Graphics",  # meshes, textures, images and geometry helpers
     "Runtime/Physics2D",
     "Managed",  # the managed engine API and the engine UI library
     "Platform",  # host layers in place of platform interfaces
