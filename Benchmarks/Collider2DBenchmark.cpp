@@ -29,15 +29,6 @@
 
 namespace
 {
-void StartEngine()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    physics2dtest::StartPhysics2DEngine();
-}
-
 b2Vec2 Place(int index)
 {
     return b2Vec2(float(index % 10) * 3.0f, 50.0f + float(index / 10) * 3.0f);
@@ -45,7 +36,7 @@ b2Vec2 Place(int index)
 
 void BM_SetSize(benchmark::State& state)
 {
-    StartEngine();
+    physics2dtest::StartPhysics2DEngineOnce();
     const int count = int(state.range(0));
     std::vector<GameObject*> objects;
     std::vector<BoxCollider2D*> boxes;

@@ -66,11 +66,8 @@ IMPLEMENT_OBJECT_SERIALIZE(BoxCollider2D)
 
 void BoxCollider2D::Create(const Rigidbody2D* ignore)
 {
-    if (!IsActive())
-        return;
-    b2Body* body = nullptr;
     Matrix4x4f matrix;
-    CalculateColliderTransform(body, matrix, ignore);
+    b2Body* body = PrepareCreate(matrix, ignore);
     if (body == nullptr)
         return;
 
@@ -105,8 +102,5 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 
 void BoxCollider2D::SetCenter(const Vector2f& center)
 {
-    if (center == m_Center)
-        return;
-    m_Center = center;
-    Recreate(true, nullptr);
+    StoreAndRecreate(m_Center, center);
 }

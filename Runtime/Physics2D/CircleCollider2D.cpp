@@ -55,11 +55,8 @@ IMPLEMENT_OBJECT_SERIALIZE(CircleCollider2D)
 
 void CircleCollider2D::Create(const Rigidbody2D* ignore)
 {
-    if (!IsActive())
-        return;
-    b2Body* body = nullptr;
     Matrix4x4f matrix;
-    CalculateColliderTransform(body, matrix, ignore);
+    b2Body* body = PrepareCreate(matrix, ignore);
     if (body == nullptr)
         return;
 
@@ -80,17 +77,10 @@ void CircleCollider2D::Create(const Rigidbody2D* ignore)
 
 void CircleCollider2D::SetRadius(float radius)
 {
-    const float clamped = ClampStoredValue(radius, kMinRadius, kMaxRadius);
-    if (clamped == m_Radius)
-        return;
-    m_Radius = clamped;
-    Recreate(true, nullptr);
+    StoreAndRecreate(m_Radius, ClampStoredValue(radius, kMinRadius, kMaxRadius));
 }
 
 void CircleCollider2D::SetCenter(const Vector2f& center)
 {
-    if (center == m_Center)
-        return;
-    m_Center = center;
-    Recreate(true, nullptr);
+    StoreAndRecreate(m_Center, center);
 }

@@ -183,6 +183,15 @@ void Collider2D::CalculateColliderTransform(b2Body*& body, Matrix4x4f& matrix,
     matrix = local;
 }
 
+b2Body* Collider2D::PrepareCreate(Matrix4x4f& matrix, const Rigidbody2D* ignore) const
+{
+    if (!IsActive())
+        return nullptr;
+    b2Body* body = nullptr;
+    CalculateColliderTransform(body, matrix, ignore);
+    return body;
+}
+
 void Collider2D::CreateFixtures(b2FixtureDef& def, b2Body& body, b2Shape* const* shapes, int count)
 {
     if (!IsActive() || !GetEnabled())

@@ -82,6 +82,17 @@ protected:
     // The body to build on and the collider-to-body matrix: own Rigidbody2D: Rz(-angle) x L without
     // translation; an ancestor's: (T(p) x Rz(angle))^-1 x L; none: the ground body and L (world space).
     void CalculateColliderTransform(b2Body*& body, Matrix4x4f& matrix, const Rigidbody2D* ignore) const;
+    // The start of every Create: null when the game object is missing or inactive, or there is no world;
+    // else the body to build on, with the collider-to-body matrix.
+    b2Body* PrepareCreate(Matrix4x4f& matrix, const Rigidbody2D* ignore) const;
+    // Setters: an unchanged value does nothing, a new one is stored and the fixtures re-created.
+    template <class T> void StoreAndRecreate(T& field, const T& value)
+    {
+        if (value == field)
+            return;
+        field = value;
+        Recreate(true, nullptr);
+    }
     // Completes def (material, density 1, trigger, user data) and makes one fixture per shape of the list
     // (count shapes), or one from def's own shape when the list is null. Nothing unless active and
     // enabled.

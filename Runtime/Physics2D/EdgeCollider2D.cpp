@@ -73,11 +73,10 @@ size_t EdgeCollider2D::TransformPoints(const Matrix4x4f& matrix, Vector2f* out) 
 
 void EdgeCollider2D::Create(const Rigidbody2D* ignore)
 {
-    if (!IsActive() || m_Points.size() < 2)
+    if (m_Points.size() < 2)
         return;
-    b2Body* body = nullptr;
     Matrix4x4f matrix;
-    CalculateColliderTransform(body, matrix, ignore);
+    b2Body* body = PrepareCreate(matrix, ignore);
     if (body == nullptr)
         return;
 

@@ -125,14 +125,11 @@ bool PolygonColliderBase2D::TessellatePaths(std::vector<b2PolygonShape>& pieces,
 
 void PolygonColliderBase2D::Create(const Rigidbody2D* ignore)
 {
-    if (!IsActive())
-        return;
     const PolygonPaths& poly = GetPoly();
     if (poly.GetPathCount() == 0 || poly.GetPath(0).size() < 3)
         return;
-    b2Body* body = nullptr;
     Matrix4x4f matrix;
-    CalculateColliderTransform(body, matrix, ignore);
+    b2Body* body = PrepareCreate(matrix, ignore);
     if (body == nullptr)
         return;
     std::vector<b2PolygonShape> pieces;
