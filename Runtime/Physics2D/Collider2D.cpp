@@ -45,6 +45,28 @@ Rigidbody2D* RigidbodyOn(GameObject& gameObject)
     return static_cast<Rigidbody2D*>(gameObject.FindComponentExactClass(ClassID::Rigidbody2D));
 }
 
+// Inside the world's step Box2D refuses fixture changes: the re-creation follows the step, when the
+// collider still exists then. True when deferred.
+bool DeferRecreateWhileStepping(Collider2D& collider, bool keepContacts, const Rigidbody2D* ignore)
+{
+    b2Body* ground = GetPhysics2DGroundBody();
+    if (ground == nullptr)
+        return false;
+    const int colliderID = collider.GetInstanceID();
+    const int ignoreID = ignore != nullptr ? ignore->GetInstanceID() : 0;
+    return Box2DAdapter::DeferWhileStepping(
+        *ground,
+        [colliderID, keepContacts, ignoreID]()
+        {
+            auto* later = ObjectDynamicCast<Collider2D>(Object::LookupInstanceID(colliderID));
+            if (later == nullptr)
+                return;
+            const Rigidbody2D* ignored =
+                ignoreID != 0 ? ObjectDynamicCast<Rigidbody2D>(Object::LookupInstanceID(ignoreID)) : nullptr;
+            later->Recreate(keepContacts, ignored);
+        });
+}
+
 // The mass the body's mass rule keeps: its Rigidbody2D's, 1 for the ground body (static: unused).
 float BodyMass(const b2Body& body)
 {
@@ -106,7 +128,7 @@ void Collider2D::Deactivate(int operation)
 
 void Collider2D::AddToManager()
 {
-    if (m_Fixtures.empty())
+    if (m_Fixtures.empty() && !DeferRecreateWhileStepping(*this, false, nullptr))
         Create(nullptr);
 }
 
@@ -117,6 +139,8 @@ void Collider2D::RemoveFromManager()
 
 void Collider2D::Recreate(bool keepContacts, const Rigidbody2D* ignore)
 {
+    if (DeferRecreateWhileStepping(*this, keepContacts, ignore))
+        return;
     if (!IsActive())
     {
         DestroyFixtures(false);

@@ -56,7 +56,8 @@ class Collider2D : public Behaviour
     // choosing the body.
     virtual void Create(const Rigidbody2D* ignore) = 0;
     // Without an active game object: the fixtures go. Otherwise they go (contacts kept for re-creation
-    // when keepContacts and enabled) and, when enabled, are built again.
+    // when keepContacts and enabled) and, when enabled, are built again. Inside the world's step the
+    // whole re-creation follows the step.
     void Recreate(bool keepContacts, const Rigidbody2D* ignore);
     void DestroyFixtures(bool keepContacts);
 

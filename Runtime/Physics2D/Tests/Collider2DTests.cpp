@@ -516,3 +516,53 @@ TEST_F(Collider2DTest, FallingBoxMatchesAPlainBox2DTwin)
     EXPECT_NEAR(body.GetGameObject().GetTransform().GetPosition().y, 0.25f, 0.02f);
 }
 } // namespace
+
+namespace
+{
+// Collider changes requested from a contact callback, while the world is locked inside its step.
+class ResizingListener : public b2ContactListener
+{
+public:
+    void BeginContact(b2Contact*) override
+    {
+        if (done)
+            return;
+        done = true;
+        crate->SetSize(Vector2f(2.0f, 2.0f));
+        late->SetEnabled(true);
+        sizeChangedInStep = crate->GetFixtures().empty();
+    }
+    BoxCollider2D* crate = nullptr;
+    CircleCollider2D* late = nullptr;
+    bool done = false;
+    bool sizeChangedInStep = true;
+};
+
+TEST_F(Collider2DTest, ChangesInsideAStepFollowTheStep)
+{
+    GameObject& floor = MakeObject("floor", Vector3f(0.0f, -0.5f, 0.0f));
+    AddCollider<BoxCollider2D>(floor).SetSize(Vector2f(20.0f, 1.0f));
+    Rigidbody2D& body = MakeBody("crate", Vector3f(0.0f, 0.52f, 0.0f));
+    BoxCollider2D& crate = AddCollider<BoxCollider2D>(body.GetGameObject());
+    CircleCollider2D& late = AddCollider<CircleCollider2D>(MakeObject("late", Vector3f(5.0f, 5.0f, 0.0f)));
+    late.SetEnabled(false);
+
+    ResizingListener listener;
+    listener.crate = &crate;
+    listener.late = &late;
+    GetPhysics2DWorld()->SetContactListener(&listener);
+    ScopedLogCapture capture;
+    Step();
+    GetPhysics2DWorld()->SetContactListener(nullptr);
+
+    ASSERT_TRUE(listener.done);
+    EXPECT_FALSE(listener.sizeChangedInStep);
+    ASSERT_EQ(crate.GetFixtures().size(), 1u);
+    EXPECT_TRUE(
+        SamePoints(PolygonVertices(*crate.GetFixtures()[0]),
+                   {b2Vec2(-1.0f, -1.0f), b2Vec2(1.0f, -1.0f), b2Vec2(1.0f, 1.0f), b2Vec2(-1.0f, 1.0f)}));
+    EXPECT_EQ(body.GetBody()->GetFixtureList()->GetNext(), nullptr);
+    EXPECT_EQ(late.GetFixtures().size(), 1u);
+    EXPECT_EQ(capture.Count(), 0u) << capture.All();
+}
+} // namespace
