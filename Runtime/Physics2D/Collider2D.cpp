@@ -83,7 +83,7 @@ Collider2D::Collider2D(MemoryLabel label, ObjectCreateMode mode)
 // The fixtures are gone by now: the engine deactivates a component before destroying it.
 Collider2D::~Collider2D() = default;
 
-void Collider2D::InitializeClass()
+void Collider2D::RegisterMessages()
 {
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged, &HandleTransformChanged,
                                        kMessageParamInt);

@@ -37,7 +37,7 @@ class Collider2D : public Behaviour
     ~Collider2D() override;
 
     // Registers the OnTransformChanged and OnLayersChanged handlers.
-    static void InitializeClass();
+    static void RegisterMessages();
     static void CleanupClass() {}
 
     // Behaviour's step, then for load modes 0, 4 and 16 on an active game object:

@@ -18,7 +18,7 @@ template <class T> void RegisterShapeClass()
 void RegisterCollider2DClasses()
 {
     SetModuleClassCallbacks(Collider2D::kClassID,
-                            ClassCallbacks{&Collider2D::RegisterClass, &Collider2D::InitializeClass, nullptr,
+                            ClassCallbacks{&Collider2D::RegisterClass, &Collider2D::RegisterMessages, nullptr,
                                            &Collider2D::CleanupClass});
     RegisterShapeClass<BoxCollider2D>();
     RegisterShapeClass<CircleCollider2D>();
