@@ -566,3 +566,37 @@ TEST_F(Collider2DTest, ChangesInsideAStepFollowTheStep)
     EXPECT_EQ(capture.Count(), 0u) << capture.All();
 }
 } // namespace
+
+namespace
+{
+TEST_F(Collider2DTest, DeactivatingAndReactivatingTheObjectTakesFixturesAndBodyAlong)
+{
+    Rigidbody2D& body = MakeBody("crate", Vector3f(2.0f, 3.0f, 0.0f));
+    GameObject& object = body.GetGameObject();
+    BoxCollider2D& box = AddCollider<BoxCollider2D>(object);
+    GameObject& child = MakeObject("lid", Vector3f(2.0f, 4.0f, 0.0f), &object.GetTransform());
+    EdgeCollider2D& edge = AddCollider<EdgeCollider2D>(child);
+    ASSERT_EQ(edge.GetAttachedRigidbody(), &body);
+
+    object.SetActive(false);
+    EXPECT_TRUE(box.GetFixtures().empty());
+    EXPECT_TRUE(edge.GetFixtures().empty());
+    EXPECT_EQ(body.GetBody(), nullptr);
+    EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 1);
+    EXPECT_EQ(GetPhysics2DGroundBody()->GetFixtureList(), nullptr);
+
+    object.SetActive(true);
+    ASSERT_NE(body.GetBody(), nullptr);
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    ASSERT_EQ(edge.GetFixtures().size(), 1u);
+    EXPECT_EQ(box.GetAttachedRigidbody(), &body);
+    EXPECT_EQ(edge.GetAttachedRigidbody(), &body);
+    EXPECT_TRUE(box.OverlapPoint(Vector2f(2.2f, 3.2f)));
+    EXPECT_EQ(body.GetBody()->GetMass(), 1.0f);
+
+    // Load mode 16 (an animated property) re-creates in place.
+    box.OnAfterLoad(16);
+    EXPECT_EQ(box.GetFixtures().size(), 1u);
+    EXPECT_EQ(body.GetBody()->GetFixtureList()->GetNext()->GetNext(), nullptr);
+}
+} // namespace
