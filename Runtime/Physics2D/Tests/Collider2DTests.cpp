@@ -433,6 +433,13 @@ TEST_F(Collider2DTest, StoredForms)
     EXPECT_EQ(ReadCount(bytes, bytes.size() - 20), 2u);
     EXPECT_EQ(ReadFloat(bytes, bytes.size() - 16), -0.5f);
     EXPECT_EQ(ReadFloat(bytes, bytes.size() - 8), 0.5f);
+    GenerateTypeTree(edge, root, kTransferNone);
+    for (const Node& node : {Node{"m_Points", "vector"}, Node{"m_Points.Array.data", "Vector2f"}})
+    {
+        const TypeTreeNode* found = FindTypeTreeNodeByPath(root, node.path);
+        ASSERT_NE(found, nullptr) << node.path;
+        EXPECT_EQ(found->m_Type, node.type);
+    }
 
     // The polygon: path count, then each path's point count and points; read back into a fresh collider.
     PolygonCollider2D& polygon = AddCollider<PolygonCollider2D>(MakeObject("polygon"));
