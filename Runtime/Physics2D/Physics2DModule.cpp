@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2DClasses.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -65,6 +66,7 @@ void RegisterPhysics2DModule()
     RegisterJoint2DClasses();
     SetModuleClassCallbacks(PhysicsMaterial2D::kClassID,
                             ClassCallbacks{&PhysicsMaterial2D::RegisterClass, nullptr, nullptr, nullptr});
+    RegisterCollider2DClasses();
 }
 
 void CreatePhysics2DWorld(const Vector2f& gravity)
