@@ -1,6 +1,7 @@
 #include "Runtime/Player/RegisterPlayerClasses.h"
 
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
+#include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -11,4 +12,5 @@ void RegisterPlayerClasses()
     RegisterSettingsClasses();
     BuildSettings::AddClassCallbacks();
     AssetBundle::AddClassCallbacks();
+    PreloadData::AddClassCallbacks();
 }
