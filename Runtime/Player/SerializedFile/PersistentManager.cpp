@@ -263,6 +263,13 @@ void PersistentManager::RegisterFileReferences(int fileIndex)
     m_LocalToFile[size_t(fileIndex)].Set(0, fileIndex);
 }
 
+SerializedFile* PersistentManager::OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key)
+{
+    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
+        return nullptr;
+    return OpenSerializedFile(key.fileIndex);
+}
+
 SerializedFile* PersistentManager::OpenSerializedFileByPath(const std::string& path)
 {
     int fileIndex = LookupFileIndex(path, true);
@@ -407,9 +414,7 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
             return nullptr;
     }
     FileObjectKey key;
-    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
-        return nullptr;
-    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
@@ -472,9 +477,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     if (IsQueuedOrLoading(instanceID))
         return true;
     FileObjectKey key;
-    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
-        return false;
-    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr || !file->IsAvailable(key.pathID))
         return false;
     const ClassInfo* info = Object::GetClassInfo(file->GetClassID(key.pathID));
@@ -640,9 +643,7 @@ Object* PersistentManager::LoadObjectOnLoadingThread(int32_t instanceID)
     if (Object* queued = FindQueuedObject(instanceID))
         return queued;
     FileObjectKey key;
-    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
-        return nullptr;
-    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr)
         return nullptr;
     {
@@ -680,10 +681,8 @@ void PersistentManager::LoadObjectListOnLoadingThread(const int32_t* instanceIDs
     for (int32_t instanceID : ids)
     {
         FileObjectKey key;
-        SerializedFile* file = nullptr;
-        if (instanceID != 0 && !IsInLoadingSet(instanceID) && m_IDTable.Find(instanceID, key) &&
-            key.fileIndex != -1)
-            file = OpenSerializedFile(key.fileIndex);
+        SerializedFile* file =
+            instanceID != 0 && !IsInLoadingSet(instanceID) ? OpenFileOfInstanceID(instanceID, key) : nullptr;
         if (file != nullptr)
         {
             PushCurrentFile(key.fileIndex);

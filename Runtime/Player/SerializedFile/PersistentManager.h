@@ -253,6 +253,8 @@ private:
     };
 
     void CloseFileSlot(int fileIndex);
+    // The open file that holds the ID (key receives its place); null when none does or it does not open.
+    SerializedFile* OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key);
     void RegisterFileReferences(int fileIndex);
     void ApplyDestroyedMarks(int fileIndex);
     void MarkDestroyedInFile(int32_t instanceID);

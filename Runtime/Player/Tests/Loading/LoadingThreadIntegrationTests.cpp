@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <map>
 #include <thread>
 
@@ -34,6 +35,13 @@ public:
                 std::this_thread::yield();
         if (m_Value == kDereferences)
             s_Dereferenced = m_Other.Get();
+        m_ThreadedDone = true;
+    }
+    void OnAfterLoad(int mode) override
+    {
+        if (!m_ThreadedDone)
+            ++s_AwokeEarly;
+        StoredThing::OnAfterLoad(mode);
     }
 
     static constexpr int kWaits = -1;
@@ -42,6 +50,8 @@ public:
     static inline std::atomic<int> s_ThreadedAwakes{0};
     static inline std::atomic<bool> s_Release{false};
     static inline Object* s_Dereferenced = nullptr;
+    static inline std::atomic<int> s_AwokeEarly{0};
+    bool m_ThreadedDone = false;
 };
 
 class LoadingThreadIntegrationTest : public RegistryTest
@@ -57,6 +67,7 @@ protected:
         ThreadedThing::s_ThreadedAwakes = 0;
         ThreadedThing::s_Release = false;
         ThreadedThing::s_Dereferenced = nullptr;
+        ThreadedThing::s_AwokeEarly = 0;
     }
     void TearDown() override
     {
@@ -239,6 +250,45 @@ TEST_F(LoadingThreadIntegrationTest, ReservedWholeFileLoadsTakeBlockIDsAndStayUn
     Object* stored = Object::LookupInstanceID(ID("b.assets", 4));
     ASSERT_NE(stored, nullptr);
     EXPECT_TRUE(stored->IsPersistent());
+}
+
+TEST_F(LoadingThreadIntegrationTest, ABlockPastTheIDRangeIsRefusedAndNothingIsRead)
+{
+    WriteFile("level0", {{1, 10}, {2, 20}});
+    PersistentIDTable& table = manager->GetIDTable();
+    table.RaiseFloor();
+    ASSERT_TRUE(table.ReserveBlock(99, (INT32_MAX - 1 - 10002) / 2));
+    table.ClearBlock();
+    const int32_t pathIDs[] = {1, 2};
+    int32_t ids[] = {0, 0};
+    EXPECT_EQ(manager->LoadWholeFileOnLoadingThread("level0", pathIDs, ids, 2, true, nullptr), 1);
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Failed to read file 'level0' because it is corrupted."});
+    EXPECT_FALSE(manager->HasQueuedObjects());
+    EXPECT_EQ(ThreadedThing::s_Constructed.load(), 0);
+}
+
+TEST_F(LoadingThreadIntegrationTest, MainThreadTransferWaitsForTheBatchBeingRead)
+{
+    WriteFile("a.assets", {{1, 10}, {2, ThreadedThing::kWaits}});
+    const int two = ID("a.assets", 2);
+    std::thread loader(
+        [&] { manager->LoadWholeFileOnLoadingThread("a.assets", nullptr, nullptr, -1, false, nullptr); });
+    while (manager->FindQueuedObject(two) == nullptr)
+        std::this_thread::yield();
+    std::thread releaser(
+        []
+        {
+            Thread::Sleep(0.05);
+            ThreadedThing::s_Release = true;
+        });
+    // Entry 2 is still being read: the transfer takes it only once the batch has ended.
+    manager->IntegrateAllQueued();
+    loader.join();
+    releaser.join();
+    EXPECT_EQ(ThreadedThing::s_AwokeEarly.load(), 0);
+    EXPECT_NE(Object::LookupInstanceID(two), nullptr);
+    EXPECT_EQ(AwakeLog().size(), 2u);
 }
 
 TEST_F(LoadingThreadIntegrationTest, PerFrameIntegrationOnlyWhileAllowedAndWithinBudget)
