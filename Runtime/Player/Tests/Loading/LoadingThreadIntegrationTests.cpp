@@ -304,12 +304,18 @@ TEST_F(LoadingThreadIntegrationTest, PerFrameIntegrationOnlyWhileAllowedAndWithi
     std::thread waiter([&] { manager->WaitUntilIntegrated(); });
     while (!manager->IsIntegrationAllowed())
         std::this_thread::yield();
-    // A budget below 0 activates exactly one object per call, in reading order.
-    manager->IntegrateQueued(-1.0f);
-    EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{ID("a.assets", 1), 3}}));
-    manager->IntegrateQueued(-1.0f);
-    EXPECT_EQ(AwakeLog().size(), 2u);
-    manager->IntegrateQueued(10.0f);
+    // A budget below 0 activates at most one object per call (none when the waiting thread holds the
+    // integration lock at that moment: the main thread never waits for it), in reading order.
+    while (AwakeLog().size() < 2)
+    {
+        const size_t before = AwakeLog().size();
+        manager->IntegrateQueued(-1.0f);
+        ASSERT_LE(AwakeLog().size(), before + 1);
+    }
+    EXPECT_EQ(AwakeLog()[0].first, ID("a.assets", 1));
+    EXPECT_EQ(AwakeLog()[1].first, ID("a.assets", 2));
+    while (manager->HasQueuedObjects())
+        manager->IntegrateQueued(10.0f);
     EXPECT_EQ(AwakeLog().size(), 3u);
     waiter.join();
     EXPECT_FALSE(manager->IsIntegrationAllowed());
@@ -329,7 +335,8 @@ TEST_F(LoadingThreadIntegrationTest, IntegrationStallsAtAnEntryNotYetDone)
     while (!manager->IsIntegrationAllowed())
         std::this_thread::yield();
 
-    manager->IntegrateQueued(10.0f);
+    while (log.Count() == 0)
+        manager->IntegrateQueued(10.0f);
     EXPECT_EQ(AwakeLog(), (std::vector<std::pair<int, int>>{{one, 3}}));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{
                                   "Stalling Integration because ThreadAwake for object is not completed"});
@@ -337,7 +344,8 @@ TEST_F(LoadingThreadIntegrationTest, IntegrationStallsAtAnEntryNotYetDone)
 
     ThreadedThing::s_Release = true;
     loader.join();
-    manager->IntegrateQueued(10.0f);
+    while (manager->HasQueuedObjects())
+        manager->IntegrateQueued(10.0f);
     waiter.join();
     EXPECT_EQ(AwakeLog().size(), 2u);
     EXPECT_NE(Object::LookupInstanceID(two), nullptr);
