@@ -122,7 +122,7 @@ void BM_BackgroundLoad(benchmark::State& state)
     double total = 0.0;
     for (auto _ : state)
     {
-        CreatePersistentManager();
+        PersistentManager& persistentManager = CreatePersistentManager();
         PreloadManager& preload = GetPreloadManager();
         auto* operation = new WholeFileOperation();
         preload.AddToQueue(operation);
@@ -130,9 +130,13 @@ void BM_BackgroundLoad(benchmark::State& state)
         // Empty frames: only the loading step.
         while (!operation->IsDone() || preload.IsLoadingOrQueued())
         {
+            // Only frames that integrate count: the others spin while the thread reads.
+            const bool integrates =
+                persistentManager.IsIntegrationAllowed() && persistentManager.HasQueuedObjects();
             const double frameStart = GetTimeSinceStartup();
             preload.UpdatePreloadingSingleStep(false);
-            frames.push_back(GetTimeSinceStartup() - frameStart);
+            if (integrates)
+                frames.push_back(GetTimeSinceStartup() - frameStart);
         }
         preload.UpdatePreloadingSingleStep(false);
         total += GetTimeSinceStartup() - start;
@@ -148,6 +152,7 @@ void BM_BackgroundLoad(benchmark::State& state)
     state.counters["frame_max_ms"] = frames.empty() ? 0.0 : frames.back() * 1000.0;
     state.counters["frame_p99_ms"] = frames.empty() ? 0.0 : frames[p99] * 1000.0;
     state.counters["total_ms"] = total * 1000.0 / double(state.iterations());
+    state.counters["integrating_frames"] = double(frames.size()) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 BENCHMARK(BM_BackgroundLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
