@@ -20,6 +20,7 @@ LAYERS = [
     "Runtime/Foundation",  # memory, log, threads, files, math, the stored binary form, the object model
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
+    "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)
     "Platform/Vantor",  # the managed-object runtime
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
     "Runtime/Physics2D",
