@@ -88,3 +88,17 @@ void ClearScriptSet()
     std::lock_guard<std::mutex> lock(s_ScriptSetMutex);
     s_ScriptSet.clear();
 }
+
+ScriptingObjectPtr ScriptingWrapperForObject(Object* object)
+{
+    return object != nullptr ? ToVantor(object->GetCachedScriptingObject()) : nullptr;
+}
+
+ScriptingObjectPtr InstanceIDToScriptWrapper(int instanceID, uint32_t transferFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = (transferFlags & 0x800000u) != 0 ? Object::LookupInstanceIDLocked(instanceID)
+                                                      : Object::LookupInstanceIDOrLoad(instanceID);
+    return ScriptingWrapperForObject(object);
+}

@@ -10,6 +10,13 @@
 int GetClassIDFromScriptingClass(ScriptingClassPtr klass);
 
 class ScriptAsset;
+class Object;
+
+// The object's managed wrapper (its cached one); null for a null object.
+ScriptingObjectPtr ScriptingWrapperForObject(Object* object);
+// The wrapper of a stored reference: 0 gives null; with transfer flag 0x800000 (a read for the loading
+// thread) the registry is read under its lock, otherwise the object is looked up or loaded.
+ScriptingObjectPtr InstanceIDToScriptWrapper(int instanceID, uint32_t transferFlags);
 
 // The set of script assets by instance ID. Searches walk it in ascending ID order, resolving each ID
 // (which may load the asset) and erasing entries whose asset no longer exists.

@@ -1,0 +1,959 @@
+// The four passes over a script instance's command list. Every pass walks the same flat list; what each
+// does with a command is below, one runner per transfer functor.
+//
+// Passes that only describe, write or report (type tree, binary write, reference pass without
+// write-back) never change the instance: a null class field or element is described from its class or
+// written from a temporary default instance that is not stored, and a reference pass without write-back
+// only reports IDs. Reads and reference passes with write-back fill the instance.
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Runtime/Foundation/Curves/Gradient.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector4f.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/Serialization/EngineValueConversions.h"
+#include "Runtime/Scripting/Serialization/SerializationCommands.h"
+
+namespace
+{
+using Kind = ScriptFieldKind;
+using Op = SerializationOp;
+
+// An instance ID as the functors move it.
+struct IDReference
+{
+    int32_t instanceID = 0;
+    int32_t GetInstanceID() const { return instanceID; }
+    void SetInstanceID(int32_t id) { instanceID = id; }
+    static const char* GetTypeString() { return "PPtr<Object>"; }
+};
+
+char* FieldAddress(ScriptingFieldOwner owner, int32_t offset)
+{
+    return static_cast<char*>(owner.data) + offset - (owner.isValueData ? 16 : 0);
+}
+
+ScriptingObjectPtr& ObjectSlot(ScriptingFieldOwner owner, const ScriptFieldDescriptor& descriptor)
+{
+    return *reinterpret_cast<ScriptingObjectPtr*>(FieldAddress(owner, descriptor.offset));
+}
+
+bool IsShortKind(Kind kind)
+{
+    return kind == Kind::kBool || kind == Kind::kChar || kind == Kind::kSInt8 || kind == Kind::kUInt8 ||
+           kind == Kind::kSInt16 || kind == Kind::kUInt16;
+}
+
+bool IsPlainKind(Kind kind)
+{
+    return ScriptFieldKindPlainSize(kind) > 0 && kind != Kind::kMatrix4x4;
+}
+
+// The fewest stored bytes of one element, for the count check.
+size_t MinStoredSize(Kind kind)
+{
+    switch (kind)
+    {
+    case Kind::kString:
+        return 4;
+    case Kind::kReference:
+        return 8;
+    case Kind::kAnimationCurve:
+        return AnimationCurve::kMinStoredSize;
+    case Kind::kGradient:
+        return Gradient::kMinStoredSize;
+    case Kind::kRectOffset:
+        return RectOffset::kMinStoredSize;
+    case Kind::kGUIStyle:
+        return GUIStyle::kMinStoredSize;
+    default:
+        return static_cast<size_t>(ScriptFieldKindPlainSize(kind));
+    }
+}
+
+// The (array, count) an array or List`1 field holds, without creating anything; (null, -1) for a null
+// array or list and without an instance.
+struct ArrayView
+{
+    ScriptingArrayPtr array;
+    int count;
+};
+
+ArrayView PeekArray(ScriptingFieldOwner owner, const ScriptFieldDescriptor& descriptor)
+{
+    if (owner.data == nullptr)
+        return {nullptr, -1};
+    char* slot = FieldAddress(owner, descriptor.offset);
+    if (!descriptor.isList)
+    {
+        ScriptingArrayPtr array = *reinterpret_cast<ScriptingArrayPtr*>(slot);
+        return array != nullptr ? ArrayView{array, static_cast<int>(ScriptingArrayGetLength(array))}
+                                : ArrayView{nullptr, -1};
+    }
+    ScriptingObjectPtr list = *reinterpret_cast<ScriptingObjectPtr*>(slot);
+    ScriptingFieldPtr items = ScriptingListGetItemsField(descriptor.klass);
+    if (list == nullptr || items == nullptr)
+        return {nullptr, -1};
+    char* itemsSlot = reinterpret_cast<char*>(list) + ScriptingFieldGetOffset(items);
+    ScriptingArrayPtr array = *reinterpret_cast<ScriptingArrayPtr*>(itemsSlot);
+    if (array == nullptr)
+        return {nullptr, -1};
+    // The list's 32-bit count follows its items reference; a count beyond the items is not trusted.
+    int32_t count = *reinterpret_cast<const int32_t*>(itemsSlot + 8);
+    const int length = static_cast<int>(ScriptingArrayGetLength(array));
+    if (count < 0 || count > length)
+        count = count < 0 ? 0 : length;
+    return {array, count};
+}
+
+void* ElementAddress(ScriptingArrayPtr array, int index, const ScriptFieldDescriptor& descriptor)
+{
+    return ScriptingArrayElementAddress(array, index, descriptor.elementSize);
+}
+
+// Script and field names for reports.
+struct ReportContext
+{
+    ScriptingClassPtr scriptClass;
+};
+
+// The wrapper of an instance ID, or null when the object is of another class than the declared one.
+ScriptingObjectPtr CheckedWrapperForInstanceID(int32_t instanceID, uint32_t transferFlags,
+                                               ScriptingClassPtr declared, const char* fieldName,
+                                               const ReportContext& report)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr wrapper = InstanceIDToScriptWrapper(instanceID, transferFlags);
+    if (wrapper == nullptr || declared == nullptr)
+        return wrapper;
+    ScriptingClassPtr actual = ScriptingObjectGetClass(wrapper);
+    if (ScriptingClassIsSubclassOf(actual, declared))
+        return wrapper;
+    std::string text = std::string("The object of class '") + ScriptingClassGetName(actual) +
+                       "' stored in field '" + fieldName + "' of script '" +
+                       (report.scriptClass != nullptr ? ScriptingClassGetName(report.scriptClass) : "") +
+                       "' is not a '" + ScriptingClassGetName(declared) + "'; the field is set to null.";
+    LogEngineMessage(text.c_str(), 0, "", __LINE__, kLogError, 0);
+    return nullptr;
+}
+
+// Engine value classes: managed object <-> native temporary.
+template <class Native> void ManagedToNative(ScriptingObjectPtr object, Native& native)
+{
+    if (Native* source = ManagedToNativeObject<Native>(object))
+        native = *source;
+}
+
+// Copies into the managed object, creating it (and storing it into *slot) when it is null.
+template <class Native>
+ScriptingObjectPtr NativeToManaged(const Native& native, ScriptingClassPtr klass, ScriptingObjectPtr& slot)
+{
+    if (slot == nullptr)
+        slot = NewConstructedScriptingObject(klass);
+    if (Native* target = ManagedToNativeObject<Native>(slot))
+        *target = native;
+    return slot;
+}
+
+void CallCallback(const SerializationCommand& command, ScriptingFieldOwner owner)
+{
+    if (owner.data == nullptr)
+        return;
+    ScriptingInvocationNoArgs invocation(command.method);
+    // Methods of value types take the value data as their receiver.
+    invocation.object = static_cast<ScriptingObjectPtr>(owner.data);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+// Type tree
+// ---------------------------------------------------------------------------------------------------------
+
+void DescribeLeaf(TypeTreeBuildTransfer& transfer, const char* name, const char* type, int size)
+{
+    transfer.BeginNode(name, type, nullptr, kMetaNone);
+    transfer.SetCurrentByteSize(size);
+    transfer.EndNode();
+}
+
+void DescribeFloats(TypeTreeBuildTransfer& transfer, const char* const* names, int count)
+{
+    for (int i = 0; i < count; ++i)
+        DescribeLeaf(transfer, names[i], "float", 4);
+}
+
+// The children of one value of the kind under the current node.
+void DescribeValue(TypeTreeBuildTransfer& transfer, Kind kind)
+{
+    static const char* const kXYZW[] = {"x", "y", "z", "w"};
+    static const char* const kRect[] = {"x", "y", "width", "height"};
+    static const char* const kRGBA[] = {"r", "g", "b", "a"};
+    switch (kind)
+    {
+    case Kind::kString:
+    {
+        TempString text;
+        transfer.TransferString(text);
+        transfer.Align();
+        break;
+    }
+    case Kind::kVector2:
+    case Kind::kVector3:
+    case Kind::kVector4:
+    case Kind::kQuaternion:
+        transfer.AddMetaFlag(kMetaValueStructure);
+        DescribeFloats(transfer, kXYZW, ScriptFieldKindPlainSize(kind) / 4);
+        break;
+    case Kind::kRect:
+        transfer.SetVersion(2);
+        DescribeFloats(transfer, kRect, 4);
+        break;
+    case Kind::kMatrix4x4:
+    {
+        Matrix4x4f matrix;
+        matrix.Transfer(transfer);
+        break;
+    }
+    case Kind::kBounds:
+        for (const char* name : {"m_Center", "m_Extent"})
+        {
+            transfer.BeginNode(name, "Vector3f", nullptr, kMetaValueStructure);
+            DescribeFloats(transfer, kXYZW, 3);
+            transfer.EndNode();
+        }
+        break;
+    case Kind::kColor:
+        transfer.AddMetaFlag(kMetaValueStructure);
+        DescribeFloats(transfer, kRGBA, 4);
+        break;
+    case Kind::kColor32:
+        DescribeLeaf(transfer, "rgba", "unsigned int", 4);
+        break;
+    case Kind::kLayerMask:
+        DescribeLeaf(transfer, "m_Bits", "unsigned int", 4);
+        break;
+    case Kind::kAnimationCurve:
+    {
+        AnimationCurve curve;
+        curve.Transfer(transfer);
+        break;
+    }
+    case Kind::kGradient:
+    {
+        Gradient gradient;
+        gradient.Transfer(transfer);
+        break;
+    }
+    case Kind::kRectOffset:
+    {
+        RectOffset offset;
+        offset.Transfer(transfer);
+        break;
+    }
+    case Kind::kGUIStyle:
+    {
+        GUIStyle style;
+        style.Transfer(transfer);
+        break;
+    }
+    case Kind::kReference:
+    {
+        IDReference reference;
+        transfer.TransferReference(reference);
+        break;
+    }
+    default:
+        transfer.SetCurrentByteSize(ScriptFieldKindPlainSize(kind));
+        break;
+    }
+}
+
+class TypeTreeRunner
+{
+public:
+    explicit TypeTreeRunner(TypeTreeBuildTransfer& transfer) : m_Transfer(transfer) {}
+
+    // Describes from the classes alone: the instance is never read or changed.
+    void Run(const SerializationCommand* command, const SerializationCommand* end)
+    {
+        while (command != end)
+        {
+            const SerializationCommand& current = *command++;
+            const ScriptFieldDescriptor& d = current.descriptor;
+            switch (current.op)
+            {
+            case Op::kField:
+                m_Transfer.BeginNode(d.name, d.typeName, nullptr,
+                                     static_cast<TransferMetaFlags>(d.metaFlags));
+                DescribeValue(m_Transfer, current.kind);
+                m_Transfer.EndNode();
+                if (IsShortKind(current.kind))
+                    m_Transfer.Align();
+                break;
+            case Op::kArray:
+                m_Transfer.BeginNode(d.name, "vector", nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
+                m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
+                m_Transfer.BeginNode("data", d.elementTypeName, nullptr, kMetaNone);
+                DescribeValue(m_Transfer, d.elementKind);
+                m_Transfer.EndNode();
+                m_Transfer.EndArrayNode();
+                if (d.elementKind == Kind::kBool || d.elementKind == Kind::kUInt8)
+                    m_Transfer.Align();
+                m_Transfer.EndNode();
+                if (IsShortKind(d.elementKind))
+                    m_Transfer.Align();
+                break;
+            case Op::kClassArray:
+                m_Transfer.BeginNode(d.name, d.elementTypeName, nullptr,
+                                     static_cast<TransferMetaFlags>(d.metaFlags));
+                m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
+                m_Transfer.BeginNode("data", "Generic Managed", nullptr, kMetaNone);
+                Run(command, command + d.subCommandCount);
+                m_Transfer.EndNode();
+                m_Transfer.EndArrayNode();
+                m_Transfer.EndNode();
+                command += d.subCommandCount;
+                break;
+            case Op::kNested:
+                m_Transfer.BeginNode(d.name, d.typeName, nullptr,
+                                     static_cast<TransferMetaFlags>(d.metaFlags));
+                Run(command, command + d.subCommandCount);
+                m_Transfer.EndNode();
+                command += d.subCommandCount;
+                break;
+            case Op::kBeforeWrite:
+            case Op::kAfterRead:
+                break;
+            }
+        }
+    }
+
+private:
+    TypeTreeBuildTransfer& m_Transfer;
+};
+
+// Binary write
+// ---------------------------------------------------------------------------------------------------------
+
+void WriteMatrix(BinaryWriteTransfer& transfer, const float* columnMajor)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            transfer.WriteDirect(&columnMajor[row + column * 4], sizeof(float));
+}
+
+void WriteString(BinaryWriteTransfer& transfer, ScriptingStringPtr string)
+{
+    std::string text = ScriptingStringToUtf8(string);
+    // Stored text ends at the first NUL.
+    TempString stored(text.c_str());
+    transfer.TransferString(stored);
+    transfer.Align();
+}
+
+class WriteRunner
+{
+public:
+    WriteRunner(BinaryWriteTransfer& transfer) : m_Transfer(transfer) {}
+
+    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
+    {
+        while (command != end)
+        {
+            const SerializationCommand& current = *command++;
+            const ScriptFieldDescriptor& d = current.descriptor;
+            switch (current.op)
+            {
+            case Op::kField:
+                WriteValue(current.kind, FieldAddress(owner, d.offset));
+                break;
+            case Op::kArray:
+                WriteArray(d, PeekArray(owner, d));
+                break;
+            case Op::kClassArray:
+                WriteClassArray(d, PeekArray(owner, d), command);
+                command += d.subCommandCount;
+                break;
+            case Op::kNested:
+                WriteNested(d, owner, command);
+                command += d.subCommandCount;
+                break;
+            case Op::kBeforeWrite:
+                CallCallback(current, owner);
+                break;
+            case Op::kAfterRead:
+                break;
+            }
+        }
+    }
+
+private:
+    // One value at `address` (a field or an array element).
+    void WriteValue(Kind kind, char* address)
+    {
+        switch (kind)
+        {
+        case Kind::kMatrix4x4:
+            WriteMatrix(m_Transfer, reinterpret_cast<const float*>(address));
+            return;
+        case Kind::kString:
+            WriteString(m_Transfer, *reinterpret_cast<ScriptingStringPtr*>(address));
+            return;
+        case Kind::kReference:
+        {
+            IDReference reference;
+            reference.instanceID =
+                ScriptingObjectGetInstanceID(*reinterpret_cast<ScriptingObjectPtr*>(address));
+            m_Transfer.TransferReference(reference);
+            return;
+        }
+        case Kind::kAnimationCurve:
+            WriteNative<AnimationCurve>(address);
+            return;
+        case Kind::kGradient:
+            WriteNative<Gradient>(address);
+            return;
+        case Kind::kRectOffset:
+            WriteNative<RectOffset>(address);
+            return;
+        case Kind::kGUIStyle:
+            WriteNative<GUIStyle>(address);
+            return;
+        default:
+            m_Transfer.WriteDirect(address, static_cast<size_t>(ScriptFieldKindPlainSize(kind)));
+            if (IsShortKind(kind))
+                m_Transfer.Align();
+            return;
+        }
+    }
+
+    // A null field writes the class's default value and stays null.
+    template <class Native> void WriteNative(char* address)
+    {
+        Native native;
+        ManagedToNative(*reinterpret_cast<ScriptingObjectPtr*>(address), native);
+        native.Transfer(m_Transfer);
+    }
+
+    void WriteCount(int count)
+    {
+        int32_t stored = count < 0 ? 0 : count;
+        m_Transfer.TransferBasicData(stored);
+    }
+
+    void WriteArray(const ScriptFieldDescriptor& d, ArrayView view)
+    {
+        const int count = view.count < 0 ? 0 : view.count;
+        WriteCount(count);
+        const Kind kind = d.elementKind;
+        if (IsPlainKind(kind))
+        {
+            if (count > 0)
+                m_Transfer.WriteDirect(ElementAddress(view.array, 0, d),
+                                       static_cast<size_t>(count) *
+                                           static_cast<size_t>(ScriptFieldKindPlainSize(kind)));
+            if (IsShortKind(kind))
+                m_Transfer.Align();
+            if (kind == Kind::kBool || kind == Kind::kUInt8)
+                m_Transfer.Align();
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            WriteValue(kind, static_cast<char*>(ElementAddress(view.array, i, d)));
+    }
+
+    void WriteClassArray(const ScriptFieldDescriptor& d, ArrayView view, const SerializationCommand* sub)
+    {
+        const int count = view.count < 0 ? 0 : view.count;
+        WriteCount(count);
+        for (int i = 0; i < count; ++i)
+        {
+            if (d.elementIsValueType)
+            {
+                Run(sub, sub + d.subCommandCount, {ElementAddress(view.array, i, d), true});
+                continue;
+            }
+            ScriptingObjectPtr element = ScriptingArrayGetElement(view.array, i);
+            // A null element is written as a default instance, which the array does not receive.
+            if (element == nullptr)
+                element = NewConstructedScriptingObject(d.elementClass);
+            Run(sub, sub + d.subCommandCount, {element, false});
+        }
+    }
+
+    void WriteNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                     const SerializationCommand* sub)
+    {
+        if (d.isValueType)
+        {
+            Run(sub, sub + d.subCommandCount, {FieldAddress(owner, d.offset), true});
+            return;
+        }
+        ScriptingObjectPtr object = ObjectSlot(owner, d);
+        if (object == nullptr)
+            object = NewConstructedScriptingObject(d.klass);
+        Run(sub, sub + d.subCommandCount, {object, false});
+    }
+
+    BinaryWriteTransfer& m_Transfer;
+};
+
+// Binary read
+// ---------------------------------------------------------------------------------------------------------
+
+class ReadRunner
+{
+public:
+    ReadRunner(BinaryReadTransfer& transfer, ReportContext report) : m_Transfer(transfer), m_Report(report) {}
+
+    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
+    {
+        while (command != end)
+        {
+            const SerializationCommand& current = *command++;
+            const ScriptFieldDescriptor& d = current.descriptor;
+            switch (current.op)
+            {
+            case Op::kField:
+                ReadValue(current.kind, FieldAddress(owner, d.offset), d.klass, d.name);
+                break;
+            case Op::kArray:
+                ReadArray(d, owner);
+                break;
+            case Op::kClassArray:
+                ReadClassArray(d, owner, command);
+                command += d.subCommandCount;
+                break;
+            case Op::kNested:
+                ReadNested(d, owner, command);
+                command += d.subCommandCount;
+                break;
+            case Op::kAfterRead:
+                CallCallback(current, owner);
+                break;
+            case Op::kBeforeWrite:
+                break;
+            }
+        }
+    }
+
+private:
+    // One value into `address`; `klass` is the declared class of a field or element.
+    void ReadValue(Kind kind, char* address, ScriptingClassPtr klass, const char* name)
+    {
+        switch (kind)
+        {
+        case Kind::kBool:
+            // Managed bools are one byte holding 0 or 1; any other stored byte is true.
+            *reinterpret_cast<uint8_t*>(address) = m_Transfer.GetCachedReader().ReadByte() != 0 ? 1 : 0;
+            m_Transfer.Align();
+            return;
+        case Kind::kMatrix4x4:
+        {
+            float* columnMajor = reinterpret_cast<float*>(address);
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    m_Transfer.ReadDirect(&columnMajor[row + column * 4], sizeof(float));
+            return;
+        }
+        case Kind::kString:
+            *reinterpret_cast<ScriptingStringPtr*>(address) = ReadString();
+            return;
+        case Kind::kReference:
+        {
+            IDReference reference;
+            m_Transfer.TransferReference(reference);
+            *reinterpret_cast<ScriptingObjectPtr*>(address) = CheckedWrapperForInstanceID(
+                reference.instanceID, m_Transfer.GetFlags(), klass, name, m_Report);
+            return;
+        }
+        case Kind::kAnimationCurve:
+            ReadNative<AnimationCurve>(address, klass);
+            return;
+        case Kind::kGradient:
+            ReadNative<Gradient>(address, klass);
+            return;
+        case Kind::kRectOffset:
+            ReadNative<RectOffset>(address, klass);
+            return;
+        case Kind::kGUIStyle:
+            ReadNative<GUIStyle>(address, klass);
+            InvokeGUIStyleAfterDeserialize(*reinterpret_cast<ScriptingObjectPtr*>(address));
+            return;
+        default:
+            m_Transfer.ReadDirect(address, static_cast<size_t>(ScriptFieldKindPlainSize(kind)));
+            if (IsShortKind(kind))
+                m_Transfer.Align();
+            return;
+        }
+    }
+
+    ScriptingStringPtr ReadString()
+    {
+        TempString text;
+        m_Transfer.TransferString(text);
+        m_Transfer.Align();
+        // The text ends at the first NUL; ill-formed sequences become U+FFFD.
+        return ScriptingStringNew(text.c_str());
+    }
+
+    template <class Native> void ReadNative(char* address, ScriptingClassPtr klass)
+    {
+        Native native;
+        native.Transfer(m_Transfer);
+        NativeToManaged(native, klass, *reinterpret_cast<ScriptingObjectPtr*>(address));
+    }
+
+    // The stored array is reused when its count equals the stored count, else replaced by a new one.
+    static ScriptingArrayPtr ArrayForCount(const ScriptFieldDescriptor& d,
+                                           ArrayOrListFieldAccessor::Contents current, int count)
+    {
+        if (current.array != nullptr && current.count == count)
+            return current.array;
+        return ScriptingArrayNew(d.elementClass, d.elementSize, count);
+    }
+
+    void ReadArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner)
+    {
+        const Kind kind = d.elementKind;
+        int32_t count = 0;
+        const void* imageData = nullptr;
+        if (m_Transfer.GetCachedReader().HasPendingResourceImage())
+        {
+            imageData = m_Transfer.ReadResourceImageArray(
+                count, IsPlainKind(kind) ? static_cast<size_t>(ScriptFieldKindPlainSize(kind)) : 1);
+            // Only plain values are ever placed in a resource image.
+            if (!IsPlainKind(kind))
+                count = 0;
+        }
+        else
+            m_Transfer.ReadArrayCount(count, MinStoredSize(kind));
+
+        ArrayOrListFieldAccessor accessor(owner, d.field);
+        ScriptingArrayPtr array = ArrayForCount(
+            d, owner.data != nullptr ? accessor.Get() : ArrayOrListFieldAccessor::Contents{nullptr, -1},
+            count);
+        if (IsPlainKind(kind))
+        {
+            const size_t bytes =
+                static_cast<size_t>(count) * static_cast<size_t>(ScriptFieldKindPlainSize(kind));
+            if (count > 0 && array != nullptr)
+            {
+                char* target = static_cast<char*>(ElementAddress(array, 0, d));
+                if (imageData != nullptr)
+                    std::memcpy(target, imageData, bytes);
+                else
+                    m_Transfer.ReadDirect(target, bytes);
+                if (kind == Kind::kBool)
+                    for (size_t i = 0; i < bytes; ++i)
+                        target[i] = target[i] != 0 ? 1 : 0;
+            }
+            if (IsShortKind(kind))
+                m_Transfer.Align();
+            if (kind == Kind::kBool || kind == Kind::kUInt8)
+                m_Transfer.Align();
+        }
+        else if (array != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+                ReadValue(kind, static_cast<char*>(ElementAddress(array, i, d)), d.elementClass, d.name);
+        }
+        if (owner.data != nullptr && array != nullptr)
+            accessor.Set(array, count);
+    }
+
+    void ReadClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                        const SerializationCommand* sub)
+    {
+        int32_t count = 0;
+        if (m_Transfer.GetCachedReader().HasPendingResourceImage())
+        {
+            // Class elements never live in a resource image: the placeholder is consumed and nothing read.
+            m_Transfer.ReadResourceImageArray(count, 1);
+            return;
+        }
+        // A class element takes at least one stored byte.
+        m_Transfer.ReadArrayCount(count, 1);
+        ArrayOrListFieldAccessor accessor(owner, d.field);
+        ScriptingArrayPtr array = ArrayForCount(
+            d, owner.data != nullptr ? accessor.Get() : ArrayOrListFieldAccessor::Contents{nullptr, -1},
+            count);
+        if (array == nullptr)
+            return;
+        for (int i = 0; i < count; ++i)
+        {
+            if (d.elementIsValueType)
+            {
+                Run(sub, sub + d.subCommandCount, {ElementAddress(array, i, d), true});
+                continue;
+            }
+            ScriptingObjectPtr element = ScriptingArrayGetElement(array, i);
+            if (element == nullptr)
+            {
+                element = NewConstructedScriptingObject(d.elementClass);
+                ScriptingArraySetElement(array, i, element);
+            }
+            Run(sub, sub + d.subCommandCount, {element, false});
+        }
+        if (owner.data != nullptr)
+            accessor.Set(array, count);
+    }
+
+    void ReadNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                    const SerializationCommand* sub)
+    {
+        if (owner.data == nullptr)
+            return;
+        if (d.isValueType)
+        {
+            Run(sub, sub + d.subCommandCount, {FieldAddress(owner, d.offset), true});
+            return;
+        }
+        ScriptingObjectPtr object = GetOrCreateFieldObject(d.field, owner, true).object;
+        Run(sub, sub + d.subCommandCount, {object, false});
+    }
+
+    BinaryReadTransfer& m_Transfer;
+    ReportContext m_Report;
+};
+
+// Reference remapping
+// ---------------------------------------------------------------------------------------------------------
+
+struct ScopedMetaFlags
+{
+    ScopedMetaFlags(RemapPPtrTransfer& transfer, uint32_t flags) : transfer(transfer), pushed(flags != 0)
+    {
+        if (pushed)
+            transfer.PushMetaFlag(static_cast<TransferMetaFlags>(flags));
+    }
+    ~ScopedMetaFlags()
+    {
+        if (pushed)
+            transfer.PopMetaFlag();
+    }
+    RemapPPtrTransfer& transfer;
+    bool pushed;
+};
+
+class RemapRunner
+{
+public:
+    RemapRunner(RemapPPtrTransfer& transfer, ReportContext report)
+        : m_Transfer(transfer), m_Report(report), m_WriteBack(transfer.IsWriteBack())
+    {
+    }
+
+    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
+    {
+        while (command != end)
+        {
+            const SerializationCommand& current = *command++;
+            const ScriptFieldDescriptor& d = current.descriptor;
+            switch (current.op)
+            {
+            case Op::kField:
+                if (owner.data != nullptr)
+                {
+                    ScopedMetaFlags flags(m_Transfer, d.metaFlags);
+                    RemapValue(current.kind, FieldAddress(owner, d.offset), d.klass, d.name);
+                }
+                break;
+            case Op::kArray:
+                RemapArray(d, owner);
+                break;
+            case Op::kClassArray:
+                RemapClassArray(d, owner, command);
+                command += d.subCommandCount;
+                break;
+            case Op::kNested:
+                RemapNested(d, owner, command);
+                command += d.subCommandCount;
+                break;
+            case Op::kBeforeWrite:
+                CallCallback(current, owner);
+                break;
+            case Op::kAfterRead:
+                if (m_WriteBack)
+                    CallCallback(current, owner);
+                break;
+            }
+        }
+    }
+
+private:
+    int32_t Remap(int32_t instanceID) { return m_Transfer.GenerateInstanceID(instanceID); }
+
+    void RemapValue(Kind kind, char* address, ScriptingClassPtr klass, const char* name)
+    {
+        ScriptingObjectPtr& slot = *reinterpret_cast<ScriptingObjectPtr*>(address);
+        if (kind == Kind::kReference)
+        {
+            const int32_t result = Remap(ScriptingObjectGetInstanceID(slot));
+            if (m_WriteBack)
+                slot = CheckedWrapperForInstanceID(result, m_Transfer.GetFlags(), klass, name, m_Report);
+            return;
+        }
+        if (kind != Kind::kGUIStyle)
+            return;
+        GUIStyle style;
+        ManagedToNative(slot, style);
+        for (GUIStyleState& state : style.m_States)
+        {
+            const int32_t result = Remap(state.background.instanceID);
+            if (m_WriteBack)
+                state.background.instanceID = result;
+        }
+        const int32_t font = Remap(style.m_Font.instanceID);
+        if (!m_WriteBack)
+            return;
+        style.m_Font.instanceID = font;
+        InvokeGUIStyleAfterDeserialize(NativeToManaged(style, klass, slot));
+    }
+
+    void RemapArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner)
+    {
+        if (owner.data == nullptr)
+            return;
+        ArrayView view = PeekArray(owner, d);
+        if (view.array != nullptr)
+        {
+            ScopedMetaFlags flags(m_Transfer, d.metaFlags);
+            for (int i = 0; i < view.count; ++i)
+                RemapValue(d.elementKind, static_cast<char*>(ElementAddress(view.array, i, d)),
+                           d.elementClass, d.name);
+        }
+        if (!m_WriteBack)
+            return;
+        // Under write-back a null array or list becomes an empty one.
+        ArrayOrListFieldAccessor accessor(owner, d.field);
+        ArrayOrListFieldAccessor::Contents contents = accessor.Get();
+        if (contents.array == nullptr)
+            contents = {ScriptingArrayNew(d.elementClass, d.elementSize, 0), 0};
+        accessor.Set(contents.array, contents.count);
+    }
+
+    void RemapClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                         const SerializationCommand* sub)
+    {
+        if (owner.data == nullptr)
+            return;
+        ArrayView view = PeekArray(owner, d);
+        {
+            ScopedMetaFlags flags(m_Transfer, d.metaFlags);
+            for (int i = 0; i < view.count; ++i)
+            {
+                if (d.elementIsValueType)
+                {
+                    Run(sub, sub + d.subCommandCount, {ElementAddress(view.array, i, d), true});
+                    continue;
+                }
+                ScriptingObjectPtr element = ScriptingArrayGetElement(view.array, i);
+                if (element == nullptr)
+                {
+                    // A new default element holds no stored references; only write-back keeps it.
+                    if (!m_WriteBack)
+                        continue;
+                    element = NewConstructedScriptingObject(d.elementClass);
+                    ScriptingArraySetElement(view.array, i, element);
+                }
+                Run(sub, sub + d.subCommandCount, {element, false});
+            }
+        }
+        if (!m_WriteBack)
+            return;
+        ArrayOrListFieldAccessor accessor(owner, d.field);
+        ArrayOrListFieldAccessor::Contents contents = accessor.Get();
+        if (contents.array == nullptr)
+            contents = {ScriptingArrayNew(d.elementClass, d.elementSize, 0), 0};
+        accessor.Set(contents.array, contents.count);
+    }
+
+    void RemapNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                     const SerializationCommand* sub)
+    {
+        if (owner.data == nullptr)
+            return;
+        ScopedMetaFlags flags(m_Transfer, d.metaFlags);
+        if (d.isValueType)
+        {
+            Run(sub, sub + d.subCommandCount, {FieldAddress(owner, d.offset), true});
+            return;
+        }
+        ScriptingObjectPtr object = ObjectSlot(owner, d);
+        if (object == nullptr)
+        {
+            if (!m_WriteBack)
+                return;
+            object = GetOrCreateFieldObject(d.field, owner, true).object;
+        }
+        Run(sub, sub + d.subCommandCount, {object, false});
+    }
+
+    RemapPPtrTransfer& m_Transfer;
+    ReportContext m_Report;
+    bool m_WriteBack;
+};
+
+template <class Runner, class... Args>
+void RunList(ScriptMethodCache* cache, ScriptingClassPtr scriptClass, uint16_t key, Runner& runner,
+             Args... owner)
+{
+    SerializationCommandList temporary;
+    const SerializationCommandList* list = AcquireSerializationCommands(cache, scriptClass, key, temporary);
+    const SerializationCommand* begin = list->commands.data();
+    runner.Run(begin, begin + list->commands.size(), owner...);
+}
+} // namespace
+
+void TransferScriptInstance(ScriptingObjectPtr /*instance*/, ScriptingClassPtr scriptClass,
+                            ScriptMethodCache* cache, TypeTreeBuildTransfer& transfer)
+{
+    if (scriptClass == nullptr)
+        return;
+    TypeTreeRunner runner(transfer);
+    RunList(cache, scriptClass, kSerializationKeyTypeTree, runner);
+}
+
+void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
+                            ScriptMethodCache* cache, BinaryWriteTransfer& transfer)
+{
+    if (scriptClass == nullptr || instance == nullptr)
+        return;
+    WriteRunner runner(transfer);
+    RunList(cache, scriptClass, kSerializationKeyWrite, runner, ScriptingFieldOwner{instance, false});
+}
+
+void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
+                            ScriptMethodCache* cache, BinaryReadTransfer& transfer)
+{
+    if (scriptClass == nullptr || instance == nullptr)
+        return;
+    ReadRunner runner(transfer, {scriptClass});
+    RunList(cache, scriptClass, kSerializationKeyRead, runner, ScriptingFieldOwner{instance, false});
+}
+
+void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
+                            ScriptMethodCache* cache, RemapPPtrTransfer& transfer)
+{
+    if (scriptClass == nullptr || instance == nullptr)
+        return;
+    RemapRunner runner(transfer, {scriptClass});
+    RunList(cache, scriptClass, kSerializationKeyRemap, runner, ScriptingFieldOwner{instance, false});
+}
