@@ -1,7 +1,11 @@
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 
+#include <deque>
+#include <mutex>
+
 #include "Platform/Vantor/VantorException.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -111,15 +115,16 @@ VANTOR_CLASS_END()
 
 namespace
 {
-void GUIStyle_ctor(GUIStyle* self, const Method*)
+template <class Native> Native* PooledNative()
 {
-    self->m_Ptr = KAVRA_NEW(::GUIStyle, kMemScriptingNativeRuntime)();
+    static std::mutex s_Mutex;
+    static std::deque<Native>* s_Pool = new std::deque<Native>();
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return &s_Pool->emplace_back();
 }
-void GUIStyle_Finalize(GUIStyle* self, const Method*)
+template <class Managed, class Native> void MakeNative(Managed* self, const Method*)
 {
-    ::GUIStyle* native = static_cast<::GUIStyle*>(self->m_Ptr);
-    self->m_Ptr = nullptr;
-    KAVRA_DELETE(native, kMemScriptingNativeRuntime);
+    self->m_Ptr = PooledNative<Native>();
 }
 void GUIStyle_InternalOnAfterDeserialize(GUIStyle* self, const Method*)
 {
@@ -127,11 +132,22 @@ void GUIStyle_InternalOnAfterDeserialize(GUIStyle* self, const Method*)
 }
 } // namespace
 
+VANTOR_CLASS_BEGIN(AnimationCurve, "KavraEngine", "AnimationCurve", vantor::Object, kTypePublic)
+VANTOR_FIELD(m_Ptr, kFieldPrivate)
+VANTOR_METHOD(".ctor", (&MakeNative<AnimationCurve, ::AnimationCurve>))
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(Gradient, "KavraEngine", "Gradient", vantor::Object, kTypePublic)
+VANTOR_FIELD(m_Ptr, kFieldPrivate)
+VANTOR_METHOD(".ctor", (&MakeNative<Gradient, ::Gradient>))
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(RectOffset, "KavraEngine", "RectOffset", vantor::Object, kTypePublic)
+VANTOR_FIELD(m_Ptr, kFieldPrivate)
+VANTOR_METHOD(".ctor", (&MakeNative<RectOffset, ::RectOffset>))
+VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(GUIStyle, "KavraEngine", "GUIStyle", vantor::Object, kTypePublic)
 VANTOR_FIELD(m_Ptr, kFieldPrivate)
 VANTOR_FIELD(afterDeserializeCalls, kFieldPrivate)
-VANTOR_METHOD(".ctor", &GUIStyle_ctor)
-VANTOR_VIRTUAL_METHOD("Finalize", &GUIStyle_Finalize)
+VANTOR_METHOD(".ctor", (&MakeNative<GUIStyle, ::GUIStyle>))
 VANTOR_METHOD("InternalOnAfterDeserialize", &GUIStyle_InternalOnAfterDeserialize)
 VANTOR_CLASS_END()
 
@@ -341,6 +357,9 @@ const vantor::DescribeFn kEngineImage[] = {
     &Color::VantorDescribe,
     &Color32::VantorDescribe,
     &LayerMask::VantorDescribe,
+    &AnimationCurve::VantorDescribe,
+    &Gradient::VantorDescribe,
+    &RectOffset::VantorDescribe,
     &GUIStyle::VantorDescribe,
 };
 
@@ -408,9 +427,9 @@ void PointRecordAtFieldTestImages()
     c.color = vantor::ClassOf<Color>();
     c.color32 = vantor::ClassOf<Color32>();
     c.layerMask = vantor::ClassOf<LayerMask>();
-    c.animationCurve = vantor::ClassOf<kavraengine::AnimationCurve>();
-    c.gradient = vantor::ClassOf<kavraengine::Gradient>();
-    c.rectOffset = vantor::ClassOf<kavraengine::RectOffset>();
+    c.animationCurve = vantor::ClassOf<AnimationCurve>();
+    c.gradient = vantor::ClassOf<Gradient>();
+    c.rectOffset = vantor::ClassOf<RectOffset>();
     c.guiStyle = vantor::ClassOf<GUIStyle>();
 }
 } // namespace ftest

@@ -108,7 +108,23 @@ struct LayerMask
     int32_t m_Mask;
 };
 
-// Native pointer first, like the engine's; counts its after-read calls.
+// Native pointer first, like the engine's managed value classes. The native objects live in a pool that
+// the process keeps (tests never wait for finalisers); GUIStyle counts its after-read calls.
+struct AnimationCurve : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(AnimationCurve);
+    void* m_Ptr;
+};
+struct Gradient : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Gradient);
+    void* m_Ptr;
+};
+struct RectOffset : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(RectOffset);
+    void* m_Ptr;
+};
 struct GUIStyle : vantor::Object
 {
     VANTOR_DECLARE_CLASS(GUIStyle);
@@ -170,9 +186,9 @@ struct EveryField : ScriptBehaviour
     LayerMask mask;
     IntEnum ie;
     ByteEnum be;
-    Ref<kavraengine::AnimationCurve> curve;
-    Ref<kavraengine::Gradient> gradient;
-    Ref<kavraengine::RectOffset> offset;
+    Ref<AnimationCurve> curve;
+    Ref<Gradient> gradient;
+    Ref<RectOffset> offset;
     Ref<GUIStyle> style;
     Ref<Texture2D> texture;
     Ref<Settings> settings;
@@ -188,7 +204,7 @@ struct EveryField : ScriptBehaviour
     Ref<ArrayOf<Matrix4x4>> matrices;
     Ref<ArrayOf<Color32>> colors32;
     Ref<ArrayOf<Ref<Texture2D>>> textures;
-    Ref<ArrayOf<Ref<kavraengine::AnimationCurve>>> curves;
+    Ref<ArrayOf<Ref<AnimationCurve>>> curves;
     Ref<ArrayOf<Ref<GUIStyle>>> styles;
     Ref<ArrayOf<Ref<Settings>>> settingsArray;
     Ref<ArrayOf<Point>> points;
