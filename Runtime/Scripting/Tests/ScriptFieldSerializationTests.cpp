@@ -678,6 +678,24 @@ TEST_F(ScriptFields, ReadingRepairsOrRefusesBadData)
     EXPECT_EQ(transfer.EndTransfer(), 0u);
 }
 
+// Every stored count, class-element arrays included (one byte per element at least), is checked against
+// the bytes left before anything is made.
+TEST_F(ScriptFields, StoredCountsOfArraysAndClassElementsAreChecked)
+{
+    TreeScript* tree = New<TreeScript>();
+    ByteArray treeBytes = Write(tree); // root.value, then the count of root.children
+    ASSERT_EQ(treeBytes.size(), 8u);
+    const int32_t huge = 1 << 28;
+    std::memcpy(treeBytes.data() + 4, &huge, 4);
+    TreeScript* target = New<TreeScript>();
+    ScopedLogCapture capture;
+    Read(treeBytes, target);
+    EXPECT_EQ(CountOf(capture.All(), "is corrupted!"), 1u) << capture.All();
+    ASSERT_TRUE(target->root);
+    ASSERT_TRUE(target->root->children);
+    EXPECT_EQ(target->root->children->Count(), 0);
+}
+
 TEST_F(ScriptFields, ArraysAreReusedOnlyWhenTheStoredCountMatches)
 {
     EveryField* source = New<EveryField>();
