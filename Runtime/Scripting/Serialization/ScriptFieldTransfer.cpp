@@ -6,6 +6,7 @@
 // written from a temporary default instance that is not stored, and a reference pass without write-back
 // only reports IDs. Reads and reference passes with write-back fill the instance.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,82 @@ ArrayView PeekArray(ScriptingFieldOwner owner, const ScriptFieldDescriptor& desc
 void* ElementAddress(ScriptingArrayPtr array, int index, const ScriptFieldDescriptor& descriptor)
 {
     return ScriptingArrayElementAddress(array, index, descriptor.elementSize);
+}
+
+// Plain values move as fixed-size copies through the cursor's in-block fast path.
+template <size_t N> struct RawBytes
+{
+    unsigned char bytes[N];
+};
+
+template <size_t N> void WriteRaw(BufferedCacheWriter& writer, const char* address)
+{
+    RawBytes<N> value;
+    std::memcpy(&value, address, N);
+    writer.WriteValue(value);
+}
+
+template <size_t N> void ReadRaw(BufferedCacheReader& reader, char* address)
+{
+    RawBytes<N> value;
+    reader.ReadValue(value);
+    std::memcpy(address, &value, N);
+}
+
+void WritePlain(BufferedCacheWriter& writer, const char* address, int size)
+{
+    switch (size)
+    {
+    case 1:
+        WriteRaw<1>(writer, address);
+        break;
+    case 2:
+        WriteRaw<2>(writer, address);
+        break;
+    case 4:
+        WriteRaw<4>(writer, address);
+        break;
+    case 8:
+        WriteRaw<8>(writer, address);
+        break;
+    case 12:
+        WriteRaw<12>(writer, address);
+        break;
+    case 16:
+        WriteRaw<16>(writer, address);
+        break;
+    default:
+        writer.Write(address, static_cast<size_t>(size));
+        break;
+    }
+}
+
+void ReadPlain(BufferedCacheReader& reader, char* address, int size)
+{
+    switch (size)
+    {
+    case 1:
+        ReadRaw<1>(reader, address);
+        break;
+    case 2:
+        ReadRaw<2>(reader, address);
+        break;
+    case 4:
+        ReadRaw<4>(reader, address);
+        break;
+    case 8:
+        ReadRaw<8>(reader, address);
+        break;
+    case 12:
+        ReadRaw<12>(reader, address);
+        break;
+    case 16:
+        ReadRaw<16>(reader, address);
+        break;
+    default:
+        reader.Read(address, static_cast<size_t>(size));
+        break;
+    }
 }
 
 // Script and field names for reports.
@@ -358,13 +435,48 @@ void WriteMatrix(BinaryWriteTransfer& transfer, const float* columnMajor)
             transfer.WriteDirect(&columnMajor[row + column * 4], sizeof(float));
 }
 
+// Stored text ends at the first NUL. ASCII text, the common case, is stored without a conversion buffer.
 void WriteString(BinaryWriteTransfer& transfer, ScriptingStringPtr string)
 {
+    const int32_t length = string != nullptr ? string->length : 0;
+    const char16_t* units = string != nullptr ? string->Chars() : nullptr;
+    int32_t ascii = 0;
+    while (ascii < length && units[ascii] != 0 && units[ascii] < 0x80)
+        ++ascii;
+    if (ascii == length || units[ascii] == 0)
+    {
+        char buffer[256];
+        transfer.TransferBasicData(ascii);
+        for (int32_t first = 0; first < ascii; first += static_cast<int32_t>(sizeof(buffer)))
+        {
+            const int32_t count = std::min(ascii - first, static_cast<int32_t>(sizeof(buffer)));
+            for (int32_t i = 0; i < count; ++i)
+                buffer[i] = static_cast<char>(units[first + i]);
+            transfer.WriteDirect(buffer, static_cast<size_t>(count));
+        }
+        transfer.Align();
+        return;
+    }
     std::string text = ScriptingStringToUtf8(string);
-    // Stored text ends at the first NUL.
     TempString stored(text.c_str());
     transfer.TransferString(stored);
     transfer.Align();
+}
+
+// True when the managed string holds exactly this ASCII text, so a read can keep it: strings are
+// immutable, and a load that finds its text unchanged then allocates nothing.
+bool StringEqualsAscii(ScriptingStringPtr string, const TempString& text)
+{
+    if (string == nullptr || static_cast<size_t>(string->length) != text.size())
+        return false;
+    const char16_t* units = string->Chars();
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0 || byte >= 0x80 || units[i] != byte)
+            return false;
+    }
+    return true;
 }
 
 class WriteRunner
@@ -381,6 +493,13 @@ public:
             switch (current.op)
             {
             case Op::kField:
+                if (d.plainSize != 0)
+                {
+                    WritePlain(m_Transfer.GetCachedWriter(), FieldAddress(owner, d.offset), d.plainSize);
+                    if (d.alignAfter)
+                        m_Transfer.Align();
+                    break;
+                }
                 WriteValue(current.kind, FieldAddress(owner, d.offset));
                 break;
             case Op::kArray:
@@ -531,6 +650,13 @@ public:
             switch (current.op)
             {
             case Op::kField:
+                if (d.plainSize != 0 && current.kind != Kind::kBool)
+                {
+                    ReadPlain(m_Transfer.GetCachedReader(), FieldAddress(owner, d.offset), d.plainSize);
+                    if (d.alignAfter)
+                        m_Transfer.Align();
+                    break;
+                }
                 ReadValue(current.kind, FieldAddress(owner, d.offset), d.klass, d.name);
                 break;
             case Op::kArray:
@@ -573,7 +699,7 @@ private:
             return;
         }
         case Kind::kString:
-            *reinterpret_cast<ScriptingStringPtr*>(address) = ReadString();
+            ReadString(*reinterpret_cast<ScriptingStringPtr*>(address));
             return;
         case Kind::kReference:
         {
@@ -604,13 +730,16 @@ private:
         }
     }
 
-    ScriptingStringPtr ReadString()
+    // Never null afterwards.
+    void ReadString(ScriptingStringPtr& target)
     {
-        TempString text;
-        m_Transfer.TransferString(text);
+        m_Text.clear();
+        m_Transfer.TransferString(m_Text);
         m_Transfer.Align();
+        if (StringEqualsAscii(target, m_Text))
+            return;
         // The text ends at the first NUL; ill-formed sequences become U+FFFD.
-        return ScriptingStringNew(text.c_str());
+        target = ScriptingStringNew(m_Text.c_str());
     }
 
     template <class Native> void ReadNative(char* address, ScriptingClassPtr klass)
@@ -731,6 +860,7 @@ private:
 
     BinaryReadTransfer& m_Transfer;
     ReportContext m_Report;
+    TempString m_Text; // reused by every string of the pass
 };
 
 // Reference remapping

@@ -339,6 +339,9 @@ void MakeFieldCommands(const SerializationWalkState& state, SerializationCommand
         if (selection.kind == ScriptFieldKind::kBool)
             descriptor.metaFlags |= kMetaIntegerAsBool;
         descriptor.typeName = StoredTypeName(selection.kind, fieldClass);
+        if (selection.kind != ScriptFieldKind::kMatrix4x4)
+            descriptor.plainSize = static_cast<uint8_t>(ScriptFieldKindPlainSize(selection.kind));
+        descriptor.alignAfter = descriptor.plainSize == 1 || descriptor.plainSize == 2;
         SerializationCommand command;
         command.op = SerializationOp::kField;
         command.kind = selection.kind;

@@ -63,6 +63,8 @@ struct ScriptFieldDescriptor
     int32_t typeCode = 0;
     int32_t offset = 0;
     uint32_t metaFlags = 0;
+    uint8_t plainSize = 0;   // kField of a plain value (no matrix): bytes copied as they are
+    bool alignAfter = false; // a 1- or 2-byte value
     bool isList = false;
     bool isValueType = false; // nested: a struct kept in place
     // Arrays.
