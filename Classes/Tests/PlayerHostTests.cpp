@@ -15,6 +15,8 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
 #include "Runtime/Player/Tests/PlayerLoop/BundleTestSupport.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
@@ -198,5 +200,54 @@ TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
     EXPECT_EQ(report.framesRun, 3);
     EXPECT_EQ(report.framesPresented, 3);
     EXPECT_TRUE(report.quitRequested);
+}
+
+void RegisterHostTestClassesWithScripting()
+{
+    RegisterHostTestClasses();
+    RegisterScriptingClasses();
+}
+
+void AddScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<Object*>& made)
+{
+    auto* manager = static_cast<ScriptManager*>(
+        Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->SetAssemblyNames({"KavraEngine.dll", "Game.dll"});
+    writer.AddObject(nextPathID++, *manager);
+    made.push_back(manager);
+}
+
+std::vector<EngineString> s_AssemblyNamesInSlotFive;
+void RecordScriptManager()
+{
+    ScriptManager* manager = GetScriptManagerPtr();
+    s_AssemblyNamesInSlotFive =
+        manager != nullptr ? manager->GetAssemblyNames() : std::vector<EngineString>{};
+}
+
+TEST(PlayerHostScriptManager, TheBundlesScriptManagerIsLoadedIntoSlotFive)
+{
+    TemporaryFolder folder;
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    bundletest::BundleContents contents;
+    contents.addObjects = &AddScriptManager;
+    bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClassesWithScripting, contents);
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
+    objectmodeltest::StopObjectModel();
+    AddStartupClassList(&RegisterHostTestClasses);
+
+    PlayerHostOptions options;
+    options.bundle = folder / "Bundle";
+    options.preferencesFolder = folder.Path();
+    options.frames = 1;
+    s_AssemblyNamesInSlotFive.clear();
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordScriptManager;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunPlayerHost(options, nullptr), 0) << log.All();
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = nullptr;
+    GetPlayerState().pauseState = 0;
+    EXPECT_EQ(s_AssemblyNamesInSlotFive, (std::vector<EngineString>{"KavraEngine.dll", "Game.dll"}));
+    EXPECT_EQ(log.All().find("creating from code 116"), std::string::npos) << log.All();
 }
 } // namespace

@@ -216,7 +216,7 @@ ScriptingObjectPtr CheckedWrapperForInstanceID(int32_t instanceID, uint32_t tran
 {
     if (instanceID == 0)
         return nullptr;
-    ScriptingObjectPtr wrapper = InstanceIDToScriptWrapper(instanceID, transferFlags);
+    ScriptingObjectPtr wrapper = InstanceIDToScriptWrapper(instanceID, static_cast<int>(transferFlags));
     if (wrapper == nullptr || declared == nullptr)
         return wrapper;
     ScriptingClassPtr actual = ScriptingObjectGetClass(wrapper);

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
@@ -142,6 +143,8 @@ protected:
     {
         ScriptClassesTest::SetUp();
         SetMainThreadID();
+        // Holds the script set; not started, so the record pointed at the test images stays.
+        Make<ScriptManager>();
         PointRecordAtFieldTestImages();
         g_BeforeCalls = g_AfterCalls = g_ChildBeforeCalls = g_ChildAfterCalls = 0;
     }

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Scripting/Tests/WrapperTestImage.h"
 
 namespace stest
 {
@@ -223,6 +224,7 @@ void RegisterTestImageOnce()
                        vantor::RegisterImage("KavraEngine.dll", kTestImage);
                        cachetest::RegisterCacheTestImage();
                        ftest::RegisterFieldTestImages();
+                       wrappertest::RegisterWrapperTestImage();
                    });
 }
 
