@@ -33,30 +33,17 @@ using RectOffsetOwner = NativeOwner<RectOffset, ::RectOffset>;
 using GUIStyleOwner = NativeOwner<GUIStyle, ::GUIStyle>;
 } // namespace
 
-VANTOR_CLASS_BEGIN(AnimationCurve, "KavraEngine", "AnimationCurve", vantor::Object,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_FIELD(m_Ptr, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &CurveOwner::Construct)
-VANTOR_VIRTUAL_METHOD("Finalize", &CurveOwner::Finalize)
-VANTOR_CLASS_END()
+// Native pointer, constructor and finaliser; nothing else is part of these classes yet.
+#define NATIVE_OWNER_CLASS(T, OWNER, FLAGS)                                                                  \
+    VANTOR_CLASS_BEGIN(T, "KavraEngine", #T, vantor::Object, vantor::kTypePublic | (FLAGS))                  \
+    VANTOR_FIELD(m_Ptr, vantor::kFieldPrivate)                                                               \
+    VANTOR_METHOD(".ctor", &OWNER::Construct)                                                                \
+    VANTOR_VIRTUAL_METHOD("Finalize", &OWNER::Finalize)                                                      \
+    VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(Gradient, "KavraEngine", "Gradient", vantor::Object,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_FIELD(m_Ptr, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &GradientOwner::Construct)
-VANTOR_VIRTUAL_METHOD("Finalize", &GradientOwner::Finalize)
-VANTOR_CLASS_END()
-
-VANTOR_CLASS_BEGIN(RectOffset, "KavraEngine", "RectOffset", vantor::Object,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_FIELD(m_Ptr, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &RectOffsetOwner::Construct)
-VANTOR_VIRTUAL_METHOD("Finalize", &RectOffsetOwner::Finalize)
-VANTOR_CLASS_END()
-
-VANTOR_CLASS_BEGIN(GUIStyle, "KavraEngine", "GUIStyle", vantor::Object, vantor::kTypePublic)
-VANTOR_FIELD(m_Ptr, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &GUIStyleOwner::Construct)
-VANTOR_VIRTUAL_METHOD("Finalize", &GUIStyleOwner::Finalize)
-VANTOR_CLASS_END()
+NATIVE_OWNER_CLASS(AnimationCurve, CurveOwner, vantor::kTypeSealed)
+NATIVE_OWNER_CLASS(Gradient, GradientOwner, vantor::kTypeSealed)
+NATIVE_OWNER_CLASS(RectOffset, RectOffsetOwner, vantor::kTypeSealed)
+NATIVE_OWNER_CLASS(GUIStyle, GUIStyleOwner, 0)
+#undef NATIVE_OWNER_CLASS
 } // namespace kavraengine

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Curves/Gradient.h"
@@ -133,74 +134,67 @@ template <size_t N> struct RawBytes
     unsigned char bytes[N];
 };
 
-template <size_t N> void WriteRaw(BufferedCacheWriter& writer, const char* address)
+// Calls op with std::integral_constant<size_t, N> for the sizes of plain values, with N = 0 for others.
+template <class Op> void WithFixedSize(int size, Op op)
 {
-    RawBytes<N> value;
-    std::memcpy(&value, address, N);
-    writer.WriteValue(value);
-}
-
-template <size_t N> void ReadRaw(BufferedCacheReader& reader, char* address)
-{
-    RawBytes<N> value;
-    reader.ReadValue(value);
-    std::memcpy(address, &value, N);
+    switch (size)
+    {
+    case 1:
+        op(std::integral_constant<size_t, 1>());
+        break;
+    case 2:
+        op(std::integral_constant<size_t, 2>());
+        break;
+    case 4:
+        op(std::integral_constant<size_t, 4>());
+        break;
+    case 8:
+        op(std::integral_constant<size_t, 8>());
+        break;
+    case 12:
+        op(std::integral_constant<size_t, 12>());
+        break;
+    case 16:
+        op(std::integral_constant<size_t, 16>());
+        break;
+    default:
+        op(std::integral_constant<size_t, 0>());
+        break;
+    }
 }
 
 void WritePlain(BufferedCacheWriter& writer, const char* address, int size)
 {
-    switch (size)
-    {
-    case 1:
-        WriteRaw<1>(writer, address);
-        break;
-    case 2:
-        WriteRaw<2>(writer, address);
-        break;
-    case 4:
-        WriteRaw<4>(writer, address);
-        break;
-    case 8:
-        WriteRaw<8>(writer, address);
-        break;
-    case 12:
-        WriteRaw<12>(writer, address);
-        break;
-    case 16:
-        WriteRaw<16>(writer, address);
-        break;
-    default:
-        writer.Write(address, static_cast<size_t>(size));
-        break;
-    }
+    WithFixedSize(size,
+                  [&](auto fixed)
+                  {
+                      constexpr size_t N = decltype(fixed)::value;
+                      if constexpr (N == 0)
+                          writer.Write(address, static_cast<size_t>(size));
+                      else
+                      {
+                          RawBytes<N> value;
+                          std::memcpy(&value, address, N);
+                          writer.WriteValue(value);
+                      }
+                  });
 }
 
 void ReadPlain(BufferedCacheReader& reader, char* address, int size)
 {
-    switch (size)
-    {
-    case 1:
-        ReadRaw<1>(reader, address);
-        break;
-    case 2:
-        ReadRaw<2>(reader, address);
-        break;
-    case 4:
-        ReadRaw<4>(reader, address);
-        break;
-    case 8:
-        ReadRaw<8>(reader, address);
-        break;
-    case 12:
-        ReadRaw<12>(reader, address);
-        break;
-    case 16:
-        ReadRaw<16>(reader, address);
-        break;
-    default:
-        reader.Read(address, static_cast<size_t>(size));
-        break;
-    }
+    WithFixedSize(size,
+                  [&](auto fixed)
+                  {
+                      constexpr size_t N = decltype(fixed)::value;
+                      if constexpr (N == 0)
+                          reader.Read(address, static_cast<size_t>(size));
+                      else
+                      {
+                          RawBytes<N> value;
+                          reader.ReadValue(value);
+                          std::memcpy(address, &value, N);
+                      }
+                  });
 }
 
 // Script and field names for reports.
@@ -969,14 +963,8 @@ private:
                 RemapValue(d.elementKind, static_cast<char*>(ElementAddress(view.array, i, d)),
                            d.elementClass, d.name);
         }
-        if (!m_WriteBack)
-            return;
-        // Under write-back a null array or list becomes an empty one.
-        ArrayOrListFieldAccessor accessor(owner, d.field);
-        ArrayOrListFieldAccessor::Contents contents = accessor.Get();
-        if (contents.array == nullptr)
-            contents = {ScriptingArrayNew(d.elementClass, d.elementSize, 0), 0};
-        accessor.Set(contents.array, contents.count);
+        if (m_WriteBack)
+            StoreArrayBack(owner, d);
     }
 
     void RemapClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
@@ -1006,13 +994,8 @@ private:
                 Run(sub, sub + d.subCommandCount, {element, false});
             }
         }
-        if (!m_WriteBack)
-            return;
-        ArrayOrListFieldAccessor accessor(owner, d.field);
-        ArrayOrListFieldAccessor::Contents contents = accessor.Get();
-        if (contents.array == nullptr)
-            contents = {ScriptingArrayNew(d.elementClass, d.elementSize, 0), 0};
-        accessor.Set(contents.array, contents.count);
+        if (m_WriteBack)
+            StoreArrayBack(owner, d);
     }
 
     void RemapNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
@@ -1034,6 +1017,16 @@ private:
             object = GetOrCreateFieldObject(d.field, owner, true).object;
         }
         Run(sub, sub + d.subCommandCount, {object, false});
+    }
+
+    // Under write-back the array is stored back into its field; a null array or list becomes an empty one.
+    static void StoreArrayBack(ScriptingFieldOwner owner, const ScriptFieldDescriptor& d)
+    {
+        ArrayOrListFieldAccessor accessor(owner, d.field);
+        ArrayOrListFieldAccessor::Contents contents = accessor.Get();
+        if (contents.array == nullptr)
+            contents = {ScriptingArrayNew(d.elementClass, d.elementSize, 0), 0};
+        accessor.Set(contents.array, contents.count);
     }
 
     RemapPPtrTransfer& m_Transfer;

@@ -223,6 +223,16 @@ bool IsEligibleNestedClass(ScriptingClassPtr klass)
            IsLoadedScriptImage(ScriptingClassGetImage(klass));
 }
 
+SerializationCommand MakeCommand(SerializationOp op, ScriptFieldKind kind,
+                                 const ScriptFieldDescriptor& descriptor)
+{
+    SerializationCommand command;
+    command.op = op;
+    command.kind = kind;
+    command.descriptor = descriptor;
+    return command;
+}
+
 void AppendCallback(SerializationCommandList& list, SerializationOp op, ScriptingMethod method)
 {
     if (method.IsNull())
@@ -292,20 +302,14 @@ void MakeArrayCommands(const SerializationWalkState& state, SerializationCommand
             return;
         descriptor.elementKind = selection.kind;
         descriptor.elementTypeName = StoredTypeName(selection.kind, elementClass);
-        SerializationCommand command;
-        command.op = SerializationOp::kArray;
-        command.kind = selection.kind;
-        command.descriptor = descriptor;
-        list.commands.push_back(command);
+        list.commands.push_back(MakeCommand(SerializationOp::kArray, selection.kind, descriptor));
         return;
     }
     if ((elementCode != 17 && elementCode != 18) || !IsEligibleNestedClass(elementClass))
         return;
     descriptor.elementTypeName = ScriptingClassGetName(elementClass);
-    SerializationCommand head;
-    head.op = SerializationOp::kClassArray;
-    head.descriptor = descriptor;
-    AppendWithSubCommands({elementClass, state.common, state.depth + 1, state.key}, list, head);
+    AppendWithSubCommands({elementClass, state.common, state.depth + 1, state.key}, list,
+                          MakeCommand(SerializationOp::kClassArray, ScriptFieldKind::kNone, descriptor));
 }
 
 void MakeFieldCommands(const SerializationWalkState& state, SerializationCommandList& list,
@@ -342,20 +346,14 @@ void MakeFieldCommands(const SerializationWalkState& state, SerializationCommand
         if (selection.kind != ScriptFieldKind::kMatrix4x4)
             descriptor.plainSize = static_cast<uint8_t>(ScriptFieldKindPlainSize(selection.kind));
         descriptor.alignAfter = descriptor.plainSize == 1 || descriptor.plainSize == 2;
-        SerializationCommand command;
-        command.op = SerializationOp::kField;
-        command.kind = selection.kind;
-        command.descriptor = descriptor;
-        list.commands.push_back(command);
+        list.commands.push_back(MakeCommand(SerializationOp::kField, selection.kind, descriptor));
         return;
     }
     if ((typeCode != 17 && typeCode != 18) || !IsEligibleNestedClass(fieldClass))
         return;
     descriptor.isValueType = ScriptingClassIsValueType(fieldClass);
-    SerializationCommand head;
-    head.op = SerializationOp::kNested;
-    head.descriptor = descriptor;
-    AppendWithSubCommands({fieldClass, state.common, state.depth + 1, state.key}, list, head);
+    AppendWithSubCommands({fieldClass, state.common, state.depth + 1, state.key}, list,
+                          MakeCommand(SerializationOp::kNested, ScriptFieldKind::kNone, descriptor));
 }
 
 bool IsScriptBaseClass(ScriptingClassPtr klass, const CommonScriptingClasses& common)
