@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectTestSupport.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -927,6 +929,51 @@ TEST_F(ScriptFields, ALoadingThreadReadResolvesReferencesUnderTheRegistryLock)
         });
     loader.join();
     EXPECT_EQ(target->texture.ptr, texture);
+}
+
+// Counts the loads a reference makes; no file holds anything.
+class CountingLoads : public objecttest::PersistentManagerDouble
+{
+public:
+    Object* ReadObject(int) override
+    {
+        ++readCalls;
+        return nullptr;
+    }
+    Object* ReadObjectThreaded(int) override
+    {
+        ++threadedReadCalls;
+        return nullptr;
+    }
+};
+
+// A reference to an object that is not loaded yet goes to the loading thread's read under 0x800000 and to
+// the main-thread load otherwise.
+TEST_F(ScriptFields, AMissingReferenceIsReadForTheLoadingThreadOnlyUnderItsFlag)
+{
+    ReferenceScript* source = New<ReferenceScript>();
+    ByteArray bytes = Write(source);
+    const int32_t notLoaded = 4242;
+    std::memcpy(bytes.data(), &notLoaded, 4);
+    CountingLoads loads;
+    IPersistentManager* previous = GetPersistentManagerInterface();
+    SetPersistentManagerInterface(&loads);
+    ReferenceScript* target = New<ReferenceScript>();
+    std::thread loader(
+        [&]
+        {
+            ScriptingThreadPtr attached = ScriptingThreadAttach(ScriptingGetRootDomain());
+            Read(bytes, target, kTransferCreatedOnLoadingThread);
+            ScriptingThreadDetach(attached);
+        });
+    loader.join();
+    EXPECT_EQ(loads.threadedReadCalls, 1);
+    EXPECT_EQ(loads.readCalls, 0);
+    EXPECT_FALSE(target->texture);
+    Read(bytes, target);
+    EXPECT_EQ(loads.threadedReadCalls, 1);
+    EXPECT_EQ(loads.readCalls, 1);
+    SetPersistentManagerInterface(previous);
 }
 
 TEST_F(ScriptFields, ManagedEngineValueClassesMakeAndFreeTheirNativeObjects)
