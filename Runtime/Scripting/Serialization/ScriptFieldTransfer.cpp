@@ -66,26 +66,39 @@ bool IsPlainKind(Kind kind)
     return ScriptFieldKindPlainSize(kind) > 0 && kind != Kind::kMatrix4x4;
 }
 
-// The fewest stored bytes of one element, for the count check.
-size_t MinStoredSize(Kind kind)
+// Calls op with a null pointer of the native type of an engine value kind; false for other kinds.
+template <class Op> bool WithEngineValueType(Kind kind, Op op)
 {
     switch (kind)
     {
-    case Kind::kString:
-        return 4;
-    case Kind::kReference:
-        return 8;
     case Kind::kAnimationCurve:
-        return AnimationCurve::kMinStoredSize;
+        op(static_cast<AnimationCurve*>(nullptr));
+        return true;
     case Kind::kGradient:
-        return Gradient::kMinStoredSize;
+        op(static_cast<Gradient*>(nullptr));
+        return true;
     case Kind::kRectOffset:
-        return RectOffset::kMinStoredSize;
+        op(static_cast<RectOffset*>(nullptr));
+        return true;
     case Kind::kGUIStyle:
-        return GUIStyle::kMinStoredSize;
+        op(static_cast<GUIStyle*>(nullptr));
+        return true;
     default:
-        return static_cast<size_t>(ScriptFieldKindPlainSize(kind));
+        return false;
     }
+}
+
+// The fewest stored bytes of one element, for the count check.
+size_t MinStoredSize(Kind kind)
+{
+    size_t size = static_cast<size_t>(ScriptFieldKindPlainSize(kind));
+    if (kind == Kind::kString)
+        size = 4;
+    else if (kind == Kind::kReference)
+        size = 8;
+    WithEngineValueType(kind, [&](auto* native)
+                        { size = std::remove_pointer_t<decltype(native)>::kMinStoredSize; });
+    return size;
 }
 
 // The (array, count) an array or List`1 field holds, without creating anything; (null, -1) for a null
@@ -319,30 +332,6 @@ void DescribeValue(TypeTreeBuildTransfer& transfer, Kind kind)
     case Kind::kLayerMask:
         DescribeLeaf(transfer, "m_Bits", "unsigned int", 4);
         break;
-    case Kind::kAnimationCurve:
-    {
-        AnimationCurve curve;
-        curve.Transfer(transfer);
-        break;
-    }
-    case Kind::kGradient:
-    {
-        Gradient gradient;
-        gradient.Transfer(transfer);
-        break;
-    }
-    case Kind::kRectOffset:
-    {
-        RectOffset offset;
-        offset.Transfer(transfer);
-        break;
-    }
-    case Kind::kGUIStyle:
-    {
-        GUIStyle style;
-        style.Transfer(transfer);
-        break;
-    }
     case Kind::kReference:
     {
         IDReference reference;
@@ -350,7 +339,14 @@ void DescribeValue(TypeTreeBuildTransfer& transfer, Kind kind)
         break;
     }
     default:
-        transfer.SetCurrentByteSize(ScriptFieldKindPlainSize(kind));
+        // Engine value classes are described by their own routine, from a default value.
+        if (!WithEngineValueType(kind,
+                                 [&](auto* native)
+                                 {
+                                     std::remove_pointer_t<decltype(native)> value;
+                                     value.Transfer(transfer);
+                                 }))
+            transfer.SetCurrentByteSize(ScriptFieldKindPlainSize(kind));
         break;
     }
 }
@@ -536,19 +532,10 @@ private:
             m_Transfer.TransferReference(reference);
             return;
         }
-        case Kind::kAnimationCurve:
-            WriteNative<AnimationCurve>(address);
-            return;
-        case Kind::kGradient:
-            WriteNative<Gradient>(address);
-            return;
-        case Kind::kRectOffset:
-            WriteNative<RectOffset>(address);
-            return;
-        case Kind::kGUIStyle:
-            WriteNative<GUIStyle>(address);
-            return;
         default:
+            if (WithEngineValueType(kind, [&](auto* native)
+                                    { WriteNative<std::remove_pointer_t<decltype(native)>>(address); }))
+                return;
             m_Transfer.WriteDirect(address, static_cast<size_t>(ScriptFieldKindPlainSize(kind)));
             if (IsShortKind(kind))
                 m_Transfer.Align();
@@ -703,20 +690,14 @@ private:
                 reference.instanceID, m_Transfer.GetFlags(), klass, name, m_Report);
             return;
         }
-        case Kind::kAnimationCurve:
-            ReadNative<AnimationCurve>(address, klass);
-            return;
-        case Kind::kGradient:
-            ReadNative<Gradient>(address, klass);
-            return;
-        case Kind::kRectOffset:
-            ReadNative<RectOffset>(address, klass);
-            return;
-        case Kind::kGUIStyle:
-            ReadNative<GUIStyle>(address, klass);
-            InvokeGUIStyleAfterDeserialize(*reinterpret_cast<ScriptingObjectPtr*>(address));
-            return;
         default:
+            if (WithEngineValueType(kind, [&](auto* native)
+                                    { ReadNative<std::remove_pointer_t<decltype(native)>>(address, klass); }))
+            {
+                if (kind == Kind::kGUIStyle)
+                    InvokeGUIStyleAfterDeserialize(*reinterpret_cast<ScriptingObjectPtr*>(address));
+                return;
+            }
             m_Transfer.ReadDirect(address, static_cast<size_t>(ScriptFieldKindPlainSize(kind)));
             if (IsShortKind(kind))
                 m_Transfer.Align();
