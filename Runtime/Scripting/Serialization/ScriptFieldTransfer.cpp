@@ -351,14 +351,14 @@ void DescribeValue(TypeTreeBuildTransfer& transfer, Kind kind)
     }
 }
 
-class TypeTreeRunner
+// The loop every pass shares: each command goes to the pass's handler; nested-class and class-element
+// commands hand their handler the sub-commands that follow them and are stepped over here.
+template <class Pass> class CommandRunner
 {
 public:
-    explicit TypeTreeRunner(TypeTreeBuildTransfer& transfer) : m_Transfer(transfer) {}
-
-    // Describes from the classes alone: the instance is never read or changed.
-    void Run(const SerializationCommand* command, const SerializationCommand* end)
+    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
     {
+        Pass& pass = static_cast<Pass&>(*this);
         while (command != end)
         {
             const SerializationCommand& current = *command++;
@@ -366,50 +366,78 @@ public:
             switch (current.op)
             {
             case Op::kField:
-                m_Transfer.BeginNode(d.name, d.typeName, nullptr,
-                                     static_cast<TransferMetaFlags>(d.metaFlags));
-                DescribeValue(m_Transfer, current.kind);
-                m_Transfer.EndNode();
-                if (IsShortKind(current.kind))
-                    m_Transfer.Align();
+                pass.OnField(current, owner);
                 break;
             case Op::kArray:
-                m_Transfer.BeginNode(d.name, "vector", nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
-                m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
-                m_Transfer.BeginNode("data", d.elementTypeName, nullptr, kMetaNone);
-                DescribeValue(m_Transfer, d.elementKind);
-                m_Transfer.EndNode();
-                m_Transfer.EndArrayNode();
-                if (d.elementKind == Kind::kBool || d.elementKind == Kind::kUInt8)
-                    m_Transfer.Align();
-                m_Transfer.EndNode();
-                if (IsShortKind(d.elementKind))
-                    m_Transfer.Align();
+                pass.OnArray(d, owner);
                 break;
             case Op::kClassArray:
-                m_Transfer.BeginNode(d.name, d.elementTypeName, nullptr,
-                                     static_cast<TransferMetaFlags>(d.metaFlags));
-                m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
-                m_Transfer.BeginNode("data", "Generic Managed", nullptr, kMetaNone);
-                Run(command, command + d.subCommandCount);
-                m_Transfer.EndNode();
-                m_Transfer.EndArrayNode();
-                m_Transfer.EndNode();
+                pass.OnClassArray(d, owner, command);
                 command += d.subCommandCount;
                 break;
             case Op::kNested:
-                m_Transfer.BeginNode(d.name, d.typeName, nullptr,
-                                     static_cast<TransferMetaFlags>(d.metaFlags));
-                Run(command, command + d.subCommandCount);
-                m_Transfer.EndNode();
+                pass.OnNested(d, owner, command);
                 command += d.subCommandCount;
                 break;
             case Op::kBeforeWrite:
+                pass.OnBeforeWrite(current, owner);
+                break;
             case Op::kAfterRead:
+                pass.OnAfterRead(current, owner);
                 break;
             }
         }
     }
+};
+
+class TypeTreeRunner : public CommandRunner<TypeTreeRunner>
+{
+public:
+    explicit TypeTreeRunner(TypeTreeBuildTransfer& transfer) : m_Transfer(transfer) {}
+
+    // Describes from the classes alone: the instance is never read or changed.
+    void OnField(const SerializationCommand& command, ScriptingFieldOwner)
+    {
+        const ScriptFieldDescriptor& d = command.descriptor;
+        m_Transfer.BeginNode(d.name, d.typeName, nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
+        DescribeValue(m_Transfer, command.kind);
+        m_Transfer.EndNode();
+        if (IsShortKind(command.kind))
+            m_Transfer.Align();
+    }
+    void OnArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner)
+    {
+        m_Transfer.BeginNode(d.name, "vector", nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
+        m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
+        m_Transfer.BeginNode("data", d.elementTypeName, nullptr, kMetaNone);
+        DescribeValue(m_Transfer, d.elementKind);
+        m_Transfer.EndNode();
+        m_Transfer.EndArrayNode();
+        if (d.elementKind == Kind::kBool || d.elementKind == Kind::kUInt8)
+            m_Transfer.Align();
+        m_Transfer.EndNode();
+        if (IsShortKind(d.elementKind))
+            m_Transfer.Align();
+    }
+    void OnClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                      const SerializationCommand* sub)
+    {
+        m_Transfer.BeginNode(d.name, d.elementTypeName, nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
+        m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
+        m_Transfer.BeginNode("data", "Generic Managed", nullptr, kMetaNone);
+        Run(sub, sub + d.subCommandCount, owner);
+        m_Transfer.EndNode();
+        m_Transfer.EndArrayNode();
+        m_Transfer.EndNode();
+    }
+    void OnNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner, const SerializationCommand* sub)
+    {
+        m_Transfer.BeginNode(d.name, d.typeName, nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
+        Run(sub, sub + d.subCommandCount, owner);
+        m_Transfer.EndNode();
+    }
+    void OnBeforeWrite(const SerializationCommand&, ScriptingFieldOwner) {}
+    void OnAfterRead(const SerializationCommand&, ScriptingFieldOwner) {}
 
 private:
     TypeTreeBuildTransfer& m_Transfer;
@@ -469,48 +497,41 @@ bool StringEqualsAscii(ScriptingStringPtr string, const TempString& text)
     return true;
 }
 
-class WriteRunner
+class WriteRunner : public CommandRunner<WriteRunner>
 {
 public:
     WriteRunner(BinaryWriteTransfer& transfer) : m_Transfer(transfer) {}
 
-    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
+    void OnField(const SerializationCommand& command, ScriptingFieldOwner owner)
     {
-        while (command != end)
+        const ScriptFieldDescriptor& d = command.descriptor;
+        if (d.plainSize != 0)
         {
-            const SerializationCommand& current = *command++;
-            const ScriptFieldDescriptor& d = current.descriptor;
-            switch (current.op)
-            {
-            case Op::kField:
-                if (d.plainSize != 0)
-                {
-                    WritePlain(m_Transfer.GetCachedWriter(), FieldAddress(owner, d.offset), d.plainSize);
-                    if (d.alignAfter)
-                        m_Transfer.Align();
-                    break;
-                }
-                WriteValue(current.kind, FieldAddress(owner, d.offset));
-                break;
-            case Op::kArray:
-                WriteArray(d, PeekArray(owner, d));
-                break;
-            case Op::kClassArray:
-                WriteClassArray(d, PeekArray(owner, d), command);
-                command += d.subCommandCount;
-                break;
-            case Op::kNested:
-                WriteNested(d, owner, command);
-                command += d.subCommandCount;
-                break;
-            case Op::kBeforeWrite:
-                CallCallback(current, owner);
-                break;
-            case Op::kAfterRead:
-                break;
-            }
+            WritePlain(m_Transfer.GetCachedWriter(), FieldAddress(owner, d.offset), d.plainSize);
+            if (d.alignAfter)
+                m_Transfer.Align();
+            return;
         }
+        WriteValue(command.kind, FieldAddress(owner, d.offset));
     }
+    void OnArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner)
+    {
+        WriteArray(d, PeekArray(owner, d));
+    }
+    void OnClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                      const SerializationCommand* sub)
+    {
+        WriteClassArray(d, PeekArray(owner, d), sub);
+    }
+    void OnNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner, const SerializationCommand* sub)
+    {
+        WriteNested(d, owner, sub);
+    }
+    void OnBeforeWrite(const SerializationCommand& command, ScriptingFieldOwner owner)
+    {
+        CallCallback(command, owner);
+    }
+    void OnAfterRead(const SerializationCommand&, ScriptingFieldOwner) {}
 
 private:
     // One value at `address` (a field or an array element).
@@ -617,47 +638,37 @@ private:
 // Binary read
 // ---------------------------------------------------------------------------------------------------------
 
-class ReadRunner
+class ReadRunner : public CommandRunner<ReadRunner>
 {
 public:
     ReadRunner(BinaryReadTransfer& transfer, ReportContext report) : m_Transfer(transfer), m_Report(report) {}
 
-    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
+    void OnField(const SerializationCommand& command, ScriptingFieldOwner owner)
     {
-        while (command != end)
+        const ScriptFieldDescriptor& d = command.descriptor;
+        if (d.plainSize != 0 && command.kind != Kind::kBool)
         {
-            const SerializationCommand& current = *command++;
-            const ScriptFieldDescriptor& d = current.descriptor;
-            switch (current.op)
-            {
-            case Op::kField:
-                if (d.plainSize != 0 && current.kind != Kind::kBool)
-                {
-                    ReadPlain(m_Transfer.GetCachedReader(), FieldAddress(owner, d.offset), d.plainSize);
-                    if (d.alignAfter)
-                        m_Transfer.Align();
-                    break;
-                }
-                ReadValue(current.kind, FieldAddress(owner, d.offset), d.klass, d.name);
-                break;
-            case Op::kArray:
-                ReadArray(d, owner);
-                break;
-            case Op::kClassArray:
-                ReadClassArray(d, owner, command);
-                command += d.subCommandCount;
-                break;
-            case Op::kNested:
-                ReadNested(d, owner, command);
-                command += d.subCommandCount;
-                break;
-            case Op::kAfterRead:
-                CallCallback(current, owner);
-                break;
-            case Op::kBeforeWrite:
-                break;
-            }
+            ReadPlain(m_Transfer.GetCachedReader(), FieldAddress(owner, d.offset), d.plainSize);
+            if (d.alignAfter)
+                m_Transfer.Align();
+            return;
         }
+        ReadValue(command.kind, FieldAddress(owner, d.offset), d.klass, d.name);
+    }
+    void OnArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner) { ReadArray(d, owner); }
+    void OnClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                      const SerializationCommand* sub)
+    {
+        ReadClassArray(d, owner, sub);
+    }
+    void OnNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner, const SerializationCommand* sub)
+    {
+        ReadNested(d, owner, sub);
+    }
+    void OnBeforeWrite(const SerializationCommand&, ScriptingFieldOwner) {}
+    void OnAfterRead(const SerializationCommand& command, ScriptingFieldOwner owner)
+    {
+        CallCallback(command, owner);
     }
 
 private:
@@ -857,7 +868,7 @@ struct ScopedMetaFlags
     bool pushed;
 };
 
-class RemapRunner
+class RemapRunner : public CommandRunner<RemapRunner>
 {
 public:
     RemapRunner(RemapPPtrTransfer& transfer, ReportContext report)
@@ -865,41 +876,33 @@ public:
     {
     }
 
-    void Run(const SerializationCommand* command, const SerializationCommand* end, ScriptingFieldOwner owner)
+    void OnField(const SerializationCommand& command, ScriptingFieldOwner owner)
     {
-        while (command != end)
-        {
-            const SerializationCommand& current = *command++;
-            const ScriptFieldDescriptor& d = current.descriptor;
-            switch (current.op)
-            {
-            case Op::kField:
-                if (owner.data != nullptr)
-                {
-                    ScopedMetaFlags flags(m_Transfer, d.metaFlags);
-                    RemapValue(current.kind, FieldAddress(owner, d.offset), d.klass, d.name);
-                }
-                break;
-            case Op::kArray:
-                RemapArray(d, owner);
-                break;
-            case Op::kClassArray:
-                RemapClassArray(d, owner, command);
-                command += d.subCommandCount;
-                break;
-            case Op::kNested:
-                RemapNested(d, owner, command);
-                command += d.subCommandCount;
-                break;
-            case Op::kBeforeWrite:
-                CallCallback(current, owner);
-                break;
-            case Op::kAfterRead:
-                if (m_WriteBack)
-                    CallCallback(current, owner);
-                break;
-            }
-        }
+        const ScriptFieldDescriptor& d = command.descriptor;
+        if (owner.data == nullptr)
+            return;
+        ScopedMetaFlags flags(m_Transfer, d.metaFlags);
+        RemapValue(command.kind, FieldAddress(owner, d.offset), d.klass, d.name);
+    }
+    void OnArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner) { RemapArray(d, owner); }
+    void OnClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+                      const SerializationCommand* sub)
+    {
+        RemapClassArray(d, owner, sub);
+    }
+    void OnNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner, const SerializationCommand* sub)
+    {
+        RemapNested(d, owner, sub);
+    }
+    void OnBeforeWrite(const SerializationCommand& command, ScriptingFieldOwner owner)
+    {
+        CallCallback(command, owner);
+    }
+    // Only a pass that writes references back reports a finished read.
+    void OnAfterRead(const SerializationCommand& command, ScriptingFieldOwner owner)
+    {
+        if (m_WriteBack)
+            CallCallback(command, owner);
     }
 
 private:
@@ -1015,14 +1018,14 @@ private:
     bool m_WriteBack;
 };
 
-template <class Runner, class... Args>
+template <class Runner>
 void RunList(ScriptMethodCache* cache, ScriptingClassPtr scriptClass, uint16_t key, Runner& runner,
-             Args... owner)
+             ScriptingFieldOwner owner)
 {
     SerializationCommandList temporary;
     const SerializationCommandList* list = AcquireSerializationCommands(cache, scriptClass, key, temporary);
     const SerializationCommand* begin = list->commands.data();
-    runner.Run(begin, begin + list->commands.size(), owner...);
+    runner.Run(begin, begin + list->commands.size(), owner);
 }
 } // namespace
 
@@ -1032,7 +1035,7 @@ void TransferScriptInstance(ScriptingObjectPtr /*instance*/, ScriptingClassPtr s
     if (scriptClass == nullptr)
         return;
     TypeTreeRunner runner(transfer);
-    RunList(cache, scriptClass, kSerializationKeyTypeTree, runner);
+    RunList(cache, scriptClass, kSerializationKeyTypeTree, runner, ScriptingFieldOwner{nullptr, false});
 }
 
 void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
