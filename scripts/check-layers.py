@@ -24,6 +24,8 @@ LAYERS = [
     "Platform/Vantor",  # the managed-object runtime
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
     "Runtime/Physics2D",
+    "Runtime/Shaders",  # shader and material assets
+    "Runtime/Camera",  # the rendering pipeline and scene settings
     "Managed",  # the managed engine API and the engine UI library
     "Platform",  # host layers in place of platform interfaces
     "Classes",  # the application shell

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -51,9 +52,13 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreateMode mode)
 
 Rigidbody2D::~Rigidbody2D()
 {
-    // A body still in the world would keep a pointer to this component.
+    // A body still in the world would keep a pointer to this component; its joints go first so that no
+    // joint component keeps a joint Box2D frees with the body.
     if (m_Body != nullptr && GetPhysics2DWorld() != nullptr)
+    {
+        DestroyJointsOfBody2D(*m_Body, true);
         Box2DAdapter::DestroyBody(*GetPhysics2DWorld(), m_Body);
+    }
     m_Body = nullptr;
     m_DepthNode.Unlink();
     m_PoseState.node.Unlink();
@@ -260,16 +265,17 @@ void Rigidbody2D::RecreateColliders()
 
 void Rigidbody2D::RecreateJoints()
 {
-    // The Joint2D family re-creates its joints here once it is part of the module.
+    if (m_Body != nullptr)
+        RecreateJointsOfBody2D(*m_Body);
 }
 
 void Rigidbody2D::Deactivate(int operation)
 {
-    (void)operation;
-    ReleaseBody(IsActive());
+    ReleaseBody(IsActive(), operation == kWillDestroySingleComponentDeactivate ||
+                                operation == kWillDestroyGameObjectDeactivate);
 }
 
-void Rigidbody2D::ReleaseBody(bool gameObjectActive)
+void Rigidbody2D::ReleaseBody(bool gameObjectActive, bool discardJointState)
 {
     (void)gameObjectActive; // decides where the colliders go once they are part of the module
     b2World* world = GetPhysics2DWorld();
@@ -279,14 +285,9 @@ void Rigidbody2D::ReleaseBody(bool gameObjectActive)
     if (manager != nullptr)
         manager->RemoveRigidbodyContacts(*this);
 
-    // Joints first, so that no joint is left pointing at the body.
-    b2JointEdge* edge = m_Body->GetJointList();
-    while (edge != nullptr)
-    {
-        b2Joint* joint = edge->joint;
-        edge = edge->next;
-        Box2DAdapter::DestroyJoint(*world, joint);
-    }
+    // Joints first, so that no joint is left pointing at the body; a hinge or slider forgets its
+    // reference angle when the body goes for good.
+    DestroyJointsOfBody2D(*m_Body, discardJointState);
     Box2DAdapter::DestroyBody(*world, m_Body);
     m_Body = nullptr;
     if (manager != nullptr)
