@@ -153,14 +153,16 @@ Selection SelectConverter(ScriptingClassPtr klass, int typeCode, ScriptingFieldP
             s.kind = ScriptFieldKind::kUInt8;
         else
         {
+            // The field's own enum, or the element enum of an array or list field.
             std::string text;
-            if (field != nullptr)
+            if (ScriptingClassFromType(ScriptingFieldGetType(field)) == klass)
                 text = FormatUnsupportedEnumMessage(field);
             else
             {
                 char* typeName = ScriptingTypeGetName(ScriptingEnumGetUnderlyingType(klass));
-                text = std::string("Unsupported enum type '") + typeName + "' used for array elements of '" +
-                       ScriptingClassGetName(klass) + "'";
+                text = std::string("Unsupported enum type '") + typeName + "' used for field '" +
+                       ScriptingFieldGetName(field) + "' in class '" +
+                       ScriptingClassGetName(ScriptingFieldGetParent(field)) + "'";
                 ScriptingFree(typeName);
             }
             LogEngineMessage(text.c_str(), 0, "", 190, kLogError, 0);
@@ -293,7 +295,7 @@ void MakeArrayCommands(const SerializationWalkState& state, SerializationCommand
     descriptor.elementSize = descriptor.elementIsValueType ? ScriptingClassGetValueSize(elementClass)
                                                            : static_cast<int>(sizeof(void*));
     const int elementCode = TypeCodeOfClass(elementClass);
-    const Selection selection = SelectConverter(elementClass, elementCode, nullptr, *state.common);
+    const Selection selection = SelectConverter(elementClass, elementCode, descriptor.field, *state.common);
     if (selection.refused)
         return;
     if (selection.kind != ScriptFieldKind::kNone)

@@ -310,6 +310,7 @@ TEST_F(ScriptFields, FieldRulesDecideWhichFieldsAreStored)
         {"dictionary", false},    // another generic class: silently left out
         {"longEnum", false},      // 64-bit enum: reported
         {"anything", false},      // System.Object
+        {"longEnumList", false},  // a list of 64-bit enums: reported
     };
     for (const Row& row : rows)
     {
@@ -322,7 +323,12 @@ TEST_F(ScriptFields, FieldRulesDecideWhichFieldsAreStored)
                       "'RuleCases'"),
               1u)
         << capture.All();
-    EXPECT_EQ(capture.Count(), 1u) << capture.All();
+    EXPECT_EQ(CountOf(capture.All(),
+                      "Unsupported enum type 'System.Int64' used for field 'longEnumList' in class "
+                      "'RuleCases'"),
+              1u)
+        << capture.All();
+    EXPECT_EQ(capture.Count(), 2u) << capture.All();
 
     EXPECT_EQ(ChildNames(BuildTypeTree(ClassOfScript("PrivateScript"))), std::vector<std::string>{"secret"});
     // Base-script fields first; the script base classes are never walked.

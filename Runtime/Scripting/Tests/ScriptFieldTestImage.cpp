@@ -246,6 +246,7 @@ VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)
 VANTOR_FIELD(dictionary, kFieldPublic)
 VANTOR_FIELD(longEnum, kFieldPublic)
 VANTOR_FIELD(anything, kFieldPublic)
+VANTOR_FIELD(longEnumList, kFieldPublic)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(PrivateScript, "Game", "PrivateScript", ScriptBehaviour, kTypePublic)

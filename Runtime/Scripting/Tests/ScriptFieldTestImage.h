@@ -239,6 +239,7 @@ struct RuleCases : ScriptBehaviour
     Ref<vantor::Dictionary<int32_t, int32_t>> dictionary;
     LongEnum longEnum;
     Ref<vantor::Object> anything;
+    Ref<List<LongEnum>> longEnumList;
 };
 
 struct PrivateScript : ScriptBehaviour
