@@ -21,6 +21,7 @@ LAYERS = [
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
+    "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)
     "Platform/Vantor",  # the managed-object runtime
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
     "Runtime/Graphics",  # meshes, textures, images and geometry helpers
