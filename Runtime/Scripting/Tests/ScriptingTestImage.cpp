@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/Tests/BehaviourTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Scripting/Tests/WrapperTestImage.h"
 
@@ -223,6 +224,7 @@ void RegisterTestImageOnce()
                        vantor::RegisterImage("KavraEngine.dll", kTestImage);
                        cachetest::RegisterCacheTestImage();
                        wrappertest::RegisterWrapperTestImage();
+                       behaviourtest::RegisterBehaviourTestImage();
                    });
 }
 
