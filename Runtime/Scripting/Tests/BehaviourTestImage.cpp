@@ -73,6 +73,7 @@ BEHAVIOUR_TEST_CLASS(SingleDerived, SingleBase);
 BEHAVIOUR_TEST_CLASS(AbstractScript, ScriptBehaviour);
 BEHAVIOUR_TEST_CLASS(Plain, vantor::Object);
 BEHAVIOUR_TEST_CLASS(Empty, ScriptBehaviour);
+BEHAVIOUR_TEST_CLASS(Fragile, ScriptBehaviour);
 #undef BEHAVIOUR_TEST_CLASS
 
 ::ScriptBehaviour* BehaviourOf(void* self)
@@ -116,6 +117,7 @@ constexpr char kOnWillRenderObject[] = "OnWillRenderObject";
 constexpr char kOnBecameVisible[] = "OnBecameVisible";
 constexpr char kNoArgs[] = "NoArgs";
 constexpr char kReset[] = "Reset";
+constexpr char kConstructor[] = ".ctor";
 
 // The body runs only when the enumerator is stepped.
 vantor::ManagedCoroutine Routine(void* self, const Method*)
@@ -381,6 +383,12 @@ VANTOR_CLASS_BEGIN(Empty, "Game", "Empty", ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD("Update", &Event<kUpdate>)
 VANTOR_CLASS_END()
 
+// Its constructor raises when told to.
+VANTOR_CLASS_BEGIN(Fragile, "Game", "Fragile", ScriptBehaviour, vantor::kTypePublic)
+VANTOR_METHOD(".ctor", &Event<kConstructor>)
+VANTOR_METHOD("Awake", &Event<kAwake>)
+VANTOR_CLASS_END()
+
 namespace
 {
 const vantor::DescribeFn kBehaviourTestImage[] = {
@@ -417,6 +425,7 @@ const vantor::DescribeFn kBehaviourTestImage[] = {
     &AbstractScript::VantorDescribe,
     &Plain::VantorDescribe,
     &Empty::VantorDescribe,
+    &Fragile::VantorDescribe,
 };
 } // namespace
 

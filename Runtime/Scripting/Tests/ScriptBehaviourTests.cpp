@@ -231,6 +231,18 @@ TEST_F(ScriptBehaviourTest, MissingAndInvalidScriptsLeaveTheBehaviourWithoutInst
     }
 }
 
+TEST_F(ScriptBehaviourTest, AConstructorExceptionIsLoggedAndTheInstanceStaysLinked)
+{
+    TestScript().raiseIn = ".ctor";
+    ScopedLogCapture log;
+    ScriptBehaviour* behaviour = Add(MakeGameObject(), "Fragile");
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(JoinLog(), ".ctor Awake");
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.All().find(".ctor failed"), std::string::npos) << log.All();
+}
+
 TEST_F(ScriptBehaviourTest, AScriptAssetOfAnotherKindIsReportedAndTheClassStillGetsAnInstance)
 {
     ScriptAsset& plain = ScriptFor("Plain");
