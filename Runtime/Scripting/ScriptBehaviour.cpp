@@ -331,17 +331,20 @@ void ScriptBehaviour::CallStart()
         CallMethodOrStartCoroutine(start, nullptr);
 }
 
-void ScriptBehaviour::CallUpdateMethod(int slot)
+ScriptingObjectPtr ScriptBehaviour::InstanceAfterStart()
 {
     ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || m_DidStart)
+        return instance;
+    CallStart();
+    return IsAlive(instance) ? instance : nullptr;
+}
+
+void ScriptBehaviour::CallUpdateMethod(int slot)
+{
+    ScriptingObjectPtr instance = InstanceAfterStart();
     if (instance == nullptr)
         return;
-    if (!m_DidStart)
-    {
-        CallStart();
-        if (!IsAlive(instance))
-            return;
-    }
     ScriptingMethod method = m_Methods != nullptr ? m_Methods[slot] : kNullScriptingMethod;
     if (method.IsNull())
         return;

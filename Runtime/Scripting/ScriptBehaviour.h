@@ -129,6 +129,9 @@ private:
     void StopAllCoroutines();
     // True while `instance` is still linked to this behaviour.
     static bool IsAlive(ScriptingObjectPtr instance);
+    // The instance once Start has run (forced when still due); null without one or when Start destroyed
+    // the behaviour.
+    ScriptingObjectPtr InstanceAfterStart();
     // A parameterless call of a slot with the behaviour as context, log flag set.
     void CallSlot(ScriptingObjectPtr instance, int slot);
 

@@ -363,16 +363,12 @@ ObjectGUIState* ScriptBehaviour::GetGUIState()
 
 bool ScriptBehaviour::CallOnGUI(int first, int second)
 {
-    ScriptingObjectPtr instance = GetInstance();
     ScriptingMethod onGUI = GetMethod(kGUISlot);
-    if (instance == nullptr || onGUI.IsNull())
+    if (GetInstance() == nullptr || onGUI.IsNull())
         return false;
-    if (!m_DidStart)
-    {
-        CallStart();
-        if (!IsAlive(instance))
-            return false;
-    }
+    ScriptingObjectPtr instance = InstanceAfterStart();
+    if (instance == nullptr)
+        return false;
     int instanceID = GetInstanceID();
     const ScriptBehaviourServices& services = GetScriptBehaviourServices();
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
@@ -423,15 +419,9 @@ bool ScriptBehaviour::CallOnGUI(int first, int second)
 
 void ScriptBehaviour::CallOnRenderObject()
 {
-    ScriptingObjectPtr instance = GetInstance();
+    ScriptingObjectPtr instance = InstanceAfterStart();
     if (instance == nullptr)
         return;
-    if (!m_DidStart)
-    {
-        CallStart();
-        if (!IsAlive(instance))
-            return;
-    }
     if (!GetMethod(kRenderObjectSlot).IsNull() && IsActive())
         CallSlot(instance, kRenderObjectSlot);
 }
@@ -483,15 +473,9 @@ void ScriptBehaviour::RenderImageFilter(Object* behaviourObject, Object* source,
     ScriptBehaviour* behaviour = CastToScriptBehaviour(behaviourObject);
     if (behaviour == nullptr)
         return;
-    ScriptingObjectPtr instance = behaviour->GetInstance();
+    ScriptingObjectPtr instance = behaviour->InstanceAfterStart();
     if (instance == nullptr)
         return;
-    if (!behaviour->m_DidStart)
-    {
-        behaviour->CallStart();
-        if (!IsAlive(instance))
-            return;
-    }
     ScriptingMethod renderImage = behaviour->GetMethod(kRenderImageSlot);
     if (renderImage.IsNull())
         return;
