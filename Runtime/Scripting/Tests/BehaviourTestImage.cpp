@@ -200,6 +200,11 @@ void OnRenderImage(void* self, RenderTexture* source, RenderTexture* destination
     Log(self, "OnRenderImage", ClassNameOf(source) + "," + ClassNameOf(destination));
 }
 
+void OnAudioFilterRead(void* self, vantor::ArrayOf<float>*, int32_t channels, const Method*)
+{
+    Log(self, "OnAudioFilterRead", std::to_string(channels));
+}
+
 void BeginGUI(void*, int32_t second, int32_t instanceID, int32_t first, const Method*)
 {
     TestScript().log.push_back("BeginGUI:" + std::to_string(second) + "," + std::to_string(instanceID != 0) +
@@ -364,6 +369,7 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Filter, "Game", "Filter", ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD("OnRenderImage", &OnRenderImage)
 VANTOR_METHOD_ATTRIBUTE(ImageEffectOpaque, nullptr)
+VANTOR_METHOD("OnAudioFilterRead", &OnAudioFilterRead)
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(NeedsBox, "Game", "NeedsBox", ScriptBehaviour, vantor::kTypePublic)
 VANTOR_CLASS_END()

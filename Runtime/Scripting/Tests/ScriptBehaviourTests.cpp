@@ -600,6 +600,40 @@ TEST_F(ScriptBehaviourTest, ImageFiltersNeedACameraOnTheGameObject)
     EXPECT_EQ(JoinLog(), "OnRenderImage:null,null");
 }
 
+struct FakeAudio : IAudio
+{
+    AudioCustomFilter* CreateAudioCustomFilter(Object&) override
+    {
+        calls.push_back("create");
+        return reinterpret_cast<AudioCustomFilter*>(&filter);
+    }
+    void DestroyAudioCustomFilter(AudioCustomFilter*) override { calls.push_back("destroy"); }
+    void* GetOrCreateFilterDSP(AudioCustomFilter&) override { return &dsp; }
+    void* GetFilterDSP(AudioCustomFilter&) override { return &dsp; }
+    void SetDSPBypass(void*, bool bypass) override { calls.push_back(bypass ? "bypass" : "run"); }
+
+    int filter = 0;
+    int dsp = 0;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ScriptBehaviourTest, TheAudioFilterRunsWhileTheBehaviourIsActiveAndGoesWithIt)
+{
+    ScriptBehaviour* silent = Add(MakeGameObject(), "Filter");
+    EXPECT_EQ(silent->GetOrCreateAudioFilterDSP(), nullptr);
+
+    FakeAudio audio;
+    SetIAudio(&audio);
+    ScriptBehaviour* filter = Add(MakeGameObject(), "Filter");
+    EXPECT_EQ(filter->GetAudioFilterDSP(), &audio.dsp);
+    filter->SetEnabled(false);
+    DestroyObjectImmediateChecked(filter, false);
+    // A script without OnAudioFilterRead gets no filter.
+    EXPECT_EQ(Add(MakeGameObject(), "Recorder")->GetOrCreateAudioFilterDSP(), nullptr);
+    SetIAudio(nullptr);
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"create", "run", "bypass", "destroy"}));
+}
+
 // Enabled-state binding
 // ---------------------------------------------------------------------------------------------------------
 
