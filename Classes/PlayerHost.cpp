@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "Classes/HeadlessShell.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -42,6 +45,19 @@ bool ParseFrameCount(const char* text, int& frames)
     return true;
 }
 
+// Objects read from the bundle's files that are loaded now.
+int CountLoadedObjects()
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ClassID::Object, &ids, false);
+    int count = 0;
+    for (int instanceID : ids)
+        if (Object* object = Object::LookupInstanceID(instanceID);
+            object != nullptr && object->IsPersistent())
+            ++count;
+    return count;
+}
+
 // Start-up failed after the engine was partly up: the shutdown takes down what exists, then the process
 // reports failure.
 int FailStartup(const char* line)
@@ -64,9 +80,10 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
     EngineString dataFolder = AppendPathName(bundlePath, "Data");
 
     // The optional modules in this build hand their classes over before the engine registers them; the
-    // scripting bridge's classes join the start-up's class lists.
+    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
     RegisterPhysics2DModule();
     AddStartupClassList(&RegisterScriptingClasses);
+    AddStartupClassList(&RegisterCameraClasses);
 
     int status = 0;
     // The managed runtime comes first: the engine's start-up already creates script-facing objects.
@@ -105,6 +122,7 @@ int RunEngine(const PlayerHostOptions& options, PlayerHostReport& report, Manual
             }
         }
         report.framesPresented = device.GetPresentCount();
+        PrintfConsole("kavra-player: %d frames, %d objects loaded\n", report.framesRun, CountLoadedObjects());
         PlayerCleanup();
     }
 

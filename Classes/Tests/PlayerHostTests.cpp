@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Classes/PlayerHost.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
@@ -118,11 +120,6 @@ TEST(PlayerHostProgram, WithoutRuntimeMetadataItExitsWithStatusOneBeforeTheEngin
     EXPECT_EQ(run.output.find("mainData"), std::string::npos) << run.output;
 }
 
-void RegisterHostTestClasses()
-{
-    bundletest::RegisterGraphicsSettingsStandIn();
-}
-
 int s_FramesUntilQuit = -1;
 void QuitWhenCountedDown()
 {
@@ -130,8 +127,8 @@ void QuitWhenCountedDown()
         GetInputManager().SetShouldQuit(true);
 }
 
-// The whole host in this process: the bundle's GraphicsSettings comes from the stand-in handed in as a
-// start-up class list.
+// The whole host in this process, on a bundle whose mainData holds the five managers the engine
+// preloads (GraphicsSettings among them, registered by the host's own class list).
 class PlayerHostRunTest : public ::testing::Test
 {
 protected:
@@ -139,10 +136,9 @@ protected:
     {
         objectmodeltest::StartObjectModel();
         ResetComponentRequirementTable();
-        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClasses);
+        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterCameraClasses);
         ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
         objectmodeltest::StopObjectModel();
-        AddStartupClassList(&RegisterHostTestClasses);
         options.bundle = folder / "Bundle";
         options.preferencesFolder = folder.Path();
     }
@@ -173,20 +169,29 @@ TEST_F(PlayerHostRunTest, BundleRunsItsFramesAndExitsCleanly)
 }
 
 bool s_ScriptingClassesRegistered = false;
-void RecordScriptingClasses()
+bool s_GraphicsSettingsLoaded = false;
+void RecordHostClasses()
 {
     s_ScriptingClassesRegistered =
         Object::IsClassRegistered(ClassID::TextAsset) && Object::IsClassRegistered(ClassID::ScriptAsset);
+    GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    s_GraphicsSettingsLoaded = settings != nullptr && settings->GetClassID() == ClassID::GraphicsSettings &&
+                               settings->IsPersistent();
 }
 
-TEST_F(PlayerHostRunTest, TheScriptingBridgesClassesTakePartInTheRun)
+// The scripting bridge's classes are registered, and the rendering pipeline's GraphicsSettings is
+// preloaded from mainData.
+TEST_F(PlayerHostRunTest, TheHostsClassListsTakePartInTheRun)
 {
     options.frames = 1;
     s_ScriptingClassesRegistered = false;
-    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordScriptingClasses;
+    s_GraphicsSettingsLoaded = false;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordHostClasses;
     ScopedLogCapture log;
     EXPECT_EQ(RunPlayerHost(options, nullptr), 0) << log.All();
     EXPECT_TRUE(s_ScriptingClassesRegistered);
+    EXPECT_TRUE(s_GraphicsSettingsLoaded);
+    EXPECT_EQ(log.All().find("not preload global game manager"), std::string::npos) << log.All();
 }
 
 TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
@@ -204,7 +209,7 @@ TEST_F(PlayerHostRunTest, AFrameThatSetsTheQuitFlagEndsTheRun)
 
 void RegisterHostTestClassesWithScripting()
 {
-    RegisterHostTestClasses();
+    RegisterCameraClasses();
     RegisterScriptingClasses();
 }
 
@@ -235,7 +240,6 @@ TEST(PlayerHostScriptManager, TheBundlesScriptManagerIsLoadedIntoSlotFive)
     bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClassesWithScripting, contents);
     ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
     objectmodeltest::StopObjectModel();
-    AddStartupClassList(&RegisterHostTestClasses);
 
     PlayerHostOptions options;
     options.bundle = folder / "Bundle";

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class Object;
+class Component;
 struct ScriptingObject;
 class AudioCustomFilter;
 
@@ -17,7 +18,8 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
-
+    // Sets a capsule collider's height.
+    virtual void SetCapsuleHeight(Component& /*capsuleCollider*/, float /*height*/) {}
     // The managed collision that a script's "OnCollisionEnter", "OnCollisionStay" or "OnCollisionExit"
     // receives for one contact report's collision record; null until the physics module provides it.
     virtual ScriptingObject* CreateScriptCollision(void* /*collisionRecord*/) { return nullptr; }
