@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/Tests/BehaviourTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Runtime/Scripting/Tests/WrapperTestImage.h"
@@ -225,6 +226,7 @@ void RegisterTestImageOnce()
                        cachetest::RegisterCacheTestImage();
                        ftest::RegisterFieldTestImages();
                        wrappertest::RegisterWrapperTestImage();
+                       behaviourtest::RegisterBehaviourTestImage();
                    });
 }
 
