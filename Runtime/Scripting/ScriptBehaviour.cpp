@@ -13,12 +13,12 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
-#include "Runtime/Scripting/ScriptBehaviourTransfer.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 
 namespace
 {
@@ -554,33 +554,12 @@ void ScriptBehaviour::StopAllCoroutines()
 
 namespace
 {
+// The script's own fields follow the behaviour's; the type-tree pass runs inside "Base".
 template <class TransferFunction>
 void TransferScriptFields(TransferFunction& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                           ScriptMethodCache* cache)
 {
-    const ScriptInstanceTransferFunctions* functions = GetScriptInstanceTransferFunctions();
-    if (functions == nullptr)
-        return;
-    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
-    {
-        if (functions->read != nullptr)
-            functions->read(transfer, instance, klass, cache);
-    }
-    else if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
-    {
-        if (functions->write != nullptr)
-            functions->write(transfer, instance, klass, cache);
-    }
-    else if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
-    {
-        if (functions->remap != nullptr)
-            functions->remap(transfer, instance, klass, cache);
-    }
-    else
-    {
-        if (functions->typeTree != nullptr)
-            functions->typeTree(transfer, instance, klass, cache);
-    }
+    TransferScriptInstance(instance, klass, cache, transfer);
 }
 } // namespace
 
