@@ -21,8 +21,10 @@ LAYERS = [
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Platform/Vantor",  # the managed-object runtime
+    "Platform/Host",  # the Linux host in place of the phone's platform interfaces
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
     "Runtime/Physics2D",
+    "Runtime/iOS",  # the engine's side of the shell boundary and its platform utilities
     "Managed",  # the managed engine API and the engine UI library
     "Platform",  # host layers in place of platform interfaces
     "Classes",  # the application shell

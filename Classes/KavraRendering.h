@@ -1,0 +1,17 @@
+#pragma once
+
+// The rendering category's rules and the shell's answer to the engine's rendering-API question.
+
+#include <functional>
+
+#include "Platform/Host/HostOptions.h"
+
+// The first of Metal (4), OpenGL ES 3.0 (3), OpenGL ES 2.0 (2) that the host offers and, for the first
+// two, that system 8.0 or later and the player settings (allowed) permit; 0 when the host offers none.
+int SelectRenderingAPIFor(HostRenderingAPI offered, bool osVersion80,
+                          const std::function<bool(int)>& allowed);
+// Turns of 1/60 s between frames for a target frame rate (integer part of 60 / target); 0 or less
+// fires every turn.
+int DisplayLinkIntervalForTarget(int framesPerSecond);
+int KavraSelectedRenderingAPI();
+void KavraResetSelectedRenderingAPI();
