@@ -25,7 +25,7 @@ DeviceProfile MakeProfile(const char* model, const char* version, const char* na
 
 DeviceProfile& CurrentProfile()
 {
-    static DeviceProfile s_Profile = MakeProfile("iPhone7,2", "9.0", "iPhone", "phone", 375, 667, 2.0f);
+    static DeviceProfile s_Profile;
     return s_Profile;
 }
 

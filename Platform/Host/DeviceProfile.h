@@ -21,14 +21,15 @@
 #include <optional>
 #include <string>
 
+// Default-constructed: the iphone6 profile.
 struct DeviceProfile
 {
-    std::optional<std::string> model;
-    std::optional<std::string> systemName;
-    std::optional<std::string> systemVersion;
-    std::optional<std::string> deviceName;
+    std::optional<std::string> model = "iPhone7,2";
+    std::optional<std::string> systemName = "iPhone OS";
+    std::optional<std::string> systemVersion = "9.0";
+    std::optional<std::string> deviceName = "iPhone";
     // Empty: a random identifier kept under HOME; nullopt: the system offers no vendor identifier.
-    std::optional<std::string> vendorUUID;
+    std::optional<std::string> vendorUUID = std::string();
     std::string idiom = "phone";
     int screenWidthPoints = 375;
     int screenHeightPoints = 667;
