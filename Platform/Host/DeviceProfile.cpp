@@ -1,4 +1,5 @@
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/HostText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,15 +28,6 @@ DeviceProfile& CurrentProfile()
 {
     static DeviceProfile s_Profile;
     return s_Profile;
-}
-
-std::string Trim(const std::string& text)
-{
-    size_t begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string::npos)
-        return std::string();
-    size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
 }
 
 bool ParseInt(const std::string& text, long low, long high, long& value)
@@ -175,13 +167,14 @@ bool ParseDeviceProfileText(const std::string& text, const std::string& sourceNa
         size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.resize(hash);
-        line = Trim(line);
+        line = TrimSpaces(line);
         if (line.empty())
             continue;
         size_t equals = line.find('=');
         std::string reason;
-        bool applied = equals != std::string::npos &&
-                       ApplyKey(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), profile, reason);
+        bool applied =
+            equals != std::string::npos && ApplyKey(TrimSpaces(line.substr(0, equals)),
+                                                    TrimSpaces(line.substr(equals + 1)), profile, reason);
         if (!applied && reason.empty())
             reason = "\"key = value\" expected";
         if (!applied)

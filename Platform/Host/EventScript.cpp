@@ -1,4 +1,5 @@
 #include "Platform/Host/EventScript.h"
+#include "Platform/Host/HostText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,15 +30,6 @@ const CommandName kCommands[] = {
     {"quit", ScriptEvent::kQuit},
     {"open-url", ScriptEvent::kOpenURL},
 };
-
-std::string Trim(const std::string& text)
-{
-    size_t begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string::npos)
-        return std::string();
-    size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
-}
 
 // "@12" or "@0.5s"; false for anything else.
 bool ParseTime(const std::string& word, int64_t& tick)
@@ -81,7 +73,7 @@ bool ParseOpenURL(const std::string& rest, ScriptEvent& event, std::string& reas
         {
             std::string tail;
             std::getline(words, tail);
-            event.annotation = Trim(word.substr(11) + tail);
+            event.annotation = TrimSpaces(word.substr(11) + tail);
             return true;
         }
         else
@@ -98,7 +90,7 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     words >> when >> command;
     std::string rest;
     std::getline(words, rest);
-    rest = Trim(rest);
+    rest = TrimSpaces(rest);
     if (when == "@launch")
     {
         if (command != "local-notification" && command != "remote-notification")
@@ -142,7 +134,7 @@ bool ParseEventScript(const std::string& text, const std::string& sourceName, Ev
     while (std::getline(lines, line))
     {
         ++number;
-        line = Trim(line);
+        line = TrimSpaces(line);
         if (line.empty() || line[0] == '#')
             continue;
         std::string reason;

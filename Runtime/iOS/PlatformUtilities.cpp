@@ -245,12 +245,7 @@ bool InitGLESPlatform()
     int height = 0;
     if (shell.initMainDisplayRendering != nullptr)
         shell.initMainDisplayRendering(&width, &height);
-    for (int attempt = 0; attempt < 2 && state.mainDisplayContext == nullptr; ++attempt)
-        state.mainDisplayContext =
-            shell.getMainDisplayEAGLContext != nullptr ? shell.getMainDisplayEAGLContext() : nullptr;
-    state.currentContext = state.mainDisplayContext;
-    if (shell.setCurrentEAGLContext != nullptr)
-        shell.setCurrentEAGLContext(state.mainDisplayContext);
+    MakeMainDisplayContextCurrent();
     // The render manager's window rectangle follows once the rendering pipeline exists.
     return state.mainContext != nullptr;
 }
@@ -259,6 +254,7 @@ void MakeMainDisplayContextCurrent()
 {
     UtilityState& state = State();
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    // The display may not have its context yet at the first ask; a second ask is the last.
     for (int attempt = 0; attempt < 2 && state.mainDisplayContext == nullptr; ++attempt)
         state.mainDisplayContext =
             shell.getMainDisplayEAGLContext != nullptr ? shell.getMainDisplayEAGLContext() : nullptr;
