@@ -10,6 +10,8 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 
@@ -216,5 +218,42 @@ TEST_F(ShellRunTest, HomeHoldsTheUserFoldersAndConfigurationPointsAtDocuments)
     EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), (folder / "Home/Documents").c_str());
     for (const char* sub : {"Documents", "Library", "Library/Caches", "tmp"})
         EXPECT_TRUE(IsDirectoryCreated((folder / "Home/" + sub).c_str())) << sub;
+}
+void RegisterHostTestClassesWithScripting()
+{
+    shelltest::RegisterHostTestClasses();
+    RegisterScriptingClasses();
+}
+
+void AddScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<Object*>& made)
+{
+    auto* manager = static_cast<ScriptManager*>(
+        Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->SetAssemblyNames({"KavraEngine.dll", "Game.dll"});
+    writer.AddObject(nextPathID++, *manager);
+    made.push_back(manager);
+}
+
+TEST_F(ShellRunTest, TheBundlesScriptManagerIsLoadedIntoSlotFive)
+{
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    bundletest::BundleContents contents;
+    contents.addObjects = &AddScriptManager;
+    bundletest::WriteTestBundle(folder / "ScriptBundle/Data", &RegisterHostTestClassesWithScripting,
+                                contents);
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "ScriptBundle/Data/Managed"));
+    objectmodeltest::StopObjectModel();
+
+    std::vector<EngineString> assemblyNames;
+    FrameHook() = [&](int)
+    {
+        ScriptManager* manager = GetScriptManagerPtr();
+        assemblyNames = manager != nullptr ? manager->GetAssemblyNames() : std::vector<EngineString>{};
+    };
+    shelltest::RunResult run = Run({"--bundle", folder / "ScriptBundle", "--frames", "1"}, false);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(assemblyNames, (std::vector<EngineString>{"KavraEngine.dll", "Game.dll"}));
+    EXPECT_EQ(run.log.find("creating from code 116"), std::string::npos) << run.log;
 }
 } // namespace

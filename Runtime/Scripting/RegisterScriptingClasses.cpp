@@ -2,10 +2,12 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 
 void RegisterScriptingClasses()
 {
     RegisterClassCallbacksOf<TextAsset>();
     RegisterClassCallbacksOf<ScriptAsset>();
+    RegisterClassCallbacksOf<ScriptManager>();
 }

@@ -192,6 +192,31 @@ void ScriptingObjectSetInstanceID(ScriptingObjectPtr wrapper, int instanceID)
         static_cast<vantor::EngineObjectLayout*>(wrapper)->instanceID = instanceID;
 }
 
+namespace
+{
+struct TrackedRecordLayout : vantor::Object
+{
+    void* record;
+};
+} // namespace
+
+void* ScriptingObjectGetTrackedRecord(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr ||
+        ScriptingClassGetInstanceSize(ScriptingObjectGetClass(wrapper)) < sizeof(TrackedRecordLayout))
+        return nullptr;
+    return static_cast<TrackedRecordLayout*>(wrapper)->record;
+}
+
+bool ScriptingObjectSetTrackedRecord(ScriptingObjectPtr wrapper, void* record)
+{
+    if (wrapper == nullptr ||
+        ScriptingClassGetInstanceSize(ScriptingObjectGetClass(wrapper)) < sizeof(TrackedRecordLayout))
+        return false;
+    static_cast<TrackedRecordLayout*>(wrapper)->record = record;
+    return true;
+}
+
 uint32_t ScriptingGCHandleNew(ScriptingObjectPtr object)
 {
     return object != nullptr ? vantor::HandleNew(object, vantor::kHandleStrong) : 0;

@@ -62,6 +62,10 @@ void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr wrapper);
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, void* pointer);
 int ScriptingObjectGetInstanceID(ScriptingObjectPtr wrapper);
 void ScriptingObjectSetInstanceID(ScriptingObjectPtr wrapper, int instanceID);
+// The native record held in the first field after the object header (managed faces of records that are
+// not engine objects). Setting refuses instances too small to hold a pointer there (false).
+void* ScriptingObjectGetTrackedRecord(ScriptingObjectPtr wrapper);
+bool ScriptingObjectSetTrackedRecord(ScriptingObjectPtr wrapper, void* record);
 // Strong: the object stays alive (and in place) until freed. 0 for null.
 uint32_t ScriptingGCHandleNew(ScriptingObjectPtr object);
 ScriptingObjectPtr ScriptingGCHandleGetTarget(uint32_t handle);

@@ -8,8 +8,8 @@
 class ScriptingPlayerServices : public IPlayerScriptingServices
 {
 public:
-    // Mouse events reach scripts through the script manager's "SendMouseEvents" class; until the
-    // script manager exists there is no receiver and nothing is sent.
+    // Mouse events reach scripts through "SendMouseEvents.DoSendMouseEvents" of the common table; an
+    // exception is logged. Before the script manager started there is no receiver and nothing is sent.
     void DoSendMouseEvents(int mouseUsed, int flag) override;
     // The collected managed objects' finalisers (main thread).
     void RunPendingFinalizers() override;

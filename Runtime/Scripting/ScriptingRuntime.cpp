@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
@@ -50,6 +51,7 @@ bool ScriptingRuntimeInitialize(const char* managedFolder, const char* configFol
     if (!vantor::RuntimeInitialize(managedFolder, configFolder, argumentCount, arguments))
         return false;
     InstallObjectScriptingHooks();
+    InstallComponentScriptingHooks();
     return true;
 }
 

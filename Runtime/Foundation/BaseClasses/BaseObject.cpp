@@ -114,7 +114,8 @@ void Object::SetCachedScriptingObject(ScriptingObject* wrapper)
     if (wrapper != nullptr)
     {
         m_GCHandle = s_ScriptingHooks != nullptr ? s_ScriptingHooks->gcHandleNew(wrapper) : 0;
-        m_ScriptingObject = wrapper;
+        // Published last: a lock-free reader that sees the wrapper also sees the handle.
+        __atomic_store_n(&m_ScriptingObject, wrapper, __ATOMIC_RELEASE);
         return;
     }
     if (m_ScriptingObject == nullptr)

@@ -92,6 +92,11 @@ public:
     // Managed wrapper link; a wrapper is kept alive by a strong collector handle.
     void SetCachedScriptingObject(ScriptingObject* wrapper);
     ScriptingObject* GetCachedScriptingObject() const { return m_ScriptingObject; }
+    // For readers that may race a link made under the registry lock on another thread.
+    ScriptingObject* GetCachedScriptingObjectAcquire() const
+    {
+        return __atomic_load_n(&m_ScriptingObject, __ATOMIC_ACQUIRE);
+    }
     uint32_t GetGCHandle() const { return m_GCHandle; }
 
     // Object events. Listeners are called front to back; the most recently added first.

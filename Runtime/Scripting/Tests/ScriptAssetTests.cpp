@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptClassesTestSupport.h"
@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         ScriptClassesTest::SetUp();
-        ClearScriptSet();
+        // Holds the script set; not started, so the record pointed at the test image stays.
+        Make<ScriptManager>();
         GameObject::CreateMessageHandlerTable();
         cachetest::PointRecordAtCacheTestImage();
         m_RegistryBefore = GetScriptMethodCacheRegistrySize();
@@ -33,7 +34,6 @@ protected:
     void TearDown() override
     {
         ScriptClassesTest::TearDown();
-        ClearScriptSet();
     }
 
     static ScriptingClassPtr Game(const char* name) { return CacheTestClass("Game", name); }

@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
+#include "Runtime/Scripting/Tests/WrapperTestImage.h"
 
 namespace stest
 {
@@ -221,6 +222,7 @@ void RegisterTestImageOnce()
                    {
                        vantor::RegisterImage("KavraEngine.dll", kTestImage);
                        cachetest::RegisterCacheTestImage();
+                       wrappertest::RegisterWrapperTestImage();
                    });
 }
 

@@ -41,6 +41,8 @@ struct BundleContents
 {
     bool buildSettings = true;
     const char* version = "4.7.2f1";
+    // Adds more objects to mainData from path ID 6 on (the made objects are destroyed afterwards).
+    void (*addObjects)(SerializedFileWriter& writer, int& nextPathID, std::vector<Object*>& made) = nullptr;
 };
 
 // Writes <dataFolder>/mainData. The object model must be started (its registry empty); extraClasses are
@@ -69,6 +71,8 @@ inline void WriteTestBundle(const std::string& dataFolder, ClassCallbackFunction
         writer.AddObject(pathID++, *manager);
         made.push_back(manager);
     }
+    if (contents.addObjects != nullptr)
+        contents.addObjects(writer, pathID, made);
     ASSERT_TRUE(CreateDirectoryRecursive(dataFolder.c_str()));
     ASSERT_TRUE(writer.WriteToFile((dataFolder + "/mainData").c_str()));
     for (Object* object : made)
