@@ -10,6 +10,8 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -255,5 +257,108 @@ TEST_F(ShellRunTest, TheBundlesScriptManagerIsLoadedIntoSlotFive)
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(assemblyNames, (std::vector<EngineString>{"KavraEngine.dll", "Game.dll"}));
     EXPECT_EQ(run.log.find("creating from code 116"), std::string::npos) << run.log;
+}
+TEST_F(ShellRunTest, TheSettingsTheShellReadsComeFromTheRunningEngine)
+{
+    struct Seen
+    {
+        int msaa = -1;
+        bool metalAllowed = true;
+        bool gles3Allowed = false;
+        int frameRate = -1;
+        int width = 0, height = 0;
+    } seen;
+    FrameHook() = [&](int frame)
+    {
+        if (frame != 1)
+            return;
+        GetQualitySettings().SetAntiAliasing(8);
+        seen.msaa = KavraGetMSAASampleCount(0);
+        GetPlayerSettings().m_TargetIOSGraphics = 3;
+        seen.metalAllowed = KavraIsGraphicsAPIAllowed(4);
+        seen.gles3Allowed = KavraIsGraphicsAPIAllowed(3);
+        SetTargetFrameRate(120);
+        seen.frameRate = KavraGetTargetFrameRate();
+        GetPlayerSettings().m_TargetResolution = 3;
+        KavraGetDefaultRenderingSize(&seen.width, &seen.height);
+    };
+    ASSERT_EQ(Run({"--device", "iphone6plus", "--frames", "1"}).status, 0);
+    EXPECT_EQ(seen.msaa, 4);
+    EXPECT_FALSE(seen.metalAllowed);
+    EXPECT_TRUE(seen.gles3Allowed);
+    EXPECT_EQ(seen.frameRate, 60);
+    // 1242 x 2208 pixels at 0.75.
+    EXPECT_EQ(seen.width, 931);
+    EXPECT_EQ(seen.height, 1656);
+}
+
+TEST_F(ShellRunTest, AScriptsFrameRateChangeRepacesTheDisplayLink)
+{
+    std::vector<int64_t> turns;
+    FrameHook() = [&](int frame)
+    {
+        turns.push_back(Application::Shared()->GetTurn());
+        if (frame == 2)
+            SetTargetFrameRate(60);
+        if (frame == 4)
+            SetTargetFrameRate(0); // every refresh as well
+        if (frame == 5)
+            SetTargetFrameRate(20);
+    };
+    ASSERT_EQ(Run({"--frames", "7"}).status, 0);
+    EXPECT_EQ(turns, (std::vector<int64_t>{1, 3, 4, 5, 6, 9, 12}));
+    SetTargetFrameRate(-1);
+}
+
+TEST_F(ShellRunTest, WhilePausedTheLoopNeitherRunsNorTestsTheQuitFlag)
+{
+    FrameHook() = [](int frame)
+    {
+        if (frame == 1)
+            KavraSetPausedState(true);
+    };
+    // The quit flag is raised between frames while the engine is paused.
+    shelltest::WriteFile(folder / "script.txt", "@2 quit\n@5 resign\n@6 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "20"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    // The frame of turn 3 is skipped; frame 2 is the resign's last frame (no quit test); after the
+    // activation the quit flag ends the run after the frame of turn 7.
+    EXPECT_EQ(FrameNumber(), 3);
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
+                                  "-> applicationWillResignActive()\n" + kActiveLine);
+}
+
+TEST_F(ShellRunTest, TheLaunchStoryboardNameComesFromTheInformationDictionary)
+{
+    shelltest::WriteFile(folder / "Bundle/Info.plist",
+                         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                         "<key>UILaunchStoryboardName</key><string>LaunchScreen</string>"
+                         "</dict></plist>");
+    std::string name;
+    std::string bundle;
+    FrameHook() = [&](int)
+    {
+        name = KavraLaunchStoryboardName() != nullptr ? KavraLaunchStoryboardName() : "(null)";
+        bundle = GetBundlePath().c_str();
+    };
+    ASSERT_EQ(Run({"--frames", "1"}).status, 0);
+    EXPECT_EQ(name, "LaunchScreen");
+    EXPECT_EQ(bundle, folder / "Bundle");
+}
+
+TEST_F(ShellRunTest, ViewObserversAreAddedAndRemovedOnTheFourNames)
+{
+    std::vector<std::string> seen;
+    KavraViewObserver observer;
+    observer.viewWillAppear = [&](const Notification& n) { seen.push_back(n.name); };
+    observer.viewDidDisappear = [&](const Notification& n) { seen.push_back(n.name); };
+    KavraAddViewNotificationObserver(&observer);
+    EXPECT_EQ(NotificationCenter::Default().CountObservers(kKavraMainViewDidAppear), 0u);
+    KavraPostMainViewNotification(kKavraMainViewWillAppear);
+    KavraPostMainViewNotification(kKavraMainViewDidAppear);
+    KavraPostMainViewNotification(kKavraMainViewDidDisappear);
+    KavraRemoveViewNotificationObserver(&observer);
+    KavraPostMainViewNotification(kKavraMainViewWillAppear);
+    EXPECT_EQ(seen, (std::vector<std::string>{kKavraMainViewWillAppear, kKavraMainViewDidDisappear}));
 }
 } // namespace

@@ -104,12 +104,15 @@ void Application::SetDisplayLink(std::function<void()> callback, int interval)
     m_LinkCallback = std::move(callback);
     m_LinkInterval = interval < 1 ? 1 : interval;
     m_LinkStartTurn = m_Turn + 1;
+    m_LinkLastTurn = -1;
     m_LinkPaused = false;
 }
 
 void Application::SetDisplayLinkInterval(int interval)
 {
     m_LinkInterval = interval < 1 ? 1 : interval;
+    if (m_LinkLastTurn >= 0)
+        m_LinkStartTurn = m_LinkLastTurn;
 }
 
 void Application::Deliver(const std::function<void()>& callback)
@@ -259,6 +262,7 @@ int Application::Loop()
         {
             // The callback may replace or remove the link.
             std::function<void()> callback = m_LinkCallback;
+            m_LinkLastTurn = m_Turn;
             Deliver(callback);
             ++m_FramesFired;
         }

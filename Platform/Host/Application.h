@@ -83,6 +83,7 @@ public:
 
     // [Limit: interval >= 1] Fires every interval turns, from the next turn on; replaces an earlier link.
     void SetDisplayLink(std::function<void()> callback, int interval);
+    // The next firing comes interval turns after the last one.
     void SetDisplayLinkInterval(int interval);
     void SetDisplayLinkPaused(bool paused) { m_LinkPaused = paused; }
     bool HasDisplayLink() const { return bool(m_LinkCallback); }
@@ -110,6 +111,7 @@ private:
     std::function<void()> m_LinkCallback;
     int m_LinkInterval = 1;
     int64_t m_LinkStartTurn = 0;
+    int64_t m_LinkLastTurn = -1;
     bool m_LinkPaused = false;
     int64_t m_Turn = 0;
     int64_t m_FramesFired = 0;
