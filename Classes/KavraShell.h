@@ -5,6 +5,7 @@
 // through which the engine and plug-ins reach the delegate's objects, the font tables and the capture
 // authorisation. Main thread only.
 
+#include <cstdarg>
 #include <functional>
 #include <string>
 

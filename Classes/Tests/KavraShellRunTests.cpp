@@ -113,6 +113,25 @@ TEST_F(ShellRunTest, APauseSetByAPlugInSurvivesAnActivationWithoutAResign)
     EXPECT_EQ(FrameNumber(), 2);
 }
 
+TEST_F(ShellRunTest, BackgroundForegroundAndMemoryWarningPrintTheirLinesOnly)
+{
+    int changes = 0;
+    KavraAppDelegateListener listener;
+    listener.applicationDidReceiveMemoryWarning = [&](const Notification&) { ++changes; };
+    listener.applicationSignificantTimeChange = [&](const Notification&) { ++changes; };
+    KavraRegisterAppDelegateListener(&listener);
+    shelltest::WriteFile(folder / "script.txt", "@2 resign\n@2 background\n@3 memory-warning\n"
+                                                "@3 significant-time-change\n@4 foreground\n@4 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "6"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
+                                  "-> applicationWillResignActive()\n" +
+                                  "-> applicationDidEnterBackground()\n" +
+                                  "WARNING -> applicationDidReceiveMemoryWarning()\n" +
+                                  "-> applicationWillEnterForeground()\n" + kActiveLine + kTerminateLine);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(ShellRunTest, TerminateWhilePausedShutsTheEngineDown)
 {
     shelltest::WriteFile(folder / "script.txt", "@3 resign\n@4 terminate\n@4 activate\n");
