@@ -1,7 +1,8 @@
 # The entry points of the README.
 #   make test   installs dependencies, configures, builds and runs every test
 #   make bench  builds the benchmarks (Release) without running them
-#   make run BUNDLE=DIR [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData)
+#   make run [BUNDLE=DIR] [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData);
+#               without BUNDLE on the sample bundle the build generates (build/SampleBundle)
 #   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
 #   make fuzz   builds the fuzz targets and their seed writer with clang-16 in build-fuzz/
 BUILD_DIR ?= build
@@ -43,8 +44,7 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 run: build
-	@test -n "$(BUNDLE)" || { echo "usage: make run BUNDLE=DIR [FRAMES=N]"; exit 1; }
-	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUNDLE)" --frames $(FRAMES)
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --frames $(FRAMES)
 
 # Not part of CI's run (time). Tests labelled NoThreadSanitizer cannot pass under the tool
 # (cmake/KavraTestLabels.cmake says why for each).

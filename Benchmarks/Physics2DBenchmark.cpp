@@ -34,15 +34,6 @@ constexpr int kSteps = 300;
 constexpr int kColumns = 40;
 constexpr float kHalfSize = 0.5f;
 
-void StartEngine()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    physics2dtest::StartPhysics2DEngine();
-}
-
 // Floor and two walls on the given static body.
 void AddContainer(b2Body& ground, bool throughAdapter)
 {
@@ -138,7 +129,7 @@ struct RawScene
 
 void BM_FixedUpdatePile(benchmark::State& state)
 {
-    StartEngine();
+    physics2dtest::StartPhysics2DEngineOnce();
     EngineScene scene(int(state.range(0)), true);
     Physics2DManager* manager = GetPhysics2DManager();
     for (auto _ : state)
@@ -159,7 +150,7 @@ BENCHMARK(BM_RawStepPile)->Arg(200)->Arg(1000)->Iterations(kSteps)->Unit(benchma
 // The write-back alone: 1000 awake bodies without fixtures, written every pass.
 void BM_WriteBack(benchmark::State& state)
 {
-    StartEngine();
+    physics2dtest::StartPhysics2DEngineOnce();
     EngineScene scene(int(state.range(0)), false);
     Physics2DManager* manager = GetPhysics2DManager();
     for (auto _ : state)

@@ -1,13 +1,40 @@
 #include "Classes/KavraAppController.h"
+
+#include <vector>
+
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/HostEnvironment.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 namespace
 {
 int s_SelectedRenderingAPI = kKavraRenderingAPINone;
+int s_FramesRun = 0;
+bool s_SummaryPrinted = false;
 } // namespace
+
+int KavraFramesRun()
+{
+    return s_FramesRun;
+}
+
+void KavraPrintRunSummary()
+{
+    if (!gEngineStarted || s_SummaryPrinted)
+        return;
+    s_SummaryPrinted = true;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ClassID::Object, &ids, false);
+    int loaded = 0;
+    for (int instanceID : ids)
+        if (Object* object = Object::LookupInstanceID(instanceID);
+            object != nullptr && object->IsPersistent())
+            ++loaded;
+    PrintfConsole("kavra-player: %d frames, %d objects loaded\n", s_FramesRun, loaded);
+}
 
 int SelectRenderingAPIFor(HostRenderingAPI offered, bool osVersion80, const std::function<bool(int)>& allowed)
 {
@@ -43,6 +70,8 @@ int KavraSelectedRenderingAPI()
 void KavraResetSelectedRenderingAPI()
 {
     s_SelectedRenderingAPI = kKavraRenderingAPINone;
+    s_FramesRun = 0;
+    s_SummaryPrinted = false;
 }
 
 void KavraAppController::selectRenderingAPI()
@@ -98,5 +127,6 @@ void KavraAppController::frameCallback()
 {
     if (gDidResignActive)
         return;
+    ++s_FramesRun;
     repaint();
 }

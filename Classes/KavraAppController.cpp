@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Classes/KavraDeviceServices.h"
+#include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/NotificationCenter.h"
@@ -106,6 +107,7 @@ void KavraAppController::SignificantTimeChange() {}
 void KavraAppController::WillTerminate()
 {
     std::puts("-> applicationWillTerminate()");
+    KavraPrintRunSummary();
     KavraShutdownEngine();
 }
 

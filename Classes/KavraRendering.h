@@ -14,4 +14,9 @@ int SelectRenderingAPIFor(HostRenderingAPI offered, bool osVersion80,
 // fires every turn.
 int DisplayLinkIntervalForTarget(int framesPerSecond);
 int KavraSelectedRenderingAPI();
+// Frames the display link ran since the start (skipped ones while resigned not counted).
+int KavraFramesRun();
+// "kavra-player: N frames, M objects loaded" on the console, M the objects read from the bundle's files
+// that are loaded now; once per run, right before the engine shuts down after a started run.
+void KavraPrintRunSummary();
 void KavraResetSelectedRenderingAPI();

@@ -185,6 +185,8 @@ int RunProgram(int argc, const char* const* argv)
         KavraSetShellCallbacks(&callbacks);
 
         status = Application::Run(argc, argv, "KavraAppController");
+        if (KavraQuitWasRequested())
+            KavraPrintRunSummary();
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();

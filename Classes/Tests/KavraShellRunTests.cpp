@@ -242,7 +242,7 @@ TEST_F(ShellRunTest, HomeHoldsTheUserFoldersAndConfigurationPointsAtDocuments)
 }
 void RegisterHostTestClassesWithScripting()
 {
-    shelltest::RegisterHostTestClasses();
+    RegisterCameraClasses();
     RegisterScriptingClasses();
 }
 

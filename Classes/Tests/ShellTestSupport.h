@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs of the whole program in the test process: a bundle whose GraphicsSettings comes from the stand-in
-// handed in as a start-up class list, standard output sent to a file (so the engine's console stays on
-// the test's recording callback) and read back, and a player-loop slot that tests fill per frame.
+// Runs of the whole program in the test process: a bundle whose mainData holds the five managers the
+// engine preloads (GraphicsSettings from the rendering pipeline's class list), standard output sent to a file
+// (so the engine's console stays on the test's recording callback) and read back, and a player-loop slot that
+// tests fill per frame.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Classes/KavraShell.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
@@ -28,11 +30,6 @@
 
 namespace shelltest
 {
-inline void RegisterHostTestClasses()
-{
-    bundletest::RegisterGraphicsSettingsStandIn();
-}
-
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -101,10 +98,9 @@ protected:
     {
         objectmodeltest::StartObjectModel();
         ResetComponentRequirementTable();
-        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterHostTestClasses);
+        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterCameraClasses);
         ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
         objectmodeltest::StopObjectModel();
-        AddStartupClassList(&RegisterHostTestClasses);
         KavraKeepEngineStaticsAtShutdown(true);
         FrameNumber() = 0;
         GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &CallFrameHook;

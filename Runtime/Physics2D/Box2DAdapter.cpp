@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -17,6 +20,7 @@ struct DeferredChange
     b2World* world;
     b2Body* body; // null for changes that name no body
     std::function<void()> change;
+    b2Joint* joint = nullptr; // the joint a deferred joint destruction removes
 };
 
 std::vector<DeferredChange> s_Deferred;
@@ -28,9 +32,17 @@ bool IsLocked(const b2Body& body)
     return body.GetWorld()->IsLocked();
 }
 
-void Defer(b2World* world, b2Body* body, std::function<void()> change)
+void Defer(b2World* world, b2Body* body, std::function<void()> change, b2Joint* joint = nullptr)
 {
-    s_Deferred.push_back(DeferredChange{world, body, std::move(change)});
+    s_Deferred.push_back(DeferredChange{world, body, std::move(change), joint});
+}
+
+bool IsJointDestructionPending(const b2Joint* joint)
+{
+    for (const DeferredChange& entry : s_Deferred)
+        if (entry.joint == joint && entry.change)
+            return true;
+    return false;
 }
 
 void ForgetBody(b2Body* body)
@@ -156,6 +168,36 @@ bool IsPolygonAcceptedByBox2D(const b2Vec2* points, int count)
     return area > 4.0 * double(b2_epsilon);
 }
 
+bool AllFinite(std::initializer_list<float> values)
+{
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+template <class Def> void OrderLimits(Def& def, float Def::*lower, float Def::*upper)
+{
+    if (def.*lower > def.*upper)
+        std::swap(def.*lower, def.*upper);
+}
+
+// Box2D keeps the definition's numbers as they are; a non-finite one poisons both bodies at the next step,
+// and an inverted limit pair fails its assertion.
+template <class Def> b2Joint* CreateCheckedJoint(b2World& world, Def def, bool finite, int contextID)
+{
+    if (!finite)
+    {
+        LogError("2D joint values are not finite; the joint is not created.", contextID);
+        return nullptr;
+    }
+    if constexpr (std::is_same_v<Def, b2RevoluteJointDef>)
+        OrderLimits(def, &Def::lowerAngle, &Def::upperAngle);
+    if constexpr (std::is_same_v<Def, b2PrismaticJointDef> || std::is_same_v<Def, b2WheelJointDef>)
+        OrderLimits(def, &Def::lowerTranslation, &Def::upperTranslation);
+    return world.CreateJoint(&def);
+}
+
 void ApplyMassRuleNow(b2Body& body, float mass, int contextID)
 {
     b2MassData data = ComputeMassRule(body, mass);
@@ -192,6 +234,14 @@ bool DeferWhileStepping(b2Body& body, std::function<void()> change)
     if (!IsLocked(body))
         return false;
     Defer(body.GetWorld(), &body, std::move(change));
+    return true;
+}
+
+bool DeferWhileStepping(b2World& world, std::function<void()> change)
+{
+    if (!world.IsLocked())
+        return false;
+    Defer(&world, nullptr, std::move(change));
     return true;
 }
 
@@ -432,13 +482,73 @@ bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRad
     return true;
 }
 
+b2Joint* CreateJoint(b2World& world, const b2JointDef& def, int contextID)
+{
+    if (world.IsLocked())
+    {
+        LogError("2D joint cannot be created while the physics world is stepping.", contextID);
+        return nullptr;
+    }
+    if (def.bodyA == nullptr || def.bodyB == nullptr)
+    {
+        LogError("2D joint needs two bodies; the joint is not created.", contextID);
+        return nullptr;
+    }
+    switch (def.type)
+    {
+    case e_distanceJoint:
+    {
+        const auto& d = static_cast<const b2DistanceJointDef&>(def);
+        return CreateCheckedJoint(world, d,
+                                  IsFinite(d.localAnchorA) && IsFinite(d.localAnchorB) &&
+                                      AllFinite({d.length, d.minLength, d.maxLength, d.stiffness, d.damping}),
+                                  contextID);
+    }
+    case e_revoluteJoint:
+    {
+        const auto& d = static_cast<const b2RevoluteJointDef&>(def);
+        return CreateCheckedJoint(
+            world, d,
+            IsFinite(d.localAnchorA) && IsFinite(d.localAnchorB) &&
+                AllFinite({d.referenceAngle, d.lowerAngle, d.upperAngle, d.motorSpeed, d.maxMotorTorque}),
+            contextID);
+    }
+    case e_prismaticJoint:
+    {
+        const auto& d = static_cast<const b2PrismaticJointDef&>(def);
+        return CreateCheckedJoint(world, d,
+                                  IsFinite(d.localAnchorA) && IsFinite(d.localAnchorB) &&
+                                      IsFinite(d.localAxisA) &&
+                                      AllFinite({d.referenceAngle, d.lowerTranslation, d.upperTranslation,
+                                                 d.motorSpeed, d.maxMotorForce}),
+                                  contextID);
+    }
+    case e_wheelJoint:
+    {
+        const auto& d = static_cast<const b2WheelJointDef&>(def);
+        return CreateCheckedJoint(world, d,
+                                  IsFinite(d.localAnchorA) && IsFinite(d.localAnchorB) &&
+                                      IsFinite(d.localAxisA) &&
+                                      AllFinite({d.lowerTranslation, d.upperTranslation, d.motorSpeed,
+                                                 d.maxMotorTorque, d.stiffness, d.damping}),
+                                  contextID);
+    }
+    default:
+        return world.CreateJoint(&def);
+    }
+}
+
 void DestroyJoint(b2World& world, b2Joint* joint)
 {
     if (joint == nullptr)
         return;
     if (world.IsLocked())
     {
-        Defer(&world, joint->GetBodyA(), [&world, joint]() { world.DestroyJoint(joint); });
+        // A joint can be asked for twice inside one step (its component, then its body going); Box2D
+        // frees it at the first.
+        if (!IsJointDestructionPending(joint))
+            Defer(
+                &world, joint->GetBodyA(), [&world, joint]() { world.DestroyJoint(joint); }, joint);
         return;
     }
     world.DestroyJoint(joint);

@@ -18,6 +18,10 @@
 // - Waking is SetAwake(true); an awake body's sleep time cannot be reset.
 // - Body, fixture and joint changes are refused by Box2D while the world steps: the adapter defers them
 //   until RunDeferredChanges after the step; creations inside a step are refused with an error.
+// - Joints: there is no rope joint and springs take stiffness and damping, not frequency and damping
+//   ratio. A rope is a distance joint with minimum 0 and maximum its length, a rigid distance joint has
+//   minimum = maximum = length, and springs and the wheel's suspension get b2LinearStiffness of the
+//   bodies' masses at creation. A spring's maximum length must stay finite (see SpringJoint2D).
 // - b2_maxRotation (a quarter turn per step) is compiled in: a body cannot turn more than 90 degrees in
 //   one step, so a MoveRotation by more than that completes over several steps.
 //
@@ -90,6 +94,8 @@ void RunDeferredChanges(b2World& world);
 // While the body's world steps: queues change to run after the step and answers true. Otherwise false
 // (the caller makes the change at once).
 bool DeferWhileStepping(b2Body& body, std::function<void()> change);
+// The same for changes that concern the world as a whole (joint re-creation).
+bool DeferWhileStepping(b2World& world, std::function<void()> change);
 // Deletes the world and forgets its deferred changes.
 void DeleteWorld(b2World* world);
 
@@ -129,6 +135,10 @@ bool SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int count, float sk
 bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRadius, int contextID);
 
 // Joints ----------------------------------------------------------------------------------------------
-// Deferred inside a step.
+// Inside a step, or for a definition with a non-finite number or without two bodies, nothing is made:
+// an error (context: contextID), null. Inverted revolute and prismatic limits are swapped (Box2D asserts
+// lower <= upper).
+b2Joint* CreateJoint(b2World& world, const b2JointDef& def, int contextID);
+// Deferred inside a step, where a second request for the same joint does nothing.
 void DestroyJoint(b2World& world, b2Joint* joint);
 } // namespace Box2DAdapter

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics2D/Physics2DList.h"
 
+class Collider2D;
 class Rigidbody2D;
 
 class Physics2DManager : public IPhysics2D
@@ -37,6 +38,10 @@ public:
 
     // The contact listener is not part of this module yet: nothing to drop.
     void RemoveRigidbodyContacts(Rigidbody2D&) {}
+    // Nor are the collider's contact records (state 4: re-created, 0: dropped) and ignored pairs.
+    void SetColliderContactsState(Collider2D&, int) {}
+    void RemoveColliderContacts(Collider2D&) {}
+    void RemoveIgnoredPairs(Collider2D&) {}
 
     // DynamicUpdate's work for the given times [s]: d = currentTime - fixedTime since the last step.
     void InterpolatePoses(double currentTime, double fixedTime, float fixedDeltaTime);

@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2DClasses.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
@@ -61,8 +63,10 @@ void RegisterPhysics2DModule()
     SetModuleClassCallbacks(Rigidbody2D::kClassID,
                             ClassCallbacks{&Rigidbody2D::RegisterClass, &Rigidbody2D::InitializeClass,
                                            nullptr, &Rigidbody2D::CleanupClass});
+    RegisterJoint2DClasses();
     SetModuleClassCallbacks(PhysicsMaterial2D::kClassID,
                             ClassCallbacks{&PhysicsMaterial2D::RegisterClass, nullptr, nullptr, nullptr});
+    RegisterCollider2DClasses();
 }
 
 void CreatePhysics2DWorld(const Vector2f& gravity)

@@ -2,13 +2,17 @@
 
 #include "Runtime/Physics2D/Physics2DClamp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Foundation/GameObject/AnimatorMoveData.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -51,9 +55,13 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreateMode mode)
 
 Rigidbody2D::~Rigidbody2D()
 {
-    // A body still in the world would keep a pointer to this component.
+    // A body still in the world would keep a pointer to this component; its joints go first so that no
+    // joint component keeps a joint Box2D frees with the body.
     if (m_Body != nullptr && GetPhysics2DWorld() != nullptr)
+    {
+        DestroyJointsOfBody2D(*m_Body, true);
         Box2DAdapter::DestroyBody(*GetPhysics2DWorld(), m_Body);
+    }
     m_Body = nullptr;
     m_DepthNode.Unlink();
     m_PoseState.node.Unlink();
@@ -161,11 +169,14 @@ void Rigidbody2D::ApplyMassRule()
 void Rigidbody2D::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    const bool hadBody = m_Body != nullptr;
     if (IsActive() && m_Body == nullptr)
         CreateBody();
     if ((awakeMode & (1 | 4)) == 0)
         ApplyStoredProperties();
-    if ((awakeMode & 4) != 0)
+    // A new body takes the colliders that belong to it also when the component was added to an active
+    // game object (mode 8); otherwise they would stay on the ground body.
+    if ((awakeMode & 4) != 0 || (!hadBody && m_Body != nullptr))
         RecreateColliders();
 }
 
@@ -253,40 +264,74 @@ void Rigidbody2D::SetSleepingMode(uint8_t mode)
         Box2DAdapter::WakeUp(*m_Body);
 }
 
+namespace
+{
+// Every enabled collider on the game object and on its active descendants, re-created without keeping
+// contacts: those that now belong to this body move to it.
+void RecreateCollidersBelow(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    std::vector<Collider2D*> colliders;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (auto* collider = ObjectDynamicCast<Collider2D>(&gameObject->GetComponentAtIndex(i)))
+            colliders.push_back(collider);
+    for (Collider2D* collider : colliders)
+        if (collider->GetEnabled())
+            collider->Recreate(false, nullptr);
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChildPtr(i))
+            RecreateCollidersBelow(*child);
+}
+} // namespace
+
 void Rigidbody2D::RecreateColliders()
 {
-    // The Collider2D family re-creates its fixtures here once it is part of the module.
+    if (GetGameObjectPtr() != nullptr && GetGameObject().GetTransformPtr() != nullptr)
+        RecreateCollidersBelow(GetGameObject().GetTransform());
 }
 
 void Rigidbody2D::RecreateJoints()
 {
-    // The Joint2D family re-creates its joints here once it is part of the module.
+    if (m_Body != nullptr)
+        RecreateJointsOfBody2D(*m_Body);
 }
 
 void Rigidbody2D::Deactivate(int operation)
 {
-    (void)operation;
-    ReleaseBody(IsActive());
+    ReleaseBody(IsActive(), operation == kWillDestroySingleComponentDeactivate ||
+                                operation == kWillDestroyGameObjectDeactivate);
 }
 
-void Rigidbody2D::ReleaseBody(bool gameObjectActive)
+void Rigidbody2D::ReleaseBody(bool gameObjectActive, bool discardJointState)
 {
-    (void)gameObjectActive; // decides where the colliders go once they are part of the module
     b2World* world = GetPhysics2DWorld();
     if (m_Body == nullptr || world == nullptr)
         return;
+    // The colliders on the body move to the next rigid body up or to the ground body, or go with an
+    // inactive game object; their contacts are dropped without messages.
+    std::vector<Collider2D*> colliders;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        Collider2D* collider = Box2DAdapter::GetUserData<Collider2D>(*fixture);
+        if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
+    }
+    for (Collider2D* collider : colliders)
+    {
+        if (gameObjectActive)
+            collider->Recreate(false, this);
+        else
+            collider->DestroyFixtures(false);
+    }
     Physics2DManager* manager = GetPhysics2DManager();
     if (manager != nullptr)
         manager->RemoveRigidbodyContacts(*this);
 
-    // Joints first, so that no joint is left pointing at the body.
-    b2JointEdge* edge = m_Body->GetJointList();
-    while (edge != nullptr)
-    {
-        b2Joint* joint = edge->joint;
-        edge = edge->next;
-        Box2DAdapter::DestroyJoint(*world, joint);
-    }
+    // Joints first, so that no joint is left pointing at the body; a hinge or slider forgets its
+    // reference angle when the body goes for good.
+    DestroyJointsOfBody2D(*m_Body, discardJointState);
     Box2DAdapter::DestroyBody(*world, m_Body);
     m_Body = nullptr;
     if (manager != nullptr)

@@ -137,7 +137,7 @@ class Rigidbody2D : public Component
     void SetFiledDepth(int depth) { m_FiledDepth = depth; }
 
 private:
-    void ReleaseBody(bool gameObjectActive);
+    void ReleaseBody(bool gameObjectActive, bool discardJointState);
     void ApplyStoredProperties();
 
     float m_Mass;

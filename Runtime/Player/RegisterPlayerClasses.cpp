@@ -1,6 +1,8 @@
 #include "Runtime/Player/RegisterPlayerClasses.h"
 
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -11,4 +13,5 @@ void RegisterPlayerClasses()
     RegisterSettingsClasses();
     BuildSettings::AddClassCallbacks();
     AssetBundle::AddClassCallbacks();
+    RegisterClassCallbacksOf<ResourceManager>();
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/Host/Application.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
@@ -96,9 +97,11 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     SetApplicationContentsPath(bundle.c_str());
     EngineString dataFolder = AppendPathName(bundle, "Data");
 
-    // The optional modules of this build hand their classes over before the engine registers them.
+    // The optional modules of this build hand their classes over before the engine registers them; the
+    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
     RegisterPhysics2DModule();
     AddStartupClassList(&RegisterScriptingClasses);
+    AddStartupClassList(&RegisterCameraClasses);
 
     if (!InitializeScriptingForPlayer(dataFolder.c_str()))
         return false; // the runtime printed its line

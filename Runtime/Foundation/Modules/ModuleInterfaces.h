@@ -9,12 +9,15 @@
 #include <cstdint>
 
 class Object;
+class Component;
 
 // The interfaces' operations are declared with their modules.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    // Sets a capsule collider's height.
+    virtual void SetCapsuleHeight(Component& /*capsuleCollider*/, float /*height*/) {}
 };
 class IRaycast
 {

@@ -42,4 +42,14 @@ inline Physics2DSettings* StartPhysics2DEngine()
     SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
     return settings;
 }
+
+// For the benchmark programs: the engine started on the first call, left running for the process.
+inline void StartPhysics2DEngineOnce()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    StartPhysics2DEngine();
+}
 } // namespace physics2dtest

@@ -2,8 +2,8 @@
 
 // Fixture of the 2D physics tests: the engine's core classes, the time manager and the 2D module started
 // through the module list, the message tables built, a TimeManager and Physics2DSettings in the manager
-// context; helpers to make game objects with bodies and to attach fixtures (the colliders are not part of
-// the module yet), and the raw Box2D reference scene.
+// context; helpers to make game objects with bodies and to attach raw fixtures (without colliders), and
+// the raw Box2D reference scene.
 
 #include <gtest/gtest.h>
 

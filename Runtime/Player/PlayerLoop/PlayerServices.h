@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Object;
+class Component;
 class AsyncOperation;
 class WWW;
 struct FrameStatistics;
@@ -24,6 +25,8 @@ public:
     virtual void UpdateAllRenderers() = 0;
     virtual void RenderOffscreenCameras() = 0;
     virtual void RenderOnscreenCameras() = 0;
+    // Stores a material reference (instance ID) at an index of a renderer's material array.
+    virtual void SetMaterialAtIndex(Component& /*renderer*/, int /*index*/, int /*materialInstanceID*/) {}
 };
 
 // Meshes and textures: the temporary render-texture pool and the skinned meshes.
@@ -38,6 +41,8 @@ public:
     virtual void EmptyTemporaryRenderTexturePool() = 0;
     // Skins every registered skinned mesh of the phase (1: the per-frame phase).
     virtual void UpdateAllSkinnedMeshes(int phase) = 0;
+    // Sets a mesh filter's mesh (instance ID, 0 for none) and passes it to the renderer beside it.
+    virtual void SetSharedMesh(Component& /*meshFilter*/, int /*meshInstanceID*/) {}
 };
 
 // Shader globals and the procedural-material system.
@@ -52,6 +57,8 @@ public:
     virtual void LoadErrorShader() = 0;
     virtual void ReleaseShaderGlobals() = 0;
     virtual void ReleasePendingShaderPrograms() = 0;
+    // The material made once from the "Diffuse" shader (hide flags 13); its instance ID, 0 when none.
+    virtual int GetDefaultDiffuseMaterial() { return 0; }
 };
 
 // Text generation and the immediate-mode GUI.

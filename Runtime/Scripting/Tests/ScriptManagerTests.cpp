@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -10,7 +11,11 @@
 #include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Platform/Vantor/VantorException.h"
+#include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingResources.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -546,5 +551,62 @@ TEST_F(ScriptManagerTest, TypeTreeIsVersionTwoWithASetOfScriptReferences)
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->m_Type, "string");
 }
+// Resources by path and built-in resources
+// ---------------------------------------------------------------------------------------------------------
+
+class ScriptingResourcesTest : public ScriptManagerTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        ScriptManagerTest::RegisterMoreClasses();
+        RegisterClassCallbacksOf<ResourceManager>();
+    }
+};
+
+TEST_F(ScriptingResourcesTest, LoadTakesTheFirstEntryOfTheTypeOrAGameObjectsComponent)
+{
+    StartOverWrapperImage();
+    GameObject* gameObject = MakeNamed<GameObject>();
+    AddComponentToGameObject(*gameObject, ClassID::Transform, nullptr, nullptr);
+    Transform* loose = MakeNamed<Transform>();
+    ResourceManager* resources = Make<ResourceManager>();
+    resources->AddResource("cars/red", PPtr<Object>(gameObject));
+    resources->AddResource("cars/red", PPtr<Object>(loose));
+    resources->AddResource("cars/gone", PPtr<Object>::FromInstanceID(123456));
+
+    ScriptingClassPtr transformClass = WrapperTestClass("KavraEngine", "Transform");
+    ScriptingClassPtr objectClass = WrapperTestClass("KavraEngine", "Object");
+    EXPECT_EQ(LoadResourceFromManaged("cars/red", transformClass), nullptr); // no resource manager yet
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+
+    // The game object comes first: as an Object it is itself, as a Transform its component.
+    EXPECT_EQ(LoadResourceFromManaged("Cars/Red", objectClass), ScriptingWrapperForObject(gameObject));
+    EXPECT_EQ(LoadResourceFromManaged("cars/red", transformClass),
+              ScriptingWrapperForObject(gameObject->QueryComponent<Transform>()));
+    EXPECT_EQ(LoadResourceFromManaged("cars/red", WrapperTestClass("Game", "Car")), nullptr);
+    EXPECT_EQ(LoadResourceFromManaged("cars/gone", objectClass), nullptr);
+    EXPECT_EQ(LoadResourceFromManaged("cars/blue", objectClass), nullptr);
+}
+
+TEST_F(ScriptingResourcesTest, BuiltinResourcesNeedAPath)
+{
+    StartOverWrapperImage();
+    GetBuiltinResourceRegistry().Clear();
+    ScriptingClassPtr transformClass = WrapperTestClass("KavraEngine", "Transform");
+    ScriptingExceptionPtr raised = nullptr;
+    try
+    {
+        GetBuiltinResourceFromManaged(transformClass, "");
+    }
+    catch (const vantor::ManagedException& e)
+    {
+        raised = e.GetObject();
+    }
+    ASSERT_NE(raised, nullptr);
+    EXPECT_STREQ(ScriptingClassGetName(ScriptingObjectGetClass(raised)), "ArgumentException");
+    EXPECT_EQ(GetBuiltinResourceFromManaged(transformClass, "Cube.fbx"), nullptr);
+}
+
 } // namespace
 } // namespace stest

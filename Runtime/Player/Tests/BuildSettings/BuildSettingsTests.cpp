@@ -101,7 +101,7 @@ TEST_F(BuildSettingsTest, NoLevelsGivesOneUnnamedLevel)
 
 TEST_F(BuildSettingsTest, PathWithoutFolder)
 {
-    SetLevels({"Track.unity", "Night.track.scene", "Plain"});
+    SetLevels({"Track.scene", "Night.track.scene", "Plain"});
     EXPECT_EQ(Str(m_Settings->GetLevelName(0)), "Track");
     EXPECT_EQ(Str(m_Settings->GetLevelName(1)), "Night.track");
     EXPECT_EQ(Str(m_Settings->GetLevelName(2)), "Plain");

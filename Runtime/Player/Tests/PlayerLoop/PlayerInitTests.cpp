@@ -216,7 +216,8 @@ TEST_F(PlayerLifeCycleTest, StartUpRunsItsStagesInOrder)
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n",
                                                      "Loading manager failed, creating from code 78\n",
                                                      "Loading manager failed, creating from code 5\n",
-                                                     "Loading manager failed, creating from code 98\n"}));
+                                                     "Loading manager failed, creating from code 98\n",
+                                                     "Loading manager failed, creating from code 147\n"}));
     EXPECT_EQ(s_GraphicsInitializedCalls, 1);
 
     // Graphics start once: a second call prints nothing and makes nothing.

@@ -1,0 +1,45 @@
+#include "Runtime/Graphics/PolygonPaths.h"
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+
+PolygonPaths::PolygonPaths()
+{
+    MakeDefault();
+}
+
+void PolygonPaths::MakeDefault()
+{
+    m_Paths.resize(1);
+    Path& path = m_Paths[0];
+    path.clear();
+    path.reserve(4);
+    path.push_back(Vector2f(-1.0f, -1.0f));
+    path.push_back(Vector2f(-1.0f, 1.0f));
+    path.push_back(Vector2f(1.0f, 1.0f));
+    path.push_back(Vector2f(1.0f, -1.0f));
+}
+
+void PolygonPaths::SetPathCount(int count)
+{
+    m_Paths.resize(count > 0 ? size_t(count) : 0u);
+}
+
+void PolygonPaths::SetPath(int index, const Vector2f* points, size_t count)
+{
+    if (index == 0 && m_Paths.empty())
+        m_Paths.resize(1);
+    if (index < 0 || size_t(index) >= m_Paths.size())
+    {
+        ErrorString("Failed setting path. Index is out of bounds.");
+        return;
+    }
+    m_Paths[size_t(index)].assign(points, points + count);
+}
+
+size_t PolygonPaths::GetTotalPointCount() const
+{
+    size_t total = 0;
+    for (const Path& path : m_Paths)
+        total += path.size();
+    return total;
+}

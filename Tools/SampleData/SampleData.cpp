@@ -1,0 +1,110 @@
+#include "Tools/SampleData/SampleData.h"
+
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Player/PlayerLoop/PlayerInit.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/SampleData/SampleContent.h"
+
+namespace sampledata
+{
+namespace
+{
+// The classes as the host starts them, without the persistent manager: the host's class lists, the
+// message tables and the manager context, with the built-in tags and layers.
+void StartHostClasses()
+{
+    AddHostClassLists();
+    InitializeEngineNoGraphics();
+    RunClassPostInitializeCallbacks();
+    GameObject::InitializeMessageHandlers();
+    ResetDefaultTagsAndLayers();
+}
+
+// Leaves the registry empty and the class table cleared, as before StartHostClasses.
+void StopHostClasses()
+{
+    enginesetup::DestroyObjectsExcept({});
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, nullptr);
+    RunClassCleanupCallbacks();
+    CleanupObjectRegistry();
+    InitializeObjectRegistry();
+    ResetComponentRequirementTable();
+}
+
+struct FileContent
+{
+    const char* name;
+    void (*add)(SampleFile& file);
+};
+
+// Level 1's scene file is the build settings' name for level 1.
+const FileContent kFiles[] = {
+    {"mainData", &AddMainData},
+    {"sharedassets0.assets", [](SampleFile& file) { AddSharedAssets(file, 0); }},
+    {"level0", [](SampleFile& file) { AddLevel(file, 1); }},
+    {"sharedassets1.assets", [](SampleFile& file) { AddSharedAssets(file, 1); }},
+    {"kavra default resources", &AddBuiltinResources},
+};
+
+bool WriteFile(const SampleFile& file, const std::string& dataFolder, std::string& error)
+{
+    std::string path = dataFolder + "/" + file.GetName();
+    if (file.GetWriter().WriteToFile(path.c_str()))
+        return true;
+    error = "cannot write " + path;
+    return false;
+}
+} // namespace
+
+const std::vector<std::string>& SampleFileNames()
+{
+    static const std::vector<std::string> s_Names = []
+    {
+        std::vector<std::string> names;
+        for (const FileContent& content : kFiles)
+            names.push_back(content.name);
+        return names;
+    }();
+    return s_Names;
+}
+
+void AddHostClassLists()
+{
+    RegisterPhysics2DModule();
+    AddStartupClassList(&RegisterScriptingClasses);
+    AddStartupClassList(&RegisterCameraClasses);
+}
+
+bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
+{
+    if (!CreateDirectoryRecursive(dataFolder.c_str()))
+    {
+        error = "cannot make " + dataFolder;
+        return false;
+    }
+    StartHostClasses();
+    bool written = true;
+    // One file at a time: its objects live until it is written, then go.
+    for (const FileContent& content : kFiles)
+    {
+        SampleFile file(content.name);
+        content.add(file);
+        written = WriteFile(file, dataFolder, error);
+        enginesetup::DestroyObjectsExcept({});
+        if (!written)
+            break;
+    }
+    StopHostClasses();
+    return written;
+}
+} // namespace sampledata
