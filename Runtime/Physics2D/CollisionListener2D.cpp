@@ -317,41 +317,44 @@ void CollisionListener2D::SetColliderContactsState(const Collider2D& collider, i
 {
     for (ContactMap::iterator it = m_Contacts.begin(); it != m_Contacts.end(); ++it)
     {
-        if ((it->first.first == &collider || it->first.second == &collider) &&
-            it->second.state != ContactRecord2D::kNone)
+        if (Involves(it->second, &collider) && it->second.state != ContactRecord2D::kNone)
             it->second.state = state;
     }
-    for (ContactRecord2D& report : m_Reports)
-    {
-        if (report.colliderA == &collider || report.colliderB == &collider)
-            report.state = ContactRecord2D::kNone;
-    }
+    NeutraliseReports(&collider);
 }
 
 void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
 {
-    for (ContactMap::iterator it = m_Contacts.begin(); it != m_Contacts.end(); ++it)
-    {
-        if (it->first.first == &collider || it->first.second == &collider)
-            m_Contacts.erase(it);
-    }
-    for (ContactRecord2D& report : m_Reports)
-    {
-        if (report.colliderA == &collider || report.colliderB == &collider)
-            report.state = ContactRecord2D::kNone;
-    }
+    EraseRecords(&collider);
+    NeutraliseReports(&collider);
 }
 
 void CollisionListener2D::RemoveRigidbodyContacts(const Rigidbody2D& body)
 {
+    EraseRecords(&body);
+    NeutraliseReports(&body);
+}
+
+bool CollisionListener2D::Involves(const ContactRecord2D& record, const void* object)
+{
+    return record.colliderA == object || record.colliderB == object || record.rigidbodyA == object ||
+           record.rigidbodyB == object;
+}
+
+void CollisionListener2D::EraseRecords(const void* object)
+{
     for (ContactMap::iterator it = m_Contacts.begin(); it != m_Contacts.end(); ++it)
     {
-        if (it->second.rigidbodyA == &body || it->second.rigidbodyB == &body)
+        if (Involves(it->second, object))
             m_Contacts.erase(it);
     }
+}
+
+void CollisionListener2D::NeutraliseReports(const void* object)
+{
     for (ContactRecord2D& report : m_Reports)
     {
-        if (report.rigidbodyA == &body || report.rigidbodyB == &body)
+        if (Involves(report, object))
             report.state = ContactRecord2D::kNone;
     }
 }

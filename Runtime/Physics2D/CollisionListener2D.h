@@ -128,6 +128,10 @@ private:
     static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
     ContactMap::iterator Find(b2Contact& contact);
     void SendReport(size_t index, bool changeStopsCallbacks);
+    // Whether the record names the collider or rigid body (compared by address only: it may be dying).
+    static bool Involves(const ContactRecord2D& record, const void* object);
+    void EraseRecords(const void* object);
+    void NeutraliseReports(const void* object);
 
     ContactMap m_Contacts;
     DynamicArray<ContactRecord2D> m_Reports;
