@@ -36,11 +36,11 @@ public:
     void SetTransformMessagesEnabled(bool enabled);
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
 
-    // The contact listener is not part of this module yet: nothing to drop.
-    void RemoveRigidbodyContacts(Rigidbody2D&) {}
-    // Nor are the collider's contact records (state 4: re-created, 0: dropped) and ignored pairs.
-    void SetColliderContactsState(Collider2D&, int) {}
-    void RemoveColliderContacts(Collider2D&) {}
+    // The collision listener's records of the body or collider (state 4: re-created, 0: dropped).
+    void RemoveRigidbodyContacts(Rigidbody2D& body);
+    void SetColliderContactsState(Collider2D& collider, int state);
+    void RemoveColliderContacts(Collider2D& collider);
+    // Ignored pairs are not part of this module yet: nothing to drop.
     void RemoveIgnoredPairs(Collider2D&) {}
 
     // DynamicUpdate's work for the given times [s]: d = currentTime - fixedTime since the last step.

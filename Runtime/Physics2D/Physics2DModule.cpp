@@ -7,6 +7,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2DClasses.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -15,16 +16,14 @@
 
 namespace
 {
-// The world's contact listener; the contact messages it collects come with the collision listener's
-// own module. Until then it records nothing.
-class CollisionListener2D : public b2ContactListener
-{
-};
-
-// The world's contact filter; the layer and ignored-pair tests come with the queries. Until then it
-// keeps Box2D's category filtering.
+// The world's contact filter; the ignored-pair test comes with the queries.
 class ContactFilter2D : public b2ContactFilter
 {
+public:
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override
+    {
+        return ContactFixturesMayCollide2D(*fixtureA, *fixtureB);
+    }
 };
 
 struct Physics2DState
@@ -89,6 +88,8 @@ void DestroyPhysics2DWorld()
     s_State.groundBody = nullptr;
     Box2DAdapter::DeleteWorld(s_State.world);
     s_State.world = nullptr;
+    // The world ends its contacts without telling the listener.
+    s_State.collisionListener.Clear();
 }
 
 void InitializePhysics2D()
