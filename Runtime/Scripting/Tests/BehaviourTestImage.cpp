@@ -76,6 +76,16 @@ BEHAVIOUR_TEST_CLASS(Empty, ScriptBehaviour);
 BEHAVIOUR_TEST_CLASS(Fragile, ScriptBehaviour);
 #undef BEHAVIOUR_TEST_CLASS
 
+// Stored fields: a value, a text and a reference to another engine object.
+struct Tuned : ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(Tuned);
+    int32_t gear;
+    float grip;
+    vantor::Ref<vantor::ManagedString> label;
+    vantor::Ref<Transform> target;
+};
+
 ::ScriptBehaviour* BehaviourOf(void* self)
 {
     return static_cast<::ScriptBehaviour*>(ScriptingObjectGetCachedPtr(static_cast<vantor::Object*>(self)));
@@ -395,6 +405,13 @@ VANTOR_METHOD(".ctor", &Event<kConstructor>)
 VANTOR_METHOD("Awake", &Event<kAwake>)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(Tuned, "Game", "Tuned", ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(gear, vantor::kFieldPublic)
+VANTOR_FIELD(grip, vantor::kFieldPublic)
+VANTOR_FIELD(label, vantor::kFieldPublic)
+VANTOR_FIELD(target, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
 namespace
 {
 const vantor::DescribeFn kBehaviourTestImage[] = {
@@ -432,6 +449,7 @@ const vantor::DescribeFn kBehaviourTestImage[] = {
     &Plain::VantorDescribe,
     &Empty::VantorDescribe,
     &Fragile::VantorDescribe,
+    &Tuned::VantorDescribe,
 };
 } // namespace
 

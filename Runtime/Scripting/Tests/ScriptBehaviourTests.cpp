@@ -9,7 +9,12 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/AnimationBinding.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Scripting/Tests/ScriptBehaviourTestSupport.h"
 
 namespace behaviourtest
@@ -763,6 +768,134 @@ TEST_F(ScriptBehaviourTest, TheStoredFormReadsTheScriptBeforeTheFields)
     EXPECT_STREQ(read->GetName(), "Tuning");
     EXPECT_EQ(read->GetClass(), Game("Settings"));
     EXPECT_NE(read->GetInstance(), nullptr);
+}
+// Script fields through the behaviour's stored form and through cloning.
+struct TunedFields
+{
+    int32_t gear;
+    float grip;
+    std::string label;
+    ScriptingObjectPtr target;
+};
+
+template <class T> T& FieldOf(ScriptingObjectPtr instance, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(ScriptingObjectGetClass(instance), name);
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + ScriptingFieldGetOffset(field));
+}
+
+void SetTuned(ScriptBehaviour& behaviour, const TunedFields& fields)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    FieldOf<int32_t>(instance, "gear") = fields.gear;
+    FieldOf<float>(instance, "grip") = fields.grip;
+    FieldOf<ScriptingObjectPtr>(instance, "label") =
+        reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(fields.label.c_str()));
+    FieldOf<ScriptingObjectPtr>(instance, "target") = fields.target;
+}
+
+TunedFields GetTuned(ScriptBehaviour& behaviour)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ScriptingObjectPtr label = FieldOf<ScriptingObjectPtr>(instance, "label");
+    return TunedFields{FieldOf<int32_t>(instance, "gear"), FieldOf<float>(instance, "grip"),
+                       label != nullptr ? ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(label))
+                                        : "",
+                       FieldOf<ScriptingObjectPtr>(instance, "target")};
+}
+
+TEST_F(ScriptBehaviourTest, ScriptFieldsTravelWithTheStoredForm)
+{
+    GameObject& car = MakeGameObject("Car");
+    GameObject& wheel = MakeGameObject("Wheel");
+    ScriptBehaviour* tuned = Add(car, "Tuned");
+    ASSERT_NE(tuned, nullptr);
+    Transform* wheelTransform = wheel.QueryComponent<Transform>();
+    SetTuned(*tuned, {4, 0.75f, "sport", ScriptingWrapperForObject(wheelTransform)});
+    const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(*tuned);
+
+    ScriptBehaviour* read = Make<ScriptBehaviour>();
+    EXPECT_EQ(objectmodeltest::ReadStoredForm(*read, bytes), bytes.size());
+    ASSERT_NE(read->GetInstance(), nullptr);
+    TunedFields fields = GetTuned(*read);
+    EXPECT_EQ(fields.gear, 4);
+    EXPECT_EQ(fields.grip, 0.75f);
+    EXPECT_EQ(fields.label, "sport");
+    EXPECT_EQ(fields.target, ScriptingWrapperForObject(wheelTransform));
+    EXPECT_EQ(objectmodeltest::WriteStoredForm(*read), bytes);
+}
+
+TEST_F(ScriptBehaviourTest, AClonedBehaviourKeepsItsFieldsWithReferencesIntoTheCopy)
+{
+    GameObject& car = MakeGameObject("Car");
+    GameObject& wheel = MakeGameObject("Wheel");
+    wheel.QueryComponent<Transform>()->SetParent(car.QueryComponent<Transform>());
+    GameObject& outside = MakeGameObject("Garage");
+    ScriptBehaviour* tuned = Add(car, "Tuned");
+    ASSERT_NE(tuned, nullptr);
+    ScriptBehaviour* second = Add(car, "Tuned");
+    ASSERT_NE(second, nullptr);
+    SetTuned(*tuned, {3, 1.5f, "inside", ScriptingWrapperForObject(wheel.QueryComponent<Transform>())});
+    SetTuned(*second, {5, 2.5f, "outside", ScriptingWrapperForObject(outside.QueryComponent<Transform>())});
+
+    auto* copy = static_cast<GameObject*>(CloneObject(car));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, &car);
+    std::vector<ScriptBehaviour*> behaviours;
+    for (int i = 0; i < copy->GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = ObjectDynamicCast<ScriptBehaviour>(copy->GetComponentPtrAtIndex(i)))
+            behaviours.push_back(behaviour);
+    ASSERT_EQ(behaviours.size(), 2u);
+    Transform* copiedWheel = copy->QueryComponent<Transform>()->GetChildPtr(0);
+    ASSERT_NE(copiedWheel, nullptr);
+    ASSERT_NE(copiedWheel, wheel.QueryComponent<Transform>());
+
+    TunedFields inside = GetTuned(*behaviours[0]);
+    EXPECT_EQ(inside.gear, 3);
+    EXPECT_EQ(inside.grip, 1.5f);
+    EXPECT_EQ(inside.label, "inside");
+    EXPECT_EQ(inside.target, ScriptingWrapperForObject(copiedWheel)); // remapped into the copy
+    TunedFields kept = GetTuned(*behaviours[1]);
+    EXPECT_EQ(kept.gear, 5);
+    EXPECT_EQ(kept.label, "outside");
+    EXPECT_EQ(kept.target, ScriptingWrapperForObject(outside.QueryComponent<Transform>())); // outside: kept
+    // The original is untouched.
+    EXPECT_EQ(GetTuned(*tuned).target, ScriptingWrapperForObject(wheel.QueryComponent<Transform>()));
+}
+TEST_F(ScriptBehaviourTest, ABehaviourWrittenToAFileLoadsWithItsFields)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "level";
+    {
+        GameObject& car = MakeGameObject("Car");
+        ScriptBehaviour* tuned = Add(car, "Tuned");
+        ASSERT_NE(tuned, nullptr);
+        Transform* transform = car.QueryComponent<Transform>();
+        SetTuned(*tuned, {6, 0.5f, "file", ScriptingWrapperForObject(transform)});
+        SerializedFileWriter writer;
+        writer.AddObject(1, ScriptFor("Tuned"));
+        writer.AddObject(2, car);
+        writer.AddObject(3, *transform);
+        writer.AddObject(4, *tuned);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        DestroyAllGameObjects();
+    }
+    PersistentManager& persistent = CreatePersistentManager();
+    const int behaviourID = persistent.InstanceIDForPathAndPathID(path, 4);
+    const int transformID = persistent.InstanceIDForPathAndPathID(path, 3);
+    ScopedLogCapture log;
+    auto* loaded = static_cast<ScriptBehaviour*>(LoadObjectFromInstanceID(behaviourID));
+    ASSERT_NE(loaded, nullptr) << log.All();
+    ASSERT_NE(loaded->GetInstance(), nullptr) << log.All();
+    TunedFields fields = GetTuned(*loaded);
+    EXPECT_EQ(fields.gear, 6);
+    EXPECT_EQ(fields.grip, 0.5f);
+    EXPECT_EQ(fields.label, "file");
+    ASSERT_NE(fields.target, nullptr);
+    EXPECT_EQ(ScriptingObjectGetInstanceID(fields.target), transformID);
+    EXPECT_EQ(log.Count(), 0u) << log.All();
+    DestroyAllGameObjects();
+    ReleasePersistentManager();
 }
 } // namespace
 } // namespace behaviourtest
