@@ -173,6 +173,14 @@ TEST_F(ScriptBehaviourTest, AddedComponentsAwakeOnceAndReportTheirScriptName)
     EXPECT_EQ(ScriptingWrapperForObject(behaviour), behaviour->GetInstance());
 }
 
+TEST_F(ScriptBehaviourTest, ABehaviourWithoutAScriptInstanceHasNoWrapper)
+{
+    ScriptBehaviour* behaviour = Make<ScriptBehaviour>();
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(ScriptingWrapperForObject(behaviour), nullptr);
+    EXPECT_EQ(behaviour->GetCachedScriptingObject(), nullptr);
+}
+
 TEST_F(ScriptBehaviourTest, AnObjectScriptIsToldItsDisableAndDestroyOnUnloadAndDestruction)
 {
     ScriptBehaviour* behaviour = Make<ScriptBehaviour>();
