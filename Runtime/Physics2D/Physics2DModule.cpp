@@ -12,6 +12,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/ShouldCollide2D.h"
 
 namespace
 {
@@ -21,10 +22,13 @@ class CollisionListener2D : public b2ContactListener
 {
 };
 
-// The world's contact filter; the layer and ignored-pair tests come with the queries. Until then it
-// keeps Box2D's category filtering.
+// The world's contact filter in place of Box2D's category filtering.
 class ContactFilter2D : public b2ContactFilter
 {
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override
+    {
+        return ShouldCollide2D(*fixtureA, *fixtureB);
+    }
 };
 
 struct Physics2DState
