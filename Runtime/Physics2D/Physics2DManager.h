@@ -77,7 +77,7 @@ public:
 
     // Collider pairs kept from colliding. False for a null collider or a collider with itself.
     bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
-    // Adds or removes the pair and refilters the two colliders' contacts.
+    // Adds or removes the pair, refilters the two colliders' contacts and wakes their bodies.
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
     // Every pair holding the collider (it is deactivated).
     void RemoveIgnoredPairs(Collider2D& collider);

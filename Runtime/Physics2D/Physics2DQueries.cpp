@@ -398,11 +398,14 @@ void Physics2DManager::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore
         m_IgnoredPairs.Insert(a, b);
     else
         m_IgnoredPairs.Erase(a, b);
-    // Box2D asks the filter again for the fixtures' existing contacts at the next step.
-    for (b2Fixture* fixture : a.GetFixtures())
-        fixture->Refilter();
-    for (b2Fixture* fixture : b.GetFixtures())
-        fixture->Refilter();
+    // Box2D asks the filter again for the fixtures' existing contacts at the next step, but only for
+    // awake bodies: a pair resting asleep would otherwise stay in touch.
+    for (Collider2D* collider : {&a, &b})
+        for (b2Fixture* fixture : collider->GetFixtures())
+        {
+            fixture->Refilter();
+            Box2DAdapter::WakeUp(*fixture->GetBody());
+        }
 }
 
 void Physics2DManager::RemoveIgnoredPairs(Collider2D& collider)
