@@ -3,7 +3,8 @@
 // Physics2DManager: steps the one Box2D world inside the fixed-step loop and writes the simulated poses
 // back to the transforms, parents before children; once per frame it moves interpolated and
 // extrapolated bodies between two steps. Bodies file themselves by hierarchy depth; the manager owns
-// none of them. Main thread only.
+// none of them. It also answers the world's ray and point queries and keeps the collider pairs that must
+// not collide. Main thread only.
 
 #include <vector>
 
@@ -100,8 +101,9 @@ private:
         int instanceID;
         unsigned index;
     };
-    // Fills m_DepthKeys for the colliders, sorted by z (ascending or descending), ties by instance ID.
-    void SortDepthKeys(Collider2D* const* colliders, size_t count, bool descending);
+    // Fills m_DepthKeys for the colliders (their depths given, or null to look them up), sorted by z
+    // (ascending or descending), ties by instance ID.
+    void SortDepthKeys(Collider2D* const* colliders, const float* depths, size_t count, bool descending);
 
     Physics2DList<Rigidbody2D> m_DepthLists[kDepthListCount];
     Physics2DList<Rigidbody2D> m_InterpolationList;
@@ -114,5 +116,6 @@ private:
     DynamicArray<RaycastHit2D> m_IntersectionHits;
     DynamicArray<Collider2D*> m_QueryColliders;
     DynamicArray<Collider2D*> m_StartColliders;
+    DynamicArray<float> m_QueryDepths;
     DynamicArray<DepthKey> m_DepthKeys;
 };

@@ -80,9 +80,10 @@ float ColliderDepth(const Collider2D& collider)
 }
 
 // The query's view of a fixture: its collider when the query may report it (a trigger only while queries
-// hit triggers; a game object on a layer of the mask; standing within the depth range), else null.
+// hit triggers; a game object on a layer of the mask; standing within the depth range, depth set), else
+// null.
 Collider2D* AcceptedCollider(b2Fixture& fixture, bool hitTriggers, int layerMask, float minDepth,
-                             float maxDepth)
+                             float maxDepth, float& depth)
 {
     if (fixture.IsSensor() && !hitTriggers)
         return nullptr;
@@ -92,8 +93,8 @@ Collider2D* AcceptedCollider(b2Fixture& fixture, bool hitTriggers, int layerMask
     GameObject* gameObject = collider->GetGameObjectPtr();
     if (gameObject == nullptr || (uint32_t(layerMask) & gameObject->GetLayerMask()) == 0)
         return nullptr;
-    const float z = ColliderDepth(*collider);
-    if (z < minDepth || z > maxDepth)
+    depth = gameObject->GetTransform().GetPosition().z;
+    if (depth < minDepth || depth > maxDepth)
         return nullptr;
     return collider;
 }
@@ -157,7 +158,9 @@ public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override
     {
-        Collider2D* collider = AcceptedCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth);
+        float depth;
+        Collider2D* collider =
+            AcceptedCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth, depth);
         if (collider == nullptr)
             return -1.0f;
         const Vector2f hitPoint(point.x, point.y);
@@ -194,10 +197,11 @@ private:
 class OverlapPointQuery2D : public b2QueryCallback
 {
 public:
+    // depths receives the depth of each result.
     OverlapPointQuery2D(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
-                        DynamicArray<Collider2D*>& results)
+                        DynamicArray<Collider2D*>& results, DynamicArray<float>& depths)
         : m_Point(point), m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth),
-          m_Results(&results), m_HitTriggers(QueriesHitTriggers())
+          m_Results(&results), m_Depths(&depths), m_HitTriggers(QueriesHitTriggers())
     {
     }
 
@@ -205,6 +209,7 @@ public:
     int Run(b2World& world)
     {
         m_Results->clear();
+        m_Depths->clear();
         b2AABB box;
         box.lowerBound = b2Vec2(m_Point.x, m_Point.y);
         box.upperBound = box.lowerBound;
@@ -214,14 +219,19 @@ public:
 
     bool ReportFixture(b2Fixture* fixture) override
     {
-        Collider2D* collider = AcceptedCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth);
+        float depth;
+        Collider2D* collider =
+            AcceptedCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth, depth);
         if (collider == nullptr)
             return true;
         if (HasSeveralFixtures(*collider) &&
             std::find(m_Results->begin(), m_Results->end(), collider) != m_Results->end())
             return true;
         if (fixture->GetShape()->TestPoint(fixture->GetBody()->GetTransform(), b2Vec2(m_Point.x, m_Point.y)))
+        {
             m_Results->push_back(collider);
+            m_Depths->push_back(depth);
+        }
         return true;
     }
 
@@ -231,15 +241,20 @@ private:
     float m_MinDepth;
     float m_MaxDepth;
     DynamicArray<Collider2D*>* m_Results;
+    DynamicArray<float>* m_Depths;
     bool m_HitTriggers;
 };
 } // namespace
 
-void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, size_t count, bool descending)
+void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, const float* depths, size_t count,
+                                     bool descending)
 {
     m_DepthKeys.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
-        m_DepthKeys[i] = DepthKey{ColliderDepth(*colliders[i]), colliders[i]->GetInstanceID(), unsigned(i)};
+    {
+        const float z = depths != nullptr ? depths[i] : ColliderDepth(*colliders[i]);
+        m_DepthKeys[i] = DepthKey{z, colliders[i]->GetInstanceID(), unsigned(i)};
+    }
     std::sort(m_DepthKeys.begin(), m_DepthKeys.end(),
               [descending](const DepthKey& a, const DepthKey& b)
               {
@@ -262,9 +277,9 @@ int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
     if (world == nullptr)
         return 0;
     NormaliseDepthRange(minDepth, maxDepth);
-    OverlapPointQuery2D query(point, layerMask, minDepth, maxDepth, m_QueryColliders);
+    OverlapPointQuery2D query(point, layerMask, minDepth, maxDepth, m_QueryColliders, m_QueryDepths);
     const int count = query.Run(*world);
-    SortDepthKeys(m_QueryColliders.data(), size_t(count), false);
+    SortDepthKeys(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), false);
     colliders.resize_uninitialized(size_t(count));
     for (int i = 0; i < count; ++i)
         colliders[size_t(i)] = m_QueryColliders[m_DepthKeys[size_t(i)].index];
@@ -354,7 +369,7 @@ int Physics2DManager::GetRayIntersection(const Vector3f& origin, const Vector3f&
     m_QueryColliders.resize_uninitialized(size_t(count));
     for (int i = 0; i < count; ++i)
         m_QueryColliders[size_t(i)] = m_QueryHits[size_t(i)].collider;
-    SortDepthKeys(m_QueryColliders.data(), size_t(count), endZ < origin.z);
+    SortDepthKeys(m_QueryColliders.data(), nullptr, size_t(count), endZ < origin.z);
 
     for (const DepthKey& key : m_DepthKeys)
     {
