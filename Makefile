@@ -1,5 +1,6 @@
 # The entry points of the README.
-#   make test   installs dependencies, configures, builds and runs every test
+#   make test   installs dependencies, configures, builds and runs every test, then replays the fuzz
+#               targets' seeds and regressions once in build-fuzz/ (label Fuzz)
 #   make bench  builds the benchmarks (Release) without running them
 #   make run [BUNDLE=DIR] [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData);
 #               without BUNDLE on the sample bundle the build generates (build/SampleBundle)
@@ -32,8 +33,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: build fuzz
 	cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 600
+	cd $(FUZZ_DIR) && ctest -j $(JOBS) -L Fuzz --output-on-failure --timeout 600
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCHMARKS=ON
@@ -41,7 +43,7 @@ bench: deps
 
 fuzz: deps
 	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target KavraFuzzTargets
 
 run: build
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --frames $(FRAMES)

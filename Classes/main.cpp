@@ -1,6 +1,6 @@
-#include "Classes/PlayerHost.h"
+#include "Classes/KavraShell.h"
 
 int main(int argc, char** argv)
 {
-    return PlayerHostMain(argc, argv);
+    return KavraMain(argc, argv);
 }

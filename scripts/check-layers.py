@@ -21,12 +21,15 @@ LAYERS = [
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
+    "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)
     "Platform/Vantor",  # the managed-object runtime
+    "Platform/Host",  # the Linux host in place of the phone's platform interfaces
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
     "Runtime/Graphics",  # meshes, textures, images and geometry helpers
     "Runtime/Physics2D",
     "Runtime/Shaders",  # shader and material assets
     "Runtime/Camera",  # the rendering pipeline and scene settings
+    "Runtime/iOS",  # the engine's side of the shell boundary and its platform utilities
     "Managed",  # the managed engine API and the engine UI library
     "Platform",  # host layers in place of platform interfaces
     "Classes",  # the application shell

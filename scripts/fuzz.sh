@@ -25,10 +25,11 @@ rm -rf "$work/seeds"
 # The garbage collector scans stacks; fake stacks hide live objects from it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=0:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Reports name functions and lines; without llvm-symbolizer the sanitizers can use binutils' addr2line.
-if ! command -v llvm-symbolizer >/dev/null && [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
-elif ! command -v llvm-symbolizer >/dev/null && command -v addr2line >/dev/null; then
+# Reports name functions and lines only with the symbolizer named by its real path: the runtime fails to
+# start the llvm-symbolizer it finds on the path itself. Without one, binutils' addr2line.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer >/dev/null; then
+  export ASAN_SYMBOLIZER_PATH="$(readlink -f "$(command -v llvm-symbolizer)")"
+elif [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v addr2line >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v addr2line)"
 fi
 

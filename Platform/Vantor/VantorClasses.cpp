@@ -610,10 +610,13 @@ void BuildClassRecords()
         }
     }
     r.currentImage = nullptr;
-    for (ClassBuilder::Pending* p : r.pending)
-        FinishRecord(p);
-    for (ClassBuilder::Pending* p : r.pending)
-        LinkClass(p);
+    // Finishing and linking can instantiate generic classes, which append to the list (finished and
+    // linked already) and may move it: walk the registered ones by index.
+    const size_t registered = r.pending.size();
+    for (size_t i = 0; i < registered; ++i)
+        FinishRecord(r.pending[i]);
+    for (size_t i = 0; i < registered; ++i)
+        LinkClass(r.pending[i]);
     r.building = false;
     for (Class* k : r.deferredArrays)
         LinkArrayClass(k);

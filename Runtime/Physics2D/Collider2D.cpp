@@ -81,7 +81,12 @@ Collider2D::Collider2D(MemoryLabel label, ObjectCreateMode mode)
 }
 
 // The fixtures are gone by now: the engine deactivates a component before destroying it.
-Collider2D::~Collider2D() = default;
+Collider2D::~Collider2D()
+{
+    // Destroyed without deactivation (the whole scene goes): no contact record may keep this collider.
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RemoveColliderContacts(*this);
+}
 
 void Collider2D::RegisterMessages()
 {

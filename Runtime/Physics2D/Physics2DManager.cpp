@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -113,8 +114,27 @@ void Physics2DManager::FixedUpdate()
     // Scripts that destroy objects in the contact callbacks only schedule the destruction.
     bool disabled = GetDisableImmediateDestruction();
     SetDisableImmediateDestruction(true);
-    // The contact report comes with the collision listener.
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->ReportCollisions();
     SetDisableImmediateDestruction(disabled);
+}
+
+void Physics2DManager::RemoveRigidbodyContacts(Rigidbody2D& body)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->RemoveRigidbodyContacts(body);
+}
+
+void Physics2DManager::SetColliderContactsState(Collider2D& collider, int state)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->SetColliderContactsState(collider, state);
+}
+
+void Physics2DManager::RemoveColliderContacts(Collider2D& collider)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->RemoveColliderContacts(collider);
 }
 
 void Physics2DManager::WriteBackPoses()

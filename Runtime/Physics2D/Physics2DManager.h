@@ -41,11 +41,10 @@ public:
     void SetTransformMessagesEnabled(bool enabled);
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
 
-    // The contact listener is not part of this module yet: nothing to drop.
-    void RemoveRigidbodyContacts(Rigidbody2D&) {}
-    // Nor are the collider's contact records (state 4: re-created, 0: dropped).
-    void SetColliderContactsState(Collider2D&, int) {}
-    void RemoveColliderContacts(Collider2D&) {}
+    // The collision listener's records of the body or collider (state 4: re-created, 0: dropped).
+    void RemoveRigidbodyContacts(Rigidbody2D& body);
+    void SetColliderContactsState(Collider2D& collider, int state);
+    void RemoveColliderContacts(Collider2D& collider);
 
     // Queries. Depths are world z, the range normalised (infinite ends to +-FLT_MAX) and swapped when
     // given in the wrong order; the layer mask has bit n for layer n. An infinite distance casts 100000

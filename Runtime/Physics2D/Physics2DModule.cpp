@@ -7,6 +7,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2DClasses.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -16,15 +17,10 @@
 
 namespace
 {
-// The world's contact listener; the contact messages it collects come with the collision listener's
-// own module. Until then it records nothing.
-class CollisionListener2D : public b2ContactListener
-{
-};
-
 // The world's contact filter in place of Box2D's category filtering.
 class ContactFilter2D : public b2ContactFilter
 {
+public:
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override
     {
         return ShouldCollide2D(*fixtureA, *fixtureB);
@@ -93,6 +89,8 @@ void DestroyPhysics2DWorld()
     s_State.groundBody = nullptr;
     Box2DAdapter::DeleteWorld(s_State.world);
     s_State.world = nullptr;
+    // The world ends its contacts without telling the listener.
+    s_State.collisionListener.Clear();
 }
 
 void InitializePhysics2D()

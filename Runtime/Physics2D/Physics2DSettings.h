@@ -66,8 +66,16 @@ class Physics2DSettings : public GlobalGameManager
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
     bool GetRaycastsStartInColliders() const { return m_RaycastsStartInColliders; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks; }
+    void SetChangeStopsCallbacks(bool value) { m_ChangeStopsCallbacks = value; }
     PhysicsMaterial2D* GetDefaultMaterial() const;
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // The row of a layer in 0-31 (bit b: collides with layer b); other layers are ignored. Fixtures
+    // that already exist keep their contacts until they are refiltered.
+    void SetLayerCollisionMask(int layer, uint32_t mask)
+    {
+        if (layer >= 0 && layer < kLayerCount && size_t(layer) < m_LayerCollisionMatrix.size())
+            m_LayerCollisionMatrix[size_t(layer)] = mask;
+    }
     float GetTimeToSleep() const { return m_TimeToSleep; }
 
 private:

@@ -57,6 +57,9 @@ Rigidbody2D::~Rigidbody2D()
 {
     // A body still in the world would keep a pointer to this component; its joints go first so that no
     // joint component keeps a joint Box2D frees with the body.
+    // Nor may a contact record keep this body.
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RemoveRigidbodyContacts(*this);
     if (m_Body != nullptr && GetPhysics2DWorld() != nullptr)
     {
         DestroyJointsOfBody2D(*m_Body, true);

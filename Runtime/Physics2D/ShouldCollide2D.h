@@ -9,4 +9,5 @@ class b2Fixture;
 // collider (the fixture's user data) is disabled; false when the layer-collision matrix keeps the two
 // layers apart (either row suffices, so the answer does not depend on fixture order); false for an
 // ignored collider pair; else true. Fixtures without a collider (raw fixtures) pass the collider tests.
+// The first three tests are the collision listener's ContactFixturesMayCollide2D.
 bool ShouldCollide2D(b2Fixture& fixtureA, b2Fixture& fixtureB);

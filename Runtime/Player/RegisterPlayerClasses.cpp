@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
+#include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -14,4 +15,5 @@ void RegisterPlayerClasses()
     BuildSettings::AddClassCallbacks();
     AssetBundle::AddClassCallbacks();
     RegisterClassCallbacksOf<ResourceManager>();
+    PreloadData::AddClassCallbacks();
 }

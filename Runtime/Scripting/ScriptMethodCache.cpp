@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Utilities/Hash.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -48,6 +49,7 @@ std::multimap<uint32_t, ScriptMethodCache*>::iterator FindEntry(uint32_t hash, c
 
 void DestroyCache(ScriptMethodCache* cache)
 {
+    FreeSerializationCommandCache(cache->serializationCache.exchange(nullptr));
     KAVRA_DELETE(cache, kMemScriptManager);
 }
 

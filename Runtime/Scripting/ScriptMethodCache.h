@@ -70,7 +70,8 @@ struct ScriptMethodCache
     uint32_t keyHash = 0;
     // "ClassNotFound" or "image:namespace:name"; told apart on equal hashes.
     EngineString keyText;
-    SerializationCommandCache* serializationCache = nullptr;
+    // Built and published once by script field serialization; freed with this record.
+    std::atomic<SerializationCommandCache*> serializationCache{nullptr};
 
     ScriptingMethod GetEvent(int slot) const;
     ScriptingMethod GetMessageMethod(int messageID) const

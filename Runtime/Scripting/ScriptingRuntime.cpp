@@ -8,6 +8,9 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Player/Loading/LoadingHooks.h"
+#include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
@@ -33,6 +36,37 @@ int HookGetInstanceID(ScriptingObject* wrapper)
     return ScriptingObjectGetInstanceID(ToVantor(wrapper));
 }
 
+void* LoadingRootDomain()
+{
+    return ScriptingGetRootDomain();
+}
+
+void LoadingAttachThread(void* rootDomain)
+{
+    ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(rootDomain));
+}
+
+bool RunsBuiltinTerrainScript(Object& object)
+{
+    ScriptBehaviour* behaviour = ObjectDynamicCast<ScriptBehaviour>(&object);
+    if (behaviour == nullptr)
+        return false;
+    const BuiltinResourceRegistry::Entry* terrain =
+        GetBuiltinResourceRegistry().FindEntry(ClassID::ScriptAsset, "Terrain");
+    return terrain != nullptr && behaviour->GetScriptInstanceID() == terrain->instanceID;
+}
+
+LoadingHooks MakeLoadingHooks()
+{
+    LoadingHooks hooks;
+    hooks.getRootDomain = &LoadingRootDomain;
+    hooks.attachThread = &LoadingAttachThread;
+    hooks.collectGarbage = &ScriptingCollectGarbage;
+    hooks.isBuiltinTerrainScript = &RunsBuiltinTerrainScript;
+    return hooks;
+}
+const LoadingHooks kLoadingHooks = MakeLoadingHooks();
+
 const ObjectScriptingHooks kObjectScriptingHooks = {
     &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
 };
@@ -52,6 +86,7 @@ bool ScriptingRuntimeInitialize(const char* managedFolder, const char* configFol
         return false;
     InstallObjectScriptingHooks();
     InstallComponentScriptingHooks();
+    SetLoadingHooks(&kLoadingHooks);
     return true;
 }
 

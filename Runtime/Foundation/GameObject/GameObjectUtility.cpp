@@ -69,6 +69,9 @@ bool CheckRequiredClassIsConcrete(GameObject& gameObject, int requiredClassID, E
     return false;
 }
 
+bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptClass, ComponentsToAdd& pending,
+                               ComponentsToAdd& creation, EngineString* error);
+
 bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass* scriptClass,
                             ComponentsToAdd& pending, ComponentsToAdd& creation, EngineString* error)
 {
@@ -111,6 +114,14 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
                             className, objectName));
         return false;
     }
+    // Generated prefabs change only through the import pipeline.
+    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kNotEditable) != 0)
+    {
+        SetError(error, FormatString("Can't add component '%s' to %s because the game object is a generated "
+                                     "prefab and can only be modified through an AssetPostprocessor.",
+                                     className, objectName));
+        return false;
+    }
     const ClassInfo* info = Object::GetClassInfo(classID);
     if (info != nullptr && info->isAbstract)
     {
@@ -134,7 +145,129 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
             return false;
     }
 
+    if (classID == ClassID::ScriptBehaviour && scriptClass != nullptr &&
+        !CollectScriptRequirements(gameObject, scriptClass, pending, creation, error))
+        return false;
     creation.push_back(ComponentToAdd{classID, scriptClass});
+    return true;
+}
+
+bool HasHook(bool present)
+{
+    return s_ScriptingHooks != nullptr && present;
+}
+
+// The managed class standing for an entry or component: its script class, else the class registered for
+// its engine class.
+ScriptingClass* ManagedClassOf(int classID, ScriptingClass* scriptClass)
+{
+    if (scriptClass != nullptr)
+        return scriptClass;
+    return HasHook(s_ScriptingHooks->classIDScriptingClass != nullptr)
+               ? s_ScriptingHooks->classIDScriptingClass(classID)
+               : nullptr;
+}
+
+ScriptingClass* ScriptClassOf(const Component& component)
+{
+    if (component.GetClassID() != ClassID::ScriptBehaviour ||
+        !HasHook(s_ScriptingHooks->scriptClassOfComponent != nullptr))
+        return nullptr;
+    return s_ScriptingHooks->scriptClassOfComponent(component);
+}
+
+bool IsOrDerives(ScriptingClass* klass, ScriptingClass* baseClass)
+{
+    return klass != nullptr && baseClass != nullptr &&
+           HasHook(s_ScriptingHooks->classIsSubclassOf != nullptr) &&
+           s_ScriptingHooks->classIsSubclassOf(klass, baseClass);
+}
+
+const char* ScriptClassName(ScriptingClass* klass)
+{
+    return HasHook(s_ScriptingHooks->getClassName != nullptr) ? s_ScriptingHooks->getClassName(klass) : "";
+}
+
+// A script component whose class is or derives from the single-instance base class.
+Component* FindSingleInstanceConflict(GameObject& gameObject, ScriptingClass* baseClass)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && IsOrDerives(ScriptClassOf(*component), baseClass))
+            return component;
+    }
+    return nullptr;
+}
+
+bool ComponentMatchesScriptingClass(const Component& component, ScriptingClass* klass)
+{
+    return IsOrDerives(ManagedClassOf(component.GetClassID(), ScriptClassOf(component)), klass);
+}
+
+// The script's type, its single-instance rule and the components its attributes require.
+bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptClass, ComponentsToAdd& pending,
+                               ComponentsToAdd& creation, EngineString* error)
+{
+    if (s_ScriptingHooks == nullptr)
+        return true;
+    if (s_ScriptingHooks->checkScriptCanBeAdded != nullptr &&
+        !s_ScriptingHooks->checkScriptCanBeAdded(scriptClass, error))
+        return false;
+
+    ScriptingClass* singleBase = s_ScriptingHooks->singleInstanceBaseClass != nullptr
+                                     ? s_ScriptingHooks->singleInstanceBaseClass(scriptClass)
+                                     : nullptr;
+    if (singleBase != nullptr)
+    {
+        if (Component* existing = FindSingleInstanceConflict(gameObject, singleBase))
+        {
+            ScriptingClass* existingClass = ScriptClassOf(*existing);
+            if (existingClass == singleBase)
+                SetError(error,
+                         FormatString("Can't add '%s' to %s because a '%s' is already added to the game "
+                                      "object!",
+                                      ScriptClassName(scriptClass), gameObject.GetName(),
+                                      ScriptClassName(existingClass)));
+            else
+                SetError(error,
+                         FormatString("Can't add '%s' to %s because a '%s' is already added to the game "
+                                      "object!\nA GameObject can only contain one '%s' component",
+                                      ScriptClassName(scriptClass), gameObject.GetName(),
+                                      ScriptClassName(existingClass), ScriptClassName(singleBase)));
+            return false;
+        }
+    }
+
+    if (s_ScriptingHooks->requiredScriptClasses == nullptr ||
+        s_ScriptingHooks->resolveRequiredClass == nullptr)
+        return true;
+    std::vector<ScriptingClass*> required;
+    s_ScriptingHooks->requiredScriptClasses(scriptClass, required);
+    for (ScriptingClass* requiredClass : required)
+    {
+        if (requiredClass == nullptr)
+            continue;
+        bool provided = false;
+        for (const ComponentToAdd& entry : pending)
+            provided =
+                provided || IsOrDerives(ManagedClassOf(entry.classID, entry.scriptClass), requiredClass);
+        for (int i = 0; !provided && i < gameObject.GetComponentCount(); ++i)
+        {
+            Component* component = gameObject.GetComponentPtrAtIndex(i);
+            provided = component != nullptr && ComponentMatchesScriptingClass(*component, requiredClass);
+        }
+        if (provided)
+            continue;
+        int requiredID = -1;
+        ScriptingClass* requiredScript = nullptr;
+        if (!s_ScriptingHooks->resolveRequiredClass(requiredClass, &requiredID, &requiredScript))
+            continue;
+        if (!CheckRequiredClassIsConcrete(gameObject, requiredID, error))
+            return false;
+        if (!CollectComponentsToAdd(gameObject, requiredID, requiredScript, pending, creation, error))
+            return false;
+    }
     return true;
 }
 
@@ -520,8 +653,34 @@ GameObject* CreateGameObjectWithComponents(const char* name, const char* compone
 
 EngineString GetComponentDisplayName(const Component& component)
 {
+    if (component.GetClassID() == ClassID::ScriptBehaviour && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->scriptDisplayClassName != nullptr)
+        return s_ScriptingHooks->scriptDisplayClassName(component) + " (Script)";
     return EngineString(component.GetClassName().c_str());
 }
+
+namespace
+{
+// Components satisfying a requirement, the removed one included. Script components stand in for each
+// other only when they run the same script class.
+int CountSatisfying(const GameObject& gameObject, int required, const Component& removed)
+{
+    ScriptingClass* removedScript = ScriptClassOf(removed);
+    if (removed.GetClassID() != ClassID::ScriptBehaviour)
+        return gameObject.CountDerivedComponents(required);
+    int count = 0;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* other = gameObject.GetComponentPtrAtIndex(i);
+        if (other == nullptr || !other->IsDerivedFrom(required))
+            continue;
+        if (other == &removed || other->GetClassID() != ClassID::ScriptBehaviour ||
+            (removedScript != nullptr && ScriptClassOf(*other) == removedScript))
+            ++count;
+    }
+    return count;
+}
+} // namespace
 
 bool CanRemoveComponent(Component& component, EngineString* error)
 {
@@ -549,7 +708,7 @@ bool CanRemoveComponent(Component& component, EngineString* error)
             continue;
         for (int required : FindComponentRequirements(gameObject->GetComponentClassIDAtIndex(i)))
         {
-            if (!component.IsDerivedFrom(required) || gameObject->CountDerivedComponents(required) >= 2)
+            if (!component.IsDerivedFrom(required) || CountSatisfying(*gameObject, required, component) >= 2)
                 continue;
             if (!dependents.empty())
                 dependents += ", ";

@@ -7,6 +7,7 @@
 // the caller's error text (none when the caller passes null). Destruction refusals are logged.
 
 #include <cstdarg>
+#include <vector>
 
 #include "Runtime/Foundation/Containers/EngineString.h"
 
@@ -36,6 +37,24 @@ struct ComponentScriptingHooks
     bool (*classIsSubclassOf)(ScriptingClass* scriptClass, ScriptingClass* baseClass);
     // The managed class that script components derive from.
     ScriptingClass* (*behaviourBaseClass)();
+
+    // Refuses a script whose script asset exists with a type other than a script behaviour (false, the
+    // reason in error).
+    bool (*checkScriptCanBeAdded)(ScriptingClass* scriptClass, EngineString* error);
+    // The base class of which a game object may hold one script component (the class's single-instance
+    // attribute), or null.
+    ScriptingClass* (*singleInstanceBaseClass)(ScriptingClass* scriptClass);
+    // The managed classes the script requires, in attribute order; null entries for null elements.
+    void (*requiredScriptClasses)(ScriptingClass* scriptClass, std::vector<ScriptingClass*>& out);
+    // What a required managed class adds: an engine component class (no script class) or a script
+    // component (114 and the script's class); false when there is nothing to add.
+    bool (*resolveRequiredClass)(ScriptingClass* requiredClass, int* classID, ScriptingClass** scriptClass);
+    // The managed class registered for the engine class ID, or null.
+    ScriptingClass* (*classIDScriptingClass)(int classID);
+    // The script class of a script component, or null.
+    ScriptingClass* (*scriptClassOfComponent)(const Component& component);
+    // The class name a script component is shown with (its script's class name; empty when missing).
+    EngineString (*scriptDisplayClassName)(const Component& component);
 };
 // Null uninstalls. The table is not copied.
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);
@@ -63,7 +82,8 @@ GameObject* CreateGameObjectWithComponentsV(const char* name, const char* compon
 // component that satisfies another component's requirement (by derivation: the only BoxCollider
 // satisfies a requirement of Collider).
 bool CanRemoveComponent(Component& component, EngineString* error);
-// The class name of the component ("Rigidbody").
+// The class name of the component ("Rigidbody"); for a script component its script's class name and
+// " (Script)".
 EngineString GetComponentDisplayName(const Component& component);
 
 // Destroys the game object with its components and its whole subtree. Refused (false, logged) while the

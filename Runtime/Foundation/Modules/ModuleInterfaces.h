@@ -10,6 +10,8 @@
 
 class Object;
 class Component;
+struct ScriptingObject;
+class AudioCustomFilter;
 
 // The interfaces' operations are declared with their modules.
 class IPhysics
@@ -18,6 +20,9 @@ public:
     virtual ~IPhysics() = default;
     // Sets a capsule collider's height.
     virtual void SetCapsuleHeight(Component& /*capsuleCollider*/, float /*height*/) {}
+    // The managed collision that a script's "OnCollisionEnter", "OnCollisionStay" or "OnCollisionExit"
+    // receives for one contact report's collision record; null until the physics module provides it.
+    virtual ScriptingObject* CreateScriptCollision(void* /*collisionRecord*/) { return nullptr; }
 };
 class IRaycast
 {
@@ -46,6 +51,14 @@ public:
     virtual void StopVideoTextures() {}
     virtual void UpdateVideoTextures() {}
     virtual void PauseVideoTextures() {}
+
+    // Script audio filters: the custom filter that runs a script behaviour's OnAudioFilterRead, and its
+    // signal-processing unit (opaque here). Without the audio module's overrides no filter is made.
+    virtual AudioCustomFilter* CreateAudioCustomFilter(Object& /*behaviour*/) { return nullptr; }
+    virtual void DestroyAudioCustomFilter(AudioCustomFilter* /*filter*/) {}
+    virtual void* GetOrCreateFilterDSP(AudioCustomFilter& /*filter*/) { return nullptr; }
+    virtual void* GetFilterDSP(AudioCustomFilter& /*filter*/) { return nullptr; }
+    virtual void SetDSPBypass(void* /*dsp*/, bool /*bypass*/) {}
 };
 // The 2D physics module as the player loop reaches it: one world step inside each fixed step, and the
 // per-frame pose interpolation after the fixed-step loop.

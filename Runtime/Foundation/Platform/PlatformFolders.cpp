@@ -81,7 +81,7 @@ EngineString GetDocumentsDirectory()
 EngineString GetCachesDirectory()
 {
     if (!s_FoldersRoot.empty())
-        return AppendPathName(s_FoldersRoot, "Caches");
+        return AppendPathName(s_FoldersRoot, "Library/Caches");
     EngineString cache = XDGFolder("XDG_CACHE_HOME", ".cache");
     return cache.empty() ? cache : AppendPathName(cache, kApplicationFolderName);
 }
@@ -109,9 +109,11 @@ EngineString GetTemporaryCachePath()
     return ExistingOrCreated(GetCachesDirectory());
 }
 
-void SetNoBackupAttribute(const char* path)
+int SetNoBackupAttribute(const char* path)
 {
     const unsigned char value = 1;
     EngineString absolutePath = PathToAbsolutePath(path);
-    (void)::setxattr(absolutePath.c_str(), "user.kavra.nobackup", &value, 1, 0);
+    // Linux keeps attributes of unprivileged processes in the "user." namespace only; the plain name
+    // would always be refused.
+    return ::setxattr(absolutePath.c_str(), "user.com.apple.MobileBackup", &value, 1, 0);
 }

@@ -8,7 +8,7 @@
 //   folder                  with a root         without a root
 //   documents (persistent)  <root>/Documents    $XDG_DATA_HOME/kavra/Documents (~/.local/share/...)
 //   library (preferences)   <root>/Library      $XDG_DATA_HOME/kavra/Library
-//   caches (temporary)      <root>/Caches       $XDG_CACHE_HOME/kavra (~/.cache/kavra)
+//   caches (temporary)      <root>/Library/Caches  $XDG_CACHE_HOME/kavra (~/.cache/kavra)
 //
 // The application contents path (the folder that holds "Data") is the executable's folder unless set.
 // Configure these at start-up, before other threads run.
@@ -33,6 +33,7 @@ EngineString GetPersistentDataPath();
 // The caches folder, created when missing; empty when there is none or it cannot be created.
 EngineString GetTemporaryCachePath();
 
-// Marks a file so that backups skip it: the extended attribute "user.kavra.nobackup" set to the single
-// byte 1. File systems without user attributes refuse it; the result is ignored, as the mark is a hint.
-void SetNoBackupAttribute(const char* path);
+// Marks a file so that backups skip it: the extended attribute "user.com.apple.MobileBackup" set to the
+// single byte 1. The setxattr result: 0, or -1 with errno (file systems without user attributes refuse
+// it). Callers may ignore it: the mark is a hint, never a reason to fail.
+int SetNoBackupAttribute(const char* path);

@@ -458,8 +458,11 @@ void Transform::InvalidateCachedMatrices()
 {
     m_MatrixValid = 0;
     m_HasChanged = 1;
+    // While a file loads, a child may be awoken (and walk here) before its own stored child list has been
+    // repaired, and that list can lead back up: only children that name this transform as their father
+    // belong to its subtree. Father chains are cut free of cycles on load, so the walk ends.
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = ResolveChild(i))
+        if (Transform* child = ResolveChild(i); child != nullptr && child->GetParent() == this)
             child->InvalidateCachedMatrices();
 }
 

@@ -19,7 +19,8 @@
 
 namespace physics2dtest
 {
-inline Physics2DSettings* StartPhysics2DEngine()
+// registerExtraClasses (may be null) adds a test's own class callbacks before the classes register.
+inline Physics2DSettings* StartPhysics2DEngine(void (*registerExtraClasses)() = nullptr)
 {
     SetMainThreadID();
     InitializeCommonStringTable();
@@ -31,6 +32,8 @@ inline Physics2DSettings* StartPhysics2DEngine()
     ResetEngineModules();
     RegisterPhysics2DModule();
     RegisterAllModuleClasses();
+    if (registerExtraClasses != nullptr)
+        registerExtraClasses();
     RunClassRegisterCallbacks();
     GameObject::CreateMessageHandlerTable();
     InitializeManagerContext();

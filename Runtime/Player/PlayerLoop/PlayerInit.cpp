@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Loading/LoadingServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
 #include "Runtime/Player/RegisterPlayerClasses.h"
@@ -155,6 +156,8 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationF
         return false;
     }
 
+    if (GetLoadingServices() == nullptr)
+        SetLoadingServices(&GetPlayerLoadingServices());
     PersistentManager& persistentManager = CreatePersistentManager();
     SetFileBaseFolder(dataFolder);
     persistentManager.SetPathRedirect(
@@ -324,6 +327,8 @@ void PlayerCleanup()
 
     if (ILoadingServices* loading = GetLoadingServices())
         loading->DeletePreloadManager();
+    if (GetLoadingServices() == &GetPlayerLoadingServices())
+        SetLoadingServices(nullptr);
     PlayerPrefs::Sync();
     if (IShellServices* shell = GetShellServices())
         shell->ShutdownTouchInput();

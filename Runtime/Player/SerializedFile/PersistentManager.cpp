@@ -7,6 +7,8 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
@@ -134,6 +136,19 @@ PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(ca
 PersistentManager::~PersistentManager()
 {
     Mutex::AutoLock lock(m_Mutex);
+    {
+        // Objects still queued were never registered: nothing else frees them.
+        ObjectRegistryLock registryLock;
+        for (IntegrationEntry& entry : m_IntegrationQueue)
+        {
+            if (entry.object == nullptr)
+                continue;
+            entry.object->SetIsPersistent(false);
+            Object::DestroyAndFree(entry.object);
+        }
+        m_IntegrationQueue.clear();
+        m_QueueIndex.clear();
+    }
     for (size_t i = 0; i < m_Files.size(); ++i)
         CloseFileSlot(int(i));
 }
@@ -246,6 +261,13 @@ void PersistentManager::RegisterFileReferences(int fileIndex)
     }
     m_FileToLocal[size_t(fileIndex)].Set(fileIndex, 0);
     m_LocalToFile[size_t(fileIndex)].Set(0, fileIndex);
+}
+
+SerializedFile* PersistentManager::OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key)
+{
+    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
+        return nullptr;
+    return OpenSerializedFile(key.fileIndex);
 }
 
 SerializedFile* PersistentManager::OpenSerializedFileByPath(const std::string& path)
@@ -384,10 +406,15 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
         return activated;
     if (Object* loaded = Object::LookupInstanceIDLocked(instanceID))
         return loaded;
+    {
+        // Still queued: its loading-thread read has not finished, and a read here would make a second
+        // object under the same ID.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        if (m_QueueIndex.count(instanceID) != 0)
+            return nullptr;
+    }
     FileObjectKey key;
-    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
-        return nullptr;
-    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
@@ -450,9 +477,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     if (IsQueuedOrLoading(instanceID))
         return true;
     FileObjectKey key;
-    if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
-        return false;
-    SerializedFile* file = OpenSerializedFile(key.fileIndex);
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr || !file->IsAvailable(key.pathID))
         return false;
     const ClassInfo* info = Object::GetClassInfo(file->GetClassID(key.pathID));
@@ -487,18 +512,7 @@ Object* PersistentManager::ReadObject(int instanceID)
 
 Object* PersistentManager::ReadObjectThreaded(int instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    FileObjectKey key;
-    if (instanceID <= 0 || !m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
-        return nullptr;
-    SerializedFile* file = OpenSerializedFile(key.fileIndex);
-    if (file == nullptr)
-        return nullptr;
-    Object* object = nullptr;
-    PushCurrentFile(key.fileIndex);
-    file->ReadObject(key.pathID, instanceID, kCreateObjectFromNonMainThread, true, object);
-    PopCurrentFile();
-    return object;
+    return instanceID > 0 ? LoadObjectOnLoadingThread(instanceID) : nullptr;
 }
 
 void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode)
@@ -534,6 +548,324 @@ bool PersistentManager::CollectFileObjects(const char* path, std::vector<FileObj
         out.push_back(
             FileObject{file->GetClassID(pathID), m_IDTable.Acquire(FileObjectKey{fileIndex, pathID})});
     return true;
+}
+
+// Loading-thread reads and main-thread integration ---------------------------------------------------------
+
+void LoadProgress::Step()
+{
+    done = std::min(done + 1.0f, total);
+    if (progress != nullptr)
+        progress->store(total == 0.0f ? 1.0f : done * completion / total, std::memory_order_release);
+}
+
+namespace
+{
+void StepProgress(LoadProgress* progress)
+{
+    if (progress != nullptr)
+        progress->Step();
+}
+} // namespace
+
+PersistentManager::IntegrationQueue::iterator PersistentManager::EnqueueForIntegration(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    IntegrationEntry entry;
+    entry.instanceID = instanceID;
+    IntegrationQueue::iterator it = m_IntegrationQueue.insert(m_IntegrationQueue.end(), entry);
+    m_QueueIndex[instanceID] = it;
+    return it;
+}
+
+Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID,
+                                            bool persistent)
+{
+    // The main thread takes entries only when done, or under the main lock this thread holds: the entry
+    // stays in place while it is read.
+    IntegrationQueue::iterator entry = EnqueueForIntegration(instanceID);
+    Object* object = nullptr;
+    file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        entry->object = object;
+    }
+    if (object != nullptr)
+        object->OnAfterLoadThreaded();
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    entry->threadAwakeDone = true;
+    return object;
+}
+
+void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
+{
+    auto indexed = m_QueueIndex.find(entry->instanceID);
+    if (indexed != m_QueueIndex.end() && indexed->second == entry)
+        m_QueueIndex.erase(indexed);
+    m_IntegrationQueue.erase(entry);
+}
+
+bool PersistentManager::IsInLoadingSet(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    // An ID queued by an earlier step of the same batch is not read twice either.
+    return m_LoadingSet.count(instanceID) != 0 || m_QueueIndex.count(instanceID) != 0;
+}
+
+void PersistentManager::EmptyLoadingSet()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_LoadingSet.clear();
+}
+
+Object* PersistentManager::FindQueuedObject(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    auto it = m_QueueIndex.find(instanceID);
+    return it != m_QueueIndex.end() ? it->second->object : nullptr;
+}
+
+bool PersistentManager::IsQueuedOrLoading(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_QueueIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+}
+
+bool PersistentManager::HasQueuedObjects()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return !m_IntegrationQueue.empty();
+}
+
+Object* PersistentManager::LoadObjectOnLoadingThread(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (Object* queued = FindQueuedObject(instanceID))
+        return queued;
+    FileObjectKey key;
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
+    if (file == nullptr)
+        return nullptr;
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.insert(instanceID);
+    }
+    const bool inBlock = m_IDTable.HasBlock() && instanceID >= m_IDTable.GetBlockFirstID() &&
+                         instanceID <= m_IDTable.GetBlockLastID();
+    PushCurrentFile(key.fileIndex);
+    Object* object = ReadQueuedObject(*file, key.pathID, instanceID, !inBlock);
+    PopCurrentFile();
+    return object;
+}
+
+void PersistentManager::ClearPresentIDs(int32_t* instanceIDs, int count)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (instanceIDs[i] != 0 && m_QueueIndex.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    ObjectRegistryLock registryLock;
+    Object::ClearLoadedInstanceIDs(instanceIDs, count);
+}
+
+void PersistentManager::LoadObjectListOnLoadingThread(const int32_t* instanceIDs, int count,
+                                                      LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
+    ClearPresentIDs(ids.data(), count);
+    for (int32_t instanceID : ids)
+    {
+        FileObjectKey key;
+        SerializedFile* file =
+            instanceID != 0 && !IsInLoadingSet(instanceID) ? OpenFileOfInstanceID(instanceID, key) : nullptr;
+        if (file != nullptr)
+        {
+            PushCurrentFile(key.fileIndex);
+            ReadQueuedObject(*file, key.pathID, instanceID, true);
+            PopCurrentFile();
+        }
+        StepProgress(progress);
+    }
+    EmptyLoadingSet();
+}
+
+int PersistentManager::LoadWholeFileOnLoadingThread(const std::string& path, const int32_t* pathIDs,
+                                                    int32_t* instanceIDs, int count, bool reserve,
+                                                    LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int fileIndex = LookupFileIndex(path, true);
+    SerializedFile* file = fileIndex == -1 ? nullptr : OpenSerializedFile(fileIndex);
+    if (file == nullptr)
+        return 1;
+
+    std::vector<int32_t> allPathIDs;
+    std::vector<int32_t> allInstanceIDs;
+    if (count == -1)
+    {
+        file->GetAllLoadableObjects(allPathIDs);
+        count = int(allPathIDs.size());
+        if (progress != nullptr)
+            progress->total += float(count);
+        allInstanceIDs.assign(allPathIDs.size(), 0);
+        pathIDs = allPathIDs.data();
+        instanceIDs = allInstanceIDs.data();
+    }
+
+    if (reserve)
+    {
+        int32_t highest = 0;
+        for (int i = 0; i < count; ++i)
+            highest = std::max(highest, pathIDs[i]);
+        if (!m_IDTable.ReserveBlock(fileIndex, highest))
+        {
+            ErrorFormat("Failed to read file '%s' because it is corrupted.", path.c_str());
+            return 1;
+        }
+        const int32_t first = m_IDTable.GetBlockFirstID();
+        // A negative path ID has no place in the block: it is skipped.
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = pathIDs[i] >= 0 ? first + 2 * pathIDs[i] : 0;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_IDTable.Acquire(FileObjectKey{fileIndex, pathIDs[i]});
+        ClearPresentIDs(instanceIDs, count);
+    }
+
+    PushCurrentFile(fileIndex);
+    for (int i = 0; i < count; ++i)
+    {
+        if (instanceIDs[i] != 0 && !IsInLoadingSet(instanceIDs[i]))
+            ReadQueuedObject(*file, pathIDs[i], instanceIDs[i], !reserve);
+        StepProgress(progress);
+    }
+    PopCurrentFile();
+    EmptyLoadingSet();
+    if (reserve)
+        m_IDTable.ClearBlock();
+    return 0;
+}
+
+void PersistentManager::WaitUntilIntegrated()
+{
+    constexpr double kPollInterval = 0.1; // [s]
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        m_IntegrationAllowed.store(true, std::memory_order_release);
+    }
+    for (;;)
+    {
+        {
+            Mutex::AutoLock lock(m_IntegrationMutex);
+            if (m_IntegrationQueue.empty())
+                break;
+        }
+        Thread::Sleep(kPollInterval);
+    }
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_IntegrationAllowed.store(false, std::memory_order_release);
+}
+
+Object* PersistentManager::ActivateEntry(const IntegrationEntry& entry)
+{
+    if (entry.object == nullptr)
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    const bool registered = Object::RegisterLoadedObject(entry.object);
+    m_IntegrationMutex.Unlock();
+    if (!registered)
+    {
+        // Another object holds the ID (logged by the registry): this copy is never reachable.
+        ObjectRegistryLock registryLock;
+        entry.object->SetIsPersistent(false);
+        Object::DestroyAndFree(entry.object);
+        return nullptr;
+    }
+    CallOnAfterLoad(*entry.object, kDidLoadThreaded);
+    return entry.object;
+}
+
+void PersistentManager::IntegrateQueued(float budgetSeconds)
+{
+    if (!IsIntegrationAllowed() || !m_IntegrationMutex.TryLock())
+        return;
+    if (!m_IntegrationQueue.empty() && IsIntegrationAllowed())
+    {
+        const double start = GetTimeSinceStartup();
+        do
+        {
+            IntegrationQueue::iterator first = m_IntegrationQueue.begin();
+            if (!first->threadAwakeDone)
+            {
+                ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+                break;
+            }
+            const IntegrationEntry entry = *first;
+            RemoveQueueEntry(first);
+            ActivateEntry(entry);
+            if (!IsIntegrationAllowed() || !m_IntegrationMutex.TryLock())
+                return;
+        } while (!m_IntegrationQueue.empty() && GetTimeSinceStartup() - start <= double(budgetSeconds));
+    }
+    m_IntegrationMutex.Unlock();
+}
+
+Object* PersistentManager::ActivateQueuedObject(int32_t instanceID)
+{
+    m_IntegrationMutex.Lock();
+    auto indexed = m_QueueIndex.find(instanceID);
+    if (indexed == m_QueueIndex.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    IntegrationQueue::iterator entry = indexed->second;
+    if (!entry->threadAwakeDone)
+    {
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread "
+                    "loaded.");
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    const IntegrationEntry copy = *entry;
+    RemoveQueueEntry(entry);
+    return ActivateEntry(copy);
+}
+
+void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
+{
+    // On the main thread the main lock keeps every entry from being taken while the loading thread
+    // still reads it; the loading thread holds it already.
+    Mutex::AutoLock lock(m_Mutex);
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    awakeQueue.Reserve(m_IntegrationQueue.size());
+    for (IntegrationEntry& entry : m_IntegrationQueue)
+        if (entry.object != nullptr)
+            awakeQueue.Add(*entry.object);
+    m_IntegrationQueue.clear();
+    m_QueueIndex.clear();
+}
+
+void PersistentManager::IntegrateAllQueued()
+{
+    AwakeFromLoadQueue awakeQueue(kMemTempAlloc);
+    TransferQueueTo(awakeQueue);
+    awakeQueue.RegisterObjectInstanceIDs();
+    awakeQueue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);
+}
+
+void PersistentManager::AwakeThreadLoaded(AwakeFromLoadQueue& awakeQueue)
+{
+    awakeQueue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);
 }
 
 // The process's manager ------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 //
 // Locks: main (files, tables, ID table, every object read), integration (loading-thread hand-over),
 // memory-file set. Order: main -> integration -> object registry; main -> memory-file set.
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +22,21 @@
 #include "Runtime/Foundation/Threads/Mutex.h"
 
 class SerializedFile;
+class AwakeFromLoadQueue;
+
+// The progress a loading operation shows while its objects are read: one step per object.
+struct LoadProgress
+{
+    // The operation's progress value (0..1), or null.
+    std::atomic<float>* progress = nullptr;
+    // Progress shown once every step is done (0.9 for a scene, whose integration ends the operation).
+    float completion = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+
+    // done = min(done + 1, total); the progress value 1 for total 0, else done x completion / total.
+    void Step();
+};
 
 // (file index, path ID), ordered by file index, then path ID.
 struct FileObjectKey
@@ -145,6 +162,40 @@ public:
     // message, when the file's path IDs would take IDs past the 32-bit range.
     bool ReserveInstanceIDBlock(int fileIndex);
 
+    // Loading-thread reads and their main-thread integration. An object read on a loading thread is
+    // created outside the instance-ID map (creation mode 1), queued, and entered into the map and awoken
+    // (mode 3) by one of the main-thread operations below.
+
+    // Any thread but the main one. The queued object when this thread read it already; null when no file
+    // holds the ID.
+    Object* LoadObjectOnLoadingThread(int32_t instanceID);
+    // IDs already loaded or queued and IDs of 0 are skipped; every ID counts one progress step.
+    void LoadObjectListOnLoadingThread(const int32_t* instanceIDs, int count, LoadProgress* progress);
+    // count -1: every loadable object of the file (pathIDs and instanceIDs unused). With reserve, the
+    // objects get IDs of a reserved block and are not persistent (a scene); otherwise they keep stored
+    // IDs (an asset file). 0 when the file was read, 1 when it has no index or does not open.
+    int LoadWholeFileOnLoadingThread(const std::string& path, const int32_t* pathIDs, int32_t* instanceIDs,
+                                     int count, bool reserve, LoadProgress* progress);
+    // Loading thread, without the main lock: allows per-frame integration and returns once the queue is
+    // empty, polling every 0.1 s.
+    void WaitUntilIntegrated();
+    // Moves every queued object into the awake queue (done or not) and empties the queue. The loading
+    // thread calls it holding the main lock; on the main thread it takes the main lock itself.
+    void TransferQueueTo(AwakeFromLoadQueue& awakeQueue);
+    // Main thread, once per frame: activates queued objects while integration is allowed, at least one,
+    // until the budget [seconds] is spent. Never waits for the integration lock.
+    void IntegrateQueued(float budgetSeconds);
+    // Main thread: activates everything queued, in awake-queue order.
+    void IntegrateAllQueued();
+    // Main thread: awakes the objects of a transferred queue (mode 3).
+    void AwakeThreadLoaded(AwakeFromLoadQueue& awakeQueue);
+    bool HasQueuedObjects();
+    // The queued object of the ID, or null.
+    Object* FindQueuedObject(int32_t instanceID);
+    // Whether the ID has a queue entry or is being read by a batch.
+    bool IsQueuedOrLoading(int32_t instanceID);
+    bool IsIntegrationAllowed() const { return m_IntegrationAllowed.load(std::memory_order_acquire); }
+
     PersistentIDTable& GetIDTable() { return m_IDTable; }
     size_t GetFileSlotCount() const { return m_Files.size(); }
     // Null when the slot is empty. The caller holds the main lock.
@@ -165,18 +216,45 @@ protected:
     // Every new file index gets its slot and its two file-ID tables.
     void AppendFileSlot();
 
-    // Filled by the loading-thread integration: an object loaded there and waiting is activated and
-    // returned; whether an ID is queued or being loaded.
-    virtual Object* ActivateQueuedObject(int32_t /*instanceID*/) { return nullptr; }
-    virtual bool IsQueuedOrLoading(int32_t /*instanceID*/) { return false; }
+    // Main thread, main lock held: an object loaded on the loading thread and waiting is activated and
+    // returned. Null when none is queued, its read failed, or its read has not finished (logged; it stays
+    // queued).
+    Object* ActivateQueuedObject(int32_t instanceID);
 
 private:
+    struct IntegrationEntry
+    {
+        int32_t instanceID = 0;
+        // Null until the read ends; null for good when the read failed.
+        Object* object = nullptr;
+        // Set once the loading thread has finished with the entry.
+        bool threadAwakeDone = false;
+    };
+    using IntegrationQueue = std::list<IntegrationEntry>;
+
+    // The caller holds the main lock.
+    IntegrationQueue::iterator EnqueueForIntegration(int32_t instanceID);
+    // Reads one object with creation mode 1 into its entry, runs its threaded after-load step and marks
+    // the entry done. The caller holds the main lock and has pushed the file.
+    Object* ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent);
+    // Called holding the integration lock; releases it.
+    // The activated object; null without one or when the registry refused its ID.
+    Object* ActivateEntry(const IntegrationEntry& entry);
+    // Unlinks an entry and drops its index entry when the index still points at it. The caller holds
+    // the integration lock.
+    void RemoveQueueEntry(IntegrationQueue::iterator entry);
+    void ClearPresentIDs(int32_t* instanceIDs, int count);
+    bool IsInLoadingSet(int32_t instanceID);
+    void EmptyLoadingSet();
+
     struct FileSlot
     {
         SerializedFile* file = nullptr;
     };
 
     void CloseFileSlot(int fileIndex);
+    // The open file that holds the ID (key receives its place); null when none does or it does not open.
+    SerializedFile* OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key);
     void RegisterFileReferences(int fileIndex);
     void ApplyDestroyedMarks(int fileIndex);
     void MarkDestroyedInFile(int32_t instanceID);
@@ -193,6 +271,12 @@ private:
     // Rows marked destroyed, by file index; applied again whenever the file opens, so a destroyed
     // persistent object is never recreated from a reopened file.
     std::map<int, std::set<int32_t>> m_DestroyedMarks;
+    // Guarded by the integration lock; the flag is also read without it as a fast exit.
+    std::atomic<bool> m_IntegrationAllowed{false};
+    IntegrationQueue m_IntegrationQueue;
+    // A second entry for an ID replaces the first here.
+    std::map<int32_t, IntegrationQueue::iterator> m_QueueIndex;
+    std::set<int32_t> m_LoadingSet;
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
     Mutex m_MemoryFilesMutex;

@@ -216,7 +216,6 @@ void RegisterStandIns()
 {
     Object::RegisterClass(ClassID::Collider, ClassID::Component, "Collider", 0, nullptr, true);
     Object::RegisterClass(ClassID::BoxCollider, ClassID::Collider, "BoxCollider", 0, nullptr, true);
-    Object::RegisterClass(ClassID::ScriptBehaviour, ClassID::Behaviour, "ScriptBehaviour", 0, nullptr, true);
 }
 } // namespace
 

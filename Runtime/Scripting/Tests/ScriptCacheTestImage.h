@@ -13,8 +13,8 @@ namespace cachetest
 void RegisterCacheTestImage();
 // The image's class of that namespace and name.
 ScriptingClassPtr CacheTestClass(const char* nameSpace, const char* name);
-// Enters Collider, BoxCollider and ScriptBehaviour into the class registry (before it is built): engine
-// classes the message rule and the class-ID walk compare against, registered by other subsystems.
+// Enters Collider and BoxCollider into the class registry (before it is built): engine classes the
+// message rule and the class-ID walk compare against, registered by other subsystems.
 void RegisterEngineClassStandIns();
 // Fills the record's images and the common classes the cache and the class-ID walk read.
 void PointRecordAtCacheTestImage();

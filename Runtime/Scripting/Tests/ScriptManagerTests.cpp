@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Platform/Vantor/VantorException.h"
+#include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -606,6 +607,18 @@ TEST_F(ScriptingResourcesTest, BuiltinResourcesNeedAPath)
     ASSERT_NE(raised, nullptr);
     EXPECT_STREQ(ScriptingClassGetName(ScriptingObjectGetClass(raised)), "ArgumentException");
     EXPECT_EQ(GetBuiltinResourceFromManaged(transformClass, "Cube.fbx"), nullptr);
+}
+
+TEST_F(ScriptManagerTest, TheRuntimeHandsLoadingItsDomainAndCollector)
+{
+    const LoadingHooks& hooks = GetLoadingHooks();
+    ASSERT_NE(hooks.getRootDomain, nullptr);
+    EXPECT_EQ(hooks.getRootDomain(), static_cast<void*>(ScriptingGetRootDomain()));
+    EXPECT_NE(hooks.attachThread, nullptr);
+    EXPECT_NE(hooks.collectGarbage, nullptr);
+    ASSERT_NE(hooks.isBuiltinTerrainScript, nullptr);
+    Transform* transform = MakeNamed<Transform>();
+    EXPECT_FALSE(hooks.isBuiltinTerrainScript(*transform));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/Tests/BehaviourTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
+#include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Runtime/Scripting/Tests/WrapperTestImage.h"
 
 namespace stest
@@ -222,7 +224,9 @@ void RegisterTestImageOnce()
                    {
                        vantor::RegisterImage("KavraEngine.dll", kTestImage);
                        cachetest::RegisterCacheTestImage();
+                       ftest::RegisterFieldTestImages();
                        wrappertest::RegisterWrapperTestImage();
+                       behaviourtest::RegisterBehaviourTestImage();
                    });
 }
 

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PlayerHost.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Classes/KavraRendering.h"
+#include "Classes/KavraShell.h"
+#include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -29,6 +35,14 @@
 
 namespace
 {
+// What a run of the program on the bundle is given.
+struct SampleRunOptions
+{
+    std::string bundle;
+    std::string preferencesFolder;
+    int frames = 0;
+};
+
 std::vector<char> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +77,7 @@ protected:
     }
 
     TemporaryFolder folder;
-    PlayerHostOptions options;
+    SampleRunOptions options;
 };
 
 TEST_F(SampleDataTest, TwoGenerationsGiveIdenticalBytes)
@@ -173,10 +187,32 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     s_LevelOneFile.clear();
     s_EveryManagerLoaded = false;
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordFrame;
-    PlayerHostReport report;
     ScopedLogCapture log;
-    EXPECT_EQ(RunPlayerHost(options, &report), 0) << log.All();
-    EXPECT_EQ(report.framesRun, 300);
+    {
+        // The program in this process, standard output to a file so that the console stays on the log.
+        std::string frames = std::to_string(options.frames);
+        std::string home = folder / "Home";
+        const char* argv[] = {"kavra-player",
+                              "--bundle",
+                              options.bundle.c_str(),
+                              "--preferences",
+                              options.preferencesFolder.c_str(),
+                              "--home",
+                              home.c_str(),
+                              "--frames",
+                              frames.c_str(),
+                              nullptr};
+        KavraKeepEngineStaticsAtShutdown(true);
+        int out = ::open((folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int status = -1;
+        {
+            shelltest::RedirectedStdout redirect(out);
+            status = KavraMain(9, argv);
+        }
+        ::close(out);
+        EXPECT_EQ(status, 0) << log.All();
+    }
+    EXPECT_EQ(KavraFramesRun(), 300);
     EXPECT_EQ(s_Updates, 300);
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
@@ -192,8 +228,11 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
 {
     TemporaryFolder preferences;
-    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
-                          " --frames 300 --preferences " + preferences.Path() + " 2>&1";
+    std::string command =
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
+        " --frames 300 --preferences " + preferences.Path() + " --home " + preferences.Path() +
+        // Standard output is a pipe: the console goes to the platform log (standard error) too.
+        " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

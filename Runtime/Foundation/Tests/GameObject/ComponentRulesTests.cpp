@@ -190,6 +190,13 @@ TEST_F(ComponentRulesTest, AddByNameFallsBackToScriptClasses)
         nullptr,
         nullptr,
         nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     SetComponentScriptingHooks(&hooks);
     GameObject& gameObject = MakeObject("Car");

@@ -121,6 +121,13 @@ const ComponentScriptingHooks kHooks = {
     [](ScriptingClass* scriptClass, ScriptingClass* base)
     { return scriptClass == kScriptClass && base == kBehaviourBase; },
     []() { return kBehaviourBase; },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 TEST_F(ModuleTest, AddingFromScriptsReturnsWrappersOrLogsTheAddText)

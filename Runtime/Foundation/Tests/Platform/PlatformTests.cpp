@@ -49,14 +49,14 @@ TEST(PlatformFolders, ARootHoldsTheUserFolders)
     TemporaryFolder folder;
     SetPlatformFoldersRoot(folder.Path().c_str());
     EXPECT_EQ(GetDocumentsDirectory(), EngineString((folder / "Documents").c_str()));
-    EXPECT_EQ(GetCachesDirectory(), EngineString((folder / "Caches").c_str()));
+    EXPECT_EQ(GetCachesDirectory(), EngineString((folder / "Library/Caches").c_str()));
     EXPECT_EQ(GetLibraryDirectory(), EngineString((folder / "Library").c_str()));
 
     EXPECT_FALSE(IsDirectoryCreated((folder / "Documents").c_str()));
     EXPECT_EQ(GetPersistentDataPath(), EngineString((folder / "Documents").c_str()));
     EXPECT_TRUE(IsDirectoryCreated((folder / "Documents").c_str()));
-    EXPECT_EQ(GetTemporaryCachePath(), EngineString((folder / "Caches").c_str()));
-    EXPECT_TRUE(IsDirectoryCreated((folder / "Caches").c_str()));
+    EXPECT_EQ(GetTemporaryCachePath(), EngineString((folder / "Library/Caches").c_str()));
+    EXPECT_TRUE(IsDirectoryCreated((folder / "Library/Caches").c_str()));
     SetPlatformFoldersRoot("");
 }
 
@@ -117,14 +117,15 @@ TEST(PlatformFolders, NoBackupMarkIsSetWhereSupportedAndNeverFails)
     TemporaryFolder folder;
     ASSERT_TRUE(WriteBytesToFile("x", 1, "cached"));
     ScopedLogCapture log;
-    SetNoBackupAttribute("cached");
-    SetNoBackupAttribute("missing-file");
+    int result = SetNoBackupAttribute("cached");
+    EXPECT_EQ(SetNoBackupAttribute("missing-file"), -1);
     EXPECT_EQ(log.Count(), 0u);
 
     unsigned char value = 0;
-    ssize_t size = ::getxattr((folder / "cached").c_str(), "user.kavra.nobackup", &value, 1);
+    ssize_t size = ::getxattr((folder / "cached").c_str(), "user.com.apple.MobileBackup", &value, 1);
     if (size < 0)
         GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(size, 1);
     EXPECT_EQ(value, 1);
 }

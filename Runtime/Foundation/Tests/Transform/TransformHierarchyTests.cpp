@@ -372,6 +372,29 @@ TEST_F(TransformTest, FatherChainThatLoopsBackIsCutOnLoad)
     EXPECT_EQ(capture.Count(), 0u);
 }
 
+TEST_F(TransformTest, ChildListLeadingBackIsNotWalkedBeforeItsOwnerLoads)
+{
+    // A file's child loaded (and awoken) first through its father's link: its own stored child list names
+    // the father again, and is only repaired when the child itself is awoken.
+    GameObject& a = MakeObject("A");
+    GameObject& b = MakeObject("B");
+    Transform& ta = a.GetTransform();
+    Transform& tb = b.GetTransform();
+    ta.GetChildrenInternal().push_back(LazyPtr<Transform>(&tb));
+    tb.SetParentInternal(&ta);
+    tb.GetChildrenInternal().push_back(LazyPtr<Transform>(&ta));
+
+    ScopedLogCapture capture;
+    ta.OnAfterLoad(1);
+    EXPECT_EQ(ta.GetChildrenCount(), 1u);
+    EXPECT_TRUE(capture.Texts().empty());
+
+    tb.OnAfterLoad(1);
+    EXPECT_EQ(tb.GetChildrenCount(), 0u);
+    EXPECT_EQ(tb.GetParent(), &ta);
+    EXPECT_TRUE(HasLogEntry(capture, "CheckConsistency: Transform child has another parent", 1845));
+}
+
 TEST_F(TransformTest, CheckConsistencyRepairsBadPoses)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -43,6 +43,10 @@ struct BundleContents
     const char* version = "4.7.2f1";
     // Adds more objects to mainData from path ID 6 on (the made objects are destroyed afterwards).
     void (*addObjects)(SerializedFileWriter& writer, int& nextPathID, std::vector<Object*>& made) = nullptr;
+    // The build settings' scene paths (none: the build settings' default).
+    std::vector<std::string> levels;
+    // Writes more files into the data folder while the classes are registered.
+    void (*writeMoreFiles)(const std::string& dataFolder) = nullptr;
 };
 
 // Writes <dataFolder>/mainData. The object model must be started (its registry empty); extraClasses are
@@ -67,7 +71,14 @@ inline void WriteTestBundle(const std::string& dataFolder, ClassCallbackFunction
         ASSERT_NE(manager, nullptr) << classID;
         manager->Reset();
         if (classID == ClassID::BuildSettings)
+        {
             static_cast<BuildSettings*>(manager)->SetVersion(contents.version);
+            DynamicArray<EngineString> levels;
+            for (const std::string& level : contents.levels)
+                levels.push_back(EngineString(level.c_str()));
+            if (!levels.empty())
+                static_cast<BuildSettings*>(manager)->SetLevels(levels);
+        }
         writer.AddObject(pathID++, *manager);
         made.push_back(manager);
     }
@@ -77,6 +88,8 @@ inline void WriteTestBundle(const std::string& dataFolder, ClassCallbackFunction
     ASSERT_TRUE(writer.WriteToFile((dataFolder + "/mainData").c_str()));
     for (Object* object : made)
         DestroySingleObject(object);
+    if (contents.writeMoreFiles != nullptr)
+        contents.writeMoreFiles(dataFolder);
     RunClassCleanupCallbacks();
     CleanupObjectRegistry();
     InitializeObjectRegistry();

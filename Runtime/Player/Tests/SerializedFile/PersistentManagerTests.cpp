@@ -520,9 +520,11 @@ TEST_F(PersistentManagerTest, ThreadedReadsLeaveRegistrationToTheIntegration)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(Object::LookupInstanceID(first), nullptr);
     EXPECT_TRUE(a->IsPersistent());
+    // Both wait in the integration queue until the main thread takes them.
+    EXPECT_EQ(manager->FindQueuedObject(second), b);
     AwakeFromLoadQueue queue(kMemTempAlloc);
-    queue.Add(*b);
-    queue.Add(*a);
+    manager->TransferQueueTo(queue);
+    EXPECT_FALSE(manager->HasQueuedObjects());
     queue.RegisterObjectInstanceIDs();
     queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);
     EXPECT_EQ(Object::LookupInstanceID(first), a);

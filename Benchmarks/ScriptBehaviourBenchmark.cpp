@@ -1,0 +1,193 @@
+// One Update pass of the behaviour manager over 1k and 10k script behaviours whose script has an empty
+// Update, beside the same pass over native behaviours whose Update is an empty virtual function. Each
+// behaviour sits on its own active game object. Goal: the script pass within 4x per behaviour.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/Behaviour/Behaviour.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+
+namespace
+{
+struct EngineObject : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(EngineObject);
+    int32_t m_InstanceID;
+    void* m_CachedPtr;
+};
+#define BENCH_CLASS(NAME, BASE)                                                                              \
+    struct NAME : BASE                                                                                       \
+    {                                                                                                        \
+        VANTOR_DECLARE_CLASS(NAME);                                                                          \
+    }
+BENCH_CLASS(ComponentClass, EngineObject);
+BENCH_CLASS(BehaviourClass, ComponentClass);
+BENCH_CLASS(ScriptBehaviourClass, BehaviourClass);
+BENCH_CLASS(ScriptableObject, EngineObject);
+BENCH_CLASS(EmptyUpdate, ScriptBehaviourClass);
+#undef BENCH_CLASS
+
+[[gnu::noinline]] void Update(void*, const vantor::Method*)
+{
+    benchmark::ClobberMemory();
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(EngineObject, "KavraEngine", "Object", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(m_InstanceID, vantor::kFieldPrivate)
+VANTOR_FIELD(m_CachedPtr, vantor::kFieldPrivate)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(ComponentClass, "KavraEngine", "Component", EngineObject, vantor::kTypePublic)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(BehaviourClass, "KavraEngine", "Behaviour", ComponentClass, vantor::kTypePublic)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(ScriptBehaviourClass, "KavraEngine", "ScriptBehaviour", BehaviourClass,
+                   vantor::kTypePublic)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(ScriptableObject, "KavraEngine", "ScriptableObject", EngineObject, vantor::kTypePublic)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(EmptyUpdate, "Bench", "EmptyUpdate", ScriptBehaviourClass, vantor::kTypePublic)
+VANTOR_METHOD("Update", &Update)
+VANTOR_CLASS_END()
+
+namespace
+{
+const vantor::DescribeFn kBenchImage[] = {
+    &EngineObject::VantorDescribe,         &ComponentClass::VantorDescribe,   &BehaviourClass::VantorDescribe,
+    &ScriptBehaviourClass::VantorDescribe, &ScriptableObject::VantorDescribe, &EmptyUpdate::VantorDescribe,
+};
+
+class NativeEmpty : public Behaviour
+{
+public:
+    using Super = Behaviour;
+    static constexpr int kClassID = 226;
+    static constexpr const char* kClassName = "NativeEmpty";
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<NativeEmpty>(); }
+    NativeEmpty(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode), node(this) {}
+
+    void Update() override { benchmark::ClobberMemory(); }
+
+    BehaviourListNode node;
+
+protected:
+    void AddToManager() override { GetBehaviourManager().AddBehaviour(node, 0); }
+    void RemoveFromManager() override { node.RemoveFromList(); }
+};
+
+ScriptingClassPtr StartEngine()
+{
+    static ScriptingClassPtr s_Script = []
+    {
+        vantor::RegisterImage("BehaviourBench.dll", kBenchImage);
+        char pattern[] = "/tmp/kavra-behaviour-bench-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        if (folder == nullptr || !vantor::WriteGlobalMetadataToFolder(folder) ||
+            !ScriptingRuntimeInitialize(folder, folder, 0, nullptr))
+            std::abort();
+        SetMainThreadID();
+        InitializeCommonStringTable();
+        InitializeEventManager();
+        InitializeObjectRegistry();
+        RegisterAllClasses();
+        RegisterScriptingClasses();
+        RegisterClassCallbacksOf<NativeEmpty>();
+        RunClassRegisterCallbacks();
+        GameObject::CreateMessageHandlerTable();
+        RunClassInitializeCallbacks();
+        RunClassPostInitializeCallbacks();
+        GameObject::InitializeMessageHandlers();
+        InitializeManagerContext();
+        ScriptingImagePtr image = ScriptingFindAssemblyImage("BehaviourBench");
+        ScriptManagerRecord& record = GetScriptManagerRecord();
+        record.images = {image};
+        record.commonClasses.engineObject = ScriptingClassFromName(image, "KavraEngine", "Object");
+        record.commonClasses.scriptBehaviour =
+            ScriptingClassFromName(image, "KavraEngine", "ScriptBehaviour");
+        record.commonClasses.scriptableObject =
+            ScriptingClassFromName(image, "KavraEngine", "ScriptableObject");
+        return ScriptingClassFromName(image, "Bench", "EmptyUpdate");
+    }();
+    return s_Script;
+}
+
+// Each behaviour on its own active game object, added to the Update list by its activation.
+template <class Make> std::vector<GameObject*> MakeBehaviours(int count, Make make)
+{
+    std::vector<GameObject*> gameObjects;
+    for (int i = 0; i < count; ++i)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents("Bench", nullptr);
+        Behaviour* behaviour = make();
+        gameObject->AttachComponent(*behaviour);
+        gameObjects.push_back(gameObject);
+    }
+    return gameObjects;
+}
+
+void DestroyAll(const std::vector<GameObject*>& gameObjects)
+{
+    for (GameObject* gameObject : gameObjects)
+        DestroyGameObjectHierarchy(*gameObject);
+}
+
+void BM_ScriptUpdatePass(benchmark::State& state)
+{
+    ScriptingClassPtr script = StartEngine();
+    std::vector<GameObject*> gameObjects =
+        MakeBehaviours(int(state.range(0)),
+                       [script]
+                       {
+                           auto* behaviour = static_cast<ScriptBehaviour*>(Object::CreateByClassID(
+                               ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+                           behaviour->SetScriptByClass(script);
+                           return behaviour;
+                       });
+    if (GetBehaviourManager().GetBehaviourCount() != int(state.range(0)))
+        state.SkipWithError("the script behaviours did not join the Update list");
+    // The first pass runs each behaviour's start call.
+    GetBehaviourManager().Update();
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DestroyAll(gameObjects);
+}
+BENCHMARK(BM_ScriptUpdatePass)->Arg(1000)->Arg(10000);
+
+void BM_NativeUpdatePass(benchmark::State& state)
+{
+    StartEngine();
+    std::vector<GameObject*> gameObjects =
+        MakeBehaviours(int(state.range(0)),
+                       []
+                       {
+                           return static_cast<NativeEmpty*>(Object::CreateByClassID(
+                               NativeEmpty::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+                       });
+    GetBehaviourManager().Update();
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DestroyAll(gameObjects);
+}
+BENCHMARK(BM_NativeUpdatePass)->Arg(1000)->Arg(10000);
+} // namespace
+
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ScriptUpdatePass", "BM_NativeUpdatePass"});

@@ -1,0 +1,42 @@
+#include "Classes/KavraDeviceServices.h"
+
+#include "Platform/Host/DeviceProfile.h"
+
+void KavraLoadGameControllerFramework() {}
+
+void KavraStartMotionSensors() {}
+
+void KavraStopMotionSensors() {}
+
+void KavraStopGyro() {}
+
+void KavraPollMotionSensors() {}
+
+bool KavraIsGyroAvailable()
+{
+    return GetDeviceProfile().gyroscope;
+}
+
+void KavraSetGyroUpdateInterval(float) {}
+
+void InitTouchInput() {}
+
+void StepTouchFrame() {}
+
+void KavraStopCurrentMovie() {}
+
+void DisplayManagerInitialize() {}
+
+void* DisplayManagerCreateMainView()
+{
+    return nullptr;
+}
+
+void DisplayManagerUpdateDisplayListInKavra() {}
+
+void KeyboardDelegateInitialize() {}
+
+void* SplashScreenControllerInstance()
+{
+    return nullptr;
+}

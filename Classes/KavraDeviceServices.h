@@ -1,0 +1,24 @@
+#pragma once
+
+// The shell's device services that come with later work (display manager, keyboard, game controllers,
+// motion sensors, touch input, the movie player). Each has its headless body here: it does the least
+// the start-up and frame sequences need, and its owner replaces it.
+
+void KavraLoadGameControllerFramework();
+void KavraStartMotionSensors();
+void KavraStopMotionSensors();
+void KavraStopGyro();
+void KavraPollMotionSensors();
+bool KavraIsGyroAvailable();
+void KavraSetGyroUpdateInterval(float seconds);
+void InitTouchInput();
+void StepTouchFrame();
+void KavraStopCurrentMovie();
+// DisplayManager's and KeyboardDelegate's class set-up, the main display's view, and the display list
+// handed to scripts.
+void DisplayManagerInitialize();
+void* DisplayManagerCreateMainView();
+void DisplayManagerUpdateDisplayListInKavra();
+void KeyboardDelegateInitialize();
+// SplashScreenController's instance (null without a splash view).
+void* SplashScreenControllerInstance();

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Classes/KavraAppController.h"
+#include "Classes/Tests/ShellTestSupport.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/iOS/DeviceIdentity.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+#include "Runtime/iOS/PlatformUtilities.h"
+
+namespace
+{
+using shelltest::FrameHook;
+using shelltest::FrameNumber;
+using shelltest::ShellRunTest;
+
+const char kLaunchLine[] = "-> applicationDidFinishLaunching()\n";
+const char kActiveLine[] = "-> applicationDidBecomeActive()\n";
+const char kTerminateLine[] = "-> applicationWillTerminate()\n";
+
+TEST_F(ShellRunTest, FramesRunThenTheApplicationTerminatesWithStatusZero)
+{
+    uint32_t frameCounter = GetPlayerFrameCounter();
+    shelltest::RunResult run = Run({"--frames", "5"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine + kTerminateLine);
+    EXPECT_EQ(GetPlayerFrameCounter(), frameCounter + 5);
+    EXPECT_NE(run.log.find("Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n"), std::string::npos)
+        << run.log;
+    // The engine was shut down by the termination.
+    EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+}
+
+TEST_F(ShellRunTest, TheVirtualClockAddsOneSixtiethPerTurnAndTheLinkRunsAtThirtyFrames)
+{
+    std::vector<double> times;
+    FrameHook() = [&](int) { times.push_back(GetTimeSinceStartup()); };
+    ASSERT_EQ(Run({"--frames", "3"}).status, 0);
+    ASSERT_EQ(times.size(), 3u);
+    // The target frame rate starts at -1: 30 frames per second, a frame every second turn.
+    // Nanoseconds of the clock are whole: turn * 1e9 / 60 rounded down.
+    EXPECT_NEAR(times[1] - times[0], 2.0 / 60.0, 1e-9);
+    EXPECT_NEAR(times[2] - times[1], 2.0 / 60.0, 1e-9);
+    EXPECT_NEAR(times[2] - times[0], 4.0 / 60.0, 1e-9);
+}
+
+TEST_F(ShellRunTest, AQuitInsideAFrameUnwindsAndShutsDownWithoutTheTerminateLine)
+{
+    FrameHook() = [](int frame)
+    {
+        if (frame == 3)
+            GetInputManager().SetShouldQuit(true);
+    };
+    shelltest::RunResult run = Run({"--frames", "10"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(FrameNumber(), 3);
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine);
+    EXPECT_TRUE(KavraQuitWasRequested());
+    EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+}
+
+TEST_F(ShellRunTest, TheScriptsQuitCommandEndsTheRunAfterTheNextFrame)
+{
+    shelltest::WriteFile(folder / "quit.txt", "# quit between frames\n@7 quit\n");
+    shelltest::RunResult run = Run({"--script", folder / "quit.txt", "--ticks", "100"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    // The link fires at turns 1, 3, 5 and 7; the flag set by the event of turn 7 ends the run after that
+    // turn's frame.
+    EXPECT_EQ(FrameNumber(), 4);
+    EXPECT_EQ(run.stdoutText.find(kTerminateLine), std::string::npos);
+}
+
+TEST_F(ShellRunTest, ResignPausesRunsOneLastFrameAndSyncsPreferencesActivateResumes)
+{
+    std::vector<int> pauseByFrame;
+    FrameHook() = [&](int frame)
+    {
+        pauseByFrame.push_back(GetPlayerPause());
+        if (frame == 1)
+            PlayerPrefs::SetInt("written", 7);
+    };
+    shelltest::WriteFile(folder / "script.txt", "@5 resign\n@9 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "12"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    // Frames at turns 1 and 3; the resign's last frame at turn 5 sees the pause and the link's frame of
+    // that turn is skipped, as is turn 7's; after the activation frames at turns 9 and 11.
+    EXPECT_EQ(pauseByFrame, (std::vector<int>{0, 0, 2, 0, 0}));
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
+                                  "-> applicationWillResignActive()\n" + kActiveLine + kTerminateLine);
+    // The pause wrote the preferences.
+    EXPECT_FALSE(shelltest::ReadFile(folder / "preferences.bin").empty());
+}
+
+TEST_F(ShellRunTest, APauseSetByAPlugInSurvivesAnActivationWithoutAResign)
+{
+    FrameHook() = [](int frame)
+    {
+        if (frame == 2)
+            KavraAppController::Current()->setPaused(true);
+    };
+    shelltest::WriteFile(folder / "script.txt", "@6 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "20"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(FrameNumber(), 2);
+}
+
+TEST_F(ShellRunTest, BackgroundForegroundAndMemoryWarningPrintTheirLinesOnly)
+{
+    int changes = 0;
+    KavraAppDelegateListener listener;
+    listener.applicationDidReceiveMemoryWarning = [&](const Notification&) { ++changes; };
+    listener.applicationSignificantTimeChange = [&](const Notification&) { ++changes; };
+    KavraRegisterAppDelegateListener(&listener);
+    shelltest::WriteFile(folder / "script.txt", "@2 resign\n@2 background\n@3 memory-warning\n"
+                                                "@3 significant-time-change\n@4 foreground\n@4 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "6"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
+                                  "-> applicationWillResignActive()\n" +
+                                  "-> applicationDidEnterBackground()\n" +
+                                  "WARNING -> applicationDidReceiveMemoryWarning()\n" +
+                                  "-> applicationWillEnterForeground()\n" + kActiveLine + kTerminateLine);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ShellRunTest, TerminateWhilePausedShutsTheEngineDown)
+{
+    shelltest::WriteFile(folder / "script.txt", "@3 resign\n@4 terminate\n@4 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
+                                  "-> applicationWillResignActive()\n" + kTerminateLine);
+    EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+}
+
+TEST_F(ShellRunTest, ASecondTerminateShutsDownOnlyOnce)
+{
+    int terminations = 0;
+    KavraLifecycleListener listener;
+    listener.willTerminate = [&](const Notification&)
+    {
+        if (++terminations == 1)
+            KavraAppController::Current()->WillTerminate();
+    };
+    KavraRegisterLifecycleListener(&listener);
+    shelltest::RunResult run = Run({"--frames", "1"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(run.stdoutText,
+              std::string("\n") + kLaunchLine + kActiveLine + kTerminateLine + kTerminateLine);
+}
+
+TEST_F(ShellRunTest, WithoutMainDataTheEnginesLineComesFirstAndNoActivationFollows)
+{
+    shelltest::RunResult run = Run({"--bundle", folder / "Empty", "--frames", "3"}, false);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.log.find("   Vantor intialization failed\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine);
+}
+
+TEST_F(ShellRunTest, WithoutMainDataButWithRuntimeMetadataTheEngineLineIsPrinted)
+{
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "NoMain/Data/Managed"));
+    shelltest::RunResult run = Run({"--bundle", folder / "NoMain", "--frames", "3"}, false);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.log.find("No mainData file was found, quitting player!\n   engine intialization failed\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.stdoutText.find(kActiveLine), std::string::npos);
+}
+
+TEST_F(ShellRunTest, NoGraphicsAPIFailsTheDeviceStartWithStatusOne)
+{
+    shelltest::RunResult run = Run({"--api", "none", "--frames", "3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.log.find("   gfx device intialization failed\n"), std::string::npos) << run.log;
+    EXPECT_EQ(FrameNumber(), 0);
+}
+
+TEST_F(ShellRunTest, LaunchNotificationsAreQueuedLocalFirstBeforeTheEngineStarts)
+{
+    std::vector<std::string> seen;
+    FrameHook() = [&](int frame)
+    {
+        if (frame == 1)
+            seen = {GetPendingLocalNotification(0), GetPendingRemoteNotification(0)};
+    };
+    shelltest::WriteFile(
+        folder / "script.txt",
+        "@launch remote-notification {\"aps\":{}}\n@launch local-notification {\"alertBody\":\"hi\"}\n");
+    ASSERT_EQ(Run({"--script", folder / "script.txt", "--frames", "1"}).status, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"{\"alertBody\":\"hi\"}", "{\"aps\":{}}"}));
+}
+
+TEST_F(ShellRunTest, OpenURLPostsOnlyTheGivenParts)
+{
+    std::vector<std::map<std::string, std::string>> posted;
+    KavraAppDelegateListener listener;
+    listener.onOpenURL = [&](const Notification& notification)
+    { posted.push_back(*static_cast<const std::map<std::string, std::string>*>(notification.userInfo)); };
+    KavraRegisterAppDelegateListener(&listener);
+    shelltest::WriteFile(folder / "script.txt",
+                         "@1 open-url kavra://race\n"
+                         "@2 open-url kavra://garage source=com.example.app annotation=a b\n");
+    ASSERT_EQ(Run({"--script", folder / "script.txt", "--ticks", "3"}).status, 0);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0], (std::map<std::string, std::string>{{"url", "kavra://race"}}));
+    EXPECT_EQ(posted[1], (std::map<std::string, std::string>{{"url", "kavra://garage"},
+                                                             {"sourceApplication", "com.example.app"},
+                                                             {"annotation", "a b"}}));
+}
+
+TEST_F(ShellRunTest, ConsoleStaysOnItsCallbackWhenStdoutIsAFile)
+{
+    ConsolePrintCallback seen = nullptr;
+    FrameHook() = [&](int) { seen = GetConsolePrintCallback(); };
+    ASSERT_EQ(Run({"--frames", "1"}).status, 0);
+    // Standard output is the fixture's file: the test's recording callback stays installed (the pipe
+    // case is the program's test).
+    EXPECT_NE(seen, &KavraLogToSystemConsole);
+    EXPECT_NE(seen, nullptr);
+}
+
+TEST_F(ShellRunTest, HomeHoldsTheUserFoldersAndConfigurationPointsAtDocuments)
+{
+    std::string documents;
+    FrameHook() = [&](int) { documents = GetSearchPathDirectory(9).c_str(); };
+    ASSERT_EQ(Run({"--frames", "1"}).status, 0);
+    EXPECT_EQ(documents, folder / "Home/Documents");
+    EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), (folder / "Home/Documents").c_str());
+    for (const char* sub : {"Documents", "Library", "Library/Caches", "tmp"})
+        EXPECT_TRUE(IsDirectoryCreated((folder / "Home/" + sub).c_str())) << sub;
+}
+void RegisterHostTestClassesWithScripting()
+{
+    RegisterCameraClasses();
+    RegisterScriptingClasses();
+}
+
+void AddScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<Object*>& made)
+{
+    auto* manager = static_cast<ScriptManager*>(
+        Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->SetAssemblyNames({"KavraEngine.dll", "Game.dll"});
+    writer.AddObject(nextPathID++, *manager);
+    made.push_back(manager);
+}
+
+TEST_F(ShellRunTest, TheBundlesScriptManagerIsLoadedIntoSlotFive)
+{
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    bundletest::BundleContents contents;
+    contents.addObjects = &AddScriptManager;
+    bundletest::WriteTestBundle(folder / "ScriptBundle/Data", &RegisterHostTestClassesWithScripting,
+                                contents);
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "ScriptBundle/Data/Managed"));
+    objectmodeltest::StopObjectModel();
+
+    std::vector<EngineString> assemblyNames;
+    FrameHook() = [&](int)
+    {
+        ScriptManager* manager = GetScriptManagerPtr();
+        assemblyNames = manager != nullptr ? manager->GetAssemblyNames() : std::vector<EngineString>{};
+    };
+    shelltest::RunResult run = Run({"--bundle", folder / "ScriptBundle", "--frames", "1"}, false);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(assemblyNames, (std::vector<EngineString>{"KavraEngine.dll", "Game.dll"}));
+    EXPECT_EQ(run.log.find("creating from code 116"), std::string::npos) << run.log;
+}
+TEST_F(ShellRunTest, TheSettingsTheShellReadsComeFromTheRunningEngine)
+{
+    struct Seen
+    {
+        int msaa = -1;
+        bool metalAllowed = true;
+        bool gles3Allowed = false;
+        int frameRate = -1;
+        int width = 0, height = 0;
+    } seen;
+    FrameHook() = [&](int frame)
+    {
+        if (frame != 1)
+            return;
+        GetQualitySettings().SetAntiAliasing(8);
+        seen.msaa = KavraGetMSAASampleCount(0);
+        GetPlayerSettings().m_TargetIOSGraphics = 3;
+        seen.metalAllowed = KavraIsGraphicsAPIAllowed(4);
+        seen.gles3Allowed = KavraIsGraphicsAPIAllowed(3);
+        SetTargetFrameRate(120);
+        seen.frameRate = KavraGetTargetFrameRate();
+        GetPlayerSettings().m_TargetResolution = 3;
+        KavraGetDefaultRenderingSize(&seen.width, &seen.height);
+    };
+    ASSERT_EQ(Run({"--device", "iphone6plus", "--frames", "1"}).status, 0);
+    EXPECT_EQ(seen.msaa, 4);
+    EXPECT_FALSE(seen.metalAllowed);
+    EXPECT_TRUE(seen.gles3Allowed);
+    EXPECT_EQ(seen.frameRate, 60);
+    // 1242 x 2208 pixels at 0.75.
+    EXPECT_EQ(seen.width, 931);
+    EXPECT_EQ(seen.height, 1656);
+}
+
+TEST_F(ShellRunTest, AScriptsFrameRateChangeRepacesTheDisplayLink)
+{
+    std::vector<int64_t> turns;
+    FrameHook() = [&](int frame)
+    {
+        turns.push_back(Application::Shared()->GetTurn());
+        if (frame == 2)
+            SetTargetFrameRate(60);
+        if (frame == 4)
+            SetTargetFrameRate(0); // every refresh as well
+        if (frame == 5)
+            SetTargetFrameRate(20);
+    };
+    ASSERT_EQ(Run({"--frames", "7"}).status, 0);
+    EXPECT_EQ(turns, (std::vector<int64_t>{1, 3, 4, 5, 6, 9, 12}));
+    SetTargetFrameRate(-1);
+}
+
+TEST_F(ShellRunTest, WhilePausedTheLoopNeitherRunsNorTestsTheQuitFlag)
+{
+    FrameHook() = [](int frame)
+    {
+        if (frame == 1)
+            KavraSetPausedState(true);
+    };
+    // The quit flag is raised between frames while the engine is paused.
+    shelltest::WriteFile(folder / "script.txt", "@2 quit\n@5 resign\n@6 activate\n");
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "20"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    // The frame of turn 3 is skipped; frame 2 is the resign's last frame (no quit test); after the
+    // activation the quit flag ends the run after the frame of turn 7.
+    EXPECT_EQ(FrameNumber(), 3);
+    EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
+                                  "-> applicationWillResignActive()\n" + kActiveLine);
+}
+
+TEST_F(ShellRunTest, TheLaunchStoryboardNameComesFromTheInformationDictionary)
+{
+    shelltest::WriteFile(folder / "Bundle/Info.plist",
+                         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                         "<key>UILaunchStoryboardName</key><string>LaunchScreen</string>"
+                         "</dict></plist>");
+    std::string name;
+    std::string bundle;
+    FrameHook() = [&](int)
+    {
+        name = KavraLaunchStoryboardName() != nullptr ? KavraLaunchStoryboardName() : "(null)";
+        bundle = GetBundlePath().c_str();
+    };
+    ASSERT_EQ(Run({"--frames", "1"}).status, 0);
+    EXPECT_EQ(name, "LaunchScreen");
+    EXPECT_EQ(bundle, folder / "Bundle");
+}
+
+TEST_F(ShellRunTest, ViewObserversAreAddedAndRemovedOnTheFourNames)
+{
+    std::vector<std::string> seen;
+    KavraViewObserver observer;
+    observer.viewWillAppear = [&](const Notification& n) { seen.push_back(n.name); };
+    observer.viewDidDisappear = [&](const Notification& n) { seen.push_back(n.name); };
+    KavraAddViewNotificationObserver(&observer);
+    EXPECT_EQ(NotificationCenter::Default().CountObservers(kKavraMainViewDidAppear), 0u);
+    KavraPostMainViewNotification(kKavraMainViewWillAppear);
+    KavraPostMainViewNotification(kKavraMainViewDidAppear);
+    KavraPostMainViewNotification(kKavraMainViewDidDisappear);
+    KavraRemoveViewNotificationObserver(&observer);
+    KavraPostMainViewNotification(kKavraMainViewWillAppear);
+    EXPECT_EQ(seen, (std::vector<std::string>{kKavraMainViewWillAppear, kKavraMainViewDidDisappear}));
+}
+} // namespace

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Classes/KavraAppController.h"
+#include "Classes/KavraRendering.h"
+#include "Classes/KavraShell.h"
+#include "Classes/Tests/ShellTestSupport.h"
+#include "Platform/Host/HostOptions.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+
+namespace
+{
+struct VersionCase
+{
+    const char* version;
+    bool flags[6]; // 6.0, 7.0, 8.0, 8.1, 8.2, 9.0
+};
+
+TEST(KavraShell, VersionFlagsCompareNumbersAndIgnoreTextThatIsNoVersion)
+{
+    const VersionCase cases[] = {
+        {"5.1.1", {false, false, false, false, false, false}},
+        {"6.0", {true, false, false, false, false, false}},
+        {"7.1", {true, true, false, false, false, false}},
+        {"8.1", {true, true, true, true, false, false}},
+        {"8.10", {true, true, true, true, true, false}},
+        {"8.2", {true, true, true, true, true, false}},
+        {"9.0", {true, true, true, true, true, true}},
+        {"10", {true, true, true, true, true, true}},
+        {"beta", {false, false, false, false, false, false}},
+        {"", {false, false, false, false, false, false}},
+        {nullptr, {false, false, false, false, false, false}},
+    };
+    for (const VersionCase& c : cases)
+    {
+        KavraComputeOSVersionFlags(c.version);
+        const bool got[6] = {gOSVersion60, gOSVersion70, gOSVersion80,
+                             gOSVersion81, gOSVersion82, gOSVersion90};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(got[i], c.flags[i]) << (c.version ? c.version : "(null)") << " flag " << i;
+    }
+}
+
+struct APICase
+{
+    HostRenderingAPI offered;
+    bool os80;
+    int targetIOSGraphics;
+    int chosen;
+};
+
+TEST(KavraShell, RenderingAPIChoice)
+{
+    const APICase cases[] = {
+        {HostRenderingAPI::kAuto, true, -1, 3},        {HostRenderingAPI::kAuto, false, -1, 2},
+        {HostRenderingAPI::kAuto, true, 2, 2},         {HostRenderingAPI::kMetalShim, true, -1, 4},
+        {HostRenderingAPI::kMetalShim, true, 3, 3},    {HostRenderingAPI::kMetalShim, false, -1, 2},
+        {HostRenderingAPI::kMetalShim, true, 9000, 4}, {HostRenderingAPI::kGLES3, true, 4, 3},
+        {HostRenderingAPI::kGLES2, true, -1, 2},       {HostRenderingAPI::kNone, true, -1, 0},
+    };
+    for (const APICase& c : cases)
+    {
+        int target = c.targetIOSGraphics;
+        auto allowed = [target](int api) { return IsRenderingAPIAllowedByTarget(target, api); };
+        EXPECT_EQ(SelectRenderingAPIFor(c.offered, c.os80, allowed), c.chosen)
+            << int(c.offered) << " " << c.os80 << " " << c.targetIOSGraphics;
+    }
+}
+
+TEST(KavraShell, DisplayLinkIntervalFollowsTheTarget)
+{
+    const int cases[][2] = {{30, 2}, {60, 1}, {20, 3}, {45, 1}, {25, 2}, {0, 1}, {-1, 1}, {120, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayLinkIntervalForTarget(c[0]), c[1]) << c[0];
+    // At creation the engine's answer is clamped first: -1 gives 30, a frame every second turn.
+    EXPECT_EQ(DisplayLinkIntervalForTarget(LinkFrameRateForTarget(-1)), 2);
+}
+
+TEST(KavraShell, CaptureAuthorisationWithoutACaptureLayer)
+{
+    EXPECT_EQ(KavraCaptureAuthorizationStatus(1), 1);
+    EXPECT_EQ(KavraCaptureAuthorizationStatus(2), 1);
+    EXPECT_EQ(KavraCaptureAuthorizationStatus(0), 2);
+    EXPECT_EQ(KavraCaptureAuthorizationStatus(3), 2);
+}
+
+TEST(KavraShell, FontTables)
+{
+    const char* const* directories = KavraGetFontDirectories();
+    EXPECT_STREQ(directories[0], "/System/Library/Fonts");
+    EXPECT_EQ(directories[1], nullptr);
+    std::vector<std::string> names;
+    for (const char* const* name = KavraGetFallbackFontNames(); *name != nullptr; ++name)
+        names.push_back(*name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "PingFang TC",
+                                        "PingFang SC", "AppleSDGothic Neo", ".Sukhumvit Set UI",
+                                        "AppleGothic", "Noto Sans Yi", "Helvetica", ".LastResort"}));
+}
+
+std::vector<std::string> s_Chained;
+void RecordingHandler(const HostException& exception)
+{
+    s_Chained.push_back(exception.name + ": " + exception.reason);
+}
+
+TEST(KavraShell, TheExceptionHandlerLogsAndChainsToThePreviousOneOnce)
+{
+    SetUncaughtExceptionHandler(&RecordingHandler);
+    KavraInstallExceptionHandler();
+    KavraInstallExceptionHandler();
+    EXPECT_EQ(GetUncaughtExceptionHandler(), &KavraUncaughtExceptionHandler);
+    s_Chained.clear();
+    ::testing::internal::CaptureStderr();
+    KavraUncaughtExceptionHandler(
+        HostException{"NSRangeException", "index 3 beyond bounds", {"0 kavra", "1 main"}});
+    std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged, "Uncaught exception: NSRangeException: index 3 beyond bounds\n0 kavra\n1 main\n");
+    EXPECT_EQ(s_Chained, (std::vector<std::string>{"NSRangeException: index 3 beyond bounds"}));
+    SetUncaughtExceptionHandler(nullptr);
+}
+
+TEST(KavraShellDeathTest, StartingTwiceIsAnAssertionThatAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gEngineStarted = true;
+            KavraAppController controller;
+            controller.startKavra();
+        },
+        ::testing::KilledBySignal(SIGABRT),
+        "\\*\\*\\* Assertion failure in -\\[KavraAppController startKavra:\\], "
+        ".*KavraAppController.cpp:[0-9]+\n"
+        "\\[KavraAppController startKavra:\\] called after Kavra has been initialized");
+}
+
+TEST(KavraShellDeathTest, CrashHardAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(KavraCrashHard(), ::testing::KilledBySignal(SIGABRT), "");
+}
+
+// The built program as a child process: its output (both streams) and its exit status as a shell
+// reports it (128 + signal for a signal).
+struct ProgramRun
+{
+    std::string output;
+    int status = -1;
+};
+
+ProgramRun RunProgram(const std::string& arguments, const std::string& redirections = "2>&1")
+{
+    ProgramRun run;
+    std::string command = "sh -c '" + std::string(KAVRA_PLAYER_PROGRAM) + " " + arguments + " " +
+                          redirections + "; echo \"status=$?\"'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, read);
+    ::pclose(pipe);
+    size_t at = run.output.rfind("status=");
+    if (at != std::string::npos)
+    {
+        run.status = std::atoi(run.output.c_str() + at + 7);
+        run.output.resize(at);
+    }
+    return run;
+}
+
+TEST(KavraShellProgram, ABadOptionIsNamedWithTheUsageAndStatusTwo)
+{
+    const char* cases[][2] = {
+        {"--bundle", "--bundle needs a folder"},
+        {"--frames 3x", "--frames needs a whole number from 0 to 2147483647"},
+        {"--api vulkan", "--api needs auto, gles3, gles2, metal-shim or none"},
+        {"--batchmode", "unknown argument --batchmode"},
+        {"--ticks 1 --frames 1", "--ticks and --frames exclude each other"},
+    };
+    for (const auto& c : cases)
+    {
+        ProgramRun run = RunProgram(c[0]);
+        EXPECT_EQ(run.status, 2) << c[0];
+        EXPECT_EQ(run.output, std::string(c[1]) + "\n" + kHostUsage + "\n") << c[0];
+    }
+}
+
+TEST(KavraShellProgram, ABadProfileLineIsNamedWithStatusTwo)
+{
+    TemporaryFolder folder;
+    shelltest::WriteFile(folder / "device.txt", "model = iPhone7,2\nscale = 9\n");
+    ProgramRun run = RunProgram("--home " + folder.Path() + " --device " + (folder / "device.txt"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "device profile " + (folder / "device.txt") + ":2: scale must be 1 to 4\n");
+}
+
+TEST(KavraShellProgram, WithoutMainDataItEndsWithStatusOneAfterTheEnginesLine)
+{
+    TemporaryFolder folder;
+    ProgramRun written = RunProgram("--write-metadata " + folder.Path() + "/Data/Managed");
+    ASSERT_EQ(written.status, 0) << written.output;
+    // -BATCHMODE is the engine's switch in any case; it is forwarded.
+    ProgramRun run =
+        RunProgram("--bundle " + folder.Path() + " --home " + folder.Path() + "/Home --frames 3 -BATCHMODE",
+                   "2>/dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output,
+              "\n-> applicationDidFinishLaunching()\nNo mainData file was found, quitting player!\n"
+              "   engine intialization failed\n");
+}
+
+TEST(KavraShellProgram, ConsoleLinesReachTheLogOnlyWhenStdoutIsNoFile)
+{
+    TemporaryFolder folder;
+    std::string base = "--bundle " + folder.Path() + " --home " + folder.Path() + "/Home --frames 1";
+    const std::string line = "   Vantor intialization failed\n";
+    // Standard output to a file: the console stays there; the platform log gets only its own lines.
+    ProgramRun toFile = RunProgram(base, "> " + (folder / "out.txt") + " 2> " + (folder / "err.txt"));
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_NE(shelltest::ReadFile(folder / "out.txt").find(line), std::string::npos);
+    std::string fileLog = shelltest::ReadFile(folder / "err.txt");
+    EXPECT_EQ(fileLog.find("Vantor intialization failed"), std::string::npos) << fileLog;
+    EXPECT_NE(fileLog.find("-> registered managed modules 0x"), std::string::npos) << fileLog;
+    // Standard output to a pipe: the console line goes to the log as well as to standard output.
+    ProgramRun toPipe = RunProgram(base, "2> " + (folder / "err.txt") + " | cat");
+    EXPECT_NE(toPipe.output.find(line), std::string::npos) << toPipe.output;
+    std::string pipeLog = shelltest::ReadFile(folder / "err.txt");
+    EXPECT_NE(pipeLog.find(line), std::string::npos) << pipeLog;
+}
+
+TEST(KavraShellProgram, WritingMetadataStandsAlone)
+{
+    ProgramRun run = RunProgram("--write-metadata /tmp --frames 1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, std::string("--write-metadata stands alone\n") + kHostUsage + "\n");
+}
+
+// The whole program in a child of the test process, with the stand-in class list: exit statuses.
+class ShellExitTest : public shelltest::ShellRunTest
+{
+};
+
+[[noreturn]] void ExitWithProgram(const std::string& home, const std::string& bundle, const char* extra1,
+                                  const char* extra2)
+{
+    KavraKeepEngineStaticsAtShutdown(false);
+    const char* argv[] = {"kavra-player", "--home", home.c_str(), "--bundle",
+                          bundle.c_str(), extra1,   extra2,       nullptr};
+    std::exit(KavraMain(7, argv));
+}
+
+TEST_F(ShellExitTest, ACleanRunExitsZeroAndAFailedStartExitsOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string home = folder / "Home";
+    std::string bundle = folder / "Bundle";
+    EXPECT_EXIT(ExitWithProgram(home, bundle, "--frames", "2"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitWithProgram(home, bundle, "--api", "none"), ::testing::ExitedWithCode(1),
+                "gfx device intialization failed");
+}
+} // namespace

@@ -1,0 +1,163 @@
+#include "Platform/Host/EventScript.h"
+#include "Platform/Host/HostText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+// About 1.6 days of turns at 60 per second; later times are refused.
+constexpr int64_t kMaxTick = 1ll << 23;
+
+struct CommandName
+{
+    const char* name;
+    ScriptEvent::Kind kind;
+};
+
+const CommandName kCommands[] = {
+    {"resign", ScriptEvent::kResign},
+    {"activate", ScriptEvent::kActivate},
+    {"background", ScriptEvent::kBackground},
+    {"foreground", ScriptEvent::kForeground},
+    {"memory-warning", ScriptEvent::kMemoryWarning},
+    {"significant-time-change", ScriptEvent::kSignificantTimeChange},
+    {"terminate", ScriptEvent::kTerminate},
+    {"quit", ScriptEvent::kQuit},
+    {"open-url", ScriptEvent::kOpenURL},
+};
+
+// "@12" or "@0.5s"; false for anything else.
+bool ParseTime(const std::string& word, int64_t& tick)
+{
+    if (word.size() < 2 || word[0] != '@')
+        return false;
+    std::string number = word.substr(1);
+    bool seconds = number.back() == 's';
+    if (seconds)
+        number.pop_back();
+    if (number.empty() || !(number[0] >= '0' && number[0] <= '9'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    if (seconds)
+    {
+        double value = std::strtod(number.c_str(), &end);
+        if (errno != 0 || *end != '\0' || !(value >= 0.0) || value * 60.0 > double(kMaxTick))
+            return false;
+        tick = int64_t(std::llround(value * 60.0));
+        return true;
+    }
+    long long value = std::strtoll(number.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0 || value > kMaxTick)
+        return false;
+    tick = value;
+    return true;
+}
+
+bool ParseOpenURL(const std::string& rest, ScriptEvent& event, std::string& reason)
+{
+    std::istringstream words(rest);
+    if (!(words >> event.url))
+        return reason = "open-url needs a URL", false;
+    std::string word;
+    while (words >> word)
+    {
+        if (word.rfind("source=", 0) == 0)
+            event.sourceApplication = word.substr(7);
+        else if (word.rfind("annotation=", 0) == 0)
+        {
+            std::string tail;
+            std::getline(words, tail);
+            event.annotation = TrimSpaces(word.substr(11) + tail);
+            return true;
+        }
+        else
+            return reason = "unknown open-url part \"" + word + "\"", false;
+    }
+    return true;
+}
+
+bool ParseLine(const std::string& line, EventScript& script, std::string& reason, int number)
+{
+    std::istringstream words(line);
+    std::string when;
+    std::string command;
+    words >> when >> command;
+    std::string rest;
+    std::getline(words, rest);
+    rest = TrimSpaces(rest);
+    if (when == "@launch")
+    {
+        if (command != "local-notification" && command != "remote-notification")
+            return reason = "@launch takes local-notification or remote-notification", false;
+        if (rest.empty())
+            return reason = "@launch " + command + " needs its JSON text", false;
+        (command[0] == 'l' ? script.launchLocalNotification : script.launchRemoteNotification) = rest;
+        return true;
+    }
+    ScriptEvent event;
+    event.line = number;
+    if (!ParseTime(when, event.tick))
+        return reason = "\"@TICK\" or \"@SECONDSs\" expected, not \"" + when + "\"", false;
+    const CommandName* found = nullptr;
+    for (const CommandName& candidate : kCommands)
+        if (command == candidate.name)
+            found = &candidate;
+    if (found == nullptr)
+        return reason = command.empty() ? "a command is missing" : "unknown command \"" + command + "\"",
+               false;
+    event.kind = found->kind;
+    if (event.kind == ScriptEvent::kOpenURL)
+    {
+        if (!ParseOpenURL(rest, event, reason))
+            return false;
+    }
+    else if (!rest.empty())
+        return reason = command + " takes no arguments", false;
+    script.events.push_back(event);
+    return true;
+}
+} // namespace
+
+bool ParseEventScript(const std::string& text, const std::string& sourceName, EventScript& script,
+                      std::string& error)
+{
+    script = EventScript();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        line = TrimSpaces(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string reason;
+        if (!ParseLine(line, script, reason, number))
+        {
+            error = "script " + sourceName + ":" + std::to_string(number) + ": " + reason;
+            return false;
+        }
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
+    return true;
+}
+
+bool LoadEventScript(const std::string& file, EventScript& script, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+    {
+        error = "--script " + file + ": the file cannot be read";
+        return false;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return ParseEventScript(contents.str(), file, script, error);
+}

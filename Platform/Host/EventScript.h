@@ -1,0 +1,52 @@
+#pragma once
+
+// The host's event script (--script): what the user and the system do to the application, by time.
+//
+//   # comment
+//   @TICK command...        at that turn of the run loop (60 turns per second)
+//   @SECONDSs command...    at round(SECONDS * 60)
+//   @launch local-notification JSON | remote-notification JSON    launch options
+//
+// Commands: resign, activate, background, foreground, memory-warning, significant-time-change,
+// terminate, quit (the engine's quit flag), open-url URL [source=APP] [annotation=TEXT] (the annotation
+// takes the rest of the line). Events of one turn run in file order, before that turn's frame.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptEvent
+{
+    enum Kind
+    {
+        kResign,
+        kActivate,
+        kBackground,
+        kForeground,
+        kMemoryWarning,
+        kSignificantTimeChange,
+        kTerminate,
+        kQuit,
+        kOpenURL,
+    };
+    int64_t tick = 0;
+    Kind kind = kActivate;
+    std::string url;
+    std::optional<std::string> sourceApplication;
+    std::optional<std::string> annotation;
+    int line = 0;
+};
+
+struct EventScript
+{
+    // In tick order; equal ticks keep file order.
+    std::vector<ScriptEvent> events;
+    std::optional<std::string> launchLocalNotification;
+    std::optional<std::string> launchRemoteNotification;
+};
+
+// False with "script NAME:LINE: reason" in error.
+bool ParseEventScript(const std::string& text, const std::string& sourceName, EventScript& script,
+                      std::string& error);
+bool LoadEventScript(const std::string& file, EventScript& script, std::string& error);

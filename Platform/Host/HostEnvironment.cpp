@@ -1,0 +1,114 @@
+#include "Platform/Host/HostEnvironment.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Platform/Host/Bundle.h"
+#include "Platform/Host/DeviceProfile.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+
+namespace
+{
+HostEnvironment s_Environment;
+std::atomic<int64_t> s_ClockTurn{0};
+
+uint64_t ReadVirtualClock(void*)
+{
+    return uint64_t(s_ClockTurn.load()) * 1000000000ull / 60ull;
+}
+
+std::string ExecutableFolder()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+} // namespace
+
+bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
+{
+    TeardownHostEnvironment();
+    HostEnvironment environment;
+    environment.options = options;
+
+    DeviceProfile profile;
+    if (!LoadDeviceProfile(options.device, profile, error))
+        return false;
+    if (!options.script.empty() && !LoadEventScript(options.script, environment.script, error))
+        return false;
+
+    std::error_code fault;
+    if (options.home.empty())
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/kavra-home-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+        {
+            error = "a temporary HOME cannot be made under " + pattern;
+            return false;
+        }
+        environment.home = pattern;
+        environment.ownsHome = true;
+    }
+    else
+        environment.home = std::filesystem::absolute(options.home, fault).lexically_normal().string();
+    while (environment.home.size() > 1 && environment.home.back() == '/')
+        environment.home.pop_back();
+    for (const char* folder : {"Documents", "Library", "Library/Caches", "tmp"})
+    {
+        std::filesystem::create_directories(environment.home + "/" + folder, fault);
+        if (fault)
+        {
+            error =
+                "--home " + environment.home + ": " + folder + " cannot be made (" + fault.message() + ")";
+            if (environment.ownsHome)
+                std::filesystem::remove_all(environment.home, fault);
+            return false;
+        }
+    }
+
+    SetDeviceProfile(profile);
+    Bundle::Main().SetPath(options.bundle.empty() ? ExecutableFolder() : options.bundle);
+    SetPlatformFoldersRoot(environment.home.c_str());
+    if (options.clock == HostClockMode::kVirtual)
+    {
+        s_ClockTurn.store(0);
+        SetMonotonicClockSource(&ReadVirtualClock, nullptr);
+    }
+    s_Environment = std::move(environment);
+    return true;
+}
+
+void TeardownHostEnvironment()
+{
+    if (s_Environment.options.clock == HostClockMode::kVirtual && !s_Environment.home.empty())
+        SetMonotonicClockSource(nullptr, nullptr);
+    if (!s_Environment.home.empty())
+        SetPlatformFoldersRoot("");
+    if (s_Environment.ownsHome)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_Environment.home, ignored);
+    }
+    // Moved out first, so that the released buffers are freed now and not kept as capacity.
+    HostEnvironment released = std::move(s_Environment);
+    s_Environment = HostEnvironment();
+}
+
+const HostEnvironment& GetHostEnvironment()
+{
+    return s_Environment;
+}
+
+const std::string& HostHomeDirectory()
+{
+    return s_Environment.home;
+}
+
+void SetHostClockTurn(int64_t turn)
+{
+    s_ClockTurn.store(turn);
+}

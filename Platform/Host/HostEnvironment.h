@@ -1,0 +1,31 @@
+#pragma once
+
+// The run's configuration made from the options: the device profile, the event script, HOME with its
+// folders (Documents, Library, Library/Caches, tmp; the engine's platform folders are rooted there),
+// the bundle and the clock. Configured once before the application runs, torn down after it.
+
+#include <string>
+
+#include "Platform/Host/EventScript.h"
+#include "Platform/Host/HostOptions.h"
+
+struct HostEnvironment
+{
+    HostOptions options;
+    EventScript script;
+    // Absolute; the folder NSHomeDirectory would answer.
+    std::string home;
+    bool ownsHome = false;
+};
+
+// False with the message (status 2 for the program) for a bad profile or script or an unusable HOME.
+bool ConfigureHostEnvironment(const HostOptions& options, std::string& error);
+// Restores the system clock and the engine's default folders; removes a temporary HOME.
+void TeardownHostEnvironment();
+const HostEnvironment& GetHostEnvironment();
+
+// HOME; empty before the configuration.
+const std::string& HostHomeDirectory();
+
+// The virtual clock's turn: now = turn / 60 s, exactly (nanoseconds rounded down).
+void SetHostClockTurn(int64_t turn);

@@ -1,0 +1,158 @@
+#include "Platform/Host/HostOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] [--device NAME|FILE] [--api "
+                               "auto|gles3|gles2|metal-shim|none]\n"
+                               "                    [--clock virtual|real] [--ticks N | --frames N] "
+                               "[--script FILE] [--preferences DIR]\n"
+                               "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
+                               "       kavra-player --write-metadata DIR";
+
+namespace
+{
+bool ParseCount(const char* text, int64_t& count)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX)
+        return false;
+    count = value;
+    return true;
+}
+
+struct Choice
+{
+    const char* name;
+    int value;
+};
+
+bool Choose(const char* text, const Choice* choices, size_t count, int& value)
+{
+    for (size_t i = 0; text != nullptr && i < count; ++i)
+        if (std::strcmp(text, choices[i].name) == 0)
+        {
+            value = choices[i].value;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
+{
+    options.engineArguments.assign(1, argc > 0 && argv[0] != nullptr ? argv[0] : "kavra-player");
+    bool haveTicks = false;
+    bool haveFrames = false;
+    int others = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* argument = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(argument, "--") == 0)
+        {
+            for (++i; i < argc; ++i)
+                options.engineArguments.push_back(argv[i]);
+            break;
+        }
+        if (strcasecmp(argument, "-batchmode") == 0 || strcasecmp(argument, "-automated") == 0)
+        {
+            options.engineArguments.push_back(argument);
+            continue;
+        }
+        std::string* folder = nullptr;
+        if (std::strcmp(argument, "--bundle") == 0)
+            folder = &options.bundle;
+        else if (std::strcmp(argument, "--home") == 0)
+            folder = &options.home;
+        else if (std::strcmp(argument, "--device") == 0)
+            folder = &options.device;
+        else if (std::strcmp(argument, "--script") == 0)
+            folder = &options.script;
+        else if (std::strcmp(argument, "--preferences") == 0)
+            folder = &options.preferencesFolder;
+        else if (std::strcmp(argument, "--write-metadata") == 0)
+            folder = &options.metadataFolder;
+        if (folder != nullptr)
+        {
+            if (value == nullptr || value[0] == '\0')
+            {
+                error = std::string(argument) +
+                        (std::strcmp(argument, "--device") == 0   ? " needs a name or a file"
+                         : std::strcmp(argument, "--script") == 0 ? " needs a file"
+                                                                  : " needs a folder");
+                return false;
+            }
+            *folder = value;
+            others += folder != &options.metadataFolder;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--ticks") == 0 || std::strcmp(argument, "--frames") == 0)
+        {
+            bool ticks = argument[2] == 't';
+            if (!ParseCount(value, ticks ? options.ticks : options.frames))
+            {
+                error = std::string(argument) + " needs a whole number from 0 to 2147483647";
+                return false;
+            }
+            (ticks ? haveTicks : haveFrames) = true;
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--api") == 0)
+        {
+            static const Choice kAPIs[] = {{"auto", int(HostRenderingAPI::kAuto)},
+                                           {"gles3", int(HostRenderingAPI::kGLES3)},
+                                           {"gles2", int(HostRenderingAPI::kGLES2)},
+                                           {"metal-shim", int(HostRenderingAPI::kMetalShim)},
+                                           {"none", int(HostRenderingAPI::kNone)}};
+            int chosen = 0;
+            if (!Choose(value, kAPIs, sizeof(kAPIs) / sizeof(kAPIs[0]), chosen))
+            {
+                error = "--api needs auto, gles3, gles2, metal-shim or none";
+                return false;
+            }
+            options.api = HostRenderingAPI(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--clock") == 0)
+        {
+            static const Choice kClocks[] = {{"virtual", int(HostClockMode::kVirtual)},
+                                             {"real", int(HostClockMode::kReal)}};
+            int chosen = 0;
+            if (!Choose(value, kClocks, 2, chosen))
+            {
+                error = "--clock needs virtual or real";
+                return false;
+            }
+            options.clock = HostClockMode(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        error = std::string("unknown argument ") + argument;
+        return false;
+    }
+    if (haveTicks && haveFrames)
+    {
+        error = "--ticks and --frames exclude each other";
+        return false;
+    }
+    if (!options.metadataFolder.empty() && (others > 0 || options.engineArguments.size() > 1))
+    {
+        error = "--write-metadata stands alone";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The host program's options. Engine arguments follow "--"; "-batchmode" and "-automated" (any case)
+// are also taken before it and forwarded. Everything else starting with "-" is refused.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class HostRenderingAPI
+{
+    kAuto,      // what a Linux machine offers: OpenGL ES 3.0 and 2.0
+    kGLES3,     // OpenGL ES 3.0 and 2.0
+    kGLES2,     // OpenGL ES 2.0 only
+    kMetalShim, // Metal as well, over the null device
+    kNone,      // no graphics API: the device cannot be created
+};
+
+enum class HostClockMode
+{
+    kVirtual, // exactly 1/60 s per run-loop turn, as fast as the machine goes
+    kReal,    // the system's monotonic clock; turns paced at 60 per second
+};
+
+struct HostOptions
+{
+    // The application bundle (holds "Data" and "Info.plist"); empty: the program's folder.
+    std::string bundle;
+    // HOME; empty: a new temporary folder, removed at the end.
+    std::string home;
+    // A built-in profile name or a profile file.
+    std::string device = "iphone6";
+    HostRenderingAPI api = HostRenderingAPI::kAuto;
+    HostClockMode clock = HostClockMode::kVirtual;
+    // [Limit: -1 (none) or 0 to 2147483647] Turns or frames, after which the application terminates.
+    int64_t ticks = -1;
+    int64_t frames = -1;
+    std::string script;
+    // The preference store's folder; empty: HOME/Library/Preferences.
+    std::string preferencesFolder;
+    // Writes "global-metadata.dat" of this program's registrations there and ends.
+    std::string metadataFolder;
+    // The program path first, then the forwarded engine arguments.
+    std::vector<std::string> engineArguments;
+};
+
+extern const char* const kHostUsage;
+
+// False with a message naming the bad option.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);

@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Host/Application.h"
+#include "Platform/Host/Bundle.h"
+#include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/EventScript.h"
+#include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/HostOptions.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/PropertyList.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+
+namespace
+{
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+TEST(PropertyList, TheInformationDictionarySubset)
+{
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\">\n"
+        "<plist version=\"1.0\"><dict>\n"
+        "  <!-- a comment -->\n"
+        "  <key>UILaunchStoryboardName</key><string>LaunchScreen</string>\n"
+        "  <key>UIStatusBarHidden</key><true/>\n"
+        "  <key>Count</key><integer>-12</integer>\n"
+        "  <key>Scale</key><real>1.5</real>\n"
+        "  <key>Orientations</key><array><string>A &amp; B</string><string>&#x41;&#66;</string></array>\n"
+        "  <key>Empty</key><string/>\n"
+        "</dict></plist>\n";
+    PropertyListValue root;
+    std::string error;
+    ASSERT_TRUE(ParsePropertyList(text, root, error)) << error;
+    ASSERT_NE(root.Find("UILaunchStoryboardName"), nullptr);
+    EXPECT_EQ(root.Find("UILaunchStoryboardName")->text, "LaunchScreen");
+    EXPECT_TRUE(root.Find("UIStatusBarHidden")->boolean);
+    EXPECT_EQ(root.Find("Count")->integer, -12);
+    EXPECT_EQ(root.Find("Scale")->real, 1.5);
+    const PropertyListValue* orientations = root.Find("Orientations");
+    ASSERT_EQ(orientations->array.size(), 2u);
+    EXPECT_EQ(orientations->array[0].text, "A & B");
+    EXPECT_EQ(orientations->array[1].text, "AB");
+    EXPECT_EQ(root.Find("Empty")->text, "");
+    EXPECT_EQ(root.Find("Missing"), nullptr);
+}
+
+TEST(PropertyList, MalformedTextIsRefusedWithItsReason)
+{
+    const char* cases[][2] = {
+        {"", "<plist> expected"},
+        {"<plist><dict><key>a</key></dict></plist>", "unknown element"},
+        {"<plist><dict><string>a</string></dict></plist>", "<key> expected"},
+        {"<plist><integer>12x</integer></plist>", "bad integer"},
+        {"<plist><string>a &bogus; b</string></plist>", "unknown entity &bogus;"},
+        {"<plist><string>open</plist>", "</string> expected"},
+        {"<plist><dict></dict></plist>trailing", "text after </plist>"},
+        {"<plist><array><array><array>", "unexpected end"},
+    };
+    for (const auto& c : cases)
+    {
+        PropertyListValue root;
+        std::string error;
+        EXPECT_FALSE(ParsePropertyList(c[0], root, error)) << c[0];
+        EXPECT_NE(error.find(c[1]), std::string::npos) << c[0] << " -> " << error;
+    }
+    std::string deep = "<plist>";
+    for (int i = 0; i < 100; ++i)
+        deep += "<array>";
+    PropertyListValue root;
+    std::string error;
+    EXPECT_FALSE(ParsePropertyList(deep, root, error));
+    EXPECT_NE(error.find("nesting too deep"), std::string::npos) << error;
+}
+
+TEST(Bundle, AMissingOrMalformedInfoFileIsReportedOnceAndDefaultsServe)
+{
+    TemporaryFolder folder;
+    Bundle bundle;
+    bundle.SetPath(folder.Path());
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(bundle.GetInfoString("UILaunchStoryboardName"), nullptr);
+        EXPECT_EQ(bundle.GetInfoString("UIStatusBarStyle"), nullptr);
+        ASSERT_EQ(log.Count(), 1u);
+        EXPECT_NE(log.All().find("Info.plist is missing in " + folder.Path() + "; the defaults are used"),
+                  std::string::npos)
+            << log.All();
+    }
+    WriteText(folder / "Info.plist", "<plist><dict><key>k</key></plist>");
+    bundle.SetPath(folder.Path());
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(bundle.GetInfoString("k"), nullptr);
+        EXPECT_EQ(bundle.GetInfoString("k"), nullptr);
+        ASSERT_EQ(log.Count(), 1u);
+        EXPECT_NE(log.All().find("Info.plist in " + folder.Path() + " is malformed (unknown element at byte"),
+                  std::string::npos)
+            << log.All();
+    }
+    WriteText(folder / "Info.plist",
+              "<plist><dict><key>UILaunchStoryboardName</key><string>Launch</string></dict></plist>");
+    bundle.SetPath(folder.Path() + "/");
+    EXPECT_EQ(bundle.GetBundlePath(), folder.Path());
+    ASSERT_NE(bundle.GetInfoString("UILaunchStoryboardName"), nullptr);
+    EXPECT_EQ(*bundle.GetInfoString("UILaunchStoryboardName"), "Launch");
+    EXPECT_EQ(bundle.PathForResource("Info", "plist"), folder / "Info.plist");
+    EXPECT_EQ(bundle.PathForResource("../etc/passwd", ""), "");
+}
+
+TEST(DeviceProfile, TheBuiltinProfiles)
+{
+    struct Case
+    {
+        const char* name;
+        const char* model;
+        const char* version;
+        int width, height;
+        float scale;
+        const char* idiom;
+    };
+    const Case cases[] = {
+        {"iphone6", "iPhone7,2", "9.0", 375, 667, 2.0f, "phone"},
+        {"iphone6plus", "iPhone7,1", "9.0", 414, 736, 3.0f, "phone"},
+        {"iphone5s", "iPhone6,1", "8.1", 320, 568, 2.0f, "phone"},
+        {"ipad-air2", "iPad5,3", "9.0", 768, 1024, 2.0f, "pad"},
+        {"legacy-7", "iPhone5,2", "7.1", 320, 568, 2.0f, "phone"},
+    };
+    for (const Case& c : cases)
+    {
+        DeviceProfile profile;
+        std::string error;
+        ASSERT_TRUE(LoadDeviceProfile(c.name, profile, error)) << error;
+        EXPECT_EQ(*profile.model, c.model);
+        EXPECT_EQ(*profile.systemVersion, c.version);
+        EXPECT_EQ(profile.screenWidthPoints, c.width);
+        EXPECT_EQ(profile.screenHeightPoints, c.height);
+        EXPECT_EQ(profile.scale, c.scale);
+        EXPECT_EQ(profile.idiom, c.idiom);
+    }
+    DeviceProfile plus;
+    GetBuiltinDeviceProfile("iphone6plus", plus);
+    EXPECT_EQ(plus.GetScreenWidthPixels(), 1242);
+    EXPECT_EQ(plus.GetScreenHeightPixels(), 2208);
+}
+
+TEST(DeviceProfile, AProfileFileAndItsBadLines)
+{
+    DeviceProfile profile;
+    std::string error;
+    ASSERT_TRUE(
+        ParseDeviceProfileText("# an old phone\nbase = legacy-7\nsystem-version = 6.1\ndevice-name =\n"
+                               "vendor-uuid = none\nreachability = cellular\nscreen-points = 320x480\n",
+                               "old.txt", profile, error))
+        << error;
+    EXPECT_EQ(*profile.model, "iPhone5,2");
+    EXPECT_EQ(*profile.systemVersion, "6.1");
+    EXPECT_FALSE(profile.deviceName.has_value());
+    EXPECT_FALSE(profile.vendorUUID.has_value());
+    EXPECT_EQ(*profile.reachabilityFlags, 0x40002u);
+    EXPECT_EQ(profile.screenHeightPoints, 480);
+
+    const char* cases[][2] = {
+        {"model iPhone7,2", "device profile p:1: \"key = value\" expected"},
+        {"\ncolour = red", "device profile p:2: unknown key \"colour\""},
+        {"scale = 0", "device profile p:1: scale must be 1 to 4"},
+        {"screen-points = 320", "device profile p:1: screen-points must be WIDTHxHEIGHT, each 1 to 16384"},
+        {"gyroscope = maybe", "device profile p:1: gyroscope must be yes or no"},
+        {"base = iphone99", "device profile p:1: unknown base profile \"iphone99\""},
+        {"idiom = watch", "device profile p:1: idiom must be phone or pad"},
+        {"reachability = fast",
+         "device profile p:1: reachability must be none, wifi, cellular, unavailable or a flag number"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseDeviceProfileText(c[0], "p", profile, error)) << c[0];
+        EXPECT_EQ(error, c[1]);
+    }
+    EXPECT_FALSE(LoadDeviceProfile("/nonexistent/profile", profile, error));
+    EXPECT_NE(error.find("--device /nonexistent/profile: neither a built-in profile"), std::string::npos)
+        << error;
+}
+
+TEST(EventScript, LinesByTurnAndSecondsInFileOrder)
+{
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(
+        ParseEventScript("# life\n@10 resign\n@0.5s activate\n@10 memory-warning\n@2 open-url kavra://x "
+                         "source=app annotation=two words\n@launch local-notification {\"a\":1}\n"
+                         "  \n@1 quit\n",
+                         "s", script, error))
+        << error;
+    ASSERT_EQ(script.events.size(), 5u);
+    EXPECT_EQ(script.events[0].kind, ScriptEvent::kQuit);
+    EXPECT_EQ(script.events[1].kind, ScriptEvent::kOpenURL);
+    EXPECT_EQ(script.events[1].url, "kavra://x");
+    EXPECT_EQ(*script.events[1].sourceApplication, "app");
+    EXPECT_EQ(*script.events[1].annotation, "two words");
+    EXPECT_EQ(script.events[2].kind, ScriptEvent::kResign);
+    EXPECT_EQ(script.events[2].tick, 10);
+    EXPECT_EQ(script.events[3].kind, ScriptEvent::kMemoryWarning);
+    EXPECT_EQ(script.events[4].tick, 30);
+    EXPECT_EQ(*script.launchLocalNotification, "{\"a\":1}");
+    EXPECT_FALSE(script.launchRemoteNotification.has_value());
+
+    const char* cases[][2] = {
+        {"resign", "script s:1: \"@TICK\" or \"@SECONDSs\" expected, not \"resign\""},
+        {"@-1 resign", "script s:1: \"@TICK\" or \"@SECONDSs\" expected, not \"@-1\""},
+        {"@1", "script s:1: a command is missing"},
+        {"@1 explode", "script s:1: unknown command \"explode\""},
+        {"@1 resign now", "script s:1: resign takes no arguments"},
+        {"@1 open-url", "script s:1: open-url needs a URL"},
+        {"@1 open-url u colour=red", "script s:1: unknown open-url part \"colour=red\""},
+        {"@launch local-notification", "script s:1: @launch local-notification needs its JSON text"},
+        {"@launch alarm {}", "script s:1: @launch takes local-notification or remote-notification"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseEventScript(c[0], "s", script, error)) << c[0];
+        EXPECT_EQ(error, c[1]);
+    }
+}
+
+struct SwitchCase
+{
+    std::vector<const char*> arguments;
+    const char* error; // null: accepted
+    std::vector<std::string> engineArguments;
+};
+
+TEST(HostOptions, OptionsAndForwardedSwitches)
+{
+    const SwitchCase cases[] = {
+        {{"--bundle", "/b", "--frames", "3"}, nullptr, {"p"}},
+        {{"-BATCHMODE", "--ticks", "0"}, nullptr, {"p", "-BATCHMODE"}},
+        {{"-automated", "--", "-logFile", "x", "--bundle"},
+         nullptr,
+         {"p", "-automated", "-logFile", "x", "--bundle"}},
+        {{"--batchmode"}, "unknown argument --batchmode", {}},
+        {{"-nographics"}, "unknown argument -nographics", {}},
+        {{"--frames", "-1"}, "--frames needs a whole number from 0 to 2147483647", {}},
+        {{"--ticks", "2147483648"}, "--ticks needs a whole number from 0 to 2147483647", {}},
+        {{"--ticks", "1", "--frames", "1"}, "--ticks and --frames exclude each other", {}},
+        {{"--clock", "fast"}, "--clock needs virtual or real", {}},
+        {{"--api"}, "--api needs auto, gles3, gles2, metal-shim or none", {}},
+        {{"--device"}, "--device needs a name or a file", {}},
+        {{"--script", ""}, "--script needs a file", {}},
+        {{"--home"}, "--home needs a folder", {}},
+        {{"--write-metadata", "/m", "--bundle", "/b"}, "--write-metadata stands alone", {}},
+        {{"--write-metadata", "/m", "-batchmode"}, "--write-metadata stands alone", {}},
+    };
+    for (const SwitchCase& c : cases)
+    {
+        std::vector<const char*> argv = {"p"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        HostOptions options;
+        std::string error;
+        bool accepted = ParseHostOptions(int(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(accepted, c.error == nullptr)
+            << (c.arguments.empty() ? "" : c.arguments[0]) << ": " << error;
+        if (c.error != nullptr)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_EQ(options.engineArguments, c.engineArguments);
+    }
+    const char* all[] = {"p",        "--api",     "metal-shim", "--clock", "real",
+                         "--device", "ipad-air2", "--script",   "s"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(9, all, options, error)) << error;
+    EXPECT_EQ(options.api, HostRenderingAPI::kMetalShim);
+    EXPECT_EQ(options.clock, HostClockMode::kReal);
+    EXPECT_EQ(options.device, "ipad-air2");
+    EXPECT_EQ(options.ticks, -1);
+    EXPECT_EQ(options.frames, -1);
+}
+
+TEST(NotificationCenter, ObserversByNameAndObject)
+{
+    NotificationCenter center;
+    std::vector<std::string> seen;
+    int owner = 0, other = 0, sender = 0;
+    center.AddObserver(&owner, "a", [&](const Notification& n) { seen.push_back("owner:" + n.name); });
+    center.AddObserver(
+        &other, "a", [&](const Notification&) { seen.push_back("other"); }, &sender);
+    center.AddObserver(&owner, "b",
+                       [&](const Notification& n)
+                       {
+                           seen.push_back("b:" + *static_cast<const std::string*>(n.userInfo));
+                           center.RemoveObserver(&owner);
+                       });
+    center.AddObserver(&owner, "ignored", NotificationCallback());
+    EXPECT_EQ(center.CountObservers("ignored"), 0u);
+    center.Post("a");
+    center.Post("a", &sender);
+    std::string info = "info";
+    center.Post("b", nullptr, &info);
+    center.Post("a", &sender);
+    EXPECT_EQ(seen, (std::vector<std::string>{"owner:a", "owner:a", "other", "b:info", "other"}));
+}
+
+// A delegate that records its callbacks and what the tests ask of it per callback.
+std::vector<std::string> s_Calls;
+std::function<void(const std::string&)> s_OnCall;
+
+class RecordingDelegate : public ApplicationDelegate
+{
+public:
+    void Record(const std::string& call)
+    {
+        s_Calls.push_back(call + "@" + std::to_string(Application::Shared()->GetTurn()));
+        if (s_OnCall)
+            s_OnCall(call);
+    }
+    bool DidFinishLaunching(const LaunchOptions& options) override
+    {
+        Record("launch" + std::string(options.localNotification ? ":" + *options.localNotification : ""));
+        return true;
+    }
+    void DidBecomeActive() override { Record("active"); }
+    void WillResignActive() override { Record("resign"); }
+    void DidEnterBackground() override { Record("background"); }
+    void WillEnterForeground() override { Record("foreground"); }
+    void DidReceiveMemoryWarning() override { Record("memory"); }
+    void SignificantTimeChange() override { Record("time"); }
+    void WillTerminate() override { Record("terminate"); }
+    bool OpenURL(const std::string& url, const std::string* source, const std::string* annotation) override
+    {
+        Record("url:" + url + (source ? " " + *source : "") + (annotation ? " " + *annotation : ""));
+        return true;
+    }
+    void EngineQuitRequested() override { Record("quit"); }
+};
+
+std::unique_ptr<ApplicationDelegate> MakeRecordingDelegate()
+{
+    return std::make_unique<RecordingDelegate>();
+}
+
+class ApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterApplicationDelegateClass("RecordingDelegate", &MakeRecordingDelegate);
+        s_Calls.clear();
+        s_OnCall = nullptr;
+    }
+    void TearDown() override
+    {
+        s_OnCall = nullptr;
+        TeardownHostEnvironment();
+    }
+    int Run(const std::string& script, std::vector<const char*> arguments)
+    {
+        WriteText(folder / "script.txt", script);
+        std::string home = folder / "Home";
+        std::string scriptPath = folder / "script.txt";
+        std::vector<const char*> argv = {"p", "--home", home.c_str(), "--script", scriptPath.c_str()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        HostOptions options;
+        std::string error;
+        EXPECT_TRUE(ParseHostOptions(int(argv.size()), argv.data(), options, error)) << error;
+        EXPECT_TRUE(ConfigureHostEnvironment(options, error)) << error;
+        return Application::Run(int(argv.size()), argv.data(), "RecordingDelegate");
+    }
+    TemporaryFolder folder;
+};
+
+TEST_F(ApplicationTest, LaunchActivationThenEventsInTurnOrderUntilTheTickLimit)
+{
+    int status = Run("@launch local-notification {}\n@2 resign\n@2 background\n@3 foreground\n@3 activate\n"
+                     "@4 memory-warning\n@4 significant-time-change\n@4 open-url u\n@4 quit\n",
+                     {"--ticks", "6"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch:{}@-1", "active@-1", "resign@2", "background@2",
+                                                 "foreground@3", "active@3", "memory@4", "time@4", "url:u@4",
+                                                 "quit@4", "terminate@6"}));
+}
+
+TEST_F(ApplicationTest, BlocksRunOnALaterTurnAndTheLinkFiresAtItsInterval)
+{
+    std::vector<int64_t> frames;
+    std::vector<double> times;
+    s_OnCall = [&](const std::string& call)
+    {
+        if (call != "active" || Application::Shared()->GetTurn() != -1)
+            return;
+        MainQueueAfter(0.0,
+                       [&]
+                       {
+                           s_Calls.push_back("block@" + std::to_string(Application::Shared()->GetTurn()));
+                           Application::Shared()->SetDisplayLink(
+                               [&]
+                               {
+                                   frames.push_back(Application::Shared()->GetTurn());
+                                   times.push_back(GetTimeSinceStartup());
+                                   MainQueueAsync(
+                                       [] {
+                                           s_Calls.push_back(
+                                               "queued@" + std::to_string(Application::Shared()->GetTurn()));
+                                       });
+                               },
+                               3);
+                       });
+    };
+    EXPECT_EQ(Run("@4 resign\n", {"--frames", "3"}), 0);
+    EXPECT_EQ(frames, (std::vector<int64_t>{1, 4, 7}));
+    // A resign is delivered before that turn's frame; the block queued by a frame runs on the next turn;
+    // the turn after the last frame terminates before anything else.
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch@-1", "active@-1", "block@0", "queued@2", "resign@4",
+                                                 "queued@5", "terminate@8"}));
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[1] - times[0], 3.0 / 60.0, 1e-9);
+}
+
+TEST_F(ApplicationTest, StopEndsTheLoopWithItsStatusAndNothingMoreIsDelivered)
+{
+    s_OnCall = [](const std::string& call)
+    {
+        if (call == "resign")
+            Application::Shared()->Stop(1);
+    };
+    EXPECT_EQ(Run("@1 resign\n@1 background\n@2 activate\n", {}), 1);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch@-1", "active@-1", "resign@1"}));
+    EXPECT_EQ(Application::Shared(), nullptr);
+}
+
+TEST_F(ApplicationTest, AStopDuringLaunchSkipsTheActivation)
+{
+    s_OnCall = [](const std::string& call)
+    {
+        if (call == "launch")
+            Application::Shared()->Stop(1);
+    };
+    EXPECT_EQ(Run("", {}), 1);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch@-1"}));
+}
+
+TEST_F(ApplicationTest, TerminateAndTheNotificationsThatFollowTheCallbacks)
+{
+    std::vector<std::string> posted;
+    int observer = 0;
+    for (const char* name : {kApplicationDidFinishLaunchingNotification,
+                             kApplicationDidBecomeActiveNotification, kApplicationWillTerminateNotification})
+        NotificationCenter::Default().AddObserver(&observer, name,
+                                                  [&](const Notification& n) { posted.push_back(n.name); });
+    EXPECT_EQ(Run("@3 terminate\n@3 resign\n", {}), 0);
+    NotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch@-1", "active@-1", "terminate@3"}));
+    EXPECT_EQ(posted, (std::vector<std::string>{kApplicationDidFinishLaunchingNotification,
+                                                kApplicationDidBecomeActiveNotification,
+                                                kApplicationWillTerminateNotification}));
+}
+
+TEST_F(ApplicationTest, AnUnknownDelegateClassIsRefused)
+{
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Application::Run(0, nullptr, "NoSuchDelegate"), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Unable to instantiate the application delegate NoSuchDelegate\n");
+}
+
+TEST(HostEnvironment, HomeFoldersAndTheEnginesRoot)
+{
+    TemporaryFolder folder;
+    HostOptions options;
+    options.home = folder / "Home";
+    std::string error;
+    ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
+    EXPECT_EQ(HostHomeDirectory(), folder / "Home");
+    EXPECT_EQ(GetCachesDirectory(), EngineString((folder / "Home/Library/Caches").c_str()));
+    EXPECT_EQ(GetDocumentsDirectory(), EngineString((folder / "Home/Documents").c_str()));
+    TeardownHostEnvironment();
+    EXPECT_EQ(HostHomeDirectory(), "");
+
+    // Without --home a temporary HOME is made and removed again.
+    ASSERT_TRUE(ConfigureHostEnvironment(HostOptions(), error)) << error;
+    std::string temporary = HostHomeDirectory();
+    EXPECT_TRUE(IsDirectoryCreated((temporary + "/tmp").c_str()));
+    TeardownHostEnvironment();
+    EXPECT_FALSE(IsDirectoryCreated(temporary.c_str()));
+
+    options.script = folder / "missing.txt";
+    EXPECT_FALSE(ConfigureHostEnvironment(options, error));
+    EXPECT_EQ(error, "--script " + (folder / "missing.txt") + ": the file cannot be read");
+}
+
+TEST(HostDeathTest, AnAssertionNamesItsPlaceAndAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HandleAssertionFailure("-[Controller start:]", "Controller.cpp", 12, "started twice"),
+                ::testing::KilledBySignal(SIGABRT),
+                "\\*\\*\\* Assertion failure in -\\[Controller start:\\], Controller.cpp:12\nstarted twice");
+    EXPECT_EXIT(HandleAssertionFailure("m", nullptr, 3, "t"), ::testing::KilledBySignal(SIGABRT),
+                "Assertion failure in m, <Unknown File>:3");
+}
+
+int s_HandlerCalls = 0;
+void CountingHandler(const HostException& exception)
+{
+    ++s_HandlerCalls;
+    std::fprintf(stderr, "handled %s\n", exception.name.c_str());
+}
+
+TEST_F(ApplicationTest, AnUncaughtExceptionReachesTheHandlerThenAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetUncaughtExceptionHandler(&CountingHandler);
+    s_OnCall = [](const std::string& call)
+    {
+        if (call == "resign")
+            throw HostException{"NSInternalInconsistencyException", "bad state", {}};
+    };
+    EXPECT_EXIT(
+        Run("@1 resign\n", {}), ::testing::KilledBySignal(SIGABRT),
+        "handled NSInternalInconsistencyException\n\\*\\*\\* Terminating app due to uncaught exception "
+        "'NSInternalInconsistencyException', reason: 'bad state'");
+    SetUncaughtExceptionHandler(nullptr);
+}
+} // namespace

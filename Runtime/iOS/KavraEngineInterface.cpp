@@ -1,0 +1,648 @@
+#include "Runtime/iOS/KavraEngineInterface.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "Platform/Host/Application.h"
+#include "Platform/Host/DeviceProfile.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Foundation/Utilities/CommandLine.h"
+#include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/KeyCodes.h"
+#include "Runtime/Player/PlayerLoop/FrameStatistics.h"
+#include "Runtime/Player/PlayerLoop/PlayerInit.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Player/Screenshot/Screenshot.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingPlayerServices.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/PlatformUtilities.h"
+
+namespace
+{
+// The engine's side of the boundary: the device it made, the shutdown guard and the screen state that
+// the screen manager keeps once it exists.
+struct InterfaceState
+{
+    std::unique_ptr<NullGfxDevice> device;
+    int rendererCode = 0;
+    bool engineStaticsUp = false;
+    bool keepEngineStatics = false;
+    bool shutDown = false;
+    bool quitRequested = false;
+    int requestedWidth = 0;
+    int requestedHeight = 0;
+    int renderingWidth = 0;
+    int renderingHeight = 0;
+    int screenOrientation = 0;
+    int requestedOrientation = 5;
+    int advertisementFlags = 0;
+};
+
+InterfaceState& State()
+{
+    static InterfaceState s_State;
+    return s_State;
+}
+
+bool StartupFailure(const char* reason)
+{
+    PrintfConsole("   %s\n", reason);
+    return false;
+}
+
+// The surface record kept per handle until the real devices replace it.
+struct SurfaceRecord
+{
+    bool color = true;
+    int width = 0;
+    int height = 0;
+    int samples = 1;
+    int format = 0;
+    bool backBuffer = false;
+    unsigned nativeTexture = 0;
+    unsigned renderbuffer = 0;
+    void* texture = nullptr;
+    void* secondTexture = nullptr;
+};
+
+SurfaceRecord* Record(void* surface)
+{
+    return surface != nullptr ? static_cast<SurfaceRecord*>(surface) : new SurfaceRecord();
+}
+} // namespace
+
+bool KavraHandleCommandLine(int argc, const char* const* argv)
+{
+    InterfaceState& state = State();
+    state.engineStaticsUp = InitializeStaticRuntime();
+    state.shutDown = false;
+    state.quitRequested = false;
+    ParseCommandLine(argc, argv);
+    return true;
+}
+
+bool KavraInitEngineWithoutGraphics(const char* bundlePath)
+{
+    EngineString bundle = bundlePath != nullptr ? bundlePath : "";
+    SetApplicationContentsPath(bundle.c_str());
+    EngineString dataFolder = AppendPathName(bundle, "Data");
+
+    // The optional modules of this build hand their classes over before the engine registers them; the
+    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
+    RegisterPhysics2DModule();
+    AddStartupClassList(&RegisterScriptingClasses);
+    AddStartupClassList(&RegisterCameraClasses);
+
+    if (!InitializeScriptingForPlayer(dataFolder.c_str()))
+        return false; // the runtime printed its line
+    SetPlayerScriptingServices(&GetScriptingPlayerServices());
+    if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
+        return StartupFailure("engine intialization failed");
+    // The stored default (0 portrait, 1 upside down, 2 landscape right, 3 landscape left, 4 automatic) as
+    // a ScreenOrientation code.
+    static const int kOrientationForDefault[] = {1, 2, 4, 3, 5};
+    int stored = GetPlayerSettings().GetDefaultScreenOrientation();
+    State().requestedOrientation = stored >= 0 && stored <= 4 ? kOrientationForDefault[stored] : 1;
+    return true;
+}
+
+bool KavraInitEngineGraphics()
+{
+    InterfaceState& state = State();
+    int api = KavraGetRenderingAPI();
+    static const int kRendererForAPI[] = {0, 0, 8, 11, 16};
+    if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !CheckGPUSupport().empty())
+        return StartupFailure("gfx device intialization failed");
+    state.device = std::make_unique<NullGfxDevice>();
+    state.rendererCode = kRendererForAPI[api];
+    SetGfxDevice(state.device.get());
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    if (shell.notifyGfxInited != nullptr)
+        shell.notifyGfxInited();
+    if (!PlayerInitEngineGraphics())
+        return StartupFailure("gfx intialization failed");
+    if (shell.startMotionSensors != nullptr)
+        shell.startMotionSensors();
+    if (shell.initTouchInput != nullptr)
+        shell.initTouchInput();
+    return true;
+}
+
+void KavraFinishEngineStartup()
+{
+    PlayerLoadFirstLevel();
+    if (HasGfxDevice())
+        GetGfxDevice().ResetFrameStats();
+}
+
+void KavraShutdownEngine()
+{
+    InterfaceState& state = State();
+    if (state.shutDown)
+        return;
+    state.shutDown = true;
+    PlayerCleanup();
+    SetGfxDevice(nullptr);
+    state.device.reset();
+    state.rendererCode = 0;
+    SetPlayerScriptingServices(nullptr);
+    SetApplicationContentsPath("");
+}
+
+void KavraCleanupEngineStatics()
+{
+    InterfaceState& state = State();
+    KavraShutdownEngine();
+    if (state.engineStaticsUp && !state.keepEngineStatics)
+        CleanupStaticRuntime();
+    state.engineStaticsUp = false;
+}
+
+void KavraKeepEngineStaticsAtShutdown(bool keep)
+{
+    State().keepEngineStatics = keep;
+}
+
+void KavraRunPlayerLoop()
+{
+    if (GetPlayerPause() != 0)
+        return;
+    PlayerLoop();
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !input->ShouldQuit())
+        return;
+    // The shutdown must not run here, inside the shell's frame callback with its objects alive: the run
+    // loop stops and the shell shuts the engine down once it has unwound.
+    State().quitRequested = true;
+    if (Application* application = Application::Shared())
+        application->Stop(0);
+}
+
+void KavraRunPlayerLoopStep()
+{
+    PlayerLoop();
+}
+
+bool KavraQuitWasRequested()
+{
+    return State().quitRequested;
+}
+
+void KavraSetQuitFlag()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetShouldQuit(true);
+}
+
+void KavraUpdateInputForFrame()
+{
+    if (GetPlayerPause() != 0)
+        return;
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    if (shell.pollMotionSensors != nullptr)
+        shell.pollMotionSensors();
+    if (shell.stepTouchFrame != nullptr)
+        shell.stepTouchFrame();
+}
+
+void KavraSetPausedState(bool paused)
+{
+    SetPlayerPause(paused ? 2 : 0);
+    PlayerPrefs::Sync();
+}
+
+bool KavraIsPausedState()
+{
+    return GetPlayerPause() == 2;
+}
+
+void KavraSetFocus(bool focus)
+{
+    SetPlayerFocus(focus);
+}
+
+bool IsRenderingAPIAllowedByTarget(int targetIOSGraphics, int api)
+{
+    return targetIOSGraphics == -1 || targetIOSGraphics >= api;
+}
+
+int ClampMSAASampleCount(int samples)
+{
+    return samples < 0 ? 0 : samples > 4 ? 4 : samples;
+}
+
+int LinkFrameRateForTarget(int targetFrameRate)
+{
+    return targetFrameRate <= 0 ? 30 : targetFrameRate > 60 ? 60 : targetFrameRate;
+}
+
+bool KavraIsGraphicsAPIAllowed(int api)
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return IsRenderingAPIAllowedByTarget(settings != nullptr ? settings->GetTargetIOSGraphics() : -1, api);
+}
+
+bool KavraUse32BitDisplayBuffer()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetUse32BitDisplayBuffer() : true;
+}
+
+bool KavraUse24BitDepthBuffer()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetUse24BitDepthBuffer() : true;
+}
+
+bool KavraUseOSAutorotation()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetUseOSAutorotation() : true;
+}
+
+int KavraGetTargetResolutionSetting()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetTargetResolution() : 0;
+}
+
+int KavraGetAccelerometerFrequency()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetAccelerometerFrequency() : 0;
+}
+
+int KavraGetMSAASampleCount(int defaultCount)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    int samples = quality != nullptr ? quality->GetCurrent().antiAliasing : defaultCount;
+    return ClampMSAASampleCount(samples);
+}
+
+int KavraGetTargetFrameRate()
+{
+    return LinkFrameRateForTarget(GetTargetFrameRate());
+}
+
+bool KavraHasGLESExtension(const char* name)
+{
+    // No OpenGL ES context exists on this host: its extension string is empty.
+    (void)name;
+    return false;
+}
+
+int KavraGetRenderingAPI()
+{
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    return shell.selectedRenderingAPI != nullptr ? shell.selectedRenderingAPI() : kKavraRenderingAPINone;
+}
+
+int KavraGetRendererCode()
+{
+    return State().rendererCode;
+}
+
+void* KavraCreateColorSurfaceGLES(int eaglAPI, void* surface, unsigned texture, unsigned renderbuffer,
+                                  int width, int height, bool use32bit, int samples, bool backBuffer)
+{
+    (void)eaglAPI;
+    SurfaceRecord* record = Record(surface);
+    *record =
+        SurfaceRecord{true, width, height, samples, use32bit ? 0 : 4, backBuffer, texture, renderbuffer};
+    return record;
+}
+
+void* KavraCreateDepthSurfaceGLES(int eaglAPI, void* surface, unsigned texture, unsigned renderbuffer,
+                                  int width, int height, bool use24bit, int samples, bool backBuffer)
+{
+    (void)eaglAPI;
+    SurfaceRecord* record = Record(surface);
+    *record =
+        SurfaceRecord{false, width, height, samples, use24bit ? 2 : 1, backBuffer, texture, renderbuffer};
+    return record;
+}
+
+void KavraDestroyColorSurfaceGLES(int eaglAPI, void* surface)
+{
+    (void)eaglAPI;
+    delete static_cast<SurfaceRecord*>(surface);
+}
+
+void KavraDestroyDepthSurfaceGLES(int eaglAPI, void* surface)
+{
+    (void)eaglAPI;
+    delete static_cast<SurfaceRecord*>(surface);
+}
+
+void KavraRegisterSurfaceFramebuffer(int, void*, void*, unsigned) {}
+
+void KavraSetBackbufferSurfacesGLES(int, void*, void*) {}
+
+void KavraBlitToBackbufferGLES(unsigned, int, int, int, int) {}
+
+void* KavraCreateColorSurfaceMTL(void* surface, void* texture, void* resolveTexture,
+                                 const KavraSurfaceDesc* desc)
+{
+    SurfaceRecord* record = Record(surface);
+    *record = SurfaceRecord();
+    record->texture = texture;
+    record->secondTexture = resolveTexture;
+    if (desc != nullptr)
+    {
+        record->width = desc->width;
+        record->height = desc->height;
+        record->samples = desc->samples;
+    }
+    return record;
+}
+
+void* KavraCreateDepthSurfaceMTL(void* surface, void* depthTexture, void* stencilTexture,
+                                 const KavraSurfaceDesc* desc)
+{
+    SurfaceRecord* record =
+        static_cast<SurfaceRecord*>(KavraCreateColorSurfaceMTL(surface, depthTexture, stencilTexture, desc));
+    record->color = false;
+    return record;
+}
+
+void* KavraCreateProxySurfaceMTL(void* surface, bool color, const KavraSurfaceDesc* desc)
+{
+    SurfaceRecord* record = Record(surface);
+    *record = SurfaceRecord();
+    record->color = color;
+    record->samples = 1;
+    if (desc != nullptr)
+    {
+        record->width = desc->width;
+        record->height = desc->height;
+    }
+    return record;
+}
+
+void KavraDestroySurfaceMTL(void* surface)
+{
+    delete static_cast<SurfaceRecord*>(surface);
+}
+
+void KavraSetBackbufferSurfacesMTL(void*, void*) {}
+
+void KavraStartFrameMTL(void*, void*, int) {}
+
+void KavraEndFrameMTL(int) {}
+
+void* KavraTakeFrameCommandBufferMTL()
+{
+    return nullptr;
+}
+
+void KavraPreparePresentMTL(void*, void*) {}
+
+void KavraBlitToDrawableMTL(void*, int, int, int, int) {}
+
+int KavraGetSurfaceWidth(const void* surface)
+{
+    return surface != nullptr ? static_cast<const SurfaceRecord*>(surface)->width : 0;
+}
+
+int KavraGetSurfaceHeight(const void* surface)
+{
+    return surface != nullptr ? static_cast<const SurfaceRecord*>(surface)->height : 0;
+}
+
+void KavraRequestRenderingResolution(unsigned width, unsigned height)
+{
+    PrintfConsole("Requesting Resolution: %ux%u\n", width, height);
+    State().requestedWidth = int(width);
+    State().requestedHeight = int(height);
+}
+
+void KavraGetRequestedScreenSize(int* width, int* height)
+{
+    const InterfaceState& state = State();
+    if (width != nullptr)
+        *width = state.requestedWidth > 0 ? state.requestedWidth : state.renderingWidth;
+    if (height != nullptr)
+        *height = state.requestedHeight > 0 ? state.requestedHeight : state.renderingHeight;
+}
+
+void KavraGetScreenSize(int* width, int* height)
+{
+    const DeviceProfile& profile = GetDeviceProfile();
+    if (width != nullptr)
+        *width = profile.GetScreenWidthPixels();
+    if (height != nullptr)
+        *height = profile.GetScreenHeightPixels();
+}
+
+void KavraSetScreenSize(int width, int height, int orientation)
+{
+    InterfaceState& state = State();
+    state.renderingWidth = width;
+    state.renderingHeight = height;
+    state.screenOrientation = orientation;
+}
+
+void KavraSetSurfaceAsRenderTarget(void* color, void* depth)
+{
+    (void)depth;
+    if (color == nullptr)
+        return;
+    State().renderingWidth = KavraGetSurfaceWidth(color);
+    State().renderingHeight = KavraGetSurfaceHeight(color);
+}
+
+int KavraGetRequestedOrientation()
+{
+    return State().requestedOrientation;
+}
+
+bool KavraIsOrientationAllowed(int autorotationBit)
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    // Bit 1 << (code - 1) of the orientation codes 1 portrait, 2 upside down, 3 landscape left,
+    // 4 landscape right; the settings list portrait, upside down, landscape right, landscape left.
+    int mask = (settings->m_AllowedAutorotateToPortrait ? 1 : 0) |
+               (settings->m_AllowedAutorotateToPortraitUpsideDown ? 2 : 0) |
+               (settings->m_AllowedAutorotateToLandscapeLeft ? 4 : 0) |
+               (settings->m_AllowedAutorotateToLandscapeRight ? 8 : 0);
+    return (mask & autorotationBit) != 0;
+}
+
+void KavraFinishRendering()
+{
+    if (HasGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+const char* KavraLaunchStoryboardName()
+{
+    return GetLaunchStoryboardName();
+}
+
+bool KavraIsScreenshotPending()
+{
+    return IsScreenshotPending();
+}
+
+void KavraCapturePendingScreenshot()
+{
+    CapturePendingScreenshot();
+}
+
+void KavraDisplayDisconnected(void* color, void* depth)
+{
+    (void)color;
+    (void)depth;
+    // No camera renders into a display surface until the rendering pipeline exists; the GPU finish stays.
+    KavraFinishRendering();
+}
+
+int KavraActivateDisplay()
+{
+    return 0;
+}
+
+void* KavraGetTargetDisplaySurface(int displayIndex)
+{
+    (void)displayIndex;
+    return nullptr;
+}
+
+void KavraInvalidateGfxState()
+{
+    // The device keeps no world, view or projection matrices yet; there is nothing to save around it.
+    if (HasGfxDevice())
+        GetGfxDevice().InvalidateState();
+}
+
+void KavraQueueLocalNotification(const char* notification)
+{
+    KavraQueueLocalNotificationCopy(notification);
+}
+
+void KavraQueueRemoteNotification(const char* notification)
+{
+    KavraQueueRemoteNotificationCopy(notification);
+}
+
+void KavraSetDeviceToken(const void* bytes, int length)
+{
+    ForwardDeviceToken(bytes, length);
+}
+
+void KavraSetRemoteNotificationError(const char* error)
+{
+    ForwardRemoteNotificationError(error);
+}
+
+void KavraSetBannerActionFinished()
+{
+    State().advertisementFlags |= 1;
+}
+
+void KavraSetBannerLoaded()
+{
+    State().advertisementFlags |= 2;
+}
+
+void KavraSetInterstitialLoaded()
+{
+    State().advertisementFlags |= 4;
+}
+
+int KavraTakeAdvertisementEventFlags()
+{
+    int flags = State().advertisementFlags;
+    State().advertisementFlags = 0;
+    return flags;
+}
+
+// The touch layer and the sensor store come with the input issue; until then events are dropped.
+void KavraTouchesBegan(void*, const KavraTouchEvent*) {}
+void KavraTouchesMoved(void*, const KavraTouchEvent*) {}
+void KavraTouchesEnded(void*, const KavraTouchEvent*) {}
+void KavraTouchesCancelled(void*, const KavraTouchEvent*) {}
+void KavraSetViewTouchMode(void*, int) {}
+void KavraClearViewTouchMode(void*) {}
+
+void KavraSetJoystickAxis(int joystick, int axis, float value)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && joystick >= 0 && joystick < kJoystickRowCount && axis >= 0 &&
+        axis < kJoystickAxisCount)
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+void KavraSetKeyState(int keyCode, bool down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(keyCode, down);
+}
+
+int KavraStringToKeyCode(const char* name)
+{
+    return name != nullptr ? KeyCodeFromName(name) : 0;
+}
+
+void KavraSetGyroRotationRate(float, float, float) {}
+void KavraSetGyroRotationRateUnbiased(float, float, float) {}
+void KavraSetGyroGravity(float, float, float) {}
+void KavraSetGyroUserAcceleration(float, float, float) {}
+void KavraSetGyroAttitude(float, float, float, float) {}
+void KavraQueueAcceleration(float, float, float, double) {}
+
+void KavraSetGyroUpdateIntervalEngine(float seconds)
+{
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    if (shell.setGyroUpdateInterval != nullptr)
+        shell.setGyroUpdateInterval(seconds);
+}
+
+bool KavraIsGyroAvailableEngine()
+{
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    return shell.isGyroAvailable != nullptr && shell.isGyroAvailable();
+}
+
+bool KavraIsGyroEnabledStub()
+{
+    return false;
+}
+
+void KavraSetGyroEnabled(bool enabled)
+{
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    void (*call)() = enabled ? shell.startMotionSensors : shell.stopGyro;
+    if (call != nullptr)
+        call();
+}
+
+void KavraSendFrameStats()
+{
+    const FrameStatistics& timing = GetFrameStatistics();
+    KavraFrameStats stats = {};
+    stats.fixedBehaviourTime = timing.fixedBehaviourTime;
+    stats.fixedPhysicsTime = timing.physicsTime;
+    stats.behaviourTime = timing.behaviourTime;
+    stats.spareTime = 0;
+    stats.skinningTime = timing.skinningTime;
+    stats.animationTime = timing.animationTime;
+    stats.renderTime = timing.renderTime;
+    stats.fixedStepCount = timing.fixedStepCount;
+    // The null device keeps no draw or timing statistics: those fields stay 0.
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    if (shell.notifyPresent != nullptr)
+        shell.notifyPresent(&stats);
+}

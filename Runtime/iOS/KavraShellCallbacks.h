@@ -1,0 +1,39 @@
+#pragma once
+
+// The few calls from the engine back into the shell (graphics ready, present, the shell's rendering-API
+// choice, its contexts, sensors and touch input, its font tables). The shell lives above the engine,
+// so it hands these in at start-up; an absent entry answers 0, null or false and does nothing.
+
+struct KavraFrameStats;
+
+struct KavraShellCallbacks
+{
+    // KavraSelectedRenderingAPI: 2, 3, 4, or 0 before the choice.
+    int (*selectedRenderingAPI)() = nullptr;
+    // The shell's callbackGfxInited: builds the main surface.
+    void (*notifyGfxInited)() = nullptr;
+    // The shell's present callback (it does not read the record).
+    void (*notifyPresent)(const KavraFrameStats* stats) = nullptr;
+
+    void (*startMotionSensors)() = nullptr;
+    void (*stopGyro)() = nullptr;
+    void (*pollMotionSensors)() = nullptr;
+    bool (*isGyroAvailable)() = nullptr;
+    void (*setGyroUpdateInterval)(float seconds) = nullptr;
+    void (*initTouchInput)() = nullptr;
+    void (*stepTouchFrame)() = nullptr;
+
+    // OpenGL ES contexts (opaque) and the main display's rendering set-up.
+    void* (*getMainEAGLContext)() = nullptr;
+    void* (*getMainDisplayEAGLContext)() = nullptr;
+    void (*initMainDisplayRendering)(int* width, int* height) = nullptr;
+    void (*setCurrentEAGLContext)(void* context) = nullptr;
+
+    // Null-terminated static lists.
+    const char* const* (*fontDirectories)() = nullptr;
+    const char* const* (*fallbackFontNames)() = nullptr;
+};
+
+// Copied; null restores the empty table.
+void KavraSetShellCallbacks(const KavraShellCallbacks* callbacks);
+const KavraShellCallbacks& KavraGetShellCallbacks();

@@ -1,0 +1,83 @@
+#pragma once
+
+// The platform questions the engine asks of the shell's host: the bundle and the user's folders, the
+// no-backup mark, reachability, the OS version, screen sleep, the device's identity and font lists,
+// MD5, text conversions, the OpenGL ES glue and the received-notification lists. The engine's folder
+// and time functions themselves are the foundation's (rooted at HOME by the host).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Foundation/Containers/EngineString.h"
+
+// The bundle's path; looked up again while it is empty.
+EngineString GetBundlePath();
+// Codes 9 (documents), 5 (library), 13 (caches): HOME/Documents, HOME/Library, HOME/Library/Caches;
+// empty for other codes and before HOME is known.
+EngineString GetSearchPathDirectory(int directoryCode);
+// The information dictionary's "UILaunchStoryboardName", copied on the first call; null when missing.
+const char* GetLaunchStoryboardName();
+
+// 0 not reachable (also when the query fails), 1 carrier data network, 2 local area network.
+int GetInternetReachability();
+// The rule over the default route's flags: 2 reachable, 4 connection required, 0x40000 cellular.
+int ReachabilityFromFlags(bool available, uint32_t flags);
+// lowest <= system version < limit, comparing the dotted numbers numerically.
+bool IsOSVersionInRange(const char* lowest, const char* limit);
+// -1, 0, 1 as a compares below, equal to, above b, number by number ("8.10" > "8.9"; missing parts
+// count as 0). A text that does not start with a digit compares as "0".
+int CompareVersionNumbers(const char* a, const char* b);
+bool IsScreenSleepAllowed();
+void SetScreenSleepAllowed(bool allowed);
+
+// Device information, forwarded to the shell's device identity.
+const char* GetDeviceUniqueIdentifier();
+const char* GetDeviceName();
+const char* GetOSName();
+const char* GetOSVersion();
+const char* GetDeviceModelText();
+int GetDeviceGeneration();
+const char* const* GetSystemFontDirectories();
+const char* const* GetFallbackFontNames();
+
+// RFC 1321. Always true.
+bool ComputeMD5(const void* bytes, size_t length, uint8_t digest[16]);
+
+// Text conversions; a null or invalid UTF-8 text gives the empty string.
+EngineString StringFromNSString(const std::string* text);
+std::string NSStringFromUTF8(const char* text);
+std::string NSStringFromString(const EngineString& text);
+
+// OpenGL ES device glue (contexts are the shell's opaque handles).
+bool InitGLESPlatform();
+void MakeMainDisplayContextCurrent();
+void ClearCurrentGLESContext();
+bool GLESPlatformAnswerTrue();
+bool GLESPlatformClearFlag(uint8_t* flag);
+void GLESPlatformTeardownHook();
+// The contexts remembered by InitGLESPlatform and the last one made current.
+void* GetRememberedMainEAGLContext();
+void* GetCurrentGLESContext();
+
+// Received notifications (their records come with the notification store), newest last.
+void KavraQueueLocalNotificationCopy(const char* notification);
+void KavraQueueRemoteNotificationCopy(const char* notification);
+void ForwardDeviceToken(const void* bytes, int length);
+void ForwardRemoteNotificationError(const char* error);
+size_t GetPendingLocalNotificationCount();
+size_t GetPendingRemoteNotificationCount();
+// Index 0 is the oldest; empty beyond the end.
+std::string GetPendingLocalNotification(size_t index);
+std::string GetPendingRemoteNotification(size_t index);
+std::string GetDeviceTokenHex();
+std::string GetRemoteNotificationError();
+// Empties both lists and forgets the token and error.
+void ClearPendingNotifications();
+// Forgets every kept answer (bundle path, storyboard name, contexts) and the notification lists: for the
+// end of the program, before the engine's allocators go, and for a new run in the same process.
+void ResetPlatformUtilities();
+
+// Player hooks with nothing to do on this platform.
+void PlatformDataLoadHook();
+void PlatformResumeHook();

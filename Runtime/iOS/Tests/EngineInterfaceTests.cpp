@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+#include "Runtime/iOS/KavraShellCallbacks.h"
+
+namespace
+{
+TEST(KavraEngineInterface, TargetFrameRateForTheLink)
+{
+    const int cases[][2] = {{-1, 30}, {0, 30}, {1, 1}, {45, 45}, {60, 60}, {61, 60}, {120, 60}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkFrameRateForTarget(c[0]), c[1]) << c[0];
+    // No engine yet: the target is its initial -1.
+    EXPECT_EQ(KavraGetTargetFrameRate(), 30);
+}
+
+TEST(KavraEngineInterface, MSAASampleCountIsClamped)
+{
+    const int cases[][2] = {{-3, 0}, {0, 0}, {2, 2}, {4, 4}, {8, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClampMSAASampleCount(c[0]), c[1]) << c[0];
+    // Without quality settings the default is used, clamped.
+    EXPECT_EQ(KavraGetMSAASampleCount(8), 4);
+    EXPECT_EQ(KavraGetMSAASampleCount(1), 1);
+}
+
+TEST(KavraEngineInterface, GraphicsAPIAllowedByTheTarget)
+{
+    struct Case
+    {
+        int target;
+        int api;
+        bool allowed;
+    };
+    const Case cases[] = {{3, 2, true},  {3, 3, true},  {3, 4, false}, {-1, 4, true},
+                          {-1, 2, true}, {2, 3, false}, {4, 4, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsRenderingAPIAllowedByTarget(c.target, c.api), c.allowed) << c.target << " " << c.api;
+    // Without player settings every API is allowed.
+    EXPECT_TRUE(KavraIsGraphicsAPIAllowed(4));
+}
+
+TEST(KavraEngineInterface, RequestingAResolutionPrintsItAndItIsAnsweredUntilReplaced)
+{
+    ScopedLogCapture log;
+    KavraSetScreenSize(640, 1136, 1);
+    int width = 0, height = 0;
+    KavraGetRequestedScreenSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 1136);
+    KavraRequestRenderingResolution(320, 568);
+    EXPECT_EQ(log.All(), "Requesting Resolution: 320x568\n");
+    KavraGetRequestedScreenSize(&width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 568);
+}
+
+KavraFrameStats s_Presented;
+int s_Presents = 0;
+void RecordPresent(const KavraFrameStats* stats)
+{
+    s_Presented = *stats;
+    ++s_Presents;
+}
+
+TEST(KavraEngineInterface, FrameStatsHaveTheirEighteenFieldsInOrder)
+{
+    EXPECT_LT(offsetof(KavraFrameStats, fixedBehaviourTime), offsetof(KavraFrameStats, fixedPhysicsTime));
+    EXPECT_LT(offsetof(KavraFrameStats, deviceTimeB), offsetof(KavraFrameStats, fixedStepCount));
+    EXPECT_LT(offsetof(KavraFrameStats, fixedStepCount), offsetof(KavraFrameStats, deviceTimeC));
+    EXPECT_LT(offsetof(KavraFrameStats, vertices), offsetof(KavraFrameStats, deviceTimeD));
+    EXPECT_LT(offsetof(KavraFrameStats, deviceTimeD), offsetof(KavraFrameStats, batchedDrawCalls));
+    EXPECT_EQ(offsetof(KavraFrameStats, batchedVertices) + sizeof(int32_t) <= sizeof(KavraFrameStats), true);
+
+    KavraShellCallbacks callbacks;
+    callbacks.notifyPresent = &RecordPresent;
+    KavraSetShellCallbacks(&callbacks);
+    s_Presents = 0;
+    KavraSendFrameStats();
+    KavraSetShellCallbacks(nullptr);
+    KavraSendFrameStats();
+    EXPECT_EQ(s_Presents, 1);
+    EXPECT_EQ(s_Presented.spareTime, 0u);
+    EXPECT_EQ(s_Presented.drawCalls, 0);
+    EXPECT_EQ(s_Presented.batchedVertices, 0);
+}
+
+TEST(KavraEngineInterface, SurfacesKeepTheirDescriptionOverTheNullDevice)
+{
+    void* color = KavraCreateColorSurfaceGLES(2, nullptr, 0, 7, 750, 1334, true, 1, true);
+    EXPECT_EQ(KavraGetSurfaceWidth(color), 750);
+    // Reused handle.
+    EXPECT_EQ(KavraCreateColorSurfaceGLES(2, color, 0, 7, 640, 960, false, 4, true), color);
+    EXPECT_EQ(KavraGetSurfaceHeight(color), 960);
+    KavraSetSurfaceAsRenderTarget(color, nullptr);
+    KavraRequestRenderingResolution(0, 0);
+    int width = 0, height = 0;
+    KavraGetRequestedScreenSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 960);
+    KavraDestroyColorSurfaceGLES(2, color);
+    KavraDestroyDepthSurfaceGLES(2, nullptr);
+    KavraSurfaceDesc desc = {320, 480, 2, 0};
+    void* proxy = KavraCreateProxySurfaceMTL(nullptr, false, &desc);
+    EXPECT_EQ(KavraGetSurfaceWidth(proxy), 320);
+    KavraDestroySurfaceMTL(proxy);
+    EXPECT_EQ(KavraGetTargetDisplaySurface(1), nullptr);
+    EXPECT_EQ(KavraActivateDisplay(), 0);
+}
+
+TEST(KavraEngineInterface, AdvertisementFlagsAreTakenOnce)
+{
+    KavraSetBannerLoaded();
+    KavraSetInterstitialLoaded();
+    EXPECT_EQ(KavraTakeAdvertisementEventFlags(), 6);
+    EXPECT_EQ(KavraTakeAdvertisementEventFlags(), 0);
+    KavraSetBannerActionFinished();
+    EXPECT_EQ(KavraTakeAdvertisementEventFlags(), 1);
+}
+
+TEST(KavraEngineInterface, GyroQueriesWithoutAShell)
+{
+    EXPECT_FALSE(KavraIsGyroAvailableEngine());
+    EXPECT_FALSE(KavraIsGyroEnabledStub());
+    KavraSetGyroEnabled(true); // nothing to start
+    EXPECT_EQ(KavraStringToKeyCode(nullptr), 0);
+}
+} // namespace
