@@ -13,16 +13,17 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/ShouldCollide2D.h"
 
 namespace
 {
-// The world's contact filter; the ignored-pair test comes with the queries.
+// The world's contact filter in place of Box2D's category filtering.
 class ContactFilter2D : public b2ContactFilter
 {
 public:
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override
     {
-        return ContactFixturesMayCollide2D(*fixtureA, *fixtureB);
+        return ShouldCollide2D(*fixtureA, *fixtureB);
     }
 };
 
