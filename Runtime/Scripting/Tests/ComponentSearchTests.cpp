@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Platform/Vantor/CoreLibrary/Collections.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
@@ -147,6 +149,16 @@ protected:
         GameObject& child = MakeGameObject(name, active);
         child.GetTransform().SetParent(parent.GetTransformPtr());
         return child;
+    }
+
+    // The script without a namespace.
+    static ScriptBehaviour* AddOutsider(GameObject& gameObject)
+    {
+        ScriptingClassPtr klass = BehaviourTestClass("", "Outsider");
+        if (FindScriptForClass(klass) == nullptr)
+            CreateScriptAssetForClass(klass)->SetName("Outsider");
+        return static_cast<ScriptBehaviour*>(
+            AddComponent(gameObject, ClassID::ScriptBehaviour, ToScripting(klass), nullptr));
     }
 
     static ScriptingObjectPtr TypeOf(const char* nameSpace, const char* name)
@@ -354,6 +366,242 @@ TEST_F(ComponentSearch, AssetBundleLoadsByClassThroughTheHooks)
     EXPECT_EQ(load("KavraEngine", "Camera"), nullptr);
     SetAssetBundleScriptingHooks(nullptr);
     DestroyObjectImmediate(bundle, true);
+}
+
+// Messages by name and invokes
+// ---------------------------------------------------------------------------------------------------------
+
+class ScriptMessagesTest : public ComponentSearch
+{
+protected:
+    static std::string RaisedByInvoke(ScriptBehaviour& behaviour, float repeatRate)
+    {
+        return RaisedMessage([&] { ScheduleInvoke(behaviour, "NoArgs", 0.0f, repeatRate); });
+    }
+};
+
+TEST_F(ScriptMessagesTest, SendReachesActiveGameObjectsOnlyAndIgnoresTheEnabledState)
+{
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* caller = Add(car, "Caller");
+    caller->SetEnabled(false);
+    GameObject& trunk = Child(car, "Trunk", false);
+    Add(trunk, "Caller");
+    TestScript().log.clear();
+
+    EXPECT_FALSE(SendScriptMessage(trunk, "NoArgs", nullptr));
+    EXPECT_EQ(JoinLog(), "");
+    EXPECT_TRUE(BroadcastScriptMessage(car, "NoArgs", nullptr));
+    EXPECT_EQ(JoinLog(), "NoArgs");
+    EXPECT_FALSE(SendScriptMessage(car, "Missing", nullptr));
+    EXPECT_FALSE(SendScriptMessage(car, static_cast<const char*>(nullptr), nullptr));
+    EXPECT_TRUE(SendScriptMessage(car, std::string("TakesObject"), caller->GetInstance()));
+    EXPECT_EQ(JoinLog(), "NoArgs TakesObject:Caller");
+}
+
+TEST_F(ScriptMessagesTest, ReceiverDestroyingItsGameObjectEndsTheSend)
+{
+    GameObject& car = MakeGameObject("Car");
+    Add(car, "Caller");
+    Add(car, "Caller");
+    TestScript().log.clear();
+    TestScript().action = [](ScriptBehaviour* behaviour, const std::string&)
+    { DestroyGameObjectHierarchy(behaviour->GetGameObject()); };
+    const int carID = car.GetInstanceID();
+    EXPECT_TRUE(SendScriptMessage(car, "NoArgs", nullptr));
+    TestScript().action = nullptr;
+    EXPECT_EQ(JoinLog(), "NoArgs");
+    EXPECT_EQ(Object::LookupInstanceID(carID), nullptr);
+}
+
+TEST_F(ScriptMessagesTest, BroadcastKeepsTheReceiversChosenBeforeSending)
+{
+    // Car: Front, Middle, Back. Front's receiver moves Middle to the root and destroys Back.
+    GameObject& car = MakeGameObject("Car");
+    GameObject& front = Child(car, "Front");
+    GameObject& middle = Child(car, "Middle");
+    GameObject& back = Child(car, "Back");
+    Add(front, "Caller");
+    Add(middle, "Caller");
+    Add(back, "Caller");
+    std::vector<std::string> receivers;
+    TestScript().action = [&](ScriptBehaviour* behaviour, const std::string&)
+    {
+        GameObject& gameObject = behaviour->GetGameObject();
+        receivers.push_back(gameObject.GetName());
+        if (&gameObject == &front)
+        {
+            middle.GetTransform().SetParent(nullptr);
+            DestroyGameObjectHierarchy(back);
+        }
+    };
+    EXPECT_TRUE(BroadcastScriptMessage(car, "NoArgs", nullptr));
+    TestScript().action = nullptr;
+    EXPECT_EQ(receivers, (std::vector<std::string>{"Front", "Middle"}));
+}
+
+TEST_F(ScriptMessagesTest, InvokesRunInTheUpdatePassesByName)
+{
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* caller = Add(car, "Caller");
+    ScriptBehaviour* other = AddOutsider(car);
+    TestScript().log.clear();
+    DelayedCallManager& calls = GetDelayedCallManager();
+    const int before = calls.GetEntryCount();
+
+    ScheduleInvoke(*caller, "NoArgs", 0.0f, 0.0f);
+    ScheduleInvoke(*caller, "TakesInt", 0.0f, 0.0f); // takes a parameter: nothing when due
+    ScheduleInvoke(*caller, "Missing", 0.0f, 0.0f);
+    ScheduleInvoke(*other, "NoArgs", 0.0f, 0.0f);
+    EXPECT_EQ(JoinLog(), "");
+    EXPECT_EQ(calls.GetEntryCount(), before + 4);
+
+    // Only this behaviour's entries of exactly that name go.
+    CancelScheduledInvoke(*caller, "NoArg");
+    EXPECT_EQ(calls.GetEntryCount(), before + 4);
+    CancelScheduledInvoke(*caller, "NoArgs");
+    EXPECT_EQ(calls.GetEntryCount(), before + 3);
+
+    calls.Update(kRunStartupFrame);
+    EXPECT_EQ(JoinLog(), "");
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(JoinLog(), "NoArgs");
+    EXPECT_EQ(calls.GetEntryCount(), before);
+}
+
+TEST_F(ScriptMessagesTest, RepeatingInvokesStayQueuedUntilTheBehaviourGoes)
+{
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* caller = Add(car, "Caller");
+    TestScript().log.clear();
+    DelayedCallManager& calls = GetDelayedCallManager();
+    const int before = calls.GetEntryCount();
+    ScheduleInvoke(*caller, "NoArgs", 0.0f, 2.0f);
+    calls.Update(kRunFixedFrameRate);
+    EXPECT_EQ(JoinLog(), "NoArgs");
+    EXPECT_EQ(calls.GetEntryCount(), before + 1);
+
+    DestroyGameObjectHierarchy(car);
+    calls.Update(kRunDynamicFrameRate);
+    EXPECT_EQ(JoinLog(), "NoArgs");
+}
+
+TEST_F(ScriptMessagesTest, BadRepeatRatesRaiseAndQueueNothing)
+{
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* caller = Add(car, "Caller");
+    const int before = GetDelayedCallManager().GetEntryCount();
+    for (float rate : {-1.0f, 0.00001f, 0.000001f, std::numeric_limits<float>::quiet_NaN(),
+                       -std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(RaisedByInvoke(*caller, rate), "Invoke repeat rate has to be larger than 0.00001F)")
+            << rate;
+    EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), before);
+    EXPECT_EQ(RaisedMessage([&] { ScheduleInvoke(*caller, nullptr, 0.0f, 0.0f); }), "(null)");
+}
+
+// Engine queries and descriptions
+// ---------------------------------------------------------------------------------------------------------
+
+using GameObjectQueriesTest = ComponentSearch;
+
+TEST_F(GameObjectQueriesTest, MainCameraIsTheFirstEnabledExactCameraOnAMainCameraObject)
+{
+    EXPECT_EQ(FindMainCamera(), nullptr);
+    // The tagged list puts new members first: Side, Off, Main.
+    GameObject& main = MakeGameObject("Main");
+    Component* camera = AddEngine(main, ClassID::Camera);
+    main.SetTag(5);
+    GameObject& off = MakeGameObject("Off");
+    static_cast<Behaviour*>(AddEngine(off, ClassID::Camera))->SetEnabled(false);
+    off.SetTag(5);
+    GameObject& side = MakeGameObject("Side");
+    AddEngine(side, 200);
+    side.SetTag(5);
+    GameObject& player = MakeGameObject("Player");
+    AddEngine(player, ClassID::Camera);
+    player.SetTag(6);
+
+    DynamicArray<GameObject*> tagged;
+    tagged.push_back(&player);
+    FindGameObjectsWithTag(5, tagged);
+    ASSERT_EQ(tagged.size(), 4u);
+    EXPECT_EQ(tagged[0], &player); // appended to what the list held
+    EXPECT_EQ(tagged[1], &side);
+    EXPECT_EQ(tagged[2], &off);
+    EXPECT_EQ(tagged[3], &main);
+    EXPECT_EQ(FindMainCamera(), camera);
+}
+
+TEST_F(GameObjectQueriesTest, HierarchyWalks)
+{
+    // Car (BoxCollider) > Wheel, inactive (BoxCollider, Camera) > Nut (Camera, WideCamera)
+    GameObject& car = MakeGameObject("Car");
+    Component* carBox = AddEngine(car, ClassID::BoxCollider);
+    GameObject& wheel = Child(car, "Wheel");
+    Component* wheelBox = AddEngine(wheel, ClassID::BoxCollider);
+    Component* wheelCamera = AddEngine(wheel, ClassID::Camera);
+    GameObject& nut = Child(wheel, "Nut");
+    Component* nutCamera = AddEngine(nut, ClassID::Camera);
+    Component* nutWide = AddEngine(nut, 200);
+    wheel.SetActive(false);
+
+    EXPECT_EQ(FindComponentInParents(nut, ClassID::BoxCollider), wheelBox);
+    EXPECT_EQ(FindComponentInParents(car, ClassID::BoxCollider), carBox);
+    EXPECT_EQ(FindComponentInParents(nut, ClassID::Collider), nullptr);
+    EXPECT_EQ(FindComponentInParents(nut, ClassID::Camera), nutCamera);
+
+    DynamicArray<Component*> found;
+    GetComponentsInChildren(car, false, ClassID::Collider, found);
+    EXPECT_EQ(std::vector<Component*>(found.begin(), found.end()), (std::vector<Component*>{carBox}));
+    found.clear();
+    GetComponentsInChildren(car, true, ClassID::Camera, found);
+    EXPECT_EQ(std::vector<Component*>(found.begin(), found.end()),
+              (std::vector<Component*>{wheelCamera, nutCamera, nutWide}));
+    found.clear();
+    GetComponentsOfExactClassInHierarchy(car, ClassID::Camera, found);
+    EXPECT_EQ(std::vector<Component*>(found.begin(), found.end()),
+              (std::vector<Component*>{wheelCamera, nutCamera}));
+}
+
+TEST_F(GameObjectQueriesTest, ComponentOfClassOrScript)
+{
+    GameObject& car = MakeGameObject("Car");
+    Component* box = AddEngine(car, ClassID::BoxCollider);
+    ScriptBehaviour* recorder = Add(car, "Recorder");
+    ScriptBehaviour* derived = Add(car, "SingleDerived");
+    EXPECT_EQ(GetComponentOfClassOrScript(car, ClassID::Collider, nullptr), box);
+    EXPECT_EQ(GetComponentOfClassOrScript(car, ClassID::ScriptBehaviour, &ScriptFor("SingleBase")), derived);
+    EXPECT_EQ(GetComponentOfClassOrScript(car, ClassID::ScriptBehaviour, &ScriptFor("Recorder")), recorder);
+    EXPECT_EQ(GetComponentOfClassOrScript(car, ClassID::ScriptBehaviour, &ScriptFor("Caller")), nullptr);
+    EXPECT_EQ(GetComponentOfClassOrScript(car, ClassID::ScriptBehaviour, nullptr), nullptr);
+}
+
+TEST_F(GameObjectQueriesTest, Descriptions)
+{
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* recorder = Add(car, "Recorder");
+    ScriptBehaviour* outsider = AddOutsider(car);
+    GameObject& lamp = MakeGameObject("Lamp");
+    Component* light = AddEngine(lamp, ClassID::Light);
+    EXPECT_EQ(GetObjectDescription(nullptr), "null");
+    EXPECT_EQ(GetObjectDescription(recorder), "Car (Game.Recorder)");
+    EXPECT_EQ(GetObjectDescription(outsider), "Car (Outsider)");
+    EXPECT_EQ(GetObjectDescription(light), "Lamp (KavraEngine.Light)");
+    EXPECT_EQ(GetObjectDescription(&lamp), "Lamp (KavraEngine.GameObject)");
+}
+
+TEST_F(GameObjectQueriesTest, TagsAndShaderPropertiesFromManagedStrings)
+{
+    // The fixture starts without the default tags.
+    RegisterDefaultTag(5, "MainCamera");
+    EXPECT_EQ(TagFromNameOrThrow(ScriptingStringNew("MainCamera")), 5);
+    EXPECT_EQ(RaisedMessage([] { TagFromNameOrThrow(ScriptingStringNew("Driver")); }),
+              "Tag: Driver is not defined!");
+    EXPECT_EQ(ShaderPropertyToID(nullptr), -1);
+    const int id = ShaderPropertyToID(ScriptingStringNew("_PaintColor"));
+    EXPECT_NE(id, -1);
+    EXPECT_EQ(ShaderPropertyToID(ScriptingStringNew("_PaintColor")), id);
+    EXPECT_NE(ShaderPropertyToID(ScriptingStringNew("_RimColor")), id);
 }
 
 } // namespace
