@@ -6,6 +6,7 @@
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
@@ -14,18 +15,6 @@ namespace
 bool WrapperIsOfType(ScriptingObjectPtr wrapper, ScriptingClassPtr type)
 {
     return wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), type);
-}
-
-// Components in their order on the game object; script components answer through their instances.
-ScriptingObjectPtr FirstComponentOfType(const GameObject& gameObject, ScriptingClassPtr type)
-{
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        ScriptingObjectPtr wrapper = ScriptingWrapperForObject(gameObject.GetComponentPtrAtIndex(i));
-        if (WrapperIsOfType(wrapper, type))
-            return wrapper;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -48,7 +37,7 @@ ScriptingObjectPtr LoadResourceFromManaged(const char* path, ScriptingClassPtr t
         if (WrapperIsOfType(wrapper, type))
             return wrapper;
         if (GameObject* gameObject = ObjectDynamicCast<GameObject>(object))
-            if (ScriptingObjectPtr component = FirstComponentOfType(*gameObject, type))
+            if (ScriptingObjectPtr component = GetComponentOfClass(*gameObject, type))
                 return component;
     }
     return nullptr;

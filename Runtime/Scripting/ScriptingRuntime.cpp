@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingComponentSearch.h"
 
 namespace
 {
@@ -86,6 +87,7 @@ bool ScriptingRuntimeInitialize(const char* managedFolder, const char* configFol
         return false;
     InstallObjectScriptingHooks();
     InstallComponentScriptingHooks();
+    InstallAssetBundleScriptingHooks();
     SetLoadingHooks(&kLoadingHooks);
     return true;
 }

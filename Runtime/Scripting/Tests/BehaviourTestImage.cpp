@@ -74,6 +74,9 @@ BEHAVIOUR_TEST_CLASS(AbstractScript, ScriptBehaviour);
 BEHAVIOUR_TEST_CLASS(Plain, vantor::Object);
 BEHAVIOUR_TEST_CLASS(Empty, ScriptBehaviour);
 BEHAVIOUR_TEST_CLASS(Fragile, ScriptBehaviour);
+// Component search and messages by name.
+BEHAVIOUR_TEST_CLASS(Animation, Behaviour);
+BEHAVIOUR_TEST_CLASS(Outsider, ScriptBehaviour);
 #undef BEHAVIOUR_TEST_CLASS
 
 // Stored fields: a value, a text and a reference to another engine object.
@@ -412,6 +415,14 @@ VANTOR_FIELD(label, vantor::kFieldPublic)
 VANTOR_FIELD(target, vantor::kFieldPublic)
 VANTOR_CLASS_END()
 
+// Component search and messages by name: an engine class matched only exactly, and a script without a
+// namespace.
+VANTOR_CLASS_BEGIN(Animation, "KavraEngine", "Animation", Behaviour, vantor::kTypePublic)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(Outsider, "", "Outsider", ScriptBehaviour, vantor::kTypePublic)
+VANTOR_METHOD("NoArgs", &Event<kNoArgs>)
+VANTOR_CLASS_END()
+
 namespace
 {
 const vantor::DescribeFn kBehaviourTestImage[] = {
@@ -450,6 +461,8 @@ const vantor::DescribeFn kBehaviourTestImage[] = {
     &Empty::VantorDescribe,
     &Fragile::VantorDescribe,
     &Tuned::VantorDescribe,
+    &Animation::VantorDescribe,
+    &Outsider::VantorDescribe,
 };
 } // namespace
 
