@@ -118,8 +118,13 @@ protected:
     {
         std::vector<Object*> gameObjects;
         Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
+        std::vector<int> ids;
         for (Object* gameObject : gameObjects)
-            DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
+            ids.push_back(gameObject->GetInstanceID());
+        // Children go with their roots: each ID is looked up again before it is destroyed.
+        for (int id : ids)
+            if (auto* gameObject = static_cast<GameObject*>(Object::LookupInstanceID(id)))
+                DestroyGameObjectHierarchy(*gameObject);
     }
 
     // One frame's passes: the start-up delayed calls, Update, LateUpdate.
