@@ -75,6 +75,16 @@ ScriptingInvocation EnumeratorCall(Coroutine* coroutine, ScriptingMethod method)
     return invocation;
 }
 
+// The enumerator class's implementation of an interface method; the null method when the class gives none
+// (resolution then answers the abstract interface method itself, which has no code to run).
+ScriptingMethod ResolveForEnumerator(ScriptingObjectPtr enumerator, ScriptingMethod interfaceMethod)
+{
+    ScriptingMethod resolved = ScriptingObjectResolveVirtualMethod(enumerator, interfaceMethod);
+    if (enumerator == nullptr || resolved.method == interfaceMethod.method)
+        return kNullScriptingMethod;
+    return resolved;
+}
+
 void FreeRecord(Coroutine* coroutine)
 {
     delete coroutine;
@@ -290,9 +300,8 @@ void Coroutine::Release(void* userData)
 Coroutine* CreateCoroutine(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethod method)
 {
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
-    ScriptingMethod moveNext = ScriptingObjectResolveVirtualMethod(enumerator, classes.iEnumerator_MoveNext);
-    ScriptingMethod getCurrent =
-        ScriptingObjectResolveVirtualMethod(enumerator, classes.iEnumerator_get_Current);
+    ScriptingMethod moveNext = ResolveForEnumerator(enumerator, classes.iEnumerator_MoveNext);
+    ScriptingMethod getCurrent = ResolveForEnumerator(enumerator, classes.iEnumerator_get_Current);
     if (moveNext.IsNull() || getCurrent.IsNull())
     {
         if (!method.IsNull())

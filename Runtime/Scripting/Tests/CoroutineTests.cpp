@@ -97,11 +97,11 @@ int CountListed(ScriptBehaviour& behaviour)
     return count;
 }
 
-[[maybe_unused]] std::string Stripped(std::string text)
+std::string Stripped(std::string text)
 {
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
+    // The log appends a blank line and the source place.
+    size_t place = text.find("\n \n(Filename:");
+    return place != std::string::npos ? text.substr(0, place) : text;
 }
 
 class CoroutineTest : public ScriptBehaviourTest
@@ -174,6 +174,7 @@ protected:
             RunFrame();
     }
 
+public:
     int Frame() const { return time->GetFrameCount(); }
 
     // A coroutine handle the test keeps until its end.
@@ -331,4 +332,347 @@ TEST_F(CoroutineTest, YieldKindDecidesTheFrameAndPassOfTheResumption)
             cleanup();
         cleanups.clear();
     }
+}
+
+TEST_F(CoroutineTest, StartsAnswerNullForACoroutineThatEndedAtOnce)
+{
+    EXPECT_EQ(Start(MakeEmpty(1)), nullptr);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"1:start@" + std::to_string(Frame()) + ".outside"}));
+    EXPECT_EQ(CountListed(*behaviour), 0);
+
+    // By name: the script method runs at once; its enumerator becomes the coroutine.
+    TestScript().makeEnumerator = [](ScriptBehaviour*) { return MakeYieldOnce(2, Step()); };
+    ScriptingObjectPtr handle = Keep(StartCoroutineByName(*behaviour, "Drive", nullptr));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(JoinLog(), "Drive");
+    EXPECT_EQ(CountListed(*behaviour), 1);
+    RunFrame();
+    EXPECT_EQ(TraceOf(2, Frame() - 1), (std::vector<std::string>{"start@0.outside", "resumed@1.update"}));
+    EXPECT_EQ(CountListed(*behaviour), 0);
+}
+
+TEST_F(CoroutineTest, StoppingByNameCancelsEveryWaitOfThatNameButStopsOnlyTheFirstListed)
+{
+    // Two of that name waiting for seconds: both continuations are cancelled and both end.
+    int next = 1;
+    Held wait(NewWaitForSeconds(1.0f));
+    TestScript().makeEnumerator = [&](ScriptBehaviour*) { return MakeLoop(next++, Yielding(wait.Get())); };
+    ScriptingObjectPtr first = Keep(StartCoroutineByName(*behaviour, "Drive", nullptr));
+    ScriptingObjectPtr second = Keep(StartCoroutineByName(*behaviour, "Drive", nullptr));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ScriptingObjectPtr other = Start(MakeLoop(9, Yielding(wait.Get())));
+    EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 3);
+    StopCoroutineByName(*behaviour, "Drive");
+    EXPECT_EQ(CountListed(*behaviour), 1);
+    EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 1);
+    StopCoroutineByHandle(*behaviour, static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(other)));
+    EXPECT_EQ(CountListed(*behaviour), 0);
+    EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 0);
+    Trace().clear();
+    RunFrames(50);
+    EXPECT_TRUE(Trace().empty());
+
+    // Two of that name waiting for other coroutines: only the first in start order is stopped.
+    Held targetA(Start(MakeLoop(20, Yielding(wait.Get()))));
+    Held targetB(Start(MakeLoop(21, Yielding(wait.Get()))));
+    Held* target = &targetA;
+    TestScript().makeEnumerator = [&](ScriptBehaviour*) { return MakeLoop(next++, Yielding(target->Get())); };
+    Held waiterA(Keep(StartCoroutineByName(*behaviour, "Drive", nullptr)));
+    target = &targetB;
+    Held waiterB(Keep(StartCoroutineByName(*behaviour, "Drive", nullptr)));
+    auto* recordA = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(waiterA.Get()));
+    auto* recordB = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(waiterB.Get()));
+    EXPECT_EQ(CountListed(*behaviour), 4);
+    StopCoroutineByName(*behaviour, "Drive");
+    EXPECT_EQ(CountListed(*behaviour), 3);
+    EXPECT_TRUE(recordA->finished);
+    EXPECT_EQ(recordA->waitingFor, nullptr);
+    EXPECT_FALSE(recordB->finished);
+    EXPECT_NE(recordB->waitingFor, nullptr);
+}
+
+TEST_F(CoroutineTest, StoppingAllClearsWaitLinksWebWaitsAndOperationWaits)
+{
+    Held wait(NewWaitForSeconds(0.0f));
+    Held target(Start(MakeLoop(1, Yielding(wait.Get()))));
+    Held waiter(Start(MakeYieldOnce(2, Yielding(target.Get()))));
+    auto* request = new PendingRequest();
+    Held requestWrapper(NewWrapping("WWW", static_cast<WWW*>(request)));
+    Start(MakeYieldOnce(3, Yielding(requestWrapper.Get())));
+    auto* operation = new PendingOperation();
+    Held operationWrapper(NewWrapping("AsyncOperation", static_cast<AsyncOperation*>(operation)));
+    Start(MakeYieldOnce(4, Yielding(operationWrapper.Get())));
+    EXPECT_EQ(CountListed(*behaviour), 4);
+    EXPECT_TRUE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRetainCount(), 2);
+
+    StopAllCoroutines(*behaviour);
+    EXPECT_EQ(CountListed(*behaviour), 0);
+    EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 0);
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    auto* waiterRecord = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(waiter.Get()));
+    EXPECT_TRUE(waiterRecord->finished);
+    EXPECT_EQ(waiterRecord->waitingFor, nullptr);
+    Trace().clear();
+    request->OnFinish();
+    operation->done = true;
+    operation->InvokeCoroutine();
+    RunFrames(3);
+    EXPECT_TRUE(Trace().empty());
+    request->Release();
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, DestroyingOrDeactivatingTheBehaviourStopsItsCoroutines)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CoroutineTest&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed", [](CoroutineTest& t) { DestroyObjectImmediateChecked(t.behaviour, false); }},
+        {"game object deactivated", [](CoroutineTest& t) { t.gameObject->SetActive(false); }},
+    };
+    for (const Case& c : cases)
+    {
+        if (behaviour == nullptr || !gameObject->IsActiveInHierarchy())
+        {
+            gameObject = &MakeGameObject();
+            behaviour = Add(*gameObject, "Caller");
+        }
+        auto* request = new PendingRequest();
+        Held requestWrapper(NewWrapping("WWW", static_cast<WWW*>(request)));
+        auto* operation = new PendingOperation();
+        Held operationWrapper(NewWrapping("AsyncOperation", static_cast<AsyncOperation*>(operation)));
+        Start(MakeLoop(1, Yielding(nullptr)));
+        Start(MakeYieldOnce(2, Yielding(requestWrapper.Get())));
+        Start(MakeYieldOnce(3, Yielding(operationWrapper.Get())));
+        EXPECT_EQ(request->GetReferenceCount(), 2) << c.name;
+        c.end(*this);
+        EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 0) << c.name;
+        EXPECT_EQ(request->GetReferenceCount(), 1) << c.name;
+        EXPECT_EQ(operation->GetRetainCount(), 1) << c.name;
+        Trace().clear();
+        request->OnFinish();
+        RunFrames(2);
+        EXPECT_TRUE(Trace().empty()) << c.name;
+        request->Release();
+        operation->Release();
+        behaviour = nullptr;
+    }
+}
+
+TEST_F(CoroutineTest, ACoroutineThatStopsItselfOrDestroysItsBehaviourInsideMoveNextEnds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CoroutineTest&, ScriptingObjectPtr enumerator)> inside;
+    };
+    const std::vector<Case> cases = {
+        {"stops by enumerator", [](CoroutineTest& t, ScriptingObjectPtr enumerator)
+         { StopCoroutineByEnumerator(*t.behaviour, enumerator); }},
+        {"stops all", [](CoroutineTest& t, ScriptingObjectPtr) { StopAllCoroutines(*t.behaviour); }},
+        {"destroys its behaviour",
+         [](CoroutineTest& t, ScriptingObjectPtr) { DestroyObjectImmediateChecked(t.behaviour, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        if (behaviour == nullptr)
+            behaviour = Add(*gameObject, "Caller");
+        Trace().clear();
+        Held enumerator;
+        Step step = Yielding(nullptr);
+        step.action = [&] { c.inside(*this, enumerator.Get()); };
+        enumerator.handle = ScriptingGCHandleNew(MakeYieldOnce(1, step));
+        EXPECT_EQ(Start(enumerator.Get()), nullptr) << c.name;
+        EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 0) << c.name;
+        RunFrames(2);
+        EXPECT_EQ(Trace().size(), 1u) << c.name;
+        if (std::string(c.name) == "destroys its behaviour")
+            behaviour = nullptr;
+        else
+            EXPECT_EQ(CountListed(*behaviour), 0) << c.name;
+    }
+}
+
+TEST_F(CoroutineTest, FailuresAreLoggedWithTheirTexts)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ScriptingObjectPtr(CoroutineTest&)> run;
+        std::string logged;
+    };
+    Held running;
+    auto* operation = new PendingOperation();
+    Held operationWrapper(NewWrapping("AsyncOperation", static_cast<AsyncOperation*>(operation)));
+    // Deactivation stops every coroutine: the inactive cases come first.
+    const std::vector<Case> cases = {
+        {"inactive game object",
+         [](CoroutineTest& t)
+         {
+             t.gameObject->SetActive(false);
+             ScriptingObjectPtr result = t.Start(MakeYieldOnce(6, Step()));
+             t.gameObject->SetActive(true);
+             return result;
+         },
+         "Coroutine couldn't be started because the the game object 'Car' is inactive!"},
+        {"inactive game object by name",
+         [](CoroutineTest& t)
+         {
+             t.gameObject->SetActive(false);
+             ScriptingObjectPtr result = t.Keep(StartCoroutineByName(*t.behaviour, "Drive", nullptr));
+             t.gameObject->SetActive(true);
+             return result;
+         },
+         "Coroutine 'Drive' couldn't be started because the the game object 'Car' is inactive!"},
+        {"enumerator without MoveNext",
+         [](CoroutineTest& t) { return t.Start(ScriptingStringNew("not an enumerator")); },
+         "Coroutine couldn't be started!"},
+        {"method's result without MoveNext",
+         [](CoroutineTest& t)
+         {
+             TestScript().makeEnumerator = [](ScriptBehaviour*) { return ScriptingStringNew("text"); };
+             return t.Keep(StartCoroutineByName(*t.behaviour, "Drive", nullptr));
+         },
+         "Coroutine 'Drive' couldn't be started!"},
+        {"no method of that name",
+         [](CoroutineTest& t) { return t.Keep(StartCoroutineByName(*t.behaviour, "Missing", nullptr)); },
+         "Coroutine 'Missing' couldn't be started!"},
+        {"second waiter",
+         [&](CoroutineTest& t)
+         {
+             running.handle = ScriptingGCHandleNew(t.Start(MakeLoop(1, Yielding(nullptr))));
+             t.Start(MakeYieldOnce(2, Yielding(running.Get())));
+             return t.Start(MakeYieldOnce(3, Yielding(running.Get())));
+         },
+         "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait "
+         "for "
+         "another coroutine!"},
+        {"operation yielded twice",
+         [&](CoroutineTest& t)
+         {
+             t.Start(MakeYieldOnce(4, Yielding(operationWrapper.Get())));
+             return t.Start(MakeYieldOnce(5, Yielding(operationWrapper.Get())));
+         },
+         "This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+         "operation "
+         "can only be yielded once."},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedLogCapture log;
+        const bool isOperation = std::string(c.name) == "operation yielded twice";
+        ScriptingObjectPtr result = c.run(*this);
+        if (!isOperation)
+        {
+            EXPECT_EQ(result, nullptr) << c.name;
+        }
+        ASSERT_EQ(log.Count(), 1u) << c.name << ": " << log.All();
+        EXPECT_EQ(Stripped(log.Texts()[0]), c.logged) << c.name;
+    }
+    // The refused second wait on the operation resumes in the next frame instead; the first still waits.
+    Trace().clear();
+    RunFrame();
+    EXPECT_EQ(TraceOf(5, Frame() - 1), (std::vector<std::string>{"resumed@1.update"}));
+    EXPECT_TRUE(TraceOf(4, 0).empty());
+    operation->done = true;
+    operation->InvokeCoroutine();
+    EXPECT_EQ(TraceOf(4, Frame()), (std::vector<std::string>{"resumed@0.outside"}));
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, AContinuationForAnotherObjectIsRefused)
+{
+    Held wait(NewWaitForSeconds(5.0f));
+    Held handle(Start(MakeYieldOnce(1, Yielding(wait.Get()))));
+    auto* record = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(handle.Get()));
+    ScopedLogCapture log;
+    Coroutine::Continue(gameObject, record);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(Stripped(log.Texts()[0]), "Coroutine continue failure");
+    EXPECT_FALSE(record->finished);
+    EXPECT_EQ(TraceOf(1, 0).size(), 1u);
+}
+
+TEST_F(CoroutineTest, NativeEntriesCheckTheirArgumentsFirst)
+{
+    ScriptingObjectPtr self = ScriptingWrapperForObject(behaviour);
+    ScriptingObjectPtr other = ScriptingWrapperForObject(gameObject);
+    ScriptingStringPtr name = ScriptingStringNew("Drive");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        std::string raised;
+    };
+    const std::string nullText = "NullReferenceException: (null)";
+    const std::string startText = "ArgumentException: Coroutines can only be started from a ScriptBehaviour";
+    const std::string stopText = "ArgumentException: Coroutines can only be stopped on a ScriptBehaviour";
+    const std::vector<Case> cases = {
+        {"start null enumerator", [&] { ScriptBehaviour_StartCoroutine_Auto(self, nullptr); }, nullText},
+        {"start on a game object", [&] { ScriptBehaviour_StartCoroutine_Auto(other, MakeEmpty(1)); },
+         startText},
+        {"start by name on a game object", [&] { ScriptBehaviour_StartCoroutine(other, name, nullptr); },
+         startText},
+        {"stop null enumerator", [&] { ScriptBehaviour_StopCoroutineViaEnumerator_Auto(self, nullptr); },
+         nullText},
+        {"stop null coroutine", [&] { ScriptBehaviour_StopCoroutine_Auto(self, nullptr); }, nullText},
+        {"stop on a game object", [&] { ScriptBehaviour_StopCoroutine(other, name); }, stopText},
+        {"stop all on a game object", [&] { ScriptBehaviour_StopAllCoroutines(other); }, stopText},
+        {"release null", [&] { Coroutine_ReleaseCoroutine(nullptr); }, nullText},
+        {"start on a behaviour", [&] { ScriptBehaviour_StartCoroutine_Auto(self, MakeEmpty(1)); }, "nothing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Raised(c.call), c.raised) << c.name;
+}
+
+namespace
+{
+[[gnu::noinline]] void StartUnheld(ScriptBehaviour& behaviour, int count, std::vector<Coroutine*>& records)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        ScriptingObjectPtr handle = StartCoroutineWithEnumerator(behaviour, MakeYieldOnce(100 + i, Step()));
+        records.push_back(static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(handle)));
+    }
+}
+} // namespace
+
+TEST_F(CoroutineTest, TheHandleIsReleasedOnlyAtTheFrameFinaliserPoint)
+{
+    // Handle released while running: the record is freed by its last release, not before.
+    Held kept(Start(MakeYieldOnce(1, Step())));
+    auto* record = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(kept.Get()));
+    Coroutine_ReleaseCoroutine(kept.Get());
+    EXPECT_EQ(record->isReferencedByHandle, 0);
+    EXPECT_EQ(CountListed(*behaviour), 1);
+    RunFrame();
+    EXPECT_EQ(CountListed(*behaviour), 0);
+
+    // Handles dropped after their coroutines ended, collected on a second thread: the finished records stay
+    // until the main thread's finaliser point.
+    constexpr int kCount = 40;
+    std::vector<Coroutine*> records;
+    StartUnheld(*behaviour, kCount, records);
+    RunFrame();
+    for (Coroutine* finished : records)
+        ASSERT_TRUE(finished->finished);
+    std::thread collector(
+        []
+        {
+            vantor::ScopedThreadAttach attach;
+            ScriptingCollectGarbage();
+            vantor::RunPendingFinalizers();
+        });
+    collector.join();
+    for (Coroutine* finished : records)
+        EXPECT_EQ(finished->isReferencedByHandle, 1);
+    EXPECT_TRUE(vantor::HasPendingFinalizers());
+    ScriptingFrameFinalizers();
+    EXPECT_FALSE(vantor::HasPendingFinalizers());
 }
