@@ -478,6 +478,8 @@ TEST_F(CoroutineTest, ACoroutineThatStopsItselfOrDestroysItsBehaviourInsideMoveN
         {"stops all", [](CoroutineTest& t, ScriptingObjectPtr) { StopAllCoroutines(*t.behaviour); }},
         {"destroys its behaviour",
          [](CoroutineTest& t, ScriptingObjectPtr) { DestroyObjectImmediateChecked(t.behaviour, false); }},
+        {"raises", [](CoroutineTest&, ScriptingObjectPtr)
+         { vantor::RaiseByName("System", "InvalidOperationException", "step failed"); }},
     };
     for (const Case& c : cases)
     {
@@ -488,7 +490,15 @@ TEST_F(CoroutineTest, ACoroutineThatStopsItselfOrDestroysItsBehaviourInsideMoveN
         Step step = Yielding(nullptr);
         step.action = [&] { c.inside(*this, enumerator.Get()); };
         enumerator.handle = ScriptingGCHandleNew(MakeYieldOnce(1, step));
+        ScopedLogCapture log;
         EXPECT_EQ(Start(enumerator.Get()), nullptr) << c.name;
+        // Only the exception, logged by the call of MoveNext.
+        const bool raises = std::string(c.name) == "raises";
+        ASSERT_EQ(log.Count(), raises ? 1u : 0u) << c.name << ": " << log.All();
+        if (raises)
+        {
+            EXPECT_EQ(Stripped(log.Texts()[0]), "System.InvalidOperationException: step failed");
+        }
         EXPECT_EQ(GetDelayedCallManager().GetEntryCount(), 0) << c.name;
         RunFrames(2);
         EXPECT_EQ(Trace().size(), 1u) << c.name;
