@@ -77,8 +77,10 @@ class ScriptBehaviour : public Behaviour
     bool CallMethodByName(const char* name);
     ScriptingObjectPtr CallMethodWithArgument(ScriptingMethod method, ScriptingObjectPtr argument,
                                               ScriptingExceptionPtr* exception);
-    // Returns the started coroutine's enumerator, or null.
-    ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod method, ScriptingObjectPtr argument);
+    // Returns the started coroutine's enumerator, or null; *coroutine (when given) receives the running
+    // coroutine's record, null when none is running.
+    ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod method, ScriptingObjectPtr argument,
+                                                  void** coroutine = nullptr);
     // Whether an object script is still alive after its OnDisable calls.
     bool WillUnloadObjectScript();
 

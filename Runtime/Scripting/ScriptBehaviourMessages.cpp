@@ -49,11 +49,11 @@ bool ReturnsEnumerator(ScriptingMethod method)
            ScriptingClassFromType(ScriptingMethodGetReturnType(method)) == enumerator;
 }
 
-void StartCoroutineOf(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethod method)
+void* StartCoroutineOf(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethod method)
 {
     const ScriptBehaviourServices& services = GetScriptBehaviourServices();
-    if (services.startCoroutine != nullptr)
-        services.startCoroutine(behaviour, enumerator, method);
+    return services.startCoroutine != nullptr ? services.startCoroutine(behaviour, enumerator, method)
+                                              : nullptr;
 }
 
 bool EventWasUsed()
@@ -332,8 +332,10 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodWithArgument(ScriptingMethod metho
 }
 
 ScriptingObjectPtr ScriptBehaviour::CallMethodOrStartCoroutine(ScriptingMethod method,
-                                                               ScriptingObjectPtr argument)
+                                                               ScriptingObjectPtr argument, void** coroutine)
 {
+    if (coroutine != nullptr)
+        *coroutine = nullptr;
     int instanceID = GetInstanceID();
     ScriptingObjectPtr instance = GetInstance();
     ScriptingExceptionPtr exception = nullptr;
@@ -346,7 +348,11 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodOrStartCoroutine(ScriptingMethod m
     if (result == nullptr || !ReturnsEnumerator(method))
         return nullptr;
     if (IsAlive(instance))
-        StartCoroutineOf(*this, result, method);
+    {
+        void* started = StartCoroutineOf(*this, result, method);
+        if (coroutine != nullptr)
+            *coroutine = started;
+    }
     return result;
 }
 

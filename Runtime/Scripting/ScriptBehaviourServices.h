@@ -52,9 +52,11 @@ struct ScriptBehaviourServices
     ScriptingObjectPtr (*collision2DToManaged)(void* contact);
 
     // Coroutines: runs an enumerator returned by a script method as a coroutine of the behaviour (the
-    // method is its start method); without it the enumerator is dropped. Stops all of the behaviour's
+    // method is its start method) and answers the running coroutine's record, null once it has ended;
+    // without it the enumerator is dropped. Stops all of the behaviour's
     // coroutines; without it nothing runs that could be stopped.
-    void (*startCoroutine)(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethod method);
+    void* (*startCoroutine)(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator,
+                            ScriptingMethod method);
     void (*stopAllCoroutines)(ScriptBehaviour& behaviour);
 };
 

@@ -254,6 +254,12 @@ double WWW::EstimateTimeRemaining(int received, int expected, double startTime)
     return rate > 0.0 ? remaining / rate : std::numeric_limits<double>::infinity();
 }
 
+void CancelWWWWaitsOf(int targetInstanceID)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallDelayed(targetInstanceID, &WWWPollTrampoline, nullptr, nullptr);
+}
+
 void WWW::CallWhenDone(DoneCallback callback, void* target, int targetInstanceID, void* userData,
                        CleanupCallback cleanup)
 {

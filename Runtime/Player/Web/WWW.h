@@ -118,6 +118,9 @@ struct WWWDelayedCallHooks
 };
 // Null goes back to the delayed-call manager.
 void SetWWWDelayedCallHooks(const WWWDelayedCallHooks* hooks);
+// Removes every completion wait queued on the delayed-call manager for that object, running their
+// clean-ups (the requests are released, the waiters' clean-ups run); the callbacks are not called.
+void CancelWWWWaitsOf(int targetInstanceID);
 
 // What a script's data access gets: false (with the refusal logged) for a
 // cached download or a refused security policy; empty data until the

@@ -139,6 +139,14 @@ vantor::ManagedCoroutine Routine(void* self, const Method*)
     co_return;
 }
 
+vantor::IEnumerator* Drive(void* self, const Method*)
+{
+    Log(self, "Drive");
+    Script& script = TestScript();
+    return static_cast<vantor::IEnumerator*>(script.makeEnumerator ? script.makeEnumerator(BehaviourOf(self))
+                                                                   : nullptr);
+}
+
 void OnTriggerEnter(void* self, Collider* collider, const Method*)
 {
     Log(self, "OnTriggerEnter", ClassNameOf(collider));
@@ -374,6 +382,7 @@ VANTOR_METHOD("TakesTwo", &TakesTwo)
 VANTOR_METHOD("NoArgs", &Event<kNoArgs>)
 VANTOR_METHOD("Raises", &Raises)
 VANTOR_METHOD("Routine", &Routine)
+VANTOR_METHOD("Drive", &Drive)
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Painter, "Game", "Painter", ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD("Start", &Event<kStart>)

@@ -25,6 +25,8 @@ struct Script
     std::string raiseIn;
     // Runs after an event is logged (behaviour of the receiving instance, event name).
     std::function<void(ScriptBehaviour*, const std::string&)> action;
+    // What Caller.Drive (a method returning IEnumerator) returns; null without it.
+    std::function<ScriptingObjectPtr(ScriptBehaviour*)> makeEnumerator;
     // What GUIUtility.EndGUIFromException answers.
     bool endGUIFromExceptionHandles = false;
     // Required component types and single-instance base, by script class name.

@@ -295,10 +295,11 @@ struct FakePhysics : IPhysics
 
 std::vector<std::string> s_Started;
 
-void RecordCoroutine(ScriptBehaviour&, ScriptingObjectPtr enumerator, ScriptingMethod method)
+void* RecordCoroutine(ScriptBehaviour&, ScriptingObjectPtr enumerator, ScriptingMethod method)
 {
     s_Started.push_back(std::string(ScriptingMethodGetName(method)) + ":" +
                         ScriptingClassGetName(ScriptingObjectGetClass(enumerator)));
+    return nullptr;
 }
 
 ScriptBehaviourServices CoroutineServices()

@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/BehaviourTestImage.h"
+#include "Runtime/Scripting/Tests/CoroutineTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Runtime/Scripting/Tests/WrapperTestImage.h"
@@ -227,6 +228,7 @@ void RegisterTestImageOnce()
                        ftest::RegisterFieldTestImages();
                        wrappertest::RegisterWrapperTestImage();
                        behaviourtest::RegisterBehaviourTestImage();
+                       coroutinetest::RegisterCoroutineTestImage();
                    });
 }
 
