@@ -10,7 +10,9 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
+#include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingComponentSearch.h"
@@ -68,6 +70,16 @@ LoadingHooks MakeLoadingHooks()
 }
 const LoadingHooks kLoadingHooks = MakeLoadingHooks();
 
+// The bridge's own entries of the behaviours' services; the GUI, rendering and 2D physics entries join
+// when those modules exist.
+ScriptBehaviourServices MakeBehaviourServices()
+{
+    ScriptBehaviourServices services{};
+    FillCoroutineServices(services);
+    return services;
+}
+const ScriptBehaviourServices kBehaviourServices = MakeBehaviourServices();
+
 const ObjectScriptingHooks kObjectScriptingHooks = {
     &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
 };
@@ -86,10 +98,16 @@ bool ScriptingRuntimeInitialize(const char* managedFolder, const char* configFol
     if (!vantor::RuntimeInitialize(managedFolder, configFolder, argumentCount, arguments))
         return false;
     InstallObjectScriptingHooks();
+    InstallScriptingBridgeHooks();
+    return true;
+}
+
+void InstallScriptingBridgeHooks()
+{
     InstallComponentScriptingHooks();
     InstallAssetBundleScriptingHooks();
     SetLoadingHooks(&kLoadingHooks);
-    return true;
+    SetScriptBehaviourServices(&kBehaviourServices);
 }
 
 void RegisterInternalCall(const char* name, const void* function)

@@ -20,3 +20,7 @@ void ScriptingFrameFinalizers();
 // The object model's wrapper hooks (strong handles, cached pointer and instance ID in the wrapper);
 // installed by ScriptingRuntimeInitialize.
 void InstallObjectScriptingHooks();
+// What the bridge hands to the layers below once the runtime runs: the component code's script hooks,
+// the asset bundle's class tests, the loading thread's domain, collector and built-in terrain test, and
+// the behaviours' coroutine services. ScriptingRuntimeInitialize calls it.
+void InstallScriptingBridgeHooks();

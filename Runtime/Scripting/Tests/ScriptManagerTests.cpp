@@ -16,7 +16,9 @@
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Scripting/ScriptingResources.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -611,6 +613,9 @@ TEST_F(ScriptingResourcesTest, BuiltinResourcesNeedAPath)
 
 TEST_F(ScriptManagerTest, TheRuntimeHandsLoadingItsDomainAndCollector)
 {
+    InstallScriptingBridgeHooks();
+    EXPECT_NE(GetScriptBehaviourServices().startCoroutine, nullptr);
+    EXPECT_NE(GetScriptBehaviourServices().stopAllCoroutines, nullptr);
     const LoadingHooks& hooks = GetLoadingHooks();
     ASSERT_NE(hooks.getRootDomain, nullptr);
     EXPECT_EQ(hooks.getRootDomain(), static_cast<void*>(ScriptingGetRootDomain()));
