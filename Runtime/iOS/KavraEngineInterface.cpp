@@ -91,17 +91,22 @@ bool KavraHandleCommandLine(int argc, const char* const* argv)
     return true;
 }
 
+void KavraAddModuleClassLists()
+{
+    // The optional modules of this build hand their classes over before the engine registers them; the
+    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
+    RegisterPhysics2DModule();
+    AddStartupClassList(&RegisterScriptingClasses);
+    AddStartupClassList(&RegisterCameraClasses);
+}
+
 bool KavraInitEngineWithoutGraphics(const char* bundlePath)
 {
     EngineString bundle = bundlePath != nullptr ? bundlePath : "";
     SetApplicationContentsPath(bundle.c_str());
     EngineString dataFolder = AppendPathName(bundle, "Data");
 
-    // The optional modules of this build hand their classes over before the engine registers them; the
-    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
-    RegisterPhysics2DModule();
-    AddStartupClassList(&RegisterScriptingClasses);
-    AddStartupClassList(&RegisterCameraClasses);
+    KavraAddModuleClassLists();
 
     if (!InitializeScriptingForPlayer(dataFolder.c_str()))
         return false; // the runtime printed its line

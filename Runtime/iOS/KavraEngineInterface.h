@@ -46,6 +46,9 @@ struct KavraFrameStats
 // Life cycle and frame.
 // The static run time, then the engine's view of the arguments ("batchmode", "automated"). Always true.
 bool KavraHandleCommandLine(int argc, const char* const* argv);
+// The classes of this build's modules (2D physics, the scripting bridge, the rendering pipeline), handed
+// to start-up; the engine start and the data tools register the same classes.
+void KavraAddModuleClassLists();
 // The managed runtime from <bundle>/Data/Managed, then the engine without graphics. False after
 // "   Vantor intialization failed" or "   engine intialization failed".
 bool KavraInitEngineWithoutGraphics(const char* bundlePath);

@@ -1,6 +1,5 @@
 #include "Tools/SampleData/SampleData.h"
 
-#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -8,9 +7,8 @@
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
-#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/SampleContent.h"
 
@@ -80,9 +78,7 @@ const std::vector<std::string>& SampleFileNames()
 
 void AddHostClassLists()
 {
-    RegisterPhysics2DModule();
-    AddStartupClassList(&RegisterScriptingClasses);
-    AddStartupClassList(&RegisterCameraClasses);
+    KavraAddModuleClassLists();
 }
 
 bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
