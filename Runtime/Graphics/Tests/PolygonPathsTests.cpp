@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 #include "Runtime/Graphics/PolygonPaths.h"
 
 namespace
@@ -60,6 +62,50 @@ TEST(PolygonPaths, IndexOutOfBoundsLogsAndChangesNothing)
         EXPECT_EQ(capture.Entries()[0].level, 0);
         EXPECT_EQ(paths.GetPathCount(), 1);
         EXPECT_EQ(paths.GetPath(0).size(), 4u);
+    }
+}
+} // namespace
+
+namespace
+{
+std::vector<uint8_t> Int32(uint32_t value)
+{
+    return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+}
+
+// Stored paths come from files: a count the bytes cannot hold is refused with the reader's report.
+TEST(PolygonPaths, StoredPathsThatClaimMorePointsThanTheyHoldAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {"path count past the end", {1000000}},
+        {"point count past the end", {1, 1000000}},
+        {"second path cut short", {2, 1, 0, 0, 3, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t word : c.words)
+        {
+            std::vector<uint8_t> w = Int32(word);
+            bytes.insert(bytes.end(), w.begin(), w.end());
+        }
+        PolygonPaths paths;
+        ScopedLogCapture log;
+        serialize_test::VectorCacheReader cache(bytes, 256);
+        BinaryReadTransfer transfer;
+        transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+        paths.Transfer(transfer);
+        transfer.EndTransfer();
+        EXPECT_NE(log.All().find("corrupt"), std::string::npos) << c.name << ": " << log.All();
+        size_t points = 0;
+        for (int i = 0; i < paths.GetPathCount(); ++i)
+            points += paths.GetPath(i).size();
+        EXPECT_LE(points, 1u) << c.name;
     }
 }
 } // namespace
