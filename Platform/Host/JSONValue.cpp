@@ -1,4 +1,5 @@
 #include "Platform/Host/PropertyList.h"
+#include "Platform/Host/HostText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -190,30 +191,6 @@ private:
                 return Fail("four hexadecimal digits expected");
         }
         return true;
-    }
-
-    static void AppendUTF8(std::string& out, uint32_t code)
-    {
-        if (code < 0x80)
-            out.push_back(char(code));
-        else if (code < 0x800)
-        {
-            out.push_back(char(0xC0 | (code >> 6)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
-        else if (code < 0x10000)
-        {
-            out.push_back(char(0xE0 | (code >> 12)));
-            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
-        else
-        {
-            out.push_back(char(0xF0 | (code >> 18)));
-            out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
     }
 
     bool ParseString(std::string& out)
