@@ -282,6 +282,19 @@ size_t MessageQueue::GetCount()
     return m_Messages.size();
 }
 
+void MessageQueue::Clear()
+{
+    std::vector<QueuedMessage> released;
+    std::vector<QueuedMessage> delivering;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        released.swap(m_Messages);
+        m_DroppedSinceDelivery = false;
+    }
+    if (!m_InPass)
+        delivering.swap(m_Delivering);
+}
+
 MessageQueue& GetMessageQueue()
 {
     // Never destroyed: senders on other threads may still append while the process exits.

@@ -105,6 +105,9 @@ public:
     void DeliverAll();
     // The waiting messages.
     size_t GetCount();
+    // Drops the waiting messages and frees the arrays: for the end of the program, before the engine's
+    // allocators go, and for a new run in the same process.
+    void Clear();
 
 private:
     Mutex m_Mutex;

@@ -10,6 +10,7 @@
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/Reachability.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Scripting/ScriptMessageQueue.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 
@@ -302,6 +303,7 @@ void ResetPlatformUtilities()
     UtilityState released = std::move(state);
     state = UtilityState();
     ClearPendingNotifications();
+    GetMessageQueue().Clear();
 }
 
 void PlatformDataLoadHook() {}

@@ -62,8 +62,9 @@ void GLESPlatformTeardownHook();
 void* GetRememberedMainEAGLContext();
 void* GetCurrentGLESContext();
 
-// Forgets every kept answer (bundle path, storyboard name, contexts) and the notification lists: for the
-// end of the program, before the engine's allocators go, and for a new run in the same process.
+// Forgets every kept answer (bundle path, storyboard name, contexts), the notification lists and the
+// script messages still queued: for the end of the program, before the engine's allocators go, and for a
+// new run in the same process.
 void ResetPlatformUtilities();
 
 // Player hooks with nothing to do on this platform.

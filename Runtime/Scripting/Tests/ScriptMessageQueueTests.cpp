@@ -251,6 +251,18 @@ TEST_F(ScriptMessageQueueTest, TheQueueHoldsTenThousandAndWarnsOnceWhenItDrops)
     GetMessageQueue().DeliverAll();
 }
 
+TEST_F(ScriptMessageQueueTest, ClearDropsTheWaitingMessages)
+{
+    GameObject& car = MakeGameObject("Car");
+    Add(car, "Caller");
+    TestScript().log.clear();
+    KavraSendMessage("Car", "TakesString", "dropped");
+    GetMessageQueue().Clear();
+    EXPECT_EQ(GetMessageQueue().GetCount(), 0u);
+    KavraSendMessage("Car", "TakesString", "kept");
+    EXPECT_EQ(DeliverAndTakeLog(), "|TakesString:kept");
+}
+
 TEST_F(ScriptMessageQueueTest, TheTransformsTaggedGameObjectLinkIsResolvedOnceByDelivery)
 {
     GameObject& car = MakeGameObject("Car");
