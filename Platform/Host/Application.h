@@ -44,6 +44,8 @@ public:
     }
     // The event script's "quit": what a script's request to quit would do in the engine.
     virtual void EngineQuitRequested() {}
+    // Frames presented so far (the event script's expect-presents).
+    virtual int64_t GetPresentCount() const { return 0; }
 };
 
 using ApplicationDelegateFactory = std::unique_ptr<ApplicationDelegate> (*)();
