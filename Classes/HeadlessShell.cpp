@@ -1,5 +1,7 @@
 #include "Classes/HeadlessShell.h"
 
+#include "Classes/KavraRendering.h"
+
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 
@@ -15,4 +17,9 @@ HeadlessShellServices::~HeadlessShellServices()
 {
     if (m_OwnsPreferencesPath)
         PlayerPrefs::SetStorePath("");
+}
+
+void HeadlessShellServices::KavraNotifyFramerateChange(int framesPerSecond)
+{
+    ::KavraNotifyFramerateChange(framesPerSecond);
 }
