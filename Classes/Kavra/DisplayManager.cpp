@@ -1,7 +1,5 @@
 #include "Classes/Kavra/DisplayManager.h"
 
-#include <cmath>
-
 #include "Classes/Kavra/NullSurfaceSteps.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraRendering.h"

@@ -64,6 +64,21 @@ TEST(EventScript, ScreenCommandsAndPresentExpectations)
     }
 }
 
+TEST(HostOptions, CaptureReadsEveryPresentedFrameBack)
+{
+    HostOptions options;
+    std::string error;
+    const char* plain[] = {"p"};
+    ASSERT_TRUE(ParseHostOptions(1, plain, options, error));
+    EXPECT_FALSE(options.capture);
+    const char* capture[] = {"p", "--capture", "--frames", "3"};
+    ASSERT_TRUE(ParseHostOptions(4, capture, options, error)) << error;
+    EXPECT_TRUE(options.capture);
+    const char* alone[] = {"p", "--capture", "--write-metadata", "m"};
+    EXPECT_FALSE(ParseHostOptions(4, alone, options, error));
+    EXPECT_EQ(error, "--write-metadata stands alone");
+}
+
 class ScreenTest : public ::testing::Test
 {
 protected:
