@@ -1,5 +1,7 @@
 #include "Classes/HeadlessShell.h"
 
+#include "Classes/KavraRendering.h"
+
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
@@ -21,4 +23,9 @@ HeadlessShellServices::~HeadlessShellServices()
 void HeadlessShellServices::DeliverQueuedScriptMessages()
 {
     GetMessageQueue().DeliverAll();
+}
+
+void HeadlessShellServices::KavraNotifyFramerateChange(int framesPerSecond)
+{
+    ::KavraNotifyFramerateChange(framesPerSecond);
 }

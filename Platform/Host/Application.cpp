@@ -9,6 +9,7 @@
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/Reachability.h"
+#include "Platform/Host/Screen.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 const char* const kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
@@ -178,8 +179,9 @@ int Application::Loop()
     size_t nextEvent = 0;
     for (m_Turn = 0; !m_Stopping; ++m_Turn)
     {
-        if ((options.ticks >= 0 && m_Turn >= options.ticks) ||
-            (options.frames >= 0 && m_FramesFired >= options.frames))
+        // The frame limit ends the run once the last frame's block has run (the link is resumed then).
+        bool framesDone = options.frames >= 0 && m_FramesFired >= options.frames;
+        if ((options.ticks >= 0 && m_Turn >= options.ticks) || (framesDone && !m_LinkPaused))
         {
             Terminate();
             break;
@@ -244,6 +246,24 @@ int Application::Loop()
             case ScriptEvent::kQuit:
                 Deliver([&] { delegate->EngineQuitRequested(); });
                 break;
+            case ScriptEvent::kScreenConnect:
+                Deliver(
+                    [&] {
+                        Screen::Connect(event.screenID, event.screenWidth, event.screenHeight,
+                                        event.screenScale);
+                    });
+                break;
+            case ScriptEvent::kScreenDisconnect:
+                Deliver([&] { Screen::Disconnect(event.screenID); });
+                break;
+            case ScriptEvent::kExpectPresents:
+                if (int64_t presents = delegate->GetPresentCount(); presents != event.screenWidth)
+                {
+                    HostLog("script line %d: expect-presents %d, but %lld presents so far", event.line,
+                            event.screenWidth, static_cast<long long>(presents));
+                    Stop(2);
+                }
+                break;
             case ScriptEvent::kOpenURL:
                 Deliver(
                     [&]
@@ -277,7 +297,7 @@ int Application::Loop()
                 center.Post(posted, delegate);
         }
 
-        if (!m_Stopping && m_LinkCallback && !m_LinkPaused && m_Turn >= m_LinkStartTurn &&
+        if (!m_Stopping && m_LinkCallback && !m_LinkPaused && !framesDone && m_Turn >= m_LinkStartTurn &&
             (m_Turn - m_LinkStartTurn) % m_LinkInterval == 0)
         {
             // The callback may replace or remove the link.

@@ -50,6 +50,8 @@ public:
     virtual void DidReceiveRemoteNotification(const std::string& notification) { (void)notification; }
     virtual void DidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) { (void)token; }
     virtual void DidFailToRegisterForRemoteNotificationsWithError(const std::string* error) { (void)error; }
+    // Frames presented so far (the event script's expect-presents).
+    virtual int64_t GetPresentCount() const { return 0; }
 };
 
 using ApplicationDelegateFactory = std::unique_ptr<ApplicationDelegate> (*)();

@@ -11,7 +11,10 @@
 // terminate, quit (the engine's quit flag), open-url URL [source=APP] [annotation=TEXT] (the annotation
 // takes the rest of the line), local-notification JSON, remote-notification JSON (a JSON object),
 // device-token HEX (an even count of hexadecimal digits), register-error ["TEXT"] (no text: an error
-// without description), reachability 0|1|2. Events of one turn run in file order, before that turn's frame.
+// without description), reachability 0|1|2, screen-connect ID WxH[@S] (an external screen of W x H
+// points at scale S, default 1; ID 1 or more), screen-disconnect ID, expect-presents N (the run ends
+// with status 2 unless exactly N frames were presented so far). Events of one turn run in file order,
+// before that turn's frame.
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +39,9 @@ struct ScriptEvent
         kDeviceToken,
         kRegisterError,
         kReachability,
+        kScreenConnect,
+        kScreenDisconnect,
+        kExpectPresents,
     };
     int64_t tick = 0;
     Kind kind = kActivate;
@@ -46,6 +52,11 @@ struct ScriptEvent
     std::optional<std::string> payload;
     // reachability's value.
     int value = 0;
+    // screen-connect and screen-disconnect; expect-presents keeps its count in screenWidth.
+    int screenID = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    float screenScale = 1.0f;
     int line = 0;
 };
 

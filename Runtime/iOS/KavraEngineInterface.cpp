@@ -32,6 +32,17 @@ namespace
 {
 // The engine's side of the boundary: the device it made, the shutdown guard and the screen state that
 // the screen manager keeps once it exists.
+// The device's present hands the frame's statistics to the shell's present callback.
+class PresentingNullGfxDevice : public NullGfxDevice
+{
+public:
+    void PresentFrame() override
+    {
+        NullGfxDevice::PresentFrame();
+        KavraSendFrameStats();
+    }
+};
+
 struct InterfaceState
 {
     std::unique_ptr<NullGfxDevice> device;
@@ -141,10 +152,21 @@ bool KavraInitEngineGraphics()
     static const int kRendererForAPI[] = {0, 0, 8, 11, 16};
     if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !CheckGPUSupport().empty())
         return StartupFailure("gfx device intialization failed");
-    state.device = std::make_unique<NullGfxDevice>();
+    state.device = std::make_unique<PresentingNullGfxDevice>();
     state.rendererCode = kRendererForAPI[api];
     SetGfxDevice(state.device.get());
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    // The device's creation sets up the main display's rendering (OpenGL ES: through the platform's
+    // context set-up).
+    if (api == kKavraRenderingAPIMetal)
+    {
+        int width = 0;
+        int height = 0;
+        if (shell.initMainDisplayRendering != nullptr)
+            shell.initMainDisplayRendering(&width, &height);
+    }
+    else
+        InitGLESPlatform();
     if (shell.notifyGfxInited != nullptr)
         shell.notifyGfxInited();
     if (!PlayerInitEngineGraphics())
