@@ -235,14 +235,8 @@ const UnloadScriptingHooks kManagedWorldHooks = {
 class UnloadUnusedAssetsTest : public GameObjectTest
 {
 protected:
-    void SetUp() override
+    void RegisterMoreClasses() override
     {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        ResetComponentRequirementTable();
-        RegisterComponentDoubles();
         UnregisterClassCallbacks(ClassID::ScriptBehaviour);
         RegisterClassCallbacksOf<ScriptDouble>();
         RegisterClassCallbacksOf<UnloadComponent>();
@@ -250,11 +244,11 @@ protected:
         RegisterClassCallbacksOf<MeshDouble>();
         RegisterClassCallbacksOf<ResourceManager>();
         AssetBundle::AddClassCallbacks();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
+    }
+
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
         InitializeManagerContext();
         World() = ManagedWorld();
         SetUnloadScriptingHooks(&kManagedWorldHooks);
@@ -264,20 +258,10 @@ protected:
     {
         SetUnloadScriptingHooks(nullptr);
         RegisterUnloadTraversal(UnloadAsset::kClassID, nullptr);
-        SetPersistentManagerInterface(nullptr);
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
             SetManagerPtrInContext(slot, nullptr);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        ResetComponentRequirementTable();
-        CleanupEventManager();
-        CleanupCommonStringTable();
+        GameObjectTest::TearDown();
         World() = ManagedWorld();
-        Record().clear();
     }
 
     template <class T> static T& Make(int instanceID = 0)
