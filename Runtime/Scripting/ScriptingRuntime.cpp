@@ -10,12 +10,14 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
+#include "Runtime/Player/Unload/UnloadUnusedAssets.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingComponentSearch.h"
+#include "Runtime/Scripting/ScriptingUnloadHooks.h"
 
 namespace
 {
@@ -66,6 +68,7 @@ LoadingHooks MakeLoadingHooks()
     hooks.attachThread = &LoadingAttachThread;
     hooks.collectGarbage = &ScriptingCollectGarbage;
     hooks.isBuiltinTerrainScript = &RunsBuiltinTerrainScript;
+    hooks.unloadUnusedAssets = &UnloadUnusedAssets;
     return hooks;
 }
 const LoadingHooks kLoadingHooks = MakeLoadingHooks();
@@ -108,6 +111,7 @@ void InstallScriptingBridgeHooks()
     InstallAssetBundleScriptingHooks();
     SetLoadingHooks(&kLoadingHooks);
     SetScriptBehaviourServices(&kBehaviourServices);
+    InstallUnloadScriptingHooks();
 }
 
 void RegisterInternalCall(const char* name, const void* function)

@@ -21,6 +21,6 @@ void ScriptingFrameFinalizers();
 // installed by ScriptingRuntimeInitialize.
 void InstallObjectScriptingHooks();
 // What the bridge hands to the layers below once the runtime runs: the component code's script hooks,
-// the asset bundle's class tests, the loading thread's domain, collector and built-in terrain test, and
-// the behaviours' coroutine services. ScriptingRuntimeInitialize calls it.
+// the asset bundle's class tests, the loading thread's domain, collector, built-in terrain test and the
+// unloading of unused assets, the behaviours' coroutine services and the unloading's script hooks. ScriptingRuntimeInitialize calls it.
 void InstallScriptingBridgeHooks();

@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -303,17 +304,6 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAd
     if (entry.classID == ClassID::Transform || entry.classID == ClassID::RectTransform)
         gameObject.EnsureTransformFirst(entry.classID == ClassID::Transform, false);
     return component;
-}
-
-// Deletes every object of the batch without any callback: all leave the registry first, then all are
-// destructed and freed.
-void DeleteObjectBatch(DynamicArray<Object*>& batch)
-{
-    ObjectRegistryLock lock;
-    for (Object* object : batch)
-        Object::UnregisterInstance(object);
-    for (Object* object : batch)
-        Object::DestroyAndFree(object);
 }
 
 void LogCannotDestroyWhileActivating(GameObject& gameObject)
@@ -729,6 +719,35 @@ bool CanRemoveComponent(Component& component, EngineString* error)
 
 // Destroying
 // ---------------------------------------------------------------------------------------------------------
+
+void DeleteObjectBatch(DynamicArray<Object*>& batch)
+{
+    ObjectRegistryLock lock;
+    for (Object* object : batch)
+        Object::UnregisterInstance(object);
+    for (Object* object : batch)
+        Object::DestroyAndFree(object);
+}
+
+void DeleteObjectsByInstanceID(const int* instanceIDs, size_t count)
+{
+    // A repeated ID would free its object twice.
+    std::vector<int> sorted(instanceIDs, instanceIDs + count);
+    std::sort(sorted.begin(), sorted.end());
+    bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    std::unordered_set<int> seen;
+
+    DynamicArray<Object*> batch(kMemGarbageCollector);
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (repeated && !seen.insert(instanceIDs[i]).second)
+            continue;
+        if (Object* object = Object::LookupInstanceID(instanceIDs[i]))
+            batch.push_back(object);
+    }
+    DeleteObjectBatch(batch);
+}
 
 bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
 {

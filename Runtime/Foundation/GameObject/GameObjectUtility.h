@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
 
 class Object;
@@ -93,3 +94,11 @@ bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount = nullp
 // Destroys an object now after the engine's safety checks; refusals are logged and leave the object
 // alive. force skips the requirement check of component removal. Null does nothing.
 void DestroyObjectImmediateChecked(Object* object, bool force);
+
+// Deletes every object of the batch without any callback and without any check: all leave the registry
+// (their listeners hear of it) under the registry lock, then all are destructed and freed. The caller
+// has prepared them; no object may appear twice.
+void DeleteObjectBatch(DynamicArray<Object*>& batch);
+// The same for the objects of those instance IDs, in order; IDs of no loaded object are skipped and a
+// repeated ID counts once.
+void DeleteObjectsByInstanceID(const int* instanceIDs, size_t count);

@@ -79,6 +79,8 @@ class Transform : public Component
 
     // Resolved on use; null for a root.
     Transform* GetParent() const { return m_Father.Get(); }
+    // The father's instance ID without resolving it (0 for a root).
+    int GetParentInstanceID() const { return m_Father.GetInstanceID(); }
     size_t GetChildrenCount() const { return m_Children.size(); }
     // Resolved on use; index must be below GetChildrenCount(). Null when the child cannot be resolved
     // (a reference into a file that is not loaded).
@@ -101,6 +103,7 @@ class Transform : public Component
     // Raw hierarchy links without notification, for code that keeps the two-way invariant itself
     // (merging duplicate transforms, loading, cloning).
     Children& GetChildrenInternal() { return m_Children; }
+    const Children& GetChildrenInternal() const { return m_Children; }
     void SetParentInternal(Transform* parent) { m_Father = LazyPtr<Transform>(parent); }
     // Position of child in the list, or -1. Entries are resolved while walking.
     int FindChild(const Transform& child) const;

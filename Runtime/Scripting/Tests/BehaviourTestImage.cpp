@@ -89,6 +89,14 @@ struct Tuned : ScriptBehaviour
     vantor::Ref<Transform> target;
 };
 
+// A static field, a root of managed reachability.
+struct Keeper : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Keeper);
+    static vantor::Ref<vantor::Object> s_Kept;
+};
+vantor::Ref<vantor::Object> Keeper::s_Kept;
+
 ::ScriptBehaviour* BehaviourOf(void* self)
 {
     return static_cast<::ScriptBehaviour*>(ScriptingObjectGetCachedPtr(static_cast<vantor::Object*>(self)));
@@ -432,6 +440,10 @@ VANTOR_CLASS_BEGIN(Outsider, "", "Outsider", ScriptBehaviour, vantor::kTypePubli
 VANTOR_METHOD("NoArgs", &Event<kNoArgs>)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(Keeper, "Game", "Keeper", vantor::Object, vantor::kTypePublic)
+VANTOR_STATIC_FIELD(s_Kept, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
 namespace
 {
 const vantor::DescribeFn kBehaviourTestImage[] = {
@@ -472,12 +484,18 @@ const vantor::DescribeFn kBehaviourTestImage[] = {
     &Tuned::VantorDescribe,
     &Animation::VantorDescribe,
     &Outsider::VantorDescribe,
+    &Keeper::VantorDescribe,
 };
 } // namespace
 
 void RegisterBehaviourTestImage()
 {
     vantor::RegisterImage("BehaviourTestEngine.dll", kBehaviourTestImage);
+}
+
+void SetKeptObject(ScriptingObjectPtr object)
+{
+    Keeper::s_Kept = object;
 }
 
 ScriptingClassPtr BehaviourTestClass(const char* nameSpace, const char* name)

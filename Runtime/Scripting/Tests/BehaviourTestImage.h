@@ -16,6 +16,8 @@ namespace behaviourtest
 {
 void RegisterBehaviourTestImage();
 ScriptingClassPtr BehaviourTestClass(const char* nameSpace, const char* name);
+// The static field "Game.Keeper.s_Kept" (null clears it).
+void SetKeptObject(ScriptingObjectPtr object);
 
 struct Script
 {

@@ -14,11 +14,14 @@
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Player/Unload/UnloadUnusedAssets.h"
 #include "Runtime/Player/Web/WWWBackend.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingUnloadHooks.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Scripting/Tests/CoroutineTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptBehaviourTestSupport.h"
 
@@ -685,4 +688,27 @@ TEST_F(CoroutineTest, TheHandleIsReleasedOnlyAtTheFrameFinaliserPoint)
     EXPECT_TRUE(vantor::HasPendingFinalizers());
     ScriptingFrameFinalizers();
     EXPECT_FALSE(vantor::HasPendingFinalizers());
+}
+
+// Unloading unused assets walks the enumerators of a behaviour's running coroutines.
+TEST_F(CoroutineTest, AnAssetOnlyARunningCoroutineHoldsIsKeptUntilTheCoroutineStops)
+{
+    InstallUnloadScriptingHooks();
+    Object* asset = Make<TextAsset>();
+    const int assetID = asset->GetInstanceID();
+    Start(MakeLoop(1, Yielding(ScriptingWrapperForObject(asset))));
+    ASSERT_EQ(CountListed(*behaviour), 1);
+    {
+        ScopedLogCapture quiet;
+        UnloadUnusedAssets(true);
+    }
+    EXPECT_NE(Object::LookupInstanceID(assetID), nullptr);
+
+    StopAllCoroutines(*behaviour);
+    {
+        ScopedLogCapture quiet;
+        UnloadUnusedAssets(true);
+    }
+    EXPECT_EQ(Object::LookupInstanceID(assetID), nullptr);
+    UninstallUnloadScriptingHooks();
 }

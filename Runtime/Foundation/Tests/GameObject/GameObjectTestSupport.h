@@ -189,6 +189,7 @@ protected:
         InitializeObjectRegistry();
         ResetComponentRequirementTable();
         RegisterComponentDoubles();
+        RegisterMoreClasses();
         RunClassRegisterCallbacks();
         GameObject::CreateMessageHandlerTable();
         RunClassInitializeCallbacks();
@@ -196,6 +197,9 @@ protected:
         GameObject::InitializeMessageHandlers();
         Record().clear();
     }
+
+    // Fixtures' own classes, registered before the registry is built.
+    virtual void RegisterMoreClasses() {}
 
     void TearDown() override
     {
