@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <unordered_set>
 #include <vector>
 
@@ -207,14 +208,87 @@ bool ComponentMatchesScriptingClass(const Component& component, ScriptingClass* 
     return IsOrDerives(ManagedClassOf(component.GetClassID(), ScriptClassOf(component)), klass);
 }
 
+// Script types of a script asset (the script method cache's classification).
+enum
+{
+    kScriptTypeBehaviour = 0,
+    kScriptTypeNotInitialized = -1,
+    kScriptTypeClassNotFound = -3,
+    kScriptTypeAbstract = -4,
+    kScriptTypeInterface = -5,
+    kScriptTypeGeneric = -6,
+};
+
+// Refuses a script whose script asset exists with a type other than a script behaviour, with the first
+// text that applies; %s is the script asset's name.
+bool CheckScriptType(ScriptingClass* scriptClass, EngineString* error)
+{
+    int type = kScriptTypeBehaviour;
+    bool editorScript = false;
+    EngineString scriptName;
+    if (!HasHook(s_ScriptingHooks->scriptTypeOfClass != nullptr) ||
+        !s_ScriptingHooks->scriptTypeOfClass(scriptClass, &type, &editorScript, &scriptName) ||
+        type == kScriptTypeBehaviour)
+        return true;
+    const char* format;
+    if (type == kScriptTypeClassNotFound)
+        format = "Can't add script behaviour %s. The scripts file name does not match the name of the class "
+                 "defined in the script!";
+    else if (editorScript)
+        format =
+            "Can't add script behaviour %s because it is an editor script. To attach a script it needs to "
+            "be outside the 'Editor' folder.";
+    else if (type == kScriptTypeInterface)
+        format = "Can't add script behaviour %s. The script can't be an interface!";
+    else if (type == kScriptTypeAbstract)
+        format = "Can't add script behaviour %s. The script class can't be abstract!";
+    else if (type == kScriptTypeNotInitialized)
+        format =
+            "Script %s has not finished compilation yet. Please wait until compilation of the script has "
+            "finished and try again.";
+    else if (type == kScriptTypeGeneric)
+        format = "Can't add script behaviour %s. Generic ScriptBehaviours are not supported!";
+    else
+        format = "Can't add script behaviour %s. The script needs to derive from ScriptBehaviour!";
+    SetError(error, FormatString(format, scriptName.c_str()));
+    return false;
+}
+
+// What a required managed class adds: an engine component class when the class is of the engine
+// namespace (any case) and names one, else a script component of the class's script asset. False when
+// there is nothing to add (no script asset).
+bool ResolveRequiredClass(ScriptingClass* requiredClass, int* classID, ScriptingClass** scriptClass)
+{
+    const char* nameSpace = HasHook(s_ScriptingHooks->getClassNamespace != nullptr)
+                                ? s_ScriptingHooks->getClassNamespace(requiredClass)
+                                : "";
+    if (nameSpace != nullptr && strcasecmp(nameSpace, "KavraEngine") == 0)
+    {
+        int engineClassID = Object::StringToClassID(ScriptClassName(requiredClass));
+        if (engineClassID != -1 && Object::IsDerivedFromClassID(engineClassID, ClassID::Component))
+        {
+            *classID = engineClassID;
+            *scriptClass = nullptr;
+            return true;
+        }
+    }
+    ScriptingClass* scriptOfClass = HasHook(s_ScriptingHooks->scriptAssetClass != nullptr)
+                                        ? s_ScriptingHooks->scriptAssetClass(requiredClass)
+                                        : nullptr;
+    if (scriptOfClass == nullptr)
+        return false;
+    *classID = ClassID::ScriptBehaviour;
+    *scriptClass = scriptOfClass;
+    return true;
+}
+
 // The script's type, its single-instance rule and the components its attributes require.
 bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptClass, ComponentsToAdd& pending,
                                ComponentsToAdd& creation, EngineString* error)
 {
     if (s_ScriptingHooks == nullptr)
         return true;
-    if (s_ScriptingHooks->checkScriptCanBeAdded != nullptr &&
-        !s_ScriptingHooks->checkScriptCanBeAdded(scriptClass, error))
+    if (!CheckScriptType(scriptClass, error))
         return false;
 
     ScriptingClass* singleBase = s_ScriptingHooks->singleInstanceBaseClass != nullptr
@@ -241,8 +315,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptCla
         }
     }
 
-    if (s_ScriptingHooks->requiredScriptClasses == nullptr ||
-        s_ScriptingHooks->resolveRequiredClass == nullptr)
+    if (s_ScriptingHooks->requiredScriptClasses == nullptr)
         return true;
     std::vector<ScriptingClass*> required;
     s_ScriptingHooks->requiredScriptClasses(scriptClass, required);
@@ -263,7 +336,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptCla
             continue;
         int requiredID = -1;
         ScriptingClass* requiredScript = nullptr;
-        if (!s_ScriptingHooks->resolveRequiredClass(requiredClass, &requiredID, &requiredScript))
+        if (!ResolveRequiredClass(requiredClass, &requiredID, &requiredScript))
             continue;
         if (!CheckRequiredClassIsConcrete(gameObject, requiredID, error))
             return false;

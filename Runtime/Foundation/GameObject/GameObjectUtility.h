@@ -39,17 +39,17 @@ struct ComponentScriptingHooks
     // The managed class that script components derive from.
     ScriptingClass* (*behaviourBaseClass)();
 
-    // Refuses a script whose script asset exists with a type other than a script behaviour (false, the
-    // reason in error).
-    bool (*checkScriptCanBeAdded)(ScriptingClass* scriptClass, EngineString* error);
+    // The script asset of the class: its script type (0 a script behaviour, 1 a scriptable object,
+    // negative when unusable), whether it is an editor script, and its name. False when it has none.
+    bool (*scriptTypeOfClass)(ScriptingClass* scriptClass, int* scriptType, bool* editorScript,
+                              EngineString* scriptName);
     // The base class of which a game object may hold one script component (the class's single-instance
     // attribute), or null.
     ScriptingClass* (*singleInstanceBaseClass)(ScriptingClass* scriptClass);
     // The managed classes the script requires, in attribute order; null entries for null elements.
     void (*requiredScriptClasses)(ScriptingClass* scriptClass, std::vector<ScriptingClass*>& out);
-    // What a required managed class adds: an engine component class (no script class) or a script
-    // component (114 and the script's class); false when there is nothing to add.
-    bool (*resolveRequiredClass)(ScriptingClass* requiredClass, int* classID, ScriptingClass** scriptClass);
+    // The class's namespace ("" for none).
+    const char* (*getClassNamespace)(ScriptingClass* scriptClass);
     // The managed class registered for the engine class ID, or null.
     ScriptingClass* (*classIDScriptingClass)(int classID);
     // The script class of a script component, or null.
@@ -58,6 +58,8 @@ struct ComponentScriptingHooks
     EngineString (*scriptDisplayClassName)(const Component& component);
     // Whether the component is a script behaviour whose destruction step has already run.
     bool (*scriptBehaviourWillBeDestroyed)(const Component& component);
+    // The class of the script asset found for the class, or null when there is none.
+    ScriptingClass* (*scriptAssetClass)(ScriptingClass* scriptClass);
 };
 // Null uninstalls. The table is not copied.
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);

@@ -129,6 +129,7 @@ const ComponentScriptingHooks kHooks = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 TEST_F(ModuleTest, AddingFromScriptsReturnsWrappersOrLogsTheAddText)
