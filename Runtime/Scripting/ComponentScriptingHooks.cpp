@@ -1,7 +1,6 @@
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "Runtime/Foundation/Cloning/CloneObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -72,38 +71,16 @@ bool SetupScriptBehaviour(Component& component, ScriptingClass* scriptClass)
     return Object::LookupInstanceID(instanceID) == behaviour;
 }
 
-// The refusals in the order they are tested; %s is the script asset's name.
-bool CheckScriptCanBeAdded(ScriptingClass* scriptClass, EngineString* error)
+bool ScriptTypeOfClass(ScriptingClass* scriptClass, int* scriptType, bool* editorScript,
+                       EngineString* scriptName)
 {
     ScriptAsset* script = FindScriptForClass(ToVantor(scriptClass));
     if (script == nullptr)
-        return true;
-    int type = script->GetScriptType();
-    if (type == kScriptTypeBehaviour)
-        return true;
-    const char* format;
-    if (type == kScriptTypeClassNotFound)
-        format = "Can't add script behaviour %s. The scripts file name does not match the name of the class "
-                 "defined in the script!";
-    else if (script->IsEditorScript())
-        format =
-            "Can't add script behaviour %s because it is an editor script. To attach a script it needs to "
-            "be outside the 'Editor' folder.";
-    else if (type == kScriptTypeInterface)
-        format = "Can't add script behaviour %s. The script can't be an interface!";
-    else if (type == kScriptTypeAbstract)
-        format = "Can't add script behaviour %s. The script class can't be abstract!";
-    else if (type == kScriptTypeNotInitialized)
-        format =
-            "Script %s has not finished compilation yet. Please wait until compilation of the script has "
-            "finished and try again.";
-    else if (type == kScriptTypeGeneric)
-        format = "Can't add script behaviour %s. Generic ScriptBehaviours are not supported!";
-    else
-        format = "Can't add script behaviour %s. The script needs to derive from ScriptBehaviour!";
-    if (error != nullptr)
-        *error = FormatString(format, script->GetName());
-    return false;
+        return false;
+    *scriptType = script->GetScriptType();
+    *editorScript = script->IsEditorScript();
+    *scriptName = script->GetName();
+    return true;
 }
 
 ScriptingClass* SingleInstanceBaseClass(ScriptingClass* scriptClass)
@@ -125,26 +102,15 @@ void RequiredScriptClasses(ScriptingClass* scriptClass, std::vector<ScriptingCla
         out.push_back(ToScripting(ScriptingClassFromSystemType(ScriptingArrayGetElement(types, int(i)))));
 }
 
-// An engine class of the engine namespace (any case) that is a component, else the class's script.
-bool ResolveRequiredClass(ScriptingClass* requiredClass, int* classID, ScriptingClass** scriptClass)
+const char* GetClassNamespace(ScriptingClass* scriptClass)
 {
-    ScriptingClassPtr klass = ToVantor(requiredClass);
-    if (strcasecmp(ScriptingClassGetNamespace(klass), "KavraEngine") == 0)
-    {
-        int engineClassID = Object::StringToClassID(ScriptingClassGetName(klass));
-        if (engineClassID != -1 && Object::IsDerivedFromClassID(engineClassID, ClassID::Component))
-        {
-            *classID = engineClassID;
-            *scriptClass = nullptr;
-            return true;
-        }
-    }
-    ScriptAsset* script = FindScriptForClass(klass);
-    if (script == nullptr)
-        return false;
-    *classID = ClassID::ScriptBehaviour;
-    *scriptClass = ToScripting(script->GetClass());
-    return true;
+    return ScriptingClassGetNamespace(ToVantor(scriptClass));
+}
+
+ScriptingClass* ScriptAssetClass(ScriptingClass* scriptClass)
+{
+    ScriptAsset* script = FindScriptForClass(ToVantor(scriptClass));
+    return script != nullptr ? ToScripting(script->GetClass()) : nullptr;
 }
 
 ScriptingClass* ClassIDScriptingClass(int classID)
@@ -164,6 +130,12 @@ EngineString ScriptDisplayClassName(const Component& component)
     return behaviour != nullptr ? behaviour->GetClassNameForMessages() : EngineString();
 }
 
+bool ScriptBehaviourWillBeDestroyed(const Component& component)
+{
+    const ScriptBehaviour* behaviour = CastToScriptBehaviour(const_cast<Component*>(&component));
+    return behaviour != nullptr && behaviour->IsBeingDestroyed();
+}
+
 void SetupCloneScript(Object& source, Object& clone)
 {
     ScriptBehaviour* sourceBehaviour = CastToScriptBehaviour(&source);
@@ -173,10 +145,15 @@ void SetupCloneScript(Object& source, Object& clone)
 }
 
 const ComponentScriptingHooks kComponentScriptingHooks = {
-    &FindScriptClassByName, &EnsureRuntimeScript,     &SetupScriptBehaviour,   &GetClassName,
-    &WrapperForObject,      &ClassFromSystemType,     &ClassIsSubclassOf,      &BehaviourBaseClass,
-    &CheckScriptCanBeAdded, &SingleInstanceBaseClass, &RequiredScriptClasses,  &ResolveRequiredClass,
-    &ClassIDScriptingClass, &ScriptClassOfComponent,  &ScriptDisplayClassName,
+    &FindScriptClassByName,  &EnsureRuntimeScript,
+    &SetupScriptBehaviour,   &GetClassName,
+    &WrapperForObject,       &ClassFromSystemType,
+    &ClassIsSubclassOf,      &BehaviourBaseClass,
+    &ScriptTypeOfClass,      &SingleInstanceBaseClass,
+    &RequiredScriptClasses,  &GetClassNamespace,
+    &ClassIDScriptingClass,  &ScriptClassOfComponent,
+    &ScriptDisplayClassName, &ScriptBehaviourWillBeDestroyed,
+    &ScriptAssetClass,
 };
 } // namespace
 

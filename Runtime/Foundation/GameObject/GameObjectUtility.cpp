@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace
 {
 const ComponentScriptingHooks* s_ScriptingHooks = nullptr;
+PreDestroyHook s_PreDestroyHook = nullptr;
 
 constexpr char kEngineNamespacePrefix[] = "KavraEngine.";
 constexpr size_t kEngineNamespacePrefixLength = sizeof(kEngineNamespacePrefix) - 1;
@@ -206,14 +208,87 @@ bool ComponentMatchesScriptingClass(const Component& component, ScriptingClass* 
     return IsOrDerives(ManagedClassOf(component.GetClassID(), ScriptClassOf(component)), klass);
 }
 
+// Script types of a script asset (the script method cache's classification).
+enum
+{
+    kScriptTypeBehaviour = 0,
+    kScriptTypeNotInitialized = -1,
+    kScriptTypeClassNotFound = -3,
+    kScriptTypeAbstract = -4,
+    kScriptTypeInterface = -5,
+    kScriptTypeGeneric = -6,
+};
+
+// Refuses a script whose script asset exists with a type other than a script behaviour, with the first
+// text that applies; %s is the script asset's name.
+bool CheckScriptType(ScriptingClass* scriptClass, EngineString* error)
+{
+    int type = kScriptTypeBehaviour;
+    bool editorScript = false;
+    EngineString scriptName;
+    if (!HasHook(s_ScriptingHooks->scriptTypeOfClass != nullptr) ||
+        !s_ScriptingHooks->scriptTypeOfClass(scriptClass, &type, &editorScript, &scriptName) ||
+        type == kScriptTypeBehaviour)
+        return true;
+    const char* format;
+    if (type == kScriptTypeClassNotFound)
+        format = "Can't add script behaviour %s. The scripts file name does not match the name of the class "
+                 "defined in the script!";
+    else if (editorScript)
+        format =
+            "Can't add script behaviour %s because it is an editor script. To attach a script it needs to "
+            "be outside the 'Editor' folder.";
+    else if (type == kScriptTypeInterface)
+        format = "Can't add script behaviour %s. The script can't be an interface!";
+    else if (type == kScriptTypeAbstract)
+        format = "Can't add script behaviour %s. The script class can't be abstract!";
+    else if (type == kScriptTypeNotInitialized)
+        format =
+            "Script %s has not finished compilation yet. Please wait until compilation of the script has "
+            "finished and try again.";
+    else if (type == kScriptTypeGeneric)
+        format = "Can't add script behaviour %s. Generic ScriptBehaviours are not supported!";
+    else
+        format = "Can't add script behaviour %s. The script needs to derive from ScriptBehaviour!";
+    SetError(error, FormatString(format, scriptName.c_str()));
+    return false;
+}
+
+// What a required managed class adds: an engine component class when the class is of the engine
+// namespace (any case) and names one, else a script component of the class's script asset. False when
+// there is nothing to add (no script asset).
+bool ResolveRequiredClass(ScriptingClass* requiredClass, int* classID, ScriptingClass** scriptClass)
+{
+    const char* nameSpace = HasHook(s_ScriptingHooks->getClassNamespace != nullptr)
+                                ? s_ScriptingHooks->getClassNamespace(requiredClass)
+                                : "";
+    if (nameSpace != nullptr && strcasecmp(nameSpace, "KavraEngine") == 0)
+    {
+        int engineClassID = Object::StringToClassID(ScriptClassName(requiredClass));
+        if (engineClassID != -1 && Object::IsDerivedFromClassID(engineClassID, ClassID::Component))
+        {
+            *classID = engineClassID;
+            *scriptClass = nullptr;
+            return true;
+        }
+    }
+    ScriptingClass* scriptOfClass = HasHook(s_ScriptingHooks->scriptAssetClass != nullptr)
+                                        ? s_ScriptingHooks->scriptAssetClass(requiredClass)
+                                        : nullptr;
+    if (scriptOfClass == nullptr)
+        return false;
+    *classID = ClassID::ScriptBehaviour;
+    *scriptClass = scriptOfClass;
+    return true;
+}
+
 // The script's type, its single-instance rule and the components its attributes require.
 bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptClass, ComponentsToAdd& pending,
                                ComponentsToAdd& creation, EngineString* error)
 {
     if (s_ScriptingHooks == nullptr)
         return true;
-    if (s_ScriptingHooks->checkScriptCanBeAdded != nullptr &&
-        !s_ScriptingHooks->checkScriptCanBeAdded(scriptClass, error))
+    if (!CheckScriptType(scriptClass, error))
         return false;
 
     ScriptingClass* singleBase = s_ScriptingHooks->singleInstanceBaseClass != nullptr
@@ -240,8 +315,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptCla
         }
     }
 
-    if (s_ScriptingHooks->requiredScriptClasses == nullptr ||
-        s_ScriptingHooks->resolveRequiredClass == nullptr)
+    if (s_ScriptingHooks->requiredScriptClasses == nullptr)
         return true;
     std::vector<ScriptingClass*> required;
     s_ScriptingHooks->requiredScriptClasses(scriptClass, required);
@@ -262,7 +336,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClass* scriptCla
             continue;
         int requiredID = -1;
         ScriptingClass* requiredScript = nullptr;
-        if (!s_ScriptingHooks->resolveRequiredClass(requiredClass, &requiredID, &requiredScript))
+        if (!ResolveRequiredClass(requiredClass, &requiredID, &requiredScript))
             continue;
         if (!CheckRequiredClassIsConcrete(gameObject, requiredID, error))
             return false;
@@ -300,10 +374,15 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAd
         if (!alive || Object::LookupInstanceID(instanceID) != component)
             return nullptr;
     }
+    // Defaults that depend on the game object (and a script's own Reset outside play mode).
+    component->Reset();
+    component->ApplyDefaultsOnCreate();
 
     if (entry.classID == ClassID::Transform || entry.classID == ClassID::RectTransform)
         gameObject.EnsureTransformFirst(entry.classID == ClassID::Transform, false);
-    return component;
+    component->OnAfterLoad(4);
+    // Its own callbacks may have destroyed it.
+    return Object::LookupInstanceID(instanceID) == component ? component : nullptr;
 }
 
 void LogCannotDestroyWhileActivating(GameObject& gameObject)
@@ -343,16 +422,11 @@ std::vector<Transform*> ResolvedChildren(const Transform& transform)
     return children;
 }
 
-// Parent before children. A game object that is being activated keeps itself and its subtree.
-void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
+// Components already told that they are about to be destroyed.
+typedef std::unordered_set<const Component*> ToldComponents;
+
+template <class Function> void ForEachHierarchyChild(GameObject& gameObject, Function function)
 {
-    if (gameObject.IsActivating())
-    {
-        LogCannotDestroyWhileActivating(gameObject);
-        return;
-    }
-    gameObject.WillDestroyGameObject();
-    count += gameObject.GetComponentCount() + 1;
     ForEachOwnedComponent(gameObject,
                           [&](Component& component)
                           {
@@ -360,14 +434,62 @@ void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
                                   return;
                               Transform& transform = static_cast<Transform&>(component);
                               for (Transform* child : ResolvedChildren(transform))
-                              {
-                                  GameObject* childObject = HierarchyChildObject(transform, *child);
-                                  // Being destroyed already: reached a second time through links that
-                                  // disagree.
-                                  if (childObject != nullptr && !childObject->IsDestroying())
-                                      PrepareHierarchyForDestruction(*childObject, count);
-                              }
+                                  if (GameObject* childObject = HierarchyChildObject(transform, *child))
+                                      function(*childObject);
                           });
+}
+
+// Parent before children. A game object that is being activated keeps itself and its subtree.
+void PrepareHierarchyForDestruction(GameObject& gameObject, int& count, ToldComponents& told)
+{
+    if (gameObject.IsActivating())
+    {
+        LogCannotDestroyWhileActivating(gameObject);
+        return;
+    }
+    CallPreDestroyHook(gameObject);
+    gameObject.WillDestroyGameObject();
+    // The game object tells components added by these callbacks too.
+    ForEachOwnedComponent(gameObject, [&](Component& component) { told.insert(&component); });
+    count += gameObject.GetComponentCount() + 1;
+    ForEachHierarchyChild(gameObject,
+                          [&](GameObject& child)
+                          {
+                              // Being destroyed already: reached a second time through links that
+                              // disagree.
+                              if (!child.IsDestroying())
+                                  PrepareHierarchyForDestruction(child, count, told);
+                          });
+}
+
+// Preparation callbacks may add components to game objects already prepared, or children below them.
+// These are prepared now, so that every deleted object was told first. True when any was found.
+bool PrepareLateArrivals(GameObject& gameObject, int& count, ToldComponents& told,
+                         std::unordered_set<const GameObject*>& visited)
+{
+    if (gameObject.IsActivating() || !visited.insert(&gameObject).second)
+        return false;
+    if (!gameObject.IsDestroying())
+    {
+        PrepareHierarchyForDestruction(gameObject, count, told);
+        return true;
+    }
+    bool found = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr || component->GetGameObjectPtr() != &gameObject ||
+            !told.insert(component).second)
+            continue;
+        found = true;
+        ++count;
+        component->OnWillDestroyComponent();
+    }
+    std::vector<GameObject*> children;
+    ForEachHierarchyChild(gameObject, [&](GameObject& child) { children.push_back(&child); });
+    for (GameObject* child : children)
+        found = PrepareLateArrivals(*child, count, told, visited) || found;
+    return found;
 }
 
 // Objects already visited by one collection: links that disagree may reach one twice.
@@ -442,8 +564,22 @@ void UnlinkDestroyedTransform(Transform& transform, DynamicArray<Object*>& batch
         transform.RemoveFromParent();
 }
 
+void LogDestroyedMultipleTimes()
+{
+    LogEngineMessage("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                     "OnDisable or OnDestroy.",
+                     0, "", __LINE__, kLogError, 0);
+}
+
 void DestroyComponentChecked(Component& component, bool force)
 {
+    if (component.GetClassID() == ClassID::ScriptBehaviour && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->scriptBehaviourWillBeDestroyed != nullptr &&
+        s_ScriptingHooks->scriptBehaviourWillBeDestroyed(component))
+    {
+        LogDestroyedMultipleTimes();
+        return;
+    }
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -461,10 +597,7 @@ void DestroyComponentChecked(Component& component, bool force)
     }
     if (gameObject->IsDestroying())
     {
-        LogEngineMessage(
-            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
-            "or OnDestroy.",
-            0, "", __LINE__, kLogError, 0);
+        LogDestroyedMultipleTimes();
         return;
     }
     if (gameObject->IsActivating())
@@ -474,6 +607,10 @@ void DestroyComponentChecked(Component& component, bool force)
         return;
     }
     EngineString error;
+    // Without its transform the game object and its children would be left with dangling links; the
+    // transform goes only with its game object (which is not being destroyed here, see above).
+    if (force && component.GetClassID() == ClassID::Transform)
+        force = false;
     if (!force && !CanRemoveComponent(component, &error))
     {
         LogEngineMessage(error, 0, "", __LINE__, kLogError, component.GetInstanceID());
@@ -520,10 +657,7 @@ void DestroyGameObjectChecked(GameObject& gameObject)
     }
     if (gameObject.IsDestroying())
     {
-        LogEngineMessage(
-            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
-            "or OnDestroy.",
-            0, "", __LINE__, kLogError, 0);
+        LogDestroyedMultipleTimes();
         return;
     }
     if (gameObject.IsActivating())
@@ -544,6 +678,17 @@ void DestroyGameObjectChecked(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 } // namespace
+
+void SetPreDestroyHook(PreDestroyHook hook)
+{
+    s_PreDestroyHook = hook;
+}
+
+void CallPreDestroyHook(GameObject& gameObject)
+{
+    if (s_PreDestroyHook != nullptr)
+        s_PreDestroyHook(gameObject);
+}
 
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks)
 {
@@ -609,31 +754,71 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, Eng
     return nullptr;
 }
 
-GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names)
+void AddComponentsByNameV(GameObject& gameObject, const char* componentName, va_list names)
 {
-    Object* produced = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
-    if (produced == nullptr)
-        return nullptr;
-    GameObject& gameObject = *static_cast<GameObject*>(produced);
-    gameObject.Reset();
-    gameObject.SetName(name);
-    gameObject.OnAfterLoad(4);
-    gameObject.Activate();
-
     for (const char* component = componentName; component != nullptr; component = va_arg(names, const char*))
     {
         EngineString error;
         if (AddComponentByName(gameObject, component, &error) == nullptr)
             LogEngineMessage(error, 0, "", __LINE__, kLogError, 0);
     }
+}
+
+void AddComponentsByName(GameObject& gameObject, const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    AddComponentsByNameV(gameObject, componentName, names);
+    va_end(names);
+}
+
+GameObject* CreateGameObjectWithHideFlagsV(const char* name, bool activate, int hideFlags,
+                                           const char* componentName, va_list names)
+{
+    Object* produced = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
+    if (produced == nullptr)
+        return nullptr;
+    GameObject& gameObject = *static_cast<GameObject*>(produced);
+    if (hideFlags != 0)
+        gameObject.SetHideFlags(hideFlags);
+    gameObject.Reset();
+    gameObject.SetName(name);
+    gameObject.OnAfterLoad(4);
+    if (activate)
+        gameObject.Activate();
+    AddComponentsByNameV(gameObject, componentName, names);
     return &gameObject;
+}
+
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject* gameObject = CreateGameObjectWithHideFlagsV(name, activate, hideFlags, componentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names)
+{
+    return CreateGameObjectWithHideFlagsV(name, true, 0, componentName, names);
+}
+
+GameObject* CreateGameObject(const char* name, const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject* gameObject = CreateGameObjectWithHideFlagsV(name, true, 0, componentName, names);
+    va_end(names);
+    return gameObject;
 }
 
 GameObject* CreateGameObjectWithComponents(const char* name, const char* componentName, ...)
 {
     va_list names;
     va_start(names, componentName);
-    GameObject* gameObject = CreateGameObjectWithComponentsV(name, componentName, names);
+    GameObject* gameObject = CreateGameObjectWithHideFlagsV(name, true, 0, componentName, names);
     va_end(names);
     return gameObject;
 }
@@ -764,7 +949,13 @@ bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
         return false;
 
     int count = 0;
-    PrepareHierarchyForDestruction(gameObject, count);
+    ToldComponents told;
+    PrepareHierarchyForDestruction(gameObject, count, told);
+    for (bool found = true; found;)
+    {
+        std::unordered_set<const GameObject*> visited;
+        found = PrepareLateArrivals(gameObject, count, told, visited);
+    }
     if (Transform* transform = gameObject.GetTransformPtr())
         transform->RemoveFromParent(true);
 

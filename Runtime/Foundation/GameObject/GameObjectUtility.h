@@ -39,23 +39,27 @@ struct ComponentScriptingHooks
     // The managed class that script components derive from.
     ScriptingClass* (*behaviourBaseClass)();
 
-    // Refuses a script whose script asset exists with a type other than a script behaviour (false, the
-    // reason in error).
-    bool (*checkScriptCanBeAdded)(ScriptingClass* scriptClass, EngineString* error);
+    // The script asset of the class: its script type (0 a script behaviour, 1 a scriptable object,
+    // negative when unusable), whether it is an editor script, and its name. False when it has none.
+    bool (*scriptTypeOfClass)(ScriptingClass* scriptClass, int* scriptType, bool* editorScript,
+                              EngineString* scriptName);
     // The base class of which a game object may hold one script component (the class's single-instance
     // attribute), or null.
     ScriptingClass* (*singleInstanceBaseClass)(ScriptingClass* scriptClass);
     // The managed classes the script requires, in attribute order; null entries for null elements.
     void (*requiredScriptClasses)(ScriptingClass* scriptClass, std::vector<ScriptingClass*>& out);
-    // What a required managed class adds: an engine component class (no script class) or a script
-    // component (114 and the script's class); false when there is nothing to add.
-    bool (*resolveRequiredClass)(ScriptingClass* requiredClass, int* classID, ScriptingClass** scriptClass);
+    // The class's namespace ("" for none).
+    const char* (*getClassNamespace)(ScriptingClass* scriptClass);
     // The managed class registered for the engine class ID, or null.
     ScriptingClass* (*classIDScriptingClass)(int classID);
     // The script class of a script component, or null.
     ScriptingClass* (*scriptClassOfComponent)(const Component& component);
     // The class name a script component is shown with (its script's class name; empty when missing).
     EngineString (*scriptDisplayClassName)(const Component& component);
+    // Whether the component is a script behaviour whose destruction step has already run.
+    bool (*scriptBehaviourWillBeDestroyed)(const Component& component);
+    // The class of the script asset found for the class, or null when there is none.
+    ScriptingClass* (*scriptAssetClass)(ScriptingClass* scriptClass);
 };
 // Null uninstalls. The table is not copied.
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);
@@ -73,9 +77,20 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scr
 // An engine class name (a leading "KavraEngine." is dropped) or a script class name.
 Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error);
 
-// A new active game object with a run-time instance ID and the named components, added in order; a
-// component that cannot be added is reported as an error and the others are still added. The list of
-// names ends with null. Null only when the GameObject class is not registered.
+// Adds the named components in order (AddComponentByName); each failure is logged as an error with its
+// text and the following names are still added. The list of names ends with null.
+void AddComponentsByName(GameObject& gameObject, const char* componentName, ...);
+void AddComponentsByNameV(GameObject& gameObject, const char* componentName, va_list names);
+
+// A new active game object with a run-time instance ID and the named components (AddComponentsByName).
+// The list of names ends with null. Null only when the GameObject class is not registered.
+GameObject* CreateGameObject(const char* name, const char* componentName, ...);
+// The same with the hide flags set first; activated only when activate is true.
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* componentName, ...);
+GameObject* CreateGameObjectWithHideFlagsV(const char* name, bool activate, int hideFlags,
+                                           const char* componentName, va_list names);
+// Older names of CreateGameObject, kept for their many callers.
 GameObject* CreateGameObjectWithComponents(const char* name, const char* componentName, ...);
 GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names);
 
@@ -92,8 +107,16 @@ EngineString GetComponentDisplayName(const Component& component);
 bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount = nullptr);
 
 // Destroys an object now after the engine's safety checks; refusals are logged and leave the object
-// alive. force skips the requirement check of component removal. Null does nothing.
+// alive. force skips the requirement check of component removal; a Transform is never removed without
+// its game object, force or not. Null does nothing.
 void DestroyObjectImmediateChecked(Object* object, bool force);
+
+// Called with each game object of a destroyed hierarchy before its components are told, parent first.
+// Null uninstalls.
+typedef void (*PreDestroyHook)(GameObject& gameObject);
+void SetPreDestroyHook(PreDestroyHook hook);
+// Nothing when no hook is installed.
+void CallPreDestroyHook(GameObject& gameObject);
 
 // Deletes every object of the batch without any callback and without any check: all leave the registry
 // (their listeners hear of it) under the registry lock, then all are destructed and freed. The caller

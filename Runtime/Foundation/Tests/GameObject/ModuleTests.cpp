@@ -128,6 +128,8 @@ const ComponentScriptingHooks kHooks = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
+    nullptr,
 };
 
 TEST_F(ModuleTest, AddingFromScriptsReturnsWrappersOrLogsTheAddText)
