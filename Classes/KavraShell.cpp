@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/HeadlessShell.h"
+#include "Classes/Kavra/WWWConnection.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
@@ -183,6 +184,7 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.fontDirectories = &KavraGetFontDirectories;
         callbacks.fallbackFontNames = &KavraGetFallbackFontNames;
         KavraSetShellCallbacks(&callbacks);
+        KavraInstallWWWConnectionLayer();
 
         status = Application::Run(argc, argv, "KavraAppController");
         if (KavraQuitWasRequested())
@@ -190,6 +192,7 @@ int RunProgram(int argc, const char* const* argv)
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();
+        KavraRemoveWWWConnectionLayer();
         KavraSetShellCallbacks(nullptr);
         SetShellServices(nullptr);
     }

@@ -6,6 +6,8 @@
 
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/Reachability.h"
+#include "Platform/Host/SystemURLOpener.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 
@@ -78,6 +80,9 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
         s_ClockTurn.store(0);
         SetMonotonicClockSource(&ReadVirtualClock, nullptr);
     }
+    SetHostNetAccess(options.net);
+    SetHostOpensURLs(options.openURLs);
+    SetHostReachability(ReachabilityForNetAccess(options.net));
     s_Environment = std::move(environment);
     return true;
 }
@@ -93,6 +98,9 @@ void TeardownHostEnvironment()
         std::error_code ignored;
         std::filesystem::remove_all(s_Environment.home, ignored);
     }
+    SetHostNetAccess(HostNetAccess::kLoopback);
+    SetHostReachability(-1);
+    SetHostOpensURLs(false);
     // Moved out first, so that the released buffers are freed now and not kept as capacity.
     HostEnvironment released = std::move(s_Environment);
     s_Environment = HostEnvironment();

@@ -8,6 +8,7 @@
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/Reachability.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
@@ -136,6 +137,10 @@ int ReachabilityFromFlags(bool available, uint32_t flags)
 
 int GetInternetReachability()
 {
+    // The host's own answer (the --net choice or an event script's) wins over the profile's flags.
+    int host = GetHostReachability();
+    if (host >= 0)
+        return host;
     const std::optional<uint32_t>& flags = GetDeviceProfile().reachabilityFlags;
     return ReachabilityFromFlags(flags.has_value(), flags.value_or(0));
 }
