@@ -430,15 +430,50 @@ TEST_F(WWWConnection, SlowServerTimesOut)
     www->Release();
 }
 
+TEST_F(WWWConnection, ConnectTimesOut)
+{
+    // A listening socket whose accept queue is full: the kernel drops further connection attempts, so the
+    // connect never completes.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i)
+    {
+        int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+    }
+    KavraSetWWWConnectionTimeouts(1, 60);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
+    WWW* www = WWW::Create(url.c_str(), nullptr, -1, {}, false, 0, 0);
+    ASSERT_TRUE(PumpRequest(www, 10.0));
+    EXPECT_STREQ(www->GetError(), "Request timeout");
+    www->Release();
+    for (int filler : fillers)
+        close(filler);
+    close(listener);
+}
+
 TEST_F(WWWConnection, AbortRemovesTheTransferAtOnce)
 {
+    // The announced length is large; what is reserved for it is not.
     LoopbackServer server(
         [](const std::string&) {
-            return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nabc", true};
+            return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\nabc", true};
         },
         1);
     WWW* www = WWW::Create(server.URL("/held").c_str(), nullptr, -1, {}, false, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return www->GetSize() == 3; }, 20.0));
+    const std::vector<uint8_t>& data = static_cast<iPhoneWWW*>(www)->GetConnection()->data();
+    EXPECT_EQ(data.capacity(), size_t(1) << 20);
+    EXPECT_GT(www->GetETA(), 0.0);
+    EXPECT_FLOAT_EQ(www->GetProgress(), 3e-9f);
     www->Cancel();
     EXPECT_EQ(UpdateWebRequests(), 0);
     // An aborted request does not finish by itself; its owner lets it go.
