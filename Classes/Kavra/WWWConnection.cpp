@@ -13,7 +13,7 @@
 #include <sys/socket.h>
 
 #include "Platform/Host/Application.h"
-#include "Platform/Host/Reachability.h"
+#include "Platform/Host/NetAccess.h"
 #include "Runtime/Player/Web/WWWBackend.h"
 
 const char* const kKavraAuthenticationMethodServerTrust = "NSURLAuthenticationMethodServerTrust";

@@ -1,5 +1,5 @@
 #include "Classes/Kavra/WWWConnection.h"
-#include "Platform/Host/Reachability.h"
+#include "Platform/Host/NetAccess.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Threads/Mutex.h"

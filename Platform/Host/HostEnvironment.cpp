@@ -6,6 +6,7 @@
 
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/NetAccess.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/SystemURLOpener.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Host/Reachability.h"
+#include "Platform/Host/NetAccess.h"
 
 enum class HostRenderingAPI
 {

@@ -137,10 +137,8 @@ int ReachabilityFromFlags(bool available, uint32_t flags)
 
 int GetInternetReachability()
 {
-    // The host's own answer (the --net choice or an event script's) wins over the profile's flags.
-    int host = GetHostReachability();
-    if (host >= 0)
-        return host;
+    if (int reachability = GetHostReachability(); reachability >= 0)
+        return reachability;
     const std::optional<uint32_t>& flags = GetDeviceProfile().reachabilityFlags;
     return ReachabilityFromFlags(flags.has_value(), flags.value_or(0));
 }

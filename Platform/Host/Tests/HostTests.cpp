@@ -21,6 +21,7 @@
 #include "Platform/Host/HostOptions.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/PropertyList.h"
+#include "Platform/Host/NetAccess.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/SystemURLOpener.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
