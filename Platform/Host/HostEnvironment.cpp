@@ -90,6 +90,7 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
 
 void TeardownHostEnvironment()
 {
+    SetHostReachability(-1);
     if (s_Environment.options.clock == HostClockMode::kVirtual && !s_Environment.home.empty())
         SetMonotonicClockSource(nullptr, nullptr);
     if (!s_Environment.home.empty())
@@ -100,7 +101,6 @@ void TeardownHostEnvironment()
         std::filesystem::remove_all(s_Environment.home, ignored);
     }
     SetHostNetAccess(HostNetAccess::kLoopback);
-    SetHostReachability(-1);
     SetHostOpensURLs(false);
     // Moved out first, so that the released buffers are freed now and not kept as capacity.
     HostEnvironment released = std::move(s_Environment);
