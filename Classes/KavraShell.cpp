@@ -9,6 +9,7 @@
 
 #include "Classes/HeadlessShell.h"
 #include "Classes/Kavra/DisplayManager.h"
+#include "Classes/Kavra/WWWConnection.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
@@ -172,6 +173,7 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.fontDirectories = &KavraGetFontDirectories;
         callbacks.fallbackFontNames = &KavraGetFallbackFontNames;
         KavraSetShellCallbacks(&callbacks);
+        KavraInstallWWWConnectionLayer();
 
         status = Application::Run(argc, argv, "KavraAppController");
         DisplayManager::Release();
@@ -180,6 +182,7 @@ int RunProgram(int argc, const char* const* argv)
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();
+        KavraRemoveWWWConnectionLayer();
         KavraSetShellCallbacks(nullptr);
         SetShellServices(nullptr);
     }

@@ -6,7 +6,9 @@
 
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/NetAccess.h"
 #include "Platform/Host/Reachability.h"
+#include "Platform/Host/SystemURLOpener.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 
@@ -79,6 +81,9 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
         s_ClockTurn.store(0);
         SetMonotonicClockSource(&ReadVirtualClock, nullptr);
     }
+    SetHostNetAccess(options.net);
+    SetHostOpensURLs(options.openURLs);
+    SetHostReachability(ReachabilityForNetAccess(options.net));
     s_Environment = std::move(environment);
     return true;
 }
@@ -95,6 +100,8 @@ void TeardownHostEnvironment()
         std::error_code ignored;
         std::filesystem::remove_all(s_Environment.home, ignored);
     }
+    SetHostNetAccess(HostNetAccess::kLoopback);
+    SetHostOpensURLs(false);
     // Moved out first, so that the released buffers are freed now and not kept as capacity.
     HostEnvironment released = std::move(s_Environment);
     s_Environment = HostEnvironment();

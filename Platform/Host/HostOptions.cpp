@@ -11,6 +11,7 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "                    [--clock virtual|real] [--ticks N | --frames N] "
                                "[--script FILE] [--preferences DIR]\n"
                                "                    [--capture]\n"
+                               "                    [--net off|loopback|on] [--open-urls]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
 
@@ -146,6 +147,28 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.clock = HostClockMode(chosen);
             ++others;
             ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--net") == 0)
+        {
+            static const Choice kAccess[] = {{"off", int(HostNetAccess::kOff)},
+                                             {"loopback", int(HostNetAccess::kLoopback)},
+                                             {"on", int(HostNetAccess::kOn)}};
+            int chosen = 0;
+            if (!Choose(value, kAccess, 3, chosen))
+            {
+                error = "--net needs off, loopback or on";
+                return false;
+            }
+            options.net = HostNetAccess(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--open-urls") == 0)
+        {
+            options.openURLs = true;
+            ++others;
             continue;
         }
         error = std::string("unknown argument ") + argument;

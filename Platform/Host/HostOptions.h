@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/NetAccess.h"
+
 enum class HostRenderingAPI
 {
     kAuto,      // what a Linux machine offers: OpenGL ES 3.0 and 2.0
@@ -42,6 +44,10 @@ struct HostOptions
     std::string preferencesFolder;
     // Writes "global-metadata.dat" of this program's registrations there and ends.
     std::string metadataFolder;
+    // Which hosts web requests may reach; also what the reachability answer starts from.
+    HostNetAccess net = HostNetAccess::kLoopback;
+    // Hands http, https and mailto URLs that scripts open to "xdg-open"; otherwise they are only printed.
+    bool openURLs = false;
     // The program path first, then the forwarded engine arguments.
     std::vector<std::string> engineArguments;
 };

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,8 +21,10 @@
 #include "Platform/Host/HostOptions.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/PropertyList.h"
+#include "Platform/Host/NetAccess.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/Tests/HostRunSupport.h"
+#include "Platform/Host/SystemURLOpener.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -320,6 +330,10 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
         {{"--home"}, "--home needs a folder", {}},
         {{"--write-metadata", "/m", "--bundle", "/b"}, "--write-metadata stands alone", {}},
         {{"--write-metadata", "/m", "-batchmode"}, "--write-metadata stands alone", {}},
+        {{"--net", "on", "--open-urls"}, nullptr, {"p"}},
+        {{"--net"}, "--net needs off, loopback or on", {}},
+        {{"--net", "wifi"}, "--net needs off, loopback or on", {}},
+        {{"--write-metadata", "/m", "--net", "on"}, "--write-metadata stands alone", {}},
     };
     for (const SwitchCase& c : cases)
     {
@@ -345,6 +359,95 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
     EXPECT_EQ(options.device, "ipad-air2");
     EXPECT_EQ(options.ticks, -1);
     EXPECT_EQ(options.frames, -1);
+    // Web requests reach only this machine and no URL is handed on unless asked.
+    EXPECT_EQ(options.net, HostNetAccess::kLoopback);
+    EXPECT_FALSE(options.openURLs);
+}
+
+TEST(HostEnvironment, NetChoiceDrivesAccessAndReachability)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        HostNetAccess net;
+        int reachability;
+    };
+    const Case cases[] = {{HostNetAccess::kOff, 0}, {HostNetAccess::kLoopback, 0}, {HostNetAccess::kOn, -1}};
+    for (const Case& c : cases)
+    {
+        HostOptions options;
+        options.home = folder / "Home";
+        options.net = c.net;
+        options.openURLs = c.net == HostNetAccess::kOn;
+        std::string error;
+        ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
+        EXPECT_EQ(GetHostNetAccess(), c.net);
+        EXPECT_EQ(GetHostReachability(), c.reachability);
+        EXPECT_EQ(GetHostOpensURLs(), options.openURLs);
+        TeardownHostEnvironment();
+        EXPECT_EQ(GetHostNetAccess(), HostNetAccess::kLoopback);
+        EXPECT_EQ(GetHostReachability(), -1);
+        EXPECT_FALSE(GetHostOpensURLs());
+    }
+}
+
+TEST(SystemURLOpener, OnlyWebAndMailURLsGoOutAsOneArgument)
+{
+    TemporaryFolder folder;
+    // "echo" stands in for the opener: it writes its one argument to the standard output it inherits,
+    // which is a file here while the openers run.
+    std::string record = folder / "opened.txt";
+    SetHostURLOpenerProgram("echo");
+    // Through a shell this would make the file.
+    std::string url = "https://example.com/a?b=1&c=$(touch " + (folder / "made") + ");d";
+    EXPECT_FALSE(HostOpenURLWithSystem(url)); // opening is off
+    SetHostOpensURLs(true);
+    struct Case
+    {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {url, true},
+        {"HTTP://example.com/", true},
+        {"mailto:someone@example.com", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"kavra://deep/link", false},
+        {"", false},
+    };
+    std::fflush(stdout);
+    int saved = ::dup(1);
+    int file = ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(file, 1);
+    std::vector<bool> opened;
+    for (const Case& c : cases)
+        opened.push_back(HostOpenURLWithSystem(c.url));
+    SetHostURLOpenerProgram(folder.Path().c_str()); // a folder cannot be started
+    bool folderOpened = HostOpenURLWithSystem("http://example.com/");
+    // The openers run aside; wait for their three lines.
+    std::string text;
+    for (int i = 0; i < 500 && std::count(text.begin(), text.end(), '\n') < 3; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(record);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(file);
+    SetHostOpensURLs(false);
+    SetHostURLOpenerProgram(nullptr);
+
+    for (size_t i = 0; i < opened.size(); ++i)
+        EXPECT_EQ(opened[i], cases[i].opened) << cases[i].url;
+    EXPECT_FALSE(folderOpened);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"HTTP://example.com/", url, "mailto:someone@example.com"}));
+    EXPECT_NE(::access((folder / "made").c_str(), F_OK), 0);
 }
 
 TEST(NotificationCenter, ObserversByNameAndObject)
@@ -475,7 +578,8 @@ TEST_F(ApplicationTest, NotificationTokenErrorAndReachabilityEvents)
                                                  "remote:{\"aps\":{\"badge\":2}}@1", "token:2 0fa0@2",
                                                  "error:no network@2", "error:(none)@2", "local:[2]@4",
                                                  "terminate@5"}));
-    EXPECT_EQ(reachability, (std::vector<int>{-1, 1}));
+    // The default --net loopback reports no network until the script's command says otherwise.
+    EXPECT_EQ(reachability, (std::vector<int>{0, 1}));
     // The run's value goes with the environment.
     TeardownHostEnvironment();
     EXPECT_EQ(GetHostReachability(), -1);

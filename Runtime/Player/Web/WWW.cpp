@@ -4,13 +4,10 @@
 #include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Player/Web/WWWBackend.h"
 #include "Runtime/Player/Web/WebUrl.h"
 
 #include <algorithm>
-#include <limits>
-
-WWW* CreateCurlWWW(const char* url, const void* postData, int postLength, const WWW::HeaderMap& headers,
-                   bool cached, uint32_t version, uint32_t crc);
 
 namespace
 {
@@ -125,7 +122,7 @@ WWW* WWW::Create(const char* url, const void* postData, int postLength, const He
     std::string text = url ? url : "";
     if (text.size() >= 4 && text.compare(0, 4, "http") == 0)
         copy["X-Kavra-Version"] = "4.7.2f1";
-    WWWBackendFactory factory = g_Factory ? g_Factory : &CreateCurlWWW;
+    WWWBackendFactory factory = g_Factory ? g_Factory : &CreateUnavailableWWW;
     return factory(text.c_str(), postData, postLength, copy, cached, version, crc);
 }
 
@@ -250,8 +247,8 @@ double WWW::EstimateTimeRemaining(int received, int expected, double startTime)
     if (remaining == 0.0)
         return 0.0;
     double rate = double(received) / elapsed;
-    // No bytes yet: the rate is 0 and the estimate infinite.
-    return rate > 0.0 ? remaining / rate : std::numeric_limits<double>::infinity();
+    // No bytes yet: no rate to estimate from, and an infinite answer would reach scripts as such.
+    return rate > 0.0 ? remaining / rate : 0.0;
 }
 
 void CancelWWWWaitsOf(int targetInstanceID)

@@ -98,7 +98,7 @@ private:
     std::atomic<int> m_RefCount{1};
 };
 
-// The back end WWW::Create constructs. The default is the libcurl back end.
+// The back end WWW::Create constructs. Without one, requests fail at once.
 using WWWBackendFactory = WWW* (*)(const char* url, const void* postData, int postLength,
                                    const WWW::HeaderMap& headers, bool cached, uint32_t version,
                                    uint32_t crc);

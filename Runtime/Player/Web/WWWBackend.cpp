@@ -11,6 +11,7 @@
 namespace
 {
 FakeWWW* g_LastFake = nullptr;
+int (*g_Pump)() = nullptr;
 int64_t g_ResponseLimit = INT_MAX;
 
 bool IsTokenChar(unsigned char c)
@@ -63,6 +64,14 @@ const std::string* FindInvalidRequestHeader(const WWW::HeaderMap& headers)
     return nullptr;
 }
 
+std::string DescribeInvalidRequestHeader(const std::string& name)
+{
+    return FormatString("The request header \"%s\" is not valid: a name must be an HTTP token and a value "
+                        "must not contain CR, LF or NUL.",
+                        PrintableHeaderName(name).c_str())
+        .c_str();
+}
+
 BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers,
                          bool cached, uint32_t version, uint32_t crc)
     : WWW(cached, version, crc), m_URL(url ? url : ""), m_RequestHeaders(headers)
@@ -75,11 +84,7 @@ BufferedWWW::BufferedWWW(const char* url, const void* postData, int postLength, 
     }
     if (const std::string* bad = FindInvalidRequestHeader(m_RequestHeaders))
     {
-        m_PlatformError =
-            FormatString("The request header \"%s\" is not valid: a name must be an HTTP token and a value "
-                         "must not contain CR, LF or NUL.",
-                         PrintableHeaderName(*bad).c_str())
-                .c_str();
+        m_PlatformError = DescribeInvalidRequestHeader(*bad);
         m_Done = true;
     }
 }
@@ -128,13 +133,17 @@ void BufferedWWW::OnResponse(int status, const std::string& statusText, const st
         FailTooLarge();
 }
 
-void BufferedWWW::FailTooLarge()
+std::string DescribeResponseTooLarge()
 {
     if (g_ResponseLimit == INT_MAX)
-        OnFailure("Download is larger than 2 GB.");
-    else
-        OnFailure(FormatString("Download is larger than the limit of %lld bytes.", (long long)g_ResponseLimit)
-                      .c_str());
+        return "Download is larger than 2 GB.";
+    return FormatString("Download is larger than the limit of %lld bytes.", (long long)g_ResponseLimit)
+        .c_str();
+}
+
+void BufferedWWW::FailTooLarge()
+{
+    OnFailure(DescribeResponseTooLarge());
     Cancel();
 }
 
@@ -182,4 +191,36 @@ WWW* FakeWWW::Create(const char* url, const void* postData, int postLength, cons
 FakeWWW* FakeWWW::GetLastCreated()
 {
     return g_LastFake;
+}
+
+namespace
+{
+class UnavailableWWW : public BufferedWWW
+{
+public:
+    UnavailableWWW(const char* url, const void* postData, int postLength, const HeaderMap& headers,
+                   bool cached, uint32_t version, uint32_t crc)
+        : BufferedWWW(url, postData, postLength, headers, cached, version, crc)
+    {
+        if (!m_Done)
+            OnFailure("Web requests are not available: no connection layer is installed.");
+    }
+    void Cancel() override {}
+};
+} // namespace
+
+WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
+                          const WWW::HeaderMap& headers, bool cached, uint32_t version, uint32_t crc)
+{
+    return new UnavailableWWW(url, postData, postLength, headers, cached, version, crc);
+}
+
+void SetWebRequestPump(int (*pump)())
+{
+    g_Pump = pump;
+}
+
+int UpdateWebRequests()
+{
+    return g_Pump != nullptr ? g_Pump() : 0;
 }

@@ -67,27 +67,15 @@ protected:
 // larger response fails the request.
 void SetWWWResponseLimit(int64_t bytes);
 int64_t GetWWWResponseLimit();
+// The error of a response over the limit.
+std::string DescribeResponseTooLarge();
 
 // The request header that may not go on the wire: a name that is not an HTTP
 // token, or a value with CR, LF or NUL (they would start further headers or
 // a second request). Null when every header is fine.
 const std::string* FindInvalidRequestHeader(const WWW::HeaderMap& headers);
-
-// Seconds of less than 1 byte per second after which the libcurl back end
-// ends a transfer (default 60, at least 1); applies to requests started later.
-void SetWWWStallTimeout(long seconds);
-
-// Whether a redirect from one URL to another is followed. The script's
-// headers and body go only to the origin (scheme, host, port) they were set
-// for; https never leads to http.
-enum RedirectDecision
-{
-    kRedirectSameOrigin,
-    kRedirectOtherOrigin,
-    kRedirectRefuseDowngrade,
-    kRedirectRefuseScheme,
-};
-RedirectDecision DecideRedirect(const std::string& from, const std::string& to);
+// The error a request with that header fails with; control bytes of the name are shown as escapes.
+std::string DescribeInvalidRequestHeader(const std::string& name);
 
 // The in-process back end: nothing goes over the network, the owner drives
 // the events. Install with SetWWWBackendFactory(&FakeWWW::Create).
@@ -106,6 +94,14 @@ private:
     bool m_Cancelled = false;
 };
 
-// Pumps every libcurl transfer once; the player loop calls it each frame on
-// the main thread. Returns the number of transfers still running.
+// What WWW::Create builds while no back end is installed: a request that has
+// already failed.
+WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
+                          const WWW::HeaderMap& headers, bool cached, uint32_t version, uint32_t crc);
+
+// Runs the installed connection layer's pump once: its transfers move on and
+// their events are delivered. The player loop calls it each frame on the main
+// thread. Returns the number of transfers still running (0 without a pump).
 int UpdateWebRequests();
+// Null removes the pump.
+void SetWebRequestPump(int (*pump)());

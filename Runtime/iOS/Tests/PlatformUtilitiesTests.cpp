@@ -14,6 +14,9 @@
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/PlatformUtilities.h"
+#include "Runtime/iOS/iPhoneWWW.h"
+#include "Platform/Host/Reachability.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 
 namespace
 {
@@ -103,6 +106,38 @@ TEST(PlatformUtilities, ReachabilityFromTheRouteFlags)
     EXPECT_EQ(GetInternetReachability(), 1);
     SetDeviceProfile(DeviceProfile());
     EXPECT_EQ(GetInternetReachability(), 2);
+    // The host's own answer wins while it is set; -1 hands back to the profile.
+    for (int host : {0, 1, 2})
+    {
+        SetHostReachability(host);
+        EXPECT_EQ(GetInternetReachability(), host);
+    }
+    SetHostReachability(7);
+    EXPECT_EQ(GetInternetReachability(), 2);
+    SetHostReachability(-1);
+    EXPECT_EQ(GetInternetReachability(), 2);
+}
+
+TEST(PlatformUtilities, OpenedURLsAreRecordedAndPrintedWithoutCredentials)
+{
+    ClearOpenedPlatformURLs();
+    ScopedLogCapture capture;
+    OpenPlatformURL("https://user:secret@example.com/page?x=1");
+    OpenPlatformURL("kavra-game://level/3");
+    OpenPlatformURL(nullptr);
+    EXPECT_EQ(GetOpenedPlatformURLs(), (std::vector<std::string>{"https://user:secret@example.com/page?x=1",
+                                                                 "kavra-game://level/3", ""}));
+    std::vector<std::string> lines;
+    for (const std::string& text : capture.Texts())
+        lines.push_back(MessageOf(text));
+    EXPECT_EQ(lines, (std::vector<std::string>{"OpenURL: https://example.com/page?x=1",
+                                               "OpenURL: kavra-game://level/3", "OpenURL: "}));
+    // The record keeps the latest 64.
+    for (int i = 0; i < 70; ++i)
+        OpenPlatformURL(("mailto:p" + std::to_string(i) + "@example.com").c_str());
+    ASSERT_EQ(GetOpenedPlatformURLs().size(), 64u);
+    EXPECT_EQ(GetOpenedPlatformURLs().front(), "mailto:p6@example.com");
+    ClearOpenedPlatformURLs();
 }
 
 TEST(PlatformUtilities, TextConversionsGiveTheEmptyStringForNullAndInvalidText)

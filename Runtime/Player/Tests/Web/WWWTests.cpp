@@ -231,7 +231,8 @@ TEST(WWW, EstimateTimeRemaining)
     EXPECT_DOUBLE_EQ(WWW::EstimateTimeRemaining(500, 1500, 8.0), 4.0);
     // Below 0.1 s the rate is taken over 0.1 s.
     EXPECT_DOUBLE_EQ(WWW::EstimateTimeRemaining(100, 200, 9.99), 0.1);
-    EXPECT_TRUE(std::isinf(WWW::EstimateTimeRemaining(0, 200, 8.0)));
+    // Nothing received yet: no rate, and the estimate is 0 rather than infinite.
+    EXPECT_EQ(WWW::EstimateTimeRemaining(0, 200, 8.0), 0.0);
     EXPECT_EQ(WWW::EstimateTimeRemaining(300, 200, 8.0), 0.0);
 }
 
