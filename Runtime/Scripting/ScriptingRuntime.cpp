@@ -49,6 +49,11 @@ void LoadingAttachThread(void* rootDomain)
     ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(rootDomain));
 }
 
+void LoadingDetachThread()
+{
+    vantor::ThreadDetach();
+}
+
 bool RunsBuiltinTerrainScript(Object& object)
 {
     ScriptBehaviour* behaviour = ObjectDynamicCast<ScriptBehaviour>(&object);
@@ -64,6 +69,7 @@ LoadingHooks MakeLoadingHooks()
     LoadingHooks hooks;
     hooks.getRootDomain = &LoadingRootDomain;
     hooks.attachThread = &LoadingAttachThread;
+    hooks.detachThread = &LoadingDetachThread;
     hooks.collectGarbage = &ScriptingCollectGarbage;
     hooks.isBuiltinTerrainScript = &RunsBuiltinTerrainScript;
     return hooks;
