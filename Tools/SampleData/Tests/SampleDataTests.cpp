@@ -36,6 +36,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Player/Loading/LevelLoading.h"
+#include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -169,6 +170,23 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
         }
     }
     EXPECT_EQ(WithoutEngineImageLookups(log), "");
+
+    // Level 0's preload data lists the script assets and the text asset of its shared-assets file.
+    auto* preload = dynamic_cast<PreloadData*>(
+        DereferenceInstanceID(persistentManager.InstanceIDForPathAndPathID("sharedassets0.assets", 1)));
+    ASSERT_NE(preload, nullptr);
+    std::vector<std::string> listed;
+    for (const PPtr<Object>& asset : preload->m_Assets)
+    {
+        Object* object = asset.Get();
+        if (auto* script = dynamic_cast<ScriptAsset*>(object))
+            listed.push_back(std::string("script ") + script->GetScriptClassName().c_str());
+        else if (auto* text = dynamic_cast<TextAsset*>(object))
+            listed.push_back(std::string("text ") + text->GetName());
+        else
+            listed.push_back(object == nullptr ? "null" : "other");
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"script CarSetup", "script LapCounter", "text Credits"}));
     PlayerCleanup();
     // The loaded curve and gradient own native objects that their finalisers free.
     ScriptingCollectGarbage();
