@@ -17,13 +17,13 @@
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
-#include "Runtime/Foundation/GameObject/GameObject.h"
-#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Curves/Gradient.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
@@ -33,6 +33,7 @@
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
@@ -113,13 +114,6 @@ bool IsEngineImageLookup(const std::string& text)
            (text.rfind("Managed Class ", 0) == 0 && text.find(" couldn't be found!") != std::string::npos);
 }
 
-ScriptingObjectPtr NewConstructed(ScriptingClassPtr klass)
-{
-    ScriptingObjectPtr object = ScriptingObjectNew(klass);
-    ScriptingObjectConstructAndLog(object);
-    return object;
-}
-
 void FillCarSetup(ScriptingObjectPtr instance, Transform& seat)
 {
     using namespace samplescripts;
@@ -139,18 +133,18 @@ void FillCarSetup(ScriptingObjectPtr instance, Transform& seat)
     for (float time : values.lapTimes)
         setup->lapTimes->Add(time);
     setup->seat = static_cast<kavraengine::Transform*>(ScriptingWrapperForObject(&seat));
-    setup->tyres = static_cast<Tyres*>(NewConstructed(vantor::ClassOf<Tyres>()));
+    setup->tyres = static_cast<Tyres*>(NewConstructedScriptingObject(vantor::ClassOf<Tyres>()));
     setup->tyres->pressure = values.tyrePressure;
     setup->tyres->compound = values.tyreCompound;
 
     setup->torque = static_cast<kavraengine::AnimationCurve*>(
-        NewConstructed(vantor::ClassOf<kavraengine::AnimationCurve>()));
+        NewConstructedScriptingObject(vantor::ClassOf<kavraengine::AnimationCurve>()));
     auto* curve = static_cast<AnimationCurve*>(setup->torque->m_Ptr);
     for (const auto& [time, value] : values.torqueKeys)
         curve->AddKey(AnimationCurve::Key(time, value));
 
-    setup->trail =
-        static_cast<kavraengine::Gradient*>(NewConstructed(vantor::ClassOf<kavraengine::Gradient>()));
+    setup->trail = static_cast<kavraengine::Gradient*>(
+        NewConstructedScriptingObject(vantor::ClassOf<kavraengine::Gradient>()));
     auto* gradient = static_cast<Gradient*>(setup->trail->m_Ptr);
     gradient->m_NumColorKeys = uint8_t(values.trailColorKeys.size());
     for (size_t i = 0; i < values.trailColorKeys.size(); ++i)
