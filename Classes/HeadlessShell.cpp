@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Scripting/ScriptMessageQueue.h"
 
 HeadlessShellServices::HeadlessShellServices(const std::string& preferencesFolder)
 {
@@ -15,4 +16,9 @@ HeadlessShellServices::~HeadlessShellServices()
 {
     if (m_OwnsPreferencesPath)
         PlayerPrefs::SetStorePath("");
+}
+
+void HeadlessShellServices::DeliverQueuedScriptMessages()
+{
+    GetMessageQueue().DeliverAll();
 }

@@ -23,7 +23,8 @@ public:
     void ShutdownTouchInput() override {}
     int GetDeviceGeneration() override { return 0; }
     void DispatchPlatformEventsToScripts() override {}
-    void DeliverQueuedScriptMessages() override {}
+    // The messages native code queued for scripts (KavraSendMessage).
+    void DeliverQueuedScriptMessages() override;
     void ProcessGameCenterCallbackQueue() override {}
     WWW* StartHardwareStatisticsReport() override { return nullptr; }
     void ShowFrameTiming(const FrameStatistics&) override {}

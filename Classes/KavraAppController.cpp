@@ -148,10 +148,11 @@ void KavraAppController::DidRegisterForRemoteNotificationsWithDeviceToken(const 
     KavraSetDeviceToken(token.data(), int(token.size()));
 }
 
-void KavraAppController::DidFailToRegisterForRemoteNotificationsWithError(const std::string& error)
+void KavraAppController::DidFailToRegisterForRemoteNotificationsWithError(const std::string* error)
 {
-    NotificationCenter::Default().Post(kKavraDidFailToRegisterForRemoteNotificationsWithError, this, &error);
-    KavraSetRemoteNotificationError(error.c_str());
+    // The plug-ins' notification carries the error's text; an error without one posts null.
+    NotificationCenter::Default().Post(kKavraDidFailToRegisterForRemoteNotificationsWithError, this, error);
+    KavraSetRemoteNotificationError(error != nullptr ? error->c_str() : nullptr);
 }
 
 void KavraAppController::startKavra()

@@ -36,10 +36,10 @@ public:
     bool OpenURL(const std::string& url, const std::string* sourceApplication,
                  const std::string* annotation) override;
     void EngineQuitRequested() override;
-    void DidReceiveLocalNotification(const std::string& notification);
-    void DidReceiveRemoteNotification(const std::string& notification);
-    void DidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
-    void DidFailToRegisterForRemoteNotificationsWithError(const std::string& error);
+    void DidReceiveLocalNotification(const std::string& notification) override;
+    void DidReceiveRemoteNotification(const std::string& notification) override;
+    void DidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) override;
+    void DidFailToRegisterForRemoteNotificationsWithError(const std::string* error) override;
 
     // Graphics start-up, scheduled once by the first activation.
     void startKavra();

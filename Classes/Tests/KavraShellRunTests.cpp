@@ -191,14 +191,16 @@ TEST_F(ShellRunTest, LaunchNotificationsAreQueuedLocalFirstBeforeTheEngineStarts
     std::vector<std::string> seen;
     FrameHook() = [&](int frame)
     {
+        const RemoteNotificationRecord* remote = GetPendingRemoteNotification(0);
         if (frame == 1)
-            seen = {GetPendingLocalNotification(0), GetPendingRemoteNotification(0)};
+            seen = {GetPendingLocalNotification(0),
+                    remote != nullptr ? "remote " + remote->alertBody : "none"};
     };
-    shelltest::WriteFile(
-        folder / "script.txt",
-        "@launch remote-notification {\"aps\":{}}\n@launch local-notification {\"alertBody\":\"hi\"}\n");
+    shelltest::WriteFile(folder / "script.txt",
+                         "@launch remote-notification {\"aps\":{\"alert\":\"ho\"}}\n@launch "
+                         "local-notification {\"alertBody\":\"hi\"}\n");
     ASSERT_EQ(Run({"--script", folder / "script.txt", "--frames", "1"}).status, 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"{\"alertBody\":\"hi\"}", "{\"aps\":{}}"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"{\"alertBody\":\"hi\"}", "remote ho"}));
 }
 
 TEST_F(ShellRunTest, OpenURLPostsOnlyTheGivenParts)

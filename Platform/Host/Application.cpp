@@ -8,6 +8,7 @@
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/Reachability.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 const char* const kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
@@ -251,6 +252,25 @@ int Application::Loop()
                                           event.sourceApplication ? &*event.sourceApplication : nullptr,
                                           event.annotation ? &*event.annotation : nullptr);
                     });
+                break;
+            case ScriptEvent::kLocalNotification:
+                Deliver([&] { delegate->DidReceiveLocalNotification(*event.payload); });
+                break;
+            case ScriptEvent::kRemoteNotification:
+                Deliver([&] { delegate->DidReceiveRemoteNotification(*event.payload); });
+                break;
+            case ScriptEvent::kDeviceToken:
+                Deliver([&] { delegate->DidRegisterForRemoteNotificationsWithDeviceToken(*event.payload); });
+                break;
+            case ScriptEvent::kRegisterError:
+                Deliver(
+                    [&] {
+                        delegate->DidFailToRegisterForRemoteNotificationsWithError(
+                            event.payload ? &*event.payload : nullptr);
+                    });
+                break;
+            case ScriptEvent::kReachability:
+                SetHostReachability(event.value);
                 break;
             }
             if (posted != nullptr && !m_Stopping)

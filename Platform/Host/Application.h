@@ -44,6 +44,12 @@ public:
     }
     // The event script's "quit": what a script's request to quit would do in the engine.
     virtual void EngineQuitRequested() {}
+    // Notifications (JSON text), the remote-notification device token (bytes) and the registration
+    // failure (null: an error without description).
+    virtual void DidReceiveLocalNotification(const std::string& notification) { (void)notification; }
+    virtual void DidReceiveRemoteNotification(const std::string& notification) { (void)notification; }
+    virtual void DidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) { (void)token; }
+    virtual void DidFailToRegisterForRemoteNotificationsWithError(const std::string* error) { (void)error; }
 };
 
 using ApplicationDelegateFactory = std::unique_ptr<ApplicationDelegate> (*)();

@@ -1,5 +1,6 @@
 #include "Platform/Host/EventScript.h"
 #include "Platform/Host/HostText.h"
+#include "Platform/Host/PropertyList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,11 @@ const CommandName kCommands[] = {
     {"terminate", ScriptEvent::kTerminate},
     {"quit", ScriptEvent::kQuit},
     {"open-url", ScriptEvent::kOpenURL},
+    {"local-notification", ScriptEvent::kLocalNotification},
+    {"remote-notification", ScriptEvent::kRemoteNotification},
+    {"device-token", ScriptEvent::kDeviceToken},
+    {"register-error", ScriptEvent::kRegisterError},
+    {"reachability", ScriptEvent::kReachability},
 };
 
 // "@12" or "@0.5s"; false for anything else.
@@ -82,6 +88,68 @@ bool ParseOpenURL(const std::string& rest, ScriptEvent& event, std::string& reas
     return true;
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The notification, token, error and reachability commands' argument into the event.
+bool ParseDeviceEvent(const std::string& command, const std::string& rest, ScriptEvent& event,
+                      std::string& reason)
+{
+    switch (event.kind)
+    {
+    case ScriptEvent::kLocalNotification:
+    case ScriptEvent::kRemoteNotification:
+    {
+        PropertyListValue value;
+        std::string error;
+        if (!ParseJSONValue(rest, value, error))
+            return reason = command + " needs its JSON text (" + error + ")", false;
+        if (event.kind == ScriptEvent::kRemoteNotification && value.kind != PropertyListValue::kDictionary)
+            return reason = "remote-notification needs a JSON object", false;
+        event.payload = rest;
+        return true;
+    }
+    case ScriptEvent::kDeviceToken:
+    {
+        std::string bytes;
+        for (size_t i = 0; i + 1 < rest.size(); i += 2)
+        {
+            int high = HexDigit(rest[i]);
+            int low = HexDigit(rest[i + 1]);
+            if (high < 0 || low < 0)
+                break;
+            bytes.push_back(char(high * 16 + low));
+        }
+        if (rest.empty() || bytes.size() * 2 != rest.size())
+            return reason = "device-token needs an even count of hexadecimal digits", false;
+        event.payload = bytes;
+        return true;
+    }
+    case ScriptEvent::kRegisterError:
+        if (rest.empty())
+            return true;
+        if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+            return reason = "register-error takes a text in double quotes", false;
+        event.payload = rest.substr(1, rest.size() - 2);
+        return true;
+    case ScriptEvent::kReachability:
+        if (rest != "0" && rest != "1" && rest != "2")
+            return reason = "reachability takes 0, 1 or 2", false;
+        event.value = rest[0] - '0';
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ParseLine(const std::string& line, EventScript& script, std::string& reason, int number)
 {
     std::istringstream words(line);
@@ -115,6 +183,11 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     if (event.kind == ScriptEvent::kOpenURL)
     {
         if (!ParseOpenURL(rest, event, reason))
+            return false;
+    }
+    else if (event.kind >= ScriptEvent::kLocalNotification && event.kind <= ScriptEvent::kReachability)
+    {
+        if (!ParseDeviceEvent(command, rest, event, reason))
             return false;
     }
     else if (!rest.empty())

@@ -9,7 +9,9 @@
 //
 // Commands: resign, activate, background, foreground, memory-warning, significant-time-change,
 // terminate, quit (the engine's quit flag), open-url URL [source=APP] [annotation=TEXT] (the annotation
-// takes the rest of the line). Events of one turn run in file order, before that turn's frame.
+// takes the rest of the line), local-notification JSON, remote-notification JSON (a JSON object),
+// device-token HEX (an even count of hexadecimal digits), register-error ["TEXT"] (no text: an error
+// without description), reachability 0|1|2. Events of one turn run in file order, before that turn's frame.
 
 #include <cstdint>
 #include <optional>
@@ -29,12 +31,21 @@ struct ScriptEvent
         kTerminate,
         kQuit,
         kOpenURL,
+        kLocalNotification,
+        kRemoteNotification,
+        kDeviceToken,
+        kRegisterError,
+        kReachability,
     };
     int64_t tick = 0;
     Kind kind = kActivate;
     std::string url;
     std::optional<std::string> sourceApplication;
     std::optional<std::string> annotation;
+    // The notification's JSON text, the token's bytes or the error text (none: no description).
+    std::optional<std::string> payload;
+    // reachability's value.
+    int value = 0;
     int line = 0;
 };
 

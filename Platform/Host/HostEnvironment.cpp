@@ -6,6 +6,7 @@
 
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/Reachability.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 
@@ -84,6 +85,7 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
 
 void TeardownHostEnvironment()
 {
+    SetHostReachability(-1);
     if (s_Environment.options.clock == HostClockMode::kVirtual && !s_Environment.home.empty())
         SetMonotonicClockSource(nullptr, nullptr);
     if (!s_Environment.home.empty())

@@ -1,4 +1,5 @@
 #include "Platform/Host/PropertyList.h"
+#include "Platform/Host/HostText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -169,36 +170,12 @@ private:
                 if (errno != 0 || *end != '\0' || code == 0 || code > 0x10FFFF ||
                     (code >= 0xD800 && code < 0xE000))
                     return SetError("bad character reference");
-                AppendUtf8(out, uint32_t(code));
+                AppendUTF8(out, uint32_t(code));
             }
             else
                 return SetError("unknown entity &" + entity + ";");
         }
         return true;
-    }
-
-    static void AppendUtf8(std::string& out, uint32_t code)
-    {
-        if (code < 0x80)
-            out.push_back(char(code));
-        else if (code < 0x800)
-        {
-            out.push_back(char(0xC0 | (code >> 6)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
-        else if (code < 0x10000)
-        {
-            out.push_back(char(0xE0 | (code >> 12)));
-            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
-        else
-        {
-            out.push_back(char(0xF0 | (code >> 18)));
-            out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
     }
 
     bool SetError(const std::string& reason)

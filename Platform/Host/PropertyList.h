@@ -20,6 +20,8 @@ struct PropertyListValue
         kBoolean,
         kArray,
         kDictionary,
+        // JSON's null (never in a property list).
+        kNull,
     };
     Kind kind = kString;
     std::string text;
@@ -44,3 +46,8 @@ struct PropertyListValue
 
 // False, with the reason and its byte offset in error, for malformed text.
 bool ParsePropertyList(const std::string& text, PropertyListValue& root, std::string& error);
+
+// JSON text (RFC 8259) as the same values: objects are dictionaries (a repeated key keeps its last value),
+// numbers without fraction or exponent that fit 64 bits are integers, others reals; null is kNull. False,
+// with the reason and its byte offset in error, for malformed text or nesting deeper than 64.
+bool ParseJSONValue(const std::string& text, PropertyListValue& root, std::string& error);

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/CommandLine.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -102,6 +103,17 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterCameraClasses);
 }
 
+void NamePreferencesAfterBundle(const std::string& bundleIdentifier)
+{
+    if (bundleIdentifier.empty())
+        return;
+    // The identifier comes from the data file: it only ever names a file inside the preferences folder.
+    if (!PlayerPrefs::SetDefaultStoreName((bundleIdentifier + ".prefs").c_str()))
+        WarningString(FormatString("The bundle identifier \"%s\" cannot name the preferences file; "
+                                   "preferences.bin is used",
+                                   bundleIdentifier.c_str()));
+}
+
 bool KavraInitEngineWithoutGraphics(const char* bundlePath)
 {
     EngineString bundle = bundlePath != nullptr ? bundlePath : "";
@@ -115,6 +127,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
+    NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
     // The stored default (0 portrait, 1 upside down, 2 landscape right, 3 landscape left, 4 automatic) as
     // a ScreenOrientation code.
     static const int kOrientationForDefault[] = {1, 2, 4, 3, 5};

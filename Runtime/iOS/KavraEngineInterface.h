@@ -9,6 +9,7 @@
 // its run loop and the process ends with status 1 once everything has unwound.
 
 #include <cstdint>
+#include <string>
 
 // Rendering API codes.
 enum
@@ -50,8 +51,13 @@ bool KavraHandleCommandLine(int argc, const char* const* argv);
 // to start-up; the engine start and the data tools register the same classes.
 void KavraAddModuleClassLists();
 // The managed runtime from <bundle>/Data/Managed, then the engine without graphics. False after
-// "   Vantor intialization failed" or "   engine intialization failed".
+// "   Vantor intialization failed" or "   engine intialization failed". Names the preferences file
+// after the player settings' bundle identifier.
 bool KavraInitEngineWithoutGraphics(const char* bundlePath);
+// The preferences file becomes "<identifier>.prefs" in HOME/Library/Preferences (a store path set by the
+// shell stays). An empty identifier changes nothing; one that cannot name a file there ("/" in it, "."
+// or "..") keeps "preferences.bin" with a warning.
+void NamePreferencesAfterBundle(const std::string& bundleIdentifier);
 // The graphics device for the selected API, the shell's graphics callback, the engine's graphics, motion
 // sensors and touch input. False after "   gfx device intialization failed" or "   gfx intialization
 // failed".

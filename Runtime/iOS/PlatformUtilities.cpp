@@ -8,7 +8,9 @@
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/Reachability.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/Scripting/ScriptMessageQueue.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 
@@ -22,10 +24,6 @@ struct UtilityState
     void* mainContext = nullptr;
     void* mainDisplayContext = nullptr;
     void* currentContext = nullptr;
-    std::vector<std::string> localNotifications;
-    std::vector<std::string> remoteNotifications;
-    std::string deviceToken;
-    std::string remoteNotificationError;
 };
 
 UtilityState& State()
@@ -136,6 +134,8 @@ int ReachabilityFromFlags(bool available, uint32_t flags)
 
 int GetInternetReachability()
 {
+    if (int reachability = GetHostReachability(); reachability >= 0)
+        return reachability;
     const std::optional<uint32_t>& flags = GetDeviceProfile().reachabilityFlags;
     return ReachabilityFromFlags(flags.has_value(), flags.value_or(0));
 }
@@ -295,75 +295,6 @@ void* GetCurrentGLESContext()
     return State().currentContext;
 }
 
-void KavraQueueLocalNotificationCopy(const char* notification)
-{
-    State().localNotifications.push_back(notification != nullptr ? notification : "");
-}
-
-void KavraQueueRemoteNotificationCopy(const char* notification)
-{
-    State().remoteNotifications.push_back(notification != nullptr ? notification : "");
-}
-
-void ForwardDeviceToken(const void* bytes, int length)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    for (int i = 0; data != nullptr && i < length; ++i)
-    {
-        text.push_back(kHex[data[i] >> 4]);
-        text.push_back(kHex[data[i] & 15]);
-    }
-    State().deviceToken = text;
-}
-
-void ForwardRemoteNotificationError(const char* error)
-{
-    State().remoteNotificationError = error != nullptr ? error : "";
-}
-
-size_t GetPendingLocalNotificationCount()
-{
-    return State().localNotifications.size();
-}
-
-size_t GetPendingRemoteNotificationCount()
-{
-    return State().remoteNotifications.size();
-}
-
-std::string GetPendingLocalNotification(size_t index)
-{
-    const std::vector<std::string>& list = State().localNotifications;
-    return index < list.size() ? list[index] : std::string();
-}
-
-std::string GetPendingRemoteNotification(size_t index)
-{
-    const std::vector<std::string>& list = State().remoteNotifications;
-    return index < list.size() ? list[index] : std::string();
-}
-
-std::string GetDeviceTokenHex()
-{
-    return State().deviceToken;
-}
-
-std::string GetRemoteNotificationError()
-{
-    return State().remoteNotificationError;
-}
-
-void ClearPendingNotifications()
-{
-    UtilityState& state = State();
-    state.localNotifications.clear();
-    state.remoteNotifications.clear();
-    state.deviceToken.clear();
-    state.remoteNotificationError.clear();
-}
-
 void ResetPlatformUtilities()
 {
     UtilityState& state = State();
@@ -371,6 +302,8 @@ void ResetPlatformUtilities()
     // Moved out first, so that the released buffers are freed now and not kept as capacity.
     UtilityState released = std::move(state);
     state = UtilityState();
+    ClearPendingNotifications();
+    GetMessageQueue().Clear();
 }
 
 void PlatformDataLoadHook() {}

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Runtime/Foundation/Containers/EngineString.h"
+// The received notifications, the device token and the registration error.
+#include "Runtime/iOS/NotificationStore.h"
 
 // The bundle's path; looked up again while it is empty.
 EngineString GetBundlePath();
@@ -60,22 +62,9 @@ void GLESPlatformTeardownHook();
 void* GetRememberedMainEAGLContext();
 void* GetCurrentGLESContext();
 
-// Received notifications (their records come with the notification store), newest last.
-void KavraQueueLocalNotificationCopy(const char* notification);
-void KavraQueueRemoteNotificationCopy(const char* notification);
-void ForwardDeviceToken(const void* bytes, int length);
-void ForwardRemoteNotificationError(const char* error);
-size_t GetPendingLocalNotificationCount();
-size_t GetPendingRemoteNotificationCount();
-// Index 0 is the oldest; empty beyond the end.
-std::string GetPendingLocalNotification(size_t index);
-std::string GetPendingRemoteNotification(size_t index);
-std::string GetDeviceTokenHex();
-std::string GetRemoteNotificationError();
-// Empties both lists and forgets the token and error.
-void ClearPendingNotifications();
-// Forgets every kept answer (bundle path, storyboard name, contexts) and the notification lists: for the
-// end of the program, before the engine's allocators go, and for a new run in the same process.
+// Forgets every kept answer (bundle path, storyboard name, contexts), the notification lists and the
+// script messages still queued: for the end of the program, before the engine's allocators go, and for a
+// new run in the same process.
 void ResetPlatformUtilities();
 
 // Player hooks with nothing to do on this platform.

@@ -13,6 +13,7 @@
 #include "Platform/Host/HostOptions.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Reachability.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -225,6 +226,17 @@ TEST(EventScript, LinesByTurnAndSecondsInFileOrder)
         {"@1 open-url u colour=red", "script s:1: unknown open-url part \"colour=red\""},
         {"@launch local-notification", "script s:1: @launch local-notification needs its JSON text"},
         {"@launch alarm {}", "script s:1: @launch takes local-notification or remote-notification"},
+        {"@1 local-notification",
+         "script s:1: local-notification needs its JSON text (value expected at byte 0)"},
+        {"@1 local-notification {\"a\":}",
+         "script s:1: local-notification needs its JSON text (value expected at byte 5)"},
+        {"@1 remote-notification \"text\"", "script s:1: remote-notification needs a JSON object"},
+        {"@1 device-token", "script s:1: device-token needs an even count of hexadecimal digits"},
+        {"@1 device-token abc", "script s:1: device-token needs an even count of hexadecimal digits"},
+        {"@1 device-token 0g", "script s:1: device-token needs an even count of hexadecimal digits"},
+        {"@1 register-error no quotes", "script s:1: register-error takes a text in double quotes"},
+        {"@1 reachability 3", "script s:1: reachability takes 0, 1 or 2"},
+        {"@1 reachability", "script s:1: reachability takes 0, 1 or 2"},
     };
     for (const auto& c : cases)
     {
@@ -239,6 +251,53 @@ struct SwitchCase
     const char* error; // null: accepted
     std::vector<std::string> engineArguments;
 };
+
+TEST(JSONValue, ValuesAsPropertyListValues)
+{
+    PropertyListValue value;
+    std::string error;
+    ASSERT_TRUE(
+        ParseJSONValue(" {\"a\": [1, -2.5e1, true, false, null], \"s\": \"t\\u00e9\\n\\ud83d\\ude00\", "
+                       "\"big\": 9223372036854775808, \"a\": 7}\n",
+                       value, error))
+        << error;
+    ASSERT_EQ(value.kind, PropertyListValue::kDictionary);
+    // A repeated key keeps its place and takes the last value.
+    ASSERT_EQ(value.dictionary.size(), 3u);
+    EXPECT_EQ(value.dictionary[0].first, "a");
+    EXPECT_EQ(value.Find("a")->integer, 7);
+    EXPECT_EQ(value.Find("s")->text, "t\xc3\xa9\n\xf0\x9f\x98\x80");
+    EXPECT_EQ(value.Find("big")->kind, PropertyListValue::kReal);
+    ASSERT_TRUE(ParseJSONValue("[1, -2.5e1, true, false, null, \"\\ud800x\"]", value, error));
+    ASSERT_EQ(value.array.size(), 6u);
+    EXPECT_EQ(value.array[0].kind, PropertyListValue::kInteger);
+    EXPECT_EQ(value.array[1].real, -25.0);
+    EXPECT_TRUE(value.array[2].boolean);
+    EXPECT_EQ(value.array[3].kind, PropertyListValue::kBoolean);
+    EXPECT_EQ(value.array[4].kind, PropertyListValue::kNull);
+    EXPECT_EQ(value.array[5].text, "\xef\xbf\xbdx");
+
+    const char* cases[][2] = {
+        {"", "value expected at byte 0"},
+        {"{\"a\" 1}", "':' expected at byte 5"},
+        {"[1 2]", "',' or ']' expected at byte 3"},
+        {"{\"a\":1,}", "key expected at byte 7"},
+        {"\"tab\there\"", "control character in string at byte 4"},
+        {"\"\\x\"", "unknown escape at byte 2"},
+        {"01", "text after the value at byte 1"},
+        {"1.", "digits expected after '.' at byte 2"},
+        {"tru", "unknown literal at byte 0"},
+        {"\"open", "unterminated string at byte 5"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseJSONValue(c[0], value, error)) << c[0];
+        EXPECT_EQ(error, c[1]) << c[0];
+    }
+    std::string deep(65, '[');
+    EXPECT_FALSE(ParseJSONValue(deep, value, error));
+    EXPECT_EQ(error, "nesting too deep at byte 64");
+}
 
 TEST(HostOptions, OptionsAndForwardedSwitches)
 {
@@ -342,6 +401,23 @@ public:
         return true;
     }
     void EngineQuitRequested() override { Record("quit"); }
+    void DidReceiveLocalNotification(const std::string& notification) override
+    {
+        Record("local:" + notification);
+    }
+    void DidReceiveRemoteNotification(const std::string& notification) override
+    {
+        Record("remote:" + notification);
+    }
+    void DidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) override
+    {
+        Record("token:" + std::to_string(token.size()) +
+               (token == std::string("\x0f\xa0", 2) ? " 0fa0" : ""));
+    }
+    void DidFailToRegisterForRemoteNotificationsWithError(const std::string* error) override
+    {
+        Record("error:" + (error != nullptr ? *error : std::string("(none)")));
+    }
 };
 
 std::unique_ptr<ApplicationDelegate> MakeRecordingDelegate()
@@ -388,6 +464,29 @@ TEST_F(ApplicationTest, LaunchActivationThenEventsInTurnOrderUntilTheTickLimit)
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch:{}@-1", "active@-1", "resign@2", "background@2",
                                                  "foreground@3", "active@3", "memory@4", "time@4", "url:u@4",
                                                  "quit@4", "terminate@6"}));
+}
+
+TEST_F(ApplicationTest, NotificationTokenErrorAndReachabilityEvents)
+{
+    std::vector<int> reachability;
+    s_OnCall = [&](const std::string& call)
+    {
+        if (call.rfind("local:", 0) == 0)
+            reachability.push_back(GetHostReachability());
+    };
+    int status = Run("@1 local-notification {\"n\":1}\n@1 remote-notification {\"aps\":{\"badge\":2}}\n"
+                     "@2 device-token 0FA0\n@2 register-error \"no network\"\n@2 register-error\n"
+                     "@3 reachability 1\n@4 local-notification [2]\n",
+                     {"--ticks", "5"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"launch@-1", "active@-1", "local:{\"n\":1}@1",
+                                                 "remote:{\"aps\":{\"badge\":2}}@1", "token:2 0fa0@2",
+                                                 "error:no network@2", "error:(none)@2", "local:[2]@4",
+                                                 "terminate@5"}));
+    EXPECT_EQ(reachability, (std::vector<int>{-1, 1}));
+    // The run's value goes with the environment.
+    TeardownHostEnvironment();
+    EXPECT_EQ(GetHostReachability(), -1);
 }
 
 TEST_F(ApplicationTest, BlocksRunOnALaterTurnAndTheLinkFiresAtItsInterval)

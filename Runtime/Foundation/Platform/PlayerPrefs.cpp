@@ -19,32 +19,44 @@
 
 // File layout, little-endian:
 //   8 bytes   "KavraPrf"
-//   u32       format version (1)
+//   u32       format version (2; version 1 is still read)
 //   u32       entry count
-//   entries:  u8 type (1 integer, 2 float, 3 string), u32 key length, key bytes,
-//             then a 32-bit integer, a 32-bit float, or u32 length + bytes
+//   entries:  u8 type, u32 key length, key bytes, then the value:
+//               1 integer   version 1: 32 bits; version 2: 64 bits
+//               2 float     32 bits
+//               3 string    u32 length + bytes
+//               4 double    64 bits (version 2)
+//               5 bool      one byte, 0 or 1 (version 2)
 //   u32       CRC-32 of every byte before it
 namespace
 {
 const char kSignature[8] = {'K', 'a', 'v', 'r', 'a', 'P', 'r', 'f'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kOldestFormatVersion = 1;
 // Preferences hold settings and a profile text; anything this large is not a preferences file.
 constexpr size_t kMaximumFileSize = 64u * 1024u * 1024u;
+constexpr const char* kDefaultStoreName = "preferences.bin";
 constexpr size_t kHeaderSize = sizeof(kSignature) + 4 + 4;
-constexpr size_t kSmallestEntrySize = 1 + 4 + 4;
+// Type, key length and a one-byte bool.
+constexpr size_t kSmallestEntrySize = 1 + 4 + 1;
 
+// The platform store's kinds; a value keeps the kind it was written with.
 enum ValueType : uint8_t
 {
     kIntValue = 1,
     kFloatValue = 2,
-    kStringValue = 3
+    kStringValue = 3,
+    kDoubleValue = 4,
+    kBoolValue = 5
 };
 
 struct Value
 {
     ValueType type = kIntValue;
-    int32_t intValue = 0;
+    // Integers and bools (0 or 1).
+    int64_t intValue = 0;
     float floatValue = 0.0f;
+    double doubleValue = 0.0;
     EngineString stringValue;
 };
 
@@ -57,6 +69,8 @@ struct Store
     ValueMap values;
     EngineString path;
     bool pathSet = false;
+    // The file's name in the library folder's "Preferences" when no path is set.
+    EngineString defaultName = kDefaultStoreName;
     bool loaded = false;
     bool dirty = false;
     // The file is there but could not be read (or, damaged, could not be moved aside): never saved over.
@@ -76,7 +90,7 @@ EngineString EffectivePath(const Store& store)
     EngineString library = GetLibraryDirectory();
     if (library.empty())
         return library;
-    return AppendPathName(AppendPathName(library, "Preferences"), "preferences.bin");
+    return AppendPathName(AppendPathName(library, "Preferences"), store.defaultName);
 }
 
 EngineString NormalizeKey(const EngineString& key)
@@ -94,6 +108,12 @@ void PutU32(EngineString& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+}
+
+void PutU64(EngineString& out, uint64_t value)
+{
+    PutU32(out, static_cast<uint32_t>(value));
+    PutU32(out, static_cast<uint32_t>(value >> 32));
 }
 
 void PutText(EngineString& out, const EngineString& text)
@@ -115,7 +135,7 @@ EngineString Serialize(const ValueMap& values)
         switch (value.type)
         {
         case kIntValue:
-            PutU32(out, static_cast<uint32_t>(value.intValue));
+            PutU64(out, static_cast<uint64_t>(value.intValue));
             break;
         case kFloatValue:
         {
@@ -126,6 +146,16 @@ EngineString Serialize(const ValueMap& values)
         }
         case kStringValue:
             PutText(out, value.stringValue);
+            break;
+        case kDoubleValue:
+        {
+            uint64_t bits;
+            std::memcpy(&bits, &value.doubleValue, sizeof(bits));
+            PutU64(out, bits);
+            break;
+        }
+        case kBoolValue:
+            out.push_back(value.intValue != 0 ? 1 : 0);
             break;
         }
     }
@@ -155,6 +185,16 @@ public:
         for (int i = 0; i < 4; ++i)
             value |= uint32_t(static_cast<unsigned char>(m_Data[m_Offset + i])) << (8 * i);
         m_Offset += 4;
+        return true;
+    }
+
+    bool U64(uint64_t& value)
+    {
+        uint32_t low = 0;
+        uint32_t high = 0;
+        if (m_Size - m_Offset < 8 || !U32(low) || !U32(high))
+            return false;
+        value = uint64_t(low) | (uint64_t(high) << 32);
         return true;
     }
 
@@ -199,7 +239,7 @@ bool Parse(const EngineString& bytes, ValueMap& values, const char*& reason)
     uint32_t count = 0;
     reader.U32(version);
     reader.U32(count);
-    if (version != kFormatVersion)
+    if (version < kOldestFormatVersion || version > kFormatVersion)
     {
         reason = "unsupported version";
         return false;
@@ -222,33 +262,61 @@ bool Parse(const EngineString& bytes, ValueMap& values, const char*& reason)
             return false;
         }
         uint32_t raw = 0;
+        uint64_t wide = 0;
+        uint8_t flag = 0;
+        bool read = false;
         switch (type)
         {
         case kIntValue:
-            if (!reader.U32(raw))
+            if (version == 1)
             {
-                reason = "truncated entry";
-                return false;
+                // Version 1 kept 32-bit integers: sign-extended as a 32-bit store would.
+                read = reader.U32(raw);
+                value.intValue = static_cast<int32_t>(raw);
             }
-            value.intValue = static_cast<int32_t>(raw);
+            else
+            {
+                read = reader.U64(wide);
+                value.intValue = static_cast<int64_t>(wide);
+            }
             break;
         case kFloatValue:
-            if (!reader.U32(raw))
-            {
-                reason = "truncated entry";
-                return false;
-            }
+            read = reader.U32(raw);
             std::memcpy(&value.floatValue, &raw, sizeof(raw));
             break;
         case kStringValue:
-            if (!reader.Text(value.stringValue))
+            read = reader.Text(value.stringValue);
+            break;
+        case kDoubleValue:
+        case kBoolValue:
+            if (version == 1)
             {
-                reason = "truncated entry";
+                reason = "unknown value type";
                 return false;
+            }
+            if (type == kDoubleValue)
+            {
+                read = reader.U64(wide);
+                std::memcpy(&value.doubleValue, &wide, sizeof(wide));
+            }
+            else
+            {
+                read = reader.U8(flag);
+                if (read && flag > 1)
+                {
+                    reason = "bad bool value";
+                    return false;
+                }
+                value.intValue = flag;
             }
             break;
         default:
             reason = "unknown value type";
+            return false;
+        }
+        if (!read)
+        {
+            reason = "truncated entry";
             return false;
         }
         value.type = static_cast<ValueType>(type);
@@ -500,22 +568,30 @@ template <class Fill> bool SetValue(const EngineString& key, ValueType type, Fil
     return true;
 }
 
+// The stored value under the key, handed to `read` while the store is locked; the default when there is
+// none or `read` refuses its kind.
 template <class Result, class Read>
-Result GetValue(const EngineString& key, ValueType type, const Result& defaultValue, Read read)
+Result GetValue(const EngineString& key, const Result& defaultValue, Read read)
 {
     Store& store = GetStore();
     Mutex::AutoLock lock(store.mutex);
     EnsureLoaded(store);
     ValueMap::const_iterator found = store.values.find(NormalizeKey(key));
-    if (found == store.values.end() || found->second.type != type)
-        return defaultValue;
-    return read(found->second);
+    Result result = defaultValue;
+    if (found != store.values.end())
+        read(found->second, result);
+    return result;
 }
 } // namespace
 
 namespace PlayerPrefs
 {
 bool SetInt(const EngineString& key, int value)
+{
+    return SetInt64(key, value);
+}
+
+bool SetInt64(const EngineString& key, int64_t value)
 {
     return SetValue(key, kIntValue, [&](Value& v) { v.intValue = value; });
 }
@@ -525,6 +601,16 @@ bool SetFloat(const EngineString& key, float value)
     return SetValue(key, kFloatValue, [&](Value& v) { v.floatValue = value; });
 }
 
+bool SetDouble(const EngineString& key, double value)
+{
+    return SetValue(key, kDoubleValue, [&](Value& v) { v.doubleValue = value; });
+}
+
+bool SetBool(const EngineString& key, bool value)
+{
+    return SetValue(key, kBoolValue, [&](Value& v) { v.intValue = value ? 1 : 0; });
+}
+
 bool SetString(const EngineString& key, const EngineString& value)
 {
     return SetValue(key, kStringValue, [&](Value& v) { v.stringValue = value.c_str(); });
@@ -532,18 +618,36 @@ bool SetString(const EngineString& key, const EngineString& value)
 
 int GetInt(const EngineString& key, int defaultValue)
 {
-    return GetValue(key, kIntValue, defaultValue,
-                    [](const Value& v) { return static_cast<int>(v.intValue); });
+    return GetValue(key, defaultValue,
+                    [](const Value& v, int& result)
+                    {
+                        // Every integer kind; 64 bits are cut to their low 32.
+                        if (v.type == kIntValue || v.type == kBoolValue)
+                            result =
+                                static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v.intValue)));
+                    });
 }
 
 float GetFloat(const EngineString& key, float defaultValue)
 {
-    return GetValue(key, kFloatValue, defaultValue, [](const Value& v) { return v.floatValue; });
+    return GetValue(key, defaultValue,
+                    [](const Value& v, float& result)
+                    {
+                        if (v.type == kFloatValue)
+                            result = v.floatValue;
+                        else if (v.type == kDoubleValue)
+                            result = static_cast<float>(v.doubleValue);
+                    });
 }
 
 EngineString GetString(const EngineString& key, const EngineString& defaultValue)
 {
-    return GetValue(key, kStringValue, defaultValue, [](const Value& v) { return v.stringValue; });
+    return GetValue(key, defaultValue,
+                    [](const Value& v, EngineString& result)
+                    {
+                        if (v.type == kStringValue)
+                            result = v.stringValue;
+                    });
 }
 
 bool HasKey(const EngineString& key)
@@ -568,6 +672,8 @@ void DeleteAll()
     Store& store = GetStore();
     Mutex::AutoLock lock(store.mutex);
     EnsureLoaded(store);
+    // Every key of the store goes, the engine's own ("KavraGraphicsQuality", "StatsDone", the rating
+    // keys) with the game's.
     if (!store.values.empty())
         store.dirty = true;
     store.values.clear();
@@ -591,6 +697,28 @@ void SetStorePath(const char* path)
     store.dirty = false;
     store.unreadable = false;
     store.values.clear();
+}
+
+bool SetDefaultStoreName(const char* fileName)
+{
+    EngineString name = fileName != nullptr && fileName[0] != '\0' ? fileName : kDefaultStoreName;
+    if (name == "." || name == ".." || name.find('/') != EngineString::npos)
+        return false;
+    Store& store = GetStore();
+    Mutex::AutoLock lock(store.mutex);
+    if (name == store.defaultName)
+        return true;
+    if (!store.pathSet)
+    {
+        // The file changes: pending changes go to the old one, the new one is read on next use.
+        SyncLocked(store);
+        store.loaded = false;
+        store.dirty = false;
+        store.unreadable = false;
+        store.values.clear();
+    }
+    store.defaultName = name;
+    return true;
 }
 
 EngineString GetStorePath()

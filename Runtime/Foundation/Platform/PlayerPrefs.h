@@ -2,9 +2,13 @@
 
 #include "Runtime/Foundation/Containers/EngineString.h"
 
-// The engine's preferences: integers, floats and strings under text keys, kept in one file. Values keep
-// their type: a getter of another type answers its default. A key is cut at its first NUL byte and every
-// "@" in it reads as "_", so "a@b" and "a_b" name one preference; string values are cut at their first NUL.
+#include <cstdint>
+
+// The engine's preferences under text keys, kept in one file. Values keep the kind they were written with:
+// 64-bit integer, float, double, bool or string. The typed reads take: `GetInt` every integer kind (bools
+// as 0 and 1; 64-bit values cut to their low 32 bits), `GetFloat` floats and doubles, `GetString` strings;
+// any other kind, or no value, answers the default. A key is cut at its first NUL byte and every "@" in it
+// reads as "_", so "a@b" and "a_b" name one preference; string values are cut at their first NUL.
 //
 // The store is read from its file on first use and written back by `Sync` (which the engine calls at every
 // pause, resume and shutdown) through a new file of a unique name renamed over the old one, so the file on
@@ -16,10 +20,14 @@
 // until the store path is set again.
 namespace PlayerPrefs
 {
-// Always true.
+// Always true. `SetInt` stores a 64-bit integer (sign-extended).
 bool SetInt(const EngineString& key, int value);
 bool SetFloat(const EngineString& key, float value);
 bool SetString(const EngineString& key, const EngineString& value);
+// The store's other kinds, for values written outside the engine's three setters.
+bool SetInt64(const EngineString& key, int64_t value);
+bool SetDouble(const EngineString& key, double value);
+bool SetBool(const EngineString& key, bool value);
 
 int GetInt(const EngineString& key, int defaultValue = 0);
 float GetFloat(const EngineString& key, float defaultValue = 0.0f);
@@ -28,6 +36,7 @@ EngineString GetString(const EngineString& key, const EngineString& defaultValue
 // Whether any value is stored under the key (an empty string included).
 bool HasKey(const EngineString& key);
 void DeleteKey(const EngineString& key);
+// Removes every key of the store, the engine's own included.
 void DeleteAll();
 
 // Writes pending changes. A failure is reported ("Could not write preferences file %s", or "... %s: it
@@ -35,10 +44,14 @@ void DeleteAll();
 // for the next call.
 void Sync();
 
-// The file of the store: "<library folder>/Preferences/preferences.bin" unless set (an empty path returns
+// The file of the store: "<library folder>/Preferences/<default name>" unless set (an empty path returns
 // to that default). Pending changes are written to the old file first; the new file is read on next use.
 void SetStorePath(const char* path);
 EngineString GetStorePath();
+// The default file's name ("preferences.bin" until set; null or empty sets that again); the host names it
+// after the application. False, changing nothing, for a name that is not a plain file name ("/" in it,
+// "." or "..").
+bool SetDefaultStoreName(const char* fileName);
 
 // Checks a whole store file's bytes the way the store reads its file, without touching the store: the
 // number of preferences when the store would accept them, otherwise -1 with `reason` (if given) set to

@@ -3,6 +3,9 @@
 #include <cstddef>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 
@@ -127,5 +130,28 @@ TEST(KavraEngineInterface, GyroQueriesWithoutAShell)
     EXPECT_FALSE(KavraIsGyroEnabledStub());
     KavraSetGyroEnabled(true); // nothing to start
     EXPECT_EQ(KavraStringToKeyCode(nullptr), 0);
+}
+
+TEST(KavraEngineInterface, PreferencesAreNamedAfterTheBundleIdentifier)
+{
+    TemporaryFolder home;
+    SetPlatformFoldersRoot(home.Path().c_str());
+    ScopedLogCapture log;
+    NamePreferencesAfterBundle("com.kavra.racer");
+    EXPECT_EQ(std::string(PlayerPrefs::GetStorePath().c_str()),
+              home / "Library/Preferences/com.kavra.racer.prefs");
+    EXPECT_EQ(log.Count(), 0u);
+
+    // An identifier from the data file never leaves the preferences folder.
+    NamePreferencesAfterBundle("../../escape");
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(
+        MessageOf(log.Texts()[0]),
+        "The bundle identifier \"../../escape\" cannot name the preferences file; preferences.bin is used");
+    EXPECT_EQ(std::string(PlayerPrefs::GetStorePath().c_str()),
+              home / "Library/Preferences/com.kavra.racer.prefs");
+
+    PlayerPrefs::SetDefaultStoreName(nullptr);
+    SetPlatformFoldersRoot("");
 }
 } // namespace

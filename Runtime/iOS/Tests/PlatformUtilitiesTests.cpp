@@ -225,8 +225,9 @@ TEST(PlatformUtilities, NotificationForwardersKeepTheirOrder)
     KavraSetRemoteNotificationError("no network");
     EXPECT_EQ(GetPendingLocalNotificationCount(), 2u);
     EXPECT_EQ(GetPendingLocalNotification(1), "{\"a\":2}");
-    EXPECT_EQ(GetPendingRemoteNotification(0), "{\"aps\":{}}");
-    EXPECT_EQ(GetPendingRemoteNotification(1), "");
+    ASSERT_NE(GetPendingRemoteNotification(0), nullptr);
+    EXPECT_EQ(GetPendingRemoteNotification(0)->badge, 0);
+    EXPECT_EQ(GetPendingRemoteNotification(1), nullptr);
     EXPECT_EQ(GetDeviceTokenHex(), "0fa0ff");
     EXPECT_EQ(GetRemoteNotificationError(), "no network");
     ResetPlatformUtilities();

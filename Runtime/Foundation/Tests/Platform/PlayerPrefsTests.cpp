@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
@@ -519,4 +520,215 @@ TEST_F(PlayerPrefsTest, StoreBytesParseAsTheStoreReadsItsFile)
 
     // The store itself is untouched.
     EXPECT_EQ(PlayerPrefs::GetInt("one", 0), 1);
+}
+
+TEST_F(PlayerPrefsTest, TypedReadsTakeOnlyTheirKinds)
+{
+    PlayerPrefs::SetInt("int", -5);
+    PlayerPrefs::SetInt64("wide", (int64_t(1) << 32) + 7);
+    PlayerPrefs::SetInt64("negative wide", -(int64_t(1) << 40) - 2);
+    PlayerPrefs::SetBool("bool", true);
+    PlayerPrefs::SetFloat("float", 3.5f);
+    PlayerPrefs::SetDouble("double", 0.25);
+    PlayerPrefs::SetString("string", "12");
+    PlayerPrefs::SetString("empty", "");
+
+    const struct
+    {
+        const char* key;
+        int asInt;
+        float asFloat;
+        const char* asString;
+    } cases[] = {
+        // Every integer kind reads as an integer, cut to 32 bits; nothing else does.
+        {"int", -5, -1.0f, "default"},
+        {"wide", 7, -1.0f, "default"},
+        {"negative wide", -2, -1.0f, "default"},
+        {"bool", 1, -1.0f, "default"},
+        // Floats and doubles read as floats, never as integers made from them.
+        {"float", 99, 3.5f, "default"},
+        {"double", 99, 0.25f, "default"},
+        // Strings only as strings, also when they look like numbers.
+        {"string", 99, -1.0f, "12"},
+        {"empty", 99, -1.0f, ""},
+        {"missing", 99, -1.0f, "default"},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(PlayerPrefs::GetInt(c.key, 99), c.asInt) << c.key;
+            EXPECT_EQ(PlayerPrefs::GetFloat(c.key, -1.0f), c.asFloat) << c.key;
+            EXPECT_EQ(PlayerPrefs::GetString(c.key, "default"), c.asString) << c.key;
+        }
+        // The kinds survive the file.
+        PlayerPrefs::Sync();
+        Reload();
+    }
+    PlayerPrefs::SetBool("bool", false);
+    EXPECT_EQ(PlayerPrefs::GetInt("bool", 99), 0);
+}
+
+TEST_F(PlayerPrefsTest, StringsAreCutAtTheirFirstNul)
+{
+    PlayerPrefs::SetString("text", EngineString("kept\0dropped", 12));
+    EXPECT_EQ(PlayerPrefs::GetString("text"), "kept");
+}
+
+TEST_F(PlayerPrefsTest, DeleteAllRemovesTheEngineKeysToo)
+{
+    const char* keys[] = {"KavraGraphicsQuality", "StatsDone", "LastTime", "GamePlayCount", "NeverRate",
+                          "AppRated_1.0",         "profile"};
+    for (const char* key : keys)
+        PlayerPrefs::SetString(key, "x");
+    PlayerPrefs::SetInt("KavraGraphicsQuality", 2);
+    PlayerPrefs::Sync();
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Sync();
+    Reload();
+    for (const char* key : keys)
+        EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+}
+
+namespace
+{
+// A store file of the given version and entries, sealed with its checksum.
+std::string SealedStore(uint32_t version, const std::string& entries, uint32_t count)
+{
+    std::string bytes = "KavraPrf";
+    auto word = [&](uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
+    };
+    word(version);
+    word(count);
+    bytes += entries;
+    word(ComputeCRC32(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::string Entry(uint8_t type, const std::string& key, const std::string& value)
+{
+    std::string entry(1, static_cast<char>(type));
+    const uint32_t length = uint32_t(key.size());
+    for (int i = 0; i < 4; ++i)
+        entry.push_back(static_cast<char>((length >> (8 * i)) & 0xffu));
+    return entry + key + value;
+}
+} // namespace
+
+TEST_F(PlayerPrefsTest, VersionOneFilesStillLoad)
+{
+    // Version 1 kept 32-bit integers: -2 as four bytes.
+    const std::string entries = Entry(1, "level", std::string("\xfe\xff\xff\xff", 4)) +
+                                Entry(2, "volume", std::string("\x00\x00\x40\x3f", 4)) +
+                                Entry(3, "name",
+                                      std::string("\x03\x00\x00\x00"
+                                                  "Ann",
+                                                  7));
+    ASSERT_TRUE(CreateDirectoryRecursive((m_Folder / "prefs").c_str()));
+    WriteFileBytes(SealedStore(1, entries, 3));
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 0), -2);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume", 0.0f), 0.75f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ann");
+
+    // Saving writes the current version, which reads back the same.
+    PlayerPrefs::SetInt("saved", 1);
+    PlayerPrefs::Sync();
+    EXPECT_EQ(FileBytes().substr(8, 4), std::string("\x02\x00\x00\x00", 4));
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 0), -2);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ann");
+}
+
+TEST_F(PlayerPrefsTest, KindsAFileVersionDoesNotKnowAreDamage)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {SealedStore(1, Entry(4, "d", std::string(8, '\0')), 1), "unknown value type"},
+        {SealedStore(1, Entry(5, "b", std::string(1, '\1')), 1), "unknown value type"},
+        {SealedStore(2, Entry(5, "b", std::string(1, '\2')), 1), "bad bool value"},
+        {SealedStore(2, Entry(1, "i", std::string(4, '\0')), 1), "truncated entry"},
+        {SealedStore(2, Entry(4, "d", std::string(7, '\0')), 1), "truncated entry"},
+        {SealedStore(0, "", 0), "unsupported version"},
+        {SealedStore(3, "", 0), "unsupported version"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* reason = nullptr;
+        EXPECT_EQ(PlayerPrefs::ParseStoreBytes(c.bytes.data(), c.bytes.size(), &reason), -1) << c.reason;
+        EXPECT_STREQ(reason, c.reason);
+    }
+    // Bools with empty keys are the smallest entries.
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += Entry(5, "", std::string(1, '\1'));
+    const std::string bools = SealedStore(2, many, 100);
+    EXPECT_EQ(PlayerPrefs::ParseStoreBytes(bools.data(), bools.size(), nullptr), 1);
+}
+
+TEST_F(PlayerPrefsTest, AGarbageFileInHomeIsMovedAsideAndAnotherProcessReadsTheNewStore)
+{
+    PlayerPrefs::SetStorePath("");
+    SetPlatformFoldersRoot(m_Folder.Path().c_str());
+    ASSERT_TRUE(PlayerPrefs::SetDefaultStoreName("com.kavra.racer.prefs"));
+    const std::string path = m_Folder / "Library/Preferences/com.kavra.racer.prefs";
+    EXPECT_EQ(PlayerPrefs::GetStorePath(), EngineString(path.c_str()));
+
+    ASSERT_TRUE(CreateDirectoryRecursive((m_Folder / "Library/Preferences").c_str()));
+    std::string garbage;
+    for (int i = 0; i < 300; ++i)
+        garbage.push_back(static_cast<char>((i * 7919) & 0xff));
+    ASSERT_TRUE(WriteBytesToFile(garbage.data(), int(garbage.size()), path.c_str()));
+    EXPECT_FALSE(PlayerPrefs::HasKey("profile"));
+    ASSERT_EQ(m_Log.Count(), 1u);
+    EXPECT_EQ(MessageOf(m_Log.Texts()[0]), "Preferences file " + path +
+                                               " is damaged (not a preferences file), moved aside to " +
+                                               path + ".damaged; starting with empty preferences");
+    m_Log.Clear();
+    EXPECT_EQ(ReadAllBytes(path + ".damaged"), garbage);
+
+    PlayerPrefs::SetString("profile", "{\"cars\":[1]}");
+    PlayerPrefs::SetInt64("coins", int64_t(1) << 33);
+    PlayerPrefs::SetDouble("best", 61.125);
+    PlayerPrefs::SetBool("rated", true);
+    PlayerPrefs::Sync();
+
+    // A new process finds everything in the file.
+    std::string transcript = InChildProcess(
+        [&]
+        {
+            PlayerPrefs::SetStorePath("");
+            return std::string(PlayerPrefs::GetString("profile").c_str()) + " " +
+                   std::to_string(PlayerPrefs::GetInt("coins", -1)) + " " +
+                   std::to_string(PlayerPrefs::GetFloat("best", 0.0f)) + " " +
+                   std::to_string(PlayerPrefs::GetInt("rated", -1)) + " " + TakeMessages();
+        });
+    EXPECT_EQ(transcript, "{\"cars\":[1]} 0 61.125000 1 ");
+
+    ASSERT_TRUE(PlayerPrefs::SetDefaultStoreName(nullptr));
+    SetPlatformFoldersRoot("");
+}
+
+TEST_F(PlayerPrefsTest, TheDefaultNameMustBeAPlainFileName)
+{
+    PlayerPrefs::SetStorePath("");
+    SetPlatformFoldersRoot(m_Folder.Path().c_str());
+    for (const char* bad : {"../escape.prefs", "a/b.prefs", ".", ".."})
+        EXPECT_FALSE(PlayerPrefs::SetDefaultStoreName(bad)) << bad;
+    EXPECT_EQ(PlayerPrefs::GetStorePath(),
+              EngineString((m_Folder / "Library/Preferences/preferences.bin").c_str()));
+
+    // Renaming writes pending changes to the old file first.
+    PlayerPrefs::SetInt("before", 1);
+    ASSERT_TRUE(PlayerPrefs::SetDefaultStoreName("other.prefs"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("before"));
+    ASSERT_TRUE(PlayerPrefs::SetDefaultStoreName(""));
+    EXPECT_EQ(PlayerPrefs::GetInt("before", 0), 1);
+    SetPlatformFoldersRoot("");
 }
