@@ -19,6 +19,7 @@
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
+#include "Managed/KavraEngine/ManagedImages.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
@@ -128,6 +129,7 @@ int RunProgram(int argc, const char* const* argv)
     if (!options.metadataFolder.empty())
     {
         InitializeStaticRuntime();
+        kavraengine::RegisterManagedImages();
         return WriteScriptingMetadataToFolder(options.metadataFolder) ? 0 : 1;
     }
     if (!ConfigureHostEnvironment(options, error))
@@ -147,7 +149,9 @@ int RunProgram(int argc, const char* const* argv)
     int status = -1;
     if (KavraHandleCommandLine(engineArgc, s_EngineArgv))
     {
-        // Modules are registered by the engine's own start-up on this host.
+        // The managed images go to the runtime before it starts; the engine's own start-up registers the
+        // native modules.
+        kavraengine::RegisterManagedImages();
         HostLog("-> registered managed modules %p\n", static_cast<const void*>(&kRegisteredManagedModules));
         KavraEnableGyroscopeFeature();
         std::signal(SIGPIPE, SIG_IGN);

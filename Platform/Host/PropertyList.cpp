@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+PropertyListValue::PropertyListValue() = default;
+PropertyListValue::PropertyListValue(const PropertyListValue& other) = default;
+PropertyListValue::PropertyListValue(PropertyListValue&& other) noexcept = default;
+PropertyListValue& PropertyListValue::operator=(const PropertyListValue& other) = default;
+PropertyListValue& PropertyListValue::operator=(PropertyListValue&& other) noexcept = default;
+PropertyListValue::~PropertyListValue() = default;
+
 const PropertyListValue* PropertyListValue::Find(const std::string& key) const
 {
     if (kind != kDictionary)

@@ -31,6 +31,15 @@ struct PropertyListValue
     std::vector<PropertyListValue> array;
     std::vector<std::pair<std::string, PropertyListValue>> dictionary;
 
+    // Out of line: inside the class the value type is incomplete, and some standard libraries refuse a
+    // container of pairs of it there.
+    PropertyListValue();
+    PropertyListValue(const PropertyListValue& other);
+    PropertyListValue(PropertyListValue&& other) noexcept;
+    PropertyListValue& operator=(const PropertyListValue& other);
+    PropertyListValue& operator=(PropertyListValue&& other) noexcept;
+    ~PropertyListValue();
+
     // The value under the key of a dictionary, or null (also for a value that is no dictionary).
     const PropertyListValue* Find(const std::string& key) const;
 };

@@ -51,6 +51,11 @@ void LoadingAttachThread(void* rootDomain)
     ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(rootDomain));
 }
 
+void LoadingDetachThread()
+{
+    vantor::ThreadDetach();
+}
+
 bool RunsBuiltinTerrainScript(Object& object)
 {
     ScriptBehaviour* behaviour = ObjectDynamicCast<ScriptBehaviour>(&object);
@@ -66,6 +71,7 @@ LoadingHooks MakeLoadingHooks()
     LoadingHooks hooks;
     hooks.getRootDomain = &LoadingRootDomain;
     hooks.attachThread = &LoadingAttachThread;
+    hooks.detachThread = &LoadingDetachThread;
     hooks.collectGarbage = &ScriptingCollectGarbage;
     hooks.isBuiltinTerrainScript = &RunsBuiltinTerrainScript;
     hooks.unloadUnusedAssets = &UnloadUnusedAssets;

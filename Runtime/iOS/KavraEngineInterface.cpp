@@ -5,6 +5,7 @@
 
 #include "Platform/Host/Application.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
@@ -192,6 +194,13 @@ void KavraShutdownEngine()
         return;
     state.shutDown = true;
     PlayerCleanup();
+    // With the objects gone, their scripts' values are garbage: curves, gradients and styles among them
+    // own native objects that only their finalisers free.
+    if (vantor::RuntimeIsStarted())
+    {
+        ScriptingCollectGarbage();
+        ScriptingFrameFinalizers();
+    }
     SetGfxDevice(nullptr);
     state.device.reset();
     state.rendererCode = 0;

@@ -1,5 +1,8 @@
 #include "Tools/Fuzz/SeedWriter.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +17,11 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/SampleData/SampleData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
 
@@ -130,6 +135,41 @@ bool WriteStoredFormsAndFiles(const std::string& root)
     return forms.Ok() && files.Ok();
 }
 
+uint32_t ReadBigEndian32(const Bytes& bytes, size_t at)
+{
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+           uint32_t(bytes[at + 3]);
+}
+
+// Each sample file as written, cut where its object data begins (a table of objects with no bytes
+// behind it), and cut in the middle of its object data.
+bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
+{
+    SeedFolder files(root, "serialized_file");
+    for (const std::string& name : sampledata::SampleFileNames())
+    {
+        const Bytes bytes = ReadFileBytes(sampleData + "/" + name);
+        if (bytes.empty())
+        {
+            std::fprintf(stderr, "could not read %s/%s\n", sampleData.c_str(), name.c_str());
+            return false;
+        }
+        std::string seedName = "sample-" + name;
+        for (char& c : seedName)
+            if (c == ' ')
+                c = '-';
+        files.Add(seedName, bytes);
+        // Header: metadata size, file size, format version, data offset (big-endian).
+        const size_t dataOffset = bytes.size() >= 16 ? ReadBigEndian32(bytes, 12) : 0;
+        if (dataOffset == 0 || dataOffset >= bytes.size())
+            continue;
+        files.Add(seedName + "-no-object-data", Bytes(bytes.begin(), bytes.begin() + long(dataOffset)));
+        const size_t middle = dataOffset + (bytes.size() - dataOffset) / 2;
+        files.Add(seedName + "-half-object-data", Bytes(bytes.begin(), bytes.begin() + long(middle)));
+    }
+    return files.Ok();
+}
+
 bool WriteContainers(const std::string& root)
 {
     using namespace webcontainer;
@@ -206,7 +246,39 @@ bool WriteMetadata(const std::string& root, const std::string& scratch)
 }
 } // namespace
 
-bool WriteFuzzSeeds(const char* folder)
+bool WriteSampleDataFolderInChild(const char* dataFolder)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        std::perror("fork");
+        return false;
+    }
+    if (child == 0)
+    {
+        bool written = false;
+        if (InitializeStaticRuntime())
+        {
+            std::string error;
+            written = sampledata::WriteSampleDataFolder(dataFolder, error);
+            if (!written)
+                std::fprintf(stderr, "sample data: %s\n", error.c_str());
+        }
+        std::fflush(nullptr);
+        // The parent owns the process's exit work; the child's engine state goes with it.
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        std::fprintf(stderr, "the sample data folder was not written\n");
+        return false;
+    }
+    return true;
+}
+
+bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
 {
     char pattern[] = "/tmp/kavra-seeds-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -222,6 +294,8 @@ bool WriteFuzzSeeds(const char* folder)
     ok = WritePreferences(root, scratch) && ok;
     ok = WriteCacheInfo(root, scratch) && ok;
     ok = WriteMetadata(root, scratch) && ok;
+    if (sampleDataFolder != nullptr)
+        ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());
     return ok;
 }

@@ -1,30 +1,42 @@
 // What the sample data folder holds. Content that needs classes not in the build yet lands here, each in
 // its own place:
-//   - a global manager's content (the script manager with its script set, the resource manager's entry,
-//     the preload data): FillGlobalManager, keyed by class ID; a manager whose class is registered is
-//     written already, with its defaults, until it gets a case there;
-//   - shared assets (script assets, further text assets): kSharedAssets; the preload data of path ID 1:
-//     AddSharedAssets;
-//   - script behaviours on the scene's game objects: AddComponents, keyed by the node's name;
+//   - a global manager's content (the resource manager's entry): FillGlobalManager, keyed by class ID; a
+//     manager whose class is registered is written already, with its defaults, until it gets a case there;
+//   - shared assets: script assets (kScriptClassNames of the sample image) and text assets
+//     (kSharedAssets), listed by the preload data at path ID 1 of their level's file;
+//   - script behaviours on the scene's game objects: kLevel0Scripts, keyed by the node's name, with their
+//     fields filled by FillCarSetup;
 //   - built-in resources: a row of the engine's built-in table is written as soon as its class is
 //     registered and MakeBuiltinResource can make it.
 
 #include "Tools/SampleData/SampleContent.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/SampleData/Scripts/SampleScripts.h"
 
 namespace sampledata
 {
@@ -65,8 +77,118 @@ const SharedAsset kSharedAssets[] = {
     {1, "Garage Notes", "Lift capacity 2000 kg\n"},
 };
 
-// Path ID of the preload data in a level's shared-assets file; the shared assets come after it.
+// Path ID of the preload data in a level's shared-assets file; the shared assets come after it: level 0's
+// script assets first (from kFirstScriptPathID), then the text assets.
 constexpr int32_t kPreloadDataPathID = 1;
+constexpr int32_t kFirstScriptPathID = 2;
+constexpr const char* kScriptsFile = "sharedassets0.assets";
+
+// Which game object of level 0 carries which script.
+struct SceneScript
+{
+    const char* node;
+    const char* className;
+};
+const SceneScript kLevel0Scripts[] = {{kCarSetupNode, "CarSetup"}, {kLapCounterNode, "LapCounter"}};
+
+// The objects that live across files (MakeSharedObjects).
+struct SharedObjects
+{
+    ScriptManager* scriptManager = nullptr;
+    std::vector<ScriptAsset*> scripts; // in the order of samplescripts::kScriptClassNames
+};
+SharedObjects s_Shared;
+
+int32_t ScriptPathID(size_t index)
+{
+    return kFirstScriptPathID + int32_t(index);
+}
+
+// The start of the script manager looks for every engine class it knows of; the engine image of this
+// build holds only a few, so the lines naming the missing ones are left out of the tool's output.
+bool IsEngineImageLookup(const std::string& text)
+{
+    return text.rfind("Unable to find type [KavraEngine.dll]", 0) == 0 ||
+           (text.rfind("Unable to find method ", 0) == 0 &&
+            text.find(" in [KavraEngine.dll]") != std::string::npos) ||
+           (text.rfind("Managed Class ", 0) == 0 && text.find(" couldn't be found!") != std::string::npos);
+}
+
+void FillCarSetup(ScriptingObjectPtr instance, Transform& seat)
+{
+    using namespace samplescripts;
+    const CarSetupValues& values = GetCarSetupValues();
+    auto* setup = static_cast<CarSetup*>(instance);
+    setup->number = values.number;
+    setup->mass = values.mass;
+    setup->automatic = values.automatic;
+    setup->driver = vantor::StringNew(values.driver);
+    setup->surface = Surface(values.surface);
+    setup->spawnOffset = {values.spawnOffset[0], values.spawnOffset[1], values.spawnOffset[2]};
+    setup->paint = {values.paint[0], values.paint[1], values.paint[2], values.paint[3]};
+    setup->gearRatios = vantor::ArrayOf<int32_t>::New(int32_t(values.gearRatios.size()));
+    for (size_t i = 0; i < values.gearRatios.size(); ++i)
+        setup->gearRatios->Elements()[i] = values.gearRatios[i];
+    setup->lapTimes = vantor::List<float>::New();
+    for (float time : values.lapTimes)
+        setup->lapTimes->Add(time);
+    setup->seat = static_cast<kavraengine::Transform*>(ScriptingWrapperForObject(&seat));
+    setup->tyres = static_cast<Tyres*>(NewConstructedScriptingObject(vantor::ClassOf<Tyres>()));
+    setup->tyres->pressure = values.tyrePressure;
+    setup->tyres->compound = values.tyreCompound;
+
+    setup->torque = static_cast<kavraengine::AnimationCurve*>(
+        NewConstructedScriptingObject(vantor::ClassOf<kavraengine::AnimationCurve>()));
+    auto* curve = static_cast<AnimationCurve*>(setup->torque->m_Ptr);
+    for (const auto& [time, value] : values.torqueKeys)
+        curve->AddKey(AnimationCurve::Key(time, value));
+
+    setup->trail = static_cast<kavraengine::Gradient*>(
+        NewConstructedScriptingObject(vantor::ClassOf<kavraengine::Gradient>()));
+    auto* gradient = static_cast<Gradient*>(setup->trail->m_Ptr);
+    gradient->m_NumColorKeys = uint8_t(values.trailColorKeys.size());
+    for (size_t i = 0; i < values.trailColorKeys.size(); ++i)
+    {
+        const uint32_t rgb = values.trailColorKeys[i].first;
+        gradient->key[i].r = uint8_t(rgb >> 16);
+        gradient->key[i].g = uint8_t(rgb >> 8);
+        gradient->key[i].b = uint8_t(rgb);
+        gradient->ctime[i] = values.trailColorKeys[i].second;
+    }
+    gradient->m_NumAlphaKeys = uint8_t(values.trailAlphaKeys.size());
+    for (size_t i = 0; i < values.trailAlphaKeys.size(); ++i)
+    {
+        gradient->key[i].a = values.trailAlphaKeys[i].first;
+        gradient->atime[i] = values.trailAlphaKeys[i].second;
+    }
+}
+
+Transform* FindNode(const std::vector<Transform*>& transforms, const char* name)
+{
+    for (Transform* transform : transforms)
+        if (std::strcmp(transform->GetGameObject().GetName(), name) == 0)
+            return transform;
+    return nullptr;
+}
+
+// As loading attaches a behaviour: the script set, then attached to its game object.
+void AddScripts(const std::vector<Transform*>& transforms)
+{
+    for (const SceneScript& entry : kLevel0Scripts)
+    {
+        Transform* node = FindNode(transforms, entry.node);
+        size_t index = 0;
+        while (std::strcmp(samplescripts::kScriptClassNames[index], entry.className) != 0)
+            ++index;
+        auto* behaviour = static_cast<ScriptBehaviour*>(
+            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(s_Shared.scripts[index]->GetInstanceID());
+        node->GetGameObject().AttachComponent(*behaviour);
+        if (std::strcmp(entry.className, "CarSetup") == 0)
+            FillCarSetup(behaviour->GetInstance(), *FindNode(transforms, GetCarSetupValues().seatNode));
+    }
+}
 
 void FillGlobalManager(Object& manager)
 {
@@ -81,9 +203,7 @@ void FillGlobalManager(Object& manager)
     }
 }
 
-void AddComponents(GameObject& /*gameObject*/, const char* /*nodeName*/) {}
-
-template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N])
+template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N], bool withScripts)
 {
     std::vector<Transform*> transforms;
     for (const SceneNode& node : nodes)
@@ -93,9 +213,10 @@ template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N])
         if (node.parent >= 0)
             transform.SetParent(transforms[size_t(node.parent)], 0);
         transform.SetLocalPosition(node.localPosition);
-        AddComponents(*gameObject, node.name);
         transforms.push_back(&transform);
     }
+    if (withScripts)
+        AddScripts(transforms);
     // Each game object, then its components, in the scene's order.
     for (Transform* transform : transforms)
     {
@@ -119,6 +240,72 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
 }
 } // namespace
 
+const CarSetupValues& GetCarSetupValues()
+{
+    static const CarSetupValues s_Values = {
+        27,
+        1240.5f,
+        true,
+        "Ann Kavra",
+        int32_t(samplescripts::Surface::Gravel),
+        {-0.25f, 0.5f, 1.75f},
+        {0.75f, 0.125f, 0.0625f, 1.0f},
+        {3136, 1888, 1330, 1000, 814},
+        {92.25f, 91.5f, 90.875f},
+        "Driver Seat",
+        2.125f,
+        2,
+        {{0.0f, 120.0f}, {0.5f, 260.0f}, {1.0f, 180.0f}},
+        {{0xFF2000u, 0}, {0x2040FFu, 65535}},
+        {{255, 0}, {64, 40000}, {0, 65535}},
+    };
+    return s_Values;
+}
+
+std::set<int> MakeSharedObjects()
+{
+    std::set<int> ids;
+    {
+        ScopedLogCapture log;
+        s_Shared.scriptManager =
+            static_cast<ScriptManager*>(enginesetup::MakeInstance(ClassID::ScriptManager, "ScriptManager"));
+        s_Shared.scriptManager->SetAssemblyNames({"KavraEngine.dll", samplescripts::kImageName});
+        s_Shared.scriptManager->OnAfterLoad(0);
+        for (const std::string& text : log.Texts())
+            if (!IsEngineImageLookup(text))
+                LogString(text.c_str());
+    }
+    ids.insert(s_Shared.scriptManager->GetInstanceID());
+    ScriptingImagePtr image = ScriptingFindAssemblyImage(samplescripts::kImageName);
+    for (const char* className : samplescripts::kScriptClassNames)
+    {
+        ScriptAsset* script =
+            CreateScriptAssetForClass(ScriptingClassFromName(image, samplescripts::kNamespace, className));
+        script->SetName(className);
+        s_Shared.scripts.push_back(script);
+        ids.insert(script->GetInstanceID());
+    }
+    return ids;
+}
+
+void ForgetSharedObjects()
+{
+    s_Shared = SharedObjects();
+}
+
+void SampleFile::ReferTo(const std::string& otherFile, int instanceID, int32_t pathID)
+{
+    size_t index = 0;
+    while (index < m_Externals.size() && m_Externals[index] != otherFile)
+        ++index;
+    if (index == m_Externals.size())
+    {
+        m_Externals.push_back(otherFile);
+        m_Writer.AddExternal(otherFile);
+    }
+    m_Writer.MapReference(instanceID, FileAndPathID{int32_t(index + 1), pathID});
+}
+
 int32_t SampleFile::Add(Object& object, int32_t pathID)
 {
     m_LastPathID = pathID != 0 ? pathID : m_LastPathID + 1;
@@ -128,27 +315,38 @@ int32_t SampleFile::Add(Object& object, int32_t pathID)
 
 void AddMainData(SampleFile& file)
 {
+    for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
+        file.ReferTo(kScriptsFile, s_Shared.scripts[i]->GetInstanceID(), ScriptPathID(i));
     for (const ClassTableEntry& entry : kEngineClassTable)
     {
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
             !Object::IsDerivedFromClassID(entry.classID, ClassID::GlobalGameManager))
             continue;
-        Object* manager = enginesetup::MakeInstance(entry.classID, entry.name);
+        Object* manager = entry.classID == ClassID::ScriptManager
+                              ? s_Shared.scriptManager
+                              : enginesetup::MakeInstance(entry.classID, entry.name);
         FillGlobalManager(*manager);
         file.Add(*manager);
     }
-    AddScene(file, kLevel0Scene);
+    AddScene(file, kLevel0Scene, true);
 }
 
 void AddLevel(SampleFile& file, int level)
 {
     if (level == 1)
-        AddScene(file, kLevel1Scene);
+        AddScene(file, kLevel1Scene, false);
 }
 
 void AddSharedAssets(SampleFile& file, int level)
 {
-    int32_t pathID = kPreloadDataPathID;
+    auto* preload = static_cast<PreloadData*>(enginesetup::MakeInstance(ClassID::PreloadData, ""));
+    file.Add(*preload, kPreloadDataPathID);
+    if (level == 0)
+        for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
+        {
+            file.Add(*s_Shared.scripts[i], ScriptPathID(i));
+            preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.scripts[i]->GetInstanceID()));
+        }
     for (const SharedAsset& asset : kSharedAssets)
     {
         if (asset.level != level)
@@ -156,7 +354,8 @@ void AddSharedAssets(SampleFile& file, int level)
         auto* text = static_cast<TextAsset*>(enginesetup::MakeInstance(ClassID::TextAsset, asset.name));
         text->SetName(asset.name);
         text->SetScript(EngineString(asset.text));
-        file.Add(*text, ++pathID);
+        file.Add(*text);
+        preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(text->GetInstanceID()));
     }
 }
 

@@ -2,6 +2,7 @@
 // Between the sample data folder's machinery (SampleData.cpp) and its contents (SampleContent.cpp).
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,13 +24,50 @@ public:
     // At the next path ID, or at pathID when given (it must be above every path ID so far). Answers the
     // path ID used.
     int32_t Add(Object& object, int32_t pathID = 0);
+    // A reference to the object is written as (the file's external, pathID).
+    void ReferTo(const std::string& otherFile, int instanceID, int32_t pathID);
     const SerializedFileWriter& GetWriter() const { return m_Writer; }
 
 private:
     std::string m_Name;
     SerializedFileWriter m_Writer;
     int32_t m_LastPathID = 0;
+    std::vector<std::string> m_Externals;
 };
+
+// The values the tool stores in the "Car"'s CarSetup, as plain values for the checks of the loaded
+// bundle. The seat refers to the Transform of "Driver Seat"; the torque curve's keys have zero slopes.
+struct CarSetupValues
+{
+    int32_t number;
+    float mass;
+    bool automatic;
+    const char* driver;
+    int32_t surface;
+    float spawnOffset[3];
+    float paint[4];
+    std::vector<int32_t> gearRatios;
+    std::vector<float> lapTimes;
+    const char* seatNode;
+    float tyrePressure;
+    int32_t tyreCompound;
+    std::vector<std::pair<float, float>> torqueKeys; // (time, value)
+    // Colour keys (r, g, b packed 8 bits each, time 0..65535) and alpha keys (alpha, time).
+    std::vector<std::pair<uint32_t, uint16_t>> trailColorKeys;
+    std::vector<std::pair<uint8_t, uint16_t>> trailAlphaKeys;
+};
+const CarSetupValues& GetCarSetupValues();
+// The game object that carries the behaviour counting its Update calls.
+inline constexpr const char* kLapCounterNode = "Camera Rig";
+inline constexpr const char* kCarSetupNode = "Car";
+
+// The objects that several files share, made once before the first file and kept until the last is
+// written: the script manager, started over the managed images so that scripts resolve their classes,
+// and the sample's script assets (stored in "sharedassets0.assets", referred to from "mainData"). Answers
+// their instance IDs. The managed runtime must run.
+std::set<int> MakeSharedObjects();
+// The pointers to the shared objects are dropped (the objects themselves go with the registry).
+void ForgetSharedObjects();
 
 // "mainData": every global manager class the host registers, then level 0's scene.
 void AddMainData(SampleFile& file);

@@ -7,10 +7,14 @@
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
+#include "Managed/KavraEngine/ManagedImages.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/SampleContent.h"
+#include "Tools/SampleData/Scripts/SampleScripts.h"
 
 namespace sampledata
 {
@@ -25,6 +29,21 @@ void StartHostClasses()
     RunClassPostInitializeCallbacks();
     GameObject::InitializeMessageHandlers();
     ResetDefaultTagsAndLayers();
+}
+
+// The managed runtime over the player's images, as the player starts it: the runtime checks the metadata
+// of its registrations at start, so the tool writes that file first (the player's --write-metadata
+// writes the same bytes over it). Within one process the runtime starts once and stays.
+bool StartScripting(const std::string& dataFolder, std::string& error)
+{
+    samplescripts::HandOverSampleImage();
+    kavraengine::RegisterManagedImages();
+    if (!WriteScriptingMetadataToFolder(dataFolder + "/Managed") || !InitializeScriptingForPlayer(dataFolder))
+    {
+        error = "cannot start the managed runtime over " + dataFolder + "/Managed";
+        return false;
+    }
+    return true;
 }
 
 // Leaves the registry empty and the class table cleared, as before StartHostClasses.
@@ -88,19 +107,26 @@ bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
         error = "cannot make " + dataFolder;
         return false;
     }
+    if (!StartScripting(dataFolder, error))
+        return false;
     StartHostClasses();
+    const std::set<int> shared = MakeSharedObjects();
     bool written = true;
-    // One file at a time: its objects live until it is written, then go.
+    // One file at a time: its objects live until it is written, then go; the shared ones stay to the end.
     for (const FileContent& content : kFiles)
     {
         SampleFile file(content.name);
         content.add(file);
         written = WriteFile(file, dataFolder, error);
-        enginesetup::DestroyObjectsExcept({});
+        enginesetup::DestroyObjectsExcept(shared);
         if (!written)
             break;
     }
+    ForgetSharedObjects();
     StopHostClasses();
+    // The stored curve and gradient own native objects that only their finalisers free.
+    ScriptingCollectGarbage();
+    ScriptingFrameFinalizers();
     return written;
 }
 } // namespace sampledata

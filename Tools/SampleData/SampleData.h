@@ -19,9 +19,11 @@ const std::vector<std::string>& SampleFileNames();
 // module, the scripting bridge's and the rendering pipeline's classes.
 void AddHostClassLists();
 
-// Registers and starts the host's classes, writes every file of SampleFileNames into dataFolder (made when
-// missing), and leaves the object registry empty and the class table cleared again. The object model's
-// static parts must be up (the static run time in a program, the object model in a test) and no class
-// registered. False, with the reason in error, when a file cannot be written.
+// Starts the managed runtime over the player's managed images (writing their runtime metadata into
+// dataFolder + "/Managed" first; the runtime then stays for the process), registers and starts the host's
+// classes, writes every file of SampleFileNames into dataFolder (made when missing), and leaves the object
+// registry empty and the class table cleared again. The object model's static parts must be up (the
+// static run time in a program, the object model in a test) and no class registered. False, with the
+// reason in error, when the runtime cannot start or a file cannot be written.
 bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error);
 } // namespace sampledata

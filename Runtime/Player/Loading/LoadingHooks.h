@@ -13,6 +13,9 @@ struct LoadingHooks
     // the loading thread attaches itself to it first thing.
     void* (*getRootDomain)() = nullptr;
     void (*attachThread)(void* rootDomain) = nullptr;
+    // The loading thread's last step before it ends: a thread still known to the collector when it is
+    // gone fails the next collection.
+    void (*detachThread)() = nullptr;
     // Collects managed garbage (after a level load).
     void (*collectGarbage)() = nullptr;
     // Whether the script behaviour runs the built-in "Terrain" script.

@@ -272,6 +272,8 @@ void PreloadManager::RunLoop()
         m_QueueMutex.Unlock();
         m_ProcessingMutex.Unlock();
     }
+    if (hooks.detachThread != nullptr)
+        hooks.detachThread();
 }
 
 void PreloadManager::UpdatePreloadingSingleStep(bool /*force*/)

@@ -620,10 +620,33 @@ TEST_F(ScriptManagerTest, TheRuntimeHandsLoadingItsDomainAndCollector)
     ASSERT_NE(hooks.getRootDomain, nullptr);
     EXPECT_EQ(hooks.getRootDomain(), static_cast<void*>(ScriptingGetRootDomain()));
     EXPECT_NE(hooks.attachThread, nullptr);
+    EXPECT_NE(hooks.detachThread, nullptr);
     EXPECT_NE(hooks.collectGarbage, nullptr);
     ASSERT_NE(hooks.isBuiltinTerrainScript, nullptr);
     Transform* transform = MakeNamed<Transform>();
     EXPECT_FALSE(hooks.isBuiltinTerrainScript(*transform));
+}
+
+TEST_F(ScriptManagerTest, ALoadingThreadThatLeftTheRuntimeIsNoPartOfLaterCollections)
+{
+    InstallScriptingBridgeHooks();
+    const LoadingHooks& hooks = GetLoadingHooks();
+    void* domain = hooks.getRootDomain();
+    bool attached = false;
+    bool stillAttached = true;
+    std::thread loading(
+        [&]
+        {
+            hooks.attachThread(domain);
+            attached = ScriptingThreadIsAttached();
+            hooks.detachThread();
+            stillAttached = ScriptingThreadIsAttached();
+        });
+    loading.join();
+    EXPECT_TRUE(attached);
+    EXPECT_FALSE(stillAttached);
+    // A collection stops every attached thread: one that ended attached would fail it.
+    ScriptingCollectGarbage();
 }
 
 } // namespace

@@ -30,8 +30,22 @@
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Runtime/Foundation/Curves/Gradient.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Async/AsyncOperation.h"
+#include "Runtime/Player/Loading/LevelLoading.h"
+#include "Runtime/Player/Loading/PreloadData.h"
+#include "Runtime/Player/Loading/PreloadManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/Scripts/SampleScripts.h"
 
 namespace
 {
@@ -156,16 +170,141 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
         }
     }
     EXPECT_EQ(WithoutEngineImageLookups(log), "");
+
+    // Level 0's preload data lists the script assets and the text asset of its shared-assets file.
+    auto* preload = dynamic_cast<PreloadData*>(
+        DereferenceInstanceID(persistentManager.InstanceIDForPathAndPathID("sharedassets0.assets", 1)));
+    ASSERT_NE(preload, nullptr);
+    std::vector<std::string> listed;
+    for (const PPtr<Object>& asset : preload->m_Assets)
+    {
+        Object* object = asset.Get();
+        if (auto* script = dynamic_cast<ScriptAsset*>(object))
+            listed.push_back(std::string("script ") + script->GetScriptClassName().c_str());
+        else if (auto* text = dynamic_cast<TextAsset*>(object))
+            listed.push_back(std::string("text ") + text->GetName());
+        else
+            listed.push_back(object == nullptr ? "null" : "other");
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"script CarSetup", "script LapCounter", "text Credits"}));
     PlayerCleanup();
+    // The loaded curve and gradient own native objects that their finalisers free.
+    ScriptingCollectGarbage();
+    ScriptingFrameFinalizers();
+}
+
+// What the first frame finds in the CarSetup behaviour, as plain values.
+struct SeenCarSetup
+{
+    bool found = false;
+    int32_t number = 0;
+    float mass = 0.0f;
+    bool automatic = false;
+    std::string driver;
+    int32_t surface = -1;
+    std::vector<float> spawnOffset;
+    std::vector<float> paint;
+    std::vector<int32_t> gearRatios;
+    std::vector<float> lapTimes;
+    bool seatIsTheNodesTransform = false;
+    float tyrePressure = 0.0f;
+    int32_t tyreCompound = 0;
+    std::vector<std::pair<float, float>> torqueKeys;
+    std::vector<std::pair<uint32_t, uint16_t>> trailColorKeys;
+    std::vector<std::pair<uint8_t, uint16_t>> trailAlphaKeys;
+};
+
+GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+// The behaviour of the script class on the node's game object, or null.
+ScriptBehaviour* FindBehaviour(const char* node, const char* className)
+{
+    GameObject* gameObject = FindGameObject(node);
+    if (gameObject == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<ScriptBehaviour*>(&gameObject->GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetScriptAsset() != nullptr &&
+            behaviour->GetScriptAsset()->GetScriptClassName() == className)
+            return behaviour;
+    }
+    return nullptr;
+}
+
+SeenCarSetup ReadCarSetup()
+{
+    SeenCarSetup seen;
+    ScriptBehaviour* behaviour = FindBehaviour(sampledata::kCarSetupNode, "CarSetup");
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        return seen;
+    auto* setup = static_cast<samplescripts::CarSetup*>(behaviour->GetInstance());
+    seen.found = true;
+    seen.number = setup->number;
+    seen.mass = setup->mass;
+    seen.automatic = setup->automatic;
+    if (setup->driver)
+        seen.driver = ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(setup->driver.ptr));
+    seen.surface = int32_t(setup->surface);
+    seen.spawnOffset = {setup->spawnOffset.x, setup->spawnOffset.y, setup->spawnOffset.z};
+    seen.paint = {setup->paint.r, setup->paint.g, setup->paint.b, setup->paint.a};
+    if (setup->gearRatios)
+        seen.gearRatios.assign(setup->gearRatios->Elements(),
+                               setup->gearRatios->Elements() + setup->gearRatios->Length());
+    if (setup->lapTimes)
+        for (int32_t i = 0; i < setup->lapTimes->_size; ++i)
+            seen.lapTimes.push_back(setup->lapTimes->_items->Elements()[i]);
+    GameObject* seatNode = FindGameObject(sampledata::GetCarSetupValues().seatNode);
+    seen.seatIsTheNodesTransform =
+        setup->seat && seatNode != nullptr &&
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(setup->seat.ptr)) ==
+            &seatNode->GetTransform();
+    if (setup->tyres)
+    {
+        seen.tyrePressure = setup->tyres->pressure;
+        seen.tyreCompound = setup->tyres->compound;
+    }
+    if (setup->torque && setup->torque->m_Ptr != nullptr)
+    {
+        const auto* curve = static_cast<const AnimationCurve*>(setup->torque->m_Ptr);
+        for (int i = 0; i < curve->GetKeyCount(); ++i)
+            seen.torqueKeys.emplace_back(curve->GetKey(i).time, curve->GetKey(i).value);
+    }
+    if (setup->trail && setup->trail->m_Ptr != nullptr)
+    {
+        const auto* gradient = static_cast<const Gradient*>(setup->trail->m_Ptr);
+        for (int i = 0; i < gradient->m_NumColorKeys; ++i)
+            seen.trailColorKeys.emplace_back((uint32_t(gradient->key[i].r) << 16) |
+                                                 (uint32_t(gradient->key[i].g) << 8) | gradient->key[i].b,
+                                             gradient->ctime[i]);
+        for (int i = 0; i < gradient->m_NumAlphaKeys; ++i)
+            seen.trailAlphaKeys.emplace_back(gradient->key[i].a, gradient->atime[i]);
+    }
+    return seen;
 }
 
 int s_Updates = 0;
 std::string s_LevelOneFile;
 bool s_EveryManagerLoaded = false;
+SeenCarSetup s_CarSetup;
+// A strong handle on the counting behaviour's script instance: its count stays readable after the run.
+uint32_t s_CounterHandle = 0;
 void RecordFrame()
 {
     if (s_Updates++ > 0)
         return;
+    s_CarSetup = ReadCarSetup();
+    if (ScriptBehaviour* counter = FindBehaviour(sampledata::kLapCounterNode, "LapCounter"))
+        if (counter->GetInstance() != nullptr)
+            s_CounterHandle = ScriptingGCHandleNew(counter->GetInstance());
     s_LevelOneFile = GetBuildSettings().GetLevelFileName(1).c_str();
     // Every global manager class the host registers came from mainData, none made from code.
     s_EveryManagerLoaded = true;
@@ -180,53 +319,160 @@ void RecordFrame()
     }
 }
 
+// Runs the program in this process on the fixture's bundle for options.frames frames, standard output to
+// a file so that the console stays on the log; answers the exit status.
+int RunHostInProcess(const SampleRunOptions& options, TemporaryFolder& folder)
+{
+    std::string frames = std::to_string(options.frames);
+    std::string home = folder / "Home";
+    const char* argv[] = {"kavra-player",
+                          "--bundle",
+                          options.bundle.c_str(),
+                          "--preferences",
+                          options.preferencesFolder.c_str(),
+                          "--home",
+                          home.c_str(),
+                          "--frames",
+                          frames.c_str(),
+                          nullptr};
+    KavraKeepEngineStaticsAtShutdown(true);
+    int out = ::open((folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int status = -1;
+    {
+        shelltest::RedirectedStdout redirect(out);
+        status = KavraMain(9, argv);
+    }
+    ::close(out);
+    return status;
+}
+
+// The lines of the log after the engine-image look-ups are left out: each must begin with its prefix,
+// in order, and no other line may be there (no manager made from code, nothing corrupt, no managed
+// exception).
+void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std::string>& prefixes)
+{
+    const std::string rest = WithoutEngineImageLookups(log);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < rest.size();)
+    {
+        size_t end = rest.find('\n', start);
+        end = end == std::string::npos ? rest.size() : end + 1;
+        lines.push_back(rest.substr(start, end - start));
+        start = end;
+    }
+    ASSERT_EQ(lines.size(), prefixes.size()) << rest;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << rest;
+}
+
+// The main display asks for its size before the engine starts.
+const char* const kResolutionLine = "Requesting Resolution: 750x1334\n";
+const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
+
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
     options.frames = 300;
     s_Updates = 0;
     s_LevelOneFile.clear();
     s_EveryManagerLoaded = false;
+    s_CarSetup = SeenCarSetup();
+    s_CounterHandle = 0;
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordFrame;
     ScopedLogCapture log;
-    {
-        // The program in this process, standard output to a file so that the console stays on the log.
-        std::string frames = std::to_string(options.frames);
-        std::string home = folder / "Home";
-        const char* argv[] = {"kavra-player",
-                              "--bundle",
-                              options.bundle.c_str(),
-                              "--preferences",
-                              options.preferencesFolder.c_str(),
-                              "--home",
-                              home.c_str(),
-                              "--frames",
-                              frames.c_str(),
-                              nullptr};
-        KavraKeepEngineStaticsAtShutdown(true);
-        int out = ::open((folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int status = -1;
-        {
-            shelltest::RedirectedStdout redirect(out);
-            status = KavraMain(9, argv);
-        }
-        ::close(out);
-        EXPECT_EQ(status, 0) << log.All();
-    }
+    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
     EXPECT_EQ(KavraFramesRun(), 300);
     EXPECT_EQ(s_Updates, 300);
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    // No manager made from code, nothing corrupt, no managed exception: the main display's resolution
-    // request, the version line and the summary.
-    const std::string resolution = "Requesting Resolution: 750x1334\n";
-    std::string rest = WithoutEngineImageLookups(log);
-    ASSERT_EQ(rest.rfind(resolution, 0), 0u) << rest;
-    rest.erase(0, resolution.size());
-    const std::string version = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
-    ASSERT_EQ(rest.rfind(version, 0), 0u) << rest;
-    EXPECT_EQ(rest.find("kavra-player: 300 frames, ", version.size()), version.size()) << rest;
-    EXPECT_EQ(rest.find('\n', version.size()), rest.size() - 1) << rest;
+    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, "kavra-player: 300 frames, "});
+
+    // The behaviours hold what the tool wrote.
+    const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
+    const SeenCarSetup& seen = s_CarSetup;
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.number, wrote.number);
+    EXPECT_EQ(seen.mass, wrote.mass);
+    EXPECT_EQ(seen.automatic, wrote.automatic);
+    EXPECT_EQ(seen.driver, wrote.driver);
+    EXPECT_EQ(seen.surface, wrote.surface);
+    EXPECT_EQ(seen.spawnOffset, std::vector<float>(wrote.spawnOffset, wrote.spawnOffset + 3));
+    EXPECT_EQ(seen.paint, std::vector<float>(wrote.paint, wrote.paint + 4));
+    EXPECT_EQ(seen.gearRatios, wrote.gearRatios);
+    EXPECT_EQ(seen.lapTimes, wrote.lapTimes);
+    EXPECT_TRUE(seen.seatIsTheNodesTransform);
+    EXPECT_EQ(seen.tyrePressure, wrote.tyrePressure);
+    EXPECT_EQ(seen.tyreCompound, wrote.tyreCompound);
+    EXPECT_EQ(seen.torqueKeys, wrote.torqueKeys);
+    EXPECT_EQ(seen.trailColorKeys, wrote.trailColorKeys);
+    EXPECT_EQ(seen.trailAlphaKeys, wrote.trailAlphaKeys);
+
+    // The counting behaviour ran its Update once in every frame.
+    ASSERT_NE(s_CounterHandle, 0u);
+    auto* counter = static_cast<samplescripts::LapCounter*>(ScriptingGCHandleGetTarget(s_CounterHandle));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->updates, 300);
+    ScriptingGCHandleFree(s_CounterHandle);
+    s_CounterHandle = 0;
+}
+
+// Level 1 asked for by index in frame 1, as scripts ask for it (to be complete in the next frame, as a
+// load that is not asynchronous); what the frame after its completion finds.
+struct LevelOneRun
+{
+    PreloadLevelOperation* operation = nullptr;
+    int frame = 0;
+    int loadedAtFrame = 0;
+    int levelIndex = -1;
+    bool garageFound = false;
+    bool paddockGone = false;
+    std::string notes;
+};
+LevelOneRun s_LevelOne;
+
+void LoadLevelOneAndWatch()
+{
+    LevelOneRun& run = s_LevelOne;
+    if (++run.frame == 1)
+    {
+        run.operation = LoadLevelAsync("", 1, false, true);
+        return;
+    }
+    if (run.operation == nullptr || !run.operation->IsDone())
+        return;
+    run.operation->Release();
+    run.operation = nullptr;
+    run.loadedAtFrame = run.frame;
+    run.levelIndex = GetLoadedLevelState().loadedLevelIndex;
+    run.garageFound =
+        FindGameObject("Garage") != nullptr && FindGameObject("Lift") != nullptr &&
+        FindGameObject("Workbench") != nullptr &&
+        FindGameObject("Lift")->GetTransform().GetParent() == &FindGameObject("Garage")->GetTransform();
+    run.paddockGone =
+        FindGameObject("Paddock") == nullptr && FindGameObject(sampledata::kCarSetupNode) == nullptr;
+    std::vector<Object*> texts;
+    Object::FindAllDerivedObjects(ClassID::TextAsset, &texts, false);
+    for (Object* text : texts)
+        if (std::string(static_cast<TextAsset*>(text)->GetName()) == "Garage Notes")
+            run.notes = static_cast<TextAsset*>(text)->GetScript().c_str();
+}
+
+TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
+{
+    options.frames = 30;
+    s_LevelOne = LevelOneRun();
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LoadLevelOneAndWatch;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
+    EXPECT_GT(s_LevelOne.loadedAtFrame, 1) << log.All();
+    EXPECT_EQ(s_LevelOne.levelIndex, 1);
+    EXPECT_TRUE(s_LevelOne.garageFound);
+    EXPECT_TRUE(s_LevelOne.paddockGone);
+    // The level's shared assets came with it.
+    EXPECT_EQ(s_LevelOne.notes, "Lift capacity 2000 kg\n");
+    // A single load prints the unload time of the level it replaces.
+    ExpectLinesBeginningWith(log,
+                             {kResolutionLine, kVersionLine, "UnloadTime: ", "kavra-player: 30 frames, "});
 }
 
 TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)

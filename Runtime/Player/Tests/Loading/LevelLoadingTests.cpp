@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <regex>
 #include <string>
@@ -126,9 +127,27 @@ template <class TransferFunction> void FakeRenderer::Transfer(TransferFunction& 
 IMPLEMENT_OBJECT_SERIALIZE(FakeLightmapSettings)
 IMPLEMENT_OBJECT_SERIALIZE(FakeRenderer)
 
+// The loading thread's joins and leaves of the script runtime; a leave counts as its own only on the
+// thread that joined.
+std::atomic<int> s_ThreadsAttached{0};
+std::atomic<int> s_ThreadsDetached{0};
+std::atomic<int> s_DetachedOnAttachedThread{0};
+thread_local bool t_Attached = false;
+
 const LoadingHooks& LightmapHooks()
 {
     static LoadingHooks hooks;
+    hooks.attachThread = [](void*)
+    {
+        t_Attached = true;
+        ++s_ThreadsAttached;
+    };
+    hooks.detachThread = []
+    {
+        if (t_Attached)
+            ++s_DetachedOnAttachedThread;
+        ++s_ThreadsDetached;
+    };
     hooks.getLightmapsMode = [](Object& settings)
     { return int(static_cast<FakeLightmapSettings&>(settings).mode); };
     hooks.getLightmapCount = [](Object& settings)
@@ -263,6 +282,9 @@ protected:
         fakes = std::make_unique<InstalledFakes>();
         SetLoadingServices(&GetPlayerLoadingServices());
         SetLoadingHooks(&LightmapHooks());
+        s_ThreadsAttached = 0;
+        s_ThreadsDetached = 0;
+        s_DetachedOnAttachedThread = 0;
         PlayerPrefs::SetStorePath((folder / "prefs.bin").c_str());
 
         bundletest::BundleContents contents;
@@ -318,6 +340,16 @@ protected:
     TemporaryFolder folder;
     std::unique_ptr<InstalledFakes> fakes;
 };
+
+TEST_F(LevelLoadingTest, TheLoadingThreadLeavesTheScriptRuntimeBeforeItEnds)
+{
+    // The first level's load started the thread; it stays for later loads.
+    EXPECT_EQ(s_ThreadsAttached.load(), 1);
+    EXPECT_EQ(s_ThreadsDetached.load(), 0);
+    GetLoadingServices()->StopPreloadManager();
+    EXPECT_EQ(s_ThreadsDetached.load(), 1);
+    EXPECT_EQ(s_DetachedOnAttachedThread.load(), 1);
+}
 
 TEST_F(LevelLoadingTest, SingleAndAdditiveLoadsKeepProtectedObjects)
 {
