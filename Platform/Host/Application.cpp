@@ -8,6 +8,7 @@
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/ViewController.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 const char* const kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
@@ -242,6 +243,9 @@ int Application::Loop()
                 break;
             case ScriptEvent::kQuit:
                 Deliver([&] { delegate->EngineQuitRequested(); });
+                break;
+            case ScriptEvent::kRotate:
+                Deliver([&] { HostRotateDevice(event.orientation); });
                 break;
             case ScriptEvent::kOpenURL:
                 Deliver(

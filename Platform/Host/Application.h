@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class Window;
+
 struct LaunchOptions
 {
     std::optional<std::string> localNotification;  // JSON text
@@ -44,6 +46,12 @@ public:
     }
     // The event script's "quit": what a script's request to quit would do in the engine.
     virtual void EngineQuitRequested() {}
+    // The interface orientations (mask bits 1 << orientation) allowed in the window; all four by default.
+    virtual unsigned SupportedInterfaceOrientationsForWindow(const Window* window)
+    {
+        (void)window;
+        return 30;
+    }
 };
 
 using ApplicationDelegateFactory = std::unique_ptr<ApplicationDelegate> (*)();

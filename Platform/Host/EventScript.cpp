@@ -29,6 +29,7 @@ const CommandName kCommands[] = {
     {"terminate", ScriptEvent::kTerminate},
     {"quit", ScriptEvent::kQuit},
     {"open-url", ScriptEvent::kOpenURL},
+    {"rotate", ScriptEvent::kRotate},
 };
 
 // "@12" or "@0.5s"; false for anything else.
@@ -116,6 +117,12 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     {
         if (!ParseOpenURL(rest, event, reason))
             return false;
+    }
+    else if (event.kind == ScriptEvent::kRotate)
+    {
+        if (rest.size() != 1 || rest[0] < '1' || rest[0] > '4')
+            return reason = "rotate takes an orientation from 1 to 4", false;
+        event.orientation = rest[0] - '0';
     }
     else if (!rest.empty())
         return reason = command + " takes no arguments", false;
