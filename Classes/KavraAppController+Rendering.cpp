@@ -2,18 +2,39 @@
 
 #include <vector>
 
+#include "Classes/Kavra/DisplayManager.h"
+#include "Classes/Kavra/NullSurfaceSteps.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
+#include "Platform/Host/DisplayLink.h"
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/NullSurface.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 namespace
 {
 int s_SelectedRenderingAPI = kKavraRenderingAPINone;
+void* s_MainEAGLContext = nullptr;
+void* s_MetalBundle = nullptr;
+void* s_MetalDevice = nullptr;
 int s_FramesRun = 0;
 bool s_SummaryPrinted = false;
+// The null device that stands in for a Metal device under --api metal-shim.
+int s_ShimMetalDevice = 0;
+
+struct APICandidate
+{
+    int api;
+    bool needsOSVersion80;
+};
+const APICandidate kAPICandidates[] = {
+    {kKavraRenderingAPIMetal, true},
+    {kKavraRenderingAPIGLES3, true},
+    {kKavraRenderingAPIGLES2, false},
+};
 } // namespace
 
 int KavraFramesRun()
@@ -36,30 +57,26 @@ void KavraPrintRunSummary()
     PrintfConsole("kavra-player: %d frames, %d objects loaded\n", s_FramesRun, loaded);
 }
 
-int SelectRenderingAPIFor(HostRenderingAPI offered, bool osVersion80, const std::function<bool(int)>& allowed)
+int SelectRenderingAPIWith(bool osVersion80, const std::function<bool(int)>& allowed,
+                           const std::function<bool(int)>& create)
 {
-    auto isOffered = [offered](int api)
-    {
-        switch (api)
-        {
-        case kKavraRenderingAPIMetal:
-            return offered == HostRenderingAPI::kMetalShim;
-        case kKavraRenderingAPIGLES3:
-            return offered == HostRenderingAPI::kAuto || offered == HostRenderingAPI::kGLES3 ||
-                   offered == HostRenderingAPI::kMetalShim;
-        default:
-            return offered != HostRenderingAPI::kNone;
-        }
-    };
-    for (int api : {kKavraRenderingAPIMetal, kKavraRenderingAPIGLES3})
-        if (isOffered(api) && osVersion80 && allowed(api))
-            return api;
-    return isOffered(kKavraRenderingAPIGLES2) ? kKavraRenderingAPIGLES2 : kKavraRenderingAPINone;
+    for (const APICandidate& candidate : kAPICandidates)
+        if ((!candidate.needsOSVersion80 || osVersion80) && allowed(candidate.api) && create(candidate.api))
+            return candidate.api;
+    return kKavraRenderingAPINone;
 }
 
 int DisplayLinkIntervalForTarget(int framesPerSecond)
 {
-    return framesPerSecond <= 0 ? 1 : framesPerSecond >= 60 ? 1 : 60 / framesPerSecond;
+    return DisplayLinkIntervalForFramerateChange(framesPerSecond);
+}
+
+int DisplayLinkIntervalForFramerateChange(int framesPerSecond)
+{
+    if (framesPerSecond <= 0)
+        return 1;
+    int interval = int(60.0f / float(framesPerSecond));
+    return interval < 1 ? 1 : interval;
 }
 
 int KavraSelectedRenderingAPI()
@@ -67,24 +84,158 @@ int KavraSelectedRenderingAPI()
     return s_SelectedRenderingAPI;
 }
 
+void* KavraGetMetalBundle()
+{
+    return s_MetalBundle;
+}
+
+void* KavraGetMetalDevice()
+{
+    return s_MetalDevice;
+}
+
+void* KavraGetMainEAGLContext()
+{
+    return s_MainEAGLContext;
+}
+
+void* KavraGetMainMetalSurfaceObject()
+{
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    return main != nullptr && main->surface() != nullptr ? main->surfaceMTL()->commandQueue : nullptr;
+}
+
+bool KavraLoadMetal()
+{
+    // This host has no Metal framework; only the null device of --api metal-shim stands in for one.
+    if (GetHostEnvironment().options.api != HostRenderingAPI::kMetalShim)
+    {
+        s_MetalBundle = nullptr;
+        return false;
+    }
+    s_MetalBundle = &s_ShimMetalDevice;
+    s_MetalDevice = &s_ShimMetalDevice;
+    return true;
+}
+
+bool KavraCreateEAGLContext(int apiLevel)
+{
+    s_MainEAGLContext = NullSurfaceCreateContext(apiLevel, nullptr);
+    return s_MainEAGLContext != nullptr;
+}
+
+void KavraInitMainDisplayRendering(int* width, int* height)
+{
+    int defaultWidth = 0;
+    int defaultHeight = 0;
+    KavraGetDefaultRenderingSize(&defaultWidth, &defaultHeight);
+    KavraRequestRenderingResolution(unsigned(defaultWidth), unsigned(defaultHeight));
+    if (DisplayConnection* main = DisplayManager::Instance()->mainDisplay())
+        main->initRendering();
+    if (width != nullptr)
+        *width = defaultWidth;
+    if (height != nullptr)
+        *height = defaultHeight;
+    if (s_SelectedRenderingAPI != kKavraRenderingAPIMetal)
+        NullSurfaceSetCurrentContext(s_MainEAGLContext);
+}
+
+void KavraNotifyGfxInited()
+{
+    if (KavraAppController* controller = KavraAppController::Current())
+        controller->callbackGfxInited();
+}
+
+void KavraNotifyPresent(const KavraFrameStats* stats)
+{
+    if (KavraAppController* controller = KavraAppController::Current())
+        controller->callbackPresent(stats);
+}
+
+void KavraNotifyFramerateChange(int framesPerSecond)
+{
+    if (KavraAppController* controller = KavraAppController::Current())
+        controller->callbackFramerateChange(framesPerSecond);
+}
+
+void KavraRepaintFrame(bool resign)
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    DisplayConnection* main = manager->mainDisplay();
+    void* savedContext = nullptr;
+    BeginSurfaceContextGuard(main != nullptr ? main->surface() : nullptr, &savedContext);
+    try
+    {
+        KavraUpdateInputForFrame();
+        manager->prepareFrameRendering();
+        if (resign)
+            KavraRunPlayerLoopStep();
+        else
+            KavraRunPlayerLoop();
+        manager->teardownRendering();
+    }
+    catch (...)
+    {
+        EndEAGLContextGuard(savedContext);
+        throw;
+    }
+    EndEAGLContextGuard(savedContext);
+}
+
+void KavraRepaintImmediate()
+{
+    KavraRepaintFrame(false);
+}
+
+void KavraRepaintOnResign()
+{
+    KavraRepaintFrame(true);
+}
+
 void KavraResetSelectedRenderingAPI()
 {
     s_SelectedRenderingAPI = kKavraRenderingAPINone;
+    s_MainEAGLContext = nullptr;
+    s_MetalBundle = nullptr;
+    s_MetalDevice = nullptr;
     s_FramesRun = 0;
     s_SummaryPrinted = false;
 }
 
 void KavraAppController::selectRenderingAPI()
 {
-    m_RenderingAPI =
-        SelectRenderingAPIFor(GetHostEnvironment().options.api, gOSVersion80, &KavraIsGraphicsAPIAllowed);
+    if (m_RenderingAPI != kKavraRenderingAPINone)
+        HandleAssertionFailure("-[KavraAppController selectRenderingAPI]", __FILE__, __LINE__,
+                               "[KavraAppController selectRenderingApi] called twice");
+    m_RenderingAPI = SelectRenderingAPIWith(
+        gOSVersion80, &KavraIsGraphicsAPIAllowed,
+        [](int api)
+        { return api == kKavraRenderingAPIMetal ? KavraLoadMetal() : KavraCreateEAGLContext(api); });
     s_SelectedRenderingAPI = m_RenderingAPI;
+}
+
+int KavraAppController::renderingAPI() const
+{
+    if (m_RenderingAPI == kKavraRenderingAPINone)
+        HandleAssertionFailure("-[KavraAppController renderingAPI]", __FILE__, __LINE__,
+                               "[KavraAppController renderingAPI] called before [KavraAppController "
+                               "selectRenderingApi]");
+    return m_RenderingAPI;
 }
 
 void KavraAppController::callbackGfxInited()
 {
+    if (m_RenderingAPI == kKavraRenderingAPIMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     gGfxInited = true;
     shouldAttachRenderDelegate();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    KavraCallRenderDelegateWithArg("mainDisplayInited:", main != nullptr ? main->surface() : nullptr);
+    recreateGLESSurface();
+    if (main != nullptr && main->surface() != nullptr)
+        main->surface()->allowScreenshot = 1;
 }
 
 void KavraAppController::callbackPresent(const KavraFrameStats* stats)
@@ -92,41 +243,53 @@ void KavraAppController::callbackPresent(const KavraFrameStats* stats)
     (void)stats;
     if (gDidResignActive || gSkipPresent)
         return;
+    DisplayManager::Instance()->present();
     ++m_PresentCount;
 }
 
 void KavraAppController::callbackFramerateChange(int framesPerSecond)
 {
-    Application* application = Application::Shared();
-    if (application != nullptr && application->HasDisplayLink())
-        application->SetDisplayLinkInterval(DisplayLinkIntervalForTarget(framesPerSecond));
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->setFrameInterval(DisplayLinkIntervalForFramerateChange(framesPerSecond));
 }
 
 void KavraAppController::createDisplayLink()
 {
-    Application* application = Application::Shared();
-    if (application == nullptr)
-        return;
-    // At creation a target of 0 or less counts as 30 frames per second and one above 60 as 60.
-    application->SetDisplayLink(
+    // KavraGetTargetFrameRate has clamped the target to 1..60 (0 or less counts as 30).
+    float interval = 60.0f / float(KavraGetTargetFrameRate());
+    if (!(int(interval) >= 1))
+        HandleAssertionFailure("-[KavraAppController createDisplayLink]", __FILE__, __LINE__,
+                               "animationFrameInterval >= 1");
+    m_DisplayLink = DisplayLink::Create([this] { repaintDisplayLink(); });
+    m_DisplayLink->setFrameInterval(int(interval));
+    m_DisplayLink->addToRunLoop();
+}
+
+void KavraAppController::repaintDisplayLink()
+{
+    m_DisplayLink->setPaused(true);
+    // One frame per block: the link stays paused until the block has run, so a long frame delays the next
+    // tick instead of queueing several.
+    MainQueueAsync(
         []
         {
-            if (KavraAppController* controller = Current())
-                controller->frameCallback();
-        },
-        DisplayLinkIntervalForTarget(KavraGetTargetFrameRate()));
+            KavraAppController* controller = Current();
+            if (controller == nullptr)
+                return;
+            if (!gDidResignActive)
+            {
+                ++s_FramesRun;
+                controller->repaint();
+            }
+            if (controller->m_DisplayLink != nullptr)
+                controller->m_DisplayLink->setPaused(false);
+        });
 }
 
 void KavraAppController::repaint()
 {
-    KavraUpdateInputForFrame();
-    KavraRunPlayerLoop();
-}
-
-void KavraAppController::frameCallback()
-{
-    if (gDidResignActive)
-        return;
-    ++s_FramesRun;
-    repaint();
+    checkOrientationRequest();
+    recreateGLESSurfaceIfNeeded();
+    if (!KavraIsPausedState())
+        KavraRepaintFrame(false);
 }

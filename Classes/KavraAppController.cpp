@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <map>
 
+#include "Classes/Kavra/DisplayManager.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Bundle.h"
+#include "Platform/Host/DisplayLink.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
@@ -40,8 +42,9 @@ bool KavraAppController::DidFinishLaunching(const LaunchOptions& options)
         return true;
     }
     selectRenderingAPI();
-    DisplayManagerInitialize();
-    m_MainDisplay = DisplayManagerCreateMainView();
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance()->mainDisplay();
+    m_MainDisplay->createView(true, false);
     KeyboardDelegateInitialize();
     createViewHierarchy();
     preStartKavra();
@@ -80,7 +83,7 @@ void KavraAppController::WillResignActive()
         KavraSetPausedState(true);
         KavraStopCurrentMovie();
         // One last frame without the pause test, so that the paused state is drawn.
-        KavraRunPlayerLoopStep();
+        KavraRepaintOnResign();
     }
     gDidResignActive = true;
 }
@@ -165,7 +168,7 @@ void KavraAppController::startKavra()
             application->Stop(1);
         return;
     }
-    DisplayManagerUpdateDisplayListInKavra();
+    DisplayManager::Instance()->updateDisplayListInKavra();
     updateOrientationFromController(SplashScreenControllerInstance());
     KavraFinishEngineStartup();
     showGameUI();

@@ -12,6 +12,9 @@
 
 #include "Platform/Host/Application.h"
 
+class DisplayConnection;
+class DisplayLink;
+class DisplayView;
 class RenderPluginDelegate;
 struct KavraFrameStats;
 
@@ -52,18 +55,22 @@ public:
     bool paused() const;
     void setPaused(bool paused);
 
-    // Rendering.
+    // Rendering. selectRenderingAPI: assertion "[KavraAppController selectRenderingApi] called twice";
+    // renderingAPI: assertion "[KavraAppController renderingAPI] called before [KavraAppController
+    // selectRenderingApi]" while none is chosen.
     void selectRenderingAPI();
-    int renderingAPI() const { return m_RenderingAPI; }
+    int renderingAPI() const;
     void callbackGfxInited();
+    // The display manager presents unless gSkipPresent or gDidResignActive is raised.
     void callbackPresent(const KavraFrameStats* stats);
     void callbackFramerateChange(int framesPerSecond);
     void createDisplayLink();
+    // The display link's target: pauses the link and queues one frame block, which repaints unless the
+    // application has resigned and always resumes the link.
+    void repaintDisplayLink();
     void repaint();
-    // The display link's callback: one frame unless the application has resigned.
-    void frameCallback();
     // Presents the shell let through (dropped while resigned or while gSkipPresent is raised).
-    int64_t GetPresentCount() const { return m_PresentCount; }
+    int64_t GetPresentCount() const override { return m_PresentCount; }
 
     // ViewHandling.
     void createViewHierarchy();
@@ -71,25 +78,32 @@ public:
     void showGameUI();
     void updateOrientationFromController(void* controller);
     void recreateGLESSurfaceIfNeeded();
+    // Builds the main display's surface from the requested size and the settings.
+    void recreateGLESSurface();
+    // A script's orientation request, applied before the frame.
+    void checkOrientationRequest();
+    // The main view the display manager shows on the main screen (made on first call; a KavraView).
+    DisplayView* initKavraView();
 
     // Properties.
     void* kavraView() const { return m_KavraView; }
-    void* kavraDisplayLink() const { return m_DisplayLink; }
+    DisplayLink* kavraDisplayLink() const { return m_DisplayLink.get(); }
     void* window() const { return m_Window; }
     void setWindow(void*) {}
     void* rootView() const { return m_RootView; }
     void* rootViewController() const { return m_RootController; }
-    void* mainDisplay() const { return m_MainDisplay; }
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
     void setRenderDelegate(std::unique_ptr<RenderPluginDelegate> delegate);
 
 private:
     void* m_KavraView = nullptr;
-    void* m_DisplayLink = nullptr;
+    std::unique_ptr<DisplayLink> m_DisplayLink;
+    std::unique_ptr<DisplayView> m_MainView;
     void* m_Window = nullptr;
     void* m_RootView = nullptr;
     void* m_RootController = nullptr;
-    void* m_MainDisplay = nullptr;
+    DisplayConnection* m_MainDisplay = nullptr;
     std::unique_ptr<RenderPluginDelegate> m_RenderDelegate;
 
     int m_RenderingAPI = 0;

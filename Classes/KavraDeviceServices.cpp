@@ -25,15 +25,6 @@ void StepTouchFrame() {}
 
 void KavraStopCurrentMovie() {}
 
-void DisplayManagerInitialize() {}
-
-void* DisplayManagerCreateMainView()
-{
-    return nullptr;
-}
-
-void DisplayManagerUpdateDisplayListInKavra() {}
-
 void KeyboardDelegateInitialize() {}
 
 void* SplashScreenControllerInstance()

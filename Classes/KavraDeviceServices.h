@@ -1,6 +1,6 @@
 #pragma once
 
-// The shell's device services that come with later work (display manager, keyboard, game controllers,
+// The shell's device services that come with later work (keyboard, game controllers,
 // motion sensors, touch input, the movie player). Each has its headless body here: it does the least
 // the start-up and frame sequences need, and its owner replaces it.
 
@@ -14,11 +14,7 @@ void KavraSetGyroUpdateInterval(float seconds);
 void InitTouchInput();
 void StepTouchFrame();
 void KavraStopCurrentMovie();
-// DisplayManager's and KeyboardDelegate's class set-up, the main display's view, and the display list
-// handed to scripts.
-void DisplayManagerInitialize();
-void* DisplayManagerCreateMainView();
-void DisplayManagerUpdateDisplayListInKavra();
+// KeyboardDelegate's class set-up.
 void KeyboardDelegateInitialize();
 // SplashScreenController's instance (null without a splash view).
 void* SplashScreenControllerInstance();

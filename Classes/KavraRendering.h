@@ -1,22 +1,54 @@
 #pragma once
 
-// The rendering category's rules and the shell's answer to the engine's rendering-API question.
+// The rendering category's C layer: the API choice and its root objects, the engine's three calls back
+// into the shell (graphics ready, present, frame-rate change) and the repaint step every frame goes
+// through. Main thread only.
 
 #include <functional>
 
 #include "Platform/Host/HostOptions.h"
 
-// The first of Metal (4), OpenGL ES 3.0 (3), OpenGL ES 2.0 (2) that the host offers and, for the first
-// two, that system 8.0 or later and the player settings (allowed) permit; 0 when the host offers none.
-int SelectRenderingAPIFor(HostRenderingAPI offered, bool osVersion80,
-                          const std::function<bool(int)>& allowed);
-// Turns of 1/60 s between frames for a target frame rate (integer part of 60 / target); 0 or less
-// fires every turn.
+struct KavraFrameStats;
+
+// The first of Metal (4), OpenGL ES 3.0 (3), OpenGL ES 2.0 (2) whose condition holds (Metal and 3.0 only
+// with osVersion80; each only when allowed) and whose creator succeeds; 0 when none does.
+int SelectRenderingAPIWith(bool osVersion80, const std::function<bool(int)>& allowed,
+                           const std::function<bool(int)>& create);
+// Refreshes of 1/60 s between frames at creation: the integer part of 60 / KavraGetTargetFrameRate's
+// answer (the target clamped to 30 when 0 or less and to 60 above 60).
 int DisplayLinkIntervalForTarget(int framesPerSecond);
+// The interval after a change by scripts: 1 for a target of 0 or less, else the integer part of
+// 60 / target, and 1 when that is 0.
+int DisplayLinkIntervalForFramerateChange(int framesPerSecond);
+
 int KavraSelectedRenderingAPI();
+// Null on this host (no Metal framework): KavraLoadMetal answers false.
+void* KavraGetMetalBundle();
+void* KavraGetMetalDevice();
+void* KavraGetMainEAGLContext();
+void* KavraGetMainMetalSurfaceObject();
+bool KavraLoadMetal();
+// A context of that EAGL API level becomes the main context; false when none could be made.
+bool KavraCreateEAGLContext(int apiLevel);
+// The engine's device creation: the default rendering size, requested, and the main display's
+// rendering set-up.
+void KavraInitMainDisplayRendering(int* width, int* height);
+
+void KavraNotifyGfxInited();
+void KavraNotifyPresent(const KavraFrameStats* stats);
+void KavraNotifyFramerateChange(int framesPerSecond);
+
+// One frame: the main surface's context, input, the display manager's frame hooks around the player loop
+// (one step without the pause test when resign is set); the previous context is restored also when the
+// loop throws.
+void KavraRepaintFrame(bool resign);
+void KavraRepaintImmediate();
+void KavraRepaintOnResign();
+
 // Frames the display link ran since the start (skipped ones while resigned not counted).
 int KavraFramesRun();
 // "kavra-player: N frames, M objects loaded" on the console, M the objects read from the bundle's files
 // that are loaded now; once per run, right before the engine shuts down after a started run.
 void KavraPrintRunSummary();
+// Forgets the API choice, its root objects and the counters (the start of a run).
 void KavraResetSelectedRenderingAPI();

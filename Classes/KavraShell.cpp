@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/HeadlessShell.h"
+#include "Classes/Kavra/DisplayManager.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
@@ -15,6 +16,8 @@
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
+#include "Platform/Host/NullSurface.h"
+#include "Platform/Host/Screen.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
@@ -63,19 +66,6 @@ std::unique_ptr<ApplicationDelegate> MakeAppController()
     return std::make_unique<KavraAppController>();
 }
 
-// The engine's calls back into the shell.
-void NotifyGfxInited()
-{
-    if (KavraAppController* controller = KavraAppController::Current())
-        controller->callbackGfxInited();
-}
-
-void NotifyPresent(const KavraFrameStats* stats)
-{
-    if (KavraAppController* controller = KavraAppController::Current())
-        controller->callbackPresent(stats);
-}
-
 void ResetShellFlags()
 {
     gOSBaseline = gOSVersion60 = gOSVersion70 = gOSVersion80 = gOSVersion81 = gOSVersion82 = gOSVersion90 =
@@ -98,8 +88,7 @@ public:
     void KavraNotifyFramerateChange(int framesPerSecond) override
     {
         HeadlessShellServices::KavraNotifyFramerateChange(framesPerSecond);
-        if (KavraAppController* controller = KavraAppController::Current())
-            controller->callbackFramerateChange(framesPerSecond);
+        ::KavraNotifyFramerateChange(framesPerSecond);
     }
     int GetDeviceGeneration() override { return KavraDeviceGeneration(); }
 };
@@ -171,8 +160,13 @@ int RunProgram(int argc, const char* const* argv)
         SetShellServices(&shell);
         KavraShellCallbacks callbacks;
         callbacks.selectedRenderingAPI = &KavraSelectedRenderingAPI;
-        callbacks.notifyGfxInited = &NotifyGfxInited;
-        callbacks.notifyPresent = &NotifyPresent;
+        callbacks.notifyGfxInited = &KavraNotifyGfxInited;
+        callbacks.notifyPresent = &KavraNotifyPresent;
+        callbacks.getMainEAGLContext = &KavraGetMainEAGLContext;
+        callbacks.getMainDisplayEAGLContext = &KavraGetMainDisplayEAGLContext;
+        callbacks.initMainDisplayRendering = &KavraInitMainDisplayRendering;
+        callbacks.setCurrentEAGLContext = &NullSurfaceSetCurrentContext;
+        callbacks.isDisplayAvailable = &KavraIsDisplayAvailable;
         callbacks.startMotionSensors = &KavraStartMotionSensors;
         callbacks.stopGyro = &KavraStopGyro;
         callbacks.pollMotionSensors = &KavraPollMotionSensors;
@@ -185,6 +179,7 @@ int RunProgram(int argc, const char* const* argv)
         KavraSetShellCallbacks(&callbacks);
 
         status = Application::Run(argc, argv, "KavraAppController");
+        DisplayManager::Release();
         if (KavraQuitWasRequested())
             KavraPrintRunSummary();
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
@@ -197,6 +192,8 @@ int RunProgram(int argc, const char* const* argv)
     NotificationCenter::Default().RemoveAllObservers();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();
+    Screen::ResetScreens();
+    ResetNullSurface();
     Bundle::Main().SetPath("");
     SetDeviceProfile(DeviceProfile());
     TeardownHostEnvironment();

@@ -89,10 +89,11 @@ TEST_F(ShellRunTest, ResignPausesRunsOneLastFrameAndSyncsPreferencesActivateResu
             PlayerPrefs::SetInt("written", 7);
     };
     shelltest::WriteFile(folder / "script.txt", "@5 resign\n@9 activate\n");
-    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "12"});
+    shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "13"});
     EXPECT_EQ(run.status, 0) << run.log;
-    // Frames at turns 1 and 3; the resign's last frame at turn 5 sees the pause and the link's frame of
-    // that turn is skipped, as is turn 7's; after the activation frames at turns 9 and 11.
+    // The link ticks at turns 1, 3, 5, ... and each frame block runs in the turn after. Frames at turns 2
+    // and 4; the resign's last frame at turn 5 sees the pause, and the blocks of turns 6 and 8 skip their
+    // frames; after the activation frames at turns 10 and 12.
     EXPECT_EQ(pauseByFrame, (std::vector<int>{0, 0, 2, 0, 0}));
     EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
                                   "-> applicationWillResignActive()\n" + kActiveLine + kTerminateLine);
@@ -325,7 +326,8 @@ TEST_F(ShellRunTest, AScriptsFrameRateChangeRepacesTheDisplayLink)
             SetTargetFrameRate(20);
     };
     ASSERT_EQ(Run({"--frames", "7"}).status, 0);
-    EXPECT_EQ(turns, (std::vector<int64_t>{1, 3, 4, 5, 6, 9, 12}));
+    // Each frame block runs in the turn after its tick.
+    EXPECT_EQ(turns, (std::vector<int64_t>{2, 4, 5, 6, 7, 10, 13}));
     SetTargetFrameRate(-1);
 }
 

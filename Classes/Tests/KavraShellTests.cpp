@@ -68,7 +68,22 @@ TEST(KavraShell, RenderingAPIChoice)
     {
         int target = c.targetIOSGraphics;
         auto allowed = [target](int api) { return IsRenderingAPIAllowedByTarget(target, api); };
-        EXPECT_EQ(SelectRenderingAPIFor(c.offered, c.os80, allowed), c.chosen)
+        HostRenderingAPI offered = c.offered;
+        auto create = [offered](int api)
+        {
+            switch (offered)
+            {
+            case HostRenderingAPI::kNone:
+                return false;
+            case HostRenderingAPI::kGLES2:
+                return api == 2;
+            case HostRenderingAPI::kMetalShim:
+                return true;
+            default:
+                return api != 4;
+            }
+        };
+        EXPECT_EQ(SelectRenderingAPIWith(c.os80, allowed, create), c.chosen)
             << int(c.offered) << " " << c.os80 << " " << c.targetIOSGraphics;
     }
 }

@@ -178,8 +178,9 @@ int Application::Loop()
     size_t nextEvent = 0;
     for (m_Turn = 0; !m_Stopping; ++m_Turn)
     {
-        if ((options.ticks >= 0 && m_Turn >= options.ticks) ||
-            (options.frames >= 0 && m_FramesFired >= options.frames))
+        // The frame limit ends the run once the last frame's block has run (the link is resumed then).
+        bool framesDone = options.frames >= 0 && m_FramesFired >= options.frames;
+        if ((options.ticks >= 0 && m_Turn >= options.ticks) || (framesDone && !m_LinkPaused))
         {
             Terminate();
             break;
@@ -261,7 +262,7 @@ int Application::Loop()
                 center.Post(posted, delegate);
         }
 
-        if (!m_Stopping && m_LinkCallback && !m_LinkPaused && m_Turn >= m_LinkStartTurn &&
+        if (!m_Stopping && m_LinkCallback && !m_LinkPaused && !framesDone && m_Turn >= m_LinkStartTurn &&
             (m_Turn - m_LinkStartTurn) % m_LinkInterval == 0)
         {
             // The callback may replace or remove the link.

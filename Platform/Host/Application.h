@@ -52,6 +52,8 @@ public:
         (void)window;
         return 30;
     }
+    // Frames presented so far (the event script's expect-presents).
+    virtual int64_t GetPresentCount() const { return 0; }
 };
 
 using ApplicationDelegateFactory = std::unique_ptr<ApplicationDelegate> (*)();

@@ -10,6 +10,7 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "auto|gles3|gles2|metal-shim|none]\n"
                                "                    [--clock virtual|real] [--ticks N | --frames N] "
                                "[--script FILE] [--preferences DIR]\n"
+                               "                    [--capture]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
 
@@ -93,6 +94,12 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             *folder = value;
             others += folder != &options.metadataFolder;
             ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--capture") == 0)
+        {
+            options.capture = true;
+            ++others;
             continue;
         }
         if (std::strcmp(argument, "--ticks") == 0 || std::strcmp(argument, "--frames") == 0)

@@ -36,6 +36,8 @@ struct HostOptions
     int64_t ticks = -1;
     int64_t frames = -1;
     std::string script;
+    // Every presented frame is read back before it is shown, as a capture tool does (--capture).
+    bool capture = false;
     // The preference store's folder; empty: HOME/Library/Preferences.
     std::string preferencesFolder;
     // Writes "global-metadata.dat" of this program's registrations there and ends.

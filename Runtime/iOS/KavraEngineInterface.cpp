@@ -132,6 +132,17 @@ bool KavraInitEngineGraphics()
     state.rendererCode = kRendererForAPI[api];
     SetGfxDevice(state.device.get());
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    // The device's creation sets up the main display's rendering (OpenGL ES: through the platform's
+    // context set-up).
+    if (api == kKavraRenderingAPIMetal)
+    {
+        int width = 0;
+        int height = 0;
+        if (shell.initMainDisplayRendering != nullptr)
+            shell.initMainDisplayRendering(&width, &height);
+    }
+    else
+        InitGLESPlatform();
     if (shell.notifyGfxInited != nullptr)
         shell.notifyGfxInited();
     if (!PlayerInitEngineGraphics())

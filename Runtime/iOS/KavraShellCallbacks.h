@@ -29,6 +29,9 @@ struct KavraShellCallbacks
     void (*initMainDisplayRendering)(int* width, int* height) = nullptr;
     void (*setCurrentEAGLContext)(void* context) = nullptr;
 
+    // KavraIsDisplayAvailable: the screen (a Screen*) has a display connection.
+    bool (*isDisplayAvailable)(void* screen) = nullptr;
+
     // Null-terminated static lists.
     const char* const* (*fontDirectories)() = nullptr;
     const char* const* (*fallbackFontNames)() = nullptr;

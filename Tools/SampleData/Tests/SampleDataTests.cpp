@@ -217,8 +217,12 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    // No manager made from code, nothing corrupt, no managed exception: the version line and the summary.
-    const std::string rest = WithoutEngineImageLookups(log);
+    // No manager made from code, nothing corrupt, no managed exception: the main display's resolution
+    // request, the version line and the summary.
+    const std::string resolution = "Requesting Resolution: 750x1334\n";
+    std::string rest = WithoutEngineImageLookups(log);
+    ASSERT_EQ(rest.rfind(resolution, 0), 0u) << rest;
+    rest.erase(0, resolution.size());
     const std::string version = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
     ASSERT_EQ(rest.rfind(version, 0), 0u) << rest;
     EXPECT_EQ(rest.find("kavra-player: 300 frames, ", version.size()), version.size()) << rest;
