@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
+#include "Runtime/iOS/ScreenManager.h"
 
 HeadlessShellServices::HeadlessShellServices(const std::string& preferencesFolder)
 {
@@ -15,4 +16,49 @@ HeadlessShellServices::~HeadlessShellServices()
 {
     if (m_OwnsPreferencesPath)
         PlayerPrefs::SetStorePath("");
+}
+
+void HeadlessShellServices::InitScreenManager()
+{
+    ::InitScreenManager();
+}
+
+void HeadlessShellServices::ReleaseScreenManager()
+{
+    ::ReleaseScreenManager();
+}
+
+int HeadlessShellServices::GetScreenWidth()
+{
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr ? manager->ScreenWidth() : 0;
+}
+
+int HeadlessShellServices::GetScreenHeight()
+{
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr ? manager->ScreenHeight() : 0;
+}
+
+void HeadlessShellServices::SetCursorInsideWindow(bool inside)
+{
+    if (ScreenManager* manager = GetScreenManagerPtr())
+        manager->SetCursorInsideWindow(inside);
+}
+
+void HeadlessShellServices::SetAllowCursorLock(bool allow)
+{
+    if (ScreenManager* manager = GetScreenManagerPtr())
+        manager->SetAllowCursorLock(allow);
+}
+
+bool HeadlessShellServices::ApplyPendingScreenChange()
+{
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr && manager->ApplyQueuedScreenChanges();
+}
+
+bool HeadlessShellServices::IsScreenManagerAlive() const
+{
+    return GetScreenManagerPtr() != nullptr;
 }

@@ -10,7 +10,8 @@
 // Commands: resign, activate, background, foreground, memory-warning, significant-time-change,
 // terminate, quit (the engine's quit flag), open-url URL [source=APP] [annotation=TEXT] (the annotation
 // takes the rest of the line), rotate ORIENTATION (the device turns to interface orientation 1 portrait,
-// 2 upside down, 3 landscape right, 4 landscape left). Events of one turn run in file order, before that turn's frame.
+// 2 upside down, 3 landscape right, 4 landscape left). Events of one turn run in file order, before that
+// turn's frame.
 
 #include <cstdint>
 #include <optional>

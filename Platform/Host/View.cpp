@@ -9,44 +9,7 @@ namespace
 bool s_AnimationsEnabled = true;
 } // namespace
 
-HostAffineTransform HostAffineTransform::Rotation(double radians)
-{
-    HostAffineTransform t;
-    t.a = std::cos(radians);
-    t.b = std::sin(radians);
-    t.c = -t.b;
-    t.d = t.a;
-    return t;
-}
-
-HostAffineTransform HostAffineTransform::Concat(const HostAffineTransform& o) const
-{
-    HostAffineTransform r;
-    r.a = a * o.a + b * o.c;
-    r.b = a * o.b + b * o.d;
-    r.c = c * o.a + d * o.c;
-    r.d = c * o.b + d * o.d;
-    r.tx = tx * o.a + ty * o.c + o.tx;
-    r.ty = tx * o.b + ty * o.d + o.ty;
-    return r;
-}
-
-HostAffineTransform HostAffineTransform::Invert() const
-{
-    double determinant = a * d - b * c;
-    if (determinant == 0.0)
-        return HostAffineTransform();
-    HostAffineTransform r;
-    r.a = d / determinant;
-    r.b = -b / determinant;
-    r.c = -c / determinant;
-    r.d = a / determinant;
-    r.tx = -(tx * r.a + ty * r.c);
-    r.ty = -(tx * r.b + ty * r.d);
-    return r;
-}
-
-View::View(const HostRect& frame, const char* layerClassName)
+View::View(const CGRect& frame, const char* layerClassName)
 {
     m_Layer.className = layerClassName != nullptr ? layerClassName : "CALayer";
     SetFrame(frame);
@@ -58,7 +21,7 @@ View::~View()
         subview->m_Superview = nullptr;
 }
 
-void View::SetBounds(const HostRect& bounds)
+void View::SetBounds(const CGRect& bounds)
 {
     double oldWidth = m_Bounds.width;
     double oldHeight = m_Bounds.height;
@@ -69,18 +32,18 @@ void View::SetBounds(const HostRect& bounds)
         SizeChanged(oldWidth, oldHeight);
 }
 
-HostRect View::GetFrame() const
+CGRect View::GetFrame() const
 {
     double width = std::fabs(m_Transform.a * m_Bounds.width) + std::fabs(m_Transform.c * m_Bounds.height);
     double height = std::fabs(m_Transform.b * m_Bounds.width) + std::fabs(m_Transform.d * m_Bounds.height);
-    return HostRect{m_CenterX - width / 2.0, m_CenterY - height / 2.0, width, height};
+    return CGRect{m_CenterX - width / 2.0, m_CenterY - height / 2.0, width, height};
 }
 
-void View::SetFrame(const HostRect& frame)
+void View::SetFrame(const CGRect& frame)
 {
     m_CenterX = frame.x + frame.width / 2.0;
     m_CenterY = frame.y + frame.height / 2.0;
-    SetBounds(HostRect{m_Bounds.x, m_Bounds.y, frame.width, frame.height});
+    SetBounds(CGRect{m_Bounds.x, m_Bounds.y, frame.width, frame.height});
 }
 
 void View::SetContentScaleFactor(double scale)
@@ -100,7 +63,7 @@ void View::SizeChanged(double oldWidth, double oldHeight)
         unsigned mask = subview->m_AutoresizingMask;
         if ((mask & (kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight)) == 0)
             continue;
-        HostRect frame = subview->GetFrame();
+        CGRect frame = subview->GetFrame();
         if (mask & kViewAutoresizingFlexibleWidth)
             frame.width = std::max(0.0, frame.width + dw);
         if (mask & kViewAutoresizingFlexibleHeight)

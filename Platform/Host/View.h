@@ -9,39 +9,7 @@
 #include <string>
 #include <vector>
 
-struct HostSize
-{
-    double width = 0.0;
-    double height = 0.0;
-};
-
-struct HostRect
-{
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-
-    HostSize GetSize() const { return HostSize{width, height}; }
-};
-
-// The 2D affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
-struct HostAffineTransform
-{
-    double a = 1.0;
-    double b = 0.0;
-    double c = 0.0;
-    double d = 1.0;
-    double tx = 0.0;
-    double ty = 0.0;
-
-    static HostAffineTransform Identity() { return HostAffineTransform(); }
-    static HostAffineTransform Rotation(double radians);
-    // this, then other.
-    HostAffineTransform Concat(const HostAffineTransform& other) const;
-    // Identity again for a transform that cannot be inverted.
-    HostAffineTransform Invert() const;
-};
+#include "Platform/Host/Geometry.h"
 
 // The layer a view draws into: its class (the view class's layer class) and pixel size.
 struct HostLayer
@@ -74,19 +42,19 @@ enum : unsigned
 class View
 {
 public:
-    explicit View(const HostRect& frame = HostRect(), const char* layerClassName = "CALayer");
+    explicit View(const CGRect& frame = CGRect(), const char* layerClassName = "CALayer");
     virtual ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    const HostRect& GetBounds() const { return m_Bounds; }
+    const CGRect& GetBounds() const { return m_Bounds; }
     // Keeps the centre; subviews with flexible width or height follow the size change.
-    void SetBounds(const HostRect& bounds);
-    HostRect GetFrame() const;
+    void SetBounds(const CGRect& bounds);
+    CGRect GetFrame() const;
     // The frame of an untransformed view: bounds size and centre from it.
-    void SetFrame(const HostRect& frame);
-    const HostAffineTransform& GetTransform() const { return m_Transform; }
-    void SetTransform(const HostAffineTransform& transform) { m_Transform = transform; }
+    void SetFrame(const CGRect& frame);
+    const CGAffineTransform& GetTransform() const { return m_Transform; }
+    void SetTransform(const CGAffineTransform& transform) { m_Transform = transform; }
     double GetContentScaleFactor() const { return m_Layer.contentsScale; }
     void SetContentScaleFactor(double scale);
     unsigned GetAutoresizingMask() const { return m_AutoresizingMask; }
@@ -101,8 +69,8 @@ public:
     void SetAllowsDirectInteraction(bool on) { m_DirectInteraction = on; }
     bool AllowsDirectInteraction() const { return m_DirectInteraction; }
 
-    HostLayer& GetLayer() { return m_Layer; }
-    const HostLayer& GetLayer() const { return m_Layer; }
+    HostLayer& layer() { return m_Layer; }
+    const HostLayer& layer() const { return m_Layer; }
 
     View* GetSuperview() const { return m_Superview; }
     const std::vector<std::shared_ptr<View>>& GetSubviews() const { return m_Subviews; }
@@ -128,10 +96,10 @@ public:
 private:
     void SizeChanged(double oldWidth, double oldHeight);
 
-    HostRect m_Bounds;
+    CGRect m_Bounds;
     double m_CenterX = 0.0;
     double m_CenterY = 0.0;
-    HostAffineTransform m_Transform;
+    CGAffineTransform m_Transform;
     HostLayer m_Layer;
     unsigned m_AutoresizingMask = 0;
     bool m_AutoresizesSubviews = true;
@@ -154,7 +122,7 @@ std::shared_ptr<HostImage> HostImageWithContentsOfFile(const std::string& path);
 class ImageView : public View
 {
 public:
-    explicit ImageView(const HostRect& frame = HostRect()) : View(frame) {}
+    explicit ImageView(const CGRect& frame = CGRect()) : View(frame) {}
     explicit ImageView(std::shared_ptr<HostImage> image);
     const std::shared_ptr<HostImage>& GetImage() const { return m_Image; }
     void SetImage(std::shared_ptr<HostImage> image) { m_Image = std::move(image); }

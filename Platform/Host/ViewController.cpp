@@ -168,9 +168,9 @@ void HostRotateInterface(Window& window, int orientation, bool callbacks)
         controller->WillRotateToInterfaceOrientation(orientation, 0.3);
     if (IsLandscape(from) != IsLandscape(orientation))
     {
-        const HostRect& bounds = window.GetBounds();
-        HostRect frame = window.GetFrame();
-        window.SetFrame(HostRect{frame.x, frame.y, bounds.height, bounds.width});
+        const CGRect& bounds = window.GetBounds();
+        CGRect frame = window.GetFrame();
+        window.SetFrame(CGRect{frame.x, frame.y, bounds.height, bounds.width});
     }
     StatusBar::Shared().orientation = orientation;
     if (controller && controller->GetView())

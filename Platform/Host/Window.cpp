@@ -1,6 +1,9 @@
 #include "Platform/Host/Window.h"
 
+#include <algorithm>
+
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/Screen.h"
 #include "Platform/Host/StatusBar.h"
 #include "Platform/Host/ViewController.h"
 
@@ -14,7 +17,7 @@ bool IsLandscape(int orientation)
 }
 } // namespace
 
-Window::Window(const HostRect& frame) : View(frame) {}
+Window::Window(const CGRect& frame) : View(frame) {}
 
 Window::~Window()
 {
@@ -78,24 +81,25 @@ Window* Window::GetKeyWindow()
     return s_KeyWindow;
 }
 
-HostRect HostMainScreenBounds(int interfaceOrientation)
+CGRect HostMainScreenBounds(int interfaceOrientation)
 {
-    const DeviceProfile& profile = GetDeviceProfile();
-    double width = profile.screenWidthPoints;
-    double height = profile.screenHeightPoints;
+    CGRect screen = Screen::MainScreen()->bounds();
+    double width = std::min(screen.width, screen.height);
+    double height = std::max(screen.width, screen.height);
     if (IsLandscape(interfaceOrientation))
-        return HostRect{0.0, 0.0, height, width};
-    return HostRect{0.0, 0.0, width, height};
+        return CGRect{0.0, 0.0, height, width};
+    return CGRect{0.0, 0.0, width, height};
 }
 
 double HostMainScreenScale()
 {
-    return GetDeviceProfile().scale;
+    return Screen::MainScreen()->scale();
 }
 
 double HostMainScreenNativeScale()
 {
-    return GetDeviceProfile().scale;
+    Screen* screen = Screen::MainScreen();
+    return screen->respondsToNativeScale() ? screen->nativeScale() : screen->scale();
 }
 
 int HostUserInterfaceIdiom()

@@ -15,7 +15,7 @@ class ViewController;
 class Window : public View
 {
 public:
-    explicit Window(const HostRect& frame);
+    explicit Window(const CGRect& frame);
     ~Window() override;
 
     const std::shared_ptr<ViewController>& GetRootViewController() const { return m_RootViewController; }
@@ -33,9 +33,10 @@ private:
     bool m_Hidden = true;
 };
 
-// The main screen's bounds in points for an interface orientation (the device profile's size, width
-// and height swapped for landscape), its scale and its native scale.
-HostRect HostMainScreenBounds(int interfaceOrientation);
+// The main screen's bounds in points for an interface orientation (the screen's portrait size, width
+// and height swapped for landscape), its scale and its native scale (the scale where the screen has
+// none).
+CGRect HostMainScreenBounds(int interfaceOrientation);
 double HostMainScreenScale();
 double HostMainScreenNativeScale();
 // The device profile's idiom: 0 phone, 1 tablet.

@@ -54,20 +54,20 @@ public:
 
 TEST(HostView, TransformsFramesAndTheLayerSize)
 {
-    HostAffineTransform quarter = HostAffineTransform::Rotation(M_PI / 2.0);
-    HostAffineTransform back = quarter.Concat(quarter.Invert());
+    CGAffineTransform quarter = CGAffineTransform::Rotation(M_PI / 2.0);
+    CGAffineTransform back = quarter.Concat(quarter.Invert());
     EXPECT_NEAR(back.a, 1.0, 1e-12);
     EXPECT_NEAR(back.b, 0.0, 1e-12);
-    HostAffineTransform half = quarter.Concat(quarter);
+    CGAffineTransform half = quarter.Concat(quarter);
     EXPECT_NEAR(half.a, -1.0, 1e-12);
 
-    View view(HostRect{0, 0, 320, 568});
+    View view(CGRect{0, 0, 320, 568});
     view.SetContentScaleFactor(2.0);
-    EXPECT_EQ(view.GetLayer().GetPixelWidth(), 640);
-    EXPECT_EQ(view.GetLayer().GetPixelHeight(), 1136);
+    EXPECT_EQ(view.layer().GetPixelWidth(), 640);
+    EXPECT_EQ(view.layer().GetPixelHeight(), 1136);
     // Turned by a quarter, the frame is the bounds' box on its side around the same centre.
     view.SetTransform(quarter);
-    HostRect frame = view.GetFrame();
+    CGRect frame = view.GetFrame();
     EXPECT_NEAR(frame.width, 568.0, 1e-9);
     EXPECT_NEAR(frame.height, 320.0, 1e-9);
     EXPECT_NEAR(frame.x + frame.width / 2.0, 160.0, 1e-9);
@@ -75,13 +75,13 @@ TEST(HostView, TransformsFramesAndTheLayerSize)
 
 TEST(HostView, SubviewsAreHeldAndFollowTheirSuperviewsSize)
 {
-    auto parent = std::make_shared<View>(HostRect{0, 0, 100, 200});
-    auto flexible = std::make_shared<View>(HostRect{0, 0, 100, 200});
+    auto parent = std::make_shared<View>(CGRect{0, 0, 100, 200});
+    auto flexible = std::make_shared<View>(CGRect{0, 0, 100, 200});
     flexible->SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
-    auto fixed = std::make_shared<View>(HostRect{0, 0, 10, 10});
+    auto fixed = std::make_shared<View>(CGRect{0, 0, 10, 10});
     parent->AddSubview(flexible);
     parent->AddSubview(fixed);
-    parent->SetBounds(HostRect{0, 0, 200, 100});
+    parent->SetBounds(CGRect{0, 0, 200, 100});
     EXPECT_EQ(Size(*flexible), "200x100");
     EXPECT_EQ(Size(*fixed), "10x10");
 

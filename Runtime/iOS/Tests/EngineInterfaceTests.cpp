@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/ScreenManagerIPhone.h"
 
 namespace
 {
@@ -46,6 +47,8 @@ TEST(KavraEngineInterface, GraphicsAPIAllowedByTheTarget)
 TEST(KavraEngineInterface, RequestingAResolutionPrintsItAndItIsAnsweredUntilReplaced)
 {
     ScopedLogCapture log;
+    ResetScreenState();
+    InitScreenManager();
     KavraSetScreenSize(640, 1136, 1);
     int width = 0, height = 0;
     KavraGetRequestedScreenSize(&width, &height);
@@ -56,6 +59,8 @@ TEST(KavraEngineInterface, RequestingAResolutionPrintsItAndItIsAnsweredUntilRepl
     KavraGetRequestedScreenSize(&width, &height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 568);
+    ReleaseScreenManager();
+    ResetScreenState();
 }
 
 KavraFrameStats s_Presented;
