@@ -8,6 +8,7 @@
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/Screen.h"
 #include "Platform/Host/ViewController.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
@@ -244,6 +245,24 @@ int Application::Loop()
                 break;
             case ScriptEvent::kQuit:
                 Deliver([&] { delegate->EngineQuitRequested(); });
+                break;
+            case ScriptEvent::kScreenConnect:
+                Deliver(
+                    [&] {
+                        Screen::Connect(event.screenID, event.screenWidth, event.screenHeight,
+                                        event.screenScale);
+                    });
+                break;
+            case ScriptEvent::kScreenDisconnect:
+                Deliver([&] { Screen::Disconnect(event.screenID); });
+                break;
+            case ScriptEvent::kExpectPresents:
+                if (int64_t presents = delegate->GetPresentCount(); presents != event.screenWidth)
+                {
+                    HostLog("script line %d: expect-presents %d, but %lld presents so far", event.line,
+                            event.screenWidth, static_cast<long long>(presents));
+                    Stop(2);
+                }
                 break;
             case ScriptEvent::kRotate:
                 Deliver([&] { HostRotateDevice(event.orientation); });

@@ -29,8 +29,59 @@ const CommandName kCommands[] = {
     {"terminate", ScriptEvent::kTerminate},
     {"quit", ScriptEvent::kQuit},
     {"open-url", ScriptEvent::kOpenURL},
+    {"screen-connect", ScriptEvent::kScreenConnect},
+    {"screen-disconnect", ScriptEvent::kScreenDisconnect},
+    {"expect-presents", ScriptEvent::kExpectPresents},
     {"rotate", ScriptEvent::kRotate},
 };
+
+// A whole number from min to 2147483647, the whole text.
+bool ParseWhole(const std::string& text, long long min, int& value)
+{
+    if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '-'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < min || parsed > 2147483647ll)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
+// "ID WxH[@S]" with ID >= 1, W and H >= 1 and S > 0 (at most 16).
+bool ParseScreenConnect(const std::string& rest, ScriptEvent& event, std::string& reason)
+{
+    std::istringstream words(rest);
+    std::string id;
+    std::string size;
+    std::string extra;
+    const char* usage = "screen-connect needs ID WxH[@S]: an id of 1 or more, a size of at least 1x1 points "
+                        "and a scale above 0";
+    if (!(words >> id >> size) || (words >> extra) || !ParseWhole(id, 1, event.screenID))
+        return reason = usage, false;
+    std::string scale;
+    size_t at = size.find('@');
+    if (at != std::string::npos)
+    {
+        scale = size.substr(at + 1);
+        size.erase(at);
+    }
+    size_t x = size.find('x');
+    if (x == std::string::npos || !ParseWhole(size.substr(0, x), 1, event.screenWidth) ||
+        !ParseWhole(size.substr(x + 1), 1, event.screenHeight))
+        return reason = usage, false;
+    if (at != std::string::npos)
+    {
+        errno = 0;
+        char* end = nullptr;
+        float value = std::strtof(scale.c_str(), &end);
+        if (scale.empty() || errno != 0 || *end != '\0' || !(value > 0.0f) || value > 16.0f)
+            return reason = usage, false;
+        event.screenScale = value;
+    }
+    return true;
+}
 
 // "@12" or "@0.5s"; false for anything else.
 bool ParseTime(const std::string& word, int64_t& tick)
@@ -117,6 +168,23 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     {
         if (!ParseOpenURL(rest, event, reason))
             return false;
+    }
+    else if (event.kind == ScriptEvent::kScreenConnect)
+    {
+        if (!ParseScreenConnect(rest, event, reason))
+            return false;
+    }
+    else if (event.kind == ScriptEvent::kScreenDisconnect || event.kind == ScriptEvent::kExpectPresents)
+    {
+        bool disconnect = event.kind == ScriptEvent::kScreenDisconnect;
+        int& value = disconnect ? event.screenID : event.screenWidth;
+        std::istringstream words(rest);
+        std::string number;
+        std::string extra;
+        if (!(words >> number) || (words >> extra) || !ParseWhole(number, 0, value))
+            return reason = disconnect ? "screen-disconnect needs a screen id"
+                                       : "expect-presents needs a count of 0 or more",
+                   false;
     }
     else if (event.kind == ScriptEvent::kRotate)
     {

@@ -9,9 +9,11 @@
 //
 // Commands: resign, activate, background, foreground, memory-warning, significant-time-change,
 // terminate, quit (the engine's quit flag), open-url URL [source=APP] [annotation=TEXT] (the annotation
-// takes the rest of the line), rotate ORIENTATION (the device turns to interface orientation 1 portrait,
-// 2 upside down, 3 landscape right, 4 landscape left). Events of one turn run in file order, before that
-// turn's frame.
+// takes the rest of the line), screen-connect ID WxH[@S] (an external screen of W x H points at scale S,
+// default 1; ID 1 or more), screen-disconnect ID, expect-presents N (the run ends with status 2 unless
+// exactly N frames were presented so far), rotate ORIENTATION (the device turns to interface orientation
+// 1 portrait, 2 upside down, 3 landscape right, 4 landscape left). Events of one turn run in file order,
+// before that turn's frame.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,9 @@ struct ScriptEvent
         kTerminate,
         kQuit,
         kOpenURL,
+        kScreenConnect,
+        kScreenDisconnect,
+        kExpectPresents,
         kRotate,
     };
     int64_t tick = 0;
@@ -38,6 +43,12 @@ struct ScriptEvent
     std::string url;
     std::optional<std::string> sourceApplication;
     std::optional<std::string> annotation;
+    // screen-connect and screen-disconnect; expect-presents keeps its count in screenWidth.
+    int screenID = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    float screenScale = 1.0f;
+    // rotate.
     int orientation = 0;
     int line = 0;
 };

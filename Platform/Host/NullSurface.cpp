@@ -8,6 +8,8 @@
 
 namespace
 {
+constexpr size_t kMaxLogLines = 4096;
+
 struct NullContext
 {
     int apiLevel;
@@ -60,7 +62,11 @@ void NullSurfaceLogCall(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    State().log.emplace_back(line);
+    std::vector<std::string>& log = State().log;
+    // A long run keeps the latest calls only.
+    if (log.size() >= kMaxLogLines)
+        log.erase(log.begin(), log.begin() + kMaxLogLines / 2);
+    log.emplace_back(line);
 }
 
 uint32_t NullSurfaceNewName()

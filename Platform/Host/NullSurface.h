@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// The calls logged since the last clear, one text each ("SetUpSystemBuffers 750x1334 api=3").
+// The calls logged since the last clear, one text each ("SetUpSystemBuffers 750x1334 format=0x8058"); at
+// most the latest 4096.
 const std::vector<std::string>& NullSurfaceLog();
 void ClearNullSurfaceLog();
 void NullSurfaceLogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));

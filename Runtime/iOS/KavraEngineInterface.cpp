@@ -31,6 +31,17 @@
 namespace
 {
 // The engine's side of the boundary: the device it made and the shutdown guard.
+// The device's present hands the frame's statistics to the shell's present callback.
+class PresentingNullGfxDevice : public NullGfxDevice
+{
+public:
+    void PresentFrame() override
+    {
+        NullGfxDevice::PresentFrame();
+        KavraSendFrameStats();
+    }
+};
+
 struct InterfaceState
 {
     std::unique_ptr<NullGfxDevice> device;
@@ -128,7 +139,7 @@ bool KavraInitEngineGraphics()
     static const int kRendererForAPI[] = {0, 0, 8, 11, 16};
     if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !CheckGPUSupport().empty())
         return StartupFailure("gfx device intialization failed");
-    state.device = std::make_unique<NullGfxDevice>();
+    state.device = std::make_unique<PresentingNullGfxDevice>();
     state.rendererCode = kRendererForAPI[api];
     SetGfxDevice(state.device.get());
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
