@@ -32,6 +32,7 @@ struct FrameView
     int statusBar = 0;
     std::string rootClass;
     const void* root = nullptr;
+    int64_t presents = 0;
     uint32_t surfaceWidth = 0;
 };
 
@@ -47,6 +48,7 @@ FrameView See()
     seen.statusBar = StatusBar::Shared().orientation;
     seen.rootClass = controller->rootViewController()->GetClass().GetName();
     seen.root = controller->rootViewController();
+    seen.presents = controller->GetPresentCount();
     if (KavraDisplaySurfaceBase* surface = DisplayManager::Instance()->mainDisplay()->surface())
         seen.surfaceWidth = surface->systemWidth;
     return seen;
@@ -74,6 +76,9 @@ TEST_F(ShellRunTest, TheGameUIReplacesTheSplashAndTheViewReportsItsSurface)
     // The start's two frames (showGameUI's immediate one and its repaint), then two of the link.
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_TRUE(splashGone);
+    // The immediate frame's present is dropped; the repaint's is made when the link's first frame starts.
+    EXPECT_EQ(frames[1].presents, 0);
+    EXPECT_EQ(frames[2].presents, 1);
     // The start's immediate frame is not presented; its repaint is.
     // The default setting is automatic rotation: the auto-rotating controller, portrait iPhone 6.
     EXPECT_EQ(frames[3].rootClass, "KavraDefaultViewController");
