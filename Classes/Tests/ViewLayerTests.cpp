@@ -7,11 +7,13 @@
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/InfoPlistValues.h"
+#include "Classes/UI/KavraView.h"
 #include "Classes/UI/KavraViewController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/StatusBar.h"
 #include "Platform/Host/Window.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -270,5 +272,75 @@ TEST(InfoPlistValues, WrongTypesAreReportedAndAnswerTheDefault)
                                         "Info.plist value \"List\" is not an array of strings; it is ignored",
                                         "Info.plist value \"Flat\" is not an array; it is ignored"}));
     Bundle::Main().SetPath("");
+}
+} // namespace
+
+namespace
+{
+class KavraViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetScreenState();
+        InitScreenManager();
+    }
+    void TearDown() override
+    {
+        KavraRenderingView::ResetLayerClass();
+        NotificationCenter::Default().RemoveAllObservers();
+        ReleaseScreenManager();
+        ResetScreenState();
+    }
+};
+
+TEST_F(KavraViewTest, TheLayerClassFollowsTheAPIAndTheViewReportsItsPixels)
+{
+    struct Case
+    {
+        int api;
+        const char* layerClass;
+    };
+    const Case cases[] = {{0, "CALayer"}, {2, "CAEAGLLayer"}, {3, "CAEAGLLayer"}, {4, "CAMetalLayer"}};
+    for (const Case& c : cases)
+    {
+        KavraRenderingView::ResetLayerClass();
+        KavraRenderingView::InitializeForAPI(c.api);
+        KavraView view(CGRect{0, 0, 375, 667}, 2.0);
+        EXPECT_EQ(view.layer().className, c.layerClass) << c.api;
+        EXPECT_TRUE(view.IsMultipleTouchEnabled());
+        EXPECT_TRUE(view.IsExclusiveTouch());
+        // Metal: the layer may be read back and its drawable has the pixel size.
+        EXPECT_EQ(view.layer().framebufferOnly, c.api != 4);
+        EXPECT_EQ(view.layer().drawableWidth, c.api == 4 ? 750.0 : 0.0);
+        // The content orientation starts at 0 and is reported as 1.
+        EXPECT_EQ(GetScreenState().systemWidth, 750);
+        EXPECT_EQ(GetScreenState().systemHeight, 1334);
+        EXPECT_EQ(GetScreenState().orientation, 1);
+        EXPECT_EQ(view.GetLayerBoundsSize(), (CGSize{375, 667}));
+    }
+}
+
+TEST_F(KavraViewTest, ASizeChangeMarksTheSurfaceAndRotationsPostTheirNotifications)
+{
+    std::vector<std::string> posted;
+    int owner = 0;
+    for (const char* name : {kKavraViewWillRotate, kKavraViewDidRotate})
+        NotificationCenter::Default().AddObserver(&owner, name,
+                                                  [&](const Notification& n) { posted.push_back(n.name); });
+    KavraView view(CGRect{0, 0, 375, 667}, 2.0);
+    view.LayoutSubviews();
+    EXPECT_FALSE(view.needsRecreate());
+    view.willRotateTo(3);
+    EXPECT_EQ(view.contentOrientation(), 3);
+    view.SetBounds(CGRect{0, 0, 667, 375});
+    view.LayoutSubviews();
+    EXPECT_TRUE(view.needsRecreate());
+    EXPECT_EQ(GetScreenState().systemWidth, 1334);
+    EXPECT_EQ(GetScreenState().orientation, 3);
+    // Without graphics the rebuild only clears the mark.
+    view.didRotate();
+    EXPECT_FALSE(view.needsRecreate());
+    EXPECT_EQ(posted, (std::vector<std::string>{kKavraViewWillRotate, kKavraViewDidRotate}));
 }
 } // namespace
