@@ -20,6 +20,7 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/iOS/Tests/ScreenManagerTestSupport.h"
 
 namespace
 {
@@ -90,15 +91,8 @@ TEST(KavraOrientation, ApplyingATransformTurnsTheBoundsOfTheViewsSize)
 class OrientationMethodsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ResetScreenState();
-        InitScreenManager();
-    }
     void TearDown() override
     {
-        ReleaseScreenManager();
-        ResetScreenState();
         KavraResetViewControllers();
         Bundle::Main().SetPath("");
     }
@@ -107,6 +101,7 @@ protected:
         shelltest::WriteFile(folder / "Info.plist", "<plist><dict>" + body + "</dict></plist>");
         Bundle::Main().SetPath(folder.Path());
     }
+    ScopedScreenManager screen;
     TemporaryFolder folder;
 };
 
@@ -280,18 +275,12 @@ namespace
 class KavraViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ResetScreenState();
-        InitScreenManager();
-    }
     void TearDown() override
     {
         KavraRenderingView::ResetLayerClass();
         NotificationCenter::Default().RemoveAllObservers();
-        ReleaseScreenManager();
-        ResetScreenState();
     }
+    ScopedScreenManager screen;
 };
 
 TEST_F(KavraViewTest, TheLayerClassFollowsTheAPIAndTheViewReportsItsPixels)

@@ -40,37 +40,20 @@ ViewControllerClass& KavraDefaultViewController::StaticClass()
     return s_Class;
 }
 
-ViewControllerClass& KavraPortraitOnlyViewController::StaticClass()
+template <int kCode> ViewControllerClass& KavraFixedOrientationViewController<kCode>::StaticClass()
 {
-    static ViewControllerClass s_Class("KavraPortraitOnlyViewController",
-                                       &KavraViewControllerBase::StaticClass());
-    static ViewControllerClass& s_Sealed = FixedClass(s_Class, &FixedMask<2>);
+    static const char* const kNames[] = {
+        "KavraPortraitOnlyViewController", "KavraPortraitUpsideDownOnlyViewController",
+        "KavraLandscapeLeftOnlyViewController", "KavraLandscapeRightOnlyViewController"};
+    static ViewControllerClass s_Class(kNames[kCode - 1], &KavraViewControllerBase::StaticClass());
+    static ViewControllerClass& s_Sealed = FixedClass(s_Class, &FixedMask<(1 << kCode)>);
     return s_Sealed;
 }
 
-ViewControllerClass& KavraPortraitUpsideDownOnlyViewController::StaticClass()
-{
-    static ViewControllerClass s_Class("KavraPortraitUpsideDownOnlyViewController",
-                                       &KavraViewControllerBase::StaticClass());
-    static ViewControllerClass& s_Sealed = FixedClass(s_Class, &FixedMask<4>);
-    return s_Sealed;
-}
-
-ViewControllerClass& KavraLandscapeLeftOnlyViewController::StaticClass()
-{
-    static ViewControllerClass s_Class("KavraLandscapeLeftOnlyViewController",
-                                       &KavraViewControllerBase::StaticClass());
-    static ViewControllerClass& s_Sealed = FixedClass(s_Class, &FixedMask<8>);
-    return s_Sealed;
-}
-
-ViewControllerClass& KavraLandscapeRightOnlyViewController::StaticClass()
-{
-    static ViewControllerClass s_Class("KavraLandscapeRightOnlyViewController",
-                                       &KavraViewControllerBase::StaticClass());
-    static ViewControllerClass& s_Sealed = FixedClass(s_Class, &FixedMask<16>);
-    return s_Sealed;
-}
+template class KavraFixedOrientationViewController<1>;
+template class KavraFixedOrientationViewController<2>;
+template class KavraFixedOrientationViewController<3>;
+template class KavraFixedOrientationViewController<4>;
 
 KavraViewControllerBase::KavraViewControllerBase()
 {

@@ -42,31 +42,17 @@ public:
     const ViewControllerClass& GetClass() const override { return StaticClass(); }
 };
 
-// Each answers only its own mask (2, 4, 8, 16).
-class KavraPortraitOnlyViewController : public KavraViewControllerBase
+// The fixed-orientation controllers: each answers only the mask of its code (2, 4, 8, 16).
+template <int kCode> class KavraFixedOrientationViewController : public KavraViewControllerBase
 {
 public:
     static ViewControllerClass& StaticClass();
     const ViewControllerClass& GetClass() const override { return StaticClass(); }
 };
-class KavraPortraitUpsideDownOnlyViewController : public KavraViewControllerBase
-{
-public:
-    static ViewControllerClass& StaticClass();
-    const ViewControllerClass& GetClass() const override { return StaticClass(); }
-};
-class KavraLandscapeLeftOnlyViewController : public KavraViewControllerBase
-{
-public:
-    static ViewControllerClass& StaticClass();
-    const ViewControllerClass& GetClass() const override { return StaticClass(); }
-};
-class KavraLandscapeRightOnlyViewController : public KavraViewControllerBase
-{
-public:
-    static ViewControllerClass& StaticClass();
-    const ViewControllerClass& GetClass() const override { return StaticClass(); }
-};
+using KavraPortraitOnlyViewController = KavraFixedOrientationViewController<1>;
+using KavraPortraitUpsideDownOnlyViewController = KavraFixedOrientationViewController<2>;
+using KavraLandscapeLeftOnlyViewController = KavraFixedOrientationViewController<3>;
+using KavraLandscapeRightOnlyViewController = KavraFixedOrientationViewController<4>;
 
 // The fixed controller for a code 1-4, given the view; null for other codes.
 std::shared_ptr<KavraViewControllerBase> KavraCreateFixedOrientationController(int code);

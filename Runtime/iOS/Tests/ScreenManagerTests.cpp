@@ -10,22 +10,14 @@
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/iOS/Tests/ScreenManagerTestSupport.h"
 
 namespace
 {
 class ScreenManagerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ResetScreenState();
-        InitScreenManager();
-    }
-    void TearDown() override
-    {
-        ReleaseScreenManager();
-        ResetScreenState();
-    }
+    ScopedScreenManager screen;
     static std::pair<int, int> Requested()
     {
         return {GetScreenState().requestedWidth, GetScreenState().requestedHeight};
