@@ -1,5 +1,7 @@
 #include "Classes/HeadlessShell.h"
 
+#include "Classes/KavraRendering.h"
+
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/iOS/ScreenManager.h"
@@ -61,4 +63,9 @@ bool HeadlessShellServices::ApplyPendingScreenChange()
 bool HeadlessShellServices::IsScreenManagerAlive() const
 {
     return GetScreenManagerPtr() != nullptr;
+}
+
+void HeadlessShellServices::KavraNotifyFramerateChange(int framesPerSecond)
+{
+    ::KavraNotifyFramerateChange(framesPerSecond);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The shell's services for a run without a window: the engine's screen manager, a recorded target frame
-// rate, device generation 0, no touches, sensors, keyboard, GameCenter or statistics report. Preferences
-// live in the folder given at construction.
+// The shell's services for a run without a window: the engine's screen manager, the target frame rate
+// handed to the display link, device generation 0, no touches, sensors, keyboard, GameCenter or
+// statistics report. Preferences live in the folder given at construction.
 
 #include <string>
 
@@ -15,7 +15,8 @@ public:
     explicit HeadlessShellServices(const std::string& preferencesFolder);
     ~HeadlessShellServices() override;
 
-    void KavraNotifyFramerateChange(int framesPerSecond) override { m_FrameRate = framesPerSecond; }
+    // callbackFramerateChange: of the application controller (the display link's new interval).
+    void KavraNotifyFramerateChange(int framesPerSecond) override;
     void KavraKeyboardHide() override {}
     void ShutdownTouchInput() override {}
     int GetDeviceGeneration() override { return 0; }
@@ -33,11 +34,8 @@ public:
     void SetAllowCursorLock(bool allow) override;
     bool ApplyPendingScreenChange() override;
 
-    // The last target frame rate handed over; -1 before any.
-    int GetRecordedFrameRate() const { return m_FrameRate; }
     bool IsScreenManagerAlive() const;
 
 private:
-    int m_FrameRate = -1;
     bool m_OwnsPreferencesPath = false;
 };

@@ -86,16 +86,11 @@ void Observe(const void* observer, const char* name, const NotificationCallback&
         NotificationCenter::Default().AddObserver(observer, name, callback);
 }
 
-// The host's shell services hand the frame-rate change to the display link.
+// The host's shell services with the device generation of the profile.
 class ShellServices : public HeadlessShellServices
 {
 public:
     using HeadlessShellServices::HeadlessShellServices;
-    void KavraNotifyFramerateChange(int framesPerSecond) override
-    {
-        HeadlessShellServices::KavraNotifyFramerateChange(framesPerSecond);
-        ::KavraNotifyFramerateChange(framesPerSecond);
-    }
     int GetDeviceGeneration() override { return KavraDeviceGeneration(); }
 };
 

@@ -5,6 +5,7 @@
 
 #include "Classes/Kavra/DisplayManager.h"
 #include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/KavraAppController.h"
 #include "Classes/KavraRendering.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
@@ -307,6 +308,33 @@ TEST(DisplayManagerDeathTest, ProgrammingErrorsAreAssertions)
             connection.surfaceMTL();
         },
         "_surface->api == apiMetal");
+}
+
+TEST(RenderingDeathTest, TheAPIIsChosenOnceAndReadOnlyAfterwards)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            KavraAppController controller;
+            controller.selectRenderingAPI();
+            controller.selectRenderingAPI();
+        },
+        "\\[KavraAppController selectRenderingApi\\] called twice");
+    EXPECT_DEATH(
+        {
+            KavraAppController controller;
+            controller.renderingAPI();
+        },
+        "\\[KavraAppController renderingAPI\\] called before \\[KavraAppController selectRenderingApi\\]");
+}
+
+TEST(Rendering, FrameIntervalsForTargets)
+{
+    // At creation the engine's answer is already clamped to 1..60; a later change maps 0 or less to 1.
+    const int cases[][2] = {{60, 1}, {45, 1}, {31, 1}, {30, 2}, {25, 2}, {21, 2},  {20, 3},
+                            {16, 3}, {15, 4}, {1, 60}, {0, 1},  {-5, 1}, {120, 1}, {1000, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayLinkIntervalForFramerateChange(c[0]), c[1]) << c[0];
 }
 
 TEST(DisplayList, WithoutTheManagedClassOnlyTheFlagIsRaised)

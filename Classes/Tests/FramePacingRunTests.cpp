@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "Classes/Kavra/DisplayManager.h"
@@ -261,12 +262,16 @@ TEST_F(FramePacingTest, ScriptedScreensReachTheManagedDisplayListInConnectionOrd
 TEST_F(FramePacingTest, TheMainSurfaceIsBuiltAtGraphicsStartAndPresentedEveryFrame)
 {
     KavraDisplaySurfaceBase seen = {};
+    std::vector<int> readBacks;
     onFrame = [&](int frame)
     {
         if (frame == 1)
             seen = *DisplayManager::Instance()->mainDisplay()->surface();
+        readBacks.push_back(NullSurfaceReadBackCount());
     };
     ASSERT_EQ(Run({"--frames", "3", "--capture"}).status, 0);
+    // Every presented frame was read back before it was shown.
+    EXPECT_EQ(readBacks, (std::vector<int>{0, 1, 2}));
     // The iphone6 profile: 750 x 1334 pixels; OpenGL ES 3.0.
     EXPECT_EQ(seen.api, 3);
     EXPECT_EQ(seen.systemWidth, 750u);
@@ -274,5 +279,71 @@ TEST_F(FramePacingTest, TheMainSurfaceIsBuiltAtGraphicsStartAndPresentedEveryFra
     EXPECT_EQ(seen.targetWidth, 750u);
     EXPECT_EQ(seen.allowScreenshot, 1);
     EXPECT_NE(seen.engineColorBuffer, nullptr);
+}
+TEST_F(FramePacingTest, TheMetalStandInBuildsAMetalSurface)
+{
+    KavraDisplaySurfaceMTL seen = {};
+    void* queue = nullptr;
+    onFrame = [&](int frame)
+    {
+        if (frame != 1)
+            return;
+        DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+        seen = *main->surfaceMTL();
+        queue = KavraGetMainMetalSurfaceObject();
+    };
+    ASSERT_EQ(Run({"--frames", "2", "--api", "metal-shim"}).status, 0);
+    EXPECT_EQ(seen.api, 4);
+    EXPECT_EQ(seen.colorFormat, 80u);
+    EXPECT_EQ(seen.depthFormat, 0u);
+    EXPECT_NE(seen.commandQueue, nullptr);
+    EXPECT_EQ(queue, seen.commandQueue);
+    EXPECT_NE(seen.systemColorRB, nullptr);
+    EXPECT_EQ(seen.systemWidth, 750u);
+}
+
+TEST_F(FramePacingTest, WithoutAGraphicsAPIEveryContextFailsAndStartUpStops)
+{
+    shelltest::RunResult run = Run({"--frames", "2", "--api", "none"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_NE(run.log.find("   gfx device intialization failed\n"), std::string::npos) << run.log;
+}
+TEST_F(FramePacingTest, TheFramesContextGuardIsRestoredWhenTheLoopThrows)
+{
+    int marker = 0;
+    void* restored = nullptr;
+    void* during = nullptr;
+    bool caught = false;
+    onFrame = [&](int frame)
+    {
+        if (frame == 1)
+            MainQueueAsync(
+                [&]
+                {
+                    NullSurfaceSetCurrentContext(&marker);
+                    try
+                    {
+                        KavraRepaintImmediate();
+                    }
+                    catch (const std::runtime_error&)
+                    {
+                        caught = true;
+                    }
+                    restored = NullSurfaceCurrentContext();
+                    NullSurfaceSetCurrentContext(nullptr);
+                });
+        if (frame == 2)
+        {
+            during = NullSurfaceCurrentContext();
+            throw std::runtime_error("frame failed");
+        }
+    };
+    ASSERT_EQ(Run({"--ticks", "4"}).status, 0);
+    EXPECT_TRUE(caught);
+    // Inside the frame the main display's context was current; afterwards the caller's again.
+    EXPECT_NE(during, nullptr);
+    EXPECT_NE(during, &marker);
+    EXPECT_EQ(restored, &marker);
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
+#include "Platform/Host/Tests/HostRunSupport.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 
 namespace
@@ -267,19 +268,7 @@ protected:
     }
     int Run(const std::string& script, std::vector<const char*> arguments)
     {
-        {
-            std::ofstream out(folder / "script.txt", std::ios::binary | std::ios::trunc);
-            out << script;
-        }
-        std::string home = folder / "Home";
-        std::string scriptPath = folder / "script.txt";
-        std::vector<const char*> argv = {"p", "--home", home.c_str(), "--script", scriptPath.c_str()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        HostOptions options;
-        std::string error;
-        EXPECT_TRUE(ParseHostOptions(int(argv.size()), argv.data(), options, error)) << error;
-        EXPECT_TRUE(ConfigureHostEnvironment(options, error)) << error;
-        return Application::Run(int(argv.size()), argv.data(), "LinkDelegate");
+        return hosttest::RunApplication(folder, script, arguments, "LinkDelegate");
     }
     TemporaryFolder folder;
     LinkRun run;

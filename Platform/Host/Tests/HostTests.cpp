@@ -13,6 +13,7 @@
 #include "Platform/Host/HostOptions.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Tests/HostRunSupport.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -365,16 +366,7 @@ protected:
     }
     int Run(const std::string& script, std::vector<const char*> arguments)
     {
-        WriteText(folder / "script.txt", script);
-        std::string home = folder / "Home";
-        std::string scriptPath = folder / "script.txt";
-        std::vector<const char*> argv = {"p", "--home", home.c_str(), "--script", scriptPath.c_str()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        HostOptions options;
-        std::string error;
-        EXPECT_TRUE(ParseHostOptions(int(argv.size()), argv.data(), options, error)) << error;
-        EXPECT_TRUE(ConfigureHostEnvironment(options, error)) << error;
-        return Application::Run(int(argv.size()), argv.data(), "RecordingDelegate");
+        return hosttest::RunApplication(folder, script, arguments, "RecordingDelegate");
     }
     TemporaryFolder folder;
 };
