@@ -270,8 +270,8 @@ TEST_F(FramePacingTest, TheMainSurfaceIsBuiltAtGraphicsStartAndPresentedEveryFra
         readBacks.push_back(NullSurfaceReadBackCount());
     };
     ASSERT_EQ(Run({"--frames", "3", "--capture"}).status, 0);
-    // Every presented frame was read back before it was shown.
-    EXPECT_EQ(readBacks, (std::vector<int>{0, 1, 2}));
+    // Every presented frame was read back before it was shown (the start's repaint first).
+    EXPECT_EQ(readBacks, (std::vector<int>{0 + kStartPresents, 1 + kStartPresents, 2 + kStartPresents}));
     // The iphone6 profile: 750 x 1334 pixels; OpenGL ES 3.0.
     EXPECT_EQ(seen.api, 3);
     EXPECT_EQ(seen.systemWidth, 750u);

@@ -11,6 +11,7 @@
 #include "Platform/Host/Screen.h"
 #include "Platform/Host/StatusBar.h"
 #include "Platform/Host/Window.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 
@@ -139,6 +140,31 @@ TEST_F(SplashScreenTest, AMissingImageOrInterfaceFileLeavesTheSplashEmpty)
     EXPECT_EQ(SplashScreen::Instance(), nullptr);
     EXPECT_EQ(SplashScreenController::Instance(), nullptr);
     EXPECT_TRUE(window->GetSubviews().empty());
+}
+
+TEST_F(SplashScreenTest, AnEmptyOrientationListAllowsNothingAndTheSplashStaysUpright)
+{
+    AddImage("LaunchImage-800-667h@2x");
+    Start("iphone6", "");
+    const SplashFlags& flags = GetSplashFlags();
+    EXPECT_FALSE(flags.portrait || flags.portraitUpsideDown || flags.landscapeRight || flags.landscapeLeft);
+    EXPECT_EQ(SplashScreenController::Instance()->SupportedInterfaceOrientations(), 0u);
+    EXPECT_EQ(ImageName(), "LaunchImage-800-667h@2x.png");
+    HostRotateDevice(3);
+    EXPECT_EQ(StatusBar::Shared().orientation, 1);
+    EXPECT_EQ(SplashScreen::Instance()->GetBounds().width, 375.0);
+}
+
+TEST_F(SplashScreenTest, AnOrientationListOfTheWrongTypeIsReportedAndReadAsEmpty)
+{
+    ScopedLogCapture log;
+    Start("iphone6", "<string>UIInterfaceOrientationPortrait</string><integer>3</integer>");
+    EXPECT_TRUE(GetSplashFlags().portrait);
+    EXPECT_NE(
+        log.All().find("Info.plist value \"UISupportedInterfaceOrientations\" is not an array of strings; "
+                       "it is ignored"),
+        std::string::npos)
+        << log.All();
 }
 
 TEST_F(SplashScreenTest, TheIndicatorFollowsItsStyleAndIsShownOnce)

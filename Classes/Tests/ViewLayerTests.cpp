@@ -128,6 +128,11 @@ TEST_F(OrientationMethodsTest, TheDefaultControllersBodiesFollowTheRequestAndThe
                 << c.requested << " " << o;
     }
     EXPECT_EQ(KavraShouldAutorotateImpl(self, 0), 1);
+    // Settings that allow no orientation leave automatic rotation with an empty mask.
+    GetScreenManager().EnableAutorotation(kAutorotateToPortrait | kAutorotateToLandscapeRight, false);
+    GetScreenManager().RequestOrientation(5);
+    EXPECT_EQ(KavraSupportedOrientationsImpl(self, 0), 0);
+    EXPECT_EQ(KavraShouldAutorotateToOrientationImpl(self, 1), 0);
 }
 
 TEST_F(OrientationMethodsTest, MethodsAreAddedOnlyWhereNoneExistsAndTheFixedControllersKeepTheirMask)

@@ -213,14 +213,18 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
         EXPECT_EQ(status, 0) << log.All();
     }
     EXPECT_EQ(KavraFramesRun(), 300);
-    EXPECT_EQ(s_Updates, 300);
+    // The link's frames and the two of the game UI's start.
+    EXPECT_EQ(s_Updates, 302);
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    // No manager made from code, nothing corrupt, no managed exception: the main display's resolution
-    // request, the version line and the summary.
+    // No manager made from code, nothing corrupt, no managed exception: the view layer's note that the
+    // bundle has no Info.plist, the main display's resolution request, the version line and the summary.
     const std::string resolution = "Requesting Resolution: 750x1334\n";
     std::string rest = WithoutEngineImageLookups(log);
+    const std::string noInfo = "Info.plist is missing in ";
+    ASSERT_EQ(rest.rfind(noInfo, 0), 0u) << rest;
+    rest.erase(0, rest.find("\n\n") + 2);
     ASSERT_EQ(rest.rfind(resolution, 0), 0u) << rest;
     rest.erase(0, resolution.size());
     const std::string version = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
