@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
+#include "Runtime/iOS/ScreenManager.h"
 
 HeadlessShellServices::HeadlessShellServices(const std::string& preferencesFolder)
 {
@@ -23,6 +24,51 @@ HeadlessShellServices::~HeadlessShellServices()
 void HeadlessShellServices::DeliverQueuedScriptMessages()
 {
     GetMessageQueue().DeliverAll();
+}
+
+void HeadlessShellServices::InitScreenManager()
+{
+    ::InitScreenManager();
+}
+
+void HeadlessShellServices::ReleaseScreenManager()
+{
+    ::ReleaseScreenManager();
+}
+
+int HeadlessShellServices::GetScreenWidth()
+{
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr ? manager->ScreenWidth() : 0;
+}
+
+int HeadlessShellServices::GetScreenHeight()
+{
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr ? manager->ScreenHeight() : 0;
+}
+
+void HeadlessShellServices::SetCursorInsideWindow(bool inside)
+{
+    if (ScreenManager* manager = GetScreenManagerPtr())
+        manager->SetCursorInsideWindow(inside);
+}
+
+void HeadlessShellServices::SetAllowCursorLock(bool allow)
+{
+    if (ScreenManager* manager = GetScreenManagerPtr())
+        manager->SetAllowCursorLock(allow);
+}
+
+bool HeadlessShellServices::ApplyPendingScreenChange()
+{
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr && manager->ApplyQueuedScreenChanges();
+}
+
+bool HeadlessShellServices::IsScreenManagerAlive() const
+{
+    return GetScreenManagerPtr() != nullptr;
 }
 
 void HeadlessShellServices::KavraNotifyFramerateChange(int framesPerSecond)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The shell's services for a run without a window: a fixed screen, the target frame rate handed to the
-// display link, device generation 0, no touches, sensors, keyboard, GameCenter or statistics report.
-// Preferences live in the folder given at construction.
+// The shell's services for a run without a window: the engine's screen manager, the target frame rate
+// handed to the display link, device generation 0, no touches, sensors, keyboard, GameCenter or
+// statistics report. Preferences live in the folder given at construction.
 
 #include <string>
 
@@ -11,9 +11,6 @@
 class HeadlessShellServices : public IShellServices
 {
 public:
-    static constexpr int kScreenWidth = 1136;
-    static constexpr int kScreenHeight = 640;
-
     // An empty folder keeps the preference store's default file.
     explicit HeadlessShellServices(const std::string& preferencesFolder);
     ~HeadlessShellServices() override;
@@ -30,19 +27,16 @@ public:
     WWW* StartHardwareStatisticsReport() override { return nullptr; }
     void ShowFrameTiming(const FrameStatistics&) override {}
 
-    void InitScreenManager() override { m_ScreenManagerAlive = true; }
-    void ReleaseScreenManager() override { m_ScreenManagerAlive = false; }
-    int GetScreenWidth() override { return kScreenWidth; }
-    int GetScreenHeight() override { return kScreenHeight; }
-    void SetCursorInsideWindow(bool inside) override { m_CursorInside = inside; }
-    void SetAllowCursorLock(bool allow) override { m_AllowCursorLock = allow; }
-    bool ApplyPendingScreenChange() override { return false; }
+    void InitScreenManager() override;
+    void ReleaseScreenManager() override;
+    int GetScreenWidth() override;
+    int GetScreenHeight() override;
+    void SetCursorInsideWindow(bool inside) override;
+    void SetAllowCursorLock(bool allow) override;
+    bool ApplyPendingScreenChange() override;
 
-    bool IsScreenManagerAlive() const { return m_ScreenManagerAlive; }
+    bool IsScreenManagerAlive() const;
 
 private:
-    bool m_ScreenManagerAlive = false;
-    bool m_CursorInside = false;
-    bool m_AllowCursorLock = true;
     bool m_OwnsPreferencesPath = false;
 };

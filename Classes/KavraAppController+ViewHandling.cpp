@@ -1,65 +1,206 @@
-#include "Classes/Kavra/DisplayManager.h"
 #include "Classes/KavraAppController.h"
+
+#include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
+#include "Classes/UI/ActivityIndicator.h"
+#include "Classes/UI/InfoPlistValues.h"
+#include "Classes/UI/KavraView.h"
+#include "Classes/UI/KavraViewController.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Platform/Host/StatusBar.h"
+#include "Platform/Host/Window.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
-
-// The view layer (views, view controllers, splash, orientation) comes later; on this host there is no
-// window, and these keep only the flags the life cycle depends on and the main view the display manager
-// shows.
 
 namespace
 {
-// The main view until the view layer's KavraView exists: the main screen's bounds, a layer of its own.
-class HeadlessKavraView : public DisplayRenderingView
+void AssertViewHierarchy(bool condition, const char* method, int line, const char* text)
 {
-public:
-    using DisplayRenderingView::DisplayRenderingView;
-    bool IsKavraView() const override { return true; }
-};
+    if (!condition)
+        HandleAssertionFailure(method, __FILE__, line, text);
+}
 } // namespace
 
-void KavraAppController::createViewHierarchy() {}
+KavraView* KavraAppController::initKavraView()
+{
+    m_KavraView = initKavraViewImpl();
+    m_KavraView->SetContentScaleFactor(HostMainScreenNativeScale());
+    m_KavraView->SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
+    return m_KavraView.get();
+}
+
+std::shared_ptr<KavraView> KavraAppController::initKavraViewImpl()
+{
+    return KavraView::CreateFromMainScreen();
+}
+
+void KavraAppController::createViewHierarchy()
+{
+    KavraAddViewControllerMethods(KavraDefaultViewController::StaticClass());
+    AssertViewHierarchy(m_KavraView != nullptr, "-[KavraAppController createViewHierarchy]", __LINE__,
+                        "_kavraView should be inited at this point");
+    AssertViewHierarchy(m_Window != nullptr, "-[KavraAppController createViewHierarchy]", __LINE__,
+                        "_window should be inited at this point");
+    createViewHierarchyImpl();
+    AssertViewHierarchy(m_RootView != nullptr, "-[KavraAppController createViewHierarchy]", __LINE__,
+                        "createViewHierarchyImpl must assign _rootView");
+    AssertViewHierarchy(m_RootController != nullptr, "-[KavraAppController createViewHierarchy]", __LINE__,
+                        "createViewHierarchyImpl must assign _rootController");
+
+    m_RootView->SetContentScaleFactor(HostMainScreenNativeScale());
+    m_RootView->SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
+    m_RootController->SetWantsFullScreenLayout(true);
+    m_RootController->SetView(m_RootView);
+    if (auto* base = dynamic_cast<KavraViewControllerBase*>(m_RootController.get()))
+        base->assignKavraView(m_KavraView.get());
+
+    m_Window->MakeKeyAndVisible();
+    View::SetAnimationsEnabled(false);
+
+    KavraShowSplashScreen(*m_Window);
+    if (SplashScreen* splash = SplashScreen::Instance())
+        KavraShowActivityIndicator(*splash, int(KavraInfoInteger("Kavra_LoadingActivityIndicatorStyle", -1)));
+}
+
+void KavraAppController::createViewHierarchyImpl()
+{
+    m_RootView = m_KavraView;
+    m_RootController = createRootViewController();
+}
 
 void KavraAppController::releaseViewHierarchy()
 {
-    m_RootController = nullptr;
-    m_RootView = nullptr;
-    m_KavraView = nullptr;
+    KavraHideActivityIndicator();
+    KavraHideSplashScreen();
+}
+
+std::shared_ptr<ViewController> KavraAppController::createRootViewController()
+{
+    int requested = KavraGetRequestedOrientation();
+    if (!gOSVersion80 || requested == 5)
+        return createAutorotatingKavraViewController();
+    std::shared_ptr<ViewController> controller = createKavraViewControllerForOrientation(requested);
+    // A code outside 1-4 was reported; the auto-rotating controller keeps the view hosted.
+    return controller ? controller : createAutorotatingKavraViewController();
+}
+
+std::shared_ptr<ViewController> KavraAppController::createAutorotatingKavraViewController()
+{
+    auto controller = std::make_shared<KavraDefaultViewController>();
+    controller->assignKavraView(m_KavraView.get());
+    return controller;
+}
+
+std::shared_ptr<ViewController> KavraAppController::createKavraViewControllerForOrientation(int code)
+{
+    if (!gOSVersion80)
+        return nullptr;
+    std::shared_ptr<KavraViewControllerBase> controller = KavraCreateFixedOrientationController(code);
+    if (!controller)
+    {
+        ErrorString("bad ScreenOrientation provided");
+        return nullptr;
+    }
+    controller->assignKavraView(m_KavraView.get());
+    return controller;
 }
 
 void KavraAppController::showGameUI()
 {
+    KavraHideActivityIndicator();
+    KavraHideSplashScreen();
+    updateOrientationFromController(m_RootController.get());
+    if (m_KavraView)
+        m_KavraView->recreateGLESSurface();
+    if (m_Window && m_RootView)
+    {
+        m_Window->AddSubview(m_RootView);
+        m_Window->SetRootViewController(m_RootController);
+        m_Window->BringSubviewToFront(m_RootView.get());
+    }
     gEngineStarted = true;
+    gSkipPresent = true;
+    if (!KavraIsPausedState())
+        KavraRepaintImmediate();
+    gSkipPresent = false;
+    repaint();
+    View::SetAnimationsEnabled(true);
 }
 
-void KavraAppController::updateOrientationFromController(void* controller)
+void KavraAppController::transitionToViewController(std::shared_ptr<ViewController> controller)
 {
-    (void)controller;
+    if (m_RootController)
+        m_RootController->SetView(nullptr);
+    controller->SetView(m_RootView);
+    m_RootController = controller;
+    if (m_Window)
+        m_Window->SetRootViewController(controller);
+    if (m_RootView)
+        m_RootView->LayoutSubviews();
 }
 
-void KavraAppController::recreateGLESSurfaceIfNeeded() {}
+void KavraAppController::checkOrientationRequest()
+{
+    int requested = KavraGetRequestedOrientation();
+    if (requested == 5)
+    {
+        if (!gAutorotating)
+        {
+            transitionToViewController(createRootViewController());
+            ViewController::AttemptRotationToDeviceOrientation();
+        }
+        gAutorotating = true;
+        return;
+    }
+    if (m_KavraView && requested != m_KavraView->contentOrientation())
+    {
+        orientKavra(requested);
+        gAutorotating = false;
+    }
+}
+
+void KavraAppController::orientKavra(int code)
+{
+    if (gEngineStarted)
+        KavraFinishRendering();
+    HostTransaction::Begin();
+    KeyboardDelegateStartReorientation();
+    onForcedOrientation(code);
+    SetStatusBarOrientation(KavraOrientationToUIKit(code));
+    HostTransaction::Commit();
+    HostTransaction::Begin();
+    KeyboardDelegateFinishReorientation();
+    HostTransaction::Commit();
+}
+
+void KavraAppController::onForcedOrientation(int code)
+{
+    if (m_KavraView)
+        m_KavraView->willRotateTo(code);
+    transitionToViewController(createRootViewController());
+    if (m_KavraView)
+        m_KavraView->didRotate();
+}
+
+void KavraAppController::updateOrientationFromController(ViewController* controller)
+{
+    if (controller == nullptr)
+        return;
+    int code = KavraOrientationFromUIKit(controller->GetInterfaceOrientation()).code;
+    KavraCallRenderDelegateWithArg("onOrientationChange:", &code);
+    orientKavra(code);
+}
 
 void KavraAppController::recreateGLESSurface()
 {
-    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
-    if (main == nullptr)
-        return;
-    int width = 0;
-    int height = 0;
-    KavraGetRequestedScreenSize(&width, &height);
-    main->recreateSurface(RenderingSurfaceParams{KavraGetMSAASampleCount(0), width, height,
-                                                 KavraUse32BitDisplayBuffer(), KavraUse24BitDepthBuffer(),
-                                                 false});
-    KavraSetSurfaceAsRenderTarget(main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
+    if (m_KavraView)
+        m_KavraView->recreateGLESSurface();
 }
 
-void KavraAppController::checkOrientationRequest() {}
-
-DisplayView* KavraAppController::initKavraView()
+unsigned KavraAppController::SupportedInterfaceOrientationsForWindow(const Window* window)
 {
-    if (m_MainView == nullptr)
-        m_MainView = std::make_unique<HeadlessKavraView>(Screen::MainScreen()->bounds(), true);
-    m_KavraView = m_MainView.get();
-    return m_MainView.get();
+    (void)window;
+    return 30;
 }

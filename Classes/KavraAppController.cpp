@@ -7,9 +7,13 @@
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
+#include "Classes/UI/KavraView.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DisplayLink.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/StatusBar.h"
+#include "Platform/Host/Window.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 KavraAppController::KavraAppController() = default;
@@ -42,9 +46,12 @@ bool KavraAppController::DidFinishLaunching(const LaunchOptions& options)
         return true;
     }
     selectRenderingAPI();
+    KavraRenderingView::InitializeForAPI(m_RenderingAPI);
     DisplayManager::Initialize();
     m_MainDisplay = DisplayManager::Instance()->mainDisplay();
     m_MainDisplay->createView(true, false);
+    // The main display's window: its bounds, holding the root controller from createViewHierarchy on.
+    m_Window = std::make_shared<Window>(HostMainScreenBounds(StatusBar::Shared().orientation));
     KeyboardDelegateInitialize();
     createViewHierarchy();
     preStartKavra();
@@ -170,11 +177,17 @@ void KavraAppController::startKavra()
         return;
     }
     DisplayManager::Instance()->updateDisplayListInKavra();
-    updateOrientationFromController(SplashScreenControllerInstance());
+    updateOrientationFromController(SplashScreenController::Instance());
     KavraFinishEngineStartup();
     showGameUI();
     createDisplayLink();
     KavraSetFocus(true);
+}
+
+void KavraAppController::recreateGLESSurfaceIfNeeded()
+{
+    if (m_KavraView)
+        m_KavraView->recreateGLESSurfaceIfNeeded();
 }
 
 void KavraAppController::setRenderDelegate(std::unique_ptr<RenderPluginDelegate> delegate)

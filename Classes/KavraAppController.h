@@ -15,7 +15,11 @@
 class DisplayConnection;
 class DisplayLink;
 class DisplayView;
+class KavraView;
 class RenderPluginDelegate;
+class View;
+class ViewController;
+class Window;
 struct KavraFrameStats;
 
 class KavraAppController : public ApplicationDelegate
@@ -73,36 +77,51 @@ public:
     int64_t GetPresentCount() const override { return m_PresentCount; }
 
     // ViewHandling.
+    // The main display's view (the display manager shows it on the main screen): initKavraViewImpl,
+    // scaled to the main screen, flexible in both sides.
+    KavraView* initKavraView();
+    virtual std::shared_ptr<KavraView> initKavraViewImpl();
+    // Root view and controller, the window shown, the splash and its indicator.
     void createViewHierarchy();
+    // Must assign the root view and the root controller.
+    virtual void createViewHierarchyImpl();
     void releaseViewHierarchy();
+    // Auto-rotating below 8.0 or for a requested 5, else the fixed controller of the request.
+    std::shared_ptr<ViewController> createRootViewController();
+    std::shared_ptr<ViewController> createAutorotatingKavraViewController();
+    // Null below 8.0; "bad ScreenOrientation provided" and null for codes outside 1-4.
+    std::shared_ptr<ViewController> createKavraViewControllerForOrientation(int code);
+    // Splash gone, orientation and surface from the root controller, one frame without its present,
+    // then a presented one.
     void showGameUI();
-    void updateOrientationFromController(void* controller);
-    void recreateGLESSurfaceIfNeeded();
-    // Builds the main display's surface from the requested size and the settings.
-    void recreateGLESSurface();
-    // A script's orientation request, applied before the frame.
+    void transitionToViewController(std::shared_ptr<ViewController> controller);
+    // Every frame before the engine's: the script's orientation request.
     void checkOrientationRequest();
-    // The main view the display manager shows on the main screen (made on first call; a KavraView).
-    DisplayView* initKavraView();
+    void orientKavra(int code);
+    void onForcedOrientation(int code);
+    void updateOrientationFromController(ViewController* controller);
+    unsigned SupportedInterfaceOrientationsForWindow(const Window* window) override;
+    // The main view's surface check (every frame and on entering the foreground) and rebuild.
+    void recreateGLESSurfaceIfNeeded();
+    void recreateGLESSurface();
 
     // Properties.
-    void* kavraView() const { return m_KavraView; }
+    KavraView* kavraView() const { return m_KavraView.get(); }
     DisplayLink* kavraDisplayLink() const { return m_DisplayLink.get(); }
-    void* window() const { return m_Window; }
-    void setWindow(void*) {}
-    void* rootView() const { return m_RootView; }
-    void* rootViewController() const { return m_RootController; }
+    Window* window() const { return m_Window.get(); }
+    void setWindow(Window*) {}
+    View* rootView() const { return m_RootView.get(); }
+    ViewController* rootViewController() const { return m_RootController.get(); }
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
     void setRenderDelegate(std::unique_ptr<RenderPluginDelegate> delegate);
 
 private:
-    void* m_KavraView = nullptr;
+    std::shared_ptr<KavraView> m_KavraView;
     std::unique_ptr<DisplayLink> m_DisplayLink;
-    std::unique_ptr<DisplayView> m_MainView;
-    void* m_Window = nullptr;
-    void* m_RootView = nullptr;
-    void* m_RootController = nullptr;
+    std::shared_ptr<Window> m_Window;
+    std::shared_ptr<View> m_RootView;
+    std::shared_ptr<ViewController> m_RootController;
     DisplayConnection* m_MainDisplay = nullptr;
     std::unique_ptr<RenderPluginDelegate> m_RenderDelegate;
 

@@ -27,7 +27,6 @@ void KavraStopCurrentMovie() {}
 
 void KeyboardDelegateInitialize() {}
 
-void* SplashScreenControllerInstance()
-{
-    return nullptr;
-}
+void KeyboardDelegateStartReorientation() {}
+
+void KeyboardDelegateFinishReorientation() {}

@@ -16,5 +16,6 @@ void StepTouchFrame();
 void KavraStopCurrentMovie();
 // KeyboardDelegate's class set-up.
 void KeyboardDelegateInitialize();
-// SplashScreenController's instance (null without a splash view).
-void* SplashScreenControllerInstance();
+// KeyboardDelegate's hooks around a rotation of the interface.
+void KeyboardDelegateStartReorientation();
+void KeyboardDelegateFinishReorientation();

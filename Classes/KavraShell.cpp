@@ -13,6 +13,11 @@
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
+#include "Classes/UI/KavraView.h"
+#include "Classes/UI/KavraViewController.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Platform/Host/ViewController.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
@@ -28,6 +33,7 @@
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/PlatformUtilities.h"
+#include "Runtime/iOS/ScreenManagerIPhone.h"
 
 bool gOSBaseline = false;
 bool gOSVersion60 = false;
@@ -140,6 +146,8 @@ int RunProgram(int argc, const char* const* argv)
     ResetShellFlags();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();
+    ResetScreenState();
+    KavraResetViewLayer();
     KavraResetSelectedRenderingAPI();
     RegisterApplicationDelegateClass("KavraAppController", &MakeAppController);
     ConsolePrintCallback consoleBefore = GetConsolePrintCallback();
@@ -176,6 +184,7 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.stepTouchFrame = &StepTouchFrame;
         callbacks.fontDirectories = &KavraGetFontDirectories;
         callbacks.fallbackFontNames = &KavraGetFallbackFontNames;
+        callbacks.attemptRotationToDeviceOrientation = &KavraAttemptRotationToDeviceOrientation;
         KavraSetShellCallbacks(&callbacks);
         KavraInstallWWWConnectionLayer();
 
@@ -202,6 +211,14 @@ int RunProgram(int argc, const char* const* argv)
     return status;
 }
 } // namespace
+
+void KavraResetViewLayer()
+{
+    KavraResetSplashScreen();
+    KavraResetViewControllers();
+    KavraRenderingView::ResetLayerClass();
+    HostResetOrientation();
+}
 
 void KavraComputeOSVersionFlags(const char* systemVersion)
 {
@@ -368,8 +385,10 @@ void* KavraGetRootView()
 
 int KavraCurrentOrientation()
 {
-    // The view's content orientation; without a view the device's upright portrait.
-    return 1;
+    KavraAppController* controller = KavraAppController::Current();
+    return controller != nullptr && controller->kavraView() != nullptr
+               ? controller->kavraView()->contentOrientation()
+               : 0;
 }
 
 const char* const* KavraGetFontDirectories()

@@ -51,6 +51,9 @@ void KavraUncaughtExceptionHandler(const HostException& exception);
 // The console callback used when standard output is no file: the text goes to the platform log too.
 int KavraLogToSystemConsole(int level, const char* format, va_list args);
 void KavraEnableGyroscopeFeature();
+// Forgets the splash, the added view-controller methods, the layer class and the orientations (a new
+// run in the same process).
+void KavraResetViewLayer();
 // The six version flags from the version text; a text that is not a dotted number sets none.
 void KavraComputeOSVersionFlags(const char* systemVersion);
 

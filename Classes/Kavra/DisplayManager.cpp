@@ -2,6 +2,7 @@
 
 #include "Classes/Kavra/NullSurfaceSteps.h"
 #include "Classes/KavraAppController.h"
+#include "Classes/UI/KavraView.h"
 #include "Classes/KavraRendering.h"
 #include "Platform/Host/Application.h"
 #include "Platform/Host/NotificationCenter.h"

@@ -67,6 +67,10 @@ void LookUpManagedDisplay()
 }
 using shelltest::ShellRunTest;
 
+// The start's repaint (after showGameUI's immediate frame, whose present is dropped) is presented before
+// the link's first frame.
+constexpr int kStartPresents = 1;
+
 // What a frame sees of the pacing: the turn, the link's ticks and interval, and the presents so far.
 struct FrameView
 {
@@ -88,10 +92,15 @@ protected:
         s_Registered = true;
         pacingtest::DisplayLists().clear();
         ShellRunTest::SetUp();
-        FrameHook() = [this](int frame)
+        // Only the link's frames: the start's two (showGameUI's immediate frame and its repaint) run
+        // before the link exists.
+        FrameHook() = [this](int)
         {
             KavraAppController* controller = KavraAppController::Current();
             DisplayLink* link = controller->kavraDisplayLink();
+            if (link == nullptr)
+                return;
+            int frame = int(frames.size()) + 1;
             frames.push_back(
                 FrameView{Application::Shared()->GetTurn(), link != nullptr ? link->tickCount() : -1,
                           link != nullptr ? link->frameInterval() : 0, controller->GetPresentCount()});
@@ -161,7 +170,7 @@ TEST_P(IntervalAfterAScriptChange, CountsTicksFramesAndPresents)
     for (size_t i = 0; i < frames.size(); ++i)
     {
         // Every earlier frame was presented; one tick per frame.
-        EXPECT_EQ(frames[i].presents, int64_t(i)) << "frame " << i;
+        EXPECT_EQ(frames[i].presents, int64_t(i) + kStartPresents) << "frame " << i;
         EXPECT_EQ(frames[i].ticks, int64_t(i + 1)) << "frame " << i;
         if (i > 0)
         {
@@ -178,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, IntervalAfterAScriptChange,
 
 TEST_F(FramePacingTest, WhileResignedTheLinkTicksButFramesAndPresentsAreSkipped)
 {
-    shelltest::WriteFile(folder / "script.txt", "@10 resign\n@20 activate\n@29 expect-presents 10\n");
+    shelltest::WriteFile(folder / "script.txt", "@10 resign\n@20 activate\n@29 expect-presents 11\n");
     shelltest::RunResult run = Run({"--script", folder / "script.txt", "--ticks", "30"});
     EXPECT_EQ(run.status, 0) << run.log;
     // Ticks at 1, 3, ...; frames on the turn after. The resign at 10 runs one last frame (presented) with
@@ -186,8 +195,8 @@ TEST_F(FramePacingTest, WhileResignedTheLinkTicksButFramesAndPresentsAreSkipped)
     // turn's block.
     EXPECT_EQ(Turns(), (std::vector<int64_t>{2, 4, 6, 8, 10, 10, 22, 24, 26, 28}));
     ASSERT_EQ(frames.size(), 10u);
-    EXPECT_EQ(frames[5].presents, 5);
-    EXPECT_EQ(frames[6].presents, 6);
+    EXPECT_EQ(frames[5].presents, 5 + kStartPresents);
+    EXPECT_EQ(frames[6].presents, 6 + kStartPresents);
     // The link went on ticking while resigned.
     EXPECT_EQ(frames[6].ticks, 11);
 }
@@ -199,7 +208,7 @@ TEST_F(FramePacingTest, APausedEngineRunsNoFramesButTheLinkKeepsTicking)
         if (frame == 2)
             KavraAppController::Current()->setPaused(true);
     };
-    shelltest::WriteFile(folder / "script.txt", "@20 expect-presents 2\n");
+    shelltest::WriteFile(folder / "script.txt", "@20 expect-presents 3\n");
     ASSERT_EQ(Run({"--script", folder / "script.txt", "--ticks", "21"}).status, 0);
     EXPECT_EQ(Turns(), (std::vector<int64_t>{2, 4}));
 }
@@ -220,11 +229,11 @@ TEST_F(FramePacingTest, ForcedFramesPresentUnlessSkipPresentIsRaised)
                 KavraRepaintImmediate();
             });
     };
-    shelltest::WriteFile(folder / "script.txt", "@3 expect-presents 2\n");
+    shelltest::WriteFile(folder / "script.txt", "@3 expect-presents 3\n");
     ASSERT_EQ(Run({"--script", folder / "script.txt", "--ticks", "4"}).status, 0);
     // Frame at 2 (its block), the two forced frames at 3.
     EXPECT_EQ(Turns(), (std::vector<int64_t>{2, 3, 3}));
-    EXPECT_EQ(frames[2].presents, 1);
+    EXPECT_EQ(frames[2].presents, 1 + kStartPresents);
 }
 
 TEST_F(FramePacingTest, ScriptedScreensReachTheManagedDisplayListInConnectionOrder)
@@ -261,8 +270,8 @@ TEST_F(FramePacingTest, TheMainSurfaceIsBuiltAtGraphicsStartAndPresentedEveryFra
         readBacks.push_back(NullSurfaceReadBackCount());
     };
     ASSERT_EQ(Run({"--frames", "3", "--capture"}).status, 0);
-    // Every presented frame was read back before it was shown.
-    EXPECT_EQ(readBacks, (std::vector<int>{0, 1, 2}));
+    // Every presented frame was read back before it was shown (the start's repaint first).
+    EXPECT_EQ(readBacks, (std::vector<int>{0 + kStartPresents, 1 + kStartPresents, 2 + kStartPresents}));
     // The iphone6 profile: 750 x 1334 pixels; OpenGL ES 3.0.
     EXPECT_EQ(seen.api, 3);
     EXPECT_EQ(seen.systemWidth, 750u);

@@ -26,6 +26,8 @@ using shelltest::ShellRunTest;
 const char kLaunchLine[] = "-> applicationDidFinishLaunching()\n";
 const char kActiveLine[] = "-> applicationDidBecomeActive()\n";
 const char kTerminateLine[] = "-> applicationWillTerminate()\n";
+// Frames the start runs before the display link exists: showGameUI's immediate frame and its repaint.
+constexpr int kStartFrames = 2;
 
 TEST_F(ShellRunTest, FramesRunThenTheApplicationTerminatesWithStatusZero)
 {
@@ -33,7 +35,8 @@ TEST_F(ShellRunTest, FramesRunThenTheApplicationTerminatesWithStatusZero)
     shelltest::RunResult run = Run({"--frames", "5"});
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine + kTerminateLine);
-    EXPECT_EQ(GetPlayerFrameCounter(), frameCounter + 5);
+    // Five link frames and the two of the game UI's start (one without its present, one presented).
+    EXPECT_EQ(GetPlayerFrameCounter(), frameCounter + 5 + kStartFrames);
     EXPECT_NE(run.log.find("Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n"), std::string::npos)
         << run.log;
     // The engine was shut down by the termination.
@@ -43,7 +46,11 @@ TEST_F(ShellRunTest, FramesRunThenTheApplicationTerminatesWithStatusZero)
 TEST_F(ShellRunTest, TheVirtualClockAddsOneSixtiethPerTurnAndTheLinkRunsAtThirtyFrames)
 {
     std::vector<double> times;
-    FrameHook() = [&](int) { times.push_back(GetTimeSinceStartup()); };
+    FrameHook() = [&](int frame)
+    {
+        if (frame > kStartFrames)
+            times.push_back(GetTimeSinceStartup());
+    };
     ASSERT_EQ(Run({"--frames", "3"}).status, 0);
     ASSERT_EQ(times.size(), 3u);
     // The target frame rate starts at -1: 30 frames per second, a frame every second turn.
@@ -75,7 +82,7 @@ TEST_F(ShellRunTest, TheScriptsQuitCommandEndsTheRunAfterTheNextFrame)
     EXPECT_EQ(run.status, 0) << run.log;
     // The link fires at turns 1, 3, 5 and 7; the flag set by the event of turn 7 ends the run after that
     // turn's frame.
-    EXPECT_EQ(FrameNumber(), 4);
+    EXPECT_EQ(FrameNumber(), 4 + kStartFrames);
     EXPECT_EQ(run.stdoutText.find(kTerminateLine), std::string::npos);
 }
 
@@ -93,8 +100,8 @@ TEST_F(ShellRunTest, ResignPausesRunsOneLastFrameAndSyncsPreferencesActivateResu
     EXPECT_EQ(run.status, 0) << run.log;
     // The link ticks at turns 1, 3, 5, ... and each frame block runs in the turn after. Frames at turns 2
     // and 4; the resign's last frame at turn 5 sees the pause, and the blocks of turns 6 and 8 skip their
-    // frames; after the activation frames at turns 10 and 12.
-    EXPECT_EQ(pauseByFrame, (std::vector<int>{0, 0, 2, 0, 0}));
+    // frames; after the activation frames at turns 10 and 12. The start's two come first.
+    EXPECT_EQ(pauseByFrame, (std::vector<int>{0, 0, 0, 0, 2, 0, 0}));
     EXPECT_EQ(run.stdoutText, std::string("\n") + kLaunchLine + kActiveLine +
                                   "-> applicationWillResignActive()\n" + kActiveLine + kTerminateLine);
     // The pause wrote the preferences.
@@ -320,16 +327,16 @@ TEST_F(ShellRunTest, AScriptsFrameRateChangeRepacesTheDisplayLink)
     FrameHook() = [&](int frame)
     {
         turns.push_back(Application::Shared()->GetTurn());
-        if (frame == 2)
+        if (frame == 2 + kStartFrames)
             SetTargetFrameRate(60);
-        if (frame == 4)
+        if (frame == 4 + kStartFrames)
             SetTargetFrameRate(0); // every refresh as well
-        if (frame == 5)
+        if (frame == 5 + kStartFrames)
             SetTargetFrameRate(20);
     };
     ASSERT_EQ(Run({"--frames", "7"}).status, 0);
-    // Each frame block runs in the turn after its tick.
-    EXPECT_EQ(turns, (std::vector<int64_t>{2, 4, 5, 6, 7, 10, 13}));
+    // The start's two frames in turn 0; each frame block runs in the turn after its tick.
+    EXPECT_EQ(turns, (std::vector<int64_t>{0, 0, 2, 4, 5, 6, 7, 10, 13}));
     SetTargetFrameRate(-1);
 }
 

@@ -10,6 +10,7 @@
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/Screen.h"
+#include "Platform/Host/ViewController.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 const char* const kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
@@ -263,6 +264,9 @@ int Application::Loop()
                             event.screenWidth, static_cast<long long>(presents));
                     Stop(2);
                 }
+                break;
+            case ScriptEvent::kRotate:
+                Deliver([&] { HostRotateDevice(event.orientation); });
                 break;
             case ScriptEvent::kOpenURL:
                 Deliver(

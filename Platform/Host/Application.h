@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class Window;
+
 struct LaunchOptions
 {
     std::optional<std::string> localNotification;  // JSON text
@@ -50,6 +52,12 @@ public:
     virtual void DidReceiveRemoteNotification(const std::string& notification) { (void)notification; }
     virtual void DidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) { (void)token; }
     virtual void DidFailToRegisterForRemoteNotificationsWithError(const std::string* error) { (void)error; }
+    // The interface orientations (mask bits 1 << orientation) allowed in the window; all four by default.
+    virtual unsigned SupportedInterfaceOrientationsForWindow(const Window* window)
+    {
+        (void)window;
+        return 30;
+    }
     // Frames presented so far (the event script's expect-presents).
     virtual int64_t GetPresentCount() const { return 0; }
 };

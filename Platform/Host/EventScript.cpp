@@ -38,6 +38,7 @@ const CommandName kCommands[] = {
     {"screen-connect", ScriptEvent::kScreenConnect},
     {"screen-disconnect", ScriptEvent::kScreenDisconnect},
     {"expect-presents", ScriptEvent::kExpectPresents},
+    {"rotate", ScriptEvent::kRotate},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -257,6 +258,12 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
             return reason = disconnect ? "screen-disconnect needs a screen id"
                                        : "expect-presents needs a count of 0 or more",
                    false;
+    }
+    else if (event.kind == ScriptEvent::kRotate)
+    {
+        if (rest.size() != 1 || rest[0] < '1' || rest[0] > '4')
+            return reason = "rotate takes an orientation from 1 to 4", false;
+        event.orientation = rest[0] - '0';
     }
     else if (!rest.empty())
         return reason = command + " takes no arguments", false;

@@ -13,7 +13,9 @@
 // device-token HEX (an even count of hexadecimal digits), register-error ["TEXT"] (no text: an error
 // without description), reachability 0|1|2, screen-connect ID WxH[@S] (an external screen of W x H
 // points at scale S, default 1; ID 1 or more), screen-disconnect ID, expect-presents N (the run ends
-// with status 2 unless exactly N frames were presented so far). Events of one turn run in file order,
+// with status 2 unless exactly N frames were presented so far), rotate ORIENTATION (the device turns to
+// interface orientation 1 portrait, 2 upside down, 3 landscape right, 4 landscape left). Events of one
+// turn run in file order,
 // before that turn's frame.
 
 #include <cstdint>
@@ -42,6 +44,7 @@ struct ScriptEvent
         kScreenConnect,
         kScreenDisconnect,
         kExpectPresents,
+        kRotate,
     };
     int64_t tick = 0;
     Kind kind = kActivate;
@@ -57,6 +60,8 @@ struct ScriptEvent
     int screenWidth = 0;
     int screenHeight = 0;
     float screenScale = 1.0f;
+    // rotate.
+    int orientation = 0;
     int line = 0;
 };
 

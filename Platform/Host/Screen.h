@@ -10,22 +10,7 @@
 #include <memory>
 #include <vector>
 
-struct CGSize
-{
-    double width = 0.0;
-    double height = 0.0;
-    friend bool operator==(const CGSize&, const CGSize&) = default;
-};
-
-struct CGRect
-{
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-    CGSize size() const { return CGSize{width, height}; }
-    friend bool operator==(const CGRect&, const CGRect&) = default;
-};
+#include "Platform/Host/Geometry.h"
 
 // A display mode: its size in pixels.
 struct ScreenMode

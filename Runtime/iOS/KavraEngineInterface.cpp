@@ -29,11 +29,12 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/PlatformUtilities.h"
+#include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Player/Settings/SettingsServices.h"
 
 namespace
 {
-// The engine's side of the boundary: the device it made, the shutdown guard and the screen state that
-// the screen manager keeps once it exists.
+// The engine's side of the boundary: the device it made and the shutdown guard.
 // The device's present hands the frame's statistics to the shell's present callback.
 class PresentingNullGfxDevice : public NullGfxDevice
 {
@@ -53,12 +54,6 @@ struct InterfaceState
     bool keepEngineStatics = false;
     bool shutDown = false;
     bool quitRequested = false;
-    int requestedWidth = 0;
-    int requestedHeight = 0;
-    int renderingWidth = 0;
-    int renderingHeight = 0;
-    int screenOrientation = 0;
-    int requestedOrientation = 5;
     int advertisementFlags = 0;
 };
 
@@ -136,14 +131,20 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     if (!InitializeScriptingForPlayer(dataFolder.c_str()))
         return false; // the runtime printed its line
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
+    SetSettingsServices(&GetScreenManagerSettingsServices());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
-    // The stored default (0 portrait, 1 upside down, 2 landscape right, 3 landscape left, 4 automatic) as
-    // a ScreenOrientation code.
-    static const int kOrientationForDefault[] = {1, 2, 4, 3, 5};
+    InitAutorotationFromSettings();
+    // The stored default 4 is automatic rotation; 0 to 3 name a fixed orientation.
     int stored = GetPlayerSettings().GetDefaultScreenOrientation();
-    State().requestedOrientation = stored >= 0 && stored <= 4 ? kOrientationForDefault[stored] : 1;
+    if (stored == 4)
+    {
+        if (ScreenManager* manager = GetScreenManagerPtr())
+            manager->RequestOrientation(kAutoRotation);
+    }
+    else
+        ApplyDefaultOrientation(stored);
     return true;
 }
 
@@ -205,6 +206,8 @@ void KavraShutdownEngine()
     state.device.reset();
     state.rendererCode = 0;
     SetPlayerScriptingServices(nullptr);
+    if (GetSettingsServices() == &GetScreenManagerSettingsServices())
+        SetSettingsServices(nullptr);
     SetApplicationContentsPath("");
 }
 
@@ -471,34 +474,31 @@ int KavraGetSurfaceHeight(const void* surface)
 void KavraRequestRenderingResolution(unsigned width, unsigned height)
 {
     PrintfConsole("Requesting Resolution: %ux%u\n", width, height);
-    State().requestedWidth = int(width);
-    State().requestedHeight = int(height);
+    if (ScreenManager* manager = GetScreenManagerPtr())
+        manager->QueueResolutionChange(int(width), int(height), true, -1);
 }
 
 void KavraGetRequestedScreenSize(int* width, int* height)
 {
-    const InterfaceState& state = State();
+    const ScreenState& state = GetScreenState();
     if (width != nullptr)
-        *width = state.requestedWidth > 0 ? state.requestedWidth : state.renderingWidth;
+        *width = state.requestedWidth > 0 ? state.requestedWidth : state.width;
     if (height != nullptr)
-        *height = state.requestedHeight > 0 ? state.requestedHeight : state.renderingHeight;
+        *height = state.requestedHeight > 0 ? state.requestedHeight : state.height;
 }
 
 void KavraGetScreenSize(int* width, int* height)
 {
-    const DeviceProfile& profile = GetDeviceProfile();
+    const ScreenState& state = GetScreenState();
     if (width != nullptr)
-        *width = profile.GetScreenWidthPixels();
+        *width = state.systemWidth;
     if (height != nullptr)
-        *height = profile.GetScreenHeightPixels();
+        *height = state.systemHeight;
 }
 
 void KavraSetScreenSize(int width, int height, int orientation)
 {
-    InterfaceState& state = State();
-    state.renderingWidth = width;
-    state.renderingHeight = height;
-    state.screenOrientation = orientation;
+    SetScreenStateSize(width, height, orientation);
 }
 
 void KavraSetSurfaceAsRenderTarget(void* color, void* depth)
@@ -506,27 +506,18 @@ void KavraSetSurfaceAsRenderTarget(void* color, void* depth)
     (void)depth;
     if (color == nullptr)
         return;
-    State().renderingWidth = KavraGetSurfaceWidth(color);
-    State().renderingHeight = KavraGetSurfaceHeight(color);
+    SetRenderingSize(KavraGetSurfaceWidth(color), KavraGetSurfaceHeight(color));
 }
 
 int KavraGetRequestedOrientation()
 {
-    return State().requestedOrientation;
+    return GetScreenState().requestedOrientation;
 }
 
 bool KavraIsOrientationAllowed(int autorotationBit)
 {
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    // Bit 1 << (code - 1) of the orientation codes 1 portrait, 2 upside down, 3 landscape left,
-    // 4 landscape right; the settings list portrait, upside down, landscape right, landscape left.
-    int mask = (settings->m_AllowedAutorotateToPortrait ? 1 : 0) |
-               (settings->m_AllowedAutorotateToPortraitUpsideDown ? 2 : 0) |
-               (settings->m_AllowedAutorotateToLandscapeLeft ? 4 : 0) |
-               (settings->m_AllowedAutorotateToLandscapeRight ? 8 : 0);
-    return (mask & autorotationBit) != 0;
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr && (manager->GetAllowedAutorotateMask() & autorotationBit) != 0;
 }
 
 void KavraFinishRendering()

@@ -31,6 +31,8 @@ struct KavraShellCallbacks
 
     // KavraIsDisplayAvailable: the screen (a Screen*) has a display connection.
     bool (*isDisplayAvailable)(void* screen) = nullptr;
+    // The view controllers turn to the device's orientation when the root controller allows it.
+    void (*attemptRotationToDeviceOrientation)() = nullptr;
 
     // Null-terminated static lists.
     const char* const* (*fontDirectories)() = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/ScreenManagerIPhone.h"
 
 namespace
 {
@@ -49,6 +50,8 @@ TEST(KavraEngineInterface, GraphicsAPIAllowedByTheTarget)
 TEST(KavraEngineInterface, RequestingAResolutionPrintsItAndItIsAnsweredUntilReplaced)
 {
     ScopedLogCapture log;
+    ResetScreenState();
+    InitScreenManager();
     KavraSetScreenSize(640, 1136, 1);
     int width = 0, height = 0;
     KavraGetRequestedScreenSize(&width, &height);
@@ -59,6 +62,8 @@ TEST(KavraEngineInterface, RequestingAResolutionPrintsItAndItIsAnsweredUntilRepl
     KavraGetRequestedScreenSize(&width, &height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 568);
+    ReleaseScreenManager();
+    ResetScreenState();
 }
 
 KavraFrameStats s_Presented;

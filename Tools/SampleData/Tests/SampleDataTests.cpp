@@ -357,7 +357,9 @@ void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std
     {
         size_t end = rest.find('\n', start);
         end = end == std::string::npos ? rest.size() : end + 1;
-        lines.push_back(rest.substr(start, end - start));
+        // A warning's entry ends with an empty line.
+        if (end - start > 1)
+            lines.push_back(rest.substr(start, end - start));
         start = end;
     }
     ASSERT_EQ(lines.size(), prefixes.size()) << rest;
@@ -365,6 +367,8 @@ void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std
         EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << rest;
 }
 
+// The sample bundle has no Info.plist: the view layer notes it and uses the defaults.
+const char* const kNoInfoLine = "Info.plist is missing in ";
 // The main display asks for its size before the engine starts.
 const char* const kResolutionLine = "Requesting Resolution: 750x1334\n";
 const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
@@ -381,11 +385,12 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     ScopedLogCapture log;
     EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
     EXPECT_EQ(KavraFramesRun(), 300);
-    EXPECT_EQ(s_Updates, 300);
+    // The link's frames and the two of the game UI's start.
+    EXPECT_EQ(s_Updates, 302);
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, "kavra-player: 300 frames, "});
+    ExpectLinesBeginningWith(log, {kNoInfoLine, kResolutionLine, kVersionLine, "kavra-player: 300 frames, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -411,7 +416,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     ASSERT_NE(s_CounterHandle, 0u);
     auto* counter = static_cast<samplescripts::LapCounter*>(ScriptingGCHandleGetTarget(s_CounterHandle));
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->updates, 300);
+    EXPECT_EQ(counter->updates, 302);
     ScriptingGCHandleFree(s_CounterHandle);
     s_CounterHandle = 0;
 }
@@ -471,8 +476,8 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     // The level's shared assets came with it.
     EXPECT_EQ(s_LevelOne.notes, "Lift capacity 2000 kg\n");
     // A single load prints the unload time of the level it replaces.
-    ExpectLinesBeginningWith(log,
-                             {kResolutionLine, kVersionLine, "UnloadTime: ", "kavra-player: 30 frames, "});
+    ExpectLinesBeginningWith(
+        log, {kNoInfoLine, kResolutionLine, kVersionLine, "UnloadTime: ", "kavra-player: 30 frames, "});
 }
 
 TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
