@@ -351,15 +351,17 @@ int RunHostInProcess(const SampleRunOptions& options, TemporaryFolder& folder)
 // exception).
 void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std::string>& prefixes)
 {
-    const std::string rest = WithoutEngineImageLookups(log);
+    std::string rest = WithoutEngineImageLookups(log);
+    // The sample bundle has no Info.plist: the view layer's warning (with its source trailer) comes first.
+    const std::string noInfo = "Info.plist is missing in ";
+    ASSERT_EQ(rest.rfind(noInfo, 0), 0u) << rest;
+    rest.erase(0, rest.find("\n\n") + 2);
     std::vector<std::string> lines;
     for (size_t start = 0; start < rest.size();)
     {
         size_t end = rest.find('\n', start);
         end = end == std::string::npos ? rest.size() : end + 1;
-        // A warning's entry ends with an empty line.
-        if (end - start > 1)
-            lines.push_back(rest.substr(start, end - start));
+        lines.push_back(rest.substr(start, end - start));
         start = end;
     }
     ASSERT_EQ(lines.size(), prefixes.size()) << rest;
@@ -367,8 +369,6 @@ void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std
         EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << rest;
 }
 
-// The sample bundle has no Info.plist: the view layer notes it and uses the defaults.
-const char* const kNoInfoLine = "Info.plist is missing in ";
 // The main display asks for its size before the engine starts.
 const char* const kResolutionLine = "Requesting Resolution: 750x1334\n";
 const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
@@ -390,7 +390,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    ExpectLinesBeginningWith(log, {kNoInfoLine, kResolutionLine, kVersionLine, "kavra-player: 300 frames, "});
+    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, "kavra-player: 300 frames, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -473,11 +473,13 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     EXPECT_EQ(s_LevelOne.levelIndex, 1);
     EXPECT_TRUE(s_LevelOne.garageFound);
     EXPECT_TRUE(s_LevelOne.paddockGone);
-    // The level's shared assets came with it.
-    EXPECT_EQ(s_LevelOne.notes, "Lift capacity 2000 kg\n");
-    // A single load prints the unload time of the level it replaces.
+    // Nothing in level 1 refers to its notes, so the unused-asset pass that ends the load releases them
+    // together with the level 0 files.
+    EXPECT_EQ(s_LevelOne.notes, "");
+    // A single load prints the unload time of the level it replaces and the unload summary.
     ExpectLinesBeginningWith(
-        log, {kNoInfoLine, kResolutionLine, kVersionLine, "UnloadTime: ", "kavra-player: 30 frames, "});
+        log, {kResolutionLine, kVersionLine, "UnloadTime: ", "Unloading 2 Unused Serialized files", "\n",
+              "Unloading 4 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
 }
 
 TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
