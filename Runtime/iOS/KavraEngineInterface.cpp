@@ -21,6 +21,7 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -98,6 +99,7 @@ void KavraAddModuleClassLists()
     RegisterPhysics2DModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    InstallMainInternalCallList();
 }
 
 bool KavraInitEngineWithoutGraphics(const char* bundlePath)

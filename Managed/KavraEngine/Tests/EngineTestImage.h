@@ -1,0 +1,19 @@
+#pragma once
+
+// Managed classes of the engine API tests ("EngineTest.dll").
+
+#include <vector>
+
+#include "Platform/Vantor/VantorClasses.h"
+
+namespace enginetest
+{
+// Static Record(object) appends the boxed number it is given; static Fail(object) raises
+// System.InvalidOperationException "on the pool".
+struct Recorder : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Recorder);
+};
+// Written from the pool thread too; each test reads it after EndInvoke.
+std::vector<int>& RecordedOrder();
+} // namespace enginetest
