@@ -9,16 +9,32 @@
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Object.h"
+#include "Managed/KavraEngine/Rendering/Light.h"
 
 namespace kavraengine
 {
 namespace
 {
 const vantor::DescribeFn kClasses[] = {
-    &Object::VantorDescribe,         &Vector3::VantorDescribe,        &Quaternion::VantorDescribe,
-    &Color::VantorDescribe,          &KavraException::VantorDescribe, &EventAction::VantorDescribe,
-    &AnimationCurve::VantorDescribe, &Gradient::VantorDescribe,       &RectOffset::VantorDescribe,
+    &Object::VantorDescribe,
+    &Component::VantorDescribe,
+    &Behaviour::VantorDescribe,
+    &GameObject::VantorDescribe,
+    &Transform::VantorDescribe,
+    &Transform::Enumerator::VantorDescribe,
+    &Light::VantorDescribe,
+    &vantor::EnumSlot<SendMessageOptions>::VantorDescribe,
+    &vantor::EnumSlot<LightShadows>::VantorDescribe,
+    &Vector3::VantorDescribe,
+    &Quaternion::VantorDescribe,
+    &Color::VantorDescribe,
+    &KavraException::VantorDescribe,
+    &EventAction::VantorDescribe,
+    &AnimationCurve::VantorDescribe,
+    &Gradient::VantorDescribe,
+    &RectOffset::VantorDescribe,
     &GUIStyle::VantorDescribe,
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
 
 void RegisterCameraClasses()
 {
@@ -11,4 +12,5 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
                            /*initialize: CreateRenderManager*/ nullptr, nullptr,
                            /*cleanup: DestroyRenderManager*/ nullptr);
+    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
 }

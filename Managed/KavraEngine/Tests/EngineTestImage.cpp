@@ -31,9 +31,13 @@ VANTOR_STATIC_METHOD("Record", &Record)
 VANTOR_STATIC_METHOD("Fail", &Fail)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", kavraengine::Component, vantor::kTypePublic)
+VANTOR_CLASS_END()
+
 void RegisterEngineTestImage()
 {
-    static const vantor::DescribeFn kClasses[] = {&Recorder::VantorDescribe};
+    static const vantor::DescribeFn kClasses[] = {&Recorder::VantorDescribe,
+                                                  &RigidbodyStandIn::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 

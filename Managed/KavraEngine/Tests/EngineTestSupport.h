@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Tests/RaisedException.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
 namespace enginetest
@@ -41,26 +42,8 @@ inline std::string StartRuntimeOnce()
     return s_Folder;
 }
 
-struct Raised
-{
-    std::string className;
-    std::string message;
-};
-
-template <class Body> Raised Catch(Body body)
-{
-    try
-    {
-        body();
-    }
-    catch (const vantor::ManagedException& e)
-    {
-        char text[vantor::kExceptionMessageBufferSize];
-        vantor::ExceptionGetMessageUtf8(e.GetObject(), text, sizeof(text));
-        return {e.GetObject()->klass->name, text};
-    }
-    return {"(nothing raised)", ""};
-}
+using scriptingtest::Catch;
+using scriptingtest::Raised;
 
 class EngineTest : public ::testing::Test
 {
@@ -71,13 +54,20 @@ protected:
         objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         RegisterScriptingClasses();
+        RegisterMoreClasses();
         RunClassRegisterCallbacks();
         InitializeManagerContext();
-        GetScriptManagerRecord().images = {ScriptingFindAssemblyImage("KavraEngine")};
+        ScriptManagerRecord& record = GetScriptManagerRecord();
+        record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("EngineTest")};
+        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
+        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
         ScriptManager* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->RebuildClassIDToScriptingClass();
     }
+
+    // Test classes, entered before the registry is built.
+    virtual void RegisterMoreClasses() {}
 
     void TearDown() override
     {

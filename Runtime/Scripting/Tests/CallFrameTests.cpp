@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/CallbackThreadTable.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Tests/RaisedException.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
 #include "Runtime/Scripting/Tests/ScriptClassesTestSupport.h"
 
@@ -21,26 +22,8 @@ namespace stest
 {
 namespace
 {
-struct Raised
-{
-    std::string className;
-    std::string message;
-};
-
-template <class Body> Raised Catch(Body body)
-{
-    try
-    {
-        body();
-    }
-    catch (const vantor::ManagedException& e)
-    {
-        char text[vantor::kExceptionMessageBufferSize];
-        vantor::ExceptionGetMessageUtf8(e.GetObject(), text, sizeof(text));
-        return {e.GetObject()->klass->name, text};
-    }
-    return {"(nothing raised)", ""};
-}
+using scriptingtest::Catch;
+using scriptingtest::Raised;
 
 class CallFrame : public ScriptClassesTest
 {
@@ -289,10 +272,11 @@ TEST_F(CallFrame, CallbackThreadsNestAndAFifthThreadIsRefused)
     fifth.join();
     // Logged once for both skips.
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.Texts()[0].rfind("A script callback was skipped: four other threads are already attached to "
-                                   "the script runtime for callbacks.\n",
-                                   0),
-              0u);
+    EXPECT_EQ(
+        log.Texts()[0].rfind("A script callback was skipped: four other threads are already attached to "
+                             "the script runtime for callbacks.\n",
+                             0),
+        0u);
 }
 
 TEST_F(CallFrame, TheMainThreadRunsScriptsWithoutASlot)
