@@ -11,6 +11,7 @@
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
+#include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
@@ -133,6 +134,8 @@ int CopyEngineArguments(const std::vector<std::string>& arguments)
 // takes the allocators away.
 int RunProgram(int argc, const char* const* argv)
 {
+    // The managed engine API is part of the runtime's metadata: registered before it is written or read.
+    kavraengine::RegisterKavraEngineImage();
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error))

@@ -30,7 +30,7 @@ GameObject* Component::GetGameObject()
 #define KAVRA_COMPONENT_GETTER(TYPE, NAME)                                                                   \
     TYPE* Component::NAME()                                                                                  \
     {                                                                                                        \
-        return Returned<TYPE>(icall::Get_Component_##NAME()(this));                                                \
+        return Returned<TYPE>(icall::Get_Component_##NAME()(this));                                          \
     }
 KAVRA_COMPONENT_GETTER(Component, get_rigidbody)
 KAVRA_COMPONENT_GETTER(Component, get_rigidbody2D)
