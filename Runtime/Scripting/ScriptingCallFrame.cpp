@@ -10,25 +10,17 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
-Object* WrapperToNativeObjectOfClass(ScriptingObjectPtr wrapper, int classID)
+Object* NativeObjectOfClassFromInstanceID(int instanceID, int classID)
 {
-    const int instanceID = ScriptingObjectGetInstanceID(wrapper);
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = static_cast<Object*>(ScriptingObjectGetCachedPtr(wrapper));
-    if (object == nullptr)
-        object = DereferenceInstanceID(instanceID);
+    Object* object = DereferenceInstanceID(instanceID);
     if (object == nullptr || !Object::IsDerivedFromClassID(object->GetCachedClassID(), classID))
         return nullptr;
     return object;
 }
 
-Object* WrapperToNativeObjectOfClassOrThrow(ScriptingObjectPtr wrapper, int classID)
+void RaiseNullWrapperArgument()
 {
-    Object* object = WrapperToNativeObjectOfClass(wrapper, classID);
-    if (object == nullptr)
-        ScriptingRaiseNullReferenceException(wrapper);
-    return object;
+    ScriptingRaiseNullReferenceException(nullptr);
 }
 
 int WrapperInstanceIDArgument(ScriptingObjectPtr wrapper)

@@ -18,13 +18,34 @@ inline ScriptingBool ToScriptingBool(bool value)
     return value ? 1 : 0;
 }
 
+// The object the instance ID resolves to (which may load it) when its class derives from classID.
+Object* NativeObjectOfClassFromInstanceID(int instanceID, int classID);
+[[noreturn]] void RaiseNullWrapperArgument();
+
 // The native object behind a wrapper when its class derives from classID, else null: null for a null
-// wrapper or ID 0; the cached pointer when it is set; otherwise the object the instance ID resolves to
-// (which may load it). The class is tested on both paths, so a wrapper that names an object of another
-// class never reaches a callback as the wrong type.
-Object* WrapperToNativeObjectOfClass(ScriptingObjectPtr wrapper, int classID);
+// wrapper or ID 0; the cached pointer when it is set; otherwise the object the instance ID resolves to.
+// The class is tested on both paths, so a wrapper that names an object of another class never reaches a
+// callback as the wrong type. Inline: every callback takes this path for its receiver.
+inline Object* WrapperToNativeObjectOfClass(ScriptingObjectPtr wrapper, int classID)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    const auto* layout = static_cast<const vantor::EngineObjectLayout*>(wrapper);
+    if (layout->instanceID == 0)
+        return nullptr;
+    Object* object = static_cast<Object*>(layout->cachedPtr);
+    if (object == nullptr)
+        return NativeObjectOfClassFromInstanceID(layout->instanceID, classID);
+    return Object::IsDerivedFromClassID(object->GetCachedClassID(), classID) ? object : nullptr;
+}
 // The same, raising System.NullReferenceException with an empty message instead of giving null.
-Object* WrapperToNativeObjectOfClassOrThrow(ScriptingObjectPtr wrapper, int classID);
+inline Object* WrapperToNativeObjectOfClassOrThrow(ScriptingObjectPtr wrapper, int classID)
+{
+    Object* object = WrapperToNativeObjectOfClass(wrapper, classID);
+    if (object == nullptr)
+        RaiseNullWrapperArgument();
+    return object;
+}
 
 template <class T> T* WrapperToNativeObject(ScriptingObjectPtr wrapper)
 {

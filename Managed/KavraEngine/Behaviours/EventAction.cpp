@@ -44,7 +44,7 @@ void EventAction_EndInvoke(EventAction* self, vantor::AsyncResult* result, const
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(EventAction, "KavraEngine.Events", "EventAction", vantor::MulticastDelegate,
+VANTOR_CLASS_BEGIN(EventAction, "KavraEngine", "EventAction", vantor::MulticastDelegate,
                    vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_METHOD(".ctor", &EventAction_ctor)
 VANTOR_VIRTUAL_METHOD("Invoke", &EventAction_Invoke)

@@ -10,9 +10,27 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectQueries.h"
 
+namespace
+{
+// A cached pointer answers at once; only a wrapper without one goes through the object model's test.
+inline bool IsAlive(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return false;
+    return static_cast<vantor::EngineObjectLayout*>(wrapper)->cachedPtr != nullptr ||
+           IsNativeObjectAlive(ToScripting(wrapper));
+}
+} // namespace
+
+// Both gone: equal; one gone: different; else the instance IDs decide (as CompareBaseObjects).
 ScriptingBool Object_CompareBaseObjectsInternal(ScriptingObjectPtr a, ScriptingObjectPtr b)
 {
-    return ToScriptingBool(CompareBaseObjects(ToScripting(a), ToScripting(b)));
+    const bool aAlive = IsAlive(a);
+    const bool bAlive = IsAlive(b);
+    if (!aAlive || !bAlive)
+        return ToScriptingBool(aAlive == bAlive);
+    return ToScriptingBool(static_cast<vantor::EngineObjectLayout*>(a)->instanceID ==
+                           static_cast<vantor::EngineObjectLayout*>(b)->instanceID);
 }
 
 ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr data)
