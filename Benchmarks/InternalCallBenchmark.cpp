@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/ScriptingEngineStart.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
@@ -40,22 +41,7 @@ void StartEngine()
     {
         kavraengine::RegisterKavraEngineImage();
         InstallMainInternalCallList();
-        char pattern[] = "/tmp/kavra-icall-bench-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (folder == nullptr || !vantor::WriteGlobalMetadataToFolder(folder) ||
-            !ScriptingRuntimeInitialize(folder, folder, 0, nullptr))
-            std::abort();
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        RegisterAllClasses();
-        RegisterScriptingClasses();
-        RunClassRegisterCallbacks();
-        InitializeManagerContext();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
+        StartScriptingEngine(nullptr);
         GetScriptManagerRecord().images = {ScriptingFindAssemblyImage("KavraEngine")};
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
