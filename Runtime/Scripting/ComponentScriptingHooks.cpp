@@ -164,6 +164,12 @@ EngineString ScriptDisplayClassName(const Component& component)
     return behaviour != nullptr ? behaviour->GetClassNameForMessages() : EngineString();
 }
 
+bool ScriptBehaviourWillBeDestroyed(const Component& component)
+{
+    const ScriptBehaviour* behaviour = CastToScriptBehaviour(const_cast<Component*>(&component));
+    return behaviour != nullptr && behaviour->IsBeingDestroyed();
+}
+
 void SetupCloneScript(Object& source, Object& clone)
 {
     ScriptBehaviour* sourceBehaviour = CastToScriptBehaviour(&source);
@@ -173,10 +179,14 @@ void SetupCloneScript(Object& source, Object& clone)
 }
 
 const ComponentScriptingHooks kComponentScriptingHooks = {
-    &FindScriptClassByName, &EnsureRuntimeScript,     &SetupScriptBehaviour,   &GetClassName,
-    &WrapperForObject,      &ClassFromSystemType,     &ClassIsSubclassOf,      &BehaviourBaseClass,
-    &CheckScriptCanBeAdded, &SingleInstanceBaseClass, &RequiredScriptClasses,  &ResolveRequiredClass,
-    &ClassIDScriptingClass, &ScriptClassOfComponent,  &ScriptDisplayClassName,
+    &FindScriptClassByName,  &EnsureRuntimeScript,
+    &SetupScriptBehaviour,   &GetClassName,
+    &WrapperForObject,       &ClassFromSystemType,
+    &ClassIsSubclassOf,      &BehaviourBaseClass,
+    &CheckScriptCanBeAdded,  &SingleInstanceBaseClass,
+    &RequiredScriptClasses,  &ResolveRequiredClass,
+    &ClassIDScriptingClass,  &ScriptClassOfComponent,
+    &ScriptDisplayClassName, &ScriptBehaviourWillBeDestroyed,
 };
 } // namespace
 

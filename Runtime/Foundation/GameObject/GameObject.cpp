@@ -56,6 +56,13 @@ void GrowForwarders(int classID)
     if (s_MessageForwarders->size() < wanted)
         s_MessageForwarders->resize(wanted);
 }
+
+// The engine's guarded destroy never skips the requirement check; the caller's permission to destroy
+// assets plays no part in it.
+void DestroyObjectImmediateUnforced(Object* object, bool /*allowDestroyingAssets*/)
+{
+    DestroyObjectImmediateChecked(object, false);
+}
 } // namespace
 
 ActiveGameObjectLists* GetActiveGameObjectLists()
@@ -103,7 +110,7 @@ void GameObject::InitializeClass()
     if (s_ActiveGameObjectLists != nullptr)
         return;
     s_ActiveGameObjectLists = KAVRA_NEW(ActiveGameObjectLists, kMemBaseObject)();
-    SetDestroyObjectImmediateFunction(&DestroyObjectImmediateChecked);
+    SetDestroyObjectImmediateFunction(&DestroyObjectImmediateUnforced);
     for (GameObjectListNode& head : s_ActiveGameObjectLists->heads)
     {
         head.next = &head;

@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace
 {
 const ComponentScriptingHooks* s_ScriptingHooks = nullptr;
+PreDestroyHook s_PreDestroyHook = nullptr;
 
 constexpr char kEngineNamespacePrefix[] = "KavraEngine.";
 constexpr size_t kEngineNamespacePrefixLength = sizeof(kEngineNamespacePrefix) - 1;
@@ -299,21 +301,15 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAd
         if (!alive || Object::LookupInstanceID(instanceID) != component)
             return nullptr;
     }
+    // Defaults that depend on the game object (and a script's own Reset outside play mode).
+    component->Reset();
+    component->ApplyDefaultsOnCreate();
 
     if (entry.classID == ClassID::Transform || entry.classID == ClassID::RectTransform)
         gameObject.EnsureTransformFirst(entry.classID == ClassID::Transform, false);
-    return component;
-}
-
-// Deletes every object of the batch without any callback: all leave the registry first, then all are
-// destructed and freed.
-void DeleteObjectBatch(DynamicArray<Object*>& batch)
-{
-    ObjectRegistryLock lock;
-    for (Object* object : batch)
-        Object::UnregisterInstance(object);
-    for (Object* object : batch)
-        Object::DestroyAndFree(object);
+    component->OnAfterLoad(4);
+    // Its own callbacks may have destroyed it.
+    return Object::LookupInstanceID(instanceID) == component ? component : nullptr;
 }
 
 void LogCannotDestroyWhileActivating(GameObject& gameObject)
@@ -353,16 +349,11 @@ std::vector<Transform*> ResolvedChildren(const Transform& transform)
     return children;
 }
 
-// Parent before children. A game object that is being activated keeps itself and its subtree.
-void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
+// Components already told that they are about to be destroyed.
+typedef std::unordered_set<const Component*> ToldComponents;
+
+template <class Function> void ForEachHierarchyChild(GameObject& gameObject, Function function)
 {
-    if (gameObject.IsActivating())
-    {
-        LogCannotDestroyWhileActivating(gameObject);
-        return;
-    }
-    gameObject.WillDestroyGameObject();
-    count += gameObject.GetComponentCount() + 1;
     ForEachOwnedComponent(gameObject,
                           [&](Component& component)
                           {
@@ -370,14 +361,62 @@ void PrepareHierarchyForDestruction(GameObject& gameObject, int& count)
                                   return;
                               Transform& transform = static_cast<Transform&>(component);
                               for (Transform* child : ResolvedChildren(transform))
-                              {
-                                  GameObject* childObject = HierarchyChildObject(transform, *child);
-                                  // Being destroyed already: reached a second time through links that
-                                  // disagree.
-                                  if (childObject != nullptr && !childObject->IsDestroying())
-                                      PrepareHierarchyForDestruction(*childObject, count);
-                              }
+                                  if (GameObject* childObject = HierarchyChildObject(transform, *child))
+                                      function(*childObject);
                           });
+}
+
+// Parent before children. A game object that is being activated keeps itself and its subtree.
+void PrepareHierarchyForDestruction(GameObject& gameObject, int& count, ToldComponents& told)
+{
+    if (gameObject.IsActivating())
+    {
+        LogCannotDestroyWhileActivating(gameObject);
+        return;
+    }
+    CallPreDestroyHook(gameObject);
+    gameObject.WillDestroyGameObject();
+    // The game object tells components added by these callbacks too.
+    ForEachOwnedComponent(gameObject, [&](Component& component) { told.insert(&component); });
+    count += gameObject.GetComponentCount() + 1;
+    ForEachHierarchyChild(gameObject,
+                          [&](GameObject& child)
+                          {
+                              // Being destroyed already: reached a second time through links that
+                              // disagree.
+                              if (!child.IsDestroying())
+                                  PrepareHierarchyForDestruction(child, count, told);
+                          });
+}
+
+// Preparation callbacks may add components to game objects already prepared, or children below them.
+// These are prepared now, so that every deleted object was told first. True when any was found.
+bool PrepareLateArrivals(GameObject& gameObject, int& count, ToldComponents& told,
+                         std::unordered_set<const GameObject*>& visited)
+{
+    if (gameObject.IsActivating() || !visited.insert(&gameObject).second)
+        return false;
+    if (!gameObject.IsDestroying())
+    {
+        PrepareHierarchyForDestruction(gameObject, count, told);
+        return true;
+    }
+    bool found = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr || component->GetGameObjectPtr() != &gameObject ||
+            !told.insert(component).second)
+            continue;
+        found = true;
+        ++count;
+        component->OnWillDestroyComponent();
+    }
+    std::vector<GameObject*> children;
+    ForEachHierarchyChild(gameObject, [&](GameObject& child) { children.push_back(&child); });
+    for (GameObject* child : children)
+        found = PrepareLateArrivals(*child, count, told, visited) || found;
+    return found;
 }
 
 // Objects already visited by one collection: links that disagree may reach one twice.
@@ -452,8 +491,22 @@ void UnlinkDestroyedTransform(Transform& transform, DynamicArray<Object*>& batch
         transform.RemoveFromParent();
 }
 
+void LogDestroyedMultipleTimes()
+{
+    LogEngineMessage("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                     "OnDisable or OnDestroy.",
+                     0, "", __LINE__, kLogError, 0);
+}
+
 void DestroyComponentChecked(Component& component, bool force)
 {
+    if (component.GetClassID() == ClassID::ScriptBehaviour && s_ScriptingHooks != nullptr &&
+        s_ScriptingHooks->scriptBehaviourWillBeDestroyed != nullptr &&
+        s_ScriptingHooks->scriptBehaviourWillBeDestroyed(component))
+    {
+        LogDestroyedMultipleTimes();
+        return;
+    }
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -471,10 +524,7 @@ void DestroyComponentChecked(Component& component, bool force)
     }
     if (gameObject->IsDestroying())
     {
-        LogEngineMessage(
-            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
-            "or OnDestroy.",
-            0, "", __LINE__, kLogError, 0);
+        LogDestroyedMultipleTimes();
         return;
     }
     if (gameObject->IsActivating())
@@ -484,6 +534,10 @@ void DestroyComponentChecked(Component& component, bool force)
         return;
     }
     EngineString error;
+    // Without its transform the game object and its children would be left with dangling links; the
+    // transform goes only with its game object (which is not being destroyed here, see above).
+    if (force && component.GetClassID() == ClassID::Transform)
+        force = false;
     if (!force && !CanRemoveComponent(component, &error))
     {
         LogEngineMessage(error, 0, "", __LINE__, kLogError, component.GetInstanceID());
@@ -530,10 +584,7 @@ void DestroyGameObjectChecked(GameObject& gameObject)
     }
     if (gameObject.IsDestroying())
     {
-        LogEngineMessage(
-            "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable "
-            "or OnDestroy.",
-            0, "", __LINE__, kLogError, 0);
+        LogDestroyedMultipleTimes();
         return;
     }
     if (gameObject.IsActivating())
@@ -554,6 +605,17 @@ void DestroyGameObjectChecked(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 } // namespace
+
+void SetPreDestroyHook(PreDestroyHook hook)
+{
+    s_PreDestroyHook = hook;
+}
+
+void CallPreDestroyHook(GameObject& gameObject)
+{
+    if (s_PreDestroyHook != nullptr)
+        s_PreDestroyHook(gameObject);
+}
 
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks)
 {
@@ -619,31 +681,71 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, Eng
     return nullptr;
 }
 
-GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names)
+void AddComponentsByNameV(GameObject& gameObject, const char* componentName, va_list names)
 {
-    Object* produced = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
-    if (produced == nullptr)
-        return nullptr;
-    GameObject& gameObject = *static_cast<GameObject*>(produced);
-    gameObject.Reset();
-    gameObject.SetName(name);
-    gameObject.OnAfterLoad(4);
-    gameObject.Activate();
-
     for (const char* component = componentName; component != nullptr; component = va_arg(names, const char*))
     {
         EngineString error;
         if (AddComponentByName(gameObject, component, &error) == nullptr)
             LogEngineMessage(error, 0, "", __LINE__, kLogError, 0);
     }
+}
+
+void AddComponentsByName(GameObject& gameObject, const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    AddComponentsByNameV(gameObject, componentName, names);
+    va_end(names);
+}
+
+GameObject* CreateGameObjectWithHideFlagsV(const char* name, bool activate, int hideFlags,
+                                           const char* componentName, va_list names)
+{
+    Object* produced = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
+    if (produced == nullptr)
+        return nullptr;
+    GameObject& gameObject = *static_cast<GameObject*>(produced);
+    if (hideFlags != 0)
+        gameObject.SetHideFlags(hideFlags);
+    gameObject.Reset();
+    gameObject.SetName(name);
+    gameObject.OnAfterLoad(4);
+    if (activate)
+        gameObject.Activate();
+    AddComponentsByNameV(gameObject, componentName, names);
     return &gameObject;
+}
+
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject* gameObject = CreateGameObjectWithHideFlagsV(name, activate, hideFlags, componentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names)
+{
+    return CreateGameObjectWithHideFlagsV(name, true, 0, componentName, names);
+}
+
+GameObject* CreateGameObject(const char* name, const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject* gameObject = CreateGameObjectWithHideFlagsV(name, true, 0, componentName, names);
+    va_end(names);
+    return gameObject;
 }
 
 GameObject* CreateGameObjectWithComponents(const char* name, const char* componentName, ...)
 {
     va_list names;
     va_start(names, componentName);
-    GameObject* gameObject = CreateGameObjectWithComponentsV(name, componentName, names);
+    GameObject* gameObject = CreateGameObjectWithHideFlagsV(name, true, 0, componentName, names);
     va_end(names);
     return gameObject;
 }
@@ -730,6 +832,35 @@ bool CanRemoveComponent(Component& component, EngineString* error)
 // Destroying
 // ---------------------------------------------------------------------------------------------------------
 
+void DeleteObjectBatch(DynamicArray<Object*>& batch)
+{
+    ObjectRegistryLock lock;
+    for (Object* object : batch)
+        Object::UnregisterInstance(object);
+    for (Object* object : batch)
+        Object::DestroyAndFree(object);
+}
+
+void DeleteObjectsByInstanceID(const int* instanceIDs, size_t count)
+{
+    // A repeated ID would free its object twice.
+    std::vector<int> sorted(instanceIDs, instanceIDs + count);
+    std::sort(sorted.begin(), sorted.end());
+    bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    std::unordered_set<int> seen;
+
+    DynamicArray<Object*> batch(kMemGarbageCollector);
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (repeated && !seen.insert(instanceIDs[i]).second)
+            continue;
+        if (Object* object = Object::LookupInstanceID(instanceIDs[i]))
+            batch.push_back(object);
+    }
+    DeleteObjectBatch(batch);
+}
+
 bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
 {
     if (objectCount != nullptr)
@@ -745,7 +876,13 @@ bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount)
         return false;
 
     int count = 0;
-    PrepareHierarchyForDestruction(gameObject, count);
+    ToldComponents told;
+    PrepareHierarchyForDestruction(gameObject, count, told);
+    for (bool found = true; found;)
+    {
+        std::unordered_set<const GameObject*> visited;
+        found = PrepareLateArrivals(gameObject, count, told, visited);
+    }
     if (Transform* transform = gameObject.GetTransformPtr())
         transform->RemoveFromParent(true);
 

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
 
 class Object;
@@ -55,6 +56,8 @@ struct ComponentScriptingHooks
     ScriptingClass* (*scriptClassOfComponent)(const Component& component);
     // The class name a script component is shown with (its script's class name; empty when missing).
     EngineString (*scriptDisplayClassName)(const Component& component);
+    // Whether the component is a script behaviour whose destruction step has already run.
+    bool (*scriptBehaviourWillBeDestroyed)(const Component& component);
 };
 // Null uninstalls. The table is not copied.
 void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);
@@ -72,9 +75,20 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClass* scr
 // An engine class name (a leading "KavraEngine." is dropped) or a script class name.
 Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error);
 
-// A new active game object with a run-time instance ID and the named components, added in order; a
-// component that cannot be added is reported as an error and the others are still added. The list of
-// names ends with null. Null only when the GameObject class is not registered.
+// Adds the named components in order (AddComponentByName); each failure is logged as an error with its
+// text and the following names are still added. The list of names ends with null.
+void AddComponentsByName(GameObject& gameObject, const char* componentName, ...);
+void AddComponentsByNameV(GameObject& gameObject, const char* componentName, va_list names);
+
+// A new active game object with a run-time instance ID and the named components (AddComponentsByName).
+// The list of names ends with null. Null only when the GameObject class is not registered.
+GameObject* CreateGameObject(const char* name, const char* componentName, ...);
+// The same with the hide flags set first; activated only when activate is true.
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* componentName, ...);
+GameObject* CreateGameObjectWithHideFlagsV(const char* name, bool activate, int hideFlags,
+                                           const char* componentName, va_list names);
+// Older names of CreateGameObject, kept for their many callers.
 GameObject* CreateGameObjectWithComponents(const char* name, const char* componentName, ...);
 GameObject* CreateGameObjectWithComponentsV(const char* name, const char* componentName, va_list names);
 
@@ -91,5 +105,21 @@ EngineString GetComponentDisplayName(const Component& component);
 bool DestroyGameObjectHierarchy(GameObject& gameObject, int* objectCount = nullptr);
 
 // Destroys an object now after the engine's safety checks; refusals are logged and leave the object
-// alive. force skips the requirement check of component removal. Null does nothing.
+// alive. force skips the requirement check of component removal; a Transform is never removed without
+// its game object, force or not. Null does nothing.
 void DestroyObjectImmediateChecked(Object* object, bool force);
+
+// Called with each game object of a destroyed hierarchy before its components are told, parent first.
+// Null uninstalls.
+typedef void (*PreDestroyHook)(GameObject& gameObject);
+void SetPreDestroyHook(PreDestroyHook hook);
+// Nothing when no hook is installed.
+void CallPreDestroyHook(GameObject& gameObject);
+
+// Deletes every object of the batch without any callback and without any check: all leave the registry
+// (their listeners hear of it) under the registry lock, then all are destructed and freed. The caller
+// has prepared them; no object may appear twice.
+void DeleteObjectBatch(DynamicArray<Object*>& batch);
+// The same for the objects of those instance IDs, in order; IDs of no loaded object are skipped and a
+// repeated ID counts once.
+void DeleteObjectsByInstanceID(const int* instanceIDs, size_t count);

@@ -197,6 +197,7 @@ TEST_F(ComponentRulesTest, AddByNameFallsBackToScriptClasses)
         nullptr,
         nullptr,
         nullptr,
+        nullptr,
     };
     SetComponentScriptingHooks(&hooks);
     GameObject& gameObject = MakeObject("Car");

@@ -27,7 +27,7 @@
 namespace gameobjecttest
 {
 // What the doubles were told, in order: "awake <label> <mode>", "deactivate <label> <operation>",
-// "willdestroy <label>", "layers <label>", "added <label>".
+// "willdestroy <label>", "defaults <label>", "layers <label>", "added <label>".
 inline std::vector<std::string>& Record()
 {
     static std::vector<std::string> s_Record;
@@ -60,7 +60,13 @@ public:
         if (onDeactivate)
             onDeactivate(*this);
     }
-    void OnWillDestroyComponent() override { Record().push_back("willdestroy " + Label()); }
+    void OnWillDestroyComponent() override
+    {
+        Record().push_back("willdestroy " + Label());
+        if (onWillDestroy)
+            onWillDestroy(*this);
+    }
+    void ApplyDefaultsOnCreate() override { Record().push_back("defaults " + Label()); }
     int GetSupportedMessagesMask() override { return supportedMask; }
     void OnSupportedMessagesChanged(int mask) override { maskChanges.push_back(mask); }
 
@@ -69,6 +75,7 @@ public:
     std::vector<int> maskChanges;
     void (*onAwake)(RecordingBase&) = nullptr;
     void (*onDeactivate)(RecordingBase&) = nullptr;
+    void (*onWillDestroy)(RecordingBase&) = nullptr;
 };
 
 // A component double standing for the engine class of that ID (name, base and abstractness from the

@@ -128,6 +128,7 @@ const ComponentScriptingHooks kHooks = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 TEST_F(ModuleTest, AddingFromScriptsReturnsWrappersOrLogsTheAddText)
