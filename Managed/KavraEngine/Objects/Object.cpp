@@ -68,6 +68,29 @@ Object* Object::Instantiate(Object* original)
     return Internal_CloneSingle(original);
 }
 
+void Object::Destroy(Object* target, float delay)
+{
+    icall::Get_Object_Destroy()(target, delay);
+}
+
+void Object::DestroyImmediate(Object* target, bool allowDestroyingAssets)
+{
+    icall::Get_Object_DestroyImmediate()(target, icall::BoolArg(allowDestroyingAssets));
+}
+
+vantor::ManagedArray* Object::FindObjectsOfType(vantor::Object* type)
+{
+    return icall::Get_Object_FindObjectsOfType()(type);
+}
+
+Object* Object::FindObjectOfType(vantor::Object* type)
+{
+    vantor::Ref<vantor::ManagedArray> found(FindObjectsOfType(type));
+    if (found->Length() == 0)
+        return nullptr;
+    return static_cast<Object*>(vantor::ArrayGetReference(found.ptr, 0));
+}
+
 vantor::ManagedString* Object::get_name()
 {
     return icall::Get_Object_get_name()(this);

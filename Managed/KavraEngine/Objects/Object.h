@@ -33,6 +33,13 @@ struct Object : vantor::EngineObjectLayout
     static Object* Instantiate(Object* original);
     static void ThrowIfNullArgument(vantor::Object* object, const char* message);
 
+    static void Destroy(Object* target, float delay = 0.0f);
+    static void DestroyImmediate(Object* target, bool allowDestroyingAssets = false);
+    // Objects of the type in the loaded scenes (an array of KavraEngine.Object).
+    static vantor::ManagedArray* FindObjectsOfType(vantor::Object* type);
+    // Element 0, or null for an empty array; a null array raises System.NullReferenceException.
+    static Object* FindObjectOfType(vantor::Object* type);
+
     vantor::ManagedString* get_name();
     void set_name(vantor::ManagedString* value);
     static void DontDestroyOnLoad(Object* target);

@@ -175,6 +175,28 @@ TEST_F(ObjectTest, InstantiateChecksTheReferenceAndClones)
     DestroyObjectHighLevel(car);
 }
 
+TEST_F(ObjectTest, DestroyAndFind)
+{
+    Raised none = Catch(
+        []
+        {
+            Object::Destroy(nullptr);
+            Object::Destroy(Unlinked(0), 1.0f);
+            Object::DestroyImmediate(nullptr);
+        });
+    EXPECT_EQ(none.className, "(nothing raised)");
+
+    GameObject* car = CreateGameObjectWithComponents("Car", "Transform", nullptr);
+    Object* wrapper = WrapperOf(car);
+    vantor::Object* gameObjectType =
+        ScriptingClassGetSystemType(GetClassIDScriptingClass(ClassID::GameObject));
+    EXPECT_EQ(Object::FindObjectOfType(gameObjectType), wrapper);
+    EXPECT_EQ(vantor::ArrayGetLength(Object::FindObjectsOfType(gameObjectType)), 1u);
+    Object::DestroyImmediate(wrapper);
+    EXPECT_FALSE(Object::Exists(wrapper));
+    EXPECT_EQ(Object::FindObjectOfType(gameObjectType), nullptr);
+}
+
 TEST_F(ObjectTest, OverloadsShareOneSlotAndAWarmCallLooksNothingUp)
 {
     GameObject* car = CreateGameObjectWithComponents("Car", "Transform", nullptr);

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptObjectServices.h"
 #include "Runtime/Scripting/ScriptingObjectQueries.h"
 
 namespace
@@ -78,6 +79,22 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {
     const EngineString text = GetObjectDescription(WrapperToNativeObject<Object>(self));
     return ScriptingStringNewWithLength(text.c_str(), text.size());
+}
+
+// Only the ID is needed: a null wrapper or ID 0 passes 0, which names no object.
+void Object_Destroy(ScriptingObjectPtr target, float delay)
+{
+    DestroyObjectFromScript(WrapperInstanceIDArgument(target), delay);
+}
+
+void Object_DestroyImmediate(ScriptingObjectPtr target, ScriptingBool allowDestroyingAssets)
+{
+    DestroyObjectImmediateFromScript(WrapperToNativeObject<Object>(target), allowDestroyingAssets != 0);
+}
+
+ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
+{
+    return FindAllObjectsOfType(type, kFindObjectsLoadedInScene);
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING

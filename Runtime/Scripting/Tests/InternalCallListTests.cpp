@@ -122,10 +122,9 @@ TEST(InternalCallLists, GroupSizes)
     std::map<std::string, int> groups;
     for (size_t i = 0; i < count; ++i)
         ++groups[rows[i].group];
-    // Object: twelve rows less Destroy, DestroyImmediate and FindObjectsOfType, which wait for the script
-    // object services. Transform: the hierarchy reads only so far.
+    // Transform: the hierarchy reads only so far.
     const std::map<std::string, int> expected = {
-        {"Object", 9}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3}};
+        {"Object", 12}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3}};
     EXPECT_EQ(groups, expected);
 }
 
