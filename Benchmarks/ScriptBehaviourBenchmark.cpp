@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/ScriptingEngineStart.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -97,24 +98,7 @@ ScriptingClassPtr StartEngine()
     static ScriptingClassPtr s_Script = []
     {
         vantor::RegisterImage("BehaviourBench.dll", kBenchImage);
-        char pattern[] = "/tmp/kavra-behaviour-bench-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (folder == nullptr || !vantor::WriteGlobalMetadataToFolder(folder) ||
-            !ScriptingRuntimeInitialize(folder, folder, 0, nullptr))
-            std::abort();
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        RegisterAllClasses();
-        RegisterScriptingClasses();
-        RegisterClassCallbacksOf<NativeEmpty>();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        InitializeManagerContext();
+        StartScriptingEngine([] { RegisterClassCallbacksOf<NativeEmpty>(); });
         ScriptingImagePtr image = ScriptingFindAssemblyImage("BehaviourBench");
         ScriptManagerRecord& record = GetScriptManagerRecord();
         record.images = {image};

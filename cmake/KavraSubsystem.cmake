@@ -1,9 +1,9 @@
 # kavra_subsystem(<Name> [DEPS <targets...>])
 #
 # One static library per subsystem directory: every .cpp/.c below the calling
-# directory, except those under a Tests/ folder, goes into the library
-# Kavra<Name>. Every .cpp under a Tests/ folder goes into one GoogleTest
-# program Kavra<Name>Tests whose tests carry the CTest label <Name>.
+# directory, except those under a Tests/ folder or under a folder with a
+# CMakeLists.txt of its own, goes into the library Kavra<Name>. Every .cpp
+# under a Tests/ folder goes into one GoogleTest program Kavra<Name>Tests whose tests carry the CTest label <Name>.
 # Sources are globbed so that work on separate areas of a subsystem does not
 # collide on one list; CONFIGURE_DEPENDS re-globs on every build.
 include(${CMAKE_CURRENT_LIST_DIR}/KavraTestLabels.cmake)
@@ -17,10 +17,28 @@ function(kavra_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A folder below with a CMakeLists.txt of its own is a subsystem of its own (a later layer).
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(nested_dirs "")
+  foreach(list_file IN LISTS nested_lists)
+    get_filename_component(nested_dir ${list_file} DIRECTORY)
+    file(RELATIVE_PATH nested_rel ${CMAKE_CURRENT_SOURCE_DIR} ${nested_dir})
+    list(APPEND nested_dirs ${nested_rel})
+  endforeach()
   set(lib_sources "")
   set(test_sources "")
   foreach(src IN LISTS all_sources)
     file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    set(in_nested FALSE)
+    foreach(nested_rel IN LISTS nested_dirs)
+      string(FIND "${rel}" "${nested_rel}/" position)
+      if(position EQUAL 0)
+        set(in_nested TRUE)
+      endif()
+    endforeach()
+    if(in_nested)
+      continue()
+    endif()
     if(rel MATCHES "(^|/)Tests/")
       list(APPEND test_sources ${src})
     else()

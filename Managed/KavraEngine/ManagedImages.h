@@ -4,67 +4,17 @@
 // images. The runtime builds its class records once from the images registered before it starts, and
 // the metadata file written at build time must come from the same list, so the player and every data
 // tool register through RegisterManagedImages.
-//
-// The engine image holds the engine-object classes script fields and script behaviours stand on
-// (Object with the engine-object layout, Component, Behaviour, ScriptBehaviour, ScriptableObject,
-// GameObject, Transform), the Vector3 and Color values, the SerializeField attribute and the native
-// value owners of EngineValueClasses.h.
 
 #include <cstddef>
-#include <cstdint>
 
-#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
+#include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/Vantor/VantorClasses.h"
 
 namespace kavraengine
 {
-struct Object : vantor::Object
-{
-    VANTOR_DECLARE_CLASS(Object);
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
-};
-struct Component : Object
-{
-    VANTOR_DECLARE_CLASS(Component);
-};
-struct Behaviour : Component
-{
-    VANTOR_DECLARE_CLASS(Behaviour);
-};
-struct ScriptBehaviour : Behaviour
-{
-    VANTOR_DECLARE_CLASS(ScriptBehaviour);
-};
-struct ScriptableObject : Object
-{
-    VANTOR_DECLARE_CLASS(ScriptableObject);
-};
-struct GameObject : Object
-{
-    VANTOR_DECLARE_CLASS(GameObject);
-};
-struct Transform : Component
-{
-    VANTOR_DECLARE_CLASS(Transform);
-};
-
-struct Vector3
-{
-    VANTOR_DECLARE_CLASS(Vector3);
-    float x, y, z;
-};
-struct Color
-{
-    VANTOR_DECLARE_CLASS(Color);
-    float r, g, b, a;
-};
-
-struct SerializeField : vantor::Attribute
-{
-    VANTOR_DECLARE_CLASS(SerializeField);
-};
-
 // A script image of the game: its file name ("Name.dll") and registration list.
 struct ScriptImage
 {

@@ -750,6 +750,13 @@ Class* ImageGetClass(const Image* image, uint32_t index)
     return nullptr;
 }
 
+bool ClassRecordsBuilt()
+{
+    Registry& r = GetRegistry();
+    Mutex::AutoLock lock(r.mutex);
+    return r.built;
+}
+
 uint32_t GetImageCount()
 {
     Registry& r = GetRegistry();

@@ -365,6 +365,8 @@ void BuildClassRecords();
 Class* InstantiateClass(Class** slot, std::atomic<Class*>* ready, DescribeFn describe, uint32_t runtimeFlags,
                         ClassGetter genericDefinition);
 uint32_t GetImageCount();
+// True once BuildClassRecords ran: images registered from then on are refused.
+bool ClassRecordsBuilt();
 const Image* GetImage(uint32_t index);
 // Held while walking class records that other threads could add to.
 void LockClassRegistry();

@@ -3,9 +3,15 @@
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorHeap.h"
+#include "Platform/Vantor/VantorInternal.h"
 #include "Platform/Vantor/VantorInvoke.h"
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace vantor
 {
@@ -168,6 +174,131 @@ Object* DelegateInvokeBoundary(ManagedDelegate* d, void** args, Object** excepti
         }
     }
     return result;
+}
+
+namespace
+{
+// The runtime's thread pool for asynchronous delegate calls. Queued calls are held by strong handles
+// (the queue lives in memory the collector does not scan); workers are started on demand up to
+// kPoolThreadCount, attach themselves to the runtime and live as long as the process.
+constexpr size_t kPoolThreadCount = 2;
+
+struct DelegatePool
+{
+    std::mutex mutex;
+    std::condition_variable work;
+    std::condition_variable done; // EndInvoke waits here for `completed`
+    std::deque<uint32_t> queue;
+    size_t threads = 0;
+    size_t idle = 0;
+};
+
+DelegatePool& GetPool()
+{
+    static DelegatePool* pool = new (detail::RuntimeAlloc(sizeof(DelegatePool))) DelegatePool();
+    return *pool;
+}
+
+void RunCall(AsyncResult* call)
+{
+    ArrayOf<Ref<Object>>* arguments = call->arguments.ptr;
+    const uint32_t count = arguments ? arguments->Length() : 0;
+    void* slots[16] = {};
+    for (uint32_t i = 0; i < count && i < 16; ++i)
+        slots[i] = arguments->Elements()[i].ptr;
+    Object* exception = nullptr;
+    Object* result = DelegateInvokeBoundary(call->asyncDelegate.ptr, slots, &exception);
+    DelegatePool& pool = GetPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        call->result = result;
+        call->exception = exception;
+        call->completed = 1;
+    }
+    pool.done.notify_all();
+    if (call->callback.ptr)
+    {
+        void* callbackArguments[1] = {call};
+        Object* callbackException = nullptr;
+        DelegateInvokeBoundary(call->callback.ptr, callbackArguments, &callbackException);
+        if (callbackException)
+            LogManagedExceptionObject(callbackException, 0);
+    }
+}
+
+void PoolThreadMain()
+{
+    ScopedThreadAttach attach;
+    DelegatePool& pool = GetPool();
+    for (;;)
+    {
+        uint32_t handle = 0;
+        {
+            std::unique_lock<std::mutex> lock(pool.mutex);
+            ++pool.idle;
+            pool.work.wait(lock, [&pool] { return !pool.queue.empty(); });
+            --pool.idle;
+            handle = pool.queue.front();
+            pool.queue.pop_front();
+        }
+        // The handle is freed only after the call: the result object stays in place meanwhile.
+        if (AsyncResult* call = static_cast<AsyncResult*>(HandleGetTarget(handle)))
+            RunCall(call);
+        HandleFree(handle);
+    }
+}
+} // namespace
+
+AsyncResult* DelegateBeginInvoke(ManagedDelegate* d, Object* const* arguments, uint32_t argumentCount,
+                                 AsyncCallback* callback, Object* state)
+{
+    if (!d)
+        RaiseNullReference();
+    if (argumentCount > 16)
+        RaiseArgumentException("An asynchronous delegate call takes at most 16 arguments.");
+    AsyncResult* call = New<AsyncResult>();
+    call->asyncDelegate = d;
+    call->callback = callback;
+    call->asyncState = state;
+    if (argumentCount > 0)
+    {
+        call->arguments = ArrayOf<Ref<Object>>::New(static_cast<int32_t>(argumentCount));
+        for (uint32_t i = 0; i < argumentCount; ++i)
+            call->arguments->Elements()[i] = arguments[i];
+    }
+    DelegatePool& pool = GetPool();
+    bool startThread = false;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.queue.push_back(HandleNew(call, kHandleStrong));
+        if (pool.idle < pool.queue.size() && pool.threads < kPoolThreadCount)
+        {
+            ++pool.threads;
+            startThread = true;
+        }
+    }
+    if (startThread)
+        std::thread(&PoolThreadMain).detach();
+    pool.work.notify_one();
+    return call;
+}
+
+Object* DelegateEndInvoke(AsyncResult* result)
+{
+    if (!result)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "The asynchronous result is null.");
+    DelegatePool& pool = GetPool();
+    {
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        if (result->endInvokeCalled)
+            RaiseByClass(ClassOf<InvalidOperationException>(),
+                         "EndInvoke can only be called once for each asynchronous operation.");
+        result->endInvokeCalled = 1;
+        pool.done.wait(lock, [result] { return result->completed != 0; });
+    }
+    if (Object* exception = result->exception.ptr)
+        Raise(exception);
+    return result->result.ptr;
 }
 
 } // namespace vantor

@@ -27,14 +27,10 @@ ManagedDelegate* DelegateRemove(ManagedDelegate* source, ManagedDelegate* value)
 bool DelegateEquals(const ManagedDelegate* a, const ManagedDelegate* b);
 uint32_t DelegateChainLength(const ManagedDelegate* d);
 
-// Typed invocation for converted code; managed exceptions propagate. The
-// result is the newest member's.
-template <class R, class... A> R DelegateInvoke(ManagedDelegate* d, A... args)
+namespace detail
 {
-    if (!d)
-        RaiseNullReference();
-    if (d->previous)
-        DelegateInvoke<R>(d->previous, args...);
+template <class R, class... A> R InvokeMember(ManagedDelegate* d, A... args)
+{
     const Method* m = d->method;
     if (!m || !m->code)
         RaiseNoCode(m);
@@ -44,10 +40,40 @@ template <class R, class... A> R DelegateInvoke(ManagedDelegate* d, A... args)
     return reinterpret_cast<R (*)(void*, Object*, A..., const Method*)>(m->code)(nullptr, d->target, args...,
                                                                                  m);
 }
+} // namespace detail
+
+// Typed invocation for converted code; managed exceptions propagate and stop the chain. Members run
+// oldest first in a loop (a long chain does not deepen the stack); the result is the newest member's.
+template <class R, class... A> R DelegateInvoke(ManagedDelegate* d, A... args)
+{
+    if (!d)
+        RaiseNullReference();
+    for (uint32_t older = DelegateChainLength(d) - 1; older > 0; --older)
+    {
+        ManagedDelegate* member = d;
+        for (uint32_t step = 0; step < older; ++step)
+            member = member->previous;
+        detail::InvokeMember<R>(member, args...);
+    }
+    return detail::InvokeMember<R>(d, args...);
+}
 
 // Invocation from native code through the method records' invokers: `args`
 // as for RuntimeInvoke. A managed exception stops the chain and goes to
 // *exception; the result is null then.
 Object* DelegateInvokeBoundary(ManagedDelegate* d, void** args, Object** exception);
+
+struct AsyncCallback;
+struct AsyncResult;
+
+// Asynchronous invocation: the delegate (its whole chain, with the reference arguments) runs on one of
+// the runtime's pool threads, which are attached to the runtime; when it has finished, the callback (if
+// any) is called with the result object. Returns the result object at once.
+AsyncResult* DelegateBeginInvoke(ManagedDelegate* d, Object* const* arguments, uint32_t argumentCount,
+                                 AsyncCallback* callback, Object* state);
+// Waits for the call to finish and gives its result; a managed exception of the call is raised here
+// again. A null result raises System.ArgumentNullException; a second EndInvoke on the same call raises
+// System.InvalidOperationException.
+Object* DelegateEndInvoke(AsyncResult* result);
 
 } // namespace vantor

@@ -25,6 +25,8 @@ struct Table
     DynamicArray<Entry> entries{kMemManagedRuntime}; // sorted byte-wise by name
 };
 
+std::atomic<uint64_t> s_LookupCount{0};
+
 Table& GetTable()
 {
     static Table* table = new (detail::RuntimeAlloc(sizeof(Table))) Table();
@@ -85,6 +87,7 @@ void RegisterInternalCall(const char* name, const void* function)
 
 const void* ResolveInternalCall(const char* name)
 {
+    s_LookupCount.fetch_add(1, std::memory_order_relaxed);
     if (!name)
         return nullptr;
     Table& t = GetTable();
@@ -95,6 +98,11 @@ const void* ResolveInternalCall(const char* name)
     if (!paren)
         return nullptr;
     return Find(t, name, static_cast<size_t>(paren - name));
+}
+
+uint64_t GetInternalCallLookupCount()
+{
+    return s_LookupCount.load(std::memory_order_relaxed);
 }
 
 uint32_t GetInternalCallCount()

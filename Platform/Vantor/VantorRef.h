@@ -15,6 +15,7 @@
 namespace vantor
 {
 [[noreturn]] void RaiseNullReference();
+bool EngineObjectIsNull(Object* object);
 [[noreturn]] void RaiseIndexOutOfRange();
 Class* GetArrayClass(Class* elementClass);
 ManagedArray* ArrayNew(Class* elementClass, int32_t length);
@@ -41,10 +42,21 @@ template <class T> struct Ref
     }
     T& operator*() const { return *operator->(); }
     T* Get() const { return ptr; }
-    explicit operator bool() const { return ptr != nullptr; }
+    // A reference to an engine-object wrapper is null also when its engine object is gone (the script
+    // view of == null); Get() == nullptr is the plain reference test.
+    explicit operator bool() const { return !IsNullForScripts(ptr); }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.ptr == b.ptr; }
-    friend bool operator==(const Ref& a, std::nullptr_t) { return a.ptr == nullptr; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return IsNullForScripts(a.ptr); }
+
+private:
+    static bool IsNullForScripts(T* p)
+    {
+        if constexpr (std::is_base_of_v<EngineObjectLayout, T>)
+            return EngineObjectIsNull(p);
+        else
+            return p == nullptr;
+    }
 };
 
 static_assert(sizeof(Ref<Object>) == sizeof(void*));

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 
 void RegisterCameraClasses()
@@ -9,4 +10,5 @@ void RegisterCameraClasses()
     // The render manager lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, &CreateRenderManager,
                            nullptr, &DestroyRenderManager);
+    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -23,6 +23,7 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
@@ -107,6 +108,7 @@ void KavraAddModuleClassLists()
     RegisterPhysics2DModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    InstallMainInternalCallList();
 }
 
 void NamePreferencesAfterBundle(const std::string& bundleIdentifier)

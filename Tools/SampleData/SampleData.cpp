@@ -1,5 +1,6 @@
 #include "Tools/SampleData/SampleData.h"
 
+#include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -97,6 +98,7 @@ const std::vector<std::string>& SampleFileNames()
 
 void AddHostClassLists()
 {
+    kavraengine::RegisterKavraEngineImage();
     KavraAddModuleClassLists();
 }
 

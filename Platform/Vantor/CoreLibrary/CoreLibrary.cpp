@@ -271,6 +271,20 @@ VANTOR_METHOD(".ctor", &Action_ctor)
 VANTOR_VIRTUAL_METHOD("Invoke", &Action_Invoke)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(AsyncCallback, "System", "AsyncCallback", MulticastDelegate, kTypePublic | kTypeSealed)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(AsyncResult, "System.Runtime.Remoting.Messaging", "AsyncResult", Object, kTypePublic)
+VANTOR_FIELD(asyncDelegate, kFieldPrivate)
+VANTOR_FIELD(arguments, kFieldPrivate)
+VANTOR_FIELD(callback, kFieldPrivate)
+VANTOR_FIELD(asyncState, kFieldPrivate)
+VANTOR_FIELD(result, kFieldPrivate)
+VANTOR_FIELD(exception, kFieldPrivate)
+VANTOR_FIELD(completed, kFieldPrivate)
+VANTOR_FIELD(endInvokeCalled, kFieldPrivate)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(IEnumerator, "System.Collections", "IEnumerator", Object,
                    kTypePublic | kTypeInterface | kTypeAbstract)
 VANTOR_ABSTRACT_METHOD("MoveNext", bool (*)(IEnumerator*, const Method*))
@@ -519,6 +533,8 @@ constexpr DescribeFn kCoreClasses[] = {
     &ManagedDelegate::VantorDescribe,
     &MulticastDelegate::VantorDescribe,
     &Action::VantorDescribe,
+    &AsyncCallback::VantorDescribe,
+    &AsyncResult::VantorDescribe,
     &IEnumerator::VantorDescribe,
     &IDisposable::VantorDescribe,
     &CoroutineEnumerator::VantorDescribe,

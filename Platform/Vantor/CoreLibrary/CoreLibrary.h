@@ -47,6 +47,27 @@ struct Action : MulticastDelegate
     VANTOR_DECLARE_CLASS(Action);
 };
 
+// System.AsyncCallback: called with the IAsyncResult when an asynchronous delegate call has finished.
+struct AsyncCallback : MulticastDelegate
+{
+    VANTOR_DECLARE_CLASS(AsyncCallback);
+};
+
+// The asynchronous call of a delegate (DelegateBeginInvoke): what runs, with which reference arguments,
+// and, once `completed` is set, its result or exception.
+struct AsyncResult : Object
+{
+    VANTOR_DECLARE_CLASS(AsyncResult);
+    Ref<ManagedDelegate> asyncDelegate;
+    Ref<ArrayOf<Ref<Object>>> arguments;
+    Ref<AsyncCallback> callback;
+    Ref<Object> asyncState;
+    Ref<Object> result;
+    Ref<Object> exception;
+    int32_t completed;
+    int32_t endInvokeCalled;
+};
+
 struct IEnumerator : Object
 {
     VANTOR_DECLARE_CLASS(IEnumerator);

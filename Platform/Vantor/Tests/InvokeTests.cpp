@@ -240,6 +240,24 @@ TEST_F(DelegateTest, CombinedChainRunsOldestFirstAndRemoveTakesOneHandler)
     EXPECT_EQ(mismatch->klass, ClassOf<ArgumentException>());
 }
 
+TEST_F(DelegateTest, ALongChainRunsOldestFirstInALoop)
+{
+    static const Method bound =
+        MakeRecord(reinterpret_cast<void*>(&RecordBound), "RecordBound", kMethodStatic, 2, nullptr);
+    ManagedDelegate* chain = nullptr;
+    std::vector<int> expected;
+    for (int i = 0; i < 300; ++i)
+    {
+        Car* car = New<Car>();
+        car->speed = i;
+        chain = DelegateCombine(chain, DelegateNew<IntHandler>(car, &bound));
+        expected.push_back(300 + i);
+    }
+    g_Calls.clear();
+    DelegateInvoke<void>(chain, 0);
+    EXPECT_EQ(g_Calls, expected);
+}
+
 TEST_F(DelegateTest, BoundaryInvocationStopsTheChainAtAnException)
 {
     static const Method b = MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1,

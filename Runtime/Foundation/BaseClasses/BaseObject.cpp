@@ -629,8 +629,11 @@ bool IsNativeObjectAlive(ScriptingObject* wrapper)
         return false;
     if (s_ScriptingHooks->getCachedPtr(wrapper) != nullptr)
         return true;
+    // Without a cached pointer a script behaviour counts as gone, and so does an object whose class is
+    // not (or no longer) registered.
     Object* object = DereferenceInstanceID(s_ScriptingHooks->getInstanceID(wrapper));
-    return object != nullptr && object->GetCachedClassID() != ClassID::ScriptBehaviour;
+    return object != nullptr && object->GetCachedClassID() != ClassID::ScriptBehaviour &&
+           Object::IsClassRegistered(object->GetCachedClassID());
 }
 
 bool CompareBaseObjects(ScriptingObject* a, ScriptingObject* b)

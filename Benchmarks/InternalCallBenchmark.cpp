@@ -1,0 +1,193 @@
+// A warm internal call through the managed API (KavraEngine.GameObject::get_layer) beside the direct
+// engine call, a C++ virtual call and a std::function; the script null test on live, destroyed and
+// never-linked wrappers beside a raw pointer compare; the first and later ScriptingWrapperForObject.
+// Goals: a warm internal call within about 2 ns of the direct call, with no look-up after warm-up.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Benchmarks/ScriptingEngineStart.h"
+#include "Managed/KavraEngine/KavraEngineImage.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+
+namespace
+{
+namespace ke = kavraengine;
+
+// The engine with its object model, the runtime on KavraEngine.dll and a script manager, once.
+void StartEngine()
+{
+    static bool s_Started = []
+    {
+        kavraengine::RegisterKavraEngineImage();
+        InstallMainInternalCallList();
+        StartScriptingEngine(nullptr);
+        GetScriptManagerRecord().images = {ScriptingFindAssemblyImage("KavraEngine")};
+        auto* manager = static_cast<ScriptManager*>(
+            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->RebuildClassIDToScriptingClass();
+        return true;
+    }();
+    (void)s_Started;
+}
+
+::GameObject* NewGameObject()
+{
+    return CreateGameObjectWithComponents("Bench", "Transform", nullptr);
+}
+
+struct LayerSource
+{
+    virtual ~LayerSource() = default;
+    virtual uint32_t Layer() const = 0;
+};
+struct GameObjectLayer final : LayerSource
+{
+    explicit GameObjectLayer(::GameObject* g) : gameObject(g) {}
+    uint32_t Layer() const override { return gameObject->GetLayer(); }
+    ::GameObject* gameObject;
+};
+
+void BM_DirectEngineCall(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(gameObject);
+        benchmark::DoNotOptimize(gameObject->GetLayer());
+    }
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_DirectEngineCall);
+
+void BM_WarmInternalCall(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    auto* wrapper = static_cast<ke::GameObject*>(ScriptingWrapperForObject(gameObject));
+    benchmark::DoNotOptimize(wrapper->get_layer()); // warm-up: resolves the name once
+    const uint64_t lookups = vantor::GetInternalCallLookupCount();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(wrapper->get_layer());
+    }
+    if (vantor::GetInternalCallLookupCount() != lookups)
+        state.SkipWithError("a warm call looked its name up again");
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_WarmInternalCall);
+
+void BM_VirtualCall(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    std::unique_ptr<LayerSource> source = std::make_unique<GameObjectLayer>(gameObject);
+    LayerSource* pointer = source.get();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(pointer);
+        benchmark::DoNotOptimize(pointer->Layer());
+    }
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_VirtualCall);
+
+void BM_StdFunction(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    std::function<uint32_t()> layer = [gameObject] { return gameObject->GetLayer(); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layer());
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_StdFunction);
+
+// 0 live, 1 destroyed, 2 never linked.
+void BM_ScriptNullTest(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    ke::Object* wrapper = static_cast<ke::Object*>(ScriptingWrapperForObject(gameObject));
+    if (state.range(0) == 1)
+        DestroyGameObjectHierarchy(*gameObject);
+    if (state.range(0) == 2)
+        wrapper = vantor::New<ke::Object>();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(ke::Object::NotEqual(wrapper, nullptr));
+    }
+    if (state.range(0) != 1)
+        DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_ScriptNullTest)->Arg(0)->Arg(1)->Arg(2);
+
+void BM_RawPointerCompare(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    ke::Object* wrapper = static_cast<ke::Object*>(ScriptingWrapperForObject(gameObject));
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(wrapper != nullptr);
+    }
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_RawPointerCompare);
+
+void BM_FirstWrapper(benchmark::State& state)
+{
+    StartEngine();
+    std::vector<::GameObject*> gameObjects;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        gameObjects.push_back(NewGameObject());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ScriptingWrapperForObject(gameObjects.back()));
+    }
+    for (::GameObject* gameObject : gameObjects)
+        DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_FirstWrapper)->Iterations(20000);
+
+void BM_LaterWrapper(benchmark::State& state)
+{
+    StartEngine();
+    ::GameObject* gameObject = NewGameObject();
+    ScriptingWrapperForObject(gameObject);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(gameObject);
+        benchmark::DoNotOptimize(ScriptingWrapperForObject(gameObject));
+    }
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_LaterWrapper);
+} // namespace
+
+BENCHMARK_MAIN();

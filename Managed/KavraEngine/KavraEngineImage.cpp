@@ -1,0 +1,57 @@
+#include "Managed/KavraEngine/KavraEngineImage.h"
+
+#include <iterator>
+#include <mutex>
+
+#include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Behaviours/EventAction.h"
+#include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
+#include "Managed/KavraEngine/EngineValueClasses.h"
+#include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Math/Quaternion.h"
+#include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Object.h"
+#include "Managed/KavraEngine/Rendering/Light.h"
+
+namespace kavraengine
+{
+namespace
+{
+const vantor::DescribeFn kClasses[] = {
+    &Object::VantorDescribe,
+    &Component::VantorDescribe,
+    &Behaviour::VantorDescribe,
+    &ScriptBehaviour::VantorDescribe,
+    &ScriptableObject::VantorDescribe,
+    &SerializeField::VantorDescribe,
+    &GameObject::VantorDescribe,
+    &Transform::VantorDescribe,
+    &Transform::Enumerator::VantorDescribe,
+    &Light::VantorDescribe,
+    &vantor::EnumSlot<SendMessageOptions>::VantorDescribe,
+    &vantor::EnumSlot<LightShadows>::VantorDescribe,
+    &Vector3::VantorDescribe,
+    &Quaternion::VantorDescribe,
+    &Color::VantorDescribe,
+    &KavraException::VantorDescribe,
+    &EventAction::VantorDescribe,
+    &AnimationCurve::VantorDescribe,
+    &Gradient::VantorDescribe,
+    &RectOffset::VantorDescribe,
+    &GUIStyle::VantorDescribe,
+};
+} // namespace
+
+const vantor::DescribeFn* GetKavraEngineClassList(size_t& count)
+{
+    count = std::size(kClasses);
+    return kClasses;
+}
+
+void RegisterKavraEngineImage()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { vantor::RegisterImage(kKavraEngineImageName, kClasses, std::size(kClasses)); });
+}
+} // namespace kavraengine

@@ -1,0 +1,95 @@
+#pragma once
+
+// KavraEngine.Component: what lives on a game object. The generic forms are defined in GameObject.h,
+// which every caller of them includes.
+
+#include "Managed/KavraEngine/Objects/Object.h"
+#include "Platform/Vantor/CoreLibrary/Collections.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace kavraengine
+{
+struct GameObject;
+struct Transform;
+struct Light;
+
+// KavraEngine.SendMessageOptions: 0 requires a receiver (the default), 1 does not. The engine does not
+// act on it.
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+
+struct Component : Object
+{
+    VANTOR_DECLARE_CLASS(Component);
+
+    Transform* GetTransform();
+    GameObject* GetGameObject();
+    Component* get_rigidbody();
+    Component* get_rigidbody2D();
+    Component* get_camera();
+    Light* get_light();
+    Component* get_animation();
+    Component* get_renderer();
+    Component* get_audio();
+    Component* get_guiText();
+    Component* get_guiTexture();
+    Component* get_collider();
+    Component* get_collider2D();
+    Component* get_particleSystem();
+
+    Component* GetComponent(vantor::Object* type);
+    // Through the game object; a component without one raises System.NullReferenceException.
+    Component* GetComponentInSelfOrChildren(vantor::Object* type);
+    vantor::ManagedArray* GetComponentsInSelfOrChildren(vantor::Object* type, bool includeInactive = false);
+    Component* GetComponentInSelfOrParents(vantor::Object* type);
+    vantor::ManagedArray* GetComponentsWithCorrectReturnType(vantor::Object* type);
+    void GetComponentsForListInternal(vantor::Object* searchType, vantor::Object* listType, bool recursive,
+                                      bool includeInactive, vantor::Object* list);
+    void AppendComponents(vantor::Object* type, vantor::Object* list);
+
+    vantor::ManagedString* get_tag();
+    void set_tag(vantor::ManagedString* value);
+    void BroadcastMessage(vantor::ManagedString* methodName, vantor::Object* value,
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void BroadcastMessage(vantor::ManagedString* methodName, SendMessageOptions options);
+
+    template <class T> T* GetComponent();
+    template <class T> T* GetComponentInSelfOrChildren();
+    template <class T> T* GetComponentInSelfOrParents();
+    template <class T> vantor::ArrayOf<vantor::Ref<T>>* GetComponents();
+    template <class T> void AppendComponents(vantor::List<vantor::Ref<T>>* list);
+    template <class T>
+    vantor::ArrayOf<vantor::Ref<T>>* GetComponentsInSelfOrChildren(bool includeInactive = false);
+    template <class T>
+    void AppendComponentsInSelfOrChildren(bool includeInactive, vantor::List<vantor::Ref<T>>* list);
+    template <class T> void AppendComponentsInSelfOrChildren(vantor::List<vantor::Ref<T>>* list);
+};
+
+// KavraEngine.Behaviour: its members come with the behaviours.
+struct Behaviour : Component
+{
+    VANTOR_DECLARE_CLASS(Behaviour);
+};
+
+// The System.Type of T, built for one generic call.
+template <class T> inline vantor::Object* TypeOf()
+{
+    return vantor::ClassGetSystemType(vantor::ClassOf<T>());
+}
+// A returned array as an array of T: null stays null, another array raises System.InvalidCastException.
+template <class T> inline vantor::ArrayOf<vantor::Ref<T>>* CastArray(vantor::ManagedArray* array)
+{
+    return static_cast<vantor::ArrayOf<vantor::Ref<T>>*>(
+        vantor::CastClass(array, vantor::GetArrayClass(vantor::ClassOf<T>())));
+}
+// As-test, then the typed cast (which cannot fail after the as-test).
+template <class T> inline T* AsThenCast(vantor::Object* object)
+{
+    return vantor::Cast<T>(vantor::As<T>(object));
+}
+} // namespace kavraengine
+
+VANTOR_DECLARE_ENUM(kavraengine::SendMessageOptions);

@@ -1,0 +1,50 @@
+#include "Managed/KavraEngine/Tests/EngineTestImage.h"
+
+#include <mutex>
+
+#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace enginetest
+{
+std::vector<int>& RecordedOrder()
+{
+    static std::vector<int> s_Order;
+    return s_Order;
+}
+
+namespace
+{
+void Record(void*, vantor::Object* value, const vantor::Method*)
+{
+    RecordedOrder().push_back(vantor::UnboxAs<int32_t>(value));
+}
+void Fail(void*, vantor::Object*, const vantor::Method*)
+{
+    vantor::RaiseByName("System", "InvalidOperationException", "on the pool");
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(Recorder, "EngineTest", "Recorder", vantor::Object, vantor::kTypePublic)
+VANTOR_STATIC_METHOD("Record", &Record)
+VANTOR_STATIC_METHOD("Fail", &Fail)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", kavraengine::Component, vantor::kTypePublic)
+VANTOR_CLASS_END()
+
+void RegisterEngineTestImage()
+{
+    static const vantor::DescribeFn kClasses[] = {&Recorder::VantorDescribe,
+                                                  &RigidbodyStandIn::VantorDescribe};
+    vantor::RegisterImage("EngineTest.dll", kClasses);
+}
+
+// The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
+// unreachable.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+} // namespace enginetest

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Managed/KavraEngine/InternalCalls.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
+
+namespace
+{
+using kavraengine::icall::SlotRow;
+
+// Names reached by converted code through a slot of the runtime rather than of InternalCalls.def.
+const std::set<std::string> kReachedOutsideTheSlotTable = {
+    "KavraEngine.Object::CompareBaseObjectsInternal",
+};
+
+std::string CutAtParenthesis(const std::string& name)
+{
+    return name.substr(0, name.find('('));
+}
+
+std::filesystem::path SourceRoot()
+{
+    // This file is Runtime/Scripting/Tests/InternalCallListTests.cpp.
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
+TEST(InternalCallLists, SlotNamesAreWellFormed)
+{
+    size_t count = 0;
+    const SlotRow* slots = kavraengine::icall::GetSlotTable(count);
+    ASSERT_GT(count, 0u);
+    const std::regex form(
+        R"(KavraEngine\.[A-Za-z0-9_.]+::[A-Za-z_][A-Za-z0-9_]*\(([A-Za-z0-9_.&\[\]]+(,[A-Za-z0-9_.&\[\]]+)*)?\))");
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string name = slots[i].name;
+        EXPECT_TRUE(std::regex_match(name, form)) << name;
+        EXPECT_EQ(name.find(' '), std::string::npos) << name;
+        // "&" only after a struct: a value type of the managed math folder.
+        std::stringstream parameters(name.substr(name.find('(') + 1, name.size() - name.find('(') - 2));
+        std::string parameter;
+        while (std::getline(parameters, parameter, ','))
+        {
+            const size_t ampersand = parameter.find('&');
+            if (ampersand == std::string::npos)
+                continue;
+            EXPECT_EQ(ampersand, parameter.size() - 1) << name;
+            const std::string type = parameter.substr(0, ampersand);
+            ASSERT_EQ(type.rfind("KavraEngine.", 0), 0u) << name;
+            EXPECT_TRUE(
+                std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / (type.substr(12) + ".h")))
+                << name << ": " << type << " is not a struct";
+        }
+    }
+}
+
+TEST(InternalCallLists, EveryMainSlotResolvesAfterRegistration)
+{
+    InstallMainInternalCallList();
+    RegisterAllInternalCalls();
+    size_t count = 0;
+    const SlotRow* slots = kavraengine::icall::GetSlotTable(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (std::string(slots[i].owner) != "main")
+            continue; // registered by its subsystem's bindings
+        EXPECT_NE(vantor::ResolveInternalCall(slots[i].name), nullptr) << slots[i].name;
+    }
+    SetMainInternalCallRegistration(nullptr);
+}
+
+TEST(InternalCallLists, EveryMainListNameIsReachedAndAgreesOnItsAbi)
+{
+    size_t slotCount = 0;
+    const SlotRow* slots = kavraengine::icall::GetSlotTable(slotCount);
+    std::map<std::string, const SlotRow*> byName;
+    for (size_t i = 0; i < slotCount; ++i)
+        byName[CutAtParenthesis(slots[i].name)] = &slots[i];
+    size_t rowCount = 0;
+    const BindingRow* rows = GetMainBindingTable(rowCount);
+    for (size_t i = 0; i < rowCount; ++i)
+    {
+        auto found = byName.find(rows[i].name);
+        if (found == byName.end())
+        {
+            EXPECT_EQ(kReachedOutsideTheSlotTable.count(rows[i].name), 1u)
+                << rows[i].name << " is never called";
+            continue;
+        }
+        EXPECT_STREQ(found->second->abi, rows[i].abi) << rows[i].name;
+    }
+    // The runtime's own comparison slot and the engine's callback agree as well.
+    EXPECT_STREQ(vantor::AbiOf<uint32_t (*)(vantor::Object*, vantor::Object*)>(), "i(pp)");
+}
+
+TEST(InternalCallLists, MainListNamesAreUnique)
+{
+    size_t count = 0;
+    const BindingRow* rows = GetMainBindingTable(count);
+    EXPECT_EQ(FindDuplicateBindingName(rows, count), count);
+    const BindingRow withDuplicate[] = {
+        {"Object", "KavraEngine.Object::get_name", "p(p)"},
+        {"Object", "KavraEngine.Object::set_name", "v(pp)"},
+        {"Light", "KavraEngine.Object::get_name", "p(p)"},
+    };
+    EXPECT_EQ(FindDuplicateBindingName(withDuplicate, 3), 2u);
+}
+
+TEST(InternalCallLists, GroupSizes)
+{
+    size_t count = 0;
+    const BindingRow* rows = GetMainBindingTable(count);
+    std::map<std::string, int> groups;
+    for (size_t i = 0; i < count; ++i)
+        ++groups[rows[i].group];
+    // Transform: the hierarchy reads only so far.
+    const std::map<std::string, int> expected = {
+        {"Object", 12}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3}};
+    EXPECT_EQ(groups, expected);
+}
+
+TEST(InternalCallLists, AbiTexts)
+{
+    struct Sixteen
+    {
+        float values[4];
+    };
+    EXPECT_STREQ(vantor::AbiOf<void (*)(vantor::Object*, float)>(), "v(pf)");
+    EXPECT_STREQ(vantor::AbiOf<int64_t (*)(int32_t, double, bool)>(), "l(idi)");
+    EXPECT_STREQ(vantor::AbiOf<Sixteen (*)(vantor::Object*, Sixteen*)>(), "s16(pp)");
+    EXPECT_STREQ(vantor::AbiOf<void (*)()>(), "v()");
+}
+
+TEST(InternalCallLists, ManagedCodeNamesInternalCallsOnlyInTheDefinitionFile)
+{
+    const std::regex literal(R"re("KavraEngine\.[A-Za-z0-9_.]*::)re");
+    int scanned = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot() / "Managed"))
+    {
+        const std::filesystem::path& path = entry.path();
+        if (!entry.is_regular_file() || path.extension() == ".def" ||
+            path.string().find("/Tests/") != std::string::npos)
+            continue;
+        if (path.extension() != ".cpp" && path.extension() != ".h")
+            continue;
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_FALSE(std::regex_search(text.str(), literal)) << path;
+        ++scanned;
+    }
+    EXPECT_GT(scanned, 0);
+}
+} // namespace
