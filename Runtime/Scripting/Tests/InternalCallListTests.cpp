@@ -29,7 +29,16 @@ std::string CutAtParenthesis(const std::string& name)
 
 std::filesystem::path SourceRoot()
 {
-    // This file is Runtime/Scripting/Tests/InternalCallListTests.cpp.
+    // This file is Runtime/Scripting/Tests/InternalCallListTests.cpp; the compiler may name it relative to
+    // the build folder, and the tests run in Runtime/Scripting, so look upwards from both for the tree.
+    std::error_code error;
+    for (std::filesystem::path start :
+         {std::filesystem::absolute(__FILE__, error), std::filesystem::current_path(error)})
+        for (std::filesystem::path dir = start; !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path())
+            if (std::filesystem::is_directory(dir / "Managed" / "KavraEngine", error) &&
+                std::filesystem::is_directory(dir / "Runtime" / "Scripting", error))
+                return dir;
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
 }
 
