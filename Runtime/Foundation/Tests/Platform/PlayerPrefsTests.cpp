@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Files/Directory.h"
@@ -413,7 +414,10 @@ TEST_F(PlayerPrefsTest, TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile)
                 PlayerPrefs::SetInt("save", i);
                 PlayerPrefs::Sync();
                 if (m_Log.Count() != 0)
+                {
+                    std::fprintf(stderr, "writer %d, save %d: %s\n", w, i, m_Log.All().c_str());
                     ::_exit(1);
+                }
             }
             ::_exit(0);
         }
