@@ -1,6 +1,7 @@
 // A warm internal call through the managed API (KavraEngine.GameObject::get_layer) beside the direct
 // engine call, a C++ virtual call and a std::function; the script null test on live, destroyed and
-// never-linked wrappers beside a raw pointer compare; the first and later ScriptingWrapperForObject.
+// never-linked wrappers beside a raw pointer compare; the first and later ScriptingWrapperForObject;
+// FindObjectsOfType over 10 000 game objects.
 // Goals: a warm internal call within about 2 ns of the direct call, with no look-up after warm-up.
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,11 @@ void StartEngine()
         kavraengine::RegisterKavraEngineImage();
         InstallMainInternalCallList();
         StartScriptingEngine(nullptr);
-        GetScriptManagerRecord().images = {ScriptingFindAssemblyImage("KavraEngine")};
+        ScriptManagerRecord& record = GetScriptManagerRecord();
+        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
+        // The class table keeps only classes derived from the engine's Object class.
+        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
+        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->RebuildClassIDToScriptingClass();
@@ -188,6 +193,24 @@ void BM_LaterWrapper(benchmark::State& state)
     DestroyGameObjectHierarchy(*gameObject);
 }
 BENCHMARK(BM_LaterWrapper);
+
+// KavraEngine.Object.FindObjectsOfType(typeof(GameObject)) over 10 000 live game objects (wrappers made
+// once before timing, so the run measures the search and the result array).
+void BM_FindObjectsOfType(benchmark::State& state)
+{
+    StartEngine();
+    std::vector<::GameObject*> gameObjects;
+    for (int i = 0; i < 10000; ++i)
+        gameObjects.push_back(NewGameObject());
+    vantor::Object* type = vantor::ClassGetSystemType(vantor::ClassOf<ke::GameObject>());
+    benchmark::DoNotOptimize(ke::Object::FindObjectsOfType(type));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ke::Object::FindObjectsOfType(type));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(gameObjects.size()));
+    for (::GameObject* gameObject : gameObjects)
+        DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_FindObjectsOfType)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
