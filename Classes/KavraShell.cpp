@@ -18,7 +18,6 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/ViewController.h"
-#include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
@@ -126,8 +125,6 @@ int CopyEngineArguments(const std::vector<std::string>& arguments)
 // takes the allocators away.
 int RunProgram(int argc, const char* const* argv)
 {
-    // The managed engine API is part of the runtime's metadata: registered before it is written or read.
-    kavraengine::RegisterKavraEngineImage();
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error))

@@ -36,7 +36,7 @@ DisplayConnection::DisplayConnection(Screen* screen) : m_Screen(screen)
         screen->setCurrentMode(screen->preferredMode());
     if (screen->respondsToOverscanCompensation())
         screen->setOverscanCompensation(Screen::kOverscanNone);
-    ScreenMode mode = screen->currentMode();
+    HostScreenMode mode = screen->currentMode();
     m_ScreenSize = CGSize{double(mode.width), double(mode.height)};
 }
 

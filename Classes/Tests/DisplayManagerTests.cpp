@@ -50,7 +50,7 @@ const RenderingSurfaceParams kScreenSized = {0, -1, -1, true, false, false};
 TEST_F(DisplayConnectionTest, CreationPicksThePreferredModeAndNoOverscan)
 {
     DisplayConnection connection(screen);
-    EXPECT_EQ(screen->currentMode(), (ScreenMode{800, 600}));
+    EXPECT_EQ(screen->currentMode(), (HostScreenMode{800, 600}));
     EXPECT_EQ(screen->overscanCompensation(), Screen::kOverscanNone);
     EXPECT_EQ(connection.screenSize(), (CGSize{800, 600}));
     EXPECT_EQ(connection.requestedRenderingSize(), (CGSize{-1, -1}));

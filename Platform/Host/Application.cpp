@@ -258,15 +258,15 @@ int Application::Loop()
                 Deliver([&] { Screen::Disconnect(event.screenID); });
                 break;
             case ScriptEvent::kExpectPresents:
-                if (int64_t presents = delegate->GetPresentCount(); presents != event.screenWidth)
+                if (int64_t presents = delegate->GetPresentCount(); presents != event.value)
                 {
                     HostLog("script line %d: expect-presents %d, but %lld presents so far", event.line,
-                            event.screenWidth, static_cast<long long>(presents));
+                            event.value, static_cast<long long>(presents));
                     Stop(2);
                 }
                 break;
             case ScriptEvent::kRotate:
-                Deliver([&] { HostRotateDevice(event.orientation); });
+                Deliver([&] { HostRotateDevice(event.value); });
                 break;
             case ScriptEvent::kOpenURL:
                 Deliver(

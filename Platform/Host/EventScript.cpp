@@ -250,7 +250,7 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     else if (event.kind == ScriptEvent::kScreenDisconnect || event.kind == ScriptEvent::kExpectPresents)
     {
         bool disconnect = event.kind == ScriptEvent::kScreenDisconnect;
-        int& value = disconnect ? event.screenID : event.screenWidth;
+        int& value = disconnect ? event.screenID : event.value;
         std::istringstream words(rest);
         std::string number;
         std::string extra;
@@ -263,7 +263,7 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     {
         if (rest.size() != 1 || rest[0] < '1' || rest[0] > '4')
             return reason = "rotate takes an orientation from 1 to 4", false;
-        event.orientation = rest[0] - '0';
+        event.value = rest[0] - '0';
     }
     else if (!rest.empty())
         return reason = command + " takes no arguments", false;

@@ -53,15 +53,13 @@ struct ScriptEvent
     std::optional<std::string> annotation;
     // The notification's JSON text, the token's bytes or the error text (none: no description).
     std::optional<std::string> payload;
-    // reachability's value.
+    // reachability's state, rotate's orientation, expect-presents' count.
     int value = 0;
-    // screen-connect and screen-disconnect; expect-presents keeps its count in screenWidth.
+    // screen-connect and screen-disconnect.
     int screenID = 0;
     int screenWidth = 0;
     int screenHeight = 0;
     float screenScale = 1.0f;
-    // rotate.
-    int orientation = 0;
     int line = 0;
 };
 

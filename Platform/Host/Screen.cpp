@@ -27,13 +27,13 @@ int PixelsOf(double points, float scale)
 Screen::Screen(int id, double widthPoints, double heightPoints, float scale)
     : m_ID(id), m_WidthPoints(widthPoints), m_HeightPoints(heightPoints), m_Scale(scale)
 {
-    ScreenMode native{PixelsOf(widthPoints, scale), PixelsOf(heightPoints, scale)};
+    HostScreenMode native{PixelsOf(widthPoints, scale), PixelsOf(heightPoints, scale)};
     m_Modes.push_back(native);
     if (id != 0)
     {
         // External screens also offer half their native mode and start in it, as a television that
         // comes up in a lower mode until the application picks the preferred one.
-        ScreenMode half{native.width / 2, native.height / 2};
+        HostScreenMode half{native.width / 2, native.height / 2};
         if (half.width > 0 && half.height > 0)
             m_Modes.push_back(half);
     }

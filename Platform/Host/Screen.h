@@ -13,11 +13,11 @@
 #include "Platform/Host/Geometry.h"
 
 // A display mode: its size in pixels.
-struct ScreenMode
+struct HostScreenMode
 {
     int width = 0;
     int height = 0;
-    friend bool operator==(const ScreenMode&, const ScreenMode&) = default;
+    friend bool operator==(const HostScreenMode&, const HostScreenMode&) = default;
 };
 
 extern const char* const kScreenDidConnectNotification;
@@ -58,10 +58,10 @@ public:
     // External screens offer a preferred mode and overscan compensation; the built-in one neither.
     bool respondsToPreferredMode() const { return m_ID != 0; }
     bool respondsToOverscanCompensation() const { return m_ID != 0; }
-    ScreenMode preferredMode() const { return m_Modes.empty() ? ScreenMode() : m_Modes.front(); }
-    const std::vector<ScreenMode>& availableModes() const { return m_Modes; }
-    ScreenMode currentMode() const { return m_CurrentMode; }
-    void setCurrentMode(const ScreenMode& mode) { m_CurrentMode = mode; }
+    HostScreenMode preferredMode() const { return m_Modes.empty() ? HostScreenMode() : m_Modes.front(); }
+    const std::vector<HostScreenMode>& availableModes() const { return m_Modes; }
+    HostScreenMode currentMode() const { return m_CurrentMode; }
+    void setCurrentMode(const HostScreenMode& mode) { m_CurrentMode = mode; }
     int overscanCompensation() const { return m_Overscan; }
     void setOverscanCompensation(int value) { m_Overscan = value; }
 
@@ -72,8 +72,8 @@ private:
     double m_WidthPoints;
     double m_HeightPoints;
     float m_Scale;
-    std::vector<ScreenMode> m_Modes;
-    ScreenMode m_CurrentMode;
+    std::vector<HostScreenMode> m_Modes;
+    HostScreenMode m_CurrentMode;
     int m_Overscan = kOverscanScale;
     bool m_Connected = true;
 };

@@ -37,7 +37,7 @@ TEST(EventScript, ScreenCommandsAndPresentExpectations)
     EXPECT_EQ(script.events[2].kind, ScriptEvent::kScreenDisconnect);
     EXPECT_EQ(script.events[2].screenID, 3);
     EXPECT_EQ(script.events[3].kind, ScriptEvent::kExpectPresents);
-    EXPECT_EQ(script.events[3].screenWidth, 0);
+    EXPECT_EQ(script.events[3].value, 0);
 
     const char* connectUsage =
         "script s:1: screen-connect needs ID WxH[@S]: an id of 1 or more, a size of at "
@@ -112,7 +112,7 @@ TEST_F(ScreenTest, TheMainScreenComesFromTheProfileAndConnectedScreensFollowInOr
               (CGRect{0, 0, double(profile.screenWidthPoints), double(profile.screenHeightPoints)}));
     EXPECT_EQ(main->scale(), profile.scale);
     EXPECT_EQ(main->currentMode(),
-              (ScreenMode{profile.GetScreenWidthPixels(), profile.GetScreenHeightPixels()}));
+              (HostScreenMode{profile.GetScreenWidthPixels(), profile.GetScreenHeightPixels()}));
     EXPECT_FALSE(main->respondsToPreferredMode());
     EXPECT_FALSE(main->respondsToOverscanCompensation());
 
@@ -122,8 +122,8 @@ TEST_F(ScreenTest, TheMainScreenComesFromTheProfileAndConnectedScreensFollowInOr
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(Screen::Screens(), (std::vector<Screen*>{main, tv, pad}));
     // External screens come up in a lower mode; the preferred one is their native size.
-    EXPECT_EQ(tv->preferredMode(), (ScreenMode{1920, 1080}));
-    EXPECT_EQ(tv->currentMode(), (ScreenMode{960, 540}));
+    EXPECT_EQ(tv->preferredMode(), (HostScreenMode{1920, 1080}));
+    EXPECT_EQ(tv->currentMode(), (HostScreenMode{960, 540}));
     EXPECT_EQ(tv->availableModes().size(), 2u);
     EXPECT_EQ(tv->overscanCompensation(), Screen::kOverscanScale);
 

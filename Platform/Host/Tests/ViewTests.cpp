@@ -237,7 +237,7 @@ TEST(EventScript, RotateTakesOneOrientationFromOneToFour)
     ASSERT_TRUE(ParseEventScript("@3 rotate 4\n", "s", script, error)) << error;
     ASSERT_EQ(script.events.size(), 1u);
     EXPECT_EQ(script.events[0].kind, ScriptEvent::kRotate);
-    EXPECT_EQ(script.events[0].orientation, 4);
+    EXPECT_EQ(script.events[0].value, 4);
     for (const char* bad : {"@1 rotate", "@1 rotate 0", "@1 rotate 5", "@1 rotate 12", "@1 rotate x"})
     {
         EXPECT_FALSE(ParseEventScript(bad, "s", script, error)) << bad;
