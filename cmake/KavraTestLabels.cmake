@@ -12,7 +12,7 @@ set(KAVRA_THREADED_SUITES
     MemoryManager TLSAllocator StackAllocator DefaultAllocator DynamicHeap IphoneNewLabelAllocator
     Log
     # web requests, their loaders and the disk cache
-    WWW WWWCurl WebStreamHeader WebStreamLoader FileStream Cache CurrentCache DiskCacheStream
+    WWW WWWConnection WebStreamHeader WebStreamLoader FileStream Cache CurrentCache DiskCacheStream
     # asynchronous loading, serialized files, screenshots and preferences
     AsyncOperationTest AssetBundleTest PersistentManagerTest SerializedFileTest
     ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize
