@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
 #include "Runtime/iOS/ScreenManager.h"
+#include "Runtime/iOS/TouchInput.h"
 
 HeadlessShellServices::HeadlessShellServices(const std::string& preferencesFolder)
 {
@@ -74,4 +75,9 @@ bool HeadlessShellServices::IsScreenManagerAlive() const
 void HeadlessShellServices::KavraNotifyFramerateChange(int framesPerSecond)
 {
     ::KavraNotifyFramerateChange(framesPerSecond);
+}
+
+void HeadlessShellServices::ShutdownTouchInput()
+{
+    ::ShutdownTouchInput();
 }

@@ -18,7 +18,8 @@ public:
     // callbackFramerateChange: of the application controller (the display link's new interval).
     void KavraNotifyFramerateChange(int framesPerSecond) override;
     void KavraKeyboardHide() override {}
-    void ShutdownTouchInput() override {}
+    // The engine's touch tables and acceleration queue reset, orientation notifications ended.
+    void ShutdownTouchInput() override;
     int GetDeviceGeneration() override { return 0; }
     void DispatchPlatformEventsToScripts() override {}
     // The messages native code queued for scripts (KavraSendMessage).

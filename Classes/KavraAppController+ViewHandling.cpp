@@ -1,6 +1,7 @@
 #include "Classes/KavraAppController.h"
 
 #include "Classes/KavraDeviceServices.h"
+#include "Platform/Host/TouchSource.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Classes/UI/ActivityIndicator.h"
@@ -28,6 +29,8 @@ KavraView* KavraAppController::initKavraView()
     m_KavraView = initKavraViewImpl();
     m_KavraView->SetContentScaleFactor(HostMainScreenNativeScale());
     m_KavraView->SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
+    // The view scripted touches land on unless they name another.
+    TouchSource::Shared().RegisterView("main", m_KavraView.get());
     return m_KavraView.get();
 }
 

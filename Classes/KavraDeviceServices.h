@@ -1,18 +1,11 @@
 #pragma once
 
-// The shell's device services that come with later work (keyboard, game controllers,
-// motion sensors, touch input, the movie player). Each has its headless body here: it does the least
-// the start-up and frame sequences need, and its owner replaces it.
+#include "Classes/KavraSensors.h"
 
-void KavraLoadGameControllerFramework();
-void KavraStartMotionSensors();
-void KavraStopMotionSensors();
-void KavraStopGyro();
-void KavraPollMotionSensors();
-bool KavraIsGyroAvailable();
-void KavraSetGyroUpdateInterval(float seconds);
-void InitTouchInput();
-void StepTouchFrame();
+// The shell's device services that come with later work (keyboard, the movie player). Each has its
+// headless body here: it does the least the start-up and frame sequences need, and its owner replaces
+// it. The sensors, controllers and location delegate are in KavraSensors.h.
+
 void KavraStopCurrentMovie();
 // KeyboardDelegate's class set-up.
 void KeyboardDelegateInitialize();

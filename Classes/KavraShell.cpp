@@ -21,7 +21,11 @@
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/GameControllers.h"
 #include "Platform/Host/HostLog.h"
+#include "Platform/Host/LocationManager.h"
+#include "Platform/Host/MotionManager.h"
+#include "Platform/Host/TouchSource.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
 #include "Managed/KavraEngine/ManagedImages.h"
@@ -32,6 +36,8 @@
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/MotionInput.h"
+#include "Runtime/iOS/TouchInput.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
 
@@ -180,8 +186,11 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.pollMotionSensors = &KavraPollMotionSensors;
         callbacks.isGyroAvailable = &KavraIsGyroAvailable;
         callbacks.setGyroUpdateInterval = &KavraSetGyroUpdateInterval;
-        callbacks.initTouchInput = &InitTouchInput;
-        callbacks.stepTouchFrame = &StepTouchFrame;
+        callbacks.pollGameControllers = &KavraPollGameControllers;
+        callbacks.getKavraView = &KavraGetKavraView;
+        callbacks.setCompensateSensors = &KavraSetCompensateSensors;
+        // The host's location service reports to the shell's delegate.
+        LocationManager::Shared().SetDelegate(&KavraGetLocationServiceDelegate());
         callbacks.fontDirectories = &KavraGetFontDirectories;
         callbacks.fallbackFontNames = &KavraGetFallbackFontNames;
         callbacks.attemptRotationToDeviceOrientation = &KavraAttemptRotationToDeviceOrientation;
@@ -200,6 +209,13 @@ int RunProgram(int argc, const char* const* argv)
         SetShellServices(nullptr);
     }
     SetConsolePrintCallback(consoleBefore);
+    KavraResetSensors();
+    ResetTouchInputState();
+    ResetMotionInputState();
+    TouchSource::Shared().Reset();
+    LocationManager::Shared().Reset();
+    ResetGameControllers();
+    ResetHostSensorWorld();
     NotificationCenter::Default().RemoveAllObservers();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();

@@ -6,6 +6,7 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/StatusBar.h"
+#include "Platform/Host/TouchSource.h"
 #include "Platform/Host/Window.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
@@ -57,6 +58,11 @@ KavraRenderingView::KavraRenderingView(const CGRect& frame) : View(frame, LayerC
 KavraView::KavraView(const CGRect& frame, double scale) : KavraRenderingView(frame)
 {
     initImpl(frame, scale);
+}
+
+KavraView::~KavraView()
+{
+    TouchSource::Shared().UnregisterView(this);
 }
 
 std::shared_ptr<KavraView> KavraView::CreateFromMainScreen()

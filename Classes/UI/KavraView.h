@@ -33,6 +33,8 @@ class KavraView : public KavraRenderingView
 public:
     // initWithFrame:scaleFactor: (initWithFrame: is scale 1).
     KavraView(const CGRect& frame, double scale);
+    // Leaves the touch source's view table.
+    ~KavraView() override;
     // initFromMainScreen: the main screen's bounds and native scale.
     static std::shared_ptr<KavraView> CreateFromMainScreen();
     bool IsKavraView() const override { return true; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <time.h>
 
+#include "Platform/Host/DeviceInputEvents.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
@@ -296,10 +297,25 @@ int Application::Loop()
             case ScriptEvent::kReachability:
                 SetHostReachability(event.value);
                 break;
+            case ScriptEvent::kTouch:
+            case ScriptEvent::kStaleTouch:
+            case ScriptEvent::kSensor:
+            case ScriptEvent::kAccelerometer:
+            case ScriptEvent::kLocation:
+            case ScriptEvent::kHeading:
+            case ScriptEvent::kPadConnect:
+            case ScriptEvent::kPadDisconnect:
+            case ScriptEvent::kPad:
+            case ScriptEvent::kPadPause:
+                Deliver([&] { HostDeliverDeviceInputEvent(event, double(m_Turn) / 60.0); });
+                break;
             }
             if (posted != nullptr && !m_Stopping)
                 center.Post(posted, delegate);
         }
+
+        if (!m_Stopping)
+            Deliver([&] { HostFlushTouches(double(m_Turn) / 60.0); });
 
         if (!m_Stopping && m_LinkCallback && !m_LinkPaused && !framesDone && m_Turn >= m_LinkStartTurn &&
             (m_Turn - m_LinkStartTurn) % m_LinkInterval == 0)

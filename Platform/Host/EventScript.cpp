@@ -39,6 +39,23 @@ const CommandName kCommands[] = {
     {"screen-disconnect", ScriptEvent::kScreenDisconnect},
     {"expect-presents", ScriptEvent::kExpectPresents},
     {"rotate", ScriptEvent::kRotate},
+    {"touch", ScriptEvent::kTouch},
+    {"tap", ScriptEvent::kTouch},
+    {"drag", ScriptEvent::kTouch},
+    {"stale", ScriptEvent::kStaleTouch},
+    {"gravity", ScriptEvent::kSensor},
+    {"user-accel", ScriptEvent::kSensor},
+    {"rotation-rate", ScriptEvent::kSensor},
+    {"rotation-unbiased", ScriptEvent::kSensor},
+    {"attitude", ScriptEvent::kSensor},
+    {"tilt", ScriptEvent::kSensor},
+    {"accel", ScriptEvent::kAccelerometer},
+    {"location", ScriptEvent::kLocation},
+    {"heading", ScriptEvent::kHeading},
+    {"pad-connect", ScriptEvent::kPadConnect},
+    {"pad-disconnect", ScriptEvent::kPadDisconnect},
+    {"pad", ScriptEvent::kPad},
+    {"pad-pause", ScriptEvent::kPadPause},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -202,6 +219,216 @@ bool ParseDeviceEvent(const std::string& command, const std::string& rest, Scrip
     }
 }
 
+// A finite number, the whole text.
+bool ParseNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+// The line's words split into plain words and "name=value" options.
+struct DeviceLineWords
+{
+    std::vector<std::string> plain;
+    std::vector<std::pair<std::string, std::string>> options;
+};
+
+DeviceLineWords SplitDeviceLine(const std::string& rest)
+{
+    DeviceLineWords words;
+    std::istringstream in(rest);
+    std::string word;
+    while (in >> word)
+    {
+        size_t equals = word.find('=');
+        if (equals != std::string::npos && equals > 0)
+            words.options.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+        else
+            words.plain.push_back(word);
+    }
+    return words;
+}
+
+// The plain words from the first on as numbers; false unless there are exactly count of them.
+bool ParseNumbers(const std::vector<std::string>& words, size_t first, size_t count, double* out)
+{
+    if (words.size() != first + count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseNumber(words[first + i], out[i]))
+            return false;
+    return true;
+}
+
+int TouchPhaseFromName(const std::string& name)
+{
+    static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+    for (int i = 0; i < 5; ++i)
+        if (name == kPhases[i])
+            return i;
+    return -1;
+}
+
+// touch, tap and drag: one or more touch events of the finger.
+bool ParseTouchLine(const std::string& command, const DeviceLineWords& words, const ScriptEvent& base,
+                    EventScript& script, std::string& reason)
+{
+    ScriptEvent event = base;
+    int ticks = 4;
+    event.count = 1;
+    for (const auto& [name, value] : words.options)
+    {
+        if (name == "view" && !value.empty())
+            event.target = value;
+        else if (name == "taps" && command == "touch" && ParseWhole(value, 0, event.count))
+            continue;
+        else if (name == "ticks" && command == "drag" && ParseWhole(value, 1, ticks) && ticks <= 600)
+            continue;
+        else
+            return reason = command + ": bad option \"" + name + "=" + value + "\"", false;
+    }
+    if (words.plain.empty() || !ParseWhole(words.plain[0], 0, event.value))
+        return reason = command + " needs a touch ID of 0 or more", false;
+    if (command == "touch")
+    {
+        event.phase = words.plain.size() > 1 ? TouchPhaseFromName(words.plain[1]) : -1;
+        if (event.phase < 0 || !ParseNumbers(words.plain, 2, 2, event.numbers))
+            return reason = "touch needs ID PHASE X Y with a phase of began, moved, stationary, ended or "
+                            "cancelled",
+                   false;
+        script.events.push_back(event);
+        return true;
+    }
+    if (command == "tap")
+    {
+        if (!ParseNumbers(words.plain, 1, 2, event.numbers))
+            return reason = "tap needs ID X Y", false;
+        event.phase = 0;
+        script.events.push_back(event);
+        event.phase = 3;
+        script.events.push_back(event);
+        return true;
+    }
+    double ends[4];
+    if (!ParseNumbers(words.plain, 1, 4, ends))
+        return reason = "drag needs ID X0 Y0 X1 Y1", false;
+    for (int step = 0; step <= ticks + 1; ++step)
+    {
+        double t = step > ticks ? 1.0 : double(step) / double(ticks);
+        event.tick = base.tick + step;
+        event.phase = step == 0 ? 0 : step > ticks ? 3 : 1;
+        event.numbers[0] = ends[0] + (ends[2] - ends[0]) * t;
+        event.numbers[1] = ends[1] + (ends[3] - ends[1]) * t;
+        script.events.push_back(event);
+    }
+    return true;
+}
+
+// The touch, sensor and game-controller lines.
+bool ParseDeviceInputLine(const std::string& command, const std::string& rest, ScriptEvent& event,
+                          EventScript& script, std::string& reason)
+{
+    DeviceLineWords words = SplitDeviceLine(rest);
+    if (event.kind == ScriptEvent::kTouch)
+        return ParseTouchLine(command, words, event, script, reason);
+    // Named numbers of the line and where they go (numbers[] index), per command.
+    struct NamedNumber
+    {
+        const char* name;
+        int index;
+    };
+    std::vector<NamedNumber> named;
+    size_t plainCount = 0;
+    const char* usage = "";
+    bool padNumber = false;
+    switch (event.kind)
+    {
+    case ScriptEvent::kStaleTouch:
+        if (words.plain.size() != 1 || !words.options.empty() || !ParseWhole(words.plain[0], 0, event.value))
+            return reason = "stale needs a touch ID", false;
+        script.events.push_back(event);
+        return true;
+    case ScriptEvent::kSensor:
+        event.target = command;
+        plainCount = command == "attitude" ? 4 : command == "tilt" ? 1 : 3;
+        usage = command == "attitude" ? "attitude needs X Y Z W" : command == "tilt" ? "tilt needs DEGREES"
+                                                                                     : " needs X Y Z";
+        break;
+    case ScriptEvent::kAccelerometer:
+        plainCount = 3;
+        usage = "accel needs X Y Z [count=N] with N from 1 to 1000";
+        break;
+    case ScriptEvent::kLocation:
+        plainCount = 2;
+        named = {{"alt", 2}, {"hacc", 3}, {"vacc", 4}};
+        usage = "location needs LATITUDE LONGITUDE [alt=M] [hacc=M] [vacc=M]";
+        break;
+    case ScriptEvent::kHeading:
+        plainCount = 2;
+        named = {{"x", 2}, {"y", 3}, {"z", 4}};
+        usage = "heading needs MAGNETIC TRUE [x=X] [y=Y] [z=Z]";
+        break;
+    case ScriptEvent::kPadConnect:
+        padNumber = true;
+        if (words.plain.size() != 2 || !words.options.empty() ||
+            (words.plain[1] != "extended" && words.plain[1] != "gamepad"))
+            return reason = "pad-connect needs N extended|gamepad with N from 1 to 16", false;
+        event.target = words.plain[1];
+        break;
+    case ScriptEvent::kPadDisconnect:
+    case ScriptEvent::kPadPause:
+        padNumber = true;
+        if (words.plain.size() != 1 || !words.options.empty())
+            return reason = command + " needs a pad number from 1 to 16", false;
+        break;
+    case ScriptEvent::kPad:
+        padNumber = true;
+        if (words.plain.size() != 1)
+            return reason = "pad needs N and name=value pairs", false;
+        for (const auto& [name, text] : words.options)
+        {
+            static const char* const kAxes[] = {"lx", "ly", "rx", "ry", "dx", "dy"};
+            static const char* const kButtons[] = {"a", "b", "x", "y", "l1", "r1", "l2", "r2"};
+            double value = 0.0;
+            bool axis = std::find(std::begin(kAxes), std::end(kAxes), name) != std::end(kAxes);
+            bool button = std::find(std::begin(kButtons), std::end(kButtons), name) != std::end(kButtons);
+            if (!ParseNumber(text, value) || (axis && (value < -1.0 || value > 1.0)) ||
+                (button && value != 0.0 && value != 1.0) || (!axis && !button))
+                return reason = "pad: bad value \"" + name + "=" + text + "\"", false;
+            event.padValues.emplace_back(name, float(value));
+        }
+        break;
+    default:
+        return reason = "unknown command", false;
+    }
+    if (padNumber)
+    {
+        if (!ParseWhole(words.plain[0], 1, event.value) || event.value > 16)
+            return reason = command + " needs a pad number from 1 to 16", false;
+        script.events.push_back(event);
+        return true;
+    }
+    if (!ParseNumbers(words.plain, 0, plainCount, event.numbers))
+        return reason = (usage[0] == ' ' ? command + usage : std::string(usage)), false;
+    for (const auto& [name, text] : words.options)
+    {
+        bool known = false;
+        for (const NamedNumber& number : named)
+            if (name == number.name)
+                known = ParseNumber(text, event.numbers[number.index]);
+        if (event.kind == ScriptEvent::kAccelerometer && name == "count")
+            known = ParseWhole(text, 1, event.count) && event.count <= 1000;
+        if (!known)
+            return reason = std::string(usage), false;
+    }
+    script.events.push_back(event);
+    return true;
+}
+
 bool ParseLine(const std::string& line, EventScript& script, std::string& reason, int number)
 {
     std::istringstream words(line);
@@ -265,6 +492,8 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
             return reason = "rotate takes an orientation from 1 to 4", false;
         event.value = rest[0] - '0';
     }
+    else if (event.kind >= ScriptEvent::kTouch && event.kind <= ScriptEvent::kPadPause)
+        return ParseDeviceInputLine(command, rest, event, script, reason);
     else if (!rest.empty())
         return reason = command + " takes no arguments", false;
     script.events.push_back(event);

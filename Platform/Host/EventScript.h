@@ -17,6 +17,18 @@
 // interface orientation 1 portrait, 2 upside down, 3 landscape right, 4 landscape left). Events of one
 // turn run in file order,
 // before that turn's frame.
+//
+// Touches (points in the view, origin top left; IDs from 0; a turn's touch lines form one callback per
+// phase and view, in the order began, moved, ended, cancelled): touch ID began|moved|stationary|ended|
+// cancelled X Y [taps=N] [view=NAME] (the view only for began; default the main view), tap ID X Y
+// [view=NAME] (began and ended in the turn), drag ID X0 Y0 X1 Y1 [ticks=N] [view=NAME] (began, N moves
+// over the next N turns, ended the turn after; N 1-600, default 4), stale ID (the system forgets the
+// touch without an end). Sensors: gravity X Y Z, user-accel X Y Z, rotation-rate X Y Z,
+// rotation-unbiased X Y Z, attitude X Y Z W, tilt DEGREES (gravity and attitude of the device tilted
+// about its long axis), accel X Y Z [count=N] (N accelerometer samples, 1-1000, default 1, from the
+// sample queue's thread), location LATITUDE LONGITUDE [alt=M] [hacc=M] [vacc=M], heading MAGNETIC TRUE
+// [x=X] [y=Y] [z=Z]. Game controllers (numbers 1-16): pad-connect N extended|gamepad, pad-disconnect N,
+// pad N [lx= ly= rx= ry= dx= dy= (-1 to 1)] [a= b= x= y= l1= r1= l2= r2= (0 or 1)], pad-pause N.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +57,16 @@ struct ScriptEvent
         kScreenDisconnect,
         kExpectPresents,
         kRotate,
+        kTouch,
+        kStaleTouch,
+        kSensor, // gravity, user-accel, rotation-rate, rotation-unbiased, attitude, tilt (in target)
+        kAccelerometer,
+        kLocation,
+        kHeading,
+        kPadConnect,
+        kPadDisconnect,
+        kPad,
+        kPadPause,
     };
     int64_t tick = 0;
     Kind kind = kActivate;
@@ -61,6 +83,14 @@ struct ScriptEvent
     int screenHeight = 0;
     float screenScale = 1.0f;
     int line = 0;
+    // Touch, sensor and game-controller lines: the touch ID or pad number is value; the touch phase; the
+    // line's numbers in order, then its named numbers (alt, hacc, vacc; x, y, z); the tap or sample
+    // count; the view name, sensor name or pad profile; the pad's named values in line order.
+    int phase = 0;
+    double numbers[6] = {};
+    int count = 1;
+    std::string target;
+    std::vector<std::pair<std::string, float>> padValues;
 };
 
 struct EventScript

@@ -5,6 +5,7 @@
 
 #include "Platform/Host/Application.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/TouchSource.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -29,6 +30,8 @@
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/MotionInput.h"
+#include "Runtime/iOS/TouchInput.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
@@ -178,8 +181,7 @@ bool KavraInitEngineGraphics()
         return StartupFailure("gfx intialization failed");
     if (shell.startMotionSensors != nullptr)
         shell.startMotionSensors();
-    if (shell.initTouchInput != nullptr)
-        shell.initTouchInput();
+    InitTouchInput();
     return true;
 }
 
@@ -265,8 +267,7 @@ void KavraUpdateInputForFrame()
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
     if (shell.pollMotionSensors != nullptr)
         shell.pollMotionSensors();
-    if (shell.stepTouchFrame != nullptr)
-        shell.stepTouchFrame();
+    StepTouchFrame();
 }
 
 void KavraSetPausedState(bool paused)
@@ -611,26 +612,46 @@ int KavraTakeAdvertisementEventFlags()
     return flags;
 }
 
-// The touch layer and the sensor store come with the input issue; until then events are dropped.
-void KavraTouchesBegan(void*, const KavraTouchEvent*) {}
-void KavraTouchesMoved(void*, const KavraTouchEvent*) {}
-void KavraTouchesEnded(void*, const KavraTouchEvent*) {}
-void KavraTouchesCancelled(void*, const KavraTouchEvent*) {}
-void KavraSetViewTouchMode(void*, int) {}
-void KavraClearViewTouchMode(void*) {}
+void KavraTouchesBegan(void*, const KavraTouchEvent* event)
+{
+    const HostTouchEvent* touches = reinterpret_cast<const HostTouchEvent*>(event);
+    if (touches != nullptr)
+        ProcessTouchEvent(touches->touches, touches->allTouches);
+}
+
+void KavraTouchesMoved(void* view, const KavraTouchEvent* event)
+{
+    KavraTouchesBegan(view, event);
+}
+
+void KavraTouchesEnded(void* view, const KavraTouchEvent* event)
+{
+    KavraTouchesBegan(view, event);
+}
+
+void KavraTouchesCancelled(void* view, const KavraTouchEvent* event)
+{
+    KavraTouchesBegan(view, event);
+}
+
+void KavraSetViewTouchMode(void* view, int mode)
+{
+    SetViewTouchModes(static_cast<const View*>(view), mode);
+}
+
+void KavraClearViewTouchMode(void* view)
+{
+    ClearViewTouchModes(static_cast<const View*>(view));
+}
 
 void KavraSetJoystickAxis(int joystick, int axis, float value)
 {
-    InputManager* input = GetInputManagerPtr();
-    if (input != nullptr && joystick >= 0 && joystick < kJoystickRowCount && axis >= 0 &&
-        axis < kJoystickAxisCount)
-        input->SetJoystickPosition(joystick, axis, value);
+    SetInputJoystickAxis(joystick, axis, value);
 }
 
 void KavraSetKeyState(int keyCode, bool down)
 {
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetKeyState(keyCode, down);
+    SetInputKeyState(keyCode, down);
 }
 
 int KavraStringToKeyCode(const char* name)
@@ -638,12 +659,35 @@ int KavraStringToKeyCode(const char* name)
     return name != nullptr ? KeyCodeFromName(name) : 0;
 }
 
-void KavraSetGyroRotationRate(float, float, float) {}
-void KavraSetGyroRotationRateUnbiased(float, float, float) {}
-void KavraSetGyroGravity(float, float, float) {}
-void KavraSetGyroUserAcceleration(float, float, float) {}
-void KavraSetGyroAttitude(float, float, float, float) {}
-void KavraQueueAcceleration(float, float, float, double) {}
+void KavraSetGyroRotationRate(float x, float y, float z)
+{
+    SetGyroRotationRate(x, y, z);
+}
+
+void KavraSetGyroRotationRateUnbiased(float x, float y, float z)
+{
+    SetGyroRotationRateUnbiased(x, y, z);
+}
+
+void KavraSetGyroGravity(float x, float y, float z)
+{
+    SetGyroGravity(x, y, z);
+}
+
+void KavraSetGyroUserAcceleration(float x, float y, float z)
+{
+    SetGyroUserAcceleration(x, y, z);
+}
+
+void KavraSetGyroAttitude(float x, float y, float z, float w)
+{
+    SetGyroAttitude(x, y, z, w);
+}
+
+void KavraQueueAcceleration(float x, float y, float z, double timestamp)
+{
+    QueueAccelerationSample(x, y, z, timestamp);
+}
 
 void KavraSetGyroUpdateIntervalEngine(float seconds)
 {
@@ -661,6 +705,13 @@ bool KavraIsGyroAvailableEngine()
 bool KavraIsGyroEnabledStub()
 {
     return false;
+}
+
+void KavraSetCompensateSensorsEngine(bool compensate)
+{
+    const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+    if (shell.setCompensateSensors != nullptr)
+        shell.setCompensateSensors(compensate);
 }
 
 void KavraSetGyroEnabled(bool enabled)

@@ -173,6 +173,7 @@ void KavraSetInterstitialLoaded();
 int KavraTakeAdvertisementEventFlags();
 
 // Input.
+// The platform's touch event (a HostTouchEvent on this host).
 struct KavraTouchEvent;
 void KavraTouchesBegan(void* view, const KavraTouchEvent* event);
 void KavraTouchesMoved(void* view, const KavraTouchEvent* event);
@@ -193,6 +194,8 @@ void KavraSetGyroUpdateIntervalEngine(float seconds);
 bool KavraIsGyroAvailableEngine();
 bool KavraIsGyroEnabledStub();
 void KavraSetGyroEnabled(bool enabled);
+// The shell's sensor compensation switch (Input.compensateSensors).
+void KavraSetCompensateSensorsEngine(bool compensate);
 
 // The engine side of the present: the frame statistics to the shell's present callback.
 void KavraSendFrameStats();

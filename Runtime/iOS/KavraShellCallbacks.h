@@ -20,8 +20,6 @@ struct KavraShellCallbacks
     void (*pollMotionSensors)() = nullptr;
     bool (*isGyroAvailable)() = nullptr;
     void (*setGyroUpdateInterval)(float seconds) = nullptr;
-    void (*initTouchInput)() = nullptr;
-    void (*stepTouchFrame)() = nullptr;
 
     // OpenGL ES contexts (opaque) and the main display's rendering set-up.
     void* (*getMainEAGLContext)() = nullptr;
@@ -37,6 +35,13 @@ struct KavraShellCallbacks
     // Null-terminated static lists.
     const char* const* (*fontDirectories)() = nullptr;
     const char* const* (*fallbackFontNames)() = nullptr;
+
+    // KavraPollGameControllers, at the end of the touch step.
+    void (*pollGameControllers)() = nullptr;
+    // KavraGetKavraView: the main view (a View*) the main-view-mapped touches are located in.
+    void* (*getKavraView)() = nullptr;
+    // KavraSetCompensateSensors.
+    void (*setCompensateSensors)(bool compensate) = nullptr;
 };
 
 // Copied; null restores the empty table.

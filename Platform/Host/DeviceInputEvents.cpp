@@ -1,0 +1,142 @@
+#include "Platform/Host/DeviceInputEvents.h"
+
+#include "Platform/Host/EventScript.h"
+#include "Platform/Host/GameControllers.h"
+#include "Platform/Host/HostLog.h"
+#include "Platform/Host/LocationManager.h"
+#include "Platform/Host/MotionManager.h"
+#include "Platform/Host/TouchSource.h"
+
+namespace
+{
+// Seconds between 1970 and the host clock's start, for location and heading timestamps.
+constexpr double kHostEpoch = 1.7e9;
+
+MotionVector Vector(const ScriptEvent& event)
+{
+    return MotionVector{event.numbers[0], event.numbers[1], event.numbers[2]};
+}
+
+void SetSensor(const ScriptEvent& event)
+{
+    HostSensorWorld& world = GetHostSensorWorld();
+    const std::string& name = event.target;
+    if (name == "gravity")
+        world.gravity = Vector(event);
+    else if (name == "user-accel")
+        world.userAcceleration = Vector(event);
+    else if (name == "rotation-rate")
+        world.rotationRate = Vector(event);
+    else if (name == "rotation-unbiased")
+        world.rotationRateUnbiased = Vector(event);
+    else if (name == "attitude")
+        world.attitude =
+            MotionQuaternion{event.numbers[0], event.numbers[1], event.numbers[2], event.numbers[3]};
+    else if (name == "tilt")
+        HostTiltDevice(event.numbers[0]);
+}
+
+void SetPad(GameController& pad, const ScriptEvent& event)
+{
+    GameControllerState& state = pad.GetState();
+    for (const auto& [name, value] : event.padValues)
+    {
+        bool on = value != 0.0f;
+        if (name == "lx")
+            state.leftX = value;
+        else if (name == "ly")
+            state.leftY = value;
+        else if (name == "rx")
+            state.rightX = value;
+        else if (name == "ry")
+            state.rightY = value;
+        else if (name == "dx")
+            state.dpadX = value;
+        else if (name == "dy")
+            state.dpadY = value;
+        else if (name == "a")
+            state.a = on;
+        else if (name == "b")
+            state.b = on;
+        else if (name == "x")
+            state.x = on;
+        else if (name == "y")
+            state.y = on;
+        else if (name == "l1")
+            state.leftShoulder = on;
+        else if (name == "r1")
+            state.rightShoulder = on;
+        else if (name == "l2")
+            state.leftTrigger = on;
+        else if (name == "r2")
+            state.rightTrigger = on;
+    }
+}
+} // namespace
+
+void HostDeliverDeviceInputEvent(const ScriptEvent& event, double now)
+{
+    GameControllerClass* pads = GameControllerClass::FindByName("GCController");
+    switch (event.kind)
+    {
+    case ScriptEvent::kTouch:
+    {
+        HostTouchUpdate update;
+        update.id = event.value;
+        update.phase = event.phase;
+        update.x = event.numbers[0];
+        update.y = event.numbers[1];
+        update.tapCount = event.count;
+        update.viewName = event.target;
+        TouchSource::Shared().Queue(update);
+        break;
+    }
+    case ScriptEvent::kStaleTouch:
+        TouchSource::Shared().Forget(event.value);
+        break;
+    case ScriptEvent::kSensor:
+        SetSensor(event);
+        break;
+    case ScriptEvent::kAccelerometer:
+        MotionManager::DeliverAccelerometerSamples(Vector(event), event.count, now);
+        break;
+    case ScriptEvent::kLocation:
+        LocationManager::Shared().ReportLocation(HostLocation{kHostEpoch + now, event.numbers[0],
+                                                              event.numbers[1], event.numbers[2],
+                                                              event.numbers[3], event.numbers[4]});
+        break;
+    case ScriptEvent::kHeading:
+        LocationManager::Shared().ReportHeading(HostHeading{event.numbers[0], event.numbers[1],
+                                                            event.numbers[2], event.numbers[3],
+                                                            event.numbers[4], kHostEpoch + now});
+        break;
+    case ScriptEvent::kPadConnect:
+        if (pads != nullptr)
+            pads->Connect(event.value, event.target == "extended" ? GameController::kExtendedGamepad
+                                                                  : GameController::kGamepad);
+        break;
+    case ScriptEvent::kPadDisconnect:
+        if (pads != nullptr)
+            pads->Disconnect(event.value);
+        break;
+    case ScriptEvent::kPad:
+    case ScriptEvent::kPadPause:
+    {
+        GameController* pad = pads != nullptr ? pads->Find(event.value) : nullptr;
+        if (pad == nullptr)
+            HostLog("script line %d: pad %d is not connected", event.line, event.value);
+        else if (event.kind == ScriptEvent::kPad)
+            SetPad(*pad, event);
+        else
+            pad->PressPause();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void HostFlushTouches(double now)
+{
+    TouchSource::Shared().Flush(now);
+}
