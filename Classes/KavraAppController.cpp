@@ -11,6 +11,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DisplayLink.h"
+#include "Platform/Host/MotionManager.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/StatusBar.h"
 #include "Platform/Host/Window.h"
@@ -37,7 +38,7 @@ bool KavraAppController::DidFinishLaunching(const LaunchOptions& options)
         KavraQueueLocalNotification(options.localNotification->c_str());
     if (options.remoteNotification)
         KavraQueueRemoteNotification(options.remoteNotification->c_str());
-    // Orientation notifications come with the view layer.
+    HostBeginGeneratingDeviceOrientationNotifications();
     if (!KavraInitEngineWithoutGraphics(Bundle::Main().GetBundlePath().c_str()))
     {
         // The process ends with status 1 once the run loop has unwound.

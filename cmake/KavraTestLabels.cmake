@@ -18,7 +18,9 @@ set(KAVRA_THREADED_SUITES
     ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize
     PlayerPrefsTest
     # the collector with attached threads
-    HeapTest)
+    HeapTest
+    # accelerometer samples from the motion thread
+    MotionInputTest DeviceInputHostTest)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

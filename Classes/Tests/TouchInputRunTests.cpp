@@ -6,6 +6,7 @@
 
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Platform/Host/Application.h"
+#include "Platform/Host/MotionManager.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/iOS/MotionInput.h"
 #include "Runtime/iOS/TouchInput.h"
@@ -29,6 +30,7 @@ struct InputView
     bool mouse0 = false;
     float latitude = 0.0f;
     float heading = 0.0f;
+    bool orientationNotifications = false;
 };
 
 InputView See()
@@ -51,6 +53,7 @@ InputView See()
     seen.mouse0 = input.GetKey(kMouseButtonKeyCode);
     seen.latitude = GetLocationRecord().latitude;
     seen.heading = GetHeadingRecord().magneticHeading;
+    seen.orientationNotifications = HostIsGeneratingDeviceOrientationNotifications();
     return seen;
 }
 } // namespace
@@ -74,6 +77,8 @@ TEST_F(ShellRunTest, ScriptedTouchesSensorsAndPadsReachTheEngine)
                                                 "@29 location 48.5 9.25 alt=300\n"
                                                 "@29 heading 10 20\n");
     ASSERT_EQ(Run({"--script", folder / "script.txt", "--ticks", "32"}).status, 0);
+    // Started at launch.
+    EXPECT_TRUE(turns[4].orientationNotifications);
 
     EXPECT_EQ(turns[4].phases, std::vector<int>{});
     EXPECT_EQ(turns[6].phases, std::vector<int>{0});

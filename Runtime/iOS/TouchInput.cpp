@@ -258,6 +258,11 @@ void ShutdownTouchInput()
 {
     ResetTouchTable();
     ResetAccelerationQueue();
+    StopDeviceOrientationNotifications();
+}
+
+void StopDeviceOrientationNotifications()
+{
     if (HostIsGeneratingDeviceOrientationNotifications())
         HostEndGeneratingDeviceOrientationNotifications();
 }

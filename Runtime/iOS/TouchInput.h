@@ -58,6 +58,8 @@ void StepTouchFrame();
 void InitTouchInput();
 // Player shutdown: tables and acceleration queue reset, orientation notifications ended.
 void ShutdownTouchInput();
+// Ends the device's orientation notifications when it is generating them.
+void StopDeviceOrientationNotifications();
 // Both counts 0; every live slot free with phase 4 and its finger id; positions are kept.
 void ResetTouchTable();
 

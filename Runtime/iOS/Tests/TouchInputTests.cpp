@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/MotionManager.h"
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Host/View.h"
 #include "Runtime/Foundation/Tests/Behaviour/FrameServicesTestSupport.h"
@@ -424,7 +425,9 @@ TEST_F(TouchInputTest, CountsAndStampsAcrossReset)
     EXPECT_EQ(GetInputFrameCounter(), 2u);
     EXPECT_EQ(GetTouchCount(), 1u);
     EXPECT_EQ(CountActiveTouches(), 1u);
+    HostBeginGeneratingDeviceOrientationNotifications();
     ShutdownTouchInput();
+    EXPECT_FALSE(HostIsGeneratingDeviceOrientationNotifications());
     EXPECT_EQ(GetTouchCount(), 0u);
     EXPECT_EQ(CountActiveTouches(), 0u);
     for (int i = 0; i < kMaxTouchCount; ++i)
