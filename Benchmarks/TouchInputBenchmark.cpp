@@ -92,7 +92,7 @@ struct Fingers
 
 void BM_EngineTouchFrame(benchmark::State& state)
 {
-    InputManager* input = StartEngineInput();
+    StartEngineInput();
     InitTouchInput();
     Fingers fingers(int(state.range(0)));
     fingers.Move(0);
@@ -106,8 +106,7 @@ void BM_EngineTouchFrame(benchmark::State& state)
             ProcessTouchEvent(fingers.pointers, fingers.pointers);
         }
         StepTouchFrame();
-        // The frame's end in the player loop.
-        input->InputEndFrame();
+        // The GUI pass drains the queue every frame.
         GetInputEventQueue()->Clear();
     }
     benchmark::DoNotOptimize(GetTouchCount());

@@ -355,8 +355,9 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
     case ScriptEvent::kSensor:
         event.target = command;
         plainCount = command == "attitude" ? 4 : command == "tilt" ? 1 : 3;
-        usage = command == "attitude" ? "attitude needs X Y Z W" : command == "tilt" ? "tilt needs DEGREES"
-                                                                                     : " needs X Y Z";
+        usage = command == "attitude" ? "attitude needs X Y Z W"
+                : command == "tilt"   ? "tilt needs DEGREES"
+                                      : " needs X Y Z";
         break;
     case ScriptEvent::kAccelerometer:
         plainCount = 3;

@@ -89,6 +89,36 @@ TouchSlot* FindSlotForTouch(TouchTable& live, const HostTouch* touch, uint32_t c
     return nullptr;
 }
 
+// TouchPointToScreen's sizes, read once for a touch's two points.
+struct ScreenMapping
+{
+    explicit ScreenMapping(const View* view)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            width = float(screen->ScreenWidth());
+            height = float(screen->ScreenHeight());
+        }
+        if (view != nullptr)
+        {
+            boundsWidth = float(view->GetBounds().width);
+            boundsHeight = float(view->GetBounds().height);
+        }
+    }
+
+    // A view without size (or none) has no place on the screen: the origin.
+    void Map(float x, float y, float& outX, float& outY) const
+    {
+        outX = boundsWidth > 0.0f ? width * (x / boundsWidth) : 0.0f;
+        outY = boundsHeight > 0.0f ? height * (1.0f - y / boundsHeight) : 0.0f;
+    }
+
+    float width = 0.0f;
+    float height = 0.0f;
+    float boundsWidth = 0.0f;
+    float boundsHeight = 0.0f;
+};
+
 void UpdateSlot(TouchSlot& slot, const HostTouch& touch, uint32_t counter)
 {
     int phase = touch.phase;
@@ -118,14 +148,15 @@ void UpdateSlot(TouchSlot& slot, const HostTouch& touch, uint32_t counter)
     }
     HostPoint location = touch.LocationInView(reference);
     HostPoint previous = touch.PreviousLocationInView(reference);
+    ScreenMapping mapping(reference);
     float x = float(location.x);
     float y = float(location.y);
     float screenX = 0.0f;
     float screenY = 0.0f;
-    TouchPointToScreen(reference, x, y, screenX, screenY);
+    mapping.Map(x, y, screenX, screenY);
     float previousX = 0.0f;
     float previousY = 0.0f;
-    TouchPointToScreen(reference, float(previous.x), float(previous.y), previousX, previousY);
+    mapping.Map(float(previous.x), float(previous.y), previousX, previousY);
     slot.position[0] = screenX;
     slot.position[1] = screenY;
     slot.rawPosition[0] = x;
@@ -157,12 +188,17 @@ InputEvent MakeMouseEvent(const InputManager& input)
     event.delta[1] = input.GetMouseDelta()[1];
     event.pressure = 1.0f;
     event.clickCount = 1;
-    unsigned active = CountActiveTouches();
-    for (unsigned i = 0; i < active; ++i)
+    // The tap counts of the first CountActiveTouches() reported touches, in one walk of the frame table.
+    const TouchState& state = State();
+    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
+    unsigned remaining = CountActiveTouches();
+    for (unsigned j = 0; j < state.frame.count && remaining > 0; ++j)
     {
-        TouchRecord touch;
-        if (GetTouchByIndex(i, touch))
-            event.clickCount = std::max(event.clickCount, touch.tapCount);
+        const TouchSlot& slot = state.frame.slots[j];
+        if (slot.frameStamp != stamp || slot.identity == nullptr)
+            continue;
+        event.clickCount = std::max(event.clickCount, slot.tapCount);
+        --remaining;
     }
     return event;
 }
@@ -341,14 +377,7 @@ void ClearViewTouchModes(const View* view)
 
 void TouchPointToScreen(const View* view, float x, float y, float& outX, float& outY)
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    float width = screen != nullptr ? float(screen->ScreenWidth()) : 0.0f;
-    float height = screen != nullptr ? float(screen->ScreenHeight()) : 0.0f;
-    float boundsWidth = view != nullptr ? float(view->GetBounds().width) : 0.0f;
-    float boundsHeight = view != nullptr ? float(view->GetBounds().height) : 0.0f;
-    // A view without size (or none) has no place on the screen: the origin.
-    outX = boundsWidth > 0.0f ? width * (x / boundsWidth) : 0.0f;
-    outY = boundsHeight > 0.0f ? height * (1.0f - y / boundsHeight) : 0.0f;
+    ScreenMapping(view).Map(x, y, outX, outY);
 }
 
 uint32_t GetInputFrameCounter()
@@ -374,19 +403,21 @@ void EmulateMouseFromTouches()
     }
     state.previousActiveCount = active;
 
-    unsigned count = GetTouchCount();
+    // The reported touches' mean, in one walk of the frame table (GetTouchByIndex's order).
+    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
+    unsigned count = 0;
+    float sum[2] = {0.0f, 0.0f};
+    for (unsigned j = 0; j < state.frame.count; ++j)
+    {
+        const TouchSlot& slot = state.frame.slots[j];
+        if (slot.frameStamp != stamp || slot.identity == nullptr)
+            continue;
+        sum[0] += slot.position[0];
+        sum[1] += slot.position[1];
+        ++count;
+    }
     if (count > 0 && input != nullptr)
     {
-        float sum[2] = {0.0f, 0.0f};
-        for (unsigned i = 0; i < count; ++i)
-        {
-            TouchRecord touch;
-            if (GetTouchByIndex(i, touch))
-            {
-                sum[0] += touch.position[0];
-                sum[1] += touch.position[1];
-            }
-        }
         float mean[2] = {sum[0] / float(count), sum[1] / float(count)};
         input->SetMousePosition(mean[0], mean[1]);
         input->SetMouseDelta(mean[0] - state.previousMean[0], mean[1] - state.previousMean[1]);
