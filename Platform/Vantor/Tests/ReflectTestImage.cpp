@@ -14,8 +14,20 @@ std::vector<std::string>& TargetCalls()
     return s_Calls;
 }
 
+int& RaisingFinalizerRuns()
+{
+    static int s_Runs = 0;
+    return s_Runs;
+}
+
 namespace
 {
+void Raising_Finalize(RaisingFinalizer*, const Method*)
+{
+    ++RaisingFinalizerRuns();
+    RaiseByName("System", "InvalidOperationException", "finaliser refused");
+}
+
 std::string Text(const ManagedString* s)
 {
     char buffer[256];
@@ -179,13 +191,20 @@ VANTOR_CLASS_BEGIN(DerivedTarget, "VantorReflectTests", "DerivedTarget", Target,
 VANTOR_VIRTUAL_METHOD("Speak", &Derived_Speak)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(RaisingFinalizer, "VantorReflectTests", "RaisingFinalizer", Object, kTypePublic)
+VANTOR_VIRTUAL_METHOD("Finalize", &Raising_Finalize)
+VANTOR_CLASS_END()
+
 void RegisterReflectTestImage()
 {
     static const DescribeFn kClasses[] = {
-        &TagAttribute::VantorDescribe,  &LoudTagAttribute::VantorDescribe, &NoteAttribute::VantorDescribe,
-        &BareAttribute::VantorDescribe, &TaggedBase::VantorDescribe,       &TaggedMiddle::VantorDescribe,
-        &TaggedLeaf::VantorDescribe,    &Misdescribed::VantorDescribe,     &FailingAttribute::VantorDescribe,
-        &FailingHolder::VantorDescribe, &Target::VantorDescribe,           &DerivedTarget::VantorDescribe,
+        &TagAttribute::VantorDescribe,     &LoudTagAttribute::VantorDescribe,
+        &NoteAttribute::VantorDescribe,    &BareAttribute::VantorDescribe,
+        &TaggedBase::VantorDescribe,       &TaggedMiddle::VantorDescribe,
+        &TaggedLeaf::VantorDescribe,       &Misdescribed::VantorDescribe,
+        &FailingAttribute::VantorDescribe, &FailingHolder::VantorDescribe,
+        &Target::VantorDescribe,           &DerivedTarget::VantorDescribe,
+        &RaisingFinalizer::VantorDescribe,
     };
     RegisterImage("VantorReflectTests.dll", kClasses);
 }

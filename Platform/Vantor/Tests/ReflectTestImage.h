@@ -76,4 +76,11 @@ struct DerivedTarget : Target
     VANTOR_DECLARE_CLASS(DerivedTarget);
 };
 std::vector<std::string>& TargetCalls();
+
+// Its finaliser counts its runs, then raises.
+struct RaisingFinalizer : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(RaisingFinalizer);
+};
+int& RaisingFinalizerRuns();
 } // namespace vtest

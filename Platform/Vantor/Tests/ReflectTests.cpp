@@ -3,6 +3,9 @@
 #include "Platform/Vantor/VantorAttributes.h"
 #include "Platform/Vantor/VantorReflectInvoke.h"
 
+#include "Runtime/Foundation/Log/LogCapture.h"
+
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -235,6 +238,34 @@ TEST_F(ReflectTest, InvokeMemberErrors)
     EXPECT_EQ(Describe(CatchManaged(
                   [&] { TypeInvokeMember(ClassOf<Target>(), nullptr, kInstance, target, nullptr); })),
               "System.ArgumentNullException: Value cannot be null.\nParameter name: name");
+}
+[[gnu::noinline]] void MakeRaisingFinalizers(int count)
+{
+    for (int i = 0; i < count; ++i)
+        New<RaisingFinalizer>();
+}
+
+[[gnu::noinline]] void ClearStack()
+{
+    volatile char area[32768];
+    std::memset(const_cast<char*>(area), 0, sizeof(area));
+}
+
+// An exception cannot leave a finaliser: each one is logged, and the finalisers after it still run.
+TEST_F(ReflectTest, AFinaliserExceptionIsLoggedAndTheNextFinalisersRun)
+{
+    RunPendingFinalizers();
+    RaisingFinalizerRuns() = 0;
+    MakeRaisingFinalizers(50);
+    ClearStack();
+    for (int i = 0; i < 3; ++i)
+        CollectGarbage();
+    ScopedLogCapture log;
+    RunPendingFinalizers();
+    ASSERT_GE(RaisingFinalizerRuns(), 40);
+    EXPECT_EQ(log.Count(), static_cast<size_t>(RaisingFinalizerRuns()));
+    for (const std::string& text : log.Texts())
+        EXPECT_EQ(text.rfind("System.InvalidOperationException: finaliser refused", 0), 0u) << text;
 }
 } // namespace
 } // namespace vtest
