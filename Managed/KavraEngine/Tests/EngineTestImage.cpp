@@ -42,6 +42,11 @@ void OnLog(void*, vantor::ManagedString* condition, vantor::ManagedString* stack
 {
     Heard().push_back(Text(condition) + "|" + Text(stackTrace) + "|" + std::to_string(int(type)));
 }
+void RaceSettings_ctor(RaceSettings* self, const vantor::Method*)
+{
+    self->Construct();
+    self->laps = 3;
+}
 } // namespace
 
 std::vector<std::string>& Heard()
@@ -66,11 +71,16 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(TextAssetStandIn, "KavraEngine", "TextAsset", kavraengine::Object, vantor::kTypePublic)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(RaceSettings, "Game", "RaceSettings", kavraengine::ScriptableObject, vantor::kTypePublic)
+VANTOR_FIELD(laps, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &RaceSettings_ctor)
+VANTOR_CLASS_END()
+
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
         &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
-        &TextAssetStandIn::VantorDescribe};
+        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Objects/Component.h"
+#include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Platform/Vantor/VantorClasses.h"
 
 namespace enginetest
@@ -37,5 +38,11 @@ std::vector<std::string>& Heard();
 struct TextAssetStandIn : kavraengine::Object
 {
     VANTOR_DECLARE_CLASS(TextAssetStandIn);
+};
+// "Game.RaceSettings": a script's data asset; its constructor sets laps to 3 after the base's.
+struct RaceSettings : kavraengine::ScriptableObject
+{
+    VANTOR_DECLARE_CLASS(RaceSettings);
+    int32_t laps;
 };
 } // namespace enginetest
