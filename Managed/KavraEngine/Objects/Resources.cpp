@@ -1,5 +1,6 @@
 #include "Managed/KavraEngine/Objects/Resources.h"
 
+#include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 
 namespace kavraengine
@@ -32,6 +33,29 @@ Object* Resources::GetBuiltinResource(vantor::Object* type, ManagedString* path)
 Object* AssetBundle::Load(ManagedString* name, vantor::Object* type)
 {
     return static_cast<Object*>(icall::Get_AssetBundle_Load()(this, name, type));
+}
+
+AssetBundle* AssetBundleCreateRequest::get_assetBundle()
+{
+    return static_cast<AssetBundle*>(icall::Get_AssetBundleCreateRequest_get_assetBundle()(this));
+}
+
+void AssetBundleCreateRequest::DisableCompatibilityChecks()
+{
+    icall::Get_AssetBundleCreateRequest_DisableCompatibilityChecks()(this);
+}
+
+Object* AssetBundleRequest::get_asset()
+{
+    AssetBundle* bundle = static_cast<AssetBundle*>(m_AssetBundle.ptr);
+    if (bundle == nullptr)
+        vantor::RaiseNullReference();
+    return bundle->Load(m_Path.ptr, m_Type.ptr);
+}
+
+Object* ResourceRequest::get_asset()
+{
+    return Resources::Load(m_Path.ptr, m_Type.ptr);
 }
 
 namespace

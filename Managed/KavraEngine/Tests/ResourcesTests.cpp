@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
@@ -18,7 +19,10 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/Log/LogEntryRecorder.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/AssetBundle/AssetBundle.h"
+#include "Runtime/Player/AssetBundle/AssetBundleCreateOperation.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -224,6 +228,101 @@ TEST_F(ResourcesTest, CreateInstanceRefusesNamesOfNoScriptableClass)
     EXPECT_EQ(LogEntryRecorder::Entries()[1].message,
               "Instance of Recorder couldn't be created. The the script class needs to derive from "
               "ScriptableObject.");
+}
+} // namespace
+} // namespace enginetest
+
+namespace enginetest
+{
+namespace
+{
+class AssetBundleTest : public ResourcesTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        ResourcesTest::RegisterMoreClasses();
+        RegisterClassCallbacksOf<::AssetBundle>();
+    }
+    void SetUp() override
+    {
+        ResourcesTest::SetUp();
+        InstallAssetBundleScriptingHooks();
+    }
+    void TearDown() override
+    {
+        SetAssetBundleScriptingHooks(nullptr);
+        ResourcesTest::TearDown();
+    }
+
+    static void Add(::AssetBundle& bundle, const char* name, ::Object* object)
+    {
+        AssetInfo info;
+        info.asset = PPtr<::Object>(object);
+        bundle.m_Container.emplace(name, info);
+    }
+};
+
+TEST_F(AssetBundleTest, LoadLooksInTheBundlesOwnTableByLowerCaseName)
+{
+    TextAsset* notes = Make<TextAsset>("Notes");
+    ::GameObject* car = CreateGameObjectWithComponents("Red Car", "Transform", nullptr);
+    ::AssetBundle* bundle = Make<::AssetBundle>("Garage");
+    Add(*bundle, "garage/notes", notes);
+    Add(*bundle, "garage/car", car);
+    auto* wrapper = static_cast<ke::AssetBundle*>(Wrapped(bundle));
+    vantor::Object* textAsset = TypeOf(vantor::ClassOf<TextAssetStandIn>());
+    EXPECT_EQ(wrapper->Load(S("Garage/NOTES"), textAsset), Wrapped(notes));
+    EXPECT_EQ(wrapper->Load(S("garage/car"), TypeOf(vantor::ClassOf<ke::GameObject>())), Wrapped(car));
+    EXPECT_EQ(wrapper->Load(S("garage/car"), textAsset), nullptr);
+    EXPECT_EQ(wrapper->Load(S("garage/tyres"), textAsset), nullptr);
+    const Raised nullType = Catch([&] { wrapper->Load(S("garage/notes"), nullptr); });
+    EXPECT_EQ(nullType.className, "NullReferenceException");
+    EXPECT_EQ(nullType.message, "(null)");
+    // A wrapper of another class is no bundle.
+    auto* notBundle = static_cast<ke::AssetBundle*>(Wrapped(notes));
+    const Raised wrongClass = Catch([&] { notBundle->Load(S("garage/notes"), textAsset); });
+    EXPECT_EQ(wrongClass.className, "NullReferenceException");
+    EXPECT_EQ(wrongClass.message, "");
+
+    // A request's asset is the bundle's; without a bundle it raises.
+    auto* request = vantor::New<ke::AssetBundleRequest>();
+    request->m_Path = S("garage/notes");
+    request->m_Type = static_cast<vantor::SystemType*>(textAsset);
+    EXPECT_EQ(Catch([&] { request->get_asset(); }).className, "NullReferenceException");
+    request->m_AssetBundle = wrapper;
+    EXPECT_EQ(request->get_asset(), Wrapped(notes));
+    DestroyGameObjectHierarchy(*car);
+}
+
+TEST_F(AssetBundleTest, TheCreationRequestAnswersItsBundleAndDropsTheCompatibilityCheck)
+{
+    ::AssetBundle* bundle = Make<::AssetBundle>("Garage");
+    auto* operation = new AssetBundleCreateOperation();
+    operation->SetAssetBundle(bundle->GetInstanceID());
+    auto* request = vantor::New<ke::AssetBundleCreateRequest>();
+    request->m_Ptr = operation;
+    EXPECT_EQ(request->get_assetBundle(), Wrapped(bundle));
+    EXPECT_TRUE(operation->GetCompatibilityChecks());
+    request->DisableCompatibilityChecks();
+    EXPECT_FALSE(operation->GetCompatibilityChecks());
+    // Without its native operation the request raises.
+    request->m_Ptr = nullptr;
+    EXPECT_EQ(Catch([&] { request->get_assetBundle(); }).className, "NullReferenceException");
+    EXPECT_EQ(Catch([&] { request->DisableCompatibilityChecks(); }).className, "NullReferenceException");
+    operation->Release();
+}
+
+TEST_F(ResourcesTest, AResourceRequestLoadsItsPathAndType)
+{
+    TextAsset* notes = Make<TextAsset>("Notes");
+    ResourceManager* resources = Make<ResourceManager>("");
+    resources->AddResource("notes/lap", PPtr<::Object>(notes));
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+    auto* request = vantor::New<ke::ResourceRequest>();
+    request->m_Path = S("Notes/Lap");
+    request->m_Type = static_cast<vantor::SystemType*>(TypeOf(vantor::ClassOf<TextAssetStandIn>()));
+    EXPECT_EQ(request->get_asset(), Wrapped(notes));
 }
 } // namespace
 } // namespace enginetest
