@@ -3,7 +3,11 @@
 #include <iterator>
 #include <mutex>
 
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Application/LayerMask.h"
+#include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -16,6 +20,8 @@
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Object.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
+#include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 
 namespace kavraengine
@@ -76,6 +82,18 @@ const vantor::DescribeFn kClasses[] = {
     &LibraryMarkerAttribute::VantorDescribe,
     &EngineMarkerAttribute::VantorDescribe,
     &ApiMarkerAttribute::VantorDescribe,
+    &Application::VantorDescribe,
+    &Application::LogCallback::VantorDescribe,
+    &vantor::EnumSlot<LogType>::VantorDescribe,
+    &Debug::VantorDescribe,
+    &SystemInfo::VantorDescribe,
+    &vantor::EnumSlot<RenderTextureFormat>::VantorDescribe,
+    &Display::VantorDescribe,
+    &Display::DisplaysUpdatedDelegate::VantorDescribe,
+    &RenderBuffer::VantorDescribe,
+    &LayerMask::VantorDescribe,
+    &Resources::VantorDescribe,
+    &AssetBundle::VantorDescribe,
 };
 } // namespace
 

@@ -8,6 +8,9 @@
 
 namespace kavraengine
 {
+struct AssetBundle;
+struct Object;
+
 struct AsyncOperation : vantor::Object
 {
     VANTOR_DECLARE_CLASS(AsyncOperation);
@@ -18,6 +21,10 @@ struct AsyncOperation : vantor::Object
 struct AssetBundleCreateRequest : AsyncOperation
 {
     VANTOR_DECLARE_CLASS(AssetBundleCreateRequest);
+
+    // The bundle the operation made, or null. (Objects/Resources.cpp)
+    AssetBundle* get_assetBundle();
+    void DisableCompatibilityChecks();
 };
 
 // An asynchronous load from an asset bundle: the bundle (a KavraEngine.AssetBundle), the path and the type
@@ -28,6 +35,10 @@ struct AssetBundleRequest : AsyncOperation
     vantor::Ref<vantor::Object> m_AssetBundle;
     vantor::Ref<vantor::ManagedString> m_Path;
     vantor::Ref<vantor::SystemType> m_Type;
+
+    // The bundle's object under the path of the type; a null bundle raises the null-reference exception.
+    // (Objects/Resources.cpp)
+    kavraengine::Object* get_asset();
 };
 
 // An asynchronous load from the resources: the path and the type asked for.
@@ -36,5 +47,8 @@ struct ResourceRequest : AsyncOperation
     VANTOR_DECLARE_CLASS(ResourceRequest);
     vantor::Ref<vantor::ManagedString> m_Path;
     vantor::Ref<vantor::SystemType> m_Type;
+
+    // The resource under the path of the type. (Objects/Resources.cpp)
+    kavraengine::Object* get_asset();
 };
 } // namespace kavraengine
