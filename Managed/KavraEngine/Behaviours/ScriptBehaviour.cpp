@@ -1,5 +1,6 @@
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 
+#include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 
 namespace kavraengine
@@ -54,6 +55,11 @@ void ScriptBehaviour::StopAllCoroutines()
 void ScriptBehaviour::set_useGUILayout(bool value)
 {
     icall::Get_ScriptBehaviour_set_useGUILayout()(this, icall::BoolArg(value));
+}
+
+void ScriptBehaviour::Print(vantor::Object* message)
+{
+    Debug::Log(message);
 }
 
 VANTOR_CLASS_BEGIN(ScriptBehaviour, "KavraEngine", "ScriptBehaviour", Behaviour, vantor::kTypePublic)

@@ -46,5 +46,8 @@ struct ScriptBehaviour : Behaviour
 
     // Off: the immediate-mode GUI calls this behaviour's GUI method without the layout pass.
     void set_useGUILayout(bool value);
+
+    // Debug.Log of the message: its text, an ordinary log line without context object.
+    static void Print(vantor::Object* message);
 };
 } // namespace kavraengine

@@ -549,6 +549,30 @@ TEST_F(ManagedBehaviourTest, InvokeCallsOnceAfterItsDelayAndCancelDropsIt)
     EXPECT_EQ(TraceFrom(start), std::vector<std::string>{"Honk@1.fixed"});
 }
 
+TEST_F(ManagedBehaviourTest, PrintLogsTheMessageTextAsAnOrdinaryLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<vantor::Object*()> message;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"text", [] { return vantor::StringNew("lap 3"); }, "lap 3"},
+        {"engine object", [&] { return ScriptingWrapperForObject(gameObject); },
+         "Car (KavraEngine.GameObject)"},
+        {"null", [] { return nullptr; }, "Null"},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedLogCapture log;
+        ke::ScriptBehaviour::Print(c.message());
+        ASSERT_EQ(log.Count(), 1u) << c.name;
+        EXPECT_EQ(log.Entries()[0].level, 3) << c.name; // the console level of an ordinary log line
+        EXPECT_EQ(log.Texts()[0].rfind(c.text, 0), 0u) << c.name << ": " << log.Texts()[0];
+    }
+}
+
 TEST_F(ManagedBehaviourTest, EnabledStatesAndTheGUILayoutSwitch)
 {
     EXPECT_TRUE(driver->get_enabled());
