@@ -26,6 +26,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace behaviourapitest
@@ -547,6 +549,58 @@ TEST_F(ManagedBehaviourTest, InvokeCallsOnceAfterItsDelayAndCancelDropsIt)
     driver->CancelInvoke(vantor::StringNew("Honks"));
     RunFrame();
     EXPECT_EQ(TraceFrom(start), std::vector<std::string>{"Honk@1.fixed"});
+}
+
+TEST_F(ManagedBehaviourTest, TheEngineFindsTheClassesAndMethodsItNames)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    struct Case
+    {
+        const char* name;
+        ScriptingClassPtr found;
+        vantor::Class* expected;
+    };
+    const std::vector<Case> classes = {
+        {"WaitForSeconds", common.waitForSeconds, vantor::ClassOf<ke::WaitForSeconds>()},
+        {"WaitForFixedUpdate", common.waitForFixedUpdate, vantor::ClassOf<ke::WaitForFixedUpdate>()},
+        {"WaitForEndOfFrame", common.waitForEndOfFrame, vantor::ClassOf<ke::WaitForEndOfFrame>()},
+        {"Coroutine", common.coroutine, vantor::ClassOf<ke::Coroutine>()},
+        {"AsyncOperation", common.asyncOperation, vantor::ClassOf<ke::AsyncOperation>()},
+        {"AssetBundleCreateRequest", common.assetBundleCreateRequest,
+         vantor::ClassOf<ke::AssetBundleCreateRequest>()},
+        {"AssetBundleRequest", common.assetBundleRequest, vantor::ClassOf<ke::AssetBundleRequest>()},
+        {"ResourceRequest", common.resourceRequest, vantor::ClassOf<ke::ResourceRequest>()},
+        {"SerializeField", common.serializeField, vantor::ClassOf<ke::SerializeField>()},
+        {"FormerlySerializedAsAttribute", common.formerlySerializedAsAttribute,
+         vantor::ClassOf<ke::serialization::FormerlySerializedAsAttribute>()},
+    };
+    for (const Case& c : classes)
+        EXPECT_EQ(c.found, c.expected) << c.name;
+    struct MethodCase
+    {
+        const char* name;
+        ScriptingMethod found;
+        const char* className;
+    };
+    const std::vector<MethodCase> methods = {
+        {"InvokeMember", common.setupCoroutine_InvokeMember, "SetupCoroutine"},
+        {"InvokeStatic", common.setupCoroutine_InvokeStatic, "SetupCoroutine"},
+        {"GetRequiredComponents", common.attributeHelperEngine_GetRequiredComponents,
+         "AttributeHelperEngine"},
+        {"GetParentTypeDisallowingMultipleInclusion",
+         common.attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion, "AttributeHelperEngine"},
+        {"CheckIsEditorScript", common.attributeHelperEngine_CheckIsEditorScript, "AttributeHelperEngine"},
+    };
+    for (const MethodCase& m : methods)
+    {
+        ASSERT_FALSE(m.found.IsNull()) << m.name;
+        EXPECT_STREQ(ScriptingMethodGetName(m.found), m.name);
+        EXPECT_STREQ(m.found.method->klass->name, m.className) << m.name;
+    }
+    // The fields the engine reads directly lie right after the object header.
+    EXPECT_EQ(VANTOR_OFFSETOF(ke::WaitForSeconds, m_Seconds), sizeof(vantor::ManagedObjectHeader));
+    EXPECT_EQ(VANTOR_OFFSETOF(ke::Coroutine, m_Ptr), sizeof(vantor::ManagedObjectHeader));
+    EXPECT_EQ(VANTOR_OFFSETOF(ke::AsyncOperation, m_Ptr), sizeof(vantor::ManagedObjectHeader));
 }
 
 TEST_F(ManagedBehaviourTest, PrintLogsTheMessageTextAsAnOrdinaryLine)
