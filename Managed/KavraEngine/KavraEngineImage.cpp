@@ -3,15 +3,25 @@
 #include <iterator>
 #include <mutex>
 
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Application/LayerMask.h"
+#include "Managed/KavraEngine/Application/SystemInfo.h"
+#include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
+#include "Managed/KavraEngine/Behaviours/Attributes.h"
+#include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
 #include "Managed/KavraEngine/Behaviours/EventAction.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
+#include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Object.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
+#include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 
 namespace kavraengine
@@ -40,6 +50,50 @@ const vantor::DescribeFn kClasses[] = {
     &Gradient::VantorDescribe,
     &RectOffset::VantorDescribe,
     &GUIStyle::VantorDescribe,
+    &YieldInstruction::VantorDescribe,
+    &WaitForSeconds::VantorDescribe,
+    &WaitForFixedUpdate::VantorDescribe,
+    &WaitForEndOfFrame::VantorDescribe,
+    &Coroutine::VantorDescribe,
+    &AsyncOperation::VantorDescribe,
+    &AssetBundleCreateRequest::VantorDescribe,
+    &AssetBundleRequest::VantorDescribe,
+    &ResourceRequest::VantorDescribe,
+    &SetupCoroutine::VantorDescribe,
+    &AttributeHelperEngine::VantorDescribe,
+    &SerializePrivateVariables::VantorDescribe,
+    &serialization::FormerlySerializedAsAttribute::VantorDescribe,
+    &ComponentDependencyAttribute::VantorDescribe,
+    &SingleComponentAttribute::VantorDescribe,
+    &RunInEditModeAttribute::VantorDescribe,
+    &ComponentMenuEntryAttribute::VantorDescribe,
+    &MenuCommandAttribute::VantorDescribe,
+    &ParameterDefaultAttribute::VantorDescribe,
+    &DocsOmittedAttribute::VantorDescribe,
+    &InternalCallMarkerAttribute::VantorDescribe,
+    &TypeTagAttribute::VantorDescribe,
+    &PlainMarkerAttribute::VantorDescribe,
+    &InspectorAttribute::VantorDescribe,
+    &HelpTextAttribute::VantorDescribe,
+    &SpacingAttribute::VantorDescribe,
+    &ValueRangeAttribute::VantorDescribe,
+    &LineCountAttribute::VantorDescribe,
+    &TextBoxLinesAttribute::VantorDescribe,
+    &LibraryMarkerAttribute::VantorDescribe,
+    &EngineMarkerAttribute::VantorDescribe,
+    &ApiMarkerAttribute::VantorDescribe,
+    &Application::VantorDescribe,
+    &Application::LogCallback::VantorDescribe,
+    &vantor::EnumSlot<LogType>::VantorDescribe,
+    &Debug::VantorDescribe,
+    &SystemInfo::VantorDescribe,
+    &vantor::EnumSlot<RenderTextureFormat>::VantorDescribe,
+    &Display::VantorDescribe,
+    &Display::DisplaysUpdatedDelegate::VantorDescribe,
+    &RenderBuffer::VantorDescribe,
+    &LayerMask::VantorDescribe,
+    &Resources::VantorDescribe,
+    &AssetBundle::VantorDescribe,
 };
 } // namespace
 

@@ -24,6 +24,7 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -34,6 +35,7 @@
 #include "Runtime/iOS/TouchInput.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/iOS/iPhoneWWW.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
 
 namespace
@@ -112,6 +114,20 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     InstallMainInternalCallList();
+    InstallApplicationHostFunctions();
+}
+
+void InstallApplicationHostFunctions()
+{
+    ApplicationHostFunctions host;
+    host.operatingSystemName = &GetOSName;
+    host.operatingSystemVersion = &GetOSVersion;
+    host.deviceName = &GetDeviceName;
+    host.deviceModel = &GetDeviceModelText;
+    host.gyroAvailable = &KavraIsGyroAvailableEngine;
+    host.internetReachability = &GetInternetReachability;
+    host.openURL = &OpenPlatformURL;
+    SetApplicationHostFunctions(&host);
 }
 
 void NamePreferencesAfterBundle(const std::string& bundleIdentifier)

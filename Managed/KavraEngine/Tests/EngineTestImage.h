@@ -2,9 +2,11 @@
 
 // Managed classes of the engine API tests ("EngineTest.dll").
 
+#include <string>
 #include <vector>
 
 #include "Managed/KavraEngine/Objects/Component.h"
+#include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Platform/Vantor/VantorClasses.h"
 
 namespace enginetest
@@ -24,4 +26,23 @@ struct RigidbodyStandIn : kavraengine::Component
 
 // Written from the pool thread too; each test reads it after EndInvoke.
 std::vector<int>& RecordedOrder();
+
+// Static DisplaysUpdated() and OnLog(condition, stackTrace, type) append a line to Heard().
+struct Listener : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Listener);
+};
+std::vector<std::string>& Heard();
+// "KavraEngine.TextAsset" until the text-asset API brings its own: an engine asset class that the
+// resource look-ups can be asked for by type.
+struct TextAssetStandIn : kavraengine::Object
+{
+    VANTOR_DECLARE_CLASS(TextAssetStandIn);
+};
+// "Game.RaceSettings": a script's data asset; its constructor sets laps to 3 after the base's.
+struct RaceSettings : kavraengine::ScriptableObject
+{
+    VANTOR_DECLARE_CLASS(RaceSettings);
+    int32_t laps;
+};
 } // namespace enginetest

@@ -20,6 +20,12 @@
 #include "Runtime/Scripting/Tests/RaisedException.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
+namespace behaviourapitest
+{
+// The behaviour tests' script classes (BehaviourTestImage.cpp).
+void RegisterBehaviourTestImage();
+} // namespace behaviourapitest
+
 namespace enginetest
 {
 // The tests' own managed classes (EngineTestImage.cpp).
@@ -32,6 +38,7 @@ inline std::string StartRuntimeOnce()
         return s_Folder;
     kavraengine::RegisterKavraEngineImage();
     RegisterEngineTestImage();
+    behaviourapitest::RegisterBehaviourTestImage();
     InstallMainInternalCallList();
     char pattern[] = "/tmp/kavra-engine-api-XXXXXX";
     const char* folder = mkdtemp(pattern);

@@ -44,6 +44,8 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Tools/SampleData/SampleContent.h"
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
@@ -480,6 +482,91 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     ExpectLinesBeginningWith(
         log, {kResolutionLine, kVersionLine, "UnloadTime: ", "Unloading 2 Unused Serialized files", "\n",
               "Unloading 4 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
+}
+
+// The garage level asked for by name through the scripts' application calls in frame 1, with a level that
+// is not in the build asked for first; what the frames up to the load's completion find.
+struct ScriptLevelRun
+{
+    uint32_t handle = 0;
+    int frame = 0;
+    int loadedAtFrame = 0;
+    bool missingGaveNull = false;
+    std::string nameBefore;
+    std::string nameAfter;
+    bool garageFound = false;
+};
+ScriptLevelRun s_ScriptLevel;
+
+std::string ManagedText(vantor::ManagedString* text)
+{
+    char buffer[256];
+    return text != nullptr ? vantor::StringToUtf8(text, buffer, sizeof(buffer)) : "(null)";
+}
+
+void LoadGarageFromScriptsAndWatch()
+{
+    ScriptLevelRun& run = s_ScriptLevel;
+    if (++run.frame == 1)
+    {
+        run.nameBefore = ManagedText(kavraengine::Application::get_loadedLevelName());
+        run.missingGaveNull = kavraengine::Application::LoadLevelAsync(vantor::StringNew("Pit Lane"), -1,
+                                                                       false, true) == nullptr;
+        vantor::Object* operation =
+            kavraengine::Application::LoadLevelAsync(vantor::StringNew("Garage"), -1, false, true);
+        run.handle = operation != nullptr ? ScriptingGCHandleNew(operation) : 0;
+        return;
+    }
+    if (run.frame == 2)
+        kavraengine::Application::LoadLevelByName(vantor::StringNew("Pit Stop"));
+    if (run.handle == 0 || run.loadedAtFrame != 0)
+        return;
+    auto* operation =
+        static_cast<AsyncOperation*>(ScriptingObjectGetTrackedRecord(ScriptingGCHandleGetTarget(run.handle)));
+    if (operation == nullptr || !operation->IsDone())
+        return;
+    run.loadedAtFrame = run.frame;
+    run.nameAfter = ManagedText(kavraengine::Application::get_loadedLevelName());
+    run.garageFound = FindGameObject("Garage") != nullptr && FindGameObject("Paddock") == nullptr;
+    ScriptingGCHandleFree(run.handle);
+    run.handle = 0;
+}
+
+TEST_F(SampleDataTest, ScriptsLoadALevelByNameAndAnswerNullForOneOutsideTheBuild)
+{
+    options.frames = 30;
+    s_ScriptLevel = ScriptLevelRun();
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LoadGarageFromScriptsAndWatch;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
+    EXPECT_TRUE(s_ScriptLevel.missingGaveNull);
+    EXPECT_NE(log.All().find("Level 'Pit Lane' (-1) couldn't be loaded because it has not been added to the "
+                             "build settings."),
+              std::string::npos)
+        << log.All();
+    EXPECT_NE(log.All().find("Level 'Pit Stop' (-1) couldn't be loaded"), std::string::npos) << log.All();
+    EXPECT_GT(s_ScriptLevel.loadedAtFrame, 1) << log.All();
+    EXPECT_EQ(s_ScriptLevel.nameBefore, "Paddock");
+    EXPECT_EQ(s_ScriptLevel.nameAfter, "Garage");
+    EXPECT_TRUE(s_ScriptLevel.garageFound);
+}
+
+int s_FramesBeforeQuit = 0;
+
+void QuitInFrameThree()
+{
+    if (++s_FramesBeforeQuit == 3)
+        kavraengine::Application::Quit();
+}
+
+TEST_F(SampleDataTest, AScriptsQuitEndsTheRunAfterItsFrame)
+{
+    options.frames = 30;
+    s_FramesBeforeQuit = 0;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &QuitInFrameThree;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
+    EXPECT_EQ(s_FramesBeforeQuit, 3) << log.All();
 }
 
 TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
