@@ -24,9 +24,3 @@ void InitTouchInput() {}
 void StepTouchFrame() {}
 
 void KavraStopCurrentMovie() {}
-
-void KeyboardDelegateInitialize() {}
-
-void KeyboardDelegateStartReorientation() {}
-
-void KeyboardDelegateFinishReorientation() {}

@@ -14,7 +14,7 @@ void KavraSetGyroUpdateInterval(float seconds);
 void InitTouchInput();
 void StepTouchFrame();
 void KavraStopCurrentMovie();
-// KeyboardDelegate's class set-up.
+// KeyboardDelegate's class set-up (Classes/UI/Keyboard.cpp).
 void KeyboardDelegateInitialize();
 // KeyboardDelegate's hooks around a rotation of the interface.
 void KeyboardDelegateStartReorientation();

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <time.h>
 
+#include "Platform/Host/Ads.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/Screen.h"
+#include "Platform/Host/TextInput.h"
 #include "Platform/Host/ViewController.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
@@ -295,6 +297,17 @@ int Application::Loop()
                 break;
             case ScriptEvent::kReachability:
                 SetHostReachability(event.value);
+                break;
+            case ScriptEvent::kKeyboardType:
+            case ScriptEvent::kKeyboardDone:
+            case ScriptEvent::kKeyboardCancel:
+            case ScriptEvent::kKeyboardReturn:
+            case ScriptEvent::kKeyboardSystemHide:
+            case ScriptEvent::kKeyboardFrame:
+                Deliver([&] { DeliverKeyboardScriptEvent(event); });
+                break;
+            case ScriptEvent::kAd:
+                Deliver([&] { DeliverAdScriptEvent(event); });
                 break;
             }
             if (posted != nullptr && !m_Stopping)

@@ -17,6 +17,13 @@
 // interface orientation 1 portrait, 2 upside down, 3 landscape right, 4 landscape left). Events of one
 // turn run in file order,
 // before that turn's frame.
+//
+// Text input (each needs a text input that is first responder, else it is logged and skipped):
+// kb-type "TEXT" (typed at the end; \" \\ and \n escape), kb-done and kb-cancel (the toolbar's buttons),
+// kb-return (the Return key), kb-system-hide (the system takes the keyboard away; the input stays first
+// responder), kb-frame [X Y W H] (the keyboard moves to that frame in window points; none: its usual
+// place). Advertisements, to every live banner or interstitial: ad banner-loaded | banner-action |
+// banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +52,23 @@ struct ScriptEvent
         kScreenDisconnect,
         kExpectPresents,
         kRotate,
+        kKeyboardType,
+        kKeyboardDone,
+        kKeyboardCancel,
+        kKeyboardReturn,
+        kKeyboardSystemHide,
+        kKeyboardFrame,
+        kAd,
+    };
+    // kAd's event, in value.
+    enum AdEvent
+    {
+        kBannerLoaded,
+        kBannerAction,
+        kBannerFinish,
+        kBannerFail,
+        kInterstitialLoaded,
+        kInterstitialClose,
     };
     int64_t tick = 0;
     Kind kind = kActivate;
@@ -60,6 +84,8 @@ struct ScriptEvent
     int screenWidth = 0;
     int screenHeight = 0;
     float screenScale = 1.0f;
+    // kb-type's text and banner-fail's message are in payload; kb-frame's frame (X Y W H), when given.
+    std::optional<std::vector<double>> keyboardFrame;
     int line = 0;
 };
 

@@ -29,6 +29,7 @@
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/PlatformEvents.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
@@ -55,7 +56,6 @@ struct InterfaceState
     bool keepEngineStatics = false;
     bool shutDown = false;
     bool quitRequested = false;
-    int advertisementFlags = 0;
 };
 
 InterfaceState& State()
@@ -591,24 +591,17 @@ void KavraSetRemoteNotificationError(const char* error)
 
 void KavraSetBannerActionFinished()
 {
-    State().advertisementFlags |= 1;
+    SetBannerClickedFlag();
 }
 
 void KavraSetBannerLoaded()
 {
-    State().advertisementFlags |= 2;
+    SetBannerLoadedFlag();
 }
 
 void KavraSetInterstitialLoaded()
 {
-    State().advertisementFlags |= 4;
-}
-
-int KavraTakeAdvertisementEventFlags()
-{
-    int flags = State().advertisementFlags;
-    State().advertisementFlags = 0;
-    return flags;
+    SetInterstitialLoadedFlag();
 }
 
 // The touch layer and the sensor store come with the input issue; until then events are dropped.
