@@ -14,6 +14,7 @@
 namespace
 {
 KeyboardDelegate* s_Instance = nullptr;
+View* s_MainView = nullptr;
 // The input-hidden state scripts asked for, and whether the delegate has yet to apply it.
 bool s_RequestedInputHidden = false;
 bool s_InputHiddenPending = false;
@@ -34,7 +35,7 @@ constexpr double kFieldButtonsWidth = 54.0 + 100.0;
 
 View* MainView()
 {
-    return static_cast<KavraView*>(KavraGetKavraView());
+    return s_MainView != nullptr ? s_MainView : static_cast<KavraView*>(KavraGetKavraView());
 }
 
 // A rectangle in window coordinates in the view's own.
@@ -107,6 +108,11 @@ void KeyboardDelegate::Release()
 {
     delete s_Instance;
     s_Instance = nullptr;
+}
+
+void KeyboardDelegate::SetMainView(View* view)
+{
+    s_MainView = view;
 }
 
 void KeyboardDelegate::StartReorientation()
@@ -281,7 +287,8 @@ void KeyboardDelegate::keyboardDidChangeFrame(const Notification& notification)
     CGRect rect;
     if (!KeyboardRect(notification, rect))
         return;
-    if (rect.y >= MainView()->GetBounds().height)
+    View* main = MainView();
+    if (main != nullptr && rect.y >= main->GetBounds().height)
         systemHideKeyboard();
     else
         positionInput(rect, rect.x, rect.y);

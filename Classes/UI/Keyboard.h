@@ -41,6 +41,9 @@ public:
     static KeyboardDelegate* Existing();
     // Destroys the singleton (the end of a run).
     static void Release();
+    // The view the input is shown in and whose coordinates the keyboard's frame is taken to; null (the
+    // default) takes the application controller's KavraView. For a view tree without an application.
+    static void SetMainView(View* view);
     // Around a rotation of the interface: the input is taken down before and put back after.
     static void StartReorientation();
     static void FinishReorientation();
