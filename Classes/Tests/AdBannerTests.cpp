@@ -6,6 +6,7 @@
 #include "Classes/KavraADBanner.h"
 #include "Classes/KavraShell.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Classes/UI/KavraViewController.h"
 #include "Platform/Host/Ads.h"
 #include "Platform/Host/ViewController.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -144,20 +145,12 @@ TEST_F(AdBannerTest, ALoadFailureIsPrintedAndMovesTheBannerOffScreen)
     EXPECT_EQ(CentreOf(*banner.view()).y, 530.0);
 }
 
-// Its view disappearing and appearing posts the main view's notifications, as the shell's controllers do.
-class MainController : public ViewController
-{
-public:
-    void ViewDidDisappear(bool) override { KavraPostMainViewNotification(kKavraMainViewDidDisappear); }
-    void ViewWillAppear(bool) override { KavraPostMainViewNotification(kKavraMainViewWillAppear); }
-};
-
 TEST_F(AdBannerTest, AnInterstitialCoversTheMainViewUntilClosedAndIsThenReloadedOrUnloaded)
 {
     for (bool autoReload : {true, false})
     {
         SCOPED_TRACE(autoReload);
-        MainController controller;
+        KavraDefaultViewController controller;
         KavraInterstitialAd interstitial(&controller, autoReload);
         InterstitialAd* first = interstitial.view();
         ASSERT_NE(first, nullptr);
@@ -179,7 +172,7 @@ TEST_F(AdBannerTest, AnInterstitialCoversTheMainViewUntilClosedAndIsThenReloaded
 
 TEST_F(AdBannerTest, AFailedInterstitialIsPrintedAndReplacedAtOnce)
 {
-    MainController controller;
+    KavraDefaultViewController controller;
     KavraInterstitialAd interstitial(&controller, false);
     TemporaryFolder folder;
     std::string out = folder / "out.txt";
