@@ -66,8 +66,7 @@ bool TextInputView::BecomeFirstResponder()
     KeyboardState& keyboard = Keyboard();
     if (keyboard.firstResponder == this)
         return true;
-    if (keyboard.firstResponder != nullptr)
-        keyboard.firstResponder->ResignFirstResponder();
+    // Another input taking over keeps the keyboard where it is.
     keyboard.firstResponder = this;
     if (!keyboard.shown)
     {

@@ -57,8 +57,8 @@ public:
     // Shown above the keyboard while this input is first responder (not owned by the tree).
     std::shared_ptr<View> inputAccessoryView;
 
-    // A previous first responder resigns first; the keyboard comes up (frame change, then did-show) when
-    // it was down. Always true.
+    // Takes over from a previous first responder (the keyboard stays); the keyboard comes up (frame
+    // change, then did-show) when it was down. Always true.
     bool BecomeFirstResponder();
     // The keyboard goes (will-hide) when this was the first responder. Always true.
     bool ResignFirstResponder();
