@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
+#include "Runtime/iOS/PlatformEvents.h"
+#include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/ScreenManager.h"
 #include "Runtime/iOS/TouchInput.h"
 
@@ -20,6 +22,16 @@ HeadlessShellServices::~HeadlessShellServices()
 {
     if (m_OwnsPreferencesPath)
         PlayerPrefs::SetStorePath("");
+}
+
+void HeadlessShellServices::HideScreenKeyboard()
+{
+    ::HideScreenKeyboard();
+}
+
+void HeadlessShellServices::DispatchPlatformEvents()
+{
+    ::DispatchPlatformEvents();
 }
 
 void HeadlessShellServices::DeliverQueuedScriptMessages()

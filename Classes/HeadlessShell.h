@@ -1,8 +1,8 @@
 #pragma once
 
 // The shell's services for a run without a window: the engine's screen manager, the target frame rate
-// handed to the display link, device generation 0, no touches, sensors, keyboard, GameCenter or
-// statistics report. Preferences live in the folder given at construction.
+// handed to the display link, device generation 0, the on-screen keyboard, the platform events, no
+// touches, sensors, GameCenter or statistics report. Preferences live in the folder given at construction.
 
 #include <string>
 
@@ -17,11 +17,12 @@ public:
 
     // callbackFramerateChange: of the application controller (the display link's new interval).
     void KavraNotifyFramerateChange(int framesPerSecond) override;
-    void KavraKeyboardHide() override {}
+    void HideScreenKeyboard() override;
     // The engine's touch tables and acceleration queue reset, orientation notifications ended.
     void ShutdownTouchInput() override;
     int GetDeviceGeneration() override { return 0; }
-    void DispatchPlatformEventsToScripts() override {}
+    // Display and advertisement events to the managed handlers.
+    void DispatchPlatformEvents() override;
     // The messages native code queued for scripts (KavraSendMessage).
     void DeliverQueuedScriptMessages() override;
     void ProcessGameCenterCallbackQueue() override {}

@@ -1,9 +1,3 @@
 #include "Classes/KavraDeviceServices.h"
 
 void KavraStopCurrentMovie() {}
-
-void KeyboardDelegateInitialize() {}
-
-void KeyboardDelegateStartReorientation() {}
-
-void KeyboardDelegateFinishReorientation() {}

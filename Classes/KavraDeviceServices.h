@@ -7,7 +7,7 @@
 // it. The sensors, controllers and location delegate are in KavraSensors.h.
 
 void KavraStopCurrentMovie();
-// KeyboardDelegate's class set-up.
+// KeyboardDelegate's class set-up (Classes/UI/Keyboard.cpp).
 void KeyboardDelegateInitialize();
 // KeyboardDelegate's hooks around a rotation of the interface.
 void KeyboardDelegateStartReorientation();

@@ -13,6 +13,7 @@
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
 #include "Classes/KavraRendering.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/KavraView.h"
 #include "Classes/UI/KavraViewController.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -202,15 +203,18 @@ int RunProgram(int argc, const char* const* argv)
         displays.setRenderingResolution = &KavraSetDisplayRenderingResolution;
         SetDisplayHostFunctions(&displays);
         KavraInstallWWWConnectionLayer();
+        KavraInstallKeyboardFunctions();
 
         status = Application::Run(argc, argv, "KavraAppController");
         DisplayManager::Release();
+        KeyboardDelegate::Release();
         if (KavraQuitWasRequested())
             KavraPrintRunSummary();
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();
         KavraRemoveWWWConnectionLayer();
+        KavraRemoveKeyboardFunctions();
         KavraSetShellCallbacks(nullptr);
         SetDisplayHostFunctions(nullptr);
         SetShellServices(nullptr);

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <time.h>
 
+#include "Platform/Host/Ads.h"
 #include "Platform/Host/DeviceInputEvents.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/Screen.h"
+#include "Platform/Host/TextInput.h"
 #include "Platform/Host/ViewController.h"
 
 const char* const kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
@@ -308,6 +310,17 @@ int Application::Loop()
             case ScriptEvent::kPad:
             case ScriptEvent::kPadPause:
                 Deliver([&] { HostDeliverDeviceInputEvent(event, double(m_Turn) / 60.0); });
+                break;
+            case ScriptEvent::kKeyboardType:
+            case ScriptEvent::kKeyboardDone:
+            case ScriptEvent::kKeyboardCancel:
+            case ScriptEvent::kKeyboardReturn:
+            case ScriptEvent::kKeyboardSystemHide:
+            case ScriptEvent::kKeyboardFrame:
+                Deliver([&] { DeliverKeyboardScriptEvent(event); });
+                break;
+            case ScriptEvent::kAd:
+                Deliver([&] { DeliverAdScriptEvent(event); });
                 break;
             }
             if (posted != nullptr && !m_Stopping)

@@ -56,6 +56,13 @@ const CommandName kCommands[] = {
     {"pad-disconnect", ScriptEvent::kPadDisconnect},
     {"pad", ScriptEvent::kPad},
     {"pad-pause", ScriptEvent::kPadPause},
+    {"kb-type", ScriptEvent::kKeyboardType},
+    {"kb-done", ScriptEvent::kKeyboardDone},
+    {"kb-cancel", ScriptEvent::kKeyboardCancel},
+    {"kb-return", ScriptEvent::kKeyboardReturn},
+    {"kb-system-hide", ScriptEvent::kKeyboardSystemHide},
+    {"kb-frame", ScriptEvent::kKeyboardFrame},
+    {"ad", ScriptEvent::kAd},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -328,6 +335,31 @@ bool ParseTouchLine(const std::string& command, const DeviceLineWords& words, co
     return true;
 }
 
+// "TEXT" with \" \\ and \n inside; false for anything else.
+bool ParseQuotedText(const std::string& rest, std::string& text)
+{
+    if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+        return false;
+    text.clear();
+    for (size_t i = 1; i + 1 < rest.size(); ++i)
+    {
+        char c = rest[i];
+        if (c == '"')
+            return false;
+        if (c == '\\')
+        {
+            if (i + 2 >= rest.size())
+                return false;
+            char next = rest[++i];
+            if (next != '"' && next != '\\' && next != 'n')
+                return false;
+            c = next == 'n' ? '\n' : next;
+        }
+        text.push_back(c);
+    }
+    return true;
+}
+
 // The touch, sensor and game-controller lines.
 bool ParseDeviceInputLine(const std::string& command, const std::string& rest, ScriptEvent& event,
                           EventScript& script, std::string& reason)
@@ -430,6 +462,85 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
     return true;
 }
 
+// The text-input commands and "ad" with their arguments.
+bool ParseKeyboardOrAdEvent(const std::string& command, const std::string& rest, ScriptEvent& event,
+                            std::string& reason)
+{
+    struct AdName
+    {
+        const char* name;
+        ScriptEvent::AdEvent event;
+    };
+    static const AdName kAdEvents[] = {
+        {"banner-loaded", ScriptEvent::kBannerLoaded},
+        {"banner-action", ScriptEvent::kBannerAction},
+        {"banner-finish", ScriptEvent::kBannerFinish},
+        {"banner-fail", ScriptEvent::kBannerFail},
+        {"interstitial-loaded", ScriptEvent::kInterstitialLoaded},
+        {"interstitial-close", ScriptEvent::kInterstitialClose},
+    };
+    switch (event.kind)
+    {
+    case ScriptEvent::kKeyboardType:
+    {
+        std::string text;
+        if (!ParseQuotedText(rest, text))
+            return reason = "kb-type takes a text in double quotes", false;
+        event.payload = text;
+        return true;
+    }
+    case ScriptEvent::kKeyboardFrame:
+    {
+        if (rest.empty())
+            return true;
+        std::istringstream words(rest);
+        std::vector<double> frame;
+        std::string word;
+        while (words >> word)
+        {
+            errno = 0;
+            char* end = nullptr;
+            double value = std::strtod(word.c_str(), &end);
+            if (errno != 0 || *end != '\0' || !std::isfinite(value))
+                break;
+            frame.push_back(value);
+        }
+        if (frame.size() != 4 || words || frame[2] < 0.0 || frame[3] < 0.0)
+            return reason = "kb-frame takes no arguments or X Y W H (a width and height of 0 or more)", false;
+        event.keyboardFrame = frame;
+        return true;
+    }
+    case ScriptEvent::kAd:
+    {
+        std::istringstream words(rest);
+        std::string name;
+        words >> name;
+        std::string tail;
+        std::getline(words, tail);
+        tail = TrimSpaces(tail);
+        for (const AdName& candidate : kAdEvents)
+            if (name == candidate.name)
+            {
+                event.value = candidate.event;
+                if (candidate.event != ScriptEvent::kBannerFail)
+                    return tail.empty() ? true : (reason = "ad " + name + " takes no arguments", false);
+                std::string message;
+                if (!ParseQuotedText(tail, message))
+                    return reason = "ad banner-fail takes a message in double quotes", false;
+                event.payload = message;
+                return true;
+            }
+        return reason = "ad takes banner-loaded, banner-action, banner-finish, banner-fail \"MESSAGE\", "
+                        "interstitial-loaded or interstitial-close",
+               false;
+    }
+    default:
+        if (!rest.empty())
+            return reason = command + " takes no arguments", false;
+        return true;
+    }
+}
+
 bool ParseLine(const std::string& line, EventScript& script, std::string& reason, int number)
 {
     std::istringstream words(line);
@@ -495,6 +606,11 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
     }
     else if (event.kind >= ScriptEvent::kTouch && event.kind <= ScriptEvent::kPadPause)
         return ParseDeviceInputLine(command, rest, event, script, reason);
+    else if (event.kind >= ScriptEvent::kKeyboardType && event.kind <= ScriptEvent::kAd)
+    {
+        if (!ParseKeyboardOrAdEvent(command, rest, event, reason))
+            return false;
+    }
     else if (!rest.empty())
         return reason = command + " takes no arguments", false;
     script.events.push_back(event);

@@ -29,6 +29,12 @@
 // sample queue's thread), location LATITUDE LONGITUDE [alt=M] [hacc=M] [vacc=M], heading MAGNETIC TRUE
 // [x=X] [y=Y] [z=Z]. Game controllers (numbers 1-16): pad-connect N extended|gamepad, pad-disconnect N,
 // pad N [lx= ly= rx= ry= dx= dy= (-1 to 1)] [a= b= x= y= l1= r1= l2= r2= (0 or 1)], pad-pause N.
+// Text input (each needs a text input that is first responder, else it is logged and skipped):
+// kb-type "TEXT" (typed at the end; \" \\ and \n escape), kb-done and kb-cancel (the toolbar's buttons),
+// kb-return (the Return key), kb-system-hide (the system takes the keyboard away; the input stays first
+// responder), kb-frame [X Y W H] (the keyboard moves to that frame in window points; none: its usual
+// place). Advertisements, to every live banner or interstitial: ad banner-loaded | banner-action |
+// banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close.
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +73,23 @@ struct ScriptEvent
         kPadDisconnect,
         kPad,
         kPadPause,
+        kKeyboardType,
+        kKeyboardDone,
+        kKeyboardCancel,
+        kKeyboardReturn,
+        kKeyboardSystemHide,
+        kKeyboardFrame,
+        kAd,
+    };
+    // kAd's event, in value.
+    enum AdEvent
+    {
+        kBannerLoaded,
+        kBannerAction,
+        kBannerFinish,
+        kBannerFail,
+        kInterstitialLoaded,
+        kInterstitialClose,
     };
     int64_t tick = 0;
     Kind kind = kActivate;
@@ -82,6 +105,8 @@ struct ScriptEvent
     int screenWidth = 0;
     int screenHeight = 0;
     float screenScale = 1.0f;
+    // kb-type's text and banner-fail's message are in payload; kb-frame's frame (X Y W H), when given.
+    std::optional<std::vector<double>> keyboardFrame;
     int line = 0;
     // Touch, sensor and game-controller lines: the touch ID or pad number is value; the touch phase; the
     // line's numbers in order, then its named numbers (alt, hacc, vacc; x, y, z); the tap or sample

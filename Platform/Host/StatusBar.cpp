@@ -11,3 +11,8 @@ void SetStatusBarOrientation(int orientation)
     if (orientation >= 1 && orientation <= 4)
         StatusBar::Shared().orientation = orientation;
 }
+
+double StatusBarFrameHeight()
+{
+    return StatusBar::Shared().hidden ? 0.0 : 20.0;
+}

@@ -14,3 +14,6 @@ struct StatusBar
 
 // The application's setStatusBarOrientation: values outside 1 to 4 are ignored.
 void SetStatusBarOrientation(int orientation);
+
+// The height of the status bar's frame in points: 20, or 0 while it is hidden.
+double StatusBarFrameHeight();

@@ -68,6 +68,9 @@ public:
     // Accessibility element with the direct-interaction trait.
     void SetAllowsDirectInteraction(bool on) { m_DirectInteraction = on; }
     bool AllowsDirectInteraction() const { return m_DirectInteraction; }
+    // A hidden view keeps its place in the tree and its frame; it only stops being shown.
+    void SetHidden(bool hidden) { m_Hidden = hidden; }
+    bool IsHidden() const { return m_Hidden; }
 
     HostLayer& layer() { return m_Layer; }
     const HostLayer& layer() const { return m_Layer; }
@@ -106,6 +109,7 @@ private:
     bool m_MultipleTouch = false;
     bool m_ExclusiveTouch = false;
     bool m_DirectInteraction = false;
+    bool m_Hidden = false;
     bool m_NeedsLayout = true;
     View* m_Superview = nullptr;
     std::vector<std::shared_ptr<View>> m_Subviews;

@@ -17,7 +17,10 @@ bool IsLandscape(int orientation)
 }
 } // namespace
 
-Window::Window(const CGRect& frame) : View(frame) {}
+Window::Window(const CGRect& frame) : View(frame)
+{
+    SetHidden(true);
+}
 
 Window::~Window()
 {
@@ -30,7 +33,7 @@ void Window::SetRootViewController(std::shared_ptr<ViewController> controller)
     if (controller == m_RootViewController)
         return;
     std::shared_ptr<ViewController> previous = std::move(m_RootViewController);
-    bool visible = !m_Hidden;
+    bool visible = !IsHidden();
     if (previous && visible)
         previous->ViewWillDisappear(false);
     const std::shared_ptr<View>& view = controller ? controller->GetView() : nullptr;
@@ -73,7 +76,7 @@ void Window::SetRootViewController(std::shared_ptr<ViewController> controller)
 void Window::MakeKeyAndVisible()
 {
     s_KeyWindow = this;
-    m_Hidden = false;
+    SetHidden(false);
 }
 
 Window* Window::GetKeyWindow()

@@ -4,7 +4,7 @@
 // controller puts its view into the window (framed to the window), takes the previous root's view out,
 // sends the appearance callbacks while the window is visible, turns the interface when the new
 // controller does not allow the present orientation, and takes the status bar's look from the new
-// controller. Main thread only.
+// controller. Hidden until made key and visible. Main thread only.
 
 #include <memory>
 
@@ -22,15 +22,12 @@ public:
     void SetRootViewController(std::shared_ptr<ViewController> controller);
     // The key window receives rotations.
     void MakeKeyAndVisible();
-    bool IsHidden() const { return m_Hidden; }
-    void SetHidden(bool hidden) { m_Hidden = hidden; }
 
     // The key window, or null.
     static Window* GetKeyWindow();
 
 private:
     std::shared_ptr<ViewController> m_RootViewController;
-    bool m_Hidden = true;
 };
 
 // The main screen's bounds in points for an interface orientation (the screen's portrait size, width

@@ -4,8 +4,8 @@
 // "Display.RecreateDisplayList" with the native handles of the available screens, in the screen list's
 // order (the main screen first). Main thread only.
 
-// The flag scripts see as the displays-updated event in the next player loop; reading clears it. Until
-// the platform-event dispatch exists it is only kept.
+// The flag scripts see as the displays-updated event in the next player loop (DispatchPlatformEvents);
+// reading clears it.
 void SetDisplaysUpdatedFlag();
 bool TakeDisplaysUpdatedFlag();
 

@@ -33,6 +33,7 @@
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/MotionInput.h"
 #include "Runtime/iOS/TouchInput.h"
+#include "Runtime/iOS/PlatformEvents.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
 #include "Runtime/iOS/iPhoneWWW.h"
@@ -60,7 +61,6 @@ struct InterfaceState
     bool keepEngineStatics = false;
     bool shutDown = false;
     bool quitRequested = false;
-    int advertisementFlags = 0;
 };
 
 InterfaceState& State()
@@ -608,24 +608,17 @@ void KavraSetRemoteNotificationError(const char* error)
 
 void KavraSetBannerActionFinished()
 {
-    State().advertisementFlags |= 1;
+    SetBannerClickedFlag();
 }
 
 void KavraSetBannerLoaded()
 {
-    State().advertisementFlags |= 2;
+    SetBannerLoadedFlag();
 }
 
 void KavraSetInterstitialLoaded()
 {
-    State().advertisementFlags |= 4;
-}
-
-int KavraTakeAdvertisementEventFlags()
-{
-    int flags = State().advertisementFlags;
-    State().advertisementFlags = 0;
-    return flags;
+    SetInterstitialLoadedFlag();
 }
 
 void KavraTouchesBegan(void*, const KavraTouchEvent* event)

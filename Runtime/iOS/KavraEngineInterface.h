@@ -168,12 +168,11 @@ void KavraQueueLocalNotification(const char* notification);
 void KavraQueueRemoteNotification(const char* notification);
 void KavraSetDeviceToken(const void* bytes, int length);
 void KavraSetRemoteNotificationError(const char* error);
+// The advertisement events' flags (PlatformEvents.h): banner clicked (its action finished), banner
+// loaded, interstitial loaded.
 void KavraSetBannerActionFinished();
 void KavraSetBannerLoaded();
 void KavraSetInterstitialLoaded();
-// The three advertisement flags in bits 0 (banner action), 1 (banner loaded), 2 (interstitial loaded);
-// reading clears them.
-int KavraTakeAdvertisementEventFlags();
 
 // Input.
 // The platform's touch event (a HostTouchEvent on this host).

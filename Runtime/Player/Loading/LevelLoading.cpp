@@ -271,7 +271,7 @@ void UnloadPreviousLevel()
 void LoadLevel(int levelIndex, const std::string& scenePath, AwakeFromLoadQueue& queue)
 {
     if (IShellServices* shell = GetShellServices())
-        shell->KavraKeyboardHide();
+        shell->HideScreenKeyboard();
 
     // Entries whose objects are gone leave the list (the last entry takes the place, which is then
     // looked at too); every other entry protects its object, its whole hierarchy from the root, and

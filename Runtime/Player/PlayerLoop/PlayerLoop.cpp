@@ -193,7 +193,7 @@ bool PlayerLoop()
     if (time != nullptr && std::fabs(time->GetTimeScale()) < kStoppedTimeScale)
         CallSlot(kPhysicsWhileTimeStopped);
     if (shell != nullptr)
-        shell->DispatchPlatformEventsToScripts();
+        shell->DispatchPlatformEvents();
 
     int fixedSteps = 0;
     while (time != nullptr && time->StepFixedTime())

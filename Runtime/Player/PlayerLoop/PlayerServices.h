@@ -100,12 +100,13 @@ public:
     virtual ~IShellServices() = default;
     // The display link re-paces to the target frame rate (0 or less: 30 frames per second).
     virtual void KavraNotifyFramerateChange(int framesPerSecond) = 0;
-    virtual void KavraKeyboardHide() = 0;
+    // Takes the on-screen keyboard down (level loading does before a level is loaded).
+    virtual void HideScreenKeyboard() = 0;
     // Resets touches and the accelerometer queue, stops orientation notifications.
     virtual void ShutdownTouchInput() = 0;
     virtual int GetDeviceGeneration() = 0;
-    // Invokes the managed handlers whose pending flags the shell set, then clears the flags.
-    virtual void DispatchPlatformEventsToScripts() = 0;
+    // Once per frame: invokes the managed handlers whose platform-event flags the shell set, clearing them.
+    virtual void DispatchPlatformEvents() = 0;
     virtual void DeliverQueuedScriptMessages() = 0;
     // Delivers at most one queued GameCenter callback.
     virtual void ProcessGameCenterCallbackQueue() = 0;

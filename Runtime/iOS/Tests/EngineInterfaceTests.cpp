@@ -119,16 +119,6 @@ TEST(KavraEngineInterface, SurfacesKeepTheirDescriptionOverTheNullDevice)
     EXPECT_EQ(KavraActivateDisplay(), 0);
 }
 
-TEST(KavraEngineInterface, AdvertisementFlagsAreTakenOnce)
-{
-    KavraSetBannerLoaded();
-    KavraSetInterstitialLoaded();
-    EXPECT_EQ(KavraTakeAdvertisementEventFlags(), 6);
-    EXPECT_EQ(KavraTakeAdvertisementEventFlags(), 0);
-    KavraSetBannerActionFinished();
-    EXPECT_EQ(KavraTakeAdvertisementEventFlags(), 1);
-}
-
 TEST(KavraEngineInterface, GyroQueriesWithoutAShell)
 {
     EXPECT_FALSE(KavraIsGyroAvailableEngine());

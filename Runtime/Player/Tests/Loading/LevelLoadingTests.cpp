@@ -456,7 +456,7 @@ TEST_F(LevelLoadingTest, MissingBrokenAndMemoryLevels)
         if (event != "shaders.UpdateProceduralMaterials")
             steps.push_back(event);
     EXPECT_EQ(steps, (std::vector<std::string>{
-                         "shell.KavraKeyboardHide", "audio.PauseVideoTextures",
+                         "shell.HideScreenKeyboard", "audio.PauseVideoTextures",
                          "gui.FlushTextGenerationCache", "textures.GarbageCollectTemporaryRenderTextures 0",
                          "particles.BeginUpdateAll", "particles.EndUpdateAll",
                          "particles.UpdateAllLegacyParticleSystems", "rendering.UpdateAllRenderers"}));

@@ -129,10 +129,10 @@ public:
     {
         Record("shell.KavraNotifyFramerateChange " + std::to_string(framesPerSecond));
     }
-    void KavraKeyboardHide() override { Record("shell.KavraKeyboardHide"); }
+    void HideScreenKeyboard() override { Record("shell.HideScreenKeyboard"); }
     void ShutdownTouchInput() override { Record("shell.ShutdownTouchInput"); }
     int GetDeviceGeneration() override { return 0; }
-    void DispatchPlatformEventsToScripts() override { Record("shell.DispatchPlatformEventsToScripts"); }
+    void DispatchPlatformEvents() override { Record("shell.DispatchPlatformEvents"); }
     void DeliverQueuedScriptMessages() override { Record("shell.DeliverQueuedScriptMessages"); }
     void ProcessGameCenterCallbackQueue() override { Record("shell.ProcessGameCenterCallbackQueue"); }
     WWW* StartHardwareStatisticsReport() override

@@ -113,7 +113,7 @@ std::vector<std::string> ExpectedFrame(int fixedSteps, bool timeStopped)
                                   "delayed 4"};
     if (timeStopped)
         e.push_back("slot 6");
-    e.push_back("shell.DispatchPlatformEventsToScripts");
+    e.push_back("shell.DispatchPlatformEvents");
     for (int step = 0; step < fixedSteps; ++step)
     {
         if (step == 0)
