@@ -423,26 +423,32 @@ void KavraEnsureDisplaySurface(DisplayConnection* connection)
     }
 }
 
-void KavraGetDisplaySystemSize(void* screen, int* width, int* height)
+namespace
+{
+// A screen's surface size of one kind (system or target); 0 for a screen without a display.
+void GetDisplaySurfaceSize(void* screen, uint32_t KavraDisplaySurfaceBase::*widthField,
+                           uint32_t KavraDisplaySurfaceBase::*heightField, int* width, int* height)
 {
     DisplayConnection* connection = DisplayManager::Instance()->display(static_cast<Screen*>(screen));
     KavraEnsureDisplaySurface(connection);
     KavraDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
     if (width != nullptr)
-        *width = surface != nullptr ? int(surface->systemWidth) : 0;
+        *width = surface != nullptr ? int(surface->*widthField) : 0;
     if (height != nullptr)
-        *height = surface != nullptr ? int(surface->systemHeight) : 0;
+        *height = surface != nullptr ? int(surface->*heightField) : 0;
+}
+} // namespace
+
+void KavraGetDisplaySystemSize(void* screen, int* width, int* height)
+{
+    GetDisplaySurfaceSize(screen, &KavraDisplaySurfaceBase::systemWidth,
+                          &KavraDisplaySurfaceBase::systemHeight, width, height);
 }
 
 void KavraGetDisplayRenderingSize(void* screen, int* width, int* height)
 {
-    DisplayConnection* connection = DisplayManager::Instance()->display(static_cast<Screen*>(screen));
-    KavraEnsureDisplaySurface(connection);
-    KavraDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
-    if (width != nullptr)
-        *width = surface != nullptr ? int(surface->targetWidth) : 0;
-    if (height != nullptr)
-        *height = surface != nullptr ? int(surface->targetHeight) : 0;
+    GetDisplaySurfaceSize(screen, &KavraDisplaySurfaceBase::targetWidth,
+                          &KavraDisplaySurfaceBase::targetHeight, width, height);
 }
 
 void KavraGetDisplayRenderBuffers(void* screen, void** colorBuffer, void** depthBuffer)

@@ -26,6 +26,43 @@ void StoreDisplays(ManagedArray* list)
     Display::_mainDisplay = static_cast<Display*>(vantor::ArrayGetReference(list, 0));
 }
 
+struct Size
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
+struct Buffers
+{
+    RenderBuffer color{};
+    RenderBuffer depth{};
+};
+
+// Each display member runs the class initialiser first, then asks about its handle.
+Size RenderingSize(Display* display)
+{
+    EnsureInitialized();
+    Size size;
+    icall::Get_Display_GetRenderingExtImpl()(Ref<Display>(display)->nativeDisplay, &size.width, &size.height);
+    return size;
+}
+
+Size SystemSize(Display* display)
+{
+    EnsureInitialized();
+    Size size;
+    icall::Get_Display_GetSystemExtImpl()(Ref<Display>(display)->nativeDisplay, &size.width, &size.height);
+    return size;
+}
+
+Buffers RenderingBuffers(Display* display)
+{
+    EnsureInitialized();
+    Buffers buffers;
+    icall::Get_Display_GetRenderingBuffersImpl()(Ref<Display>(display)->nativeDisplay, &buffers.color,
+                                                 &buffers.depth);
+    return buffers;
+}
+
 ManagedArray* DefaultDisplayList()
 {
     Ref<ManagedArray> list = vantor::ArrayNew(vantor::ClassOf<Display>(), 1);
@@ -78,56 +115,32 @@ void Display::remove_displaysUpdated(DisplaysUpdatedDelegate* value)
 
 int32_t Display::get_renderingWidth()
 {
-    EnsureInitialized();
-    int32_t width = 0;
-    int32_t height = 0;
-    icall::Get_Display_GetRenderingExtImpl()(Ref<Display>(this)->nativeDisplay, &width, &height);
-    return width;
+    return RenderingSize(this).width;
 }
 
 int32_t Display::get_renderingHeight()
 {
-    EnsureInitialized();
-    int32_t width = 0;
-    int32_t height = 0;
-    icall::Get_Display_GetRenderingExtImpl()(Ref<Display>(this)->nativeDisplay, &width, &height);
-    return height;
+    return RenderingSize(this).height;
 }
 
 int32_t Display::get_systemWidth()
 {
-    EnsureInitialized();
-    int32_t width = 0;
-    int32_t height = 0;
-    icall::Get_Display_GetSystemExtImpl()(Ref<Display>(this)->nativeDisplay, &width, &height);
-    return width;
+    return SystemSize(this).width;
 }
 
 int32_t Display::get_systemHeight()
 {
-    EnsureInitialized();
-    int32_t width = 0;
-    int32_t height = 0;
-    icall::Get_Display_GetSystemExtImpl()(Ref<Display>(this)->nativeDisplay, &width, &height);
-    return height;
+    return SystemSize(this).height;
 }
 
 RenderBuffer Display::get_colorBuffer()
 {
-    EnsureInitialized();
-    RenderBuffer color{};
-    RenderBuffer depth{};
-    icall::Get_Display_GetRenderingBuffersImpl()(Ref<Display>(this)->nativeDisplay, &color, &depth);
-    return color;
+    return RenderingBuffers(this).color;
 }
 
 RenderBuffer Display::get_depthBuffer()
 {
-    EnsureInitialized();
-    RenderBuffer color{};
-    RenderBuffer depth{};
-    icall::Get_Display_GetRenderingBuffersImpl()(Ref<Display>(this)->nativeDisplay, &color, &depth);
-    return depth;
+    return RenderingBuffers(this).depth;
 }
 
 void Display::Activate()

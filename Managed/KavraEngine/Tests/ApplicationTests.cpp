@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +18,9 @@
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Foundation/Tests/Log/LogEntryRecorder.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utilities/UserAuthorization.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -46,55 +47,8 @@ std::string Utf8(vantor::ManagedString* text)
     return vantor::StringToUtf8(text, buffer, sizeof(buffer));
 }
 
-// Every engine log entry with the file, line and mode it was made with.
-class LogLineRecorder
-{
-public:
-    struct Line
-    {
-        std::string message;
-        std::string file;
-        int line;
-        uint32_t mode;
-        int instanceID;
-        bool operator==(const Line&) const = default;
-        friend std::ostream& operator<<(std::ostream& out, const Line& l)
-        {
-            return out << l.message << " @" << l.file << ":" << l.line << " mode 0x" << std::hex << l.mode
-                       << std::dec << " #" << l.instanceID;
-        }
-    };
-
-    LogLineRecorder() : m_Previous(GetLogPreprocessCallback())
-    {
-        Lines().clear();
-        SetLogPreprocessCallback(&Record);
-    }
-    ~LogLineRecorder()
-    {
-        SetLogPreprocessCallback(m_Previous);
-        Lines().clear();
-    }
-    LogLineRecorder(const LogLineRecorder&) = delete;
-    LogLineRecorder& operator=(const LogLineRecorder&) = delete;
-
-    static std::vector<Line>& Lines()
-    {
-        static std::vector<Line> s_Lines;
-        return s_Lines;
-    }
-    const ScopedLogCapture& Console() const { return m_Capture; }
-
-private:
-    static void Record(const char* message, EngineString&, EngineString&, int, EngineString& file, int& line,
-                       uint32_t mode, int instanceID)
-    {
-        Lines().push_back(Line{message, file.c_str(), line, mode, instanceID});
-    }
-
-    ScopedLogCapture m_Capture;
-    LogPreprocessCallback m_Previous;
-};
+using Entry = LogEntryRecorder::Entry;
+using Position = LogEntryRecorder::Position;
 
 class ApplicationTest : public EngineTest
 {
@@ -158,11 +112,12 @@ TEST_F(ApplicationTest, LogLinesCarryTheirLevelModeAndTheDebugSourcePosition)
     };
     for (const Case& c : cases)
     {
-        LogLineRecorder recorder;
+        LogEntryRecorder recorder;
         c.log(context);
-        const LogLineRecorder::Line expected{c.message, "KavraEngineDebug", 56, c.mode,
-                                             c.withContext ? carID : 0};
-        EXPECT_EQ(LogLineRecorder::Lines(), std::vector<LogLineRecorder::Line>{expected}) << c.name;
+        EXPECT_EQ(LogEntryRecorder::Entries(),
+                  (std::vector<Entry>{{c.message, c.mode, c.withContext ? carID : 0}}))
+            << c.name;
+        EXPECT_EQ(LogEntryRecorder::Positions(), (std::vector<Position>{{"KavraEngineDebug", 56}})) << c.name;
         EXPECT_NE(recorder.Console().All().find(c.message), std::string::npos) << c.name;
     }
     DestroyGameObjectHierarchy(*car);
@@ -170,7 +125,7 @@ TEST_F(ApplicationTest, LogLinesCarryTheirLevelModeAndTheDebugSourcePosition)
 
 TEST_F(ApplicationTest, NullMessagesOfTheWarningAndContextFormsRaiseBeforeLogging)
 {
-    LogLineRecorder recorder;
+    LogEntryRecorder recorder;
     const Raised raised[] = {
         Catch([] { ke::Debug::LogWarning(nullptr); }),
         Catch([] { ke::Debug::LogWarning(nullptr, nullptr); }),
@@ -178,19 +133,19 @@ TEST_F(ApplicationTest, NullMessagesOfTheWarningAndContextFormsRaiseBeforeLoggin
     };
     for (const Raised& r : raised)
         EXPECT_EQ(r.className, "NullReferenceException");
-    EXPECT_TRUE(LogLineRecorder::Lines().empty());
+    EXPECT_TRUE(LogEntryRecorder::Entries().empty());
 }
 
 TEST_F(ApplicationTest, DrawLineDrawsNothingAndRaisesNothing)
 {
-    LogLineRecorder recorder;
+    LogEntryRecorder recorder;
     EXPECT_EQ(Catch(
                   [] {
                       ke::Debug::DrawLine({0, 0, 0}, {1, 2, 3}, {1, 0, 0, 1});
                   })
                   .className,
               "(nothing raised)");
-    EXPECT_TRUE(LogLineRecorder::Lines().empty());
+    EXPECT_TRUE(LogEntryRecorder::Entries().empty());
 }
 
 TEST_F(ApplicationTest, RenderTextureFormatsAreAskedWithinTheTableOnly)
@@ -452,6 +407,36 @@ TEST_F(ApplicationTest, ApplicationAnswers)
 
     SetApplicationContentsPath("");
     SetPlatformFoldersRoot("");
+}
+
+// A script's wait on the authorisation dialog.
+class CountingWait : public AuthorizationWait
+{
+public:
+    void RetainWait() override { ++retained; }
+    void CompleteWait() override { ++completed; }
+    void DiscardWait() override { ++discarded; }
+    int retained = 0;
+    int completed = 0;
+    int discarded = 0;
+};
+
+TEST_F(ApplicationTest, TheAuthorizationReplyEndsThePendingRequestAndResumesItsWait)
+{
+    for (bool reply : {false, true})
+    {
+        GetUserAuthorizationManager().Reset();
+        CountingWait wait;
+        GetUserAuthorizationManager().Request(kUserAuthorizationMicrophone, &wait);
+        EXPECT_EQ(ke::Application::get_userAuthorizationRequestMode(), int32_t(kUserAuthorizationMicrophone));
+        ke::Application::ReplyToUserAuthorizationRequest(reply);
+        EXPECT_EQ(ke::Application::get_userAuthorizationRequestMode(), 0) << reply;
+        EXPECT_EQ(wait.retained, 1) << reply;
+        EXPECT_EQ(wait.completed, 1) << reply;
+        EXPECT_EQ(wait.discarded, 0) << reply;
+        EXPECT_NE(GetUserAuthorizationManager().GetGrantedModes() & kUserAuthorizationMicrophone, 0u);
+    }
+    GetUserAuthorizationManager().Reset();
 }
 
 // The hook counts instead of ending the test program.

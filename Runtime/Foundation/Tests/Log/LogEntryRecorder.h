@@ -20,15 +20,25 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
+    // The file text and line each entry was made with, in the order of Entries().
+    struct Position
+    {
+        std::string file;
+        int line;
+        bool operator==(const Position&) const = default;
+    };
+
     LogEntryRecorder() : m_Previous(GetLogPreprocessCallback())
     {
         Entries().clear();
+        Positions().clear();
         SetLogPreprocessCallback(&Record);
     }
     ~LogEntryRecorder()
     {
         SetLogPreprocessCallback(m_Previous);
         Entries().clear();
+        Positions().clear();
     }
     LogEntryRecorder(const LogEntryRecorder&) = delete;
     LogEntryRecorder& operator=(const LogEntryRecorder&) = delete;
@@ -38,12 +48,20 @@ public:
         static std::vector<Entry> s_Entries;
         return s_Entries;
     }
+    static std::vector<Position>& Positions()
+    {
+        static std::vector<Position> s_Positions;
+        return s_Positions;
+    }
+    // The console texts the entries printed.
+    const ScopedLogCapture& Console() const { return m_Capture; }
 
 private:
-    static void Record(const char* message, EngineString&, EngineString&, int, EngineString&, int&,
+    static void Record(const char* message, EngineString&, EngineString&, int, EngineString& file, int& line,
                        uint32_t mode, int instanceID)
     {
         Entries().push_back(Entry{message, mode, instanceID});
+        Positions().push_back(Position{file.c_str(), line});
     }
 
     ScopedLogCapture m_Capture;
