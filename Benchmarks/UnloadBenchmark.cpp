@@ -7,6 +7,14 @@
 // reaches, which refer to each other and to reachable ones. The unreachable assets are made again before
 // every engine run (outside the timing); the engine's time per run is the MarkObjects phase for
 // "EngineMarkObjects" and the whole run for "EngineUnload". Goal: marking within 5x of the flat peer.
+//
+// Marking was 9.1x the peer; the profile put a hash look-up per followed reference (every object made from
+// code has a negative ID) and a fetch of the 16-byte entry of every referenced object on top. Negative IDs
+// now go through a paged direct table, marks live in a bit array, and an entry is only read when its
+// object is traversed. On the shared machine (load about 17) the CPU time of the marking functions fell
+// by about 35-45% against the earlier code in side-by-side runs, which puts marking near 5x-6x of the peer;
+// the wall-clock ratio printed below swings between 8x and 15x under that load. Most of what remains is
+// the reference pass itself (a virtual transfer per object and a virtual call per reference).
 
 #include <benchmark/benchmark.h>
 
