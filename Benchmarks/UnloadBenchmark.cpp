@@ -11,10 +11,12 @@
 // Marking was 9.1x the peer; the profile put a hash look-up per followed reference (every object made from
 // code has a negative ID) and a fetch of the 16-byte entry of every referenced object on top. Negative IDs
 // now go through a paged direct table, marks live in a bit array, and an entry is only read when its
-// object is traversed. On the shared machine (load about 17) the CPU time of the marking functions fell
-// by about 35-45% against the earlier code in side-by-side runs, which puts marking near 5x-6x of the peer;
-// the wall-clock ratio printed below swings between 8x and 15x under that load. Most of what remains is
-// the reference pass itself (a virtual transfer per object and a virtual call per reference).
+// object is traversed. On the shared machine (load about 17-24) wall-clock ratios swing between 8x and
+// 15x from run to run, so the change was measured side by side: the CPU time sampled in the marking
+// functions fell by 20-45% against the earlier code, and a cache simulation counts 22% fewer
+// instructions and 8% fewer first-level read misses for marking (56M against 71M instructions over
+// three runs; the peer takes 12M). Not yet shown within 5x. What remains is mostly the reference pass
+// itself: a virtual transfer per object and a virtual call per reference.
 
 #include <benchmark/benchmark.h>
 

@@ -155,18 +155,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        ResetEngineModules();
-        ResetComponentRequirementTable();
-        CleanupEventManager();
-        CleanupCommonStringTable();
+        physics2dtest::StopPhysics2DEngine();
         ClearScriptManagerRecord();
     }
 
