@@ -7,9 +7,13 @@
 //   a callback that keeps the fixtures whose shape contains the point. The engine adds the layer and
 //   depth tests and the sort by depth; goal: within 1.5x.
 // Both scenes are static colliders on the ground body, all at depth 0 and on layer 0.
-// Measured on the shared 8-core machine: RaycastAll about 1.4x; OverlapPointAll about 2.1x, most of the
-// difference being each collider's depth (the transform found by a walk of the game object's component
-// list, then its world position) and the sort by depth that orders every result.
+// Measured on the shared 8-core machine (load about 17, so compare CPU-time medians of runs side by
+// side): RaycastAll about 1.4x-1.7x; OverlapPointAll about 1.6x-1.8x, down from 2.0x-2.1x. The point test
+// now runs before the collider's tests (only colliders whose shape holds the point are followed to their
+// game object and transform), the game object answers its transform from the first component record
+// without the walk, and the depth sort compares one packed integer (depth in sort order above the
+// instance ID). What remains is reading each accepted collider's game object (layer) and transform
+// (world z): a cache miss or two per collider that plain Box2D does not have.
 
 #include <benchmark/benchmark.h>
 

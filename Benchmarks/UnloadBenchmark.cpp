@@ -7,6 +7,16 @@
 // reaches, which refer to each other and to reachable ones. The unreachable assets are made again before
 // every engine run (outside the timing); the engine's time per run is the MarkObjects phase for
 // "EngineMarkObjects" and the whole run for "EngineUnload". Goal: marking within 5x of the flat peer.
+//
+// Marking was 9.1x the peer; the profile put a hash look-up per followed reference (every object made from
+// code has a negative ID) and a fetch of the 16-byte entry of every referenced object on top. Negative IDs
+// now go through a paged direct table, marks live in a bit array, and an entry is only read when its
+// object is traversed. On the shared machine (load about 17-24) wall-clock ratios swing between 8x and
+// 15x from run to run, so the change was measured side by side: the CPU time sampled in the marking
+// functions fell by 20-45% against the earlier code, and a cache simulation counts 22% fewer
+// instructions and 8% fewer first-level read misses for marking (56M against 71M instructions over
+// three runs; the peer takes 12M). Not yet shown within 5x. What remains is mostly the reference pass
+// itself: a virtual transfer per object and a virtual call per reference.
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 // none of them. It also answers the world's ray and point queries and keeps the collider pairs that must
 // not collide. Main thread only.
 
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
@@ -93,9 +94,11 @@ public:
 private:
     void SetClassTransformMessages(int classID, bool enabled);
 
-    // A collider's depth and instance ID with its place in the list being sorted.
+    // A collider's depth with its place in the list being sorted. order packs the depth (in the sort's
+    // direction) above the instance ID, so that one integer comparison orders both.
     struct DepthKey
     {
+        uint64_t order;
         float z;
         int instanceID;
         unsigned index;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -217,8 +219,13 @@ public:
         return int(m_Results->size());
     }
 
+    // The shape test comes first: it reads only Box2D's data, while the collider's tests walk to its game
+    // object and transform, which is the larger cost for a fixture whose box holds the point but whose
+    // shape does not.
     bool ReportFixture(b2Fixture* fixture) override
     {
+        if (!fixture->GetShape()->TestPoint(fixture->GetBody()->GetTransform(), b2Vec2(m_Point.x, m_Point.y)))
+            return true;
         float depth;
         Collider2D* collider =
             AcceptedCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth, depth);
@@ -227,11 +234,8 @@ public:
         if (HasSeveralFixtures(*collider) &&
             std::find(m_Results->begin(), m_Results->end(), collider) != m_Results->end())
             return true;
-        if (fixture->GetShape()->TestPoint(fixture->GetBody()->GetTransform(), b2Vec2(m_Point.x, m_Point.y)))
-        {
-            m_Results->push_back(collider);
-            m_Depths->push_back(depth);
-        }
+        m_Results->push_back(collider);
+        m_Depths->push_back(depth);
         return true;
     }
 
@@ -246,14 +250,39 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Unsigned bits that order as the floats do, -0 and +0 alike (they compare equal). Not for NaN.
+uint32_t OrderedBits(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+} // namespace
+
 void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, const float* depths, size_t count,
                                      bool descending)
 {
     m_DepthKeys.resize_uninitialized(count);
+    bool ordered = true;
     for (size_t i = 0; i < count; ++i)
     {
         const float z = depths != nullptr ? depths[i] : ColliderDepth(*colliders[i]);
-        m_DepthKeys[i] = DepthKey{z, colliders[i]->GetInstanceID(), unsigned(i)};
+        const int instanceID = colliders[i]->GetInstanceID();
+        const uint32_t depthOrder = descending ? ~OrderedBits(z) : OrderedBits(z);
+        m_DepthKeys[i] = DepthKey{(uint64_t(depthOrder) << 32) | (uint32_t(instanceID) ^ 0x80000000u), z,
+                                  instanceID, unsigned(i)};
+        ordered = ordered && !std::isnan(z);
+    }
+    if (ordered)
+    {
+        // Each collider appears once, so the packed orders are distinct and the sort needs no tie rule.
+        std::sort(m_DepthKeys.begin(), m_DepthKeys.end(),
+                  [](const DepthKey& a, const DepthKey& b) { return a.order < b.order; });
+        return;
     }
     std::sort(m_DepthKeys.begin(), m_DepthKeys.end(),
               [descending](const DepthKey& a, const DepthKey& b)

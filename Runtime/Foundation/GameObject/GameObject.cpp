@@ -228,6 +228,20 @@ Component* GameObject::ResolveRecord(size_t index) const
 
 Transform* GameObject::GetTransformPtr() const
 {
+    // Nearly always the transform is the first record, resolved and listed under its own class: then the
+    // loop below would return it from its first turn without logging, so it is returned at once (queries
+    // ask for it once per collider).
+    if (!m_Component.empty())
+    {
+        const ComponentPair& first = m_Component[0];
+        if (IsTransformClass(first.classID) && first.component.IsResolved())
+        {
+            Component* component = first.component.Get();
+            if (component != nullptr && component->GetCachedClassID() == first.classID &&
+                component->IsDerivedFrom(ClassID::Transform))
+                return static_cast<Transform*>(component);
+        }
+    }
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (!IsTransformClass(m_Component[i].classID))

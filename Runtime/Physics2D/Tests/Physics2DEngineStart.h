@@ -4,6 +4,8 @@
 // module through the module list, the message tables, and a TimeManager and Physics2DSettings in the
 // manager context. Shared by the tests and the benchmark.
 
+#include <vector>
+
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -44,6 +46,23 @@ inline Physics2DSettings* StartPhysics2DEngine(void (*registerExtraClasses)() = 
     auto* settings = static_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID::Physics2DSettings));
     SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
     return settings;
+}
+
+// Destroys every object left, empties the manager context and undoes the start-up above.
+inline void StopPhysics2DEngine()
+{
+    std::vector<Object*> remaining;
+    Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
+    for (Object* object : remaining)
+        DestroySingleObject(object);
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, nullptr);
+    RunClassCleanupCallbacks();
+    CleanupObjectRegistry();
+    ResetEngineModules();
+    ResetComponentRequirementTable();
+    CleanupEventManager();
+    CleanupCommonStringTable();
 }
 
 // For the benchmark programs: the engine started on the first call, left running for the process.

@@ -37,21 +37,7 @@ class Physics2DTest : public ::testing::Test
 protected:
     void SetUp() override { settings = StartPhysics2DEngine(); }
 
-    void TearDown() override
-    {
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
-        RunClassCleanupCallbacks();
-        CleanupObjectRegistry();
-        ResetEngineModules();
-        ResetComponentRequirementTable();
-        CleanupEventManager();
-        CleanupCommonStringTable();
-    }
+    void TearDown() override { StopPhysics2DEngine(); }
 
     static GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f::zero(),
                                   Transform* parent = nullptr)

@@ -1,5 +1,6 @@
 #include "Runtime/Player/Unload/UnloadUnusedAssets.h"
 
+#include <algorithm>
 #include <functional>
 #include <sparsehash/dense_hash_map>
 
@@ -21,10 +22,11 @@ namespace
 {
 const UnloadScriptingHooks* s_ScriptingHooks = nullptr;
 
-// Entry flags: the class ID in bits 0-28, then the marked and persistent bits.
+// Entry flags: the class ID in bits 0-28, then the persistent bit.
 constexpr uint32_t kClassIDMask = (1u << 29) - 1u;
-constexpr uint32_t kMarkedBit = 1u << 29;
 constexpr uint32_t kPersistentBit = 1u << 30;
+// On the mark stack: an entry whose class is still to be tested against the no-trace classes.
+constexpr uint32_t kCheckTraceTag = 1u << 31;
 constexpr uint32_t kNotMapped = 0xFFFFFFFFu;
 
 // Positive IDs below this go through the direct table: objects loaded from files count up from 2, so the
@@ -100,16 +102,13 @@ float TicksToMilliseconds(uint64_t ticks)
 }
 } // namespace
 
-// Hands every reference of the reference pass to the collector; the ID is returned unchanged.
-class GenericSlowGarbageCollector : public GenerateIDFunctor
+// Hands every reference of the reference pass to the collector; the ID is returned unchanged. Defined
+// after the state, so that marking is inlined into the one virtual call per reference.
+class GenericSlowGarbageCollector final : public GenerateIDFunctor
 {
 public:
     explicit GenericSlowGarbageCollector(GarbageCollectorState& state) : m_State(state) {}
-    int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags) override
-    {
-        MarkObjectByInstanceID(m_State, instanceID);
-        return instanceID;
-    }
+    int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags) override;
 
 private:
     GarbageCollectorState& m_State;
@@ -154,21 +153,50 @@ private:
             return kNotMapped;
         if (instanceID > 0 && m_HasDirectTable)
             return size_t(instanceID) < m_DirectTable.size() ? m_DirectTable[size_t(instanceID)] : kNotMapped;
+        if (instanceID < 0 && m_HasNegativeTable)
+        {
+            const uint32_t magnitude = 0u - uint32_t(instanceID);
+            if ((magnitude & m_NegativeOddMask) != 0)
+                return kNotMapped;
+            const size_t slot = size_t(magnitude >> m_NegativeShift);
+            const size_t page = slot >> kNegativePageShift;
+            if (page >= m_NegativePages.size() || m_NegativePages[page] == kNoPage)
+                return kNotMapped;
+            return m_NegativeTable[m_NegativePages[page] + (slot & (kNegativePageSize - 1))];
+        }
         auto found = m_IDToEntry.find(instanceID);
         return found != m_IDToEntry.end() ? found->second : kNotMapped;
     }
 
-    void MarkEntry(uint32_t index)
+    // Marks live in a bit array of one bit per entry (a few kilobytes) rather than in the 16-byte entries
+    // spread over the object list: most references lead to objects marked already, and the bit answers
+    // those without fetching the entry.
+    bool SetMarked(uint32_t index)
     {
-        Entry& entry = m_Objects[index];
-        if ((entry.flags & kMarkedBit) != 0)
-            return;
-        entry.flags |= kMarkedBit;
-        if (!IsNoTraceClass(int(entry.flags & kClassIDMask)))
-            m_MarkStack.push_back(index);
+        uint64_t& word = m_MarkBits[index >> 6];
+        const uint64_t bit = uint64_t(1) << (index & 63u);
+        if ((word & bit) != 0)
+            return false;
+        word |= bit;
+        return true;
     }
 
-    bool IsMarked(uint32_t index) const { return (m_Objects[index].flags & kMarkedBit) != 0; }
+    // The entry is not read here: it goes on the stack tagged with kCheckTraceTag, and its class is
+    // tested when it is taken off (no-trace classes are then skipped). Skipped entries push nothing, so
+    // the objects traversed, and their order, are those of testing before pushing.
+    void MarkEntry(uint32_t index)
+    {
+        if (!SetMarked(index))
+            return;
+        // Marking goes depth first, so this entry is read soon: start fetching it now.
+        __builtin_prefetch(&m_Objects[index]);
+        m_MarkStack.push_back(index | kCheckTraceTag);
+    }
+
+    bool IsMarked(uint32_t index) const
+    {
+        return (m_MarkBits[index >> 6] & (uint64_t(1) << (index & 63u))) != 0;
+    }
 
     void DrainMarkStack();
     void Traverse(Entry& entry);
@@ -189,6 +217,20 @@ private:
         m_IDToEntry;
     DynamicArray<uint32_t> m_DirectTable = DynamicArray<uint32_t>(kMemGarbageCollector);
     bool m_HasDirectTable = false;
+    // The same for negative (run-time) IDs, slot |id| >> m_NegativeShift: objects made from code count
+    // down from -2 in steps of 2, so with only even IDs mapped the table is halved (odd IDs then answer
+    // "not mapped" through m_NegativeOddMask). IDs of objects made over a long run leave wide gaps, so
+    // the table is paged: m_NegativePages holds, per 1024 slots, the page's start in m_NegativeTable or
+    // kNoPage when no mapped ID falls there.
+    static constexpr size_t kNegativePageShift = 10;
+    static constexpr size_t kNegativePageSize = size_t(1) << kNegativePageShift;
+    static constexpr uint32_t kNoPage = 0xFFFFFFFFu;
+    DynamicArray<uint32_t> m_NegativePages = DynamicArray<uint32_t>(kMemGarbageCollector);
+    DynamicArray<uint32_t> m_NegativeTable = DynamicArray<uint32_t>(kMemGarbageCollector);
+    bool m_HasNegativeTable = false;
+    uint32_t m_NegativeShift = 0;
+    uint32_t m_NegativeOddMask = 0;
+    DynamicArray<uint64_t> m_MarkBits = DynamicArray<uint64_t>(kMemGarbageCollector);
     DynamicArray<uint32_t> m_MarkStack = DynamicArray<uint32_t>(kMemGarbageCollector);
     bool m_ManagedReferences;
     void* m_LivenessWalk = nullptr;
@@ -196,11 +238,18 @@ private:
     RemapPPtrTransfer m_Transfer;
 };
 
+int32_t GenericSlowGarbageCollector::GenerateInstanceID(int32_t instanceID, TransferMetaFlags)
+{
+    m_State.MarkInstanceID(instanceID);
+    return instanceID;
+}
+
 void GarbageCollectorState::FindLiveObjects()
 {
     std::vector<Object*> loaded;
     Object::FindAllDerivedObjects(ClassID::Object, &loaded, false);
     m_Objects.resize_uninitialized(loaded.size());
+    m_MarkBits.resize((loaded.size() + 63) / 64, 0);
     for (size_t i = 0; i < loaded.size(); ++i)
     {
         Object* object = loaded[i];
@@ -237,17 +286,28 @@ void GarbageCollectorState::FindLiveObjects()
     }
 }
 
+// The written mapping is one hash map from instance ID to entry. Lookups answer exactly as that map would,
+// but dense ID ranges use direct tables: positive IDs below kDirectTableLimit, and negative IDs when their
+// span is small against the number of objects (every object made from code has one, and the hash look-up
+// per followed reference was the largest cost of marking).
 void GarbageCollectorState::CreateObjectMapping()
 {
-    m_IDToEntry.resize(m_Objects.size());
     int32_t largest = 0;
+    uint32_t largestMagnitude = 0; // of the negative IDs
+    uint32_t negativeParity = 0;   // the low bits of the negative IDs' magnitudes, or-ed
+    size_t negativeCount = 0;
     for (uint32_t index = 0; index < m_Objects.size(); ++index)
     {
         if (IsMarked(index))
             continue;
         const int32_t id = m_Objects[index].object->GetInstanceID();
-        if (id <= 0)
-            m_IDToEntry.insert(std::make_pair(id, index));
+        if (id < 0)
+        {
+            const uint32_t magnitude = 0u - uint32_t(id);
+            largestMagnitude = std::max(largestMagnitude, magnitude);
+            negativeParity |= magnitude & 1u;
+            ++negativeCount;
+        }
         else if (id > largest)
             largest = id;
     }
@@ -255,15 +315,58 @@ void GarbageCollectorState::CreateObjectMapping()
     m_HasDirectTable = largest < kDirectTableLimit;
     if (m_HasDirectTable)
         m_DirectTable.resize(size_t(largest) + 1, kNotMapped);
+    m_NegativeShift = negativeParity == 0 ? 1u : 0u;
+    m_NegativeOddMask = negativeParity == 0 ? 1u : 0u;
+    const size_t pageCount = (size_t(largestMagnitude >> m_NegativeShift) >> kNegativePageShift) + 1;
+    // The page list itself stays small against the objects (at most 2^21 pages for the whole ID range).
+    m_HasNegativeTable = negativeCount != 0 && pageCount <= std::max<size_t>(4096, m_Objects.size());
+    if (m_HasNegativeTable)
+    {
+        m_NegativePages.resize(pageCount, kNoPage);
+        for (uint32_t index = 0; index < m_Objects.size(); ++index)
+        {
+            const int32_t id = IsMarked(index) ? 0 : m_Objects[index].object->GetInstanceID();
+            if (id < 0)
+                m_NegativePages[((0u - uint32_t(id)) >> m_NegativeShift) >> kNegativePageShift] = 0;
+        }
+        uint32_t start = 0;
+        for (uint32_t& page : m_NegativePages)
+            if (page == 0)
+            {
+                page = start;
+                start += uint32_t(kNegativePageSize);
+            }
+        // IDs scattered so thinly that pages would mostly hold nothing go to the map after all.
+        if (size_t(start) <= 8 * negativeCount + kNegativePageSize)
+            m_NegativeTable.resize(start, kNotMapped);
+        else
+        {
+            m_HasNegativeTable = false;
+            m_NegativePages.clear_dealloc();
+        }
+    }
+    size_t mapped = 0;
+    for (uint32_t index = 0; index < m_Objects.size(); ++index)
+        if (!IsMarked(index))
+        {
+            const int32_t id = m_Objects[index].object->GetInstanceID();
+            mapped += (id > 0 && m_HasDirectTable) || (id < 0 && m_HasNegativeTable) ? 0 : 1;
+        }
+    m_IDToEntry.resize(mapped);
+
     for (uint32_t index = 0; index < m_Objects.size(); ++index)
     {
         if (IsMarked(index))
             continue;
         const int32_t id = m_Objects[index].object->GetInstanceID();
-        if (id <= 0)
-            continue;
-        if (m_HasDirectTable)
+        if (id > 0 && m_HasDirectTable)
             m_DirectTable[size_t(id)] = index;
+        else if (id < 0 && m_HasNegativeTable)
+        {
+            const size_t slot = size_t((0u - uint32_t(id)) >> m_NegativeShift);
+            m_NegativeTable[m_NegativePages[slot >> kNegativePageShift] + (slot & (kNegativePageSize - 1))] =
+                index;
+        }
         else
             m_IDToEntry.insert(std::make_pair(id, index));
     }
@@ -305,9 +408,12 @@ void GarbageCollectorState::DrainMarkStack()
 {
     while (!m_MarkStack.empty())
     {
-        const uint32_t index = m_MarkStack.back();
+        const uint32_t tagged = m_MarkStack.back();
         m_MarkStack.pop_back();
-        Traverse(m_Objects[index]);
+        Entry& entry = m_Objects[tagged & ~kCheckTraceTag];
+        if ((tagged & kCheckTraceTag) != 0 && IsNoTraceClass(int(entry.flags & kClassIDMask)))
+            continue;
+        Traverse(entry);
     }
 }
 
@@ -457,7 +563,7 @@ void GarbageCollectorState::SpareObjectsTiedToSurvivors(DynamicArray<int32_t>& i
     m_ManagedReferences = false;
     for (uint32_t index : tied)
     {
-        m_Objects[index].flags |= kMarkedBit;
+        SetMarked(index);
         m_MarkStack.push_back(index);
     }
     DrainMarkStack();

@@ -22,6 +22,20 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
     "KavraEngine.Object::CompareBaseObjectsInternal",
 };
 
+// Registered for the managed 2D physics API, whose classes (and so their slots) are not converted yet.
+const std::set<std::string> kAwaitingManagedCallers = {
+    "KavraEngine.Physics2D::INTERNAL_CALL_Internal_Raycast",
+    "KavraEngine.Physics2D::INTERNAL_CALL_RaycastAll",
+    "KavraEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",
+    "KavraEngine.Physics2D::INTERNAL_CALL_OverlapPoint",
+    "KavraEngine.Physics2D::INTERNAL_CALL_OverlapPointAll",
+    "KavraEngine.Rigidbody2D::set_isKinematic",
+    "KavraEngine.Collider2D::set_isTrigger",
+    "KavraEngine.Collider2D::get_attachedRigidbody",
+    "KavraEngine.BoxCollider2D::INTERNAL_set_center",
+    "KavraEngine.BoxCollider2D::INTERNAL_set_size",
+};
+
 std::string CutAtParenthesis(const std::string& name)
 {
     return name.substr(0, name.find('('));
@@ -105,7 +119,9 @@ TEST(InternalCallLists, EveryMainListNameIsReachedAndAgreesOnItsAbi)
         auto found = byName.find(rows[i].name);
         if (found == byName.end())
         {
-            EXPECT_EQ(kReachedOutsideTheSlotTable.count(rows[i].name), 1u)
+            EXPECT_EQ(kReachedOutsideTheSlotTable.count(rows[i].name) +
+                          kAwaitingManagedCallers.count(rows[i].name),
+                      1u)
                 << rows[i].name << " is never called";
             continue;
         }
@@ -139,7 +155,8 @@ TEST(InternalCallLists, GroupSizes)
     const std::map<std::string, int> expected = {
         {"Object", 12},        {"Component", 20},       {"GameObject", 22}, {"Light", 5},
         {"Transform", 3},      {"ScriptBehaviour", 10}, {"Behaviour", 3},   {"Coroutine", 1},
-        {"AsyncOperation", 1}, {"Application", 25},     {"Resources", 22},  {"AssetBundle", 3}};
+        {"AsyncOperation", 1}, {"Application", 25},     {"Resources", 22},  {"AssetBundle", 3},
+        {"Physics2D", 10}};
     EXPECT_EQ(groups, expected);
 }
 
