@@ -54,7 +54,7 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
         const std::string name = slots[i].name;
         EXPECT_TRUE(std::regex_match(name, form)) << name;
         EXPECT_EQ(name.find(' '), std::string::npos) << name;
-        // "&" only after a struct: a value type of the managed math folder.
+        // "&" only after a struct (a value type of the managed math folder) or a number written back.
         std::stringstream parameters(name.substr(name.find('(') + 1, name.size() - name.find('(') - 2));
         std::string parameter;
         while (std::getline(parameters, parameter, ','))
@@ -64,6 +64,8 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
                 continue;
             EXPECT_EQ(ampersand, parameter.size() - 1) << name;
             const std::string type = parameter.substr(0, ampersand);
+            if (type == "System.Single" || type == "System.Int32")
+                continue;
             ASSERT_EQ(type.rfind("KavraEngine.", 0), 0u) << name;
             EXPECT_TRUE(
                 std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / (type.substr(12) + ".h")))
