@@ -11,6 +11,7 @@
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Color32.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
+#include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Plane.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Ray.h"
@@ -58,6 +59,7 @@ const vantor::DescribeFn kClasses[] = {
     &Color32::VantorDescribe,
     &Mathf::VantorDescribe,
     &TrackedNativeReference::VantorDescribe,
+    &Matrix4x4::VantorDescribe,
 };
 } // namespace
 

@@ -57,4 +57,19 @@ vantor::ManagedString* FormatFloatsWith(const char* formatText, const vantor::Ma
                                         const float* values, int32_t count);
 // Composite formatting of already boxed arguments.
 vantor::ManagedString* FormatObjects(const char* formatText, vantor::Object* const* values, int32_t count);
+
+// System.Object's Equals, GetHashCode and ToString for the class block of a value type T with members of
+// those names; the runtime hands them the unboxed value.
+template <class T> bool ValueEquals(T* self, vantor::Object* other, const vantor::Method*)
+{
+    return self->Equals(other);
+}
+template <class T> int32_t ValueGetHashCode(T* self, const vantor::Method*)
+{
+    return self->GetHashCode();
+}
+template <class T> vantor::ManagedString* ValueToString(T* self, const vantor::Method*)
+{
+    return self->ToString();
+}
 } // namespace kavraengine::math

@@ -134,8 +134,8 @@ TEST(InternalCallLists, GroupSizes)
     for (size_t i = 0; i < count; ++i)
         ++groups[rows[i].group];
     // Transform: the hierarchy reads only so far.
-    const std::map<std::string, int> expected = {
-        {"Object", 12}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3}};
+    const std::map<std::string, int> expected = {{"Object", 12}, {"Component", 20}, {"GameObject", 22},
+                                                 {"Light", 5},   {"Transform", 3},  {"Math", 19}};
     EXPECT_EQ(groups, expected);
 }
 
