@@ -9,25 +9,12 @@ namespace kavraengine
 {
 namespace
 {
-using Element = float Matrix4x4::*;
-// Flat index r + 4c to field.
-constexpr Element kElements[16] = {
-    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30, &Matrix4x4::m01, &Matrix4x4::m11,
-    &Matrix4x4::m21, &Matrix4x4::m31, &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
-    &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33,
-};
-
-inline float At(const Matrix4x4& m, int row, int column)
-{
-    return m.*kElements[row + 4 * column];
-}
-
 // The 16 elements row by row, as the text forms list them.
 void RowOrder(const Matrix4x4& m, float out[16])
 {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
-            out[row * 4 + column] = At(m, row, column);
+            out[row * 4 + column] = m.At(row, column);
 }
 
 constexpr const char* kMatrixText = "{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
@@ -40,14 +27,14 @@ float Matrix4x4::GetElement(int32_t index) const
 {
     if (static_cast<uint32_t>(index) >= 16u)
         math::RaiseIndexError("Invalid matrix index!");
-    return this->*kElements[index];
+    return this->*kMatrixElements[index];
 }
 
 void Matrix4x4::SetElement(int32_t index, float value)
 {
     if (static_cast<uint32_t>(index) >= 16u)
         math::RaiseIndexError("Invalid matrix index!");
-    this->*kElements[index] = value;
+    this->*kMatrixElements[index] = value;
 }
 
 float Matrix4x4::GetElementAt(int32_t row, int32_t column) const
@@ -85,57 +72,6 @@ void Matrix4x4::SetRow(int32_t index, Vector4 value)
     SetElementAt(index, 1, value.y);
     SetElementAt(index, 2, value.z);
     SetElementAt(index, 3, value.w);
-}
-
-Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b)
-{
-    Matrix4x4 result;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            result.*kElements[row + 4 * column] =
-                At(a, row, 0) * At(b, 0, column) + At(a, row, 1) * At(b, 1, column) +
-                At(a, row, 2) * At(b, 2, column) + At(a, row, 3) * At(b, 3, column);
-    return result;
-}
-
-Vector4 Matrix4x4::MultiplyVector4(const Matrix4x4& m, Vector4 v)
-{
-    float r[4];
-    for (int row = 0; row < 4; ++row)
-        r[row] = At(m, row, 0) * v.x + At(m, row, 1) * v.y + At(m, row, 2) * v.z + At(m, row, 3) * v.w;
-    return {r[0], r[1], r[2], r[3]};
-}
-
-Vector3 Matrix4x4::TransformPointProjective(Vector3 p) const
-{
-    Vector3 result;
-    result.x = (p.x * m00 + p.y * m01 + p.z * m02) + m03;
-    result.y = (p.x * m10 + p.y * m11 + p.z * m12) + m13;
-    result.z = (p.x * m20 + p.y * m21 + p.z * m22) + m23;
-    const float w = (p.x * m30 + p.y * m31 + p.z * m32) + m33;
-    const float inverseW = 1.0f / w;
-    result.x *= inverseW;
-    result.y *= inverseW;
-    result.z *= inverseW;
-    return result;
-}
-
-Vector3 Matrix4x4::TransformPointAffine(Vector3 p) const
-{
-    Vector3 result;
-    result.x = (p.x * m00 + p.y * m01 + p.z * m02) + m03;
-    result.y = (p.x * m10 + p.y * m11 + p.z * m12) + m13;
-    result.z = (p.x * m20 + p.y * m21 + p.z * m22) + m23;
-    return result;
-}
-
-Vector3 Matrix4x4::TransformDirection(Vector3 d) const
-{
-    Vector3 result;
-    result.x = d.x * m00 + d.y * m01 + d.z * m02;
-    result.y = d.x * m10 + d.y * m11 + d.z * m12;
-    result.z = d.x * m20 + d.y * m21 + d.z * m22;
-    return result;
 }
 
 Matrix4x4 Matrix4x4::ScaleMatrix(Vector3 s)

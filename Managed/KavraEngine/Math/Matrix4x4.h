@@ -25,6 +25,8 @@ struct Matrix4x4
 
     // Flat index 0 to 15; anything else raises System.IndexOutOfRangeException before reading or writing.
     float GetElement(int32_t index) const;
+    // Element (row, column) without a check, for the products below.
+    float At(int row, int column) const;
     void SetElement(int32_t index, float value);
     // Through the flat index row + 4 x column: only that index is checked, so (4, 0) is element 4.
     float GetElementAt(int32_t row, int32_t column) const;
@@ -81,6 +83,70 @@ struct Matrix4x4
     vantor::ManagedString* ToString() const;
     vantor::ManagedString* ToString(const vantor::ManagedString* format) const;
 };
+// Flat index r + 4c to field.
+inline constexpr float Matrix4x4::*kMatrixElements[16] = {
+    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30, &Matrix4x4::m01, &Matrix4x4::m11,
+    &Matrix4x4::m21, &Matrix4x4::m31, &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
+    &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33,
+};
+
+inline float Matrix4x4::At(int row, int column) const
+{
+    return this->*kMatrixElements[row + 4 * column];
+}
+
+// Inline: game code calls these per item in its inner loops.
+inline Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b)
+{
+    Matrix4x4 result;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            result.*kMatrixElements[row + 4 * column] =
+                a.At(row, 0) * b.At(0, column) + a.At(row, 1) * b.At(1, column) +
+                a.At(row, 2) * b.At(2, column) + a.At(row, 3) * b.At(3, column);
+    return result;
+}
+
+inline Vector4 Matrix4x4::MultiplyVector4(const Matrix4x4& m, Vector4 v)
+{
+    float r[4];
+    for (int row = 0; row < 4; ++row)
+        r[row] = m.At(row, 0) * v.x + m.At(row, 1) * v.y + m.At(row, 2) * v.z + m.At(row, 3) * v.w;
+    return {r[0], r[1], r[2], r[3]};
+}
+
+inline Vector3 Matrix4x4::TransformPointProjective(Vector3 p) const
+{
+    Vector3 result;
+    result.x = (p.x * m00 + p.y * m01 + p.z * m02) + m03;
+    result.y = (p.x * m10 + p.y * m11 + p.z * m12) + m13;
+    result.z = (p.x * m20 + p.y * m21 + p.z * m22) + m23;
+    const float w = (p.x * m30 + p.y * m31 + p.z * m32) + m33;
+    const float inverseW = 1.0f / w;
+    result.x *= inverseW;
+    result.y *= inverseW;
+    result.z *= inverseW;
+    return result;
+}
+
+inline Vector3 Matrix4x4::TransformPointAffine(Vector3 p) const
+{
+    Vector3 result;
+    result.x = (p.x * m00 + p.y * m01 + p.z * m02) + m03;
+    result.y = (p.x * m10 + p.y * m11 + p.z * m12) + m13;
+    result.z = (p.x * m20 + p.y * m21 + p.z * m22) + m23;
+    return result;
+}
+
+inline Vector3 Matrix4x4::TransformDirection(Vector3 d) const
+{
+    Vector3 result;
+    result.x = d.x * m00 + d.y * m01 + d.z * m02;
+    result.y = d.x * m10 + d.y * m11 + d.z * m12;
+    result.z = d.x * m20 + d.y * m21 + d.z * m22;
+    return result;
+}
+
 static_assert(sizeof(Matrix4x4) == 64);
 static_assert(offsetof(Matrix4x4, m00) == 0 && offsetof(Matrix4x4, m10) == 4 &&
               offsetof(Matrix4x4, m01) == 16 && offsetof(Matrix4x4, m23) == 56 &&

@@ -65,6 +65,30 @@ struct Quaternion
     int32_t GetHashCode() const;
     vantor::ManagedString* ToString() const;
 };
+// Inline: game code calls these per item in its inner loops.
+inline float Quaternion::Dot(Quaternion a, Quaternion b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+inline Quaternion Quaternion::Multiply(Quaternion a, Quaternion b)
+{
+    return {a.y * b.z + (a.w * b.x + a.x * b.w) - a.z * b.y, a.z * b.x + (a.w * b.y + a.y * b.w) - a.x * b.z,
+            a.x * b.y + (a.w * b.z + a.z * b.w) - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+inline Vector3 Quaternion::RotateVector(Quaternion q, Vector3 v)
+{
+    const float X = q.x * 2.0f;
+    const float Y = q.y * 2.0f;
+    const float Z = q.z * 2.0f;
+    Vector3 result;
+    result.x = (1.0f - (q.y * Y + q.z * Z)) * v.x + (q.x * Y - q.w * Z) * v.y + (q.x * Z + q.w * Y) * v.z;
+    result.y = (q.x * Y + q.w * Z) * v.x + (1.0f - (q.x * X + q.z * Z)) * v.y + (q.y * Z - q.w * X) * v.z;
+    result.z = (q.x * Z - q.w * Y) * v.x + (q.y * Z + q.w * X) * v.y + (1.0f - (q.x * X + q.y * Y)) * v.z;
+    return result;
+}
+
 static_assert(sizeof(Quaternion) == 16);
 static_assert(offsetof(Quaternion, x) == 0 && offsetof(Quaternion, y) == 4 && offsetof(Quaternion, z) == 8 &&
               offsetof(Quaternion, w) == 12);
