@@ -51,173 +51,103 @@ struct KavraVector
     KavraVector(float x, float y, float z) : v{x, y, z} {}
 };
 
+// out[i] = op(a[i], b[i]) over the items, the result written to memory each pass.
+template <class V, class Out, class Op> void RunBinary(benchmark::State& state, Op op)
+{
+    const auto a = Vectors<V>(0), b = Vectors<V>(3);
+    std::vector<Out> out(kItems);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kItems; ++i)
+            out[i] = op(a[i], b[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+// The sum of op(a[i], b[i]) over the items.
+template <class V, class Op> void RunSum(benchmark::State& state, Op op)
+{
+    const auto a = Vectors<V>(0), b = Vectors<V>(3);
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (size_t i = 0; i < kItems; ++i)
+            sum += op(a[i], b[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
 void Vector3Add_Kavra(benchmark::State& state)
 {
-    const auto a = Vectors<KavraVector>(0), b = Vectors<KavraVector>(3);
-    std::vector<Vector3> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = Vector3::Add(a[i].v, b[i].v);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<KavraVector, Vector3>(state, [](const KavraVector& a, const KavraVector& b)
+                                    { return Vector3::Add(a.v, b.v); });
 }
-
 void Vector3Add_Glm(benchmark::State& state)
 {
-    const auto a = Vectors<glm::vec3>(0), b = Vectors<glm::vec3>(3);
-    std::vector<glm::vec3> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = a[i] + b[i];
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<glm::vec3, glm::vec3>(state, [](const glm::vec3& a, const glm::vec3& b) { return a + b; });
 }
-
 void Vector3Add_Eigen(benchmark::State& state)
 {
-    const auto a = Vectors<Eigen::Vector3f>(0), b = Vectors<Eigen::Vector3f>(3);
-    std::vector<Eigen::Vector3f> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = a[i] + b[i];
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<Eigen::Vector3f, Eigen::Vector3f>(
+        state, [](const Eigen::Vector3f& a, const Eigen::Vector3f& b) -> Eigen::Vector3f { return a + b; });
 }
 
 void Vector3Dot_Kavra(benchmark::State& state)
 {
-    const auto a = Vectors<KavraVector>(0), b = Vectors<KavraVector>(3);
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (size_t i = 0; i < kItems; ++i)
-            sum += Vector3::Dot(a[i].v, b[i].v);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunSum<KavraVector>(state,
+                        [](const KavraVector& a, const KavraVector& b) { return Vector3::Dot(a.v, b.v); });
 }
-
 void Vector3Dot_Glm(benchmark::State& state)
 {
-    const auto a = Vectors<glm::vec3>(0), b = Vectors<glm::vec3>(3);
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (size_t i = 0; i < kItems; ++i)
-            sum += glm::dot(a[i], b[i]);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunSum<glm::vec3>(state, [](const glm::vec3& a, const glm::vec3& b) { return glm::dot(a, b); });
 }
-
 void Vector3Dot_Eigen(benchmark::State& state)
 {
-    const auto a = Vectors<Eigen::Vector3f>(0), b = Vectors<Eigen::Vector3f>(3);
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (size_t i = 0; i < kItems; ++i)
-            sum += a[i].dot(b[i]);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunSum<Eigen::Vector3f>(state,
+                            [](const Eigen::Vector3f& a, const Eigen::Vector3f& b) { return a.dot(b); });
 }
 
+// The second operand is unused: one pass over the first vectors.
 void Vector3Normalize_Kavra(benchmark::State& state)
 {
-    const auto a = Vectors<KavraVector>(0);
-    std::vector<Vector3> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = Vector3::NormalizeVector(a[i].v);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<KavraVector, Vector3>(state, [](const KavraVector& a, const KavraVector&)
+                                    { return Vector3::NormalizeVector(a.v); });
 }
-
 void Vector3Normalize_Glm(benchmark::State& state)
 {
-    const auto a = Vectors<glm::vec3>(0);
-    std::vector<glm::vec3> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = glm::normalize(a[i]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<glm::vec3, glm::vec3>(state,
+                                    [](const glm::vec3& a, const glm::vec3&) { return glm::normalize(a); });
 }
-
 void Vector3Normalize_Eigen(benchmark::State& state)
 {
-    const auto a = Vectors<Eigen::Vector3f>(0);
-    std::vector<Eigen::Vector3f> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = a[i].normalized();
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<Eigen::Vector3f, Eigen::Vector3f>(
+        state,
+        [](const Eigen::Vector3f& a, const Eigen::Vector3f&) -> Eigen::Vector3f { return a.normalized(); });
 }
 
 void Vector3Lerp_Kavra(benchmark::State& state)
 {
-    const auto a = Vectors<KavraVector>(0), b = Vectors<KavraVector>(3);
-    std::vector<Vector3> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = Vector3::Lerp(a[i].v, b[i].v, 0.375f);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<KavraVector, Vector3>(state, [](const KavraVector& a, const KavraVector& b)
+                                    { return Vector3::Lerp(a.v, b.v, 0.375f); });
 }
-
 void Vector3Lerp_Glm(benchmark::State& state)
 {
-    const auto a = Vectors<glm::vec3>(0), b = Vectors<glm::vec3>(3);
-    std::vector<glm::vec3> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = glm::mix(a[i], b[i], 0.375f);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<glm::vec3, glm::vec3>(state, [](const glm::vec3& a, const glm::vec3& b)
+                                    { return glm::mix(a, b, 0.375f); });
 }
-
 void Vector3Lerp_Eigen(benchmark::State& state)
 {
-    const auto a = Vectors<Eigen::Vector3f>(0), b = Vectors<Eigen::Vector3f>(3);
-    std::vector<Eigen::Vector3f> out(kItems);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            out[i] = a[i] + (b[i] - a[i]) * 0.375f;
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunBinary<Eigen::Vector3f, Eigen::Vector3f>(
+        state,
+        [](const Eigen::Vector3f& a, const Eigen::Vector3f& b) -> Eigen::Vector3f
+        { return a + (b - a) * 0.375f; });
 }
 
 // SmoothTowards has no library peer: the same steps written out on glm scalars, one velocity per item.
-void SmoothTowards_Kavra(benchmark::State& state)
+template <class Step> void RunSmoothing(benchmark::State& state, Step step)
 {
     const std::vector<float>& f = Floats();
     std::vector<float> current(f.begin(), f.begin() + kItems);
@@ -225,11 +155,16 @@ void SmoothTowards_Kavra(benchmark::State& state)
     for (auto _ : state)
     {
         for (size_t i = 0; i < kItems; ++i)
-            current[i] = Mathf::SmoothTowards(current[i], 1.0f, velocity[i], 0.3f, 100.0f, 0.016f);
+            current[i] = step(current[i], 1.0f, velocity[i], 0.3f, 100.0f, 0.016f);
         benchmark::DoNotOptimize(current.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+void SmoothTowards_Kavra(benchmark::State& state)
+{
+    RunSmoothing(state, &Mathf::SmoothTowards);
 }
 
 float SmoothTowardsWritten(float current, float target, float& velocity, float smoothTime, float maxSpeed,
@@ -254,17 +189,7 @@ float SmoothTowardsWritten(float current, float target, float& velocity, float s
 
 void SmoothTowards_Glm(benchmark::State& state)
 {
-    const std::vector<float>& f = Floats();
-    std::vector<float> current(f.begin(), f.begin() + kItems);
-    std::vector<float> velocity(kItems, 0.0f);
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < kItems; ++i)
-            current[i] = SmoothTowardsWritten(current[i], 1.0f, velocity[i], 0.3f, 100.0f, 0.016f);
-        benchmark::DoNotOptimize(current.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    RunSmoothing(state, &SmoothTowardsWritten);
 }
 } // namespace
 

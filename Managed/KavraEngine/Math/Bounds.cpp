@@ -46,28 +46,12 @@ vantor::ManagedString* Bounds::ToString(vantor::ManagedString* format) const
     return math::FormatObjects(kBoundsText, values, 2);
 }
 
-namespace
-{
-bool Bounds_Equals(Bounds* self, vantor::Object* other, const vantor::Method*)
-{
-    return self->Equals(other);
-}
-int32_t Bounds_GetHashCode(Bounds* self, const vantor::Method*)
-{
-    return self->GetHashCode();
-}
-vantor::ManagedString* Bounds_ToString(Bounds* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Bounds, "KavraEngine", "Bounds", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(m_Center, vantor::kFieldPrivate)
 VANTOR_FIELD(m_Extents, vantor::kFieldPrivate)
-VANTOR_VIRTUAL_METHOD("Equals", &Bounds_Equals)
-VANTOR_VIRTUAL_METHOD("GetHashCode", &Bounds_GetHashCode)
-VANTOR_VIRTUAL_METHOD("ToString", &Bounds_ToString)
+VANTOR_VIRTUAL_METHOD("Equals", &math::ValueEquals<Bounds>)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &math::ValueGetHashCode<Bounds>)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Bounds>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

@@ -18,30 +18,14 @@ vantor::ManagedString* Color::ToString() const
     return math::FormatFloats("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", values, 4);
 }
 
-namespace
-{
-bool Color_Equals(Color* self, vantor::Object* other, const vantor::Method*)
-{
-    return self->Equals(other);
-}
-int32_t Color_GetHashCode(Color* self, const vantor::Method*)
-{
-    return self->GetHashCode();
-}
-vantor::ManagedString* Color_ToString(Color* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Color, "KavraEngine", "Color", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(r, vantor::kFieldPublic)
 VANTOR_FIELD(g, vantor::kFieldPublic)
 VANTOR_FIELD(b, vantor::kFieldPublic)
 VANTOR_FIELD(a, vantor::kFieldPublic)
-VANTOR_VIRTUAL_METHOD("Equals", &Color_Equals)
-VANTOR_VIRTUAL_METHOD("GetHashCode", &Color_GetHashCode)
-VANTOR_VIRTUAL_METHOD("ToString", &Color_ToString)
+VANTOR_VIRTUAL_METHOD("Equals", &math::ValueEquals<Color>)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &math::ValueGetHashCode<Color>)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Color>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

@@ -41,20 +41,12 @@ vantor::ManagedString* Color32::ToString() const
     return math::FormatObjects("RGBA({0}, {1}, {2}, {3})", values, 4);
 }
 
-namespace
-{
-vantor::ManagedString* Color32_ToString(Color32* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Color32, "KavraEngine", "Color32", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(r, vantor::kFieldPublic)
 VANTOR_FIELD(g, vantor::kFieldPublic)
 VANTOR_FIELD(b, vantor::kFieldPublic)
 VANTOR_FIELD(a, vantor::kFieldPublic)
-VANTOR_VIRTUAL_METHOD("ToString", &Color32_ToString)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Color32>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

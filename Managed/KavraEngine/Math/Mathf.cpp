@@ -41,11 +41,20 @@ double RoundHalfEvenDouble(float f)
     return std::ceil(v - 0.5);
 }
 
-vantor::ArrayOf<float>* FloatArray(vantor::ManagedArray* values)
+// The first element of a float[], replaced by each later element for which `better` holds; 0 when empty.
+template <class Better> float FirstReplacedWhile(vantor::ManagedArray* values, Better better)
 {
     if (values == nullptr)
         vantor::RaiseNullReference();
-    return static_cast<vantor::ArrayOf<float>*>(values);
+    auto* array = static_cast<vantor::ArrayOf<float>*>(values);
+    const int32_t count = array->Count();
+    if (count == 0)
+        return 0.0f;
+    float result = array->Elements()[0];
+    for (int32_t i = 1; i < count; ++i)
+        if (better(array->Elements()[i], result))
+            result = array->Elements()[i];
+    return result;
 }
 } // namespace
 
@@ -130,28 +139,12 @@ int32_t Mathf::Abs(int32_t value)
 
 float Mathf::Min(vantor::ManagedArray* values)
 {
-    vantor::ArrayOf<float>* array = FloatArray(values);
-    const int32_t count = array->Count();
-    if (count == 0)
-        return 0.0f;
-    float result = array->Elements()[0];
-    for (int32_t i = 1; i < count; ++i)
-        if (array->Elements()[i] < result)
-            result = array->Elements()[i];
-    return result;
+    return FirstReplacedWhile(values, [](float candidate, float best) { return candidate < best; });
 }
 
 float Mathf::Max(vantor::ManagedArray* values)
 {
-    vantor::ArrayOf<float>* array = FloatArray(values);
-    const int32_t count = array->Count();
-    if (count == 0)
-        return 0.0f;
-    float result = array->Elements()[0];
-    for (int32_t i = 1; i < count; ++i)
-        if (array->Elements()[i] > result)
-            result = array->Elements()[i];
-    return result;
+    return FirstReplacedWhile(values, [](float candidate, float best) { return candidate > best; });
 }
 
 float Mathf::RoundHalfEven(float f)

@@ -45,22 +45,8 @@ struct Mathf : vantor::Object
     // -1 below 0, else 1 (0, -0 and NaN give 1).
     static float Sign(float f) { return f < 0.0f ? -1.0f : 1.0f; }
     // The minimum test comes first.
-    static float Clamp(float value, float min, float max)
-    {
-        if (value < min)
-            return min;
-        if (value > max)
-            return max;
-        return value;
-    }
-    static int32_t Clamp(int32_t value, int32_t min, int32_t max)
-    {
-        if (value < min)
-            return min;
-        if (value > max)
-            return max;
-        return value;
-    }
+    static float Clamp(float value, float min, float max) { return ClampInOrder(value, min, max); }
+    static int32_t Clamp(int32_t value, int32_t min, int32_t max) { return ClampInOrder(value, min, max); }
     static float Clamp01(float f)
     {
         if (f < 0.0f)
@@ -83,5 +69,15 @@ struct Mathf : vantor::Object
     static float GammaToLinearSpace(float value);
     // The smallest power of two at or above value (wrapping at 32 bits), an internal call.
     static int32_t NextPowerOfTwo(int32_t value);
+
+private:
+    template <class T> static T ClampInOrder(T value, T min, T max)
+    {
+        if (value < min)
+            return min;
+        if (value > max)
+            return max;
+        return value;
+    }
 };
 } // namespace kavraengine

@@ -11,18 +11,10 @@ vantor::ManagedString* Ray::ToString() const
     return math::FormatObjects("Origin: {0}, Dir: {1}", values, 2);
 }
 
-namespace
-{
-vantor::ManagedString* Ray_ToString(Ray* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Ray, "KavraEngine", "Ray", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(m_Origin, vantor::kFieldPrivate)
 VANTOR_FIELD(m_Direction, vantor::kFieldPrivate)
-VANTOR_VIRTUAL_METHOD("ToString", &Ray_ToString)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Ray>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

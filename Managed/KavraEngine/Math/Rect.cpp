@@ -20,30 +20,14 @@ vantor::ManagedString* Rect::ToString() const
     return math::FormatFloats("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", values, 4);
 }
 
-namespace
-{
-bool Rect_Equals(Rect* self, vantor::Object* other, const vantor::Method*)
-{
-    return self->Equals(other);
-}
-int32_t Rect_GetHashCode(Rect* self, const vantor::Method*)
-{
-    return self->GetHashCode();
-}
-vantor::ManagedString* Rect_ToString(Rect* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Rect, "KavraEngine", "Rect", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(x, vantor::kFieldPublic)
 VANTOR_FIELD(y, vantor::kFieldPublic)
 VANTOR_FIELD(width, vantor::kFieldPublic)
 VANTOR_FIELD(height, vantor::kFieldPublic)
-VANTOR_VIRTUAL_METHOD("Equals", &Rect_Equals)
-VANTOR_VIRTUAL_METHOD("GetHashCode", &Rect_GetHashCode)
-VANTOR_VIRTUAL_METHOD("ToString", &Rect_ToString)
+VANTOR_VIRTUAL_METHOD("Equals", &math::ValueEquals<Rect>)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &math::ValueGetHashCode<Rect>)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Rect>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

@@ -7,42 +7,18 @@ namespace kavraengine
 {
 float Vector3::GetComponentByIndex(int32_t index) const
 {
-    switch (static_cast<uint32_t>(index))
-    {
-    case 0:
-        return x;
-    case 1:
-        return y;
-    case 2:
-        return z;
-    default:
-        math::RaiseIndexError("Invalid Vector3 index!");
-    }
+    Vector3 copy = *this;
+    return math::ComponentAt(copy, index, 3, "Invalid Vector3 index!");
 }
 
 void Vector3::SetComponentByIndex(int32_t index, float value)
 {
-    switch (static_cast<uint32_t>(index))
-    {
-    case 0:
-        x = value;
-        break;
-    case 1:
-        y = value;
-        break;
-    case 2:
-        z = value;
-        break;
-    default:
-        math::RaiseIndexError("Invalid Vector3 index!");
-    }
+    math::ComponentAt(*this, index, 3, "Invalid Vector3 index!") = value;
 }
 
 float Vector3::AngleDegrees(Vector3 from, Vector3 to)
 {
-    float d = Dot(NormalizeVector(from), NormalizeVector(to));
-    d = d < -1.0f ? -1.0f : (d > 1.0f ? 1.0f : d);
-    return std::acos(d) * math::kRadiansToDegrees;
+    return math::DegreesFromCosine(Dot(NormalizeVector(from), NormalizeVector(to)));
 }
 
 bool Vector3::Equals(vantor::Object* other) const
@@ -64,29 +40,13 @@ vantor::ManagedString* Vector3::ToString(vantor::ManagedString* format) const
     return math::FormatFloatsWith("({0}, {1}, {2})", format, values, 3);
 }
 
-namespace
-{
-bool Vector3_Equals(Vector3* self, vantor::Object* other, const vantor::Method*)
-{
-    return self->Equals(other);
-}
-int32_t Vector3_GetHashCode(Vector3* self, const vantor::Method*)
-{
-    return self->GetHashCode();
-}
-vantor::ManagedString* Vector3_ToString(Vector3* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Vector3, "KavraEngine", "Vector3", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(x, vantor::kFieldPublic)
 VANTOR_FIELD(y, vantor::kFieldPublic)
 VANTOR_FIELD(z, vantor::kFieldPublic)
-VANTOR_VIRTUAL_METHOD("Equals", &Vector3_Equals)
-VANTOR_VIRTUAL_METHOD("GetHashCode", &Vector3_GetHashCode)
-VANTOR_VIRTUAL_METHOD("ToString", &Vector3_ToString)
+VANTOR_VIRTUAL_METHOD("Equals", &math::ValueEquals<Vector3>)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &math::ValueGetHashCode<Vector3>)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Vector3>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

@@ -7,40 +7,13 @@ namespace kavraengine
 {
 float Vector4::GetComponentByIndex(int32_t index) const
 {
-    switch (static_cast<uint32_t>(index))
-    {
-    case 0:
-        return x;
-    case 1:
-        return y;
-    case 2:
-        return z;
-    case 3:
-        return w;
-    default:
-        math::RaiseIndexError("Invalid Vector4 index!");
-    }
+    Vector4 copy = *this;
+    return math::ComponentAt(copy, index, 4, "Invalid Vector4 index!");
 }
 
 void Vector4::SetComponentByIndex(int32_t index, float value)
 {
-    switch (static_cast<uint32_t>(index))
-    {
-    case 0:
-        x = value;
-        break;
-    case 1:
-        y = value;
-        break;
-    case 2:
-        z = value;
-        break;
-    case 3:
-        w = value;
-        break;
-    default:
-        math::RaiseIndexError("Invalid Vector4 index!");
-    }
+    math::ComponentAt(*this, index, 4, "Invalid Vector4 index!") = value;
 }
 
 bool Vector4::Equals(vantor::Object* other) const
@@ -56,30 +29,14 @@ vantor::ManagedString* Vector4::ToString() const
     return math::FormatFloats(math::kFourComponentText, values, 4);
 }
 
-namespace
-{
-bool Vector4_Equals(Vector4* self, vantor::Object* other, const vantor::Method*)
-{
-    return self->Equals(other);
-}
-int32_t Vector4_GetHashCode(Vector4* self, const vantor::Method*)
-{
-    return self->GetHashCode();
-}
-vantor::ManagedString* Vector4_ToString(Vector4* self, const vantor::Method*)
-{
-    return self->ToString();
-}
-} // namespace
-
 VANTOR_CLASS_BEGIN(Vector4, "KavraEngine", "Vector4", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed | vantor::kTypeSerializable)
 VANTOR_FIELD(x, vantor::kFieldPublic)
 VANTOR_FIELD(y, vantor::kFieldPublic)
 VANTOR_FIELD(z, vantor::kFieldPublic)
 VANTOR_FIELD(w, vantor::kFieldPublic)
-VANTOR_VIRTUAL_METHOD("Equals", &Vector4_Equals)
-VANTOR_VIRTUAL_METHOD("GetHashCode", &Vector4_GetHashCode)
-VANTOR_VIRTUAL_METHOD("ToString", &Vector4_ToString)
+VANTOR_VIRTUAL_METHOD("Equals", &math::ValueEquals<Vector4>)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &math::ValueGetHashCode<Vector4>)
+VANTOR_VIRTUAL_METHOD("ToString", &math::ValueToString<Vector4>)
 VANTOR_CLASS_END()
 } // namespace kavraengine

@@ -34,10 +34,20 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", kavraengine::Component, vantor::kTypePublic)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(MathFields, "EngineTest", "MathFields", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(v2, vantor::kFieldPublic)
+VANTOR_FIELD(v3, vantor::kFieldPublic)
+VANTOR_FIELD(v4, vantor::kFieldPublic)
+VANTOR_FIELD(rect, vantor::kFieldPublic)
+VANTOR_FIELD(bounds, vantor::kFieldPublic)
+VANTOR_FIELD(color, vantor::kFieldPublic)
+VANTOR_FIELD(c32, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
 void RegisterEngineTestImage()
 {
-    static const vantor::DescribeFn kClasses[] = {&Recorder::VantorDescribe,
-                                                  &RigidbodyStandIn::VantorDescribe};
+    static const vantor::DescribeFn kClasses[] = {
+        &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &MathFields::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 
