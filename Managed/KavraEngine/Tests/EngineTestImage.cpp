@@ -44,10 +44,16 @@ VANTOR_FIELD(color, vantor::kFieldPublic)
 VANTOR_FIELD(c32, vantor::kFieldPublic)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(RotationFields, "EngineTest", "RotationFields", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(rotation, vantor::kFieldPublic)
+VANTOR_FIELD(matrix, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &MathFields::VantorDescribe};
+        &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &MathFields::VantorDescribe,
+        &RotationFields::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 

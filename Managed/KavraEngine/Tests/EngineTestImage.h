@@ -6,6 +6,8 @@
 
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Matrix4x4.h"
+#include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector4.h"
@@ -38,6 +40,14 @@ struct MathFields : vantor::Object
     kavraengine::Bounds bounds;
     kavraengine::Color color;
     kavraengine::Color32 c32;
+};
+
+// A script-field holder with a Quaternion and a Matrix4x4, for the stored-form round trip.
+struct RotationFields : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(RotationFields);
+    kavraengine::Quaternion rotation;
+    kavraengine::Matrix4x4 matrix;
 };
 
 // Written from the pool thread too; each test reads it after EndInvoke.

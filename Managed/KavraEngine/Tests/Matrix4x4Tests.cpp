@@ -4,10 +4,17 @@
 #include <limits>
 
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
+#include "Managed/KavraEngine/Tests/EngineTestImage.h"
 #include "Managed/KavraEngine/Tests/ManagedMathTestSupport.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 
 namespace mathtest
 {
@@ -325,3 +332,70 @@ TEST_F(Matrix4x4Test, InternalCallsGiveTheEngineKernelsResults)
 }
 } // namespace
 } // namespace mathtest
+
+namespace
+{
+using namespace kavraengine;
+
+// The script-field serializer finds the two classes through the common-class table, as the player fills
+// it from KavraEngine.dll.
+class RotationSerialization : public mathtest::ManagedMathTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagedMathTest::SetUp();
+        CommonScriptingClasses& c = GetScriptManagerRecord().commonClasses;
+        c = CommonScriptingClasses();
+        c.systemObject = vantor::ClassOf<vantor::Object>();
+        c.quaternion = vantor::ClassOf<Quaternion>();
+        c.matrix4x4 = vantor::ClassOf<Matrix4x4>();
+    }
+    void TearDown() override { ClearScriptManagerRecord(); }
+};
+
+TEST_F(RotationSerialization, QuaternionAndMatrixFieldsRoundTripThroughTheStoredForm)
+{
+    enginetest::RotationFields* source = vantor::New<enginetest::RotationFields>();
+    source->rotation = {0.1f, -0.7f, 0.2f, 0.6f};
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = static_cast<float>(i) + 0.5f;
+    std::memcpy(&source->matrix, values, sizeof(values));
+
+    ByteArray bytes;
+    {
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.BeginTransfer(writer, kTransferNone);
+        TransferScriptInstance(source, vantor::ClassOf<enginetest::RotationFields>(), nullptr, transfer);
+        ASSERT_TRUE(transfer.EndTransfer());
+    }
+    ASSERT_EQ(bytes.size(), size_t{16 + 64});
+    // The matrix is stored row by row ("e00", "e01", ...): the second stored element is m01 (flat 4).
+    float stored[20];
+    std::memcpy(stored, bytes.data(), sizeof(stored));
+    EXPECT_EQ(stored[1], -0.7f);
+    EXPECT_EQ(stored[4 + 1], source->matrix.m01);
+
+    enginetest::RotationFields* copy = vantor::New<enginetest::RotationFields>();
+    {
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer transfer;
+        transfer.BeginTransfer(reader, 0, bytes.size(), kTransferNone);
+        TransferScriptInstance(copy, vantor::ClassOf<enginetest::RotationFields>(), nullptr, transfer);
+        EXPECT_EQ(transfer.EndTransfer(), bytes.size());
+    }
+    EXPECT_TRUE(mathtest::SameBits(copy->rotation, source->rotation));
+    EXPECT_TRUE(mathtest::SameBits(copy->matrix, source->matrix));
+
+    TypeTreeNode root;
+    TypeTreeBuildTransfer tree(root, kTransferNone);
+    tree.BeginNode("Base", "RotationFields", nullptr, kMetaNone);
+    TransferScriptInstance(nullptr, vantor::ClassOf<enginetest::RotationFields>(), nullptr, tree);
+    tree.EndNode();
+    ASSERT_EQ(root.m_Children.size(), 2u);
+    EXPECT_STREQ(root.m_Children.front().m_Type.c_str(), "Quaternionf");
+    EXPECT_STREQ(root.m_Children.back().m_Type.c_str(), "Matrix4x4f");
+}
+} // namespace
