@@ -5,7 +5,6 @@
 #include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
 
-
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
@@ -15,28 +14,16 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/RandomFloats.h"
 
 namespace
 {
 constexpr int kMatrices = 1024;
 
-std::vector<float> RandomFloats(size_t count, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> values(count);
-    for (float& v : values)
-        v = dist(rng);
-    return values;
-}
-
 template <class T> std::vector<T> RandomMatrices(int count, unsigned seed)
 {
     static_assert(sizeof(T) == 16 * sizeof(float));
-    const std::vector<float> values = RandomFloats(size_t(count) * 16, seed);
-    std::vector<T> out(count);
-    std::memcpy(static_cast<void*>(out.data()), values.data(), values.size() * sizeof(float));
-    return out;
+    return RandomBlocks<T>(size_t(count), seed);
 }
 
 // 4x4 product: out[i] = a[i] x b[i] one call at a time over 1024 pairs (stays in L1/L2).

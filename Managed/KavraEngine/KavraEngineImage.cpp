@@ -15,9 +15,19 @@
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
+#include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Mathf.h"
+#include "Managed/KavraEngine/Math/Matrix4x4.h"
+#include "Managed/KavraEngine/Math/Plane.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
+#include "Managed/KavraEngine/Math/Ray.h"
+#include "Managed/KavraEngine/Math/Rect.h"
+#include "Managed/KavraEngine/Math/TrackedNativeReference.h"
+#include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Math/Vector4.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
@@ -94,6 +104,16 @@ const vantor::DescribeFn kClasses[] = {
     &LayerMask::VantorDescribe,
     &Resources::VantorDescribe,
     &AssetBundle::VantorDescribe,
+    &Vector2::VantorDescribe,
+    &Vector4::VantorDescribe,
+    &Rect::VantorDescribe,
+    &Bounds::VantorDescribe,
+    &Ray::VantorDescribe,
+    &Plane::VantorDescribe,
+    &Color32::VantorDescribe,
+    &Mathf::VantorDescribe,
+    &TrackedNativeReference::VantorDescribe,
+    &Matrix4x4::VantorDescribe,
 };
 } // namespace
 

@@ -76,11 +76,27 @@ VANTOR_FIELD(laps, vantor::kFieldPublic)
 VANTOR_METHOD(".ctor", &RaceSettings_ctor)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(MathFields, "EngineTest", "MathFields", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(v2, vantor::kFieldPublic)
+VANTOR_FIELD(v3, vantor::kFieldPublic)
+VANTOR_FIELD(v4, vantor::kFieldPublic)
+VANTOR_FIELD(rect, vantor::kFieldPublic)
+VANTOR_FIELD(bounds, vantor::kFieldPublic)
+VANTOR_FIELD(color, vantor::kFieldPublic)
+VANTOR_FIELD(c32, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(RotationFields, "EngineTest", "RotationFields", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(rotation, vantor::kFieldPublic)
+VANTOR_FIELD(matrix, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
-        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe};
+        &Recorder::VantorDescribe,         &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
+        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
+        &RotationFields::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 

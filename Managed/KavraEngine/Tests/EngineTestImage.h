@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Managed/KavraEngine/Math/Bounds.h"
+#include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Matrix4x4.h"
+#include "Managed/KavraEngine/Math/Quaternion.h"
+#include "Managed/KavraEngine/Math/Rect.h"
+#include "Managed/KavraEngine/Math/Vector2.h"
+#include "Managed/KavraEngine/Math/Vector4.h"
 #include "Managed/KavraEngine/Objects/Component.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Platform/Vantor/VantorClasses.h"
@@ -22,6 +29,27 @@ struct Recorder : vantor::Object
 struct RigidbodyStandIn : kavraengine::Component
 {
     VANTOR_DECLARE_CLASS(RigidbodyStandIn);
+};
+
+// A script-field holder with one public field of each engine value class, for the stored-form round trip.
+struct MathFields : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(MathFields);
+    kavraengine::Vector2 v2;
+    kavraengine::Vector3 v3;
+    kavraengine::Vector4 v4;
+    kavraengine::Rect rect;
+    kavraengine::Bounds bounds;
+    kavraengine::Color color;
+    kavraengine::Color32 c32;
+};
+
+// A script-field holder with a Quaternion and a Matrix4x4, for the stored-form round trip.
+struct RotationFields : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(RotationFields);
+    kavraengine::Quaternion rotation;
+    kavraengine::Matrix4x4 matrix;
 };
 
 // Written from the pool thread too; each test reads it after EndInvoke.

@@ -123,11 +123,15 @@ ManagedString* ObjectToString(Object* object);
 // object's class provides. A null object raises System.NullReferenceException;
 // a method without code raises System.ExecutionEngineException.
 const Method* ResolveForCall(Object* self, const Method* method);
+// A value type's own method receives the value inside the box, as when it is invoked through its record.
 template <class R, class... A> inline R CallVirtual(const Method* method, Object* self, A... args)
 {
     const Method* impl = ResolveForCall(self, method);
-    using Fn = R (*)(Object*, A..., const Method*);
-    return reinterpret_cast<Fn>(impl->code)(self, args..., impl);
+    void* target = self;
+    if (ClassIsValueType(impl->klass))
+        target = reinterpret_cast<char*>(self) + 16;
+    using Fn = R (*)(void*, A..., const Method*);
+    return reinterpret_cast<Fn>(impl->code)(target, args..., impl);
 }
 
 // System.Text.StringBuilder.
@@ -159,4 +163,11 @@ ManagedString* FormatDouble(double value, const char* format);
 // The same into a UTF-8 buffer; returns false for an unknown format.
 bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buffer, size_t capacity);
 bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char* buffer, size_t capacity);
+
+// Composite formatting (System.String.Format): the items "{index[,alignment][:format]}" of `format` are
+// replaced by the arguments of the object array `args`; "{{" and "}}" stand for single braces. Boxed
+// numbers are formatted with the item's number format, strings are taken as they are, null is empty and
+// any other object gives its ToString. A malformed item or an index outside the array raises
+// System.FormatException; a null array counts as empty.
+ManagedString* StringFormat(const char* format, ManagedArray* args);
 } // namespace vantor

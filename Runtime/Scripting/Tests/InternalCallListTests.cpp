@@ -68,7 +68,7 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
         const std::string name = slots[i].name;
         EXPECT_TRUE(std::regex_match(name, form)) << name;
         EXPECT_EQ(name.find(' '), std::string::npos) << name;
-        // "&" only after a struct: a value type of the managed math folder.
+        // "&" only after a struct (a value type of the managed math folder) or a number written back.
         std::stringstream parameters(name.substr(name.find('(') + 1, name.size() - name.find('(') - 2));
         std::string parameter;
         while (std::getline(parameters, parameter, ','))
@@ -79,7 +79,7 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
             EXPECT_EQ(ampersand, parameter.size() - 1) << name;
             const std::string type = parameter.substr(0, ampersand);
             // Out-parameters of numbers.
-            if (type == "System.Int32")
+            if (type == "System.Single" || type == "System.Int32")
                 continue;
             ASSERT_EQ(type.rfind("KavraEngine.", 0), 0u) << name;
             const std::string header = type.substr(12) + ".h";
@@ -153,10 +153,11 @@ TEST(InternalCallLists, GroupSizes)
         ++groups[rows[i].group];
     // Transform: the hierarchy reads only so far.
     const std::map<std::string, int> expected = {
-        {"Object", 12},        {"Component", 20},       {"GameObject", 22}, {"Light", 5},
-        {"Transform", 3},      {"ScriptBehaviour", 10}, {"Behaviour", 3},   {"Coroutine", 1},
-        {"AsyncOperation", 1}, {"Application", 25},     {"Resources", 22},  {"AssetBundle", 3},
-        {"Physics2D", 10}};
+        {"Object", 12},      {"Component", 20}, {"GameObject", 22},
+        {"Light", 5},        {"Transform", 3},  {"ScriptBehaviour", 10},
+        {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
+        {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
+        {"Physics2D", 10},   {"Math", 19}};
     EXPECT_EQ(groups, expected);
 }
 
