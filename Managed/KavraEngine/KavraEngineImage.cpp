@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Behaviours/EventAction.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
@@ -40,6 +41,7 @@ const vantor::DescribeFn kClasses[] = {
     &Gradient::VantorDescribe,
     &RectOffset::VantorDescribe,
     &GUIStyle::VantorDescribe,
+    &StackTraceUtility::VantorDescribe,
 };
 } // namespace
 

@@ -22,6 +22,13 @@ struct RigidbodyStandIn : kavraengine::Component
     VANTOR_DECLARE_CLASS(RigidbodyStandIn);
 };
 
+// Frame-marked converted methods: static Fail(int) raises System.ArgumentException "failed at <n>";
+// static Trace() returns StackTraceUtility.ExtractStackTrace reached through a native-to-managed boundary.
+struct Thrower : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Thrower);
+};
+
 // Written from the pool thread too; each test reads it after EndInvoke.
 std::vector<int>& RecordedOrder();
 } // namespace enginetest
