@@ -28,6 +28,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -186,6 +187,11 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.fallbackFontNames = &KavraGetFallbackFontNames;
         callbacks.attemptRotationToDeviceOrientation = &KavraAttemptRotationToDeviceOrientation;
         KavraSetShellCallbacks(&callbacks);
+        DisplayHostFunctions displays;
+        displays.renderingSize = &KavraGetDisplayRenderingSize;
+        displays.renderBuffers = &KavraGetDisplayRenderBuffers;
+        displays.setRenderingResolution = &KavraSetDisplayRenderingResolution;
+        SetDisplayHostFunctions(&displays);
         KavraInstallWWWConnectionLayer();
 
         status = Application::Run(argc, argv, "KavraAppController");
@@ -197,6 +203,7 @@ int RunProgram(int argc, const char* const* argv)
         KavraShutdownEngine();
         KavraRemoveWWWConnectionLayer();
         KavraSetShellCallbacks(nullptr);
+        SetDisplayHostFunctions(nullptr);
         SetShellServices(nullptr);
     }
     SetConsolePrintCallback(consoleBefore);

@@ -434,6 +434,17 @@ void KavraGetDisplaySystemSize(void* screen, int* width, int* height)
         *height = surface != nullptr ? int(surface->systemHeight) : 0;
 }
 
+void KavraGetDisplayRenderingSize(void* screen, int* width, int* height)
+{
+    DisplayConnection* connection = DisplayManager::Instance()->display(static_cast<Screen*>(screen));
+    KavraEnsureDisplaySurface(connection);
+    KavraDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
+    if (width != nullptr)
+        *width = surface != nullptr ? int(surface->targetWidth) : 0;
+    if (height != nullptr)
+        *height = surface != nullptr ? int(surface->targetHeight) : 0;
+}
+
 void KavraGetDisplayRenderBuffers(void* screen, void** colorBuffer, void** depthBuffer)
 {
     DisplayConnection* connection = DisplayManager::Instance()->display(static_cast<Screen*>(screen));

@@ -218,6 +218,8 @@ int KavraDisplayCount();
 bool KavraIsDisplayAvailable(void* screen);
 void KavraEnsureDisplaySurface(DisplayConnection* connection);
 void KavraGetDisplaySystemSize(void* screen, int* width, int* height);
+// The size the engine renders at (the surface's target size); 0 for a screen without a display.
+void KavraGetDisplayRenderingSize(void* screen, int* width, int* height);
 void KavraGetDisplayRenderBuffers(void* screen, void** colorBuffer, void** depthBuffer);
 void KavraSetDisplayRenderingResolution(void* screen, int width, int height);
 void* KavraGetMainDisplayEAGLContext();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Managed/KavraEngine/Application/RenderBuffer.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Vector3.h"

@@ -3,8 +3,12 @@
 #include <iterator>
 #include <mutex>
 
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Application/StackTraceUtility.h"
+#include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Behaviours/EventAction.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
@@ -13,6 +17,8 @@
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Object.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
+#include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 
 namespace kavraengine
@@ -41,6 +47,18 @@ const vantor::DescribeFn kClasses[] = {
     &Gradient::VantorDescribe,
     &RectOffset::VantorDescribe,
     &GUIStyle::VantorDescribe,
+    &Application::VantorDescribe,
+    &Application::LogCallback::VantorDescribe,
+    &vantor::EnumSlot<LogType>::VantorDescribe,
+    &Debug::VantorDescribe,
+    &SystemInfo::VantorDescribe,
+    &vantor::EnumSlot<RenderTextureFormat>::VantorDescribe,
+    &Display::VantorDescribe,
+    &Display::DisplaysUpdatedDelegate::VantorDescribe,
+    &RenderBuffer::VantorDescribe,
+    &LayerMask::VantorDescribe,
+    &Resources::VantorDescribe,
+    &AssetBundle::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
 };
 } // namespace

@@ -23,6 +23,7 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -31,6 +32,7 @@
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/iOS/iPhoneWWW.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
 
 namespace
@@ -109,6 +111,20 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     InstallMainInternalCallList();
+    InstallApplicationHostFunctions();
+}
+
+void InstallApplicationHostFunctions()
+{
+    ApplicationHostFunctions host;
+    host.operatingSystemName = &GetOSName;
+    host.operatingSystemVersion = &GetOSVersion;
+    host.deviceName = &GetDeviceName;
+    host.deviceModel = &GetDeviceModelText;
+    host.gyroAvailable = &KavraIsGyroAvailableEngine;
+    host.internetReachability = &GetInternetReachability;
+    host.openURL = &OpenPlatformURL;
+    SetApplicationHostFunctions(&host);
 }
 
 void NamePreferencesAfterBundle(const std::string& bundleIdentifier)

@@ -50,6 +50,9 @@ bool KavraHandleCommandLine(int argc, const char* const* argv);
 // The classes of this build's modules (2D physics, the scripting bridge, the rendering pipeline), handed
 // to start-up; the engine start and the data tools register the same classes.
 void KavraAddModuleClassLists();
+// The device, network and URL answers of the scripts' application and system-information calls (done by
+// KavraAddModuleClassLists).
+void InstallApplicationHostFunctions();
 // The managed runtime from <bundle>/Data/Managed, then the engine without graphics. False after
 // "   Vantor intialization failed" or "   engine intialization failed". Names the preferences file
 // after the player settings' bundle identifier.

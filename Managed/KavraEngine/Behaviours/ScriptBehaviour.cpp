@@ -4,8 +4,6 @@ namespace kavraengine
 {
 VANTOR_CLASS_BEGIN(ScriptBehaviour, "KavraEngine", "ScriptBehaviour", Behaviour, vantor::kTypePublic)
 VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ScriptableObject, "KavraEngine", "ScriptableObject", Object, vantor::kTypePublic)
-VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(SerializeField, "KavraEngine", "SerializeField", vantor::Attribute,
                    vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()

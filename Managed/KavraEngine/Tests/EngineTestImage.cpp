@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorInvoke.h"
@@ -26,7 +27,30 @@ void Fail(void*, vantor::Object*, const vantor::Method*)
 {
     vantor::RaiseByName("System", "InvalidOperationException", "on the pool");
 }
+
+std::string Text(vantor::ManagedString* text)
+{
+    if (text == nullptr)
+        return "(null)";
+    char buffer[256];
+    return vantor::StringToUtf8(text, buffer, sizeof(buffer));
+}
+void DisplaysUpdated(void*, const vantor::Method*)
+{
+    Heard().push_back("displays updated");
+}
+void OnLog(void*, vantor::ManagedString* condition, vantor::ManagedString* stackTrace,
+           kavraengine::LogType type, const vantor::Method*)
+{
+    Heard().push_back(Text(condition) + "|" + Text(stackTrace) + "|" + std::to_string(int(type)));
+}
 } // namespace
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> s_Heard;
+    return s_Heard;
+}
 
 VANTOR_CLASS_BEGIN(Recorder, "EngineTest", "Recorder", vantor::Object, vantor::kTypePublic)
 VANTOR_STATIC_METHOD("Record", &Record)
@@ -57,10 +81,19 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", kavraengine::Component, vantor::kTypePublic)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(Listener, "EngineTest", "Listener", vantor::Object, vantor::kTypePublic)
+VANTOR_STATIC_METHOD("DisplaysUpdated", &DisplaysUpdated)
+VANTOR_STATIC_METHOD("OnLog", &OnLog)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(TextAssetStandIn, "KavraEngine", "TextAsset", kavraengine::Object, vantor::kTypePublic)
+VANTOR_CLASS_END()
+
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &Thrower::VantorDescribe};
+        &Recorder::VantorDescribe, &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
+        &TextAssetStandIn::VantorDescribe, &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 

@@ -2,6 +2,7 @@
 
 // Managed classes of the engine API tests ("EngineTest.dll").
 
+#include <string>
 #include <vector>
 
 #include "Managed/KavraEngine/Objects/Component.h"
@@ -31,4 +32,17 @@ struct Thrower : vantor::Object
 
 // Written from the pool thread too; each test reads it after EndInvoke.
 std::vector<int>& RecordedOrder();
+
+// Static DisplaysUpdated() and OnLog(condition, stackTrace, type) append a line to Heard().
+struct Listener : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Listener);
+};
+std::vector<std::string>& Heard();
+// "KavraEngine.TextAsset" until the text-asset API brings its own: an engine asset class that the
+// resource look-ups can be asked for by type.
+struct TextAssetStandIn : kavraengine::Object
+{
+    VANTOR_DECLARE_CLASS(TextAssetStandIn);
+};
 } // namespace enginetest

@@ -64,9 +64,13 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
                 continue;
             EXPECT_EQ(ampersand, parameter.size() - 1) << name;
             const std::string type = parameter.substr(0, ampersand);
+            // Out-parameters of numbers.
+            if (type == "System.Int32")
+                continue;
             ASSERT_EQ(type.rfind("KavraEngine.", 0), 0u) << name;
-            EXPECT_TRUE(
-                std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / (type.substr(12) + ".h")))
+            const std::string header = type.substr(12) + ".h";
+            EXPECT_TRUE(std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / header) ||
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Application" / header))
                 << name << ": " << type << " is not a struct";
         }
     }
@@ -133,7 +137,8 @@ TEST(InternalCallLists, GroupSizes)
         ++groups[rows[i].group];
     // Transform: the hierarchy reads only so far.
     const std::map<std::string, int> expected = {
-        {"Object", 12}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3}};
+        {"Object", 12}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3},
+        {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3}};
     EXPECT_EQ(groups, expected);
 }
 

@@ -1,0 +1,38 @@
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
+
+namespace
+{
+ApplicationHostFunctions s_Application;
+DisplayHostFunctions s_Display;
+AbortProcessHook s_AbortProcessHook = nullptr;
+} // namespace
+
+void SetApplicationHostFunctions(const ApplicationHostFunctions* functions)
+{
+    s_Application = functions != nullptr ? *functions : ApplicationHostFunctions();
+}
+
+const ApplicationHostFunctions& GetApplicationHostFunctions()
+{
+    return s_Application;
+}
+
+void SetDisplayHostFunctions(const DisplayHostFunctions* functions)
+{
+    s_Display = functions != nullptr ? *functions : DisplayHostFunctions();
+}
+
+const DisplayHostFunctions& GetDisplayHostFunctions()
+{
+    return s_Display;
+}
+
+void SetAbortProcessHook(AbortProcessHook hook)
+{
+    s_AbortProcessHook = hook;
+}
+
+AbortProcessHook GetAbortProcessHook()
+{
+    return s_AbortProcessHook;
+}

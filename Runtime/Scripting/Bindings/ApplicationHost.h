@@ -1,0 +1,40 @@
+#pragma once
+
+// The platform answers behind the application, system-information and display calls of scripts. They
+// live in the shell boundary and the shell, above the bindings, so those layers hand them in at start-up
+// (Runtime/iOS its device and network questions, the shell its displays). An absent entry answers the
+// empty text, 0 or false and does nothing. Main thread only.
+
+struct ApplicationHostFunctions
+{
+    const char* (*operatingSystemName)() = nullptr;
+    const char* (*operatingSystemVersion)() = nullptr;
+    const char* (*deviceName)() = nullptr;
+    const char* (*deviceModel)() = nullptr;
+    bool (*gyroAvailable)() = nullptr;
+    // 0 not reachable, 1 carrier data network, 2 Wi-Fi or local network.
+    int (*internetReachability)() = nullptr;
+    void (*openURL)(const char* url) = nullptr;
+    void (*quit)() = nullptr;
+};
+
+struct DisplayHostFunctions
+{
+    // display: the platform's display handle (a Screen*).
+    void (*renderingSize)(void* display, int* width, int* height) = nullptr;
+    void (*renderBuffers)(void* display, void** colorBuffer, void** depthBuffer) = nullptr;
+    void (*setRenderingResolution)(void* display, int width, int height) = nullptr;
+};
+
+// Copied; null restores the empty table.
+void SetApplicationHostFunctions(const ApplicationHostFunctions* functions);
+const ApplicationHostFunctions& GetApplicationHostFunctions();
+void SetDisplayHostFunctions(const DisplayHostFunctions* functions);
+const DisplayHostFunctions& GetDisplayHostFunctions();
+
+// The hook that ends the process for an unhandled managed exception on the main thread; tests replace it.
+// Null restores the default, which aborts.
+using AbortProcessHook = void (*)();
+void SetAbortProcessHook(AbortProcessHook hook);
+// The replacement, or null for the default.
+AbortProcessHook GetAbortProcessHook();
