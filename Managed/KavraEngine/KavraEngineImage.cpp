@@ -9,6 +9,7 @@
 #include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Application/SystemInfo.h"
+#include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
 #include "Managed/KavraEngine/Behaviours/EventAction.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
@@ -60,6 +61,7 @@ const vantor::DescribeFn kClasses[] = {
     &Resources::VantorDescribe,
     &AssetBundle::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
+    &UnhandledExceptionHandler::VantorDescribe,
 };
 } // namespace
 
