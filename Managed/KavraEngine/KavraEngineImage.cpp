@@ -10,8 +10,12 @@
 #include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
+#include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
+#include "Managed/KavraEngine/Behaviours/Attributes.h"
+#include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
 #include "Managed/KavraEngine/Behaviours/EventAction.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
+#include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
@@ -62,6 +66,38 @@ const vantor::DescribeFn kClasses[] = {
     &AssetBundle::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
     &UnhandledExceptionHandler::VantorDescribe,
+    &YieldInstruction::VantorDescribe,
+    &WaitForSeconds::VantorDescribe,
+    &WaitForFixedUpdate::VantorDescribe,
+    &WaitForEndOfFrame::VantorDescribe,
+    &Coroutine::VantorDescribe,
+    &AsyncOperation::VantorDescribe,
+    &AssetBundleCreateRequest::VantorDescribe,
+    &AssetBundleRequest::VantorDescribe,
+    &ResourceRequest::VantorDescribe,
+    &SetupCoroutine::VantorDescribe,
+    &AttributeHelperEngine::VantorDescribe,
+    &SerializePrivateVariables::VantorDescribe,
+    &serialization::FormerlySerializedAsAttribute::VantorDescribe,
+    &ComponentDependencyAttribute::VantorDescribe,
+    &SingleComponentAttribute::VantorDescribe,
+    &RunInEditModeAttribute::VantorDescribe,
+    &ComponentMenuEntryAttribute::VantorDescribe,
+    &MenuCommandAttribute::VantorDescribe,
+    &ParameterDefaultAttribute::VantorDescribe,
+    &DocsOmittedAttribute::VantorDescribe,
+    &InternalCallMarkerAttribute::VantorDescribe,
+    &TypeTagAttribute::VantorDescribe,
+    &PlainMarkerAttribute::VantorDescribe,
+    &InspectorAttribute::VantorDescribe,
+    &HelpTextAttribute::VantorDescribe,
+    &SpacingAttribute::VantorDescribe,
+    &ValueRangeAttribute::VantorDescribe,
+    &LineCountAttribute::VantorDescribe,
+    &TextBoxLinesAttribute::VantorDescribe,
+    &LibraryMarkerAttribute::VantorDescribe,
+    &EngineMarkerAttribute::VantorDescribe,
+    &ApiMarkerAttribute::VantorDescribe,
 };
 } // namespace
 

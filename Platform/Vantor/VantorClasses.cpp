@@ -23,6 +23,8 @@ struct PendingAttribute
     const char* text;
     int kind;  // 0 class, 1 field, 2 method
     int index; // field or method index
+    const AttributeArgument* arguments = nullptr;
+    uint32_t argumentCount = 0;
 };
 
 struct ClassBuilder::Pending
@@ -251,7 +253,7 @@ void FinishRecord(ClassBuilder::Pending* p)
     for (const PendingAttribute& a : p->attributes)
     {
         if (a.kind == 0)
-            classAttrs.push_back({a.klass(), a.text});
+            classAttrs.push_back({a.klass(), a.text, a.arguments, a.argumentCount});
     }
     k->attributes = CopyToRuntime(classAttrs);
     k->attributeCount = static_cast<uint32_t>(classAttrs.size());
@@ -260,7 +262,7 @@ void FinishRecord(ClassBuilder::Pending* p)
         DynamicArray<CustomAttribute> list(kMemManagedRuntime);
         for (const PendingAttribute& a : p->attributes)
             if (a.kind == 1 && a.index == static_cast<int>(i))
-                list.push_back({a.klass(), a.text});
+                list.push_back({a.klass(), a.text, a.arguments, a.argumentCount});
         Field& f = const_cast<Field&>(k->fields[i]);
         f.attributes = CopyToRuntime(list);
         f.attributeCount = static_cast<uint16_t>(list.size());
@@ -270,7 +272,7 @@ void FinishRecord(ClassBuilder::Pending* p)
         DynamicArray<CustomAttribute> list(kMemManagedRuntime);
         for (const PendingAttribute& a : p->attributes)
             if (a.kind == 2 && a.index == static_cast<int>(i))
-                list.push_back({a.klass(), a.text});
+                list.push_back({a.klass(), a.text, a.arguments, a.argumentCount});
         Method* m = const_cast<Method*>(k->methods[i]);
         m->attributes = CopyToRuntime(list);
         m->attributeCount = static_cast<uint16_t>(list.size());
@@ -517,6 +519,14 @@ void ClassBuilder::AddMethodAttribute(ClassGetter attributeClass, const char* te
 {
     m_Pending->attributes.push_back(
         {attributeClass, text, 2, static_cast<int>(m_Pending->methods.size()) - 1});
+}
+
+void ClassBuilder::SetLastAttributeArguments(const AttributeArgument* arguments, uint32_t count)
+{
+    if (m_Pending->attributes.size() == 0)
+        return;
+    m_Pending->attributes.back().arguments = arguments;
+    m_Pending->attributes.back().argumentCount = count;
 }
 
 void ClassBuilder::SetElementClass(ClassGetter elementClass)

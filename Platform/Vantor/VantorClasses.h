@@ -235,6 +235,8 @@ public:
     void AddClassAttribute(ClassGetter attributeClass, const char* text);
     void AddFieldAttribute(ClassGetter attributeClass, const char* text);
     void AddMethodAttribute(ClassGetter attributeClass, const char* text);
+    // Constructor arguments of the attribute added last (VantorAttributes.h).
+    void SetLastAttributeArguments(const AttributeArgument* arguments, uint32_t count);
     // Enum underlying type, or the element class of a class that stands for one.
     void SetElementClass(ClassGetter elementClass);
     void SetRuntimeFlags(uint32_t flags);

@@ -148,12 +148,17 @@ struct Type
     uint8_t byRef;
 };
 
+struct AttributeArgument; // VantorAttributes.h
+
 // A custom attribute attached to a class, field or method: its class and, for
-// attributes that carry one, a text argument (a former field name, say).
+// attributes that carry one, a text argument (a former field name, say), or
+// the constructor arguments it is built with (VantorAttributes.h).
 struct CustomAttribute
 {
     Class* klass;
     const char* text;
+    const AttributeArgument* arguments;
+    uint32_t argumentCount;
 };
 
 // Uniform entry of every method: `target` is the receiver (the value data for

@@ -68,10 +68,16 @@ struct Component : Object
     template <class T> void AppendComponentsInSelfOrChildren(vantor::List<vantor::Ref<T>>* list);
 };
 
-// KavraEngine.Behaviour: its members come with the behaviours.
+// KavraEngine.Behaviour: a component that can be switched off (members in Behaviours/Behaviour.cpp).
 struct Behaviour : Component
 {
     VANTOR_DECLARE_CLASS(Behaviour);
+
+    bool get_enabled();
+    // Through the component's own enable operation, which adds it to or removes it from its update manager.
+    void set_enabled(bool value);
+    // Added to its update manager: the game object is active in the hierarchy and the component enabled.
+    bool get_isActiveAndEnabled();
 };
 
 // The System.Type of T, built for one generic call.

@@ -1,5 +1,7 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
+#include "Platform/Vantor/Tests/ReflectTestImage.h"
+
 #include "Platform/Vantor/VantorRuntime.h"
 
 #include <cstdlib>
@@ -258,6 +260,7 @@ void RegisterTestImageOnce()
                    {
                        InitializeCollector();
                        RegisterImage("VantorTests.dll", kTestImage);
+                       RegisterReflectTestImage();
                    });
 }
 

@@ -48,7 +48,7 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
     const SlotRow* slots = kavraengine::icall::GetSlotTable(count);
     ASSERT_GT(count, 0u);
     const std::regex form(
-        R"(KavraEngine\.[A-Za-z0-9_.]+::[A-Za-z_][A-Za-z0-9_]*\(([A-Za-z0-9_.&\[\]]+(,[A-Za-z0-9_.&\[\]]+)*)?\))");
+        R"(KavraEngine\.[A-Za-z0-9_.]+::(\.ctor|[A-Za-z_][A-Za-z0-9_]*)\(([A-Za-z0-9_.&\[\]]+(,[A-Za-z0-9_.&\[\]]+)*)?\))");
     for (size_t i = 0; i < count; ++i)
     {
         const std::string name = slots[i].name;
@@ -137,8 +137,9 @@ TEST(InternalCallLists, GroupSizes)
         ++groups[rows[i].group];
     // Transform: the hierarchy reads only so far.
     const std::map<std::string, int> expected = {
-        {"Object", 12}, {"Component", 20}, {"GameObject", 22}, {"Light", 5}, {"Transform", 3},
-        {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3}};
+        {"Object", 12},          {"Component", 20}, {"GameObject", 22}, {"Light", 5},
+        {"Transform", 3},        {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
+        {"ScriptBehaviour", 10}, {"Behaviour", 3},  {"Coroutine", 1},   {"AsyncOperation", 1}};
     EXPECT_EQ(groups, expected);
 }
 

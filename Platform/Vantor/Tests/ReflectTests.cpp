@@ -1,0 +1,240 @@
+#include "Platform/Vantor/Tests/ReflectTestImage.h"
+#include "Platform/Vantor/Tests/VantorTestSupport.h"
+#include "Platform/Vantor/VantorAttributes.h"
+#include "Platform/Vantor/VantorReflectInvoke.h"
+
+#include <functional>
+#include <vector>
+
+namespace vtest
+{
+namespace
+{
+class ReflectTest : public VantorTest
+{
+};
+
+std::string Describe(Object* exception)
+{
+    return exception == nullptr ? "nothing"
+                                : ClassName(exception->klass) + ": " + ExceptionMessage(exception);
+}
+
+std::vector<std::string> ClassNames(ManagedArray* array)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < ArrayGetLength(array); ++i)
+        names.push_back(ClassName(ArrayGetReference(array, static_cast<int32_t>(i))->klass));
+    return names;
+}
+
+TEST_F(ReflectTest, AttributesAreBuiltWithTheirRecordedArguments)
+{
+    ManagedArray* tags = ClassGetCustomAttributes(ClassOf<TaggedMiddle>(), ClassOf<TagAttribute>(), false);
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->klass, GetArrayClass(ClassOf<TagAttribute>()));
+    // Declaration order; the derived LoudTag counts as a Tag, Bare does not.
+    ASSERT_EQ(ClassNames(tags), (std::vector<std::string>{"VantorReflectTests.TagAttribute",
+                                                          "VantorReflectTests.LoudTagAttribute",
+                                                          "VantorReflectTests.TagAttribute"}));
+    auto* full = static_cast<TagAttribute*>(ArrayGetReference(tags, 0));
+    EXPECT_EQ(full->constructorUsed, 6);
+    EXPECT_EQ(ClassFromSystemType(full->type.ptr), ClassOf<Target>());
+    EXPECT_EQ(full->count, 7);
+    EXPECT_EQ(full->weight, 3.0f) << "an int argument for a float parameter";
+    EXPECT_EQ(Utf8(full->label.ptr), "front");
+    EXPECT_TRUE(full->flag);
+    ASSERT_NE(full->value.ptr, nullptr);
+    EXPECT_EQ(UnboxAs<float>(full->value.ptr), 2.5f) << "a number for an object parameter is boxed";
+    auto* loud = static_cast<TagAttribute*>(ArrayGetReference(tags, 1));
+    EXPECT_EQ(loud->constructorUsed, 1);
+    EXPECT_EQ(loud->type.ptr, nullptr);
+    EXPECT_EQ(static_cast<TagAttribute*>(ArrayGetReference(tags, 2))->constructorUsed, 0);
+
+    // Each query builds new instances.
+    ManagedArray* again = ClassGetCustomAttributes(ClassOf<TaggedMiddle>(), ClassOf<TagAttribute>(), false);
+    EXPECT_NE(ArrayGetReference(again, 0), ArrayGetReference(tags, 0));
+
+    // A text alone is the one string argument; a class without constructor comes back zeroed.
+    ManagedArray* notes = ClassGetCustomAttributes(ClassOf<TaggedLeaf>(), nullptr, false);
+    ASSERT_EQ(ClassNames(notes), (std::vector<std::string>{"VantorReflectTests.NoteAttribute"}));
+    EXPECT_EQ(notes->klass, GetArrayClass(ClassOf<Attribute>()));
+    EXPECT_EQ(Utf8(static_cast<NoteAttribute*>(ArrayGetReference(notes, 0))->text.ptr), "earlier name");
+    ManagedArray* bare = ClassGetCustomAttributes(ClassOf<TaggedMiddle>(), ClassOf<BareAttribute>(), false);
+    ASSERT_EQ(ArrayGetLength(bare), 1u);
+    EXPECT_EQ(ArrayGetReference(bare, 0)->klass, ClassOf<BareAttribute>());
+}
+
+TEST_F(ReflectTest, InheritanceDecidesWhetherBaseClassesCount)
+{
+    struct Case
+    {
+        Class* klass;
+        Class* attribute;
+        bool inherit;
+        size_t count;
+    };
+    const std::vector<Case> cases = {
+        {ClassOf<TaggedLeaf>(), ClassOf<TagAttribute>(), false, 0},
+        {ClassOf<TaggedLeaf>(), ClassOf<TagAttribute>(), true, 4},
+        {ClassOf<TaggedLeaf>(), nullptr, true, 6},
+        {ClassOf<TaggedBase>(), ClassOf<LoudTagAttribute>(), true, 0},
+        {ClassOf<TaggedMiddle>(), ClassOf<NoteAttribute>(), true, 0},
+        {ClassOf<Target>(), nullptr, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = ClassName(c.klass) + (c.inherit ? " inherit" : " own");
+        EXPECT_EQ(ArrayGetLength(ClassGetCustomAttributes(c.klass, c.attribute, c.inherit)), c.count)
+            << label;
+        EXPECT_EQ(ClassIsDefined(c.klass, c.attribute, c.inherit), c.count > 0) << label;
+    }
+    // Own attributes come before the base class's.
+    ManagedArray* all = ClassGetCustomAttributes(ClassOf<TaggedLeaf>(), nullptr, true);
+    EXPECT_EQ(ClassNames(all).front(), "VantorReflectTests.NoteAttribute");
+    auto* last = static_cast<TagAttribute*>(ArrayGetReference(all, 5));
+    EXPECT_EQ(ClassFromSystemType(last->type.ptr), ClassOf<TaggedBase>());
+}
+
+TEST_F(ReflectTest, AttributesThatCannotBeBuiltRaise)
+{
+    EXPECT_EQ(
+        Describe(CatchManaged([] { ClassGetCustomAttributes(ClassOf<Misdescribed>(), nullptr, false); })),
+        "System.MissingMethodException: Constructor on type 'VantorReflectTests.NoteAttribute' not found.");
+    EXPECT_EQ(
+        Describe(CatchManaged([] { ClassGetCustomAttributes(ClassOf<FailingHolder>(), nullptr, false); })),
+        "System.InvalidOperationException: attribute refused");
+    // Testing for the attribute builds nothing.
+    EXPECT_TRUE(ClassIsDefined(ClassOf<FailingHolder>(), ClassOf<FailingAttribute>(), false));
+}
+
+constexpr uint32_t kInstance = kBindingInvokeMethod | kBindingInstance | kBindingPublic | kBindingNonPublic;
+constexpr uint32_t kStatic = kBindingInvokeMethod | kBindingStatic | kBindingPublic | kBindingNonPublic;
+
+ManagedArray* Arguments(std::initializer_list<Object*> values)
+{
+    ManagedArray* array = ArrayNew(ClassOf<Object>(), static_cast<int32_t>(values.size()));
+    int32_t i = 0;
+    for (Object* value : values)
+        ArraySetReference(array, i++, value);
+    return array;
+}
+
+std::string ResultText(Object* result)
+{
+    if (result == nullptr)
+        return "null";
+    const Class* k = result->klass;
+    if (k == TypeTraits<int32_t>::Get())
+        return "int " + std::to_string(UnboxAs<int32_t>(result));
+    if (k == TypeTraits<int64_t>::Get())
+        return "long " + std::to_string(UnboxAs<int64_t>(result));
+    if (k == TypeTraits<float>::Get())
+        return "float " + std::to_string(UnboxAs<float>(result));
+    if (k == TypeTraits<double>::Get())
+        return "double " + std::to_string(UnboxAs<double>(result));
+    if (k == ClassOf<ManagedString>())
+        return "string " + Utf8(static_cast<ManagedString*>(result));
+    return ClassName(k);
+}
+
+TEST_F(ReflectTest, InvokeMemberChoosesByNameFlagsAndArgumentClasses)
+{
+    Target* target = New<Target>();
+    target->base = 1;
+    Object* derived = New<DerivedTarget>();
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        Object* target;
+        std::function<ManagedArray*()> arguments;
+        std::string result;
+        std::string called;
+    };
+    const std::vector<Case> cases = {
+        {"Twice", kInstance, target, [] { return Arguments({Box(int32_t(4))}); }, "int 9", "Twice(4)"},
+        {"Half", kInstance, target, [] { return Arguments({Box(3.0f)}); }, "float 1.500000", "Half(float)"},
+        {"Half", kInstance, target, [] { return Arguments({Box(int32_t(3))}); }, "float 1.500000",
+         "Half(float)"},
+        {"Precise", kInstance, target, [] { return Arguments({Box(0.25f)}); }, "double 0.250000",
+         "Precise(double)"},
+        {"Wide", kInstance, target, [] { return Arguments({Box(int32_t(-5))}); }, "long -5", "Wide(long)"},
+        {"Greet", kInstance, target, [] { return Arguments({StringNew("kit")}); }, "string hello kit",
+         "Greet(kit)"},
+        {"Echo", kInstance, target, [&] { return Arguments({derived}); }, "VantorReflectTests.DerivedTarget",
+         "Echo(object)"},
+        {"Echo", kInstance, target, [] { return Arguments({nullptr}); }, "null", "Echo(object)"},
+        {"Pick", kInstance, target, [] { return Arguments({Box(int32_t(1))}); }, "null", "Pick(int)"},
+        {"Pick", kInstance, target, [] { return Arguments({Box(1.0f)}); }, "null", "Pick(float)"},
+        {"Silent", kInstance, target, [] { return nullptr; }, "null", "Silent()"},
+        {"Silent", kInstance, target, [] { return Arguments({}); }, "null", "Silent()"},
+        {"Speak", kInstance, derived, [] { return nullptr; }, "int 2", "DerivedTarget.Speak()"},
+        {"sPEAK", kInstance | kBindingIgnoreCase, target, [] { return nullptr; }, "int 1", "Target.Speak()"},
+        {"Static", kStatic, nullptr, [] { return Arguments({Box(int32_t(2))}); }, "int 3", "Static(2)"},
+        {"Static", kStatic, target, [] { return Arguments({Box(int32_t(5))}); }, "int 6", "Static(5)"},
+    };
+    for (const Case& c : cases)
+    {
+        TargetCalls().clear();
+        Object* result = nullptr;
+        Object* raised = CatchManaged(
+            [&]
+            {
+                result = TypeInvokeMember(c.target ? c.target->klass : ClassOf<Target>(), StringNew(c.name),
+                                          c.flags, c.target, c.arguments());
+            });
+        EXPECT_EQ(Describe(raised), "nothing") << c.name;
+        EXPECT_EQ(ResultText(result), c.result) << c.name;
+        EXPECT_EQ(TargetCalls(), std::vector<std::string>{c.called}) << c.name;
+    }
+}
+
+TEST_F(ReflectTest, InvokeMemberErrors)
+{
+    Target* target = New<Target>();
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        uint32_t flags;
+        Object* target;
+        std::function<ManagedArray*()> arguments;
+        std::string raised;
+    };
+    const std::string missing = "System.MissingMethodException: Method 'VantorReflectTests.Target.";
+    const std::vector<Case> cases = {
+        {"unknown name", "Nope", kInstance, target, [] { return nullptr; }, missing + "Nope' not found."},
+        {"static method, instance flags", "Static", kInstance, target,
+         [] { return Arguments({Box(int32_t(1))}); }, missing + "Static' not found."},
+        {"instance method, static flags", "Twice", kStatic, nullptr,
+         [] { return Arguments({Box(int32_t(1))}); }, missing + "Twice' not found."},
+        {"text for an int", "Twice", kInstance, target, [] { return Arguments({StringNew("4")}); },
+         missing + "Twice' not found."},
+        {"narrowing", "Twice", kInstance, target, [] { return Arguments({Box(int64_t(4))}); },
+         missing + "Twice' not found."},
+        {"too many arguments", "Silent", kInstance, target, [] { return Arguments({nullptr}); },
+         missing + "Silent' not found."},
+        {"constructor by name", ".ctor", kInstance, target, [] { return nullptr; },
+         missing + ".ctor' not found."},
+        {"no target", "Silent", kInstance, nullptr, [] { return nullptr; },
+         "System.NullReferenceException: Non-static method requires a target."},
+        {"method raises", "Fail", kInstance, target, [] { return nullptr; },
+         "System.InvalidOperationException: target refused"},
+        {"no invoke flag", "Silent", kBindingInstance | kBindingPublic, target, [] { return nullptr; },
+         "System.ArgumentException: The binding flags ask for no method invocation."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(CatchManaged(
+                      [&] {
+                          TypeInvokeMember(ClassOf<Target>(), StringNew(c.name), c.flags, c.target,
+                                           c.arguments());
+                      })),
+                  c.raised)
+            << c.label;
+    EXPECT_EQ(Describe(CatchManaged(
+                  [&] { TypeInvokeMember(ClassOf<Target>(), nullptr, kInstance, target, nullptr); })),
+              "System.ArgumentNullException: Value cannot be null.\nParameter name: name");
+}
+} // namespace
+} // namespace vtest
