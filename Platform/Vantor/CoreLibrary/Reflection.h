@@ -5,19 +5,10 @@
 // bound to (target, method) at run time.
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Platform/Vantor/VantorReflectInvoke.h"
 
 namespace vantor
 {
-// System.Reflection.BindingFlags values that the look-ups read.
-enum BindingFlags : int32_t
-{
-    kBindingDeclaredOnly = 2,
-    kBindingInstance = 4,
-    kBindingStatic = 8,
-    kBindingPublic = 16,
-    kBindingNonPublic = 32,
-};
-
 struct MemberInfo : Object
 {
     VANTOR_DECLARE_CLASS(MemberInfo);
