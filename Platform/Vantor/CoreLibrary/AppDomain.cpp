@@ -70,17 +70,8 @@ UnhandledExceptionEventArgs* UnhandledExceptionEventArgs::New(Object* exception,
 
 AppDomain* AppDomain::Current()
 {
-    if (uint32_t h = g_DomainHandle.load(std::memory_order_acquire))
-        return static_cast<AppDomain*>(HandleGetTarget(h));
-    AppDomain* domain = vantor::New<AppDomain>();
-    const uint32_t created = HandleNew(domain, kHandleStrong);
-    uint32_t expected = 0;
-    if (!g_DomainHandle.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
-    {
-        HandleFree(created);
-        return static_cast<AppDomain*>(HandleGetTarget(expected));
-    }
-    return domain;
+    return static_cast<AppDomain*>(
+        SharedObjectOnce(g_DomainHandle, [] { return static_cast<Object*>(vantor::New<AppDomain>()); }));
 }
 
 bool DomainRaiseUnhandledException(Object* exception)

@@ -93,6 +93,21 @@ Object* Object_MemberwiseClone(Object* self, const Method*)
 }
 } // namespace
 
+Object* SharedObjectOnce(std::atomic<uint32_t>& slot, Object* (*create)())
+{
+    if (uint32_t h = slot.load(std::memory_order_acquire))
+        return HandleGetTarget(h);
+    Object* object = create();
+    const uint32_t created = HandleNew(object, kHandleStrong);
+    uint32_t expected = 0;
+    if (!slot.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
+    {
+        HandleFree(created);
+        return HandleGetTarget(expected);
+    }
+    return object;
+}
+
 bool ObjectEquals(Object* object, Object* other)
 {
     if (object == other)
@@ -132,8 +147,9 @@ bool ValueType_Equals(Object* self, Object* other, const Method*)
     if (!other || other->klass != box->klass)
         return false;
     const int32_t size = ClassGetValueSize(box->klass);
-    return size <= 0 || std::memcmp(reinterpret_cast<const char*>(box.ptr) + 16,
-                                     reinterpret_cast<const char*>(other) + 16, static_cast<size_t>(size)) == 0;
+    return size <= 0 ||
+           std::memcmp(reinterpret_cast<const char*>(box.ptr) + 16, reinterpret_cast<const char*>(other) + 16,
+                       static_cast<size_t>(size)) == 0;
 }
 int32_t ValueType_GetHashCode(Object* self, const Method*)
 {

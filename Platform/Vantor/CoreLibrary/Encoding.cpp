@@ -18,19 +18,10 @@ constexpr const char* kAsciiNames[] = {
     "us-ascii", "ascii",  "us",       "ansi_x3.4-1968", "ansi_x3.4-1986",  "cp367",
     "csascii",  "ibm367", "iso-ir-6", "iso646-us",      "iso_646.irv:1991"};
 
-Encoding* SharedEncoding(std::atomic<uint32_t>& handle, Class* klass, int32_t codePage)
+template <class E, int32_t CodePage> Object* CreateEncoding()
 {
-    if (uint32_t h = handle.load(std::memory_order_acquire))
-        return static_cast<Encoding*>(HandleGetTarget(h));
-    Encoding* encoding = static_cast<Encoding*>(AllocateObject(klass));
-    encoding->_codePage = codePage;
-    const uint32_t created = HandleNew(encoding, kHandleStrong);
-    uint32_t expected = 0;
-    if (!handle.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
-    {
-        HandleFree(created);
-        return static_cast<Encoding*>(HandleGetTarget(expected));
-    }
+    E* encoding = New<E>();
+    encoding->_codePage = CodePage;
     return encoding;
 }
 
@@ -48,12 +39,14 @@ template <size_t N> bool NameIn(const std::string& name, const char* const (&nam
 
 Encoding* Encoding::UTF8()
 {
-    return SharedEncoding(g_Utf8Handle, ClassOf<UTF8Encoding>(), kCodePageUtf8);
+    return static_cast<Encoding*>(
+        SharedObjectOnce(g_Utf8Handle, &CreateEncoding<UTF8Encoding, kCodePageUtf8>));
 }
 
 Encoding* Encoding::ASCII()
 {
-    return SharedEncoding(g_AsciiHandle, ClassOf<ASCIIEncoding>(), kCodePageAscii);
+    return static_cast<Encoding*>(
+        SharedObjectOnce(g_AsciiHandle, &CreateEncoding<ASCIIEncoding, kCodePageAscii>));
 }
 
 Encoding* Encoding::FindByName(const char* name)
