@@ -7,7 +7,9 @@
 #include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
 #include "Managed/KavraEngine/Application/LayerMask.h"
+#include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Application/SystemInfo.h"
+#include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -114,6 +116,8 @@ const vantor::DescribeFn kClasses[] = {
     &Mathf::VantorDescribe,
     &TrackedNativeReference::VantorDescribe,
     &Matrix4x4::VantorDescribe,
+    &StackTraceUtility::VantorDescribe,
+    &UnhandledExceptionHandler::VantorDescribe,
 };
 } // namespace
 

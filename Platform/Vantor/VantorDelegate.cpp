@@ -297,7 +297,7 @@ Object* DelegateEndInvoke(AsyncResult* result)
         pool.done.wait(lock, [result] { return result->completed != 0; });
     }
     if (Object* exception = result->exception.ptr)
-        Raise(exception);
+        Rethrow(exception);
     return result->result.ptr;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Platform/Vantor/VantorStackTrace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -84,6 +85,15 @@ void Raise(Object* exception)
 {
     if (!exception)
         exception = ExceptionNew(ClassOf<NullReferenceException>(), "");
+    if (ClassIsSubclassOf(exception->klass, ClassOf<Exception>()))
+        static_cast<Exception*>(exception)->_stackTraceString = CaptureStackTraceText(0);
+    throw ManagedException(exception);
+}
+
+void Rethrow(Object* exception)
+{
+    if (!exception)
+        Raise(exception);
     throw ManagedException(exception);
 }
 

@@ -32,7 +32,10 @@ constexpr size_t kExceptionMessageBufferSize = 5120;
 
 // New instance of an exception class (no constructor run) with its message.
 Object* ExceptionNew(Class* exceptionClass, const char* messageUtf8);
+// Raising stores the current thread's managed trace in the exception;
+// Rethrow raises an exception that already carries its trace unchanged.
 [[noreturn]] void Raise(Object* exception);
+[[noreturn]] void Rethrow(Object* exception);
 [[noreturn]] void RaiseByClass(Class* exceptionClass, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // A class of the core library by namespace and name; an unknown class raises

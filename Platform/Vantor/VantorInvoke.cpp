@@ -4,6 +4,7 @@
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInternal.h"
+#include "Platform/Vantor/VantorStackTrace.h"
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 
@@ -26,6 +27,7 @@ Object* InvokeRaising(const Method* method, void* target, void** args)
     {
         target = Unbox(static_cast<Object*>(target), method->klass);
     }
+    ScopedShadowFrame frame(method, nullptr, 0);
     return method->invoker(method, target, args);
 }
 } // namespace

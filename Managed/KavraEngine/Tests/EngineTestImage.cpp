@@ -5,7 +5,9 @@
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
 #include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Platform/Vantor/VantorStackTrace.h"
 
 namespace enginetest
 {
@@ -60,6 +62,27 @@ VANTOR_STATIC_METHOD("Record", &Record)
 VANTOR_STATIC_METHOD("Fail", &Fail)
 VANTOR_CLASS_END()
 
+namespace
+{
+void Thrower_Fail(void*, int32_t depth, const vantor::Method* method)
+{
+    VANTOR_FRAME(method);
+    vantor::RaiseArgumentException("failed at %d", depth);
+}
+vantor::Ref<vantor::ManagedString> Thrower_Trace(void*, const vantor::Method* method)
+{
+    VANTOR_FRAME(method);
+    const vantor::Method* extract = vantor::FindMethod(
+        vantor::ClassFromName("KavraEngine.dll", "KavraEngine", "StackTraceUtility"), "ExtractStackTrace", 0);
+    return static_cast<vantor::ManagedString*>(vantor::RuntimeInvokeAndLog(extract, nullptr, nullptr));
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(Thrower, "EngineTest", "Thrower", vantor::Object, vantor::kTypePublic)
+VANTOR_STATIC_METHOD("Fail", &Thrower_Fail)
+VANTOR_STATIC_METHOD("Trace", &Thrower_Trace)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", kavraengine::Component, vantor::kTypePublic)
 VANTOR_CLASS_END()
 
@@ -96,7 +119,7 @@ void RegisterEngineTestImage()
     static const vantor::DescribeFn kClasses[] = {
         &Recorder::VantorDescribe,         &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
         &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
-        &RotationFields::VantorDescribe};
+        &RotationFields::VantorDescribe,   &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 

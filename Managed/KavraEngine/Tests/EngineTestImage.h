@@ -52,6 +52,13 @@ struct RotationFields : vantor::Object
     kavraengine::Matrix4x4 matrix;
 };
 
+// Frame-marked converted methods: static Fail(int) raises System.ArgumentException "failed at <n>";
+// static Trace() returns StackTraceUtility.ExtractStackTrace reached through a native-to-managed boundary.
+struct Thrower : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Thrower);
+};
+
 // Written from the pool thread too; each test reads it after EndInvoke.
 std::vector<int>& RecordedOrder();
 

@@ -1,10 +1,15 @@
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
+#include "Platform/Vantor/CoreLibrary/AppDomain.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
+#include "Platform/Vantor/CoreLibrary/Encoding.h"
+#include "Platform/Vantor/CoreLibrary/Hashtable.h"
+#include "Platform/Vantor/CoreLibrary/Reflection.h"
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorHeap.h"
+#include "Platform/Vantor/VantorStackTrace.h"
 
 #include <cstring>
 
@@ -88,6 +93,21 @@ Object* Object_MemberwiseClone(Object* self, const Method*)
 }
 } // namespace
 
+Object* SharedObjectOnce(std::atomic<uint32_t>& slot, Object* (*create)())
+{
+    if (uint32_t h = slot.load(std::memory_order_acquire))
+        return HandleGetTarget(h);
+    Object* object = create();
+    const uint32_t created = HandleNew(object, kHandleStrong);
+    uint32_t expected = 0;
+    if (!slot.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
+    {
+        HandleFree(created);
+        return HandleGetTarget(expected);
+    }
+    return object;
+}
+
 bool ObjectEquals(Object* object, Object* other)
 {
     if (object == other)
@@ -117,7 +137,35 @@ VANTOR_METHOD("GetType", &Object_GetType)
 VANTOR_METHOD("MemberwiseClone", &Object_MemberwiseClone)
 VANTOR_CLASS_END()
 
+// Boxed values compare and hash by their bytes (references inside compare
+// by identity), so boxes work as keys of untyped tables.
+namespace
+{
+bool ValueType_Equals(Object* self, Object* other, const Method*)
+{
+    Ref<Object> box(self);
+    if (!other || other->klass != box->klass)
+        return false;
+    const int32_t size = ClassGetValueSize(box->klass);
+    return size <= 0 ||
+           std::memcmp(reinterpret_cast<const char*>(box.ptr) + 16, reinterpret_cast<const char*>(other) + 16,
+                       static_cast<size_t>(size)) == 0;
+}
+int32_t ValueType_GetHashCode(Object* self, const Method*)
+{
+    Ref<Object> box(self);
+    const int32_t size = ClassGetValueSize(box->klass);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(box.ptr) + 16;
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return static_cast<int32_t>(h);
+}
+} // namespace
+
 VANTOR_CLASS_BEGIN(ValueType, "System", "ValueType", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
+VANTOR_VIRTUAL_METHOD("Equals", &ValueType_Equals)
+VANTOR_VIRTUAL_METHOD("GetHashCode", &ValueType_GetHashCode)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Enum, "System", "Enum", ValueType, kTypePublic | kTypeAbstract | kTypeSerializable)
@@ -128,6 +176,19 @@ VANTOR_METHOD(".ctor", &Object_ctor)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(SystemType, "System", "Type", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
+VANTOR_METHOD("GetMethod", &Type_GetMethod)
+VANTOR_METHOD("GetMethod", &Type_GetMethodByName)
+VANTOR_METHOD("GetConstructor", &Type_GetConstructor)
+VANTOR_METHOD("get_BaseType", &Type_get_BaseType)
+VANTOR_METHOD("get_IsPrimitive", &Type_get_IsPrimitive)
+VANTOR_METHOD("get_IsValueType", &Type_get_IsValueType)
+VANTOR_METHOD("IsAssignableFrom", &Type_IsAssignableFrom)
+VANTOR_METHOD("IsInstanceOfType", &Type_IsInstanceOfType)
+VANTOR_METHOD("get_Name", &Type_get_Name)
+VANTOR_METHOD("get_Namespace", &Type_get_Namespace)
+VANTOR_METHOD("get_FullName", &Type_get_FullName)
+VANTOR_METHOD("get_AssemblyQualifiedName", &Type_get_AssemblyQualifiedName)
+VANTOR_STATIC_METHOD("GetType", &Type_GetType)
 VANTOR_CLASS_END()
 
 namespace
@@ -260,6 +321,9 @@ VANTOR_STATIC_METHOD("Combine", &Delegate_Combine)
 VANTOR_STATIC_METHOD("Remove", &Delegate_Remove)
 VANTOR_VIRTUAL_METHOD("Equals", &Delegate_Equals)
 VANTOR_VIRTUAL_METHOD("GetHashCode", &Delegate_GetHashCode)
+VANTOR_STATIC_METHOD("CreateDelegate", &Delegate_CreateDelegate)
+VANTOR_METHOD("get_Method", &Delegate_get_Method)
+VANTOR_METHOD("get_Target", &Delegate_get_Target)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(MulticastDelegate, "System", "MulticastDelegate", ManagedDelegate,
@@ -557,6 +621,27 @@ constexpr DescribeFn kCoreClasses[] = {
     &StringBuilder::VantorDescribe,
     &ListDefinition::VantorDescribe,
     &DictionaryDefinition::VantorDescribe,
+    &MemberInfo::VantorDescribe,
+    &MethodBase::VantorDescribe,
+    &MethodInfo::VantorDescribe,
+    &ConstructorInfo::VantorDescribe,
+    &ParameterInfo::VantorDescribe,
+    &Binder::VantorDescribe,
+    &ParameterModifier::VantorDescribe,
+    &TargetException::VantorDescribe,
+    &TargetParameterCountException::VantorDescribe,
+    &StackFrame::VantorDescribe,
+    &StackTrace::VantorDescribe,
+    &Encoding::VantorDescribe,
+    &UTF8Encoding::VantorDescribe,
+    &ASCIIEncoding::VantorDescribe,
+    &DictionaryEntry::VantorDescribe,
+    &IDictionaryEnumerator::VantorDescribe,
+    &Hashtable::VantorDescribe,
+    &HashtableEnumerator::VantorDescribe,
+    &UnhandledExceptionEventArgs::VantorDescribe,
+    &UnhandledExceptionEventHandler::VantorDescribe,
+    &AppDomain::VantorDescribe,
 };
 static_assert(sizeof(kPrimitives) / sizeof(kPrimitives[0]) == 15);
 } // namespace

@@ -114,6 +114,11 @@ struct ArgumentException : SystemException
 VANTOR_CORE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException);
 VANTOR_CORE_EXCEPTION(ArgumentNullException, ArgumentException);
 
+// A process-wide object held by a strong handle kept in `slot`: the object
+// already published there, else `create()` published (the first thread to
+// publish wins; the others' objects are dropped).
+Object* SharedObjectOnce(std::atomic<uint32_t>& slot, Object* (*create)());
+
 // System.Object's overridable methods, dispatched through the class record.
 bool ObjectEquals(Object* object, Object* other);
 int32_t ObjectGetHashCode(Object* object);

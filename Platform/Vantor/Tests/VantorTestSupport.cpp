@@ -240,6 +240,8 @@ const DescribeFn kTestImage[] = {
     &IntHandler::VantorDescribe,
     &Asset::VantorDescribe,
     &Holder::VantorDescribe,
+    &Tracer::VantorDescribe,
+    &TracerChild::VantorDescribe,
 };
 
 std::string g_Folder;

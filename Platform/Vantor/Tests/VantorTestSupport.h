@@ -110,6 +110,20 @@ struct Holder : Object
     static Ref<Object> s_Root;
 };
 
+// Stack-trace and reflection subject: converted methods with frame markers.
+struct Tracer : Object
+{
+    VANTOR_DECLARE_CLASS(Tracer);
+    int32_t value;
+    static int32_t s_Noted;
+    static Ref<Object> s_LastSender;
+    static Ref<Object> s_LastArgs;
+};
+struct TracerChild : Tracer
+{
+    VANTOR_DECLARE_CLASS(TracerChild);
+};
+
 // Converted functions used by tests.
 int32_t Vehicle_GetWheels(Vehicle* self, const Method*);
 int32_t Car_GetWheels(Car* self, const Method*);
