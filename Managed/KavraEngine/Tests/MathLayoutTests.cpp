@@ -8,6 +8,7 @@
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Plane.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Ray.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Foundation/Geometry/Ray.h"
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -45,6 +47,10 @@ EXPECT_SAME_FIELD(kv::Vector4, z, Vector4f, z);
 EXPECT_SAME_FIELD(kv::Vector4, w, Vector4f, w);
 EXPECT_SAME_SIZE(kv::Quaternion, Quaternionf);
 EXPECT_SAME_FIELD(kv::Quaternion, w, Quaternionf, w);
+EXPECT_SAME_SIZE(kv::Matrix4x4, Matrix4x4f);
+// Column-major on both sides: element (row 1, column 2) is flat index 9.
+static_assert(offsetof(kv::Matrix4x4, m12) == 9 * sizeof(float));
+static_assert(offsetof(kv::Matrix4x4, m33) == 15 * sizeof(float));
 EXPECT_SAME_SIZE(kv::Color, ColorRGBAf);
 EXPECT_SAME_FIELD(kv::Color, g, ColorRGBAf, g);
 EXPECT_SAME_FIELD(kv::Color, a, ColorRGBAf, a);
@@ -89,5 +95,11 @@ TEST(ManagedMathLayout, EngineTypesReadTheManagedFields)
     EXPECT_EQ(plane.m_Distance, -2.0f);
     const Rectf rect = Reinterpret<Rectf>(kv::Rect{1, 2, 3, 4});
     EXPECT_EQ(rect.height, 4.0f);
+    kv::Matrix4x4 managed{};
+    managed.m12 = 7.0f;
+    managed.m03 = 5.0f;
+    const Matrix4x4f matrix = Reinterpret<Matrix4x4f>(managed);
+    EXPECT_EQ(matrix.Get(1, 2), 7.0f);
+    EXPECT_EQ(matrix.Get(0, 3), 5.0f);
 }
 } // namespace
