@@ -293,6 +293,23 @@ void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, const float* 
               });
 }
 
+bool Physics2DManager::SortSameDepth(Collider2D* const* colliders, const float* depths, size_t count,
+                                     DynamicArray<Collider2D*>& sorted)
+{
+    // -0 and +0 compare equal and order alike; a NaN fails the comparison.
+    for (size_t i = 0; i < count; ++i)
+        if (!(depths[i] == depths[0]))
+            return false;
+    m_InstanceKeys.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        m_InstanceKeys[i] = (uint64_t(uint32_t(colliders[i]->GetInstanceID()) ^ 0x80000000u) << 32) | i;
+    std::sort(m_InstanceKeys.begin(), m_InstanceKeys.end());
+    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = colliders[uint32_t(m_InstanceKeys[i])];
+    return true;
+}
+
 int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
                                       DynamicArray<Collider2D*>& colliders, float minDepth, float maxDepth)
 {
@@ -308,6 +325,8 @@ int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
     NormaliseDepthRange(minDepth, maxDepth);
     OverlapPointQuery2D query(point, layerMask, minDepth, maxDepth, m_QueryColliders, m_QueryDepths);
     const int count = query.Run(*world);
+    if (SortSameDepth(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), colliders))
+        return count;
     SortDepthKeys(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), false);
     colliders.resize_uninitialized(size_t(count));
     for (int i = 0; i < count; ++i)
