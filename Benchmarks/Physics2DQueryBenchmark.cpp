@@ -12,8 +12,16 @@
 // now runs before the collider's tests (only colliders whose shape holds the point are followed to their
 // game object and transform), the game object answers its transform from the first component record
 // without the walk, and the depth sort compares one packed integer (depth in sort order above the
-// instance ID). What remains is reading each accepted collider's game object (layer) and transform
-// (world z): a cache miss or two per collider that plain Box2D does not have.
+// instance ID).
+// Measured again at load 5-10 (--benchmark_repetitions=5 with random interleaving, three runs of each
+// build in turn): OverlapPointAll 1.72x-1.90x before, 1.61x-1.75x after two more changes. The layer and
+// depth tests now run after the tree walk over the gathered colliders, asking for the collider and game
+// object a few colliders ahead so their loads overlap; colliders all at one depth are ordered by sorting
+// one word per collider (instance ID above the index). Still above 1.5x. What remains is reading each
+// accepted collider's game object (layer), its component list (the transform) and the transform (world
+// z): loads that plain Box2D does not have. Keeping the transform on the collider would spare the
+// component list, but a transform can be replaced on a live game object (a RectTransform added, or a
+// duplicate dropped when a stored game object is checked) without the collider hearing of it first.
 
 #include <benchmark/benchmark.h>
 

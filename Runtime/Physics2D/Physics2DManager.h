@@ -106,6 +106,10 @@ private:
     // Fills m_DepthKeys for the colliders (their depths given, or null to look them up), sorted by z
     // (ascending or descending), ties by instance ID.
     void SortDepthKeys(Collider2D* const* colliders, const float* depths, size_t count, bool descending);
+    // When every depth is the same number (the usual flat scene), writes the colliders ordered by instance
+    // ID, the order SortDepthKeys would give, and returns true; else writes nothing and returns false.
+    bool SortSameDepth(Collider2D* const* colliders, const float* depths, size_t count,
+                       DynamicArray<Collider2D*>& sorted);
 
     Physics2DList<Rigidbody2D> m_DepthLists[kDepthListCount];
     Physics2DList<Rigidbody2D> m_InterpolationList;
@@ -120,4 +124,6 @@ private:
     DynamicArray<Collider2D*> m_StartColliders;
     DynamicArray<float> m_QueryDepths;
     DynamicArray<DepthKey> m_DepthKeys;
+    // Instance ID (sign bit flipped) above the index: one word per collider, for SortSameDepth.
+    DynamicArray<uint64_t> m_InstanceKeys;
 };

@@ -81,22 +81,34 @@ float ColliderDepth(const Collider2D& collider)
     return collider.GetGameObject().GetTransform().GetPosition().z;
 }
 
+// The fixture's collider, null for a trigger while queries do not hit triggers.
+Collider2D* QueryCollider(b2Fixture& fixture, bool hitTriggers)
+{
+    if (fixture.IsSensor() && !hitTriggers)
+        return nullptr;
+    return Box2DAdapter::GetUserData<Collider2D>(fixture);
+}
+
+// Whether the collider's game object is on a layer of the mask and stands within the depth range
+// (depth set once the layer passes).
+bool InLayersAndDepths(const Collider2D& collider, int layerMask, float minDepth, float maxDepth,
+                       float& depth)
+{
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    if (gameObject == nullptr || (uint32_t(layerMask) & gameObject->GetLayerMask()) == 0)
+        return false;
+    depth = gameObject->GetTransform().GetPosition().z;
+    return !(depth < minDepth || depth > maxDepth);
+}
+
 // The query's view of a fixture: its collider when the query may report it (a trigger only while queries
 // hit triggers; a game object on a layer of the mask; standing within the depth range, depth set), else
 // null.
 Collider2D* AcceptedCollider(b2Fixture& fixture, bool hitTriggers, int layerMask, float minDepth,
                              float maxDepth, float& depth)
 {
-    if (fixture.IsSensor() && !hitTriggers)
-        return nullptr;
-    Collider2D* collider = Box2DAdapter::GetUserData<Collider2D>(fixture);
-    if (collider == nullptr)
-        return nullptr;
-    GameObject* gameObject = collider->GetGameObjectPtr();
-    if (gameObject == nullptr || (uint32_t(layerMask) & gameObject->GetLayerMask()) == 0)
-        return nullptr;
-    depth = gameObject->GetTransform().GetPosition().z;
-    if (depth < minDepth || depth > maxDepth)
+    Collider2D* collider = QueryCollider(fixture, hitTriggers);
+    if (collider == nullptr || !InLayersAndDepths(*collider, layerMask, minDepth, maxDepth, depth))
         return nullptr;
     return collider;
 }
@@ -216,26 +228,42 @@ public:
         box.lowerBound = b2Vec2(m_Point.x, m_Point.y);
         box.upperBound = box.lowerBound;
         world.QueryAABB(this, box);
-        return int(m_Results->size());
+        // The collider's tests walk from the collider to its game object and transform, a chain of
+        // dependent loads. Done here over the gathered colliders rather than inside the tree walk, the
+        // chains of successive colliders can overlap. The order of the tree walk is kept.
+        size_t kept = 0;
+        const size_t count = m_Results->size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Collider and game object a few turns ahead are asked for early, so their loads overlap
+            // the current collider's tests.
+            if (i + 8 < count)
+                __builtin_prefetch((*m_Results)[i + 8]);
+            if (i + 4 < count)
+                if (GameObject* ahead = (*m_Results)[i + 4]->GetGameObjectPtr())
+                    __builtin_prefetch(ahead);
+            Collider2D* collider = (*m_Results)[i];
+            float depth;
+            if (!InLayersAndDepths(*collider, m_LayerMask, m_MinDepth, m_MaxDepth, depth))
+                continue;
+            if (HasSeveralFixtures(*collider) && std::find(m_Results->begin(), m_Results->begin() + kept,
+                                                           collider) != m_Results->begin() + kept)
+                continue;
+            (*m_Results)[kept++] = collider;
+            m_Depths->push_back(depth);
+        }
+        m_Results->resize_uninitialized(kept);
+        return int(kept);
     }
 
-    // The shape test comes first: it reads only Box2D's data, while the collider's tests walk to its game
-    // object and transform, which is the larger cost for a fixture whose box holds the point but whose
-    // shape does not.
+    // The shape test comes first: it reads only Box2D's data. The colliders whose shape holds the point
+    // are gathered for Run's tests.
     bool ReportFixture(b2Fixture* fixture) override
     {
         if (!fixture->GetShape()->TestPoint(fixture->GetBody()->GetTransform(), b2Vec2(m_Point.x, m_Point.y)))
             return true;
-        float depth;
-        Collider2D* collider =
-            AcceptedCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth, depth);
-        if (collider == nullptr)
-            return true;
-        if (HasSeveralFixtures(*collider) &&
-            std::find(m_Results->begin(), m_Results->end(), collider) != m_Results->end())
-            return true;
-        m_Results->push_back(collider);
-        m_Depths->push_back(depth);
+        if (Collider2D* collider = QueryCollider(*fixture, m_HitTriggers))
+            m_Results->push_back(collider);
         return true;
     }
 
@@ -293,6 +321,23 @@ void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, const float* 
               });
 }
 
+bool Physics2DManager::SortSameDepth(Collider2D* const* colliders, const float* depths, size_t count,
+                                     DynamicArray<Collider2D*>& sorted)
+{
+    // -0 and +0 compare equal and order alike; a NaN fails the comparison.
+    for (size_t i = 0; i < count; ++i)
+        if (!(depths[i] == depths[0]))
+            return false;
+    m_InstanceKeys.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        m_InstanceKeys[i] = (uint64_t(uint32_t(colliders[i]->GetInstanceID()) ^ 0x80000000u) << 32) | i;
+    std::sort(m_InstanceKeys.begin(), m_InstanceKeys.end());
+    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = colliders[uint32_t(m_InstanceKeys[i])];
+    return true;
+}
+
 int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
                                       DynamicArray<Collider2D*>& colliders, float minDepth, float maxDepth)
 {
@@ -308,6 +353,8 @@ int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
     NormaliseDepthRange(minDepth, maxDepth);
     OverlapPointQuery2D query(point, layerMask, minDepth, maxDepth, m_QueryColliders, m_QueryDepths);
     const int count = query.Run(*world);
+    if (SortSameDepth(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), colliders))
+        return count;
     SortDepthKeys(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), false);
     colliders.resize_uninitialized(size_t(count));
     for (int i = 0; i < count; ++i)

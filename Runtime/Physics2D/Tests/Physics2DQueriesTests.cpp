@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -596,3 +597,50 @@ TEST_F(Physics2DQueriesTest, CastsAtTheEdgeOfSinglePrecisionEndQuietly)
             }
 }
 } // namespace
+
+// Colliders all at one depth take a shorter sort than mixed depths; both must give depth then instance ID.
+TEST_F(Physics2DQueriesTest, OverlapPointOrderIsTheSameWithOneDepthOrSeveral)
+{
+    std::vector<BoxCollider2D*> boxes;
+    for (int i = 0; i < 6; ++i)
+        // -0 and +0 are one depth.
+        boxes.push_back(&MakeBox(("box" + std::to_string(i)).c_str(),
+                                 Vector3f(0.1f * float(i % 3), 0.0f, i % 2 == 0 ? 0.0f : -0.0f), 2.0f));
+    std::vector<BoxCollider2D*> byID = boxes;
+    std::sort(byID.begin(), byID.end(),
+              [](BoxCollider2D* a, BoxCollider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    auto namesOf = [](const std::vector<BoxCollider2D*>& list)
+    {
+        std::vector<std::string> names;
+        for (BoxCollider2D* box : list)
+            names.push_back(Name(box));
+        return names;
+    };
+    struct Case
+    {
+        float depthOfLast; // the z given to the highest instance ID (NaN: left at its 0)
+        float minDepth, maxDepth;
+        bool lastFirst, lastKept;
+    } cases[] = {
+        {NAN, -INFINITY, INFINITY, false, true},
+        {3.0f, -INFINITY, INFINITY, false, true},
+        {-3.0f, -INFINITY, INFINITY, true, true},
+        {3.0f, -1.0f, 1.0f, false, false},
+    };
+    DynamicArray<Collider2D*> colliders;
+    for (const Case& c : cases)
+    {
+        BoxCollider2D* last = byID.back();
+        const Vector3f at = last->GetGameObject().GetTransform().GetPosition();
+        if (!std::isnan(c.depthOfLast))
+            last->GetGameObject().GetTransform().SetPosition(Vector3f(at.x, at.y, c.depthOfLast));
+        std::vector<BoxCollider2D*> expected(byID.begin(), byID.end() - 1);
+        if (c.lastKept)
+            expected.insert(c.lastFirst ? expected.begin() : expected.end(), last);
+        EXPECT_EQ(
+            Manager().OverlapPointAll(Vector2f(0.2f, 0.0f), kAllLayers, colliders, c.minDepth, c.maxDepth),
+            int(expected.size()));
+        EXPECT_EQ(Names(colliders), namesOf(expected)) << c.depthOfLast << " " << c.minDepth;
+        last->GetGameObject().GetTransform().SetPosition(Vector3f(at.x, at.y, 0.0f));
+    }
+}
