@@ -201,7 +201,7 @@ protected:
     {
         PlayerPrefs::DeleteAll();
         PlayerPrefs::Sync();
-        PlayerPrefs::SetStorePath((folder / "after.bin").c_str());
+        PlayerPrefs::SetStorePath("");
         TimeRandomPrefsTest::TearDown();
     }
 
