@@ -9,6 +9,7 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/MathTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -33,13 +34,7 @@ vantor::ManagedString* S(const char* text)
     return vantor::StringNew(text);
 }
 
-std::string Utf8(vantor::ManagedString* text)
-{
-    if (text == nullptr)
-        return "(null)";
-    char buffer[1024];
-    return vantor::StringToUtf8(text, buffer, sizeof(buffer));
-}
+using mathtest::Utf8;
 
 // A state whose next step returns `value`: with x = 0 a step is w ^ (w >> 19), which w = value ^ (value >>
 // 19) inverts within 32 bits. y marks the state: after a step it is x.
