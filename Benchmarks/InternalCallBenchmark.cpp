@@ -2,6 +2,7 @@
 // engine call, a C++ virtual call and a std::function; the script null test on live, destroyed and
 // never-linked wrappers beside a raw pointer compare; the first and later ScriptingWrapperForObject;
 // FindObjectsOfType over 10 000 game objects.
+// Time.deltaTime through its internal call beside the time manager read directly.
 // Goals: a warm internal call within about 2 ns of the direct call, with no look-up after warm-up.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Benchmarks/ScriptingEngineStart.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
@@ -42,7 +45,7 @@ void StartEngine()
     {
         kavraengine::RegisterKavraEngineImage();
         InstallMainInternalCallList();
-        StartScriptingEngine(nullptr);
+        StartScriptingEngine([] { RegisterClassCallbacksOf<TimeManager>(); });
         ScriptManagerRecord& record = GetScriptManagerRecord();
         record.images = {ScriptingFindAssemblyImage("KavraEngine")};
         // The class table keeps only classes derived from the engine's Object class.
@@ -212,5 +215,37 @@ void BM_FindObjectsOfType(benchmark::State& state)
 }
 BENCHMARK(BM_FindObjectsOfType)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// Time.deltaTime through its warm internal call beside the time manager read directly.
+void StartTimeManager()
+{
+    StartEngine();
+    if (GetTimeManagerPtr() == nullptr)
+        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
+}
+
+void BM_DirectDeltaTime(benchmark::State& state)
+{
+    StartTimeManager();
+    const TimeManager* time = GetTimeManagerPtr();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(time);
+        benchmark::DoNotOptimize(time->GetDeltaTime());
+    }
+}
+BENCHMARK(BM_DirectDeltaTime);
+
+void BM_TimeGetDeltaTime(benchmark::State& state)
+{
+    StartTimeManager();
+    benchmark::DoNotOptimize(ke::Time::get_deltaTime()); // warm-up: resolves the name once
+    const uint64_t lookups = vantor::GetInternalCallLookupCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ke::Time::get_deltaTime());
+    if (vantor::GetInternalCallLookupCount() != lookups)
+        state.SkipWithError("a warm call looked its name up again");
+}
+BENCHMARK(BM_TimeGetDeltaTime);
 
 BENCHMARK_MAIN();

@@ -7,8 +7,11 @@
 #include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
 #include "Managed/KavraEngine/Application/LayerMask.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Managed/KavraEngine/Application/Random.h"
 #include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Application/SystemInfo.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
@@ -118,6 +121,10 @@ const vantor::DescribeFn kClasses[] = {
     &Matrix4x4::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
     &UnhandledExceptionHandler::VantorDescribe,
+    &Time::VantorDescribe,
+    &Random::VantorDescribe,
+    &PlayerPrefs::VantorDescribe,
+    &PlayerPrefsException::VantorDescribe,
 };
 } // namespace
 

@@ -2,17 +2,11 @@
 
 #include <bit>
 #include <cmath>
-#include <ctime>
 
 namespace
 {
-ScriptRandomState g_State;
-
-// Seeds the generator from the calendar time (whole seconds, low 32 bits) when the program is loaded.
-struct LoadTimeSeed
-{
-    LoadTimeSeed() { ScriptRandomSeed(static_cast<uint32_t>(std::time(nullptr))); }
-} g_LoadTimeSeed;
+// The state of seed 0 (constant-initialised, so no load-time order matters).
+ScriptRandomState g_State = {0u, 1u, 1812433254u, 1900727103u};
 } // namespace
 
 void ScriptRandomSeed(uint32_t seed)
@@ -21,6 +15,12 @@ void ScriptRandomSeed(uint32_t seed)
     g_State.y = g_State.x * 1812433253u + 1u;
     g_State.z = g_State.y * 1812433253u + 1u;
     g_State.w = g_State.z * 1812433253u + 1u;
+}
+
+void ScriptRandomSeedFromTime(std::time_t seconds)
+{
+    // Conversion to unsigned keeps the low 32 bits of any time, negative or past 2106.
+    ScriptRandomSeed(static_cast<uint32_t>(static_cast<uint64_t>(seconds)));
 }
 
 ScriptRandomState ScriptRandomGetState()

@@ -2,9 +2,11 @@
 
 // The script random generator: a 128-bit xorshift generator (four unsigned 32-bit words), process-wide and
 // shared by every random call of the scripts, without a lock (scripts draw on the main thread). Seeded from
-// the wall clock when the program is loaded; tests seed it themselves.
+// the wall clock when the program is loaded (by the random bindings); tests seed it themselves. Before
+// any seeding it holds the state of seed 0, never the all-zero state that would only ever draw 0.
 
 #include <cstdint>
+#include <ctime>
 
 #include "Runtime/Foundation/Math/Vector3f.h"
 
@@ -15,6 +17,8 @@ struct ScriptRandomState
 
 // x = seed, then each further word = previous × 1812433253 + 1 (unsigned 32-bit).
 void ScriptRandomSeed(uint32_t seed);
+// The load-time seeding: the calendar time in whole seconds, cut to its low 32 bits.
+void ScriptRandomSeedFromTime(std::time_t seconds);
 ScriptRandomState ScriptRandomGetState();
 void ScriptRandomSetState(const ScriptRandomState& state);
 

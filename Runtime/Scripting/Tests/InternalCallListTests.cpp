@@ -157,7 +157,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Light", 5},        {"Transform", 3},  {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
-        {"Physics2D", 10},   {"Math", 19}};
+        {"Physics2D", 10},   {"Math", 19},      {"TimeRandomPrefs", 22}};
     EXPECT_EQ(groups, expected);
 }
 
