@@ -118,6 +118,8 @@ const vantor::DescribeFn kClasses[] = {
     &Matrix4x4::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
     &UnhandledExceptionHandler::VantorDescribe,
+    &RectTransform::VantorDescribe,
+    &vantor::EnumSlot<Space>::VantorDescribe,
 };
 } // namespace
 
