@@ -6,7 +6,7 @@
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -68,36 +68,10 @@ Vector3f V(ke::Vector3 v)
     return Vector3f(v.x, v.y, v.z);
 }
 
-class TransformTest : public EngineTest
+class TransformTest : public SceneEngineTest
 {
 protected:
     void RegisterMoreClasses() override { RegisterClassCallbacksOf<RectTransformDouble>(); }
-
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        ResetDefaultTagsAndLayers();
-    }
-
-    void TearDown() override
-    {
-        std::vector<::Object*> gameObjects;
-        ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-        std::vector<int> roots;
-        for (::Object* object : gameObjects)
-        {
-            ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(object->GetInstanceID());
-        }
-        for (int id : roots)
-            if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-                DestroyGameObjectHierarchy(*root);
-        EngineTest::TearDown();
-    }
 
     static ::Transform& Make(const char* name, ::Transform* parent = nullptr,
                              const char* component = "Transform")
