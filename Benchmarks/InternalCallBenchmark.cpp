@@ -16,6 +16,7 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
@@ -214,6 +216,52 @@ void BM_FindObjectsOfType(benchmark::State& state)
         DestroyGameObjectHierarchy(*gameObject);
 }
 BENCHMARK(BM_FindObjectsOfType)->Unit(benchmark::kMicrosecond);
+
+// Transform.position of a child one level down: the engine getter called directly, and the same through
+// the wrapper's internal call (warm, so no name look-up inside the timed loop).
+struct PosedChild
+{
+    ::GameObject* parent = NewGameObject();
+    ::GameObject* child = NewGameObject();
+    PosedChild()
+    {
+        parent->GetTransform().SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        parent->GetTransform().SetLocalRotation(Normalize(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f)));
+        child->GetTransform().SetParent(parent->GetTransformPtr());
+        child->GetTransform().SetLocalPosition(Vector3f(0.5f, -1.0f, 2.0f));
+    }
+    ~PosedChild() { DestroyGameObjectHierarchy(*parent); }
+};
+
+void BM_TransformGetPositionDirect(benchmark::State& state)
+{
+    StartEngine();
+    PosedChild rig;
+    ::Transform* transform = rig.child->GetTransformPtr();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(transform);
+        benchmark::DoNotOptimize(transform->GetPosition());
+    }
+}
+BENCHMARK(BM_TransformGetPositionDirect);
+
+void BM_TransformGetPositionInternalCall(benchmark::State& state)
+{
+    StartEngine();
+    PosedChild rig;
+    auto* wrapper = static_cast<ke::Transform*>(ScriptingWrapperForObject(rig.child->GetTransformPtr()));
+    benchmark::DoNotOptimize(wrapper->get_position()); // warm-up: resolves the name once
+    const uint64_t lookups = vantor::GetInternalCallLookupCount();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(wrapper->get_position());
+    }
+    if (vantor::GetInternalCallLookupCount() != lookups)
+        state.SkipWithError("a warm call looked its name up again");
+}
+BENCHMARK(BM_TransformGetPositionInternalCall);
 } // namespace
 
 // Time.deltaTime through its warm internal call beside the time manager read directly.

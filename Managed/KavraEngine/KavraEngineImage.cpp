@@ -125,6 +125,8 @@ const vantor::DescribeFn kClasses[] = {
     &Random::VantorDescribe,
     &PlayerPrefs::VantorDescribe,
     &PlayerPrefsException::VantorDescribe,
+    &RectTransform::VantorDescribe,
+    &vantor::EnumSlot<Space>::VantorDescribe,
 };
 } // namespace
 

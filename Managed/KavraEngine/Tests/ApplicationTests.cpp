@@ -9,7 +9,7 @@
 #include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Tests/EngineTestImage.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -50,16 +50,12 @@ std::string Utf8(vantor::ManagedString* text)
 using Entry = LogEntryRecorder::Entry;
 using Position = LogEntryRecorder::Position;
 
-class ApplicationTest : public EngineTest
+class ApplicationTest : public SceneEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        ResetDefaultTagsAndLayers();
+        SceneEngineTest::SetUp();
         Heard().clear();
     }
     void TearDown() override
@@ -69,7 +65,7 @@ protected:
         SetAbortProcessHook(nullptr);
         ResetGraphicsCaps();
         Heard().clear();
-        EngineTest::TearDown();
+        SceneEngineTest::TearDown();
     }
 
     static ke::Object* Wrapped(::Object* object)

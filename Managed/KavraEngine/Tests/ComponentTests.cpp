@@ -3,7 +3,7 @@
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -72,7 +72,7 @@ public:
 using BoxColliderDouble = Double<ClassID::BoxCollider, ColliderDouble>;
 using ParticleSystemDouble = Double<ClassID::ParticleSystem, Component>;
 
-class ComponentTest : public EngineTest
+class ComponentTest : public SceneEngineTest
 {
 protected:
     void RegisterMoreClasses() override
@@ -88,32 +88,6 @@ protected:
         RegisterClassCallbacksOf<ColliderDouble>();
         RegisterClassCallbacksOf<BoxColliderDouble>();
         RegisterClassCallbacksOf<ParticleSystemDouble>();
-    }
-
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        ResetDefaultTagsAndLayers();
-    }
-
-    void TearDown() override
-    {
-        std::vector<::Object*> gameObjects;
-        ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-        std::vector<int> roots;
-        for (::Object* object : gameObjects)
-        {
-            Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(object->GetInstanceID());
-        }
-        for (int id : roots)
-            if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-                DestroyGameObjectHierarchy(*root);
-        EngineTest::TearDown();
     }
 
     static ::GameObject& Make(const char* name, bool active = true)

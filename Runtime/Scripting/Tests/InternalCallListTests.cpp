@@ -151,10 +151,9 @@ TEST(InternalCallLists, GroupSizes)
     std::map<std::string, int> groups;
     for (size_t i = 0; i < count; ++i)
         ++groups[rows[i].group];
-    // Transform: the hierarchy reads only so far.
     const std::map<std::string, int> expected = {
         {"Object", 12},      {"Component", 20}, {"GameObject", 22},
-        {"Light", 5},        {"Transform", 3},  {"ScriptBehaviour", 10},
+        {"Light", 5},        {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Math", 19},      {"TimeRandomPrefs", 22}};
