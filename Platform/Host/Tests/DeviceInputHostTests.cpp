@@ -33,11 +33,11 @@ private:
         std::string call = name;
         for (const HostTouch* touch : event->touches)
         {
-            call +=
-                " " + std::to_string(int(touch->location.x)) + "," + std::to_string(int(touch->location.y));
+            call.append(" ").append(std::to_string(int(touch->location.x)));
+            call.append(",").append(std::to_string(int(touch->location.y)));
             seen.push_back(touch);
         }
-        call += " all=" + std::to_string(event->allTouches.size());
+        call.append(" all=").append(std::to_string(event->allTouches.size()));
         calls.push_back(call);
     }
 };
