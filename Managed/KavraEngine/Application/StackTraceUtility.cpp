@@ -37,8 +37,9 @@ constexpr const char* kNotAnExceptionMessage =
     "ExtractStringFromExceptionInternal called with an exception that was not of type System.Exception";
 
 // Frames of the class library, the runtime and the engine API, as lines of the runtime's trace text.
-constexpr const char* kRuntimeFramePrefixes[] = {
-    "at KavraEngine.", "at System.", "at Vantor.", "at Mono.", "at Microsoft.", "at KavraEngineInternal."};
+constexpr const char* kRuntimeFramePrefixes[] = {"at KavraEngine.",   "at System.",
+                                                 "at Vantor.",        "at VantorRuntime.",
+                                                 "at KavraInternal.", "at KavraEngineInternal."};
 
 // Texts of the runtime's trace lines that PostprocessStacktrace reads:
 // "  at Namespace.Type.Method (Types) [0x00000] in: file:line".
