@@ -13,6 +13,7 @@
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Ray.h"
+#include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorTypes.h"

@@ -1,0 +1,226 @@
+#include "Managed/KavraEngine/Application/Input.h"
+
+#include "Managed/KavraEngine/InternalCalls.h"
+
+namespace kavraengine
+{
+using vantor::ManagedString;
+using vantor::Method;
+
+bool Input::GetKey(KeyCode key)
+{
+    return icall::Get_Input_GetKeyInt()(static_cast<int32_t>(key)) != 0;
+}
+
+bool Input::GetKey(ManagedString* name)
+{
+    return icall::Get_Input_GetKeyString()(name) != 0;
+}
+
+bool Input::GetKeyDown(KeyCode key)
+{
+    return icall::Get_Input_GetKeyDownInt()(static_cast<int32_t>(key)) != 0;
+}
+
+bool Input::GetKeyDown(ManagedString* name)
+{
+    return icall::Get_Input_GetKeyDownString()(name) != 0;
+}
+
+bool Input::GetKeyUp(KeyCode key)
+{
+    return icall::Get_Input_GetKeyUpInt()(static_cast<int32_t>(key)) != 0;
+}
+
+float Input::GetAxis(ManagedString* axisName)
+{
+    return icall::Get_Input_GetAxis()(axisName);
+}
+
+float Input::GetAxisRaw(ManagedString* axisName)
+{
+    return icall::Get_Input_GetAxisRaw()(axisName);
+}
+
+bool Input::GetButton(ManagedString* buttonName)
+{
+    return icall::Get_Input_GetButton()(buttonName) != 0;
+}
+
+bool Input::GetButtonDown(ManagedString* buttonName)
+{
+    return icall::Get_Input_GetButtonDown()(buttonName) != 0;
+}
+
+bool Input::GetMouseButton(int32_t button)
+{
+    return icall::Get_Input_GetMouseButton()(button) != 0;
+}
+
+bool Input::GetMouseButtonDown(int32_t button)
+{
+    return icall::Get_Input_GetMouseButtonDown()(button) != 0;
+}
+
+bool Input::GetMouseButtonUp(int32_t button)
+{
+    return icall::Get_Input_GetMouseButtonUp()(button) != 0;
+}
+
+Vector3 Input::get_mousePosition()
+{
+    Vector3 result{};
+    icall::Get_Input_INTERNAL_get_mousePosition()(&result);
+    return result;
+}
+
+Vector3 Input::get_mouseScrollDelta()
+{
+    Vector3 result{};
+    icall::Get_Input_INTERNAL_get_mouseScrollDelta()(&result);
+    return result;
+}
+
+bool Input::get_anyKeyDown()
+{
+    return icall::Get_Input_get_anyKeyDown()() != 0;
+}
+
+ManagedString* Input::get_inputString()
+{
+    return icall::Get_Input_get_inputString()();
+}
+
+void Input::set_imeCompositionMode(IMECompositionMode mode)
+{
+    icall::Get_Input_set_imeCompositionMode()(static_cast<int32_t>(mode));
+}
+
+ManagedString* Input::get_compositionString()
+{
+    return icall::Get_Input_get_compositionString()();
+}
+
+void Input::set_compositionCursorPos(Vector2 position)
+{
+    icall::Get_Input_INTERNAL_set_compositionCursorPos()(&position);
+}
+
+namespace
+{
+bool Input_GetKey_KeyCode(void*, KeyCode key, const Method*)
+{
+    return Input::GetKey(key);
+}
+bool Input_GetKey_String(void*, ManagedString* name, const Method*)
+{
+    return Input::GetKey(name);
+}
+bool Input_GetKeyDown_KeyCode(void*, KeyCode key, const Method*)
+{
+    return Input::GetKeyDown(key);
+}
+bool Input_GetKeyDown_String(void*, ManagedString* name, const Method*)
+{
+    return Input::GetKeyDown(name);
+}
+bool Input_GetKeyUp(void*, KeyCode key, const Method*)
+{
+    return Input::GetKeyUp(key);
+}
+float Input_GetAxis(void*, ManagedString* name, const Method*)
+{
+    return Input::GetAxis(name);
+}
+float Input_GetAxisRaw(void*, ManagedString* name, const Method*)
+{
+    return Input::GetAxisRaw(name);
+}
+bool Input_GetButton(void*, ManagedString* name, const Method*)
+{
+    return Input::GetButton(name);
+}
+bool Input_GetButtonDown(void*, ManagedString* name, const Method*)
+{
+    return Input::GetButtonDown(name);
+}
+bool Input_GetMouseButton(void*, int32_t button, const Method*)
+{
+    return Input::GetMouseButton(button);
+}
+bool Input_GetMouseButtonDown(void*, int32_t button, const Method*)
+{
+    return Input::GetMouseButtonDown(button);
+}
+bool Input_GetMouseButtonUp(void*, int32_t button, const Method*)
+{
+    return Input::GetMouseButtonUp(button);
+}
+Vector3 Input_get_mousePosition(void*, const Method*)
+{
+    return Input::get_mousePosition();
+}
+Vector3 Input_get_mouseScrollDelta(void*, const Method*)
+{
+    return Input::get_mouseScrollDelta();
+}
+bool Input_IsMousePresent(void*, const Method*)
+{
+    return Input::IsMousePresent();
+}
+bool Input_IsTouchSupported(void*, const Method*)
+{
+    return Input::IsTouchSupported();
+}
+bool Input_get_anyKeyDown(void*, const Method*)
+{
+    return Input::get_anyKeyDown();
+}
+ManagedString* Input_get_inputString(void*, const Method*)
+{
+    return Input::get_inputString();
+}
+void Input_set_imeCompositionMode(void*, IMECompositionMode mode, const Method*)
+{
+    Input::set_imeCompositionMode(mode);
+}
+ManagedString* Input_get_compositionString(void*, const Method*)
+{
+    return Input::get_compositionString();
+}
+void Input_set_compositionCursorPos(void*, Vector2 position, const Method*)
+{
+    Input::set_compositionCursorPos(position);
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(Input, "KavraEngine", "Input", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_STATIC_METHOD("GetKey", &Input_GetKey_KeyCode)
+VANTOR_STATIC_METHOD("GetKey", &Input_GetKey_String)
+VANTOR_STATIC_METHOD("GetKeyDown", &Input_GetKeyDown_KeyCode)
+VANTOR_STATIC_METHOD("GetKeyDown", &Input_GetKeyDown_String)
+VANTOR_STATIC_METHOD("GetKeyUp", &Input_GetKeyUp)
+VANTOR_STATIC_METHOD("GetAxis", &Input_GetAxis)
+VANTOR_STATIC_METHOD("GetAxisRaw", &Input_GetAxisRaw)
+VANTOR_STATIC_METHOD("GetButton", &Input_GetButton)
+VANTOR_STATIC_METHOD("GetButtonDown", &Input_GetButtonDown)
+VANTOR_STATIC_METHOD("GetMouseButton", &Input_GetMouseButton)
+VANTOR_STATIC_METHOD("GetMouseButtonDown", &Input_GetMouseButtonDown)
+VANTOR_STATIC_METHOD("GetMouseButtonUp", &Input_GetMouseButtonUp)
+VANTOR_STATIC_METHOD("get_mousePosition", &Input_get_mousePosition)
+VANTOR_STATIC_METHOD("get_mouseScrollDelta", &Input_get_mouseScrollDelta)
+VANTOR_STATIC_METHOD("IsMousePresent", &Input_IsMousePresent)
+VANTOR_STATIC_METHOD("IsTouchSupported", &Input_IsTouchSupported)
+VANTOR_STATIC_METHOD("get_anyKeyDown", &Input_get_anyKeyDown)
+VANTOR_STATIC_METHOD("get_inputString", &Input_get_inputString)
+VANTOR_STATIC_METHOD("set_imeCompositionMode", &Input_set_imeCompositionMode)
+VANTOR_STATIC_METHOD("get_compositionString", &Input_get_compositionString)
+VANTOR_STATIC_METHOD("set_compositionCursorPos", &Input_set_compositionCursorPos)
+VANTOR_CLASS_END()
+} // namespace kavraengine
+
+VANTOR_ENUM_BEGIN(kavraengine::KeyCode, "KavraEngine", "KeyCode")
+VANTOR_CLASS_END()
+
+VANTOR_ENUM_BEGIN(kavraengine::IMECompositionMode, "KavraEngine", "IMECompositionMode")
+VANTOR_CLASS_END()
