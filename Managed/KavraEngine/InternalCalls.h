@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/RenderBuffer.h"
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"

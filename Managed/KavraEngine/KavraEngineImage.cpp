@@ -129,6 +129,7 @@ const vantor::DescribeFn kClasses[] = {
     &RectTransform::VantorDescribe,
     &vantor::EnumSlot<Space>::VantorDescribe,
     &Input::VantorDescribe,
+    &Touch::VantorDescribe,
     &vantor::EnumSlot<KeyCode>::VantorDescribe,
     &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
 };

@@ -1,6 +1,7 @@
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "Platform/Host/Application.h"
@@ -128,6 +129,19 @@ void InstallApplicationHostFunctions()
     host.internetReachability = &GetInternetReachability;
     host.openURL = &OpenPlatformURL;
     SetApplicationHostFunctions(&host);
+
+    InputHostFunctions input;
+    input.touchCount = &GetTouchCount;
+    input.touchByIndex = [](unsigned index, HostTouchRecord& out)
+    {
+        TouchRecord record;
+        if (!GetTouchByIndex(index, record))
+            return false;
+        std::memcpy(&out, &record, sizeof(out));
+        return true;
+    };
+    input.setCompensateSensors = &KavraSetCompensateSensorsEngine;
+    SetInputHostFunctions(&input);
 }
 
 void NamePreferencesAfterBundle(const std::string& bundleIdentifier)

@@ -1,9 +1,15 @@
 #include "Managed/KavraEngine/Application/Input.h"
 
+#include <cstring>
+
 #include "Managed/KavraEngine/InternalCalls.h"
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Platform/Vantor/VantorRef.h"
 
 namespace kavraengine
 {
+using vantor::ManagedArray;
 using vantor::ManagedString;
 using vantor::Method;
 
@@ -106,6 +112,33 @@ void Input::set_compositionCursorPos(Vector2 position)
     icall::Get_Input_INTERNAL_set_compositionCursorPos()(&position);
 }
 
+int32_t Input::get_touchCount()
+{
+    return icall::Get_Input_get_touchCount()();
+}
+
+Touch Input::GetTouch(int32_t index)
+{
+    return icall::Get_Input_GetTouch()(index);
+}
+
+ManagedArray* Input::GetTouches()
+{
+    const int32_t count = get_touchCount();
+    vantor::Ref<ManagedArray> touches = vantor::ArrayNew(vantor::ClassOf<Touch>(), count > 0 ? count : 0);
+    for (int32_t i = 0; i < count && uint32_t(i) < vantor::ArrayGetLength(touches.ptr); ++i)
+    {
+        const Touch touch = GetTouch(i);
+        std::memcpy(vantor::ArrayElementAddress(touches.ptr, i, sizeof(Touch)), &touch, sizeof(Touch));
+    }
+    return touches.ptr;
+}
+
+void Input::set_compensateSensors(bool compensate)
+{
+    icall::Get_Input_set_compensateSensors()(compensate ? 1 : 0);
+}
+
 namespace
 {
 bool Input_GetKey_KeyCode(void*, KeyCode key, const Method*)
@@ -192,7 +225,59 @@ void Input_set_compositionCursorPos(void*, Vector2 position, const Method*)
 {
     Input::set_compositionCursorPos(position);
 }
+int32_t Input_get_touchCount(void*, const Method*)
+{
+    return Input::get_touchCount();
+}
+Touch Input_GetTouch(void*, int32_t index, const Method*)
+{
+    return Input::GetTouch(index);
+}
+ManagedArray* Input_GetTouches(void*, const Method*)
+{
+    return Input::GetTouches();
+}
+void Input_set_compensateSensors(void*, bool compensate, const Method*)
+{
+    Input::set_compensateSensors(compensate);
+}
+int32_t Touch_GetFingerId(Touch* self, const Method*)
+{
+    return self->GetFingerId();
+}
+Vector2 Touch_GetPosition(Touch* self, const Method*)
+{
+    return self->GetPosition();
+}
+Vector2 Touch_GetDeltaPosition(Touch* self, const Method*)
+{
+    return self->GetDeltaPosition();
+}
+int32_t Touch_GetTapCount(Touch* self, const Method*)
+{
+    return self->GetTapCount();
+}
+int32_t Touch_GetPhase(Touch* self, const Method*)
+{
+    return self->GetPhase();
+}
 } // namespace
+
+VANTOR_CLASS_BEGIN(Touch, "KavraEngine", "Touch", vantor::ValueType,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_FIELD(m_FingerId, vantor::kFieldPrivate)
+VANTOR_FIELD(m_Position, vantor::kFieldPrivate)
+VANTOR_FIELD(m_RawPosition, vantor::kFieldPrivate)
+VANTOR_FIELD(m_PositionDelta, vantor::kFieldPrivate)
+VANTOR_FIELD(m_TimeDelta, vantor::kFieldPrivate)
+VANTOR_FIELD(m_TapCount, vantor::kFieldPrivate)
+VANTOR_FIELD(m_Phase, vantor::kFieldPrivate)
+VANTOR_METHOD("GetFingerId", &Touch_GetFingerId)
+VANTOR_METHOD("GetPosition", &Touch_GetPosition)
+VANTOR_METHOD("GetDeltaPosition", &Touch_GetDeltaPosition)
+VANTOR_METHOD("GetTapCount", &Touch_GetTapCount)
+VANTOR_METHOD("GetPhase", &Touch_GetPhase)
+VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Input, "KavraEngine", "Input", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_STATIC_METHOD("GetKey", &Input_GetKey_KeyCode)
@@ -216,6 +301,10 @@ VANTOR_STATIC_METHOD("get_inputString", &Input_get_inputString)
 VANTOR_STATIC_METHOD("set_imeCompositionMode", &Input_set_imeCompositionMode)
 VANTOR_STATIC_METHOD("get_compositionString", &Input_get_compositionString)
 VANTOR_STATIC_METHOD("set_compositionCursorPos", &Input_set_compositionCursorPos)
+VANTOR_STATIC_METHOD("get_touchCount", &Input_get_touchCount)
+VANTOR_STATIC_METHOD("GetTouch", &Input_GetTouch)
+VANTOR_STATIC_METHOD("GetTouches", &Input_GetTouches)
+VANTOR_STATIC_METHOD("set_compensateSensors", &Input_set_compensateSensors)
 VANTOR_CLASS_END()
 } // namespace kavraengine
 

@@ -4,6 +4,8 @@
 // composition text, for scripts. Key codes run from 1 to 569 (0 is none); the mouse buttons 0-6 are the
 // codes 323-329.
 
+#include <cstddef>
+
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Platform/Vantor/VantorClasses.h"
@@ -22,6 +24,31 @@ enum class IMECompositionMode : int32_t
     On = 1,
     Off = 2,
 };
+
+// One touch of the current input frame: 40 bytes, the platform layer's record byte for byte.
+struct Touch
+{
+    VANTOR_DECLARE_CLASS(Touch);
+
+    int32_t m_FingerId; // the touch's slot (0-127), stable while the touch lasts
+    Vector2 m_Position; // screen pixels
+    Vector2 m_RawPosition;
+    Vector2 m_PositionDelta; // since the previous input frame
+    float m_TimeDelta;       // [s] since the previous change
+    int32_t m_TapCount;
+    int32_t m_Phase; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+
+    int32_t GetFingerId() const { return m_FingerId; }
+    Vector2 GetPosition() const { return m_Position; }
+    Vector2 GetDeltaPosition() const { return m_PositionDelta; }
+    int32_t GetTapCount() const { return m_TapCount; }
+    int32_t GetPhase() const { return m_Phase; }
+};
+static_assert(sizeof(Touch) == 40 && offsetof(Touch, m_FingerId) == 0 && offsetof(Touch, m_Position) == 4 &&
+                  offsetof(Touch, m_RawPosition) == 12 && offsetof(Touch, m_PositionDelta) == 20 &&
+                  offsetof(Touch, m_TimeDelta) == 28 && offsetof(Touch, m_TapCount) == 32 &&
+                  offsetof(Touch, m_Phase) == 36,
+              "Touch is the platform layer's 40-byte touch record");
 
 struct Input : vantor::Object
 {
@@ -52,6 +79,12 @@ struct Input : vantor::Object
     static void set_imeCompositionMode(IMECompositionMode mode);
     static vantor::ManagedString* get_compositionString();
     static void set_compositionCursorPos(Vector2 position);
+    static int32_t get_touchCount();
+    // An index outside the current touches raises KavraException.
+    static Touch GetTouch(int32_t index);
+    // Every touch of the frame in order; raises like GetTouch when the touches shrink meanwhile.
+    static vantor::ManagedArray* GetTouches();
+    static void set_compensateSensors(bool compensate);
 };
 } // namespace kavraengine
 

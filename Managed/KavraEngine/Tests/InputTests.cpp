@@ -1,5 +1,7 @@
 #include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
@@ -7,6 +9,7 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 
 namespace enginetest
 {
@@ -253,6 +256,128 @@ TEST_F(InputTest, MouseTextAndComposition)
     ke::Input::set_compositionCursorPos(ke::Vector2{4.0f, 9.5f});
     EXPECT_EQ(input->GetCompositionCursorPos()[0], 4.0f);
     EXPECT_EQ(input->GetCompositionCursorPos()[1], 9.5f);
+}
+// A touch table in place of the platform layer's: the records of the frame, a copy that can fail, and a
+// table that loses its last touch after every copy.
+std::vector<HostTouchRecord> s_Touches;
+bool s_CopyFails = false;
+bool s_ShrinkAfterCopy = false;
+bool s_Compensate = false;
+
+HostTouchRecord MakeTouch(int32_t finger, float x, float y, int32_t phase)
+{
+    return {finger, {x, y}, {x * 0.5f, y * 0.5f}, {1.0f, -2.0f}, 0.25f, 1 + finger, phase};
+}
+
+class TouchTest : public InputTest
+{
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        s_Touches.clear();
+        s_CopyFails = false;
+        s_ShrinkAfterCopy = false;
+        InputHostFunctions host;
+        host.touchCount = [] { return unsigned(s_Touches.size()); };
+        host.touchByIndex = [](unsigned index, HostTouchRecord& out)
+        {
+            if (s_CopyFails || index >= s_Touches.size())
+                return false;
+            out = s_Touches[index];
+            if (s_ShrinkAfterCopy)
+                s_Touches.pop_back();
+            return true;
+        };
+        host.setCompensateSensors = [](bool compensate) { s_Compensate = compensate; };
+        SetInputHostFunctions(&host);
+    }
+
+    void TearDown() override
+    {
+        SetInputHostFunctions(nullptr);
+        InputTest::TearDown();
+    }
+};
+
+void ExpectSameTouch(const ke::Touch& touch, const HostTouchRecord& record)
+{
+    EXPECT_EQ(std::memcmp(&touch, &record, sizeof(touch)), 0) << record.fingerId;
+    EXPECT_EQ(touch.GetFingerId(), record.fingerId);
+    EXPECT_EQ(touch.GetPosition().x, record.position[0]);
+    EXPECT_EQ(touch.GetPosition().y, record.position[1]);
+    EXPECT_EQ(touch.GetDeltaPosition().x, record.deltaPosition[0]);
+    EXPECT_EQ(touch.GetDeltaPosition().y, record.deltaPosition[1]);
+    EXPECT_EQ(touch.GetTapCount(), record.tapCount);
+    EXPECT_EQ(touch.GetPhase(), record.phase);
+}
+
+TEST_F(TouchTest, TouchesOfTheFrameByIndexAndAsAnArray)
+{
+    s_Touches = {MakeTouch(0, 10.0f, 20.0f, 0), MakeTouch(5, 300.0f, 40.5f, 1),
+                 MakeTouch(127, 1.0f, 2.0f, 3)};
+    EXPECT_EQ(ke::Input::get_touchCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        ExpectSameTouch(ke::Input::GetTouch(i), s_Touches[size_t(i)]);
+
+    vantor::ManagedArray* all = ke::Input::GetTouches();
+    ASSERT_EQ(vantor::ArrayGetLength(all), 3u);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ke::Touch touch;
+        std::memcpy(&touch, vantor::ArrayElementAddress(all, i, sizeof(ke::Touch)), sizeof(touch));
+        ExpectSameTouch(touch, s_Touches[size_t(i)]);
+    }
+
+    s_Touches.clear();
+    EXPECT_EQ(ke::Input::get_touchCount(), 0);
+    EXPECT_EQ(vantor::ArrayGetLength(ke::Input::GetTouches()), 0u);
+
+    ke::Input::set_compensateSensors(true);
+    EXPECT_TRUE(s_Compensate);
+    ke::Input::set_compensateSensors(false);
+    EXPECT_FALSE(s_Compensate);
+}
+
+TEST_F(TouchTest, IndexesOutsideTheFrameAndFailedCopiesRaise)
+{
+    s_Touches = {MakeTouch(0, 1.0f, 1.0f, 0), MakeTouch(1, 2.0f, 2.0f, 2)};
+    const struct
+    {
+        int32_t index;
+        bool copyFails;
+        const char* message;
+    } rows[] = {
+        {-1, false, "Index out of bounds."},
+        {2, false, "Index out of bounds."},
+        {INT_MIN, false, "Index out of bounds."},
+        {INT_MAX, false, "Index out of bounds."},
+        {0, true, "Internal error."},
+        {1, true, "Internal error."},
+        {2, true, "Index out of bounds."},
+    };
+    for (const auto& row : rows)
+    {
+        s_CopyFails = row.copyFails;
+        Raised raised = Catch([&] { ke::Input::GetTouch(row.index); });
+        EXPECT_EQ(raised.className, "KavraException") << row.index;
+        EXPECT_EQ(raised.message, row.message) << row.index;
+    }
+    s_CopyFails = false;
+    ExpectSameTouch(ke::Input::GetTouch(1), s_Touches[1]);
+
+    // Touches ending between the count and the copies: the array is never returned.
+    s_Touches.push_back(MakeTouch(2, 3.0f, 3.0f, 1));
+    s_ShrinkAfterCopy = true;
+    Raised raised = Catch([&] { ke::Input::GetTouches(); });
+    EXPECT_EQ(raised.className, "KavraException");
+    EXPECT_EQ(raised.message, "Index out of bounds.");
+
+    // Without a platform layer there are no touches.
+    SetInputHostFunctions(nullptr);
+    EXPECT_EQ(ke::Input::get_touchCount(), 0);
+    EXPECT_EQ(Catch([&] { ke::Input::GetTouch(0); }).message, "Index out of bounds.");
+    ke::Input::set_compensateSensors(true);
 }
 } // namespace
 } // namespace enginetest

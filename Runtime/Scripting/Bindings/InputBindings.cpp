@@ -1,6 +1,7 @@
 // The callbacks of KavraEngine.Input over the input manager: the three key-state bit sets (held, gone down
-// this frame, gone up this frame), the virtual axes, the mouse and the typed and composition text. Before the
-// input manager exists every reader answers 0, false or "" and the setters change nothing.
+// this frame, gone up this frame), the virtual axes, the mouse and the typed and composition text, and the
+// touches of the platform layer through its input host functions. Before the input manager exists every
+// reader answers 0, false or "" and the setters change nothing.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
 
@@ -180,6 +182,32 @@ void Input_INTERNAL_set_compositionCursorPos(Vector2f* position)
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetCompositionCursorPos(position->x, position->y);
+}
+
+int32_t Input_get_touchCount()
+{
+    const InputHostFunctions& host = GetInputHostFunctions();
+    return host.touchCount != nullptr ? static_cast<int32_t>(host.touchCount()) : 0;
+}
+
+// The count is read anew, so a touch table that shrank since get_touchCount raises here.
+HostTouchRecord Input_GetTouch(int32_t index)
+{
+    HostTouchRecord record{};
+    const InputHostFunctions& host = GetInputHostFunctions();
+    const unsigned count = host.touchCount != nullptr ? host.touchCount() : 0u;
+    if (index < 0 || static_cast<unsigned>(index) >= count)
+        ScriptingRaiseKavraException("Index out of bounds.");
+    if (host.touchByIndex == nullptr || !host.touchByIndex(static_cast<unsigned>(index), record))
+        ScriptingRaiseKavraException("Internal error.");
+    return record;
+}
+
+void Input_set_compensateSensors(ScriptingBool compensate)
+{
+    const InputHostFunctions& host = GetInputHostFunctions();
+    if (host.setCompensateSensors != nullptr)
+        host.setCompensateSensors(compensate != 0);
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING
