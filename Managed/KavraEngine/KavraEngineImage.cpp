@@ -130,6 +130,7 @@ const vantor::DescribeFn kClasses[] = {
     &vantor::EnumSlot<Space>::VantorDescribe,
     &Input::VantorDescribe,
     &Touch::VantorDescribe,
+    &Gyroscope::VantorDescribe,
     &vantor::EnumSlot<KeyCode>::VantorDescribe,
     &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
 };

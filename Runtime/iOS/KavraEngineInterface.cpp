@@ -141,6 +141,30 @@ void InstallApplicationHostFunctions()
         return true;
     };
     input.setCompensateSensors = &KavraSetCompensateSensorsEngine;
+    input.gyroRotationRateUnbiased = [](float out[3])
+    {
+        const Vector3f value = GetGyroRotationRateUnbiased();
+        out[0] = value.x;
+        out[1] = value.y;
+        out[2] = value.z;
+    };
+    input.gyroGravity = [](float out[3])
+    {
+        const Vector3f value = GetGyroGravity();
+        out[0] = value.x;
+        out[1] = value.y;
+        out[2] = value.z;
+    };
+    input.gyroAttitude = [](float out[4])
+    {
+        const Quaternionf value = GetGyroAttitude();
+        out[0] = value.x;
+        out[1] = value.y;
+        out[2] = value.z;
+        out[3] = value.w;
+    };
+    input.setGyroEnabled = &KavraSetGyroEnabled;
+    input.setGyroUpdateInterval = &KavraSetGyroUpdateIntervalEngine;
     SetInputHostFunctions(&input);
 }
 

@@ -112,6 +112,48 @@ void Input::set_compositionCursorPos(Vector2 position)
     icall::Get_Input_INTERNAL_set_compositionCursorPos()(&position);
 }
 
+Gyroscope* Gyroscope::New(int32_t index)
+{
+    Gyroscope* gyro = vantor::New<Gyroscope>();
+    gyro->m_GyroIndex = index;
+    return gyro;
+}
+
+Vector3 Gyroscope::get_rotationRateUnbiased()
+{
+    return icall::Get_Gyroscope_rotationRateUnbiased_Internal()(m_GyroIndex);
+}
+
+Vector3 Gyroscope::get_gravity()
+{
+    return icall::Get_Gyroscope_gravity_Internal()(m_GyroIndex);
+}
+
+Quaternion Gyroscope::get_attitude()
+{
+    return icall::Get_Gyroscope_attitude_Internal()(m_GyroIndex);
+}
+
+void Gyroscope::set_enabled(bool enabled)
+{
+    icall::Get_Gyroscope_setEnabled_Internal()(m_GyroIndex, enabled ? 1 : 0);
+}
+
+void Gyroscope::set_updateInterval(float seconds)
+{
+    icall::Get_Gyroscope_setUpdateInterval_Internal()(m_GyroIndex, seconds);
+}
+
+vantor::Ref<Gyroscope> Input::m_MainGyro;
+
+Gyroscope* Input::get_gyro()
+{
+    vantor::EnsureClassInitialized(vantor::ClassOf<Input>());
+    if (m_MainGyro.ptr == nullptr)
+        m_MainGyro = Gyroscope::New(icall::Get_Input_mainGyroIndex_Internal()());
+    return m_MainGyro.ptr;
+}
+
 int32_t Input::get_touchCount()
 {
     return icall::Get_Input_get_touchCount()();
@@ -261,7 +303,46 @@ int32_t Touch_GetPhase(Touch* self, const Method*)
 {
     return self->GetPhase();
 }
+Gyroscope* Input_get_gyro(void*, const Method*)
+{
+    return Input::get_gyro();
+}
+void Gyroscope_ctor(Gyroscope* self, int32_t index, const Method*)
+{
+    self->m_GyroIndex = index;
+}
+Vector3 Gyroscope_get_rotationRateUnbiased(Gyroscope* self, const Method*)
+{
+    return self->get_rotationRateUnbiased();
+}
+Vector3 Gyroscope_get_gravity(Gyroscope* self, const Method*)
+{
+    return self->get_gravity();
+}
+Quaternion Gyroscope_get_attitude(Gyroscope* self, const Method*)
+{
+    return self->get_attitude();
+}
+void Gyroscope_set_enabled(Gyroscope* self, bool enabled, const Method*)
+{
+    self->set_enabled(enabled);
+}
+void Gyroscope_set_updateInterval(Gyroscope* self, float seconds, const Method*)
+{
+    self->set_updateInterval(seconds);
+}
 } // namespace
+
+VANTOR_CLASS_BEGIN(Gyroscope, "KavraEngine", "Gyroscope", vantor::Object,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_FIELD(m_GyroIndex, vantor::kFieldPrivate)
+VANTOR_METHOD(".ctor", &Gyroscope_ctor)
+VANTOR_METHOD("get_rotationRateUnbiased", &Gyroscope_get_rotationRateUnbiased)
+VANTOR_METHOD("get_gravity", &Gyroscope_get_gravity)
+VANTOR_METHOD("get_attitude", &Gyroscope_get_attitude)
+VANTOR_METHOD("set_enabled", &Gyroscope_set_enabled)
+VANTOR_METHOD("set_updateInterval", &Gyroscope_set_updateInterval)
+VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Touch, "KavraEngine", "Touch", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed)
@@ -301,6 +382,8 @@ VANTOR_STATIC_METHOD("get_inputString", &Input_get_inputString)
 VANTOR_STATIC_METHOD("set_imeCompositionMode", &Input_set_imeCompositionMode)
 VANTOR_STATIC_METHOD("get_compositionString", &Input_get_compositionString)
 VANTOR_STATIC_METHOD("set_compositionCursorPos", &Input_set_compositionCursorPos)
+VANTOR_STATIC_FIELD(m_MainGyro, vantor::kFieldPrivate)
+VANTOR_STATIC_METHOD("get_gyro", &Input_get_gyro)
 VANTOR_STATIC_METHOD("get_touchCount", &Input_get_touchCount)
 VANTOR_STATIC_METHOD("GetTouch", &Input_GetTouch)
 VANTOR_STATIC_METHOD("GetTouches", &Input_GetTouches)

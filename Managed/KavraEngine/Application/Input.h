@@ -6,9 +6,11 @@
 
 #include <cstddef>
 
+#include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorRef.h"
 
 namespace kavraengine
 {
@@ -50,9 +52,30 @@ static_assert(sizeof(Touch) == 40 && offsetof(Touch, m_FingerId) == 0 && offseto
                   offsetof(Touch, m_Phase) == 36,
               "Touch is the platform layer's 40-byte touch record");
 
+// The device's motion sensors. Every member passes the gyroscope's index to the engine, which has one
+// sensor set and ignores it.
+struct Gyroscope : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(Gyroscope);
+
+    int32_t m_GyroIndex;
+
+    static Gyroscope* New(int32_t index);
+    Vector3 get_rotationRateUnbiased();
+    Vector3 get_gravity();
+    Quaternion get_attitude();
+    void set_enabled(bool enabled);
+    // [s]; the platform clamps it to 1/60-1.
+    void set_updateInterval(float seconds);
+};
+
 struct Input : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Input);
+
+    static vantor::Ref<Gyroscope> m_MainGyro;
+    // The main gyroscope: created on first use, the same object afterwards.
+    static Gyroscope* get_gyro();
 
     // Code 0 answers false; a code outside 0-569 raises KavraException.
     static bool GetKey(KeyCode key);

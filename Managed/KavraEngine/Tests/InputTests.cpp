@@ -379,5 +379,70 @@ TEST_F(TouchTest, IndexesOutsideTheFrameAndFailedCopiesRaise)
     EXPECT_EQ(Catch([&] { ke::Input::GetTouch(0); }).message, "Index out of bounds.");
     ke::Input::set_compensateSensors(true);
 }
+// Sensor values and switches of a fake platform layer.
+bool s_GyroEnabled = false;
+float s_GyroInterval = 0.0f;
+
+TEST_F(TouchTest, MainGyroscopeReadsTheStoredSensorValues)
+{
+    InputHostFunctions host = GetInputHostFunctions();
+    host.gyroRotationRateUnbiased = [](float out[3])
+    {
+        out[0] = 0.5f;
+        out[1] = -1.0f;
+        out[2] = 2.0f;
+    };
+    host.gyroGravity = [](float out[3])
+    {
+        out[0] = 0.0f;
+        out[1] = -9.75f;
+        out[2] = 0.25f;
+    };
+    host.gyroAttitude = [](float out[4])
+    {
+        out[0] = 0.5f;
+        out[1] = 0.5f;
+        out[2] = -0.5f;
+        out[3] = 0.5f;
+    };
+    host.setGyroEnabled = [](bool enabled) { s_GyroEnabled = enabled; };
+    host.setGyroUpdateInterval = [](float seconds) { s_GyroInterval = seconds; };
+    SetInputHostFunctions(&host);
+
+    ke::Gyroscope* gyro = ke::Input::get_gyro();
+    ASSERT_NE(gyro, nullptr);
+    EXPECT_EQ(ke::Input::get_gyro(), gyro);
+    EXPECT_EQ(gyro->m_GyroIndex, 0);
+
+    const ke::Vector3 rate = gyro->get_rotationRateUnbiased();
+    EXPECT_EQ(rate.x, 0.5f);
+    EXPECT_EQ(rate.y, -1.0f);
+    EXPECT_EQ(rate.z, 2.0f);
+    const ke::Vector3 gravity = gyro->get_gravity();
+    EXPECT_EQ(gravity.y, -9.75f);
+    EXPECT_EQ(gravity.z, 0.25f);
+    const ke::Quaternion attitude = gyro->get_attitude();
+    EXPECT_EQ(attitude.x, 0.5f);
+    EXPECT_EQ(attitude.z, -0.5f);
+    EXPECT_EQ(attitude.w, 0.5f);
+
+    // Another index reaches the same sensor set.
+    ke::Gyroscope* other = ke::Gyroscope::New(3);
+    EXPECT_EQ(other->get_gravity().y, -9.75f);
+    other->set_enabled(true);
+    EXPECT_TRUE(s_GyroEnabled);
+    gyro->set_enabled(false);
+    EXPECT_FALSE(s_GyroEnabled);
+    gyro->set_updateInterval(0.1f);
+    EXPECT_EQ(s_GyroInterval, 0.1f);
+
+    // Without a platform layer: zero vectors, the identity attitude, no switches.
+    SetInputHostFunctions(nullptr);
+    EXPECT_EQ(gyro->get_rotationRateUnbiased().x, 0.0f);
+    EXPECT_EQ(gyro->get_attitude().w, 1.0f);
+    gyro->set_enabled(true);
+    EXPECT_FALSE(s_GyroEnabled);
+    EXPECT_EQ(ke::Input::get_gyro(), gyro);
+}
 } // namespace
 } // namespace enginetest

@@ -48,6 +48,13 @@ struct InputHostFunctions
     // False when there is no such touch.
     bool (*touchByIndex)(unsigned index, HostTouchRecord& out) = nullptr;
     void (*setCompensateSensors)(bool compensate) = nullptr;
+    // The sensor values the platform layer stored this frame: x, y, z (and w for the attitude).
+    void (*gyroRotationRateUnbiased)(float out[3]) = nullptr;
+    void (*gyroGravity)(float out[3]) = nullptr;
+    void (*gyroAttitude)(float out[4]) = nullptr;
+    void (*setGyroEnabled)(bool enabled) = nullptr;
+    // [s]; the platform clamps it to 1/60-1.
+    void (*setGyroUpdateInterval)(float seconds) = nullptr;
 };
 
 // Copied; null restores the empty table.

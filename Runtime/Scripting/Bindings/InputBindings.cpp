@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -208,6 +209,48 @@ void Input_set_compensateSensors(ScriptingBool compensate)
     const InputHostFunctions& host = GetInputHostFunctions();
     if (host.setCompensateSensors != nullptr)
         host.setCompensateSensors(compensate != 0);
+}
+
+// There is one sensor set: the main gyroscope is 0 and every gyroscope call ignores its index.
+int32_t Input_mainGyroIndex_Internal()
+{
+    return 0;
+}
+
+Vector3f Gyroscope_rotationRateUnbiased_Internal(int32_t)
+{
+    float value[3] = {0.0f, 0.0f, 0.0f};
+    if (const auto read = GetInputHostFunctions().gyroRotationRateUnbiased)
+        read(value);
+    return Vector3f(value[0], value[1], value[2]);
+}
+
+Vector3f Gyroscope_gravity_Internal(int32_t)
+{
+    float value[3] = {0.0f, 0.0f, 0.0f};
+    if (const auto read = GetInputHostFunctions().gyroGravity)
+        read(value);
+    return Vector3f(value[0], value[1], value[2]);
+}
+
+Quaternionf Gyroscope_attitude_Internal(int32_t)
+{
+    float value[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (const auto read = GetInputHostFunctions().gyroAttitude)
+        read(value);
+    return Quaternionf(value[0], value[1], value[2], value[3]);
+}
+
+void Gyroscope_setEnabled_Internal(int32_t, ScriptingBool enabled)
+{
+    if (const auto set = GetInputHostFunctions().setGyroEnabled)
+        set(enabled != 0);
+}
+
+void Gyroscope_setUpdateInterval_Internal(int32_t, float seconds)
+{
+    if (const auto set = GetInputHostFunctions().setGyroUpdateInterval)
+        set(seconds);
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING
