@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/RenderBuffer.h"
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Ray.h"
+#include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorTypes.h"

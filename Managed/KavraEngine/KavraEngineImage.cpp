@@ -5,6 +5,7 @@
 
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Display.h"
+#include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
 #include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
@@ -127,6 +128,11 @@ const vantor::DescribeFn kClasses[] = {
     &PlayerPrefsException::VantorDescribe,
     &RectTransform::VantorDescribe,
     &vantor::EnumSlot<Space>::VantorDescribe,
+    &Input::VantorDescribe,
+    &Touch::VantorDescribe,
+    &Gyroscope::VantorDescribe,
+    &vantor::EnumSlot<KeyCode>::VantorDescribe,
+    &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
 };
 } // namespace
 

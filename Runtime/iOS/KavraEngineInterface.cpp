@@ -1,6 +1,7 @@
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "Platform/Host/Application.h"
@@ -128,6 +129,43 @@ void InstallApplicationHostFunctions()
     host.internetReachability = &GetInternetReachability;
     host.openURL = &OpenPlatformURL;
     SetApplicationHostFunctions(&host);
+
+    InputHostFunctions input;
+    input.touchCount = &GetTouchCount;
+    input.touchByIndex = [](unsigned index, HostTouchRecord& out)
+    {
+        TouchRecord record;
+        if (!GetTouchByIndex(index, record))
+            return false;
+        std::memcpy(&out, &record, sizeof(out));
+        return true;
+    };
+    input.setCompensateSensors = &KavraSetCompensateSensorsEngine;
+    input.gyroRotationRateUnbiased = [](float out[3])
+    {
+        const Vector3f value = GetGyroRotationRateUnbiased();
+        out[0] = value.x;
+        out[1] = value.y;
+        out[2] = value.z;
+    };
+    input.gyroGravity = [](float out[3])
+    {
+        const Vector3f value = GetGyroGravity();
+        out[0] = value.x;
+        out[1] = value.y;
+        out[2] = value.z;
+    };
+    input.gyroAttitude = [](float out[4])
+    {
+        const Quaternionf value = GetGyroAttitude();
+        out[0] = value.x;
+        out[1] = value.y;
+        out[2] = value.z;
+        out[3] = value.w;
+    };
+    input.setGyroEnabled = &KavraSetGyroEnabled;
+    input.setGyroUpdateInterval = &KavraSetGyroUpdateIntervalEngine;
+    SetInputHostFunctions(&input);
 }
 
 void NamePreferencesAfterBundle(const std::string& bundleIdentifier)

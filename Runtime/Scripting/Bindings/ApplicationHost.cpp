@@ -4,6 +4,7 @@ namespace
 {
 ApplicationHostFunctions s_Application;
 DisplayHostFunctions s_Display;
+InputHostFunctions s_Input;
 AbortProcessHook s_AbortProcessHook = nullptr;
 } // namespace
 
@@ -25,6 +26,16 @@ void SetDisplayHostFunctions(const DisplayHostFunctions* functions)
 const DisplayHostFunctions& GetDisplayHostFunctions()
 {
     return s_Display;
+}
+
+void SetInputHostFunctions(const InputHostFunctions* functions)
+{
+    s_Input = functions != nullptr ? *functions : InputHostFunctions();
+}
+
+const InputHostFunctions& GetInputHostFunctions()
+{
+    return s_Input;
 }
 
 void SetAbortProcessHook(AbortProcessHook hook)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The platform answers behind the application, system-information and display calls of scripts. They
 // live in the shell boundary and the shell, above the bindings, so those layers hand them in at start-up
 // (Runtime/iOS its device and network questions, the shell its displays). An absent entry answers the
@@ -26,11 +28,42 @@ struct DisplayHostFunctions
     void (*setRenderingResolution)(void* display, int width, int height) = nullptr;
 };
 
+// One touch of the current input frame as scripts receive it (the managed Touch, byte for byte).
+struct HostTouchRecord
+{
+    int32_t fingerId;
+    float position[2];      // screen pixels
+    float rawPosition[2];   // as the platform reported it
+    float deltaPosition[2]; // screen pixels since the previous input frame
+    float deltaTime;        // [s]
+    int32_t tapCount;
+    int32_t phase; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+};
+static_assert(sizeof(HostTouchRecord) == 40, "the managed Touch is 40 bytes");
+
+struct InputHostFunctions
+{
+    // Touches of the current input frame.
+    unsigned (*touchCount)() = nullptr;
+    // False when there is no such touch.
+    bool (*touchByIndex)(unsigned index, HostTouchRecord& out) = nullptr;
+    void (*setCompensateSensors)(bool compensate) = nullptr;
+    // The sensor values the platform layer stored this frame: x, y, z (and w for the attitude).
+    void (*gyroRotationRateUnbiased)(float out[3]) = nullptr;
+    void (*gyroGravity)(float out[3]) = nullptr;
+    void (*gyroAttitude)(float out[4]) = nullptr;
+    void (*setGyroEnabled)(bool enabled) = nullptr;
+    // [s]; the platform clamps it to 1/60-1.
+    void (*setGyroUpdateInterval)(float seconds) = nullptr;
+};
+
 // Copied; null restores the empty table.
 void SetApplicationHostFunctions(const ApplicationHostFunctions* functions);
 const ApplicationHostFunctions& GetApplicationHostFunctions();
 void SetDisplayHostFunctions(const DisplayHostFunctions* functions);
 const DisplayHostFunctions& GetDisplayHostFunctions();
+void SetInputHostFunctions(const InputHostFunctions* functions);
+const InputHostFunctions& GetInputHostFunctions();
 
 // The hook that ends the process for an unhandled managed exception on the main thread; tests replace it.
 // Null restores the default, which aborts.

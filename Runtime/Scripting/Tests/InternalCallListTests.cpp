@@ -156,7 +156,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Light", 5},        {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
-        {"Physics2D", 10},   {"Math", 19},      {"TimeRandomPrefs", 22}};
+        {"Physics2D", 10},   {"Math", 19},      {"TimeRandomPrefs", 22},
+        {"Input", 28}};
     EXPECT_EQ(groups, expected);
 }
 
