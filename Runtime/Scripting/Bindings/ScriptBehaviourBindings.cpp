@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptMessages.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
@@ -15,11 +16,6 @@ namespace
 {
 constexpr const char* kStartMessage = "Coroutines can only be started from a ScriptBehaviour";
 constexpr const char* kStopMessage = "Coroutines can only be stopped on a ScriptBehaviour";
-
-struct NativePointerLayout : vantor::Object
-{
-    void* pointer;
-};
 
 void RaiseIfNullArgument(const void* argument)
 {
@@ -94,7 +90,7 @@ void ScriptBehaviour_StopCoroutineViaEnumerator_Auto_Binding(ScriptingObjectPtr 
 
 void ScriptBehaviour_StopCoroutine_Auto_Binding(ScriptingObjectPtr self, ScriptingObjectPtr handle)
 {
-    void* coroutine = handle != nullptr ? static_cast<NativePointerLayout*>(handle)->pointer : nullptr;
+    void* coroutine = ScriptingObjectGetTrackedRecord(handle);
     RaiseIfNullArgument(coroutine);
     StopCoroutineByHandle(CoroutineReceiver(self, kStopMessage), static_cast<Coroutine*>(coroutine));
 }
@@ -129,9 +125,8 @@ void Coroutine_ReleaseCoroutine_Binding(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
-    auto* layout = static_cast<NativePointerLayout*>(self);
-    auto* coroutine = static_cast<Coroutine*>(layout->pointer);
-    layout->pointer = nullptr;
+    auto* coroutine = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(self));
+    ScriptingObjectSetTrackedRecord(self, nullptr);
     if (coroutine != nullptr)
         ReleaseCoroutineHandle(coroutine);
 }
@@ -141,9 +136,8 @@ void AsyncOperation_InternalDestroy(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         RaiseNullReferenceException("GetRef");
-    auto* layout = static_cast<NativePointerLayout*>(self);
-    auto* operation = static_cast<AsyncOperation*>(layout->pointer);
-    layout->pointer = nullptr;
+    auto* operation = static_cast<AsyncOperation*>(ScriptingObjectGetTrackedRecord(self));
+    ScriptingObjectSetTrackedRecord(self, nullptr);
     if (operation != nullptr)
         operation->Release();
 }
