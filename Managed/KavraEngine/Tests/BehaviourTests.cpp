@@ -616,6 +616,8 @@ TEST_F(ManagedBehaviourTest, PrintLogsTheMessageTextAsAnOrdinaryLine)
         {"engine object", [&] { return ScriptingWrapperForObject(gameObject); },
          "Car (KavraEngine.GameObject)"},
         {"null", [] { return nullptr; }, "Null"},
+        {"boxed number", [] { return vantor::Box<int32_t>(12); }, "12"},
+        {"boxed float", [] { return vantor::Box<float>(0.5f); }, "0.5"},
     };
     for (const Case& c : cases)
     {

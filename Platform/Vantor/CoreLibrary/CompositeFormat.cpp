@@ -5,6 +5,47 @@
 
 namespace vantor
 {
+ManagedString* BoxedPrimitiveToString(Object* value, const char* format)
+{
+    if (!value)
+        return nullptr;
+    const Class* k = value->klass;
+    const void* data = reinterpret_cast<const char*>(value) + 16;
+    if (ClassIsValueType(k) && !ClassIsEnum(k))
+    {
+        switch (k->byValue.elementType)
+        {
+        case kElementR4:
+            return FormatSingle(*static_cast<const float*>(data), format);
+        case kElementR8:
+            return FormatDouble(*static_cast<const double*>(data), format);
+        case kElementI1:
+            return FormatInt64(*static_cast<const int8_t*>(data), format);
+        case kElementI2:
+            return FormatInt64(*static_cast<const int16_t*>(data), format);
+        case kElementI4:
+            return FormatInt64(*static_cast<const int32_t*>(data), format);
+        case kElementI8:
+            return FormatInt64(*static_cast<const int64_t*>(data), format);
+        case kElementU1:
+            return FormatUInt64(*static_cast<const uint8_t*>(data), format);
+        case kElementU2:
+            return FormatUInt64(*static_cast<const uint16_t*>(data), format);
+        case kElementU4:
+            return FormatUInt64(*static_cast<const uint32_t*>(data), format);
+        case kElementU8:
+            return FormatUInt64(*static_cast<const uint64_t*>(data), format);
+        case kElementBoolean:
+            return StringNew(*static_cast<const uint8_t*>(data) != 0 ? "True" : "False");
+        case kElementChar:
+            return StringNewUtf16(static_cast<const char16_t*>(data), 1);
+        default:
+            break;
+        }
+    }
+    return nullptr;
+}
+
 namespace
 {
 constexpr const char* kBadFormat = "Input string was not in a correct format.";
@@ -22,42 +63,10 @@ ManagedString* ArgumentText(Object* value, const char* itemFormat)
 {
     if (!value)
         return nullptr;
-    const Class* k = value->klass;
-    if (k == ClassOf<ManagedString>())
+    if (value->klass == ClassOf<ManagedString>())
         return static_cast<ManagedString*>(value);
-    const void* data = reinterpret_cast<const char*>(value) + 16;
-    if (ClassIsValueType(k) && !ClassIsEnum(k))
-    {
-        switch (k->byValue.elementType)
-        {
-        case kElementR4:
-            return FormatSingle(*static_cast<const float*>(data), itemFormat);
-        case kElementR8:
-            return FormatDouble(*static_cast<const double*>(data), itemFormat);
-        case kElementI1:
-            return FormatInt64(*static_cast<const int8_t*>(data), itemFormat);
-        case kElementI2:
-            return FormatInt64(*static_cast<const int16_t*>(data), itemFormat);
-        case kElementI4:
-            return FormatInt64(*static_cast<const int32_t*>(data), itemFormat);
-        case kElementI8:
-            return FormatInt64(*static_cast<const int64_t*>(data), itemFormat);
-        case kElementU1:
-            return FormatUInt64(*static_cast<const uint8_t*>(data), itemFormat);
-        case kElementU2:
-            return FormatUInt64(*static_cast<const uint16_t*>(data), itemFormat);
-        case kElementU4:
-            return FormatUInt64(*static_cast<const uint32_t*>(data), itemFormat);
-        case kElementU8:
-            return FormatUInt64(*static_cast<const uint64_t*>(data), itemFormat);
-        case kElementBoolean:
-            return StringNew(*static_cast<const uint8_t*>(data) != 0 ? "True" : "False");
-        case kElementChar:
-            return StringNewUtf16(static_cast<const char16_t*>(data), 1);
-        default:
-            break;
-        }
-    }
+    if (ManagedString* text = BoxedPrimitiveToString(value, itemFormat))
+        return text;
     return ObjectToString(value);
 }
 

@@ -80,6 +80,10 @@ int32_t Object_GetHashCode(Object* self, const Method*)
 }
 Ref<ManagedString> Object_ToString(Object* self, const Method*)
 {
+    // The sealed primitive classes have no record of their own for ToString; a boxed number reads as its
+    // value.
+    if (ManagedString* text = BoxedPrimitiveToString(self, nullptr))
+        return text;
     char name[512];
     return StringNew(ClassGetFullName(Ref<Object>(self)->klass, name, sizeof(name)));
 }

@@ -165,6 +165,8 @@ ManagedString* FormatInt64(int64_t value, const char* format);
 ManagedString* FormatUInt64(uint64_t value, const char* format);
 ManagedString* FormatSingle(float value, const char* format);
 ManagedString* FormatDouble(double value, const char* format);
+// The text of a boxed number, bool or char in `format` (null: general); null for any other object.
+ManagedString* BoxedPrimitiveToString(Object* value, const char* format);
 // The same into a UTF-8 buffer; returns false for an unknown format.
 bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buffer, size_t capacity);
 bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char* buffer, size_t capacity);

@@ -162,5 +162,24 @@ TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
     EXPECT_EQ(Utf8(ObjectToString(e)), "System.FormatException: bad");
 }
 
+TEST_F(CoreLibraryTest, BoxedPrimitivesReadAsTheirValues)
+{
+    const struct
+    {
+        Object* boxed;
+        const char* text;
+    } cases[] = {
+        {Box<int32_t>(-42), "-42"}, {Box<uint32_t>(4000000000u), "4000000000"},
+        {Box<int64_t>(-1), "-1"},   {Box<uint8_t>(200), "200"},
+        {Box<float>(1.5f), "1.5"},  {Box<double>(0.25), "0.25"},
+        {Box<bool>(true), "True"},  {Box<char16_t>(u'x'), "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8(ObjectToString(c.boxed)), c.text);
+    // The same value written through a format item keeps its item format.
+    EXPECT_EQ(Utf8(BoxedPrimitiveToString(Box<float>(1.5f), "F2")), "1.50");
+    EXPECT_EQ(BoxedPrimitiveToString(New<Car>(), nullptr), nullptr);
+}
+
 } // namespace
 } // namespace vtest
