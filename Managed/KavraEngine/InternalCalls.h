@@ -9,6 +9,7 @@
 
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/RenderBuffer.h"
+#include "Managed/KavraEngine/Application/TouchScreenKeyboard_InternalConstructorHelperArguments.h"
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Matrix4x4.h"

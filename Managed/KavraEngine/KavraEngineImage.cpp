@@ -13,6 +13,7 @@
 #include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Application/TouchScreenKeyboard.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
@@ -133,6 +134,9 @@ const vantor::DescribeFn kClasses[] = {
     &Gyroscope::VantorDescribe,
     &vantor::EnumSlot<KeyCode>::VantorDescribe,
     &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
+    &TouchScreenKeyboard::VantorDescribe,
+    &TouchScreenKeyboard_InternalConstructorHelperArguments::VantorDescribe,
+    &vantor::EnumSlot<TouchScreenKeyboardType>::VantorDescribe,
 };
 } // namespace
 

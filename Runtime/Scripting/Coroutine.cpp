@@ -13,7 +13,6 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
@@ -458,73 +457,4 @@ void FillCoroutineServices(ScriptBehaviourServices& services)
 {
     services.startCoroutine = &StartFromService;
     services.stopAllCoroutines = &StopAllCoroutines;
-}
-
-// Internal calls
-// ---------------------------------------------------------------------------------------------------------
-
-namespace
-{
-ScriptBehaviour* BehaviourOrRaise(ScriptingObjectPtr self, const char* verb)
-{
-    ScriptBehaviour* behaviour =
-        CastToScriptBehaviour(static_cast<Object*>(ScriptingObjectGetCachedPtr(self)));
-    if (behaviour == nullptr)
-        RaiseArgumentException("Coroutines can only be %s a ScriptBehaviour", verb);
-    return behaviour;
-}
-
-void RaiseIfNull(ScriptingObjectPtr object)
-{
-    if (object == nullptr)
-        RaiseNullReferenceException("(null)");
-}
-} // namespace
-
-ScriptingObjectPtr ScriptBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
-{
-    RaiseIfNull(enumerator);
-    return StartCoroutineWithEnumerator(*BehaviourOrRaise(self, "started from"), enumerator);
-}
-
-ScriptingObjectPtr ScriptBehaviour_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                  ScriptingObjectPtr value)
-{
-    RaiseIfNull(reinterpret_cast<ScriptingObjectPtr>(name));
-    ScriptBehaviour& behaviour = *BehaviourOrRaise(self, "started from");
-    return StartCoroutineByName(behaviour, ScriptingStringToUtf8(name).c_str(), value);
-}
-
-void ScriptBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
-{
-    RaiseIfNull(reinterpret_cast<ScriptingObjectPtr>(name));
-    StopCoroutineByName(*BehaviourOrRaise(self, "stopped on"), ScriptingStringToUtf8(name).c_str());
-}
-
-void ScriptBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
-{
-    RaiseIfNull(enumerator);
-    StopCoroutineByEnumerator(*BehaviourOrRaise(self, "stopped on"), enumerator);
-}
-
-void ScriptBehaviour_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr handle)
-{
-    RaiseIfNull(handle);
-    StopCoroutineByHandle(*BehaviourOrRaise(self, "stopped on"),
-                          static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(handle)));
-}
-
-void ScriptBehaviour_StopAllCoroutines(ScriptingObjectPtr self)
-{
-    StopAllCoroutines(*BehaviourOrRaise(self, "stopped on"));
-}
-
-void Coroutine_ReleaseCoroutine(ScriptingObjectPtr handle)
-{
-    RaiseIfNull(handle);
-    if (Coroutine* coroutine = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(handle)))
-    {
-        ScriptingObjectSetTrackedRecord(handle, nullptr);
-        ReleaseCoroutineHandle(coroutine);
-    }
 }

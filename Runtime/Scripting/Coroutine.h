@@ -55,15 +55,3 @@ void ReleaseCoroutineHandle(Coroutine* coroutine);
 
 // Installs the behaviour services' coroutine entries (start and stop-all) into `services`.
 void FillCoroutineServices(struct ScriptBehaviourServices& services);
-
-// The internal calls: arguments are checked first (null enumerator or coroutine: NullReferenceException
-// "(null)"; a target that is not a script behaviour: ArgumentException).
-ScriptingObjectPtr ScriptBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self,
-                                                       ScriptingObjectPtr enumerator);
-ScriptingObjectPtr ScriptBehaviour_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                  ScriptingObjectPtr value);
-void ScriptBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name);
-void ScriptBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator);
-void ScriptBehaviour_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr handle);
-void ScriptBehaviour_StopAllCoroutines(ScriptingObjectPtr self);
-void Coroutine_ReleaseCoroutine(ScriptingObjectPtr handle);

@@ -10,6 +10,7 @@
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/CommandLine.h"
@@ -36,6 +37,7 @@
 #include "Runtime/iOS/TouchInput.h"
 #include "Runtime/iOS/PlatformEvents.h"
 #include "Runtime/iOS/PlatformUtilities.h"
+#include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
 #include "Runtime/iOS/iPhoneWWW.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
@@ -165,6 +167,27 @@ void InstallApplicationHostFunctions()
     };
     input.setGyroEnabled = &KavraSetGyroEnabled;
     input.setGyroUpdateInterval = &KavraSetGyroUpdateIntervalEngine;
+    input.keyboardOpen = [](const char* text, int type, bool autocorrection, bool multiline, bool secure,
+                            bool alert, const char* placeholder) -> void*
+    {
+        ScreenKeyboardRecord* record = KAVRA_NEW(ScreenKeyboardRecord, kMemInput)();
+        record->Open(text, type, autocorrection, multiline, secure, alert, placeholder);
+        return record;
+    };
+    input.keyboardRelease = [](void* keyboard)
+    {
+        auto* record = static_cast<ScreenKeyboardRecord*>(keyboard);
+        record->Release();
+        KAVRA_DELETE(record, kMemInput);
+    };
+    input.keyboardSetActive = [](void* keyboard, bool active)
+    { ScreenKeyboardSetActive(*static_cast<const ScreenKeyboardRecord*>(keyboard), active); };
+    input.keyboardGetText = [](std::string& text) { text = ScreenKeyboardGetText(); };
+    input.keyboardSetText = [](const char* text) { ScreenKeyboardSetText(text); };
+    input.keyboardIsActive = &ScreenKeyboardIsActive;
+    input.keyboardIsDone = &ScreenKeyboardIsDone;
+    input.keyboardWasCanceled = &ScreenKeyboardWasCanceled;
+    input.keyboardSetInputHidden = &ScreenKeyboardSetInputHidden;
     SetInputHostFunctions(&input);
 }
 

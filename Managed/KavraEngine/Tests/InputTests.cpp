@@ -1,5 +1,7 @@
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,12 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Platform/Host/TouchSource.h"
+#include "Platform/Host/View.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+#include "Runtime/iOS/Tests/ScreenManagerTestSupport.h"
+#include "Runtime/iOS/TouchInput.h"
 
 namespace enginetest
 {
@@ -443,6 +450,111 @@ TEST_F(TouchTest, MainGyroscopeReadsTheStoredSensorValues)
     gyro->set_enabled(true);
     EXPECT_FALSE(s_GyroEnabled);
     EXPECT_EQ(ke::Input::get_gyro(), gyro);
+}
+
+// The engine's own touch table behind the input host table: platform touches on a 375 x 667 point view
+// of a 750 x 1334 pixel screen, frozen once per frame step.
+class PlatformTouchTest : public InputTest
+{
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        screen = std::make_unique<ScopedScreenManager>();
+        SetScreenStateSize(750, 1334, 1);
+        SetRenderingSize(750, 1334);
+        ResetTouchInputState();
+        InitTouchInput();
+        InstallApplicationHostFunctions();
+    }
+
+    void TearDown() override
+    {
+        SetInputHostFunctions(nullptr);
+        SetApplicationHostFunctions(nullptr);
+        ResetTouchInputState();
+        screen.reset();
+        InputTest::TearDown();
+    }
+
+    HostTouch* Finger(float x, float y)
+    {
+        HostTouch& touch = *fingers.emplace_back(std::make_unique<HostTouch>());
+        touch.view = &view;
+        touch.location = touch.previousLocation = HostPoint{x, y};
+        touch.timestamp = 1.0;
+        touch.tapCount = 1;
+        return &touch;
+    }
+
+    // One platform callback: the changed touches take the phase; all = the live touches.
+    void Send(const std::vector<HostTouch*>& changed, int phase, const std::vector<HostTouch*>& all)
+    {
+        for (HostTouch* touch : changed)
+            touch->phase = phase;
+        ProcessTouchEvent(changed, all);
+    }
+
+    std::unique_ptr<ScopedScreenManager> screen;
+    View view{CGRect{0.0, 0.0, 375.0, 667.0}};
+    std::deque<std::unique_ptr<HostTouch>> fingers;
+};
+
+TEST_F(PlatformTouchTest, ScriptsReadTheFrozenTableAndItsBounds)
+{
+    EXPECT_EQ(ke::Input::get_touchCount(), 0);
+    EXPECT_EQ(vantor::ArrayGetLength(ke::Input::GetTouches()), 0u);
+
+    HostTouch* a = Finger(10.0f, 20.0f);
+    HostTouch* b = Finger(100.0f, 600.0f);
+    HostTouch* c = Finger(300.0f, 5.0f);
+    Send({a, b, c}, kHostTouchBegan, {a, b, c});
+    StepTouchFrame();
+
+    const int32_t count = ke::Input::get_touchCount();
+    ASSERT_EQ(count, 3);
+    vantor::ManagedArray* all = ke::Input::GetTouches();
+    ASSERT_EQ(vantor::ArrayGetLength(all), 3u);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        TouchRecord engine;
+        ASSERT_TRUE(GetTouchByIndex(unsigned(i), engine));
+        const ke::Touch touch = ke::Input::GetTouch(i);
+        EXPECT_EQ(std::memcmp(&touch, &engine, sizeof(touch)), 0) << i;
+        EXPECT_EQ(std::memcmp(vantor::ArrayElementAddress(all, i, sizeof(ke::Touch)), &engine, sizeof(touch)),
+                  0)
+            << i;
+        EXPECT_EQ(touch.GetFingerId(), i);
+        EXPECT_EQ(touch.GetPhase(), 0);
+        EXPECT_EQ(touch.GetTapCount(), 1);
+    }
+    // Points to pixels, origin at the bottom left.
+    EXPECT_FLOAT_EQ(ke::Input::GetTouch(0).GetPosition().x, 20.0f);
+    EXPECT_FLOAT_EQ(ke::Input::GetTouch(0).GetPosition().y, 1334.0f - 40.0f);
+    EXPECT_EQ(ke::Input::GetTouch(2).m_RawPosition.x, 300.0f);
+
+    for (int32_t index : {-1, count, INT_MIN, INT_MAX})
+    {
+        const Raised raised = Catch([&] { ke::Input::GetTouch(index); });
+        EXPECT_EQ(raised.className, "KavraException") << index;
+        EXPECT_EQ(raised.message, "Index out of bounds.") << index;
+    }
+
+    // The last finger lifts: reported as ended for one step, then gone. A script that read the count
+    // before the second step finds the table shorter.
+    Send({c}, kHostTouchEnded, {a, b, c});
+    StepTouchFrame();
+    const int32_t seen = ke::Input::get_touchCount();
+    ASSERT_EQ(seen, 3);
+    EXPECT_EQ(ke::Input::GetTouch(seen - 1).GetPhase(), 3);
+    StepTouchFrame();
+    EXPECT_EQ(ke::Input::GetTouch(0).GetPhase(), 2);
+    EXPECT_EQ(ke::Input::GetTouch(1).GetPhase(), 2);
+    const Raised raised = Catch([&] { ke::Input::GetTouch(seen - 1); });
+    EXPECT_EQ(raised.className, "KavraException");
+    EXPECT_EQ(raised.message, "Index out of bounds.");
+    EXPECT_EQ(ke::Input::get_touchCount(), 2);
+    EXPECT_EQ(vantor::ArrayGetLength(ke::Input::GetTouches()), 2u);
 }
 } // namespace
 } // namespace enginetest

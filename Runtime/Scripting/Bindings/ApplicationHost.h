@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The platform answers behind the application, system-information and display calls of scripts. They
 // live in the shell boundary and the shell, above the bindings, so those layers hand them in at start-up
@@ -55,6 +56,20 @@ struct InputHostFunctions
     void (*setGyroEnabled)(bool enabled) = nullptr;
     // [s]; the platform clamps it to 1/60-1.
     void (*setGyroUpdateInterval)(float seconds) = nullptr;
+    // The on-screen keyboard. keyboardOpen makes the platform's keyboard record for one script keyboard,
+    // shows the keyboard with the text (null: none) and returns the record; keyboardRelease frees it and
+    // leaves the keyboard as it is. type: the script's keyboard type (the shell maps unknown ones to 0).
+    void* (*keyboardOpen)(const char* text, int type, bool autocorrection, bool multiline, bool secure,
+                          bool alert, const char* placeholder) = nullptr;
+    void (*keyboardRelease)(void* keyboard) = nullptr;
+    // true: shown again with the record's type, flags and placeholder and no text; false: hidden.
+    void (*keyboardSetActive)(void* keyboard, bool active) = nullptr;
+    void (*keyboardGetText)(std::string& text) = nullptr;
+    void (*keyboardSetText)(const char* text) = nullptr;
+    bool (*keyboardIsActive)() = nullptr;
+    bool (*keyboardIsDone)() = nullptr;
+    bool (*keyboardWasCanceled)() = nullptr;
+    void (*keyboardSetInputHidden)(bool hidden) = nullptr;
 };
 
 // Copied; null restores the empty table.

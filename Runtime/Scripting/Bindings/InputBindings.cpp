@@ -1,7 +1,9 @@
 // The callbacks of KavraEngine.Input over the input manager: the three key-state bit sets (held, gone down
 // this frame, gone up this frame), the virtual axes, the mouse and the typed and composition text, and the
 // touches of the platform layer through its input host functions. Before the input manager exists every
-// reader answers 0, false or "" and the setters change nothing.
+// reader answers 0, false or "" and the setters change nothing. Also the callbacks of
+// KavraEngine.TouchScreenKeyboard over the platform's keyboard record, which the managed keyboard holds in
+// its first field.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
 
 namespace
@@ -72,6 +75,23 @@ ScriptingBool MouseButton(int32_t button, KeySet set)
 ScriptingStringPtr NewString(const std::string& text)
 {
     return ScriptingStringNewWithLength(text.c_str(), text.size());
+}
+
+// The managed keyboard's argument struct: five unsigned words, each flag 0 or 1 (any nonzero is true).
+struct KeyboardArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+static_assert(sizeof(KeyboardArguments) == 20);
+
+// The keyboard's record; null for a null or destroyed keyboard (or an object that cannot hold one).
+void* KeyboardRecord(ScriptingObjectPtr keyboard)
+{
+    return ScriptingObjectGetTrackedRecord(keyboard);
 }
 } // namespace
 
@@ -251,6 +271,93 @@ void Gyroscope_setUpdateInterval_Internal(int32_t, float seconds)
 {
     if (const auto set = GetInputHostFunctions().setGyroUpdateInterval)
         set(seconds);
+}
+
+// The keyboard callbacks raise nothing: a null or destroyed keyboard answers "" or false and changes
+// nothing.
+void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self,
+                                                                       const KeyboardArguments* arguments,
+                                                                       ScriptingStringPtr text,
+                                                                       ScriptingStringPtr placeholder)
+{
+    if (self == nullptr || arguments == nullptr)
+        return;
+    const InputHostFunctions& host = GetInputHostFunctions();
+    // A second construction of the same object lets go of the first record instead of losing it.
+    void* previous = KeyboardRecord(self);
+    if (!ScriptingObjectSetTrackedRecord(self, nullptr))
+        return;
+    if (previous != nullptr && host.keyboardRelease != nullptr)
+        host.keyboardRelease(previous);
+    if (host.keyboardOpen == nullptr)
+        return;
+    const ScriptStringArg initial(text);
+    const ScriptStringArg hint(placeholder);
+    void* record = host.keyboardOpen(initial.IsNull() ? nullptr : initial.CStr(),
+                                     static_cast<int>(arguments->keyboardType),
+                                     arguments->autocorrection != 0, arguments->multiline != 0,
+                                     arguments->secure != 0, arguments->alert != 0, hint.CStr());
+    ScriptingObjectSetTrackedRecord(self, record);
+}
+
+// The on-screen keyboard stays as it is.
+void TouchScreenKeyboard_Destroy(ScriptingObjectPtr self)
+{
+    void* record = KeyboardRecord(self);
+    if (record == nullptr)
+        return;
+    ScriptingObjectSetTrackedRecord(self, nullptr);
+    if (const auto release = GetInputHostFunctions().keyboardRelease)
+        release(record);
+}
+
+ScriptingStringPtr TouchScreenKeyboard_get_text(ScriptingObjectPtr self)
+{
+    std::string text;
+    const auto read = GetInputHostFunctions().keyboardGetText;
+    if (KeyboardRecord(self) != nullptr && read != nullptr)
+        read(text);
+    return NewString(text);
+}
+
+void TouchScreenKeyboard_set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
+{
+    const auto write = GetInputHostFunctions().keyboardSetText;
+    if (KeyboardRecord(self) != nullptr && write != nullptr)
+        write(ScriptStringArg(text).CStr());
+}
+
+// Static: the text field of whatever keyboard is shown.
+void TouchScreenKeyboard_set_hideInput(ScriptingBool hidden)
+{
+    if (const auto set = GetInputHostFunctions().keyboardSetInputHidden)
+        set(hidden != 0);
+}
+
+ScriptingBool TouchScreenKeyboard_get_active(ScriptingObjectPtr self)
+{
+    const auto read = GetInputHostFunctions().keyboardIsActive;
+    return ToScriptingBool(KeyboardRecord(self) != nullptr && read != nullptr && read());
+}
+
+void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, ScriptingBool active)
+{
+    void* record = KeyboardRecord(self);
+    const auto set = GetInputHostFunctions().keyboardSetActive;
+    if (record != nullptr && set != nullptr)
+        set(record, active != 0);
+}
+
+ScriptingBool TouchScreenKeyboard_get_done(ScriptingObjectPtr self)
+{
+    const auto read = GetInputHostFunctions().keyboardIsDone;
+    return ToScriptingBool(KeyboardRecord(self) != nullptr && read != nullptr && read());
+}
+
+ScriptingBool TouchScreenKeyboard_get_wasCanceled(ScriptingObjectPtr self)
+{
+    const auto read = GetInputHostFunctions().keyboardWasCanceled;
+    return ToScriptingBool(KeyboardRecord(self) != nullptr && read != nullptr && read());
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING

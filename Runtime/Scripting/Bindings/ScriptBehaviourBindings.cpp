@@ -2,6 +2,8 @@
 // asynchronous operations. They keep no state: each converts its arguments, in the order the checks are
 // made, and calls one engine operation.
 
+#include "Runtime/Scripting/Bindings/ScriptBehaviourBindings.h"
+
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"

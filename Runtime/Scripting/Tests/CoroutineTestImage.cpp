@@ -4,6 +4,7 @@
 
 #include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorCoroutine.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviourBindings.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -46,7 +47,7 @@ struct RequestStandIn : vantor::Object
 // The handle's finaliser: the internal call the managed class makes.
 void Coroutine_Finalize(HandleStandIn* self, const Method*)
 {
-    Coroutine_ReleaseCoroutine(self);
+    Coroutine_ReleaseCoroutine_Binding(self);
 }
 
 // Steps keep their settings here, by id: a coroutine frame holds numbers and managed references only.

@@ -16,6 +16,7 @@
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/Unload/UnloadUnusedAssets.h"
 #include "Runtime/Player/Web/WWWBackend.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviourBindings.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -140,7 +141,7 @@ protected:
         // As the handles' finalisers would: a finished record waits for its handle.
         for (uint32_t kept : handles)
         {
-            Coroutine_ReleaseCoroutine(ScriptingGCHandleGetTarget(kept));
+            Coroutine_ReleaseCoroutine_Binding(ScriptingGCHandleGetTarget(kept));
             ScriptingGCHandleFree(kept);
         }
         DestroyAllGameObjects();
@@ -626,19 +627,29 @@ TEST_F(CoroutineTest, NativeEntriesCheckTheirArgumentsFirst)
     const std::string nullText = "NullReferenceException: (null)";
     const std::string startText = "ArgumentException: Coroutines can only be started from a ScriptBehaviour";
     const std::string stopText = "ArgumentException: Coroutines can only be stopped on a ScriptBehaviour";
+    // A stop by name or of all coroutines wants a script behaviour itself: any other object is no receiver.
+    const std::string noReceiverText = "NullReferenceException: ";
     const std::vector<Case> cases = {
-        {"start null enumerator", [&] { ScriptBehaviour_StartCoroutine_Auto(self, nullptr); }, nullText},
-        {"start on a game object", [&] { ScriptBehaviour_StartCoroutine_Auto(other, MakeEmpty(1)); },
-         startText},
-        {"start by name on a game object", [&] { ScriptBehaviour_StartCoroutine(other, name, nullptr); },
-         startText},
-        {"stop null enumerator", [&] { ScriptBehaviour_StopCoroutineViaEnumerator_Auto(self, nullptr); },
+        {"start null enumerator", [&] { ScriptBehaviour_StartCoroutine_Auto_Binding(self, nullptr); },
          nullText},
-        {"stop null coroutine", [&] { ScriptBehaviour_StopCoroutine_Auto(self, nullptr); }, nullText},
-        {"stop on a game object", [&] { ScriptBehaviour_StopCoroutine(other, name); }, stopText},
-        {"stop all on a game object", [&] { ScriptBehaviour_StopAllCoroutines(other); }, stopText},
-        {"release null", [&] { Coroutine_ReleaseCoroutine(nullptr); }, nullText},
-        {"start on a behaviour", [&] { ScriptBehaviour_StartCoroutine_Auto(self, MakeEmpty(1)); }, "nothing"},
+        {"start on a game object", [&] { ScriptBehaviour_StartCoroutine_Auto_Binding(other, MakeEmpty(1)); },
+         startText},
+        {"start by name on a game object",
+         [&] { ScriptBehaviour_StartCoroutine_Binding(other, name, nullptr); }, startText},
+        {"start by null name", [&] { ScriptBehaviour_StartCoroutine_Binding(self, nullptr, nullptr); },
+         nullText},
+        {"stop null enumerator",
+         [&] { ScriptBehaviour_StopCoroutineViaEnumerator_Auto_Binding(self, nullptr); }, nullText},
+        {"stop by enumerator on a game object",
+         [&] { ScriptBehaviour_StopCoroutineViaEnumerator_Auto_Binding(other, MakeEmpty(1)); }, stopText},
+        {"stop null coroutine", [&] { ScriptBehaviour_StopCoroutine_Auto_Binding(self, nullptr); }, nullText},
+        {"stop by name on a game object", [&] { ScriptBehaviour_StopCoroutine_Binding(other, name); },
+         noReceiverText},
+        {"stop all on a game object", [&] { ScriptBehaviour_StopAllCoroutines_Binding(other); },
+         noReceiverText},
+        {"release null", [&] { Coroutine_ReleaseCoroutine_Binding(nullptr); }, "nothing"},
+        {"start on a behaviour", [&] { ScriptBehaviour_StartCoroutine_Auto_Binding(self, MakeEmpty(1)); },
+         "nothing"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Raised(c.call), c.raised) << c.name;
@@ -661,7 +672,7 @@ TEST_F(CoroutineTest, TheHandleIsReleasedOnlyAtTheFrameFinaliserPoint)
     // Handle released while running: the record is freed by its last release, not before.
     Held kept(Start(MakeYieldOnce(1, Step())));
     auto* record = static_cast<Coroutine*>(ScriptingObjectGetTrackedRecord(kept.Get()));
-    Coroutine_ReleaseCoroutine(kept.Get());
+    Coroutine_ReleaseCoroutine_Binding(kept.Get());
     EXPECT_EQ(record->isReferencedByHandle, 0);
     EXPECT_EQ(CountListed(*behaviour), 1);
     RunFrame();
