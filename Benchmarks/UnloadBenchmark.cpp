@@ -275,6 +275,26 @@ void EngineMarkObjects(benchmark::State& state)
     ReportPhases(state, sum);
 }
 
+// What the reference pass reports for the benchmark's two classes, written out as an engine class with a
+// traversal of its own writes it (the component's game object is null here and marks nothing).
+void TraverseBenchObject(Object& object, GarbageCollectorState& state)
+{
+    if (object.GetClassID() == BenchComponent::kClassID)
+        MarkObjectByInstanceID(state, static_cast<BenchComponent&>(object).GetGameObjectInstanceID());
+    for (const PPtr<Object>& reference : ReferencesOf(object))
+        MarkObjectByInstanceID(state, reference.GetInstanceID());
+}
+
+// The same marking with both classes traversed by hand instead of through the reference pass.
+void EngineMarkObjectsClassTraversals(benchmark::State& state)
+{
+    RegisterUnloadTraversal(BenchComponent::kClassID, &TraverseBenchObject);
+    RegisterUnloadTraversal(BenchAsset::kClassID, &TraverseBenchObject);
+    EngineMarkObjects(state);
+    RegisterUnloadTraversal(BenchComponent::kClassID, nullptr);
+    RegisterUnloadTraversal(BenchAsset::kClassID, nullptr);
+}
+
 // Marks from the roots with an explicit stack; returns the number marked.
 int FlatMark(const Graph& graph, std::vector<uint8_t>& marked, std::vector<int>& stack)
 {
@@ -345,7 +365,10 @@ void FlatMarkAndSweep(benchmark::State& state)
 
 BENCHMARK(EngineUnload)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineMarkObjects)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineMarkObjectsClassTraversals)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FlatMarkOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FlatMarkAndSweep)->Unit(benchmark::kMillisecond);
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"EngineMarkObjects", "FlatMarkOnly"}, {"EngineUnload", "FlatMarkAndSweep"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"EngineMarkObjects", "FlatMarkOnly"},
+                                 {"EngineMarkObjectsClassTraversals", "FlatMarkOnly"},
+                                 {"EngineUnload", "FlatMarkAndSweep"})

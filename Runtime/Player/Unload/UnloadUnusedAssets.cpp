@@ -404,16 +404,47 @@ void GarbageCollectorState::MarkObjects()
     }
 }
 
+// Marking waits on memory: the entry, then the object, then what the object refers to, each a likely
+// cache miss. Entries taken off the stack therefore pass through two short queues before they are
+// traversed: in the first their entry is fetched, in the second their object, so that the fetches of
+// several objects overlap. This only reorders traversals; what ends up marked is the same.
 void GarbageCollectorState::DrainMarkStack()
 {
-    while (!m_MarkStack.empty())
+    constexpr uint32_t kDepth = 8; // per queue, a power of two
+    constexpr uint32_t kMask = kDepth - 1;
+    uint32_t fetchingEntries[kDepth];
+    Entry* fetchingObjects[kDepth];
+    uint32_t entriesIn = 0, entriesOut = 0, objectsIn = 0, objectsOut = 0;
+    for (;;)
     {
-        const uint32_t tagged = m_MarkStack.back();
-        m_MarkStack.pop_back();
-        Entry& entry = m_Objects[tagged & ~kCheckTraceTag];
-        if ((tagged & kCheckTraceTag) != 0 && IsNoTraceClass(int(entry.flags & kClassIDMask)))
+        while (!m_MarkStack.empty() && entriesIn - entriesOut < kDepth)
+        {
+            const uint32_t tagged = m_MarkStack.back();
+            m_MarkStack.pop_back();
+            __builtin_prefetch(&m_Objects[tagged & ~kCheckTraceTag]);
+            fetchingEntries[entriesIn++ & kMask] = tagged;
+        }
+        while (entriesIn != entriesOut && objectsIn - objectsOut < kDepth)
+        {
+            const uint32_t tagged = fetchingEntries[entriesOut++ & kMask];
+            Entry& entry = m_Objects[tagged & ~kCheckTraceTag];
+            if ((tagged & kCheckTraceTag) != 0 && IsNoTraceClass(int(entry.flags & kClassIDMask)))
+                continue;
+            if (entry.object != nullptr)
+            {
+                __builtin_prefetch(entry.object);
+                __builtin_prefetch(reinterpret_cast<const char*>(entry.object) + 64);
+            }
+            fetchingObjects[objectsIn++ & kMask] = &entry;
+        }
+        if (objectsIn == objectsOut)
+        {
+            // Every queued entry was of a no-trace class: go on while the stack holds more.
+            if (m_MarkStack.empty() && entriesIn == entriesOut)
+                break;
             continue;
-        Traverse(entry);
+        }
+        Traverse(*fetchingObjects[objectsOut++ & kMask]);
     }
 }
 
@@ -637,6 +668,13 @@ void RegisterUnloadTraversal(int classID, UnloadTraversalFunction function)
     if (classID < 0 || classID >= kClassIDCount)
         return;
     GetTraversalTable().functions[classID] = function;
+}
+
+UnloadTraversalFunction GetUnloadTraversal(int classID)
+{
+    if (classID < 0 || classID >= kClassIDCount)
+        return nullptr;
+    return GetTraversalTable().functions[classID];
 }
 
 void SetUnloadScriptingHooks(const UnloadScriptingHooks* hooks)
