@@ -10,13 +10,24 @@
 //
 // Marking was 9.1x the peer; the profile put a hash look-up per followed reference (every object made from
 // code has a negative ID) and a fetch of the 16-byte entry of every referenced object on top. Negative IDs
-// now go through a paged direct table, marks live in a bit array, and an entry is only read when its
-// object is traversed. On the shared machine (load about 17-24) wall-clock ratios swing between 8x and
-// 15x from run to run, so the change was measured side by side: the CPU time sampled in the marking
-// functions fell by 20-45% against the earlier code, and a cache simulation counts 22% fewer
-// instructions and 8% fewer first-level read misses for marking (56M against 71M instructions over
-// three runs; the peer takes 12M). Not yet shown within 5x. What remains is mostly the reference pass
-// itself: a virtual transfer per object and a virtual call per reference.
+// then went through a paged direct table, marks into a bit array, and an entry was only read when its
+// object is traversed: the CPU time sampled in the marking functions fell by 20-45% and a cache simulation
+// counted 22% fewer instructions (56M against 71M over three runs; the peer takes 12M), but wall-clock
+// ratios stayed at 8x-15x.
+//
+// The profile of that code showed marking waiting on memory one miss after another: the entry of the
+// popped index, then the object (its virtual table), then the object's reference array, then the direct
+// table for each reference. Two changes:
+// - Indices taken off the mark stack pass through two short queues (8 deep) before they are traversed: in
+//   the first their entry is fetched, in the second their object, so that the misses of several objects
+//   overlap. Deeper queues (16) measured slower.
+// - Repeated references to directly mapped IDs (about half of all) end at a bit per table slot, a few
+//   kilobytes held in cache, instead of a read of the 400 KB table.
+// FIXME_FIGURES
+// A hand-written traversal for both classes (EngineMarkObjectsClassTraversals, registered the way an
+// engine class registers one) is no faster than the reference pass: the virtual transfer and the call
+// per reference are not what costs. What is left is memory the peer does not touch: each object and its
+// reference array (a heap block of its own), against the peer's edges in one array.
 
 #include <benchmark/benchmark.h>
 

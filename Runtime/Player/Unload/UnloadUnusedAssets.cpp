@@ -169,9 +169,10 @@ public:
 private:
     static constexpr size_t kNoPosition = ~size_t(0);
 
-    static bool FirstLook(DynamicArray<uint64_t>& seen, size_t slot)
+    // Sets the bit; whether it was clear.
+    static bool FirstLook(DynamicArray<uint64_t>& bits, size_t slot)
     {
-        uint64_t& word = seen[slot >> 6];
+        uint64_t& word = bits[slot >> 6];
         const uint64_t bit = uint64_t(1) << (slot & 63u);
         if ((word & bit) != 0)
             return false;
@@ -210,15 +211,7 @@ private:
     // Marks live in a bit array of one bit per entry (a few kilobytes) rather than in the 16-byte entries
     // spread over the object list: most references lead to objects marked already, and the bit answers
     // those without fetching the entry.
-    bool SetMarked(uint32_t index)
-    {
-        uint64_t& word = m_MarkBits[index >> 6];
-        const uint64_t bit = uint64_t(1) << (index & 63u);
-        if ((word & bit) != 0)
-            return false;
-        word |= bit;
-        return true;
-    }
+    bool SetMarked(uint32_t index) { return FirstLook(m_MarkBits, index); }
 
     // The entry is not read here: it goes on the stack tagged with kCheckTraceTag, and its class is
     // tested when it is taken off (no-trace classes are then skipped). Skipped entries push nothing, so

@@ -329,6 +329,20 @@ protected:
 
     static bool Alive(int instanceID) { return Object::LookupInstanceID(instanceID) != nullptr; }
 
+    // Unloads, tells which of ids are still loaded, then destroys everything for the next run.
+    static std::vector<bool> UnloadAndTellSurvivors(const std::vector<int>& ids, bool managedReferences)
+    {
+        UnloadQuietly(managedReferences);
+        std::vector<bool> alive;
+        for (int id : ids)
+            alive.push_back(Alive(id));
+        std::vector<Object*> remaining;
+        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
+        for (Object* object : remaining)
+            DestroySingleObject(object);
+        return alive;
+    }
+
     static void UnloadQuietly(bool managedReferences, ScopedLogCapture* log = nullptr)
     {
         if (log != nullptr)
@@ -739,15 +753,7 @@ TEST_F(UnloadUnusedAssetsTest, ClassTraversalsMarkWhatTheReferencePassMarks)
         std::vector<int> ids;
         for (Object* object : made)
             ids.push_back(object->GetInstanceID());
-        UnloadQuietly(managedReferences);
-        std::vector<bool> alive;
-        for (int id : ids)
-            alive.push_back(Alive(id));
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        return alive;
+        return UnloadAndTellSurvivors(ids, managedReferences);
     };
 
     for (bool managedReferences : {false, true})
@@ -802,15 +808,7 @@ TEST_F(UnloadUnusedAssetsTest, InstanceIDsBelowAndAbove64000GiveOneResult)
         std::vector<int> ids;
         for (UnloadAsset* asset : assets)
             ids.push_back(asset->GetInstanceID());
-        UnloadQuietly(true);
-        std::vector<bool> alive;
-        for (int assetID : ids)
-            alive.push_back(Alive(assetID));
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        return alive;
+        return UnloadAndTellSurvivors(ids, true);
     };
     const std::vector<bool> expected = {true,  true, true, false, false, false,
                                         false, true, true, false, false, false};
