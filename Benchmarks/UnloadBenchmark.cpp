@@ -23,11 +23,17 @@
 //   overlap. Deeper queues (16) measured slower.
 // - Repeated references to directly mapped IDs (about half of all) end at a bit per table slot, a few
 //   kilobytes held in cache, instead of a read of the 400 KB table.
-// FIXME_FIGURES
+// Release build, this code and the earlier one run one after the other nine times on the shared machine
+// (load 15-18), medians: MarkObjects 32.8 ms -> 9.9 ms, the peer 2.6 ms, so marking went from 12.1x
+// (9.3x-18.0x) to 3.75x (3.2x-7.1x) of the peer; the whole run from 17.0x to 8.2x of the flat
+// mark-and-sweep (finding the live objects and building the mapping now weigh as much as marking).
+// Sending the negative IDs through the hash map instead of the direct table made marking about a third
+// slower again (18.4 ms against 13.8 ms in five paired runs at that hour).
 // A hand-written traversal for both classes (EngineMarkObjectsClassTraversals, registered the way an
-// engine class registers one) is no faster than the reference pass: the virtual transfer and the call
-// per reference are not what costs. What is left is memory the peer does not touch: each object and its
-// reference array (a heap block of its own), against the peer's edges in one array.
+// engine class registers one) is hardly faster than the reference pass (3.6x against 3.75x in the same
+// runs): the virtual transfer and the call per reference are not what costs. What is left is memory the peer
+// does not touch: each object and its reference array (a heap block of its own), against the peer's edges in
+// one array.
 
 #include <benchmark/benchmark.h>
 
