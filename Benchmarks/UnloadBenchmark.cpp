@@ -10,13 +10,30 @@
 //
 // Marking was 9.1x the peer; the profile put a hash look-up per followed reference (every object made from
 // code has a negative ID) and a fetch of the 16-byte entry of every referenced object on top. Negative IDs
-// now go through a paged direct table, marks live in a bit array, and an entry is only read when its
-// object is traversed. On the shared machine (load about 17-24) wall-clock ratios swing between 8x and
-// 15x from run to run, so the change was measured side by side: the CPU time sampled in the marking
-// functions fell by 20-45% against the earlier code, and a cache simulation counts 22% fewer
-// instructions and 8% fewer first-level read misses for marking (56M against 71M instructions over
-// three runs; the peer takes 12M). Not yet shown within 5x. What remains is mostly the reference pass
-// itself: a virtual transfer per object and a virtual call per reference.
+// then went through a paged direct table, marks into a bit array, and an entry was only read when its
+// object is traversed: the CPU time sampled in the marking functions fell by 20-45% and a cache simulation
+// counted 22% fewer instructions (56M against 71M over three runs; the peer takes 12M), but wall-clock
+// ratios stayed at 8x-15x.
+//
+// The profile of that code showed marking waiting on memory one miss after another: the entry of the
+// popped index, then the object (its virtual table), then the object's reference array, then the direct
+// table for each reference. Two changes:
+// - Indices taken off the mark stack pass through two short queues (8 deep) before they are traversed: in
+//   the first their entry is fetched, in the second their object, so that the misses of several objects
+//   overlap. Deeper queues (16) measured slower.
+// - Repeated references to directly mapped IDs (about half of all) end at a bit per table slot, a few
+//   kilobytes held in cache, instead of a read of the 400 KB table.
+// Release build, this code and the earlier one run one after the other nine times on the shared machine
+// (load 15-18), medians: MarkObjects 32.8 ms -> 9.9 ms, the peer 2.6 ms, so marking went from 12.1x
+// (9.3x-18.0x) to 3.75x (3.2x-7.1x) of the peer; the whole run from 17.0x to 8.2x of the flat
+// mark-and-sweep (finding the live objects and building the mapping now weigh as much as marking).
+// Sending the negative IDs through the hash map instead of the direct table made marking about a third
+// slower again (18.4 ms against 13.8 ms in five paired runs at that hour).
+// A hand-written traversal for both classes (EngineMarkObjectsClassTraversals, registered the way an
+// engine class registers one) is hardly faster than the reference pass (3.6x against 3.75x in the same
+// runs): the virtual transfer and the call per reference are not what costs. What is left is memory the peer
+// does not touch: each object and its reference array (a heap block of its own), against the peer's edges in
+// one array.
 
 #include <benchmark/benchmark.h>
 
@@ -275,6 +292,26 @@ void EngineMarkObjects(benchmark::State& state)
     ReportPhases(state, sum);
 }
 
+// What the reference pass reports for the benchmark's two classes, written out as an engine class with a
+// traversal of its own writes it (the component's game object is null here and marks nothing).
+void TraverseBenchObject(Object& object, GarbageCollectorState& state)
+{
+    if (object.GetClassID() == BenchComponent::kClassID)
+        MarkObjectByInstanceID(state, static_cast<BenchComponent&>(object).GetGameObjectInstanceID());
+    for (const PPtr<Object>& reference : ReferencesOf(object))
+        MarkObjectByInstanceID(state, reference.GetInstanceID());
+}
+
+// The same marking with both classes traversed by hand instead of through the reference pass.
+void EngineMarkObjectsClassTraversals(benchmark::State& state)
+{
+    RegisterUnloadTraversal(BenchComponent::kClassID, &TraverseBenchObject);
+    RegisterUnloadTraversal(BenchAsset::kClassID, &TraverseBenchObject);
+    EngineMarkObjects(state);
+    RegisterUnloadTraversal(BenchComponent::kClassID, nullptr);
+    RegisterUnloadTraversal(BenchAsset::kClassID, nullptr);
+}
+
 // Marks from the roots with an explicit stack; returns the number marked.
 int FlatMark(const Graph& graph, std::vector<uint8_t>& marked, std::vector<int>& stack)
 {
@@ -345,7 +382,10 @@ void FlatMarkAndSweep(benchmark::State& state)
 
 BENCHMARK(EngineUnload)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineMarkObjects)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineMarkObjectsClassTraversals)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FlatMarkOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FlatMarkAndSweep)->Unit(benchmark::kMillisecond);
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"EngineMarkObjects", "FlatMarkOnly"}, {"EngineUnload", "FlatMarkAndSweep"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"EngineMarkObjects", "FlatMarkOnly"},
+                                 {"EngineMarkObjectsClassTraversals", "FlatMarkOnly"},
+                                 {"EngineUnload", "FlatMarkAndSweep"})

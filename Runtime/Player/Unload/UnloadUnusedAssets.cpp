@@ -137,9 +137,29 @@ public:
     void MarkObjects();
     void DeleteObjects();
 
+    // Half the references lead to objects met before. For IDs of the direct tables a bit per table slot
+    // says whether the ID was looked at already: those references end at the bit (a few kilobytes, held in
+    // cache) instead of reading the table (hundreds of kilobytes, read at random). Marks are never taken
+    // back while marking, so a second look-up could only answer "marked already" or "not mapped".
     void MarkInstanceID(int32_t instanceID)
     {
-        const uint32_t index = EntryIndexOf(instanceID);
+        uint32_t index;
+        if (instanceID > 0 && m_HasDirectTable)
+        {
+            const size_t slot = size_t(instanceID);
+            if (slot >= m_DirectTable.size() || !FirstLook(m_DirectSeen, slot))
+                return;
+            index = m_DirectTable[slot];
+        }
+        else if (instanceID < 0 && m_HasNegativeTable)
+        {
+            const size_t position = NegativeTablePosition(instanceID);
+            if (position == kNoPosition || !FirstLook(m_NegativeSeen, position))
+                return;
+            index = m_NegativeTable[position];
+        }
+        else
+            index = EntryIndexOf(instanceID);
         if (index != kNotMapped)
             MarkEntry(index);
     }
@@ -147,6 +167,32 @@ public:
     size_t GetEntryCount() const { return m_Objects.size(); }
 
 private:
+    static constexpr size_t kNoPosition = ~size_t(0);
+
+    // Sets the bit; whether it was clear.
+    static bool FirstLook(DynamicArray<uint64_t>& bits, size_t slot)
+    {
+        uint64_t& word = bits[slot >> 6];
+        const uint64_t bit = uint64_t(1) << (slot & 63u);
+        if ((word & bit) != 0)
+            return false;
+        word |= bit;
+        return true;
+    }
+
+    // Where a negative ID's entry index lies in m_NegativeTable; kNoPosition when no mapped ID can be there.
+    size_t NegativeTablePosition(int32_t instanceID) const
+    {
+        const uint32_t magnitude = 0u - uint32_t(instanceID);
+        if ((magnitude & m_NegativeOddMask) != 0)
+            return kNoPosition;
+        const size_t slot = size_t(magnitude >> m_NegativeShift);
+        const size_t page = slot >> kNegativePageShift;
+        if (page >= m_NegativePages.size() || m_NegativePages[page] == kNoPage)
+            return kNoPosition;
+        return m_NegativePages[page] + (slot & (kNegativePageSize - 1));
+    }
+
     uint32_t EntryIndexOf(int32_t instanceID) const
     {
         if (instanceID == 0)
@@ -155,14 +201,8 @@ private:
             return size_t(instanceID) < m_DirectTable.size() ? m_DirectTable[size_t(instanceID)] : kNotMapped;
         if (instanceID < 0 && m_HasNegativeTable)
         {
-            const uint32_t magnitude = 0u - uint32_t(instanceID);
-            if ((magnitude & m_NegativeOddMask) != 0)
-                return kNotMapped;
-            const size_t slot = size_t(magnitude >> m_NegativeShift);
-            const size_t page = slot >> kNegativePageShift;
-            if (page >= m_NegativePages.size() || m_NegativePages[page] == kNoPage)
-                return kNotMapped;
-            return m_NegativeTable[m_NegativePages[page] + (slot & (kNegativePageSize - 1))];
+            const size_t position = NegativeTablePosition(instanceID);
+            return position == kNoPosition ? kNotMapped : m_NegativeTable[position];
         }
         auto found = m_IDToEntry.find(instanceID);
         return found != m_IDToEntry.end() ? found->second : kNotMapped;
@@ -171,15 +211,7 @@ private:
     // Marks live in a bit array of one bit per entry (a few kilobytes) rather than in the 16-byte entries
     // spread over the object list: most references lead to objects marked already, and the bit answers
     // those without fetching the entry.
-    bool SetMarked(uint32_t index)
-    {
-        uint64_t& word = m_MarkBits[index >> 6];
-        const uint64_t bit = uint64_t(1) << (index & 63u);
-        if ((word & bit) != 0)
-            return false;
-        word |= bit;
-        return true;
-    }
+    bool SetMarked(uint32_t index) { return FirstLook(m_MarkBits, index); }
 
     // The entry is not read here: it goes on the stack tagged with kCheckTraceTag, and its class is
     // tested when it is taken off (no-trace classes are then skipped). Skipped entries push nothing, so
@@ -227,6 +259,9 @@ private:
     static constexpr uint32_t kNoPage = 0xFFFFFFFFu;
     DynamicArray<uint32_t> m_NegativePages = DynamicArray<uint32_t>(kMemGarbageCollector);
     DynamicArray<uint32_t> m_NegativeTable = DynamicArray<uint32_t>(kMemGarbageCollector);
+    // One bit per slot of m_DirectTable and of m_NegativeTable: the slot was looked at while marking.
+    DynamicArray<uint64_t> m_DirectSeen = DynamicArray<uint64_t>(kMemGarbageCollector);
+    DynamicArray<uint64_t> m_NegativeSeen = DynamicArray<uint64_t>(kMemGarbageCollector);
     bool m_HasNegativeTable = false;
     uint32_t m_NegativeShift = 0;
     uint32_t m_NegativeOddMask = 0;
@@ -314,7 +349,10 @@ void GarbageCollectorState::CreateObjectMapping()
 
     m_HasDirectTable = largest < kDirectTableLimit;
     if (m_HasDirectTable)
+    {
         m_DirectTable.resize(size_t(largest) + 1, kNotMapped);
+        m_DirectSeen.resize((m_DirectTable.size() + 63) / 64, 0);
+    }
     m_NegativeShift = negativeParity == 0 ? 1u : 0u;
     m_NegativeOddMask = negativeParity == 0 ? 1u : 0u;
     const size_t pageCount = (size_t(largestMagnitude >> m_NegativeShift) >> kNegativePageShift) + 1;
@@ -338,7 +376,10 @@ void GarbageCollectorState::CreateObjectMapping()
             }
         // IDs scattered so thinly that pages would mostly hold nothing go to the map after all.
         if (size_t(start) <= 8 * negativeCount + kNegativePageSize)
+        {
             m_NegativeTable.resize(start, kNotMapped);
+            m_NegativeSeen.resize((size_t(start) + 63) / 64, 0);
+        }
         else
         {
             m_HasNegativeTable = false;
@@ -404,16 +445,47 @@ void GarbageCollectorState::MarkObjects()
     }
 }
 
+// Marking waits on memory: the entry, then the object, then what the object refers to, each a likely
+// cache miss. Entries taken off the stack therefore pass through two short queues before they are
+// traversed: in the first their entry is fetched, in the second their object, so that the fetches of
+// several objects overlap. This only reorders traversals; what ends up marked is the same.
 void GarbageCollectorState::DrainMarkStack()
 {
-    while (!m_MarkStack.empty())
+    constexpr uint32_t kDepth = 8; // per queue, a power of two
+    constexpr uint32_t kMask = kDepth - 1;
+    uint32_t fetchingEntries[kDepth];
+    Entry* fetchingObjects[kDepth];
+    uint32_t entriesIn = 0, entriesOut = 0, objectsIn = 0, objectsOut = 0;
+    for (;;)
     {
-        const uint32_t tagged = m_MarkStack.back();
-        m_MarkStack.pop_back();
-        Entry& entry = m_Objects[tagged & ~kCheckTraceTag];
-        if ((tagged & kCheckTraceTag) != 0 && IsNoTraceClass(int(entry.flags & kClassIDMask)))
+        while (!m_MarkStack.empty() && entriesIn - entriesOut < kDepth)
+        {
+            const uint32_t tagged = m_MarkStack.back();
+            m_MarkStack.pop_back();
+            __builtin_prefetch(&m_Objects[tagged & ~kCheckTraceTag]);
+            fetchingEntries[entriesIn++ & kMask] = tagged;
+        }
+        while (entriesIn != entriesOut && objectsIn - objectsOut < kDepth)
+        {
+            const uint32_t tagged = fetchingEntries[entriesOut++ & kMask];
+            Entry& entry = m_Objects[tagged & ~kCheckTraceTag];
+            if ((tagged & kCheckTraceTag) != 0 && IsNoTraceClass(int(entry.flags & kClassIDMask)))
+                continue;
+            if (entry.object != nullptr)
+            {
+                __builtin_prefetch(entry.object);
+                __builtin_prefetch(reinterpret_cast<const char*>(entry.object) + 64);
+            }
+            fetchingObjects[objectsIn++ & kMask] = &entry;
+        }
+        if (objectsIn == objectsOut)
+        {
+            // Every queued entry was of a no-trace class: go on while the stack holds more.
+            if (m_MarkStack.empty() && entriesIn == entriesOut)
+                break;
             continue;
-        Traverse(entry);
+        }
+        Traverse(*fetchingObjects[objectsOut++ & kMask]);
     }
 }
 
@@ -637,6 +709,13 @@ void RegisterUnloadTraversal(int classID, UnloadTraversalFunction function)
     if (classID < 0 || classID >= kClassIDCount)
         return;
     GetTraversalTable().functions[classID] = function;
+}
+
+UnloadTraversalFunction GetUnloadTraversal(int classID)
+{
+    if (classID < 0 || classID >= kClassIDCount)
+        return nullptr;
+    return GetTraversalTable().functions[classID];
 }
 
 void SetUnloadScriptingHooks(const UnloadScriptingHooks* hooks)

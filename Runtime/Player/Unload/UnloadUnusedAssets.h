@@ -29,6 +29,8 @@ typedef void (*UnloadTraversalFunction)(Object& object, GarbageCollectorState& s
 // Transform come registered; ScriptBehaviour with managed references is the collector's own and is not
 // looked up here.
 void RegisterUnloadTraversal(int classID, UnloadTraversalFunction function);
+// What is registered for exactly this class; null when its objects go through the reference pass.
+UnloadTraversalFunction GetUnloadTraversal(int classID);
 
 // What the collector needs of the script runtime; Runtime/Scripting installs it. Without a table (or with
 // null entries) managed references are not walked and no unload callback runs.

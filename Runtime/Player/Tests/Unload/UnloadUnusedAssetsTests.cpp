@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -327,6 +329,20 @@ protected:
 
     static bool Alive(int instanceID) { return Object::LookupInstanceID(instanceID) != nullptr; }
 
+    // Unloads, tells which of ids are still loaded, then destroys everything for the next run.
+    static std::vector<bool> UnloadAndTellSurvivors(const std::vector<int>& ids, bool managedReferences)
+    {
+        UnloadQuietly(managedReferences);
+        std::vector<bool> alive;
+        for (int id : ids)
+            alive.push_back(Alive(id));
+        std::vector<Object*> remaining;
+        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
+        for (Object* object : remaining)
+            DestroySingleObject(object);
+        return alive;
+    }
+
     static void UnloadQuietly(bool managedReferences, ScopedLogCapture* log = nullptr)
     {
         if (log != nullptr)
@@ -466,6 +482,23 @@ TEST_F(UnloadUnusedAssetsTest, EdgeCases)
              mesh.SetHideFlags(4);
              e.Keep(mesh);
              e.Lose(material);
+         }},
+        {"marking goes on past a long run of no-trace objects reached one after another", false,
+         [](Expectation& e)
+         {
+             // The meshes are taken off the stack first and fill every queue on the way to traversal.
+             UnloadAsset& texture = Asset();
+             UnloadAsset& material = Asset({&texture});
+             std::vector<Object*> references = {&material};
+             for (int i = 0; i < 40; ++i)
+                 references.push_back(&Make<MeshDouble>());
+             UnloadComponent& renderer = Make<UnloadComponent>();
+             for (Object* object : references)
+                 renderer.references.push_back(PPtr<Object>(object));
+             SceneObject().AttachComponent(renderer);
+             for (Object* object : references)
+                 e.Keep(*object);
+             e.Keep(texture);
          }},
         {"manager objects and what they refer to are kept", true,
          [](Expectation& e)
@@ -608,6 +641,153 @@ TEST_F(UnloadUnusedAssetsTest, WithNothingUnusedTheSummaryCountsZeroAndTheTiming
             "0.000000 ms  DeleteObjects: 0.000000 ms)\n\n"}));
 }
 
+// Class traversals must mark exactly what the reference pass would: a varied scene (stored prefab
+// hierarchies, scene components, run-time and stored assets on both sides of the direct table's limit,
+// cycles, no-trace meshes, a scene script) is unloaded once with every class traversal registered and
+// once with none, and the same objects survive.
+TEST_F(UnloadUnusedAssetsTest, ClassTraversalsMarkWhatTheReferencePassMarks)
+{
+    static int s_TraversalCalls;
+    // The asset and component doubles get traversals written like an engine class would write them.
+    const UnloadTraversalFunction traverseAsset = [](Object& object, GarbageCollectorState& state)
+    {
+        ++s_TraversalCalls;
+        for (const PPtr<Object>& reference : static_cast<UnloadAsset&>(object).references)
+            MarkObjectByInstanceID(state, reference.GetInstanceID());
+    };
+    const UnloadTraversalFunction traverseComponent = [](Object& object, GarbageCollectorState& state)
+    {
+        ++s_TraversalCalls;
+        UnloadComponent& component = static_cast<UnloadComponent&>(object);
+        MarkObjectByInstanceID(state, component.GetGameObjectInstanceID());
+        for (const PPtr<Object>& reference : component.references)
+            MarkObjectByInstanceID(state, reference.GetInstanceID());
+    };
+    // The engine's own traversals, counted on the way through. (No unused script object takes part: its
+    // unload callback would make the run spare whatever is tied to a survivor, hiding a difference.)
+    static UnloadTraversalFunction s_GameObjectTraversal, s_TransformTraversal;
+    s_GameObjectTraversal = GetUnloadTraversal(ClassID::GameObject);
+    s_TransformTraversal = GetUnloadTraversal(ClassID::Transform);
+    ASSERT_NE(s_GameObjectTraversal, nullptr);
+    ASSERT_NE(s_TransformTraversal, nullptr);
+    static int s_HierarchyCalls;
+    const UnloadTraversalFunction countGameObject = [](Object& object, GarbageCollectorState& state)
+    {
+        ++s_HierarchyCalls;
+        s_GameObjectTraversal(object, state);
+    };
+    const UnloadTraversalFunction countTransform = [](Object& object, GarbageCollectorState& state)
+    {
+        ++s_HierarchyCalls;
+        s_TransformTraversal(object, state);
+    };
+
+    auto run = [this](bool managedReferences)
+    {
+        std::mt19937 random(7u);
+        std::vector<Object*> made;
+        std::vector<Object*> targets;
+        auto pick = [&]() { return targets[random() % targets.size()]; };
+        int storedID = 1002;
+        for (int i = 0; i < 60; ++i)
+        {
+            // Every third asset is stored; past the twentieth, stored IDs lie beyond the direct table.
+            const bool stored = i % 3 == 0;
+            if (stored && i == 21)
+                storedID = 70002;
+            UnloadAsset& asset = Asset({}, stored ? storedID : 0);
+            storedID += stored ? 2 : 0;
+            if (i % 11 == 5)
+                asset.SetHideFlags(4);
+            made.push_back(&asset);
+            targets.push_back(&asset);
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            MeshDouble& mesh = Make<MeshDouble>();
+            made.push_back(&mesh);
+            targets.push_back(&mesh);
+        }
+        // The first prefab is reached only through its child's transform, the second only through its
+        // child game object: the rest of each hierarchy is found through the parent links.
+        std::vector<Object*> prefabEntries;
+        for (int i = 0; i < 5; ++i)
+        {
+            Prefab prefab = MakePrefab();
+            for (int id : prefab.ids)
+                made.push_back(Object::LookupInstanceID(id));
+            if (i == 0)
+                prefabEntries.push_back(&prefab.child->GetTransform());
+            else if (i == 1)
+                prefabEntries.push_back(prefab.child);
+            else
+            {
+                targets.push_back(prefab.root);
+                targets.push_back(&prefab.child->GetTransform());
+            }
+        }
+        // Assets and meshes refer to anything, prefab components too (a stored hierarchy reaches on).
+        for (Object* object : made)
+        {
+            References* references = nullptr;
+            if (UnloadAsset* asset = ObjectDynamicCast<UnloadAsset>(object))
+                references = &asset->references;
+            else if (MeshDouble* mesh = ObjectDynamicCast<MeshDouble>(object))
+                references = &mesh->references;
+            else if (UnloadComponent* component = ObjectDynamicCast<UnloadComponent>(object))
+                references = &component->references;
+            if (references == nullptr)
+                continue;
+            for (uint32_t n = random() % 3; n > 0; --n)
+                references->push_back(PPtr<Object>(pick()));
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            GameObject& car = SceneObject();
+            made.push_back(&Attach<UnloadComponent>(car, {pick(), pick()}));
+        }
+        made.push_back(&Attach<UnloadComponent>(SceneObject(), {prefabEntries[0], prefabEntries[1]}));
+        ScriptDouble& script = Attach<ScriptDouble>(SceneObject(), {pick()});
+        made.push_back(&script);
+
+        std::vector<int> ids;
+        for (Object* object : made)
+            ids.push_back(object->GetInstanceID());
+        return UnloadAndTellSurvivors(ids, managedReferences);
+    };
+
+    for (bool managedReferences : {false, true})
+    {
+        SCOPED_TRACE(managedReferences ? "with managed references" : "without managed references");
+        RegisterUnloadTraversal(UnloadAsset::kClassID, traverseAsset);
+        RegisterUnloadTraversal(UnloadComponent::kClassID, traverseComponent);
+        RegisterUnloadTraversal(ClassID::GameObject, countGameObject);
+        RegisterUnloadTraversal(ClassID::Transform, countTransform);
+        s_TraversalCalls = 0;
+        s_HierarchyCalls = 0;
+        const std::vector<bool> withTraversals = run(managedReferences);
+        EXPECT_GT(s_TraversalCalls, 20);
+        EXPECT_GT(s_HierarchyCalls, 4);
+
+        for (int classID : {int(UnloadAsset::kClassID), int(UnloadComponent::kClassID),
+                            int(ClassID::GameObject), int(ClassID::Transform)})
+            RegisterUnloadTraversal(classID, nullptr);
+        s_TraversalCalls = 0;
+        s_HierarchyCalls = 0;
+        const std::vector<bool> withReferencePass = run(managedReferences);
+        EXPECT_EQ(s_TraversalCalls + s_HierarchyCalls, 0);
+        RegisterUnloadTraversal(ClassID::GameObject, s_GameObjectTraversal);
+        RegisterUnloadTraversal(ClassID::Transform, s_TransformTraversal);
+
+        EXPECT_EQ(withTraversals, withReferencePass);
+        // The scene both keeps and unloads a good share of it.
+        const size_t kept = size_t(std::count(withTraversals.begin(), withTraversals.end(), true));
+        EXPECT_GT(kept, withTraversals.size() / 4);
+        EXPECT_LT(kept, withTraversals.size() * 3 / 4);
+    }
+    RegisterUnloadTraversal(UnloadComponent::kClassID, nullptr);
+}
+
 // The same graph of stored assets, once with IDs below the direct table's limit and once above it (and
 // once with both), keeps and unloads the same objects.
 TEST_F(UnloadUnusedAssetsTest, InstanceIDsBelowAndAbove64000GiveOneResult)
@@ -628,15 +808,7 @@ TEST_F(UnloadUnusedAssetsTest, InstanceIDsBelowAndAbove64000GiveOneResult)
         std::vector<int> ids;
         for (UnloadAsset* asset : assets)
             ids.push_back(asset->GetInstanceID());
-        UnloadQuietly(true);
-        std::vector<bool> alive;
-        for (int assetID : ids)
-            alive.push_back(Alive(assetID));
-        std::vector<Object*> remaining;
-        Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObject(object);
-        return alive;
+        return UnloadAndTellSurvivors(ids, true);
     };
     const std::vector<bool> expected = {true,  true, true, false, false, false,
                                         false, true, true, false, false, false};
