@@ -14,6 +14,8 @@
 #include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
+#include "Managed/KavraEngine/Application/WebForm.h"
+#include "Managed/KavraEngine/Application/WebTranscoder.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -133,6 +135,8 @@ const vantor::DescribeFn kClasses[] = {
     &Gyroscope::VantorDescribe,
     &vantor::EnumSlot<KeyCode>::VantorDescribe,
     &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
+    &WebTranscoder::VantorDescribe,
+    &WebForm::VantorDescribe,
 };
 } // namespace
 
