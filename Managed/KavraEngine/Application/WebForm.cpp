@@ -6,6 +6,7 @@
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,8 @@ public:
     }
     Bytes* ToArray() const
     {
+        if (m_Bytes.size() > static_cast<size_t>(INT32_MAX))
+            vantor::RaiseArgumentOutOfRangeException("The form body would not fit in one array.");
         Bytes* array = Bytes::New(static_cast<int32_t>(m_Bytes.size()));
         if (!m_Bytes.empty())
             std::memcpy(array->Elements(), m_Bytes.data(), m_Bytes.size());

@@ -1,7 +1,9 @@
 #include "Managed/KavraEngine/Application/WebTranscoder.h"
 
+#include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 
+#include <climits>
 #include <cstring>
 
 namespace kavraengine
@@ -47,37 +49,45 @@ bool Contains(const uint8_t* set, size_t setCount, uint8_t b)
     return std::memchr(set, b, setCount) != nullptr;
 }
 
-// Output length of Encode: one byte for each byte kept or blank, three for each escaped one.
-size_t EncodedLength(const uint8_t* input, size_t count, const uint8_t* set, size_t setCount)
+// Which bytes Encode writes as an escape and two digits: below 0x20, above 0x7E or in the set, but never
+// the blank, which becomes the space byte. One look-up per input byte instead of a search of the set.
+struct EscapeTable
 {
-    size_t length = count;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint8_t b = input[i];
-        if (b != 0x20 && (b < 0x20 || b > 0x7E || Contains(set, setCount, b)))
-            length += 2;
-    }
-    return length;
-}
+    bool escaped[256];
 
-void EncodeInto(const uint8_t* input, size_t count, uint8_t escape, uint8_t space, const uint8_t* set,
-                size_t setCount, const uint8_t* digits, uint8_t* out)
-{
-    for (size_t i = 0; i < count; ++i)
+    EscapeTable(const uint8_t* set, size_t setCount)
     {
-        const uint8_t b = input[i];
-        if (b == 0x20)
-            *out++ = space;
-        else if (b >= 0x20 && b <= 0x7E && !Contains(set, setCount, b))
-            *out++ = b;
-        else
+        for (int b = 0; b < 256; ++b)
+            escaped[b] =
+                b != 0x20 && (b < 0x20 || b > 0x7E || Contains(set, setCount, static_cast<uint8_t>(b)));
+    }
+
+    // One byte for each byte kept or blank, three for each escaped one.
+    size_t EncodedLength(const uint8_t* input, size_t count) const
+    {
+        size_t length = count;
+        for (size_t i = 0; i < count; ++i)
+            length += escaped[input[i]] ? 2 : 0;
+        return length;
+    }
+
+    void EncodeInto(const uint8_t* input, size_t count, uint8_t escape, uint8_t space, const uint8_t* digits,
+                    uint8_t* out) const
+    {
+        for (size_t i = 0; i < count; ++i)
         {
-            *out++ = escape;
-            *out++ = digits[b >> 4];
-            *out++ = digits[b & 15];
+            const uint8_t b = input[i];
+            if (escaped[b])
+            {
+                *out++ = escape;
+                *out++ = digits[b >> 4];
+                *out++ = digits[b & 15];
+            }
+            else
+                *out++ = b == 0x20 ? space : b;
         }
     }
-}
+};
 
 // Both digit tables are 16 bytes once the initialiser ran; a script may have replaced them since.
 const uint8_t* CheckedDigits(ArrayOf<uint8_t>* table)
@@ -106,9 +116,12 @@ ArrayOf<uint8_t>* WebTranscoder::Encode(ArrayOf<uint8_t>* input, uint8_t escape,
     const size_t count = in->Length();
     const size_t setCount = set->Length();
     const uint8_t* digits = CheckedDigits(useFirstTable ? s_QuotedPrintableDigits.ptr : s_UrlDigits.ptr);
-    const size_t length = EncodedLength(in->Elements(), count, set->Elements(), setCount);
+    const EscapeTable table(set->Elements(), setCount);
+    const size_t length = table.EncodedLength(in->Elements(), count);
+    if (length > static_cast<size_t>(INT32_MAX))
+        vantor::RaiseArgumentOutOfRangeException("The encoded bytes would not fit in one array.");
     ArrayOf<uint8_t>* result = ArrayOf<uint8_t>::New(static_cast<int32_t>(length));
-    EncodeInto(in->Elements(), count, escape, space, set->Elements(), setCount, digits, result->Elements());
+    table.EncodeInto(in->Elements(), count, escape, space, digits, result->Elements());
     return result;
 }
 
@@ -122,15 +135,15 @@ size_t WebTranscoder::UrlEncodedLength(const uint8_t* bytes, size_t count)
 {
     EnsureInitialized();
     Ref<ArrayOf<uint8_t>> set(s_UrlForbidden);
-    return EncodedLength(bytes, count, set->Elements(), set->Length());
+    return EscapeTable(set->Elements(), set->Length()).EncodedLength(bytes, count);
 }
 
 void WebTranscoder::UrlEncodeInto(const uint8_t* bytes, size_t count, uint8_t* out)
 {
     EnsureInitialized();
     Ref<ArrayOf<uint8_t>> set(s_UrlForbidden);
-    EncodeInto(bytes, count, s_UrlEscapeChar, s_UrlSpace, set->Elements(), set->Length(),
-               CheckedDigits(s_UrlDigits.ptr), out);
+    EscapeTable(set->Elements(), set->Length())
+        .EncodeInto(bytes, count, s_UrlEscapeChar, s_UrlSpace, CheckedDigits(s_UrlDigits.ptr), out);
 }
 
 ManagedString* WebTranscoder::QuotedPrintableEncode(ManagedString* text, Encoding* encoding)
