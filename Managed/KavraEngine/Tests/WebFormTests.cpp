@@ -1,6 +1,7 @@
 #include "Managed/KavraEngine/Application/WebForm.h"
 #include "Managed/KavraEngine/Application/WebTranscoder.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/MathTestSupport.h"
 #include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -28,12 +29,7 @@ vantor::ManagedString* S(const char* text)
     return vantor::StringNew(text);
 }
 
-std::string Utf8(const vantor::ManagedString* s)
-{
-    std::string text(vantor::StringUtf8Length(s), '\0');
-    vantor::StringToUtf8(s, text.data(), text.size() + 1);
-    return text;
-}
+using mathtest::Utf8;
 
 Bytes* ToBytes(const std::string& text)
 {
