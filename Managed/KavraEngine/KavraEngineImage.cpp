@@ -15,6 +15,8 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Application/TouchScreenKeyboard.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
+#include "Managed/KavraEngine/Application/WebForm.h"
+#include "Managed/KavraEngine/Application/WebTranscoder.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -137,6 +139,8 @@ const vantor::DescribeFn kClasses[] = {
     &TouchScreenKeyboard::VantorDescribe,
     &TouchScreenKeyboard_InternalConstructorHelperArguments::VantorDescribe,
     &vantor::EnumSlot<TouchScreenKeyboardType>::VantorDescribe,
+    &WebTranscoder::VantorDescribe,
+    &WebForm::VantorDescribe,
 };
 } // namespace
 
