@@ -84,9 +84,16 @@ const Transform& DepthTransform(const Collider2D& collider, const GameObject& ga
     return transform != nullptr ? *transform : gameObject.GetTransform();
 }
 
+// World z; a root transform's is its local one (most colliders stand at the root of flat scenes), read
+// without the walk up the hierarchy.
+float WorldDepth(const Transform& transform)
+{
+    return transform.GetParent() == nullptr ? transform.GetLocalPosition().z : transform.GetPosition().z;
+}
+
 float ColliderDepth(const Collider2D& collider)
 {
-    return DepthTransform(collider, collider.GetGameObject()).GetPosition().z;
+    return WorldDepth(DepthTransform(collider, collider.GetGameObject()));
 }
 
 // The fixture's collider, null for a trigger while queries do not hit triggers.
@@ -105,7 +112,7 @@ bool InLayersAndDepths(const Collider2D& collider, int layerMask, float minDepth
     GameObject* gameObject = collider.GetGameObjectPtr();
     if (gameObject == nullptr || (uint32_t(layerMask) & gameObject->GetLayerMask()) == 0)
         return false;
-    depth = DepthTransform(collider, *gameObject).GetPosition().z;
+    depth = WorldDepth(DepthTransform(collider, *gameObject));
     return !(depth < minDepth || depth > maxDepth);
 }
 
@@ -306,13 +313,16 @@ private:
         __builtin_prefetch(bytes + size - 1);
     }
 
-    // The game object (layer) and the transform (local position, parent link).
+    // The game object (layer) and the transform's local position and parent link (its last field).
     static void PrefetchChain(const Collider2D& collider)
     {
         if (const GameObject* gameObject = collider.GetGameObjectPtr())
             PrefetchObject(gameObject, sizeof(GameObject));
         if (const Transform* transform = collider.GetFixturesTransform())
-            PrefetchObject(transform, sizeof(Transform));
+        {
+            __builtin_prefetch(&transform->GetLocalPosition());
+            __builtin_prefetch(reinterpret_cast<const char*>(transform) + sizeof(Transform) - 1);
+        }
     }
 
     Vector2f m_Point;
