@@ -387,6 +387,17 @@ void RecordReplacedTransform(GameObject& gameObject)
     s_ReplacedTransformOf.push_back(&gameObject);
 }
 
+// A second transform of the class appended to the game object's list, then the list repaired.
+std::function<void(GameObject&)> AppendTransformAndRepair(int classID)
+{
+    return [classID](GameObject& gameObject)
+    {
+        gameObject.AppendComponentRecord(*static_cast<Transform*>(
+            Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault)));
+        gameObject.EnsureTransformFirst(false, false);
+    };
+}
+
 // The transform replacement hook hears of every change of the component a game object answers as its
 // transform, and of nothing else.
 TEST_F(GameObjectTest, TransformReplacedHookHearsOfEveryReplacement)
@@ -399,22 +410,9 @@ TEST_F(GameObjectTest, TransformReplacedHookHearsOfEveryReplacement)
     } cases[] = {
         {"nothing to repair", [](GameObject& gameObject) { gameObject.EnsureTransformFirst(false, false); },
          false},
-        {"a RectTransform takes the Transform's place",
-         [](GameObject& gameObject)
-         {
-             gameObject.AppendComponentRecord(*static_cast<RectTransformDouble*>(
-                 Object::CreateByClassID(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault)));
-             gameObject.EnsureTransformFirst(false, false);
-         },
+        {"a RectTransform takes the Transform's place", AppendTransformAndRepair(ClassID::RectTransform),
          true},
-        {"a second Transform is dropped",
-         [](GameObject& gameObject)
-         {
-             gameObject.AppendComponentRecord(*static_cast<Transform*>(
-                 Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault)));
-             gameObject.EnsureTransformFirst(false, false);
-         },
-         false},
+        {"a second Transform is dropped", AppendTransformAndRepair(ClassID::Transform), false},
         {"the missing transform is added",
          [](GameObject& gameObject)
          {
@@ -451,10 +449,7 @@ TEST_F(GameObjectTest, TransformReplacedHookHearsOfEveryReplacement)
     }
     RemoveTransformReplacedHook(&RecordReplacedTransform);
     s_ReplacedTransformOf.clear();
-    GameObject& gameObject = MakeObject("Unheard", {}, false);
-    gameObject.AppendComponentRecord(*static_cast<RectTransformDouble*>(
-        Object::CreateByClassID(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault)));
-    gameObject.EnsureTransformFirst(false, false);
+    AppendTransformAndRepair(ClassID::RectTransform)(MakeObject("Unheard", {}, false));
     EXPECT_TRUE(s_ReplacedTransformOf.empty());
 }
 
@@ -475,10 +470,7 @@ TEST_F(GameObjectTest, TransformReplacedHooksAreLimited)
     ScopedLogCapture capture;
     EXPECT_FALSE(AddTransformReplacedHook(kHooks[kTransformReplacedHookCount]));
     EXPECT_TRUE(HasLogEntry(capture, "Too many transform replacement hooks; this one is not called."));
-    GameObject& gameObject = MakeObject("Holder", {}, false);
-    gameObject.AppendComponentRecord(*static_cast<RectTransformDouble*>(
-        Object::CreateByClassID(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault)));
-    gameObject.EnsureTransformFirst(false, false);
+    AppendTransformAndRepair(ClassID::RectTransform)(MakeObject("Holder", {}, false));
     EXPECT_EQ(std::vector<int>(s_HookCalls, s_HookCalls + kTransformReplacedHookCount + 1),
               (std::vector<int>{1, 1, 1, 1, 0}));
     for (TransformReplacedHook hook : kHooks)
