@@ -17,11 +17,18 @@
 // build in turn): OverlapPointAll 1.72x-1.90x before, 1.61x-1.75x after two more changes. The layer and
 // depth tests now run after the tree walk over the gathered colliders, asking for the collider and game
 // object a few colliders ahead so their loads overlap; colliders all at one depth are ordered by sorting
-// one word per collider (instance ID above the index). Still above 1.5x. What remains is reading each
-// accepted collider's game object (layer), its component list (the transform) and the transform (world
-// z): loads that plain Box2D does not have. Keeping the transform on the collider would spare the
-// component list, but a transform can be replaced on a live game object (a RectTransform added, or a
-// duplicate dropped when a stored game object is checked) without the collider hearing of it first.
+// one word per collider (instance ID above the index). Still above 1.5x then: each accepted collider's
+// game object (layer), its component list (the transform) and the transform (world z) were read.
+// Measured again at load about 16 (same method, five runs of each build in turn, CPU-time medians):
+// OverlapPointAll 1.79x before (runs 1.66x-2.15x), 1.41x after (1.35x-1.54x); RaycastAll 1.58x before,
+// 1.40x after (both runs spread widely at this load). Three changes: a collider keeps its game
+// object's transform while it has fixtures (game objects tell a hook when the component answered as
+// their transform is replaced, which the colliders follow), so the component list is no longer read; a
+// root transform's world z is its local z, read without the call and walk up the hierarchy; colliders
+// of one depth are ordered by a bitmap of their instance IDs (as distances from the lowest, read word by
+// word) in place of a comparison sort when the IDs lie close together. What remains per accepted
+// collider is the collider itself, its game object's layer and its transform's position and parent
+// link, and ordering by instance ID: work that plain Box2D does not have.
 
 #include <benchmark/benchmark.h>
 

@@ -28,6 +28,17 @@ void HandleLayersChanged(Object* receiver, int, MessageData&)
     static_cast<Collider2D*>(receiver)->OnLayersChanged();
 }
 
+// The game object's transform became another component: its colliders follow (the old one may be gone).
+void TakeReplacedTransform(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->IsDerivedFrom(ClassID::Collider2D))
+            static_cast<Collider2D*>(component)->RefreshFixturesTransform();
+    }
+}
+
 // The rotation by angle [rad] about z.
 Quaternionf TurnAboutZ(float angle)
 {
@@ -76,7 +87,7 @@ float BodyMass(const b2Body& body)
 } // namespace
 
 Collider2D::Collider2D(MemoryLabel label, ObjectCreateMode mode)
-    : Behaviour(label, mode), m_IsTrigger(false), m_Fixtures(kMemDynamicArray)
+    : Behaviour(label, mode), m_IsTrigger(false), m_Fixtures(kMemDynamicArray), m_FixturesTransform(nullptr)
 {
 }
 
@@ -94,6 +105,19 @@ void Collider2D::RegisterMessages()
                                        kMessageParamInt);
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kLayersChanged, &HandleLayersChanged,
                                        kMessageParamNone);
+    AddTransformReplacedHook(&TakeReplacedTransform);
+}
+
+void Collider2D::CleanupClass()
+{
+    RemoveTransformReplacedHook(&TakeReplacedTransform);
+}
+
+void Collider2D::RefreshFixturesTransform()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    m_FixturesTransform =
+        !m_Fixtures.empty() && gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
 }
 
 void Collider2D::Reset()
@@ -172,6 +196,7 @@ void Collider2D::DestroyFixtures(bool keepContacts)
             Box2DAdapter::DestroyFixture(*body, fixture, mass);
     }
     m_Fixtures.clear_dealloc();
+    m_FixturesTransform = nullptr;
 }
 
 void Collider2D::CalculateColliderTransform(b2Body*& body, Matrix4x4f& matrix,
@@ -242,16 +267,19 @@ void Collider2D::CreateFixtures(b2FixtureDef& def, b2Body& body, b2Shape* const*
     {
         if (b2Fixture* fixture = Box2DAdapter::CreateFixture(body, def, mass, GetInstanceID()))
             m_Fixtures.push_back(fixture);
-        return;
     }
-    m_Fixtures.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
+    else
     {
-        b2FixtureDef copy = def;
-        copy.shape = shapes[i];
-        if (b2Fixture* fixture = Box2DAdapter::CreateFixture(body, copy, mass, GetInstanceID()))
-            m_Fixtures.push_back(fixture);
+        m_Fixtures.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+        {
+            b2FixtureDef copy = def;
+            copy.shape = shapes[i];
+            if (b2Fixture* fixture = Box2DAdapter::CreateFixture(body, copy, mass, GetInstanceID()))
+                m_Fixtures.push_back(fixture);
+        }
     }
+    RefreshFixturesTransform();
 }
 
 float Collider2D::GetSkinRadius()

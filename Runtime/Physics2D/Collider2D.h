@@ -23,6 +23,7 @@ class b2Shape;
 struct b2FixtureDef;
 class PhysicsMaterial2D;
 class Rigidbody2D;
+class Transform;
 
 class Collider2D : public Behaviour
 {
@@ -36,9 +37,9 @@ class Collider2D : public Behaviour
     Collider2D(MemoryLabel label, ObjectCreateMode mode);
     ~Collider2D() override;
 
-    // Registers the OnTransformChanged and OnLayersChanged handlers.
+    // Registers the OnTransformChanged and OnLayersChanged handlers and the transform replacement hook.
     static void RegisterMessages();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     // Behaviour's step, then for load modes 0, 4 and 16 on an active game object:
     // Recreate(mode == 16, null).
@@ -75,6 +76,11 @@ class Collider2D : public Behaviour
     void OnLayersChanged();
 
     const DynamicArray<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
+    // The game object's transform, kept while there are fixtures (queries read the depth through it for
+    // every collider they meet); null without fixtures.
+    Transform* GetFixturesTransform() const { return m_FixturesTransform; }
+    // Takes the game object's transform again (it was replaced), or null without fixtures.
+    void RefreshFixturesTransform();
 
 protected:
     void AddToManager() override;
@@ -105,6 +111,7 @@ private:
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger;
     DynamicArray<b2Fixture*> m_Fixtures;
+    Transform* m_FixturesTransform;
 };
 
 // A point of a collider's shape carried into body space by the collider-to-body matrix (its 2D part).

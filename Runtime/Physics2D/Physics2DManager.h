@@ -106,10 +106,9 @@ private:
     // Fills m_DepthKeys for the colliders (their depths given, or null to look them up), sorted by z
     // (ascending or descending), ties by instance ID.
     void SortDepthKeys(Collider2D* const* colliders, const float* depths, size_t count, bool descending);
-    // When every depth is the same number (the usual flat scene), writes the colliders ordered by instance
-    // ID, the order SortDepthKeys would give, and returns true; else writes nothing and returns false.
-    bool SortSameDepth(Collider2D* const* colliders, const float* depths, size_t count,
-                       DynamicArray<Collider2D*>& sorted);
+    // Sorts m_InstanceKeys ascending: for colliders all at one depth (the usual flat scene), the order
+    // SortDepthKeys would give.
+    void SortInstanceKeys();
 
     Physics2DList<Rigidbody2D> m_DepthLists[kDepthListCount];
     Physics2DList<Rigidbody2D> m_InterpolationList;
@@ -124,6 +123,10 @@ private:
     DynamicArray<Collider2D*> m_StartColliders;
     DynamicArray<float> m_QueryDepths;
     DynamicArray<DepthKey> m_DepthKeys;
-    // Instance ID (sign bit flipped) above the index: one word per collider, for SortSameDepth.
+    // Instance ID (sign bit flipped) above the index: one word per collider, for SortInstanceKeys.
     DynamicArray<uint64_t> m_InstanceKeys;
+    DynamicArray<uint64_t> m_InstanceKeysScratch;
+    // SortInstanceKeys' bitmap of IDs (as distances from the lowest) and each distance's key index.
+    DynamicArray<uint64_t> m_InstanceBits;
+    DynamicArray<uint32_t> m_InstanceSlots;
 };

@@ -76,9 +76,24 @@ Vector2f CastEnd(const Vector2f& origin, const Vector2f& direction, float distan
     return end;
 }
 
+// The transform a query reads the collider's depth from: the one kept with its fixtures (any collider a
+// Box2D query reports has them), else its game object's.
+const Transform& DepthTransform(const Collider2D& collider, const GameObject& gameObject)
+{
+    const Transform* transform = collider.GetFixturesTransform();
+    return transform != nullptr ? *transform : gameObject.GetTransform();
+}
+
+// World z; a root transform's is its local one (most colliders stand at the root of flat scenes), read
+// without the walk up the hierarchy.
+float WorldDepth(const Transform& transform)
+{
+    return transform.GetParent() == nullptr ? transform.GetLocalPosition().z : transform.GetPosition().z;
+}
+
 float ColliderDepth(const Collider2D& collider)
 {
-    return collider.GetGameObject().GetTransform().GetPosition().z;
+    return WorldDepth(DepthTransform(collider, collider.GetGameObject()));
 }
 
 // The fixture's collider, null for a trigger while queries do not hit triggers.
@@ -97,7 +112,7 @@ bool InLayersAndDepths(const Collider2D& collider, int layerMask, float minDepth
     GameObject* gameObject = collider.GetGameObjectPtr();
     if (gameObject == nullptr || (uint32_t(layerMask) & gameObject->GetLayerMask()) == 0)
         return false;
-    depth = gameObject->GetTransform().GetPosition().z;
+    depth = WorldDepth(DepthTransform(collider, *gameObject));
     return !(depth < minDepth || depth > maxDepth);
 }
 
@@ -208,22 +223,33 @@ private:
     bool m_HitTriggers;
 };
 
+// Instance ID (sign bit flipped, so that the unsigned order is the signed one) above the index: one
+// word per collider orders colliders of one depth.
+uint64_t InstanceKey(const Collider2D& collider, size_t index)
+{
+    return (uint64_t(uint32_t(collider.GetInstanceID()) ^ 0x80000000u) << 32) | index;
+}
+
 class OverlapPointQuery2D : public b2QueryCallback
 {
 public:
-    // depths receives the depth of each result.
+    // depths receives the depth of each result, instanceKeys its InstanceKey.
     OverlapPointQuery2D(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
-                        DynamicArray<Collider2D*>& results, DynamicArray<float>& depths)
+                        DynamicArray<Collider2D*>& results, DynamicArray<float>& depths,
+                        DynamicArray<uint64_t>& instanceKeys)
         : m_Point(point), m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth),
-          m_Results(&results), m_Depths(&depths), m_HitTriggers(QueriesHitTriggers())
+          m_Results(&results), m_Depths(&depths), m_InstanceKeys(&instanceKeys),
+          m_HitTriggers(QueriesHitTriggers())
     {
     }
 
-    // Unsorted: the caller orders the colliders by depth.
-    int Run(b2World& world)
+    // Unsorted: the caller orders the colliders by depth. Returns the count; sameDepth tells whether every
+    // result stands at the same depth (NaN never does).
+    int Run(b2World& world, bool& sameDepth)
     {
         m_Results->clear();
         m_Depths->clear();
+        m_InstanceKeys->clear();
         b2AABB box;
         box.lowerBound = b2Vec2(m_Point.x, m_Point.y);
         box.upperBound = box.lowerBound;
@@ -233,26 +259,36 @@ public:
         // chains of successive colliders can overlap. The order of the tree walk is kept.
         size_t kept = 0;
         const size_t count = m_Results->size();
+        m_Depths->resize_uninitialized(count);
+        m_InstanceKeys->resize_uninitialized(count);
+        Collider2D** results = m_Results->data();
+        float* depths = m_Depths->data();
+        uint64_t* keys = m_InstanceKeys->data();
+        sameDepth = true;
         for (size_t i = 0; i < count; ++i)
         {
-            // Collider and game object a few turns ahead are asked for early, so their loads overlap
-            // the current collider's tests.
+            // The collider a few turns ahead, then its game object and transform, are asked for early so
+            // that their loads overlap the current collider's tests.
             if (i + 8 < count)
-                __builtin_prefetch((*m_Results)[i + 8]);
+                PrefetchObject(results[i + 8], sizeof(Collider2D));
             if (i + 4 < count)
-                if (GameObject* ahead = (*m_Results)[i + 4]->GetGameObjectPtr())
-                    __builtin_prefetch(ahead);
-            Collider2D* collider = (*m_Results)[i];
+                PrefetchChain(*results[i + 4]);
+            Collider2D* collider = results[i];
             float depth;
             if (!InLayersAndDepths(*collider, m_LayerMask, m_MinDepth, m_MaxDepth, depth))
                 continue;
-            if (HasSeveralFixtures(*collider) && std::find(m_Results->begin(), m_Results->begin() + kept,
-                                                           collider) != m_Results->begin() + kept)
+            if (HasSeveralFixtures(*collider) &&
+                std::find(results, results + kept, collider) != results + kept)
                 continue;
-            (*m_Results)[kept++] = collider;
-            m_Depths->push_back(depth);
+            sameDepth = sameDepth && depth == (kept == 0 ? depth : depths[0]);
+            results[kept] = collider;
+            depths[kept] = depth;
+            keys[kept] = InstanceKey(*collider, kept);
+            ++kept;
         }
         m_Results->resize_uninitialized(kept);
+        m_Depths->resize_uninitialized(kept);
+        m_InstanceKeys->resize_uninitialized(kept);
         return int(kept);
     }
 
@@ -268,12 +304,34 @@ public:
     }
 
 private:
+    // Every cache line of the object (the fields the tests read lie at both ends and in between).
+    static void PrefetchObject(const void* object, size_t size)
+    {
+        const char* bytes = static_cast<const char*>(object);
+        for (size_t offset = 0; offset < size; offset += 64)
+            __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + size - 1);
+    }
+
+    // The game object (layer) and the transform's local position and parent link (its last field).
+    static void PrefetchChain(const Collider2D& collider)
+    {
+        if (const GameObject* gameObject = collider.GetGameObjectPtr())
+            PrefetchObject(gameObject, sizeof(GameObject));
+        if (const Transform* transform = collider.GetFixturesTransform())
+        {
+            __builtin_prefetch(&transform->GetLocalPosition());
+            __builtin_prefetch(reinterpret_cast<const char*>(transform) + sizeof(Transform) - 1);
+        }
+    }
+
     Vector2f m_Point;
     int m_LayerMask;
     float m_MinDepth;
     float m_MaxDepth;
     DynamicArray<Collider2D*>* m_Results;
     DynamicArray<float>* m_Depths;
+    DynamicArray<uint64_t>* m_InstanceKeys;
     bool m_HitTriggers;
 };
 } // namespace
@@ -321,21 +379,48 @@ void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, const float* 
               });
 }
 
-bool Physics2DManager::SortSameDepth(Collider2D* const* colliders, const float* depths, size_t count,
-                                     DynamicArray<Collider2D*>& sorted)
+void Physics2DManager::SortInstanceKeys()
 {
-    // -0 and +0 compare equal and order alike; a NaN fails the comparison.
+    const size_t count = m_InstanceKeys.size();
+    uint32_t low = UINT32_MAX;
+    uint32_t high = 0;
+    for (uint64_t key : m_InstanceKeys)
+    {
+        low = std::min(low, uint32_t(key >> 32));
+        high = std::max(high, uint32_t(key >> 32));
+    }
+    // The IDs are distinct (each collider once). When they lie close together (colliders made one after
+    // another), a bitmap of their distances from the lowest, read word by word, gives them in order
+    // without comparisons; the slots map a distance back to its key. Else (or for a few keys) a
+    // comparison sort. Either way the keys' ascending order.
+    constexpr size_t kBitmapMinimum = 16;
+    constexpr uint32_t kMaxBitmapSpread = 1u << 18;
+    const uint32_t spread = high - low;
+    if (count < kBitmapMinimum || spread >= kMaxBitmapSpread || spread / 64 > count)
+    {
+        std::sort(m_InstanceKeys.begin(), m_InstanceKeys.end());
+        return;
+    }
+    const size_t wordCount = spread / 64 + 1;
+    m_InstanceBits.resize_uninitialized(wordCount);
+    std::fill(m_InstanceBits.begin(), m_InstanceBits.end(), uint64_t(0));
+    m_InstanceSlots.resize_uninitialized(size_t(spread) + 1);
+    uint64_t* bits = m_InstanceBits.data();
+    uint32_t* slots = m_InstanceSlots.data();
+    const uint64_t* keys = m_InstanceKeys.data();
     for (size_t i = 0; i < count; ++i)
-        if (!(depths[i] == depths[0]))
-            return false;
-    m_InstanceKeys.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-        m_InstanceKeys[i] = (uint64_t(uint32_t(colliders[i]->GetInstanceID()) ^ 0x80000000u) << 32) | i;
-    std::sort(m_InstanceKeys.begin(), m_InstanceKeys.end());
-    sorted.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-        sorted[i] = colliders[uint32_t(m_InstanceKeys[i])];
-    return true;
+    {
+        const uint32_t distance = uint32_t(keys[i] >> 32) - low;
+        bits[distance / 64] |= uint64_t(1) << (distance % 64);
+        slots[distance] = uint32_t(i);
+    }
+    m_InstanceKeysScratch.resize_uninitialized(count);
+    uint64_t* sorted = m_InstanceKeysScratch.data();
+    size_t written = 0;
+    for (size_t w = 0; w < wordCount; ++w)
+        for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+            sorted[written++] = keys[slots[w * 64 + size_t(__builtin_ctzll(word))]];
+    m_InstanceKeys.swap(m_InstanceKeysScratch);
 }
 
 int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
@@ -351,15 +436,22 @@ int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask,
     if (world == nullptr)
         return 0;
     NormaliseDepthRange(minDepth, maxDepth);
-    OverlapPointQuery2D query(point, layerMask, minDepth, maxDepth, m_QueryColliders, m_QueryDepths);
-    const int count = query.Run(*world);
-    if (SortSameDepth(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), colliders))
-        return count;
-    SortDepthKeys(m_QueryColliders.data(), m_QueryDepths.data(), size_t(count), false);
-    colliders.resize_uninitialized(size_t(count));
-    for (int i = 0; i < count; ++i)
-        colliders[size_t(i)] = m_QueryColliders[m_DepthKeys[size_t(i)].index];
-    return count;
+    OverlapPointQuery2D query(point, layerMask, minDepth, maxDepth, m_QueryColliders, m_QueryDepths,
+                              m_InstanceKeys);
+    bool sameDepth;
+    const size_t count = size_t(query.Run(*world, sameDepth));
+    colliders.resize_uninitialized(count);
+    if (sameDepth)
+    {
+        SortInstanceKeys();
+        for (size_t i = 0; i < count; ++i)
+            colliders[i] = m_QueryColliders[uint32_t(m_InstanceKeys[i])];
+        return int(count);
+    }
+    SortDepthKeys(m_QueryColliders.data(), m_QueryDepths.data(), count, false);
+    for (size_t i = 0; i < count; ++i)
+        colliders[i] = m_QueryColliders[m_DepthKeys[i].index];
+    return int(count);
 }
 
 Collider2D* Physics2DManager::OverlapPoint(const Vector2f& point, int layerMask, float minDepth,

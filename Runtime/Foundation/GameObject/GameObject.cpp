@@ -19,6 +19,7 @@ MessageHandlerTable* s_MessageHandlerTable = nullptr;
 MessageForwarders* s_MessageForwarders = nullptr;
 int s_HighestComponentClassID = -1;
 AwakeQueuedObjectsFunction s_AwakeQueuedObjects = nullptr;
+TransformReplacedHook s_TransformReplacedHooks[kTransformReplacedHookCount] = {};
 
 bool IsTransformClass(int classID)
 {
@@ -48,6 +49,13 @@ void AwakeInQueueOrder(const int* instanceIDs, size_t count, int awakeMode)
             object->OnAfterLoad(awakeMode);
 }
 
+void CallTransformReplacedHooks(GameObject& gameObject)
+{
+    for (TransformReplacedHook hook : s_TransformReplacedHooks)
+        if (hook != nullptr)
+            hook(gameObject);
+}
+
 void GrowForwarders(int classID)
 {
     if (s_MessageForwarders == nullptr)
@@ -73,6 +81,28 @@ ActiveGameObjectLists* GetActiveGameObjectLists()
 void SetAwakeQueuedObjectsFunction(AwakeQueuedObjectsFunction function)
 {
     s_AwakeQueuedObjects = function;
+}
+
+bool AddTransformReplacedHook(TransformReplacedHook hook)
+{
+    TransformReplacedHook* end = s_TransformReplacedHooks + kTransformReplacedHookCount;
+    if (std::find(s_TransformReplacedHooks, end, hook) != end)
+        return true;
+    TransformReplacedHook* free = std::find(s_TransformReplacedHooks, end, nullptr);
+    if (free == end)
+    {
+        ErrorString("Too many transform replacement hooks; this one is not called.");
+        return false;
+    }
+    *free = hook;
+    return true;
+}
+
+void RemoveTransformReplacedHook(TransformReplacedHook hook)
+{
+    for (TransformReplacedHook& slot : s_TransformReplacedHooks)
+        if (slot == hook)
+            slot = nullptr;
 }
 
 int GetHighestComponentClassID()
@@ -661,6 +691,7 @@ MessageHandlerTable* GameObject::GetMessageHandlerTable()
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    const size_t listedCount = m_Component.size();
     for (size_t i = 0; i < m_Component.size();)
     {
         int instanceID = m_Component[i].component.GetInstanceID();
@@ -712,12 +743,19 @@ void GameObject::CheckConsistency()
         RemoveComponentRecord(int(i));
     }
 
+    // A dropped record may have been the one answered as the transform, though a later one now takes
+    // its place and EnsureTransformFirst sees no change.
+    const bool recordsDropped = m_Component.size() != listedCount;
     EnsureTransformFirst(false, false);
+    if (recordsDropped)
+        CallTransformReplacedHooks(*this);
 }
 
 void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
 {
     Transform* kept = nullptr;
+    // The transform answered before: the first record that is one (GetTransformPtr's answer).
+    Transform* previous = nullptr;
     bool classConflictResolved = false;
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -736,6 +774,7 @@ void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
         if (kept == nullptr)
         {
             kept = found;
+            previous = found;
             ++i;
             continue;
         }
@@ -773,6 +812,8 @@ void GameObject::EnsureTransformFirst(bool preferLater, bool alsoPersistent)
     int index = GetComponentIndex(kept);
     if (index > 0)
         SwapComponents(0, index);
+    if (kept != previous)
+        CallTransformReplacedHooks(*this);
 }
 
 void GameObject::MergeDuplicateTransform(Transform& dropped, Transform& kept, bool copyState)

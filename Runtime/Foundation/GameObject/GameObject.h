@@ -231,5 +231,16 @@ int GetHighestComponentClassID();
 typedef void (*AwakeQueuedObjectsFunction)(const int* instanceIDs, size_t count, int awakeMode);
 void SetAwakeQueuedObjectsFunction(AwakeQueuedObjectsFunction function);
 
+// Told with the game object after the component it answers as its transform may have become another one:
+// EnsureTransformFirst kept a different transform than the first (a RectTransform took the Transform's
+// place, or a missing one was added), or the load-time check dropped records. Lets components that keep
+// their game object's transform take the new one (the old one may be destroyed by then). At most
+// kTransformReplacedHookCount hooks; adding one already present does nothing.
+typedef void (*TransformReplacedHook)(GameObject& gameObject);
+constexpr int kTransformReplacedHookCount = 4;
+// False, with an error, when every place is taken.
+bool AddTransformReplacedHook(TransformReplacedHook hook);
+void RemoveTransformReplacedHook(TransformReplacedHook hook);
+
 // Enters GameObject, Component and Transform into the class-callbacks table (part of the core list).
 void RegisterGameObjectClasses();

@@ -644,3 +644,78 @@ TEST_F(Physics2DQueriesTest, OverlapPointOrderIsTheSameWithOneDepthOrSeveral)
         last->GetGameObject().GetTransform().SetPosition(Vector3f(at.x, at.y, 0.0f));
     }
 }
+
+// Many colliders at one point and one depth: ordered by instance ID whether their IDs lie close together
+// or far apart, whatever order the tree holds them in.
+TEST_F(Physics2DQueriesTest, OverlapPointAllOrdersManyCollidersOfOneDepthByInstanceID)
+{
+    struct Case
+    {
+        const char* name;
+        int count;
+        int objectsBetween; // plain game objects made between two colliders
+    } cases[] = {
+        {"made in a row", 40, 0},
+        {"far apart", 20, 100},
+        {"a few", 5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BoxCollider2D*> boxes;
+        std::vector<GameObject*> made;
+        for (int i = 0; i < c.count; ++i)
+        {
+            boxes.push_back(
+                &MakeBox(("box" + std::to_string(i)).c_str(), Vector3f(0.01f * float(i), 0, 0.5f)));
+            made.push_back(boxes.back()->GetGameObjectPtr());
+            for (int j = 0; j < c.objectsBetween; ++j)
+                made.push_back(&MakeObject("filler"));
+        }
+        // Fixtures built again in another order take new places in the tree.
+        for (int i = 0; i < c.count; ++i)
+        {
+            BoxCollider2D& box = *boxes[size_t(i * 7 % c.count)];
+            box.SetSize(Vector2f(2.0f, 2.0f));
+        }
+        std::vector<BoxCollider2D*> byID = boxes;
+        std::sort(byID.begin(), byID.end(),
+                  [](BoxCollider2D* a, BoxCollider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        std::vector<std::string> expected;
+        for (BoxCollider2D* box : byID)
+            expected.push_back(Name(box));
+
+        DynamicArray<Collider2D*> colliders;
+        EXPECT_EQ(Manager().OverlapPointAll(Vector2f(0.2f, 0.0f), kAllLayers, colliders, -INFINITY, INFINITY),
+                  c.count)
+            << c.name;
+        EXPECT_EQ(Names(colliders), expected) << c.name;
+        for (GameObject* gameObject : made)
+            DestroyGameObjectHierarchy(*gameObject);
+    }
+}
+
+// A collider built before its game object's load-time check, over another object's transform listed
+// first (as a broken file can have it), reads depths from the transform the check leaves in place.
+TEST_F(Physics2DQueriesTest, DepthFollowsTheTransformLeftByTheLoadTimeCheck)
+{
+    GameObject& other = MakeObject("other", Vector3f(0.0f, 0.0f, 7.0f));
+    GameObject& loaded = MakeObject("loaded");
+    BoxCollider2D& box = AddCollider<BoxCollider2D>(loaded);
+    GameObject::Container& records = loaded.GetComponentContainerInternal();
+    records.insert(records.begin(),
+                   GameObject::ComponentPair{ClassID::Transform, LazyPtr<Component>(&other.GetTransform())});
+    box.Recreate(false, nullptr);
+    DynamicArray<Collider2D*> colliders;
+    EXPECT_EQ(Manager().OverlapPointAll(Vector2f(0, 0), kAllLayers, colliders, 6.0f, 8.0f), 1);
+
+    ScopedLogCapture capture;
+    loaded.CheckConsistency();
+    EXPECT_EQ(LoggedMessages(capture),
+              std::vector<std::string>{"Failed to load component (Transform)! Removing it!"});
+    EXPECT_EQ(box.GetFixturesTransform(), loaded.GetTransformPtr());
+    EXPECT_EQ(Manager().OverlapPointAll(Vector2f(0, 0), kAllLayers, colliders, 6.0f, 8.0f), 0);
+    EXPECT_EQ(Manager().OverlapPointAll(Vector2f(0, 0), kAllLayers, colliders, -1.0f, 1.0f), 1);
+    // The dropped transform may go without the collider hearing of it.
+    DestroyGameObjectHierarchy(other);
+    EXPECT_EQ(Manager().OverlapPointAll(Vector2f(0, 0), kAllLayers, colliders, -1.0f, 1.0f), 1);
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "Runtime/Foundation/Tests/GameObject/GameObjectTestSupport.h"
 
 using namespace gameobjecttest;
@@ -374,5 +378,102 @@ TEST_F(ActivationTest, InstalledAwakeOrderReceivesTheQueuedComponents)
     EXPECT_EQ(s_AwakenedIDs[7], p->GetComponentPtrAtIndex(1)->GetInstanceID());
     EXPECT_EQ(s_AwakeMode, 8);
     EXPECT_TRUE(Record().empty());
+}
+
+std::vector<GameObject*> s_ReplacedTransformOf;
+
+void RecordReplacedTransform(GameObject& gameObject)
+{
+    s_ReplacedTransformOf.push_back(&gameObject);
+}
+
+// A second transform of the class appended to the game object's list, then the list repaired.
+std::function<void(GameObject&)> AppendTransformAndRepair(int classID)
+{
+    return [classID](GameObject& gameObject)
+    {
+        gameObject.AppendComponentRecord(*static_cast<Transform*>(
+            Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault)));
+        gameObject.EnsureTransformFirst(false, false);
+    };
+}
+
+// The transform replacement hook hears of every change of the component a game object answers as its
+// transform, and of nothing else.
+TEST_F(GameObjectTest, TransformReplacedHookHearsOfEveryReplacement)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GameObject&)> change;
+        bool replaced;
+    } cases[] = {
+        {"nothing to repair", [](GameObject& gameObject) { gameObject.EnsureTransformFirst(false, false); },
+         false},
+        {"a RectTransform takes the Transform's place", AppendTransformAndRepair(ClassID::RectTransform),
+         true},
+        {"a second Transform is dropped", AppendTransformAndRepair(ClassID::Transform), false},
+        {"the missing transform is added",
+         [](GameObject& gameObject)
+         {
+             Transform* transform = gameObject.GetTransformPtr();
+             gameObject.RemoveComponentAtIndex(0);
+             DestroySingleObject(transform);
+             gameObject.EnsureTransformFirst(false, false);
+         },
+         true},
+        {"the load-time check drops another object's transform listed first",
+         [](GameObject& gameObject)
+         {
+             GameObject& other = MakeObject("Other", {}, false);
+             GameObject::Container& records = gameObject.GetComponentContainerInternal();
+             records.insert(
+                 records.begin(),
+                 GameObject::ComponentPair{ClassID::Transform, LazyPtr<Component>(&other.GetTransform())});
+             gameObject.CheckConsistency();
+         },
+         true},
+    };
+    ASSERT_TRUE(AddTransformReplacedHook(&RecordReplacedTransform));
+    EXPECT_TRUE(AddTransformReplacedHook(&RecordReplacedTransform));
+    for (const Case& c : cases)
+    {
+        GameObject& gameObject = MakeObject("Holder", {ClassID::Pipeline}, false);
+        s_ReplacedTransformOf.clear();
+        ScopedLogCapture capture;
+        c.change(gameObject);
+        const std::vector<GameObject*> expected =
+            c.replaced ? std::vector<GameObject*>{&gameObject} : std::vector<GameObject*>{};
+        EXPECT_EQ(s_ReplacedTransformOf, expected) << c.name;
+        EXPECT_NE(gameObject.GetTransformPtr(), nullptr) << c.name;
+    }
+    RemoveTransformReplacedHook(&RecordReplacedTransform);
+    s_ReplacedTransformOf.clear();
+    AppendTransformAndRepair(ClassID::RectTransform)(MakeObject("Unheard", {}, false));
+    EXPECT_TRUE(s_ReplacedTransformOf.empty());
+}
+
+int s_HookCalls[kTransformReplacedHookCount + 1];
+
+template <int N> void CountingHook(GameObject&)
+{
+    ++s_HookCalls[N];
+}
+
+TEST_F(GameObjectTest, TransformReplacedHooksAreLimited)
+{
+    static constexpr TransformReplacedHook kHooks[] = {&CountingHook<0>, &CountingHook<1>, &CountingHook<2>,
+                                                       &CountingHook<3>, &CountingHook<4>};
+    static_assert(std::size(kHooks) == kTransformReplacedHookCount + 1);
+    for (int i = 0; i < kTransformReplacedHookCount; ++i)
+        EXPECT_TRUE(AddTransformReplacedHook(kHooks[i]));
+    ScopedLogCapture capture;
+    EXPECT_FALSE(AddTransformReplacedHook(kHooks[kTransformReplacedHookCount]));
+    EXPECT_TRUE(HasLogEntry(capture, "Too many transform replacement hooks; this one is not called."));
+    AppendTransformAndRepair(ClassID::RectTransform)(MakeObject("Holder", {}, false));
+    EXPECT_EQ(std::vector<int>(s_HookCalls, s_HookCalls + kTransformReplacedHookCount + 1),
+              (std::vector<int>{1, 1, 1, 1, 0}));
+    for (TransformReplacedHook hook : kHooks)
+        RemoveTransformReplacedHook(hook);
 }
 } // namespace
