@@ -14,6 +14,7 @@
 #include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
+#include "Managed/KavraEngine/Application/WWW.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -133,6 +134,7 @@ const vantor::DescribeFn kClasses[] = {
     &Gyroscope::VantorDescribe,
     &vantor::EnumSlot<KeyCode>::VantorDescribe,
     &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
+    &WWW::VantorDescribe,
 };
 } // namespace
 
