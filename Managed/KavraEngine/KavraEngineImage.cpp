@@ -15,6 +15,8 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
 #include "Managed/KavraEngine/Application/WWW.h"
+#include "Managed/KavraEngine/Application/WebForm.h"
+#include "Managed/KavraEngine/Application/WebTranscoder.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -134,6 +136,8 @@ const vantor::DescribeFn kClasses[] = {
     &Gyroscope::VantorDescribe,
     &vantor::EnumSlot<KeyCode>::VantorDescribe,
     &vantor::EnumSlot<IMECompositionMode>::VantorDescribe,
+    &WebTranscoder::VantorDescribe,
+    &WebForm::VantorDescribe,
     &WWW::VantorDescribe,
 };
 } // namespace
