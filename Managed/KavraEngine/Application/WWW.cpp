@@ -5,6 +5,7 @@
 
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Application/WebForm.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Platform/Vantor/VantorException.h"
@@ -119,6 +120,14 @@ void WWW_ctor_post(WWW* self, ManagedString* url, ByteArray* postData, HeaderDic
     TextArray* flattened = WWW::FlattenHeaders(headers);
     icall::Get_WWW_InitWWW()(self, url, postData, flattened);
 }
+void WWW_ctor_form(WWW* self, ManagedString* url, WebForm* form, const Method*)
+{
+    // The headers first, then the body, as the form's own members would be read by a script.
+    Ref<WebForm> body(form);
+    TextArray* headers = WWW::FlattenHeaders(body->get_headers());
+    ByteArray* data = body->get_data();
+    icall::Get_WWW_InitWWW()(self, url, data, headers);
+}
 void WWW_Dispose(WWW* self, const Method*)
 {
     Ref<WWW>(self)->Dispose();
@@ -194,6 +203,13 @@ WWW* WWW::New(ManagedString* url, ByteArray* postData, HeaderDictionary* headers
 {
     Ref<WWW> www(vantor::New<WWW>());
     WWW_ctor_post(www.Get(), url, postData, headers, nullptr);
+    return www.Get();
+}
+
+WWW* WWW::New(ManagedString* url, WebForm* form)
+{
+    Ref<WWW> www(vantor::New<WWW>());
+    WWW_ctor_form(www.Get(), url, form, nullptr);
     return www.Get();
 }
 
@@ -363,6 +379,7 @@ Object* WWW::get_texture()
 VANTOR_CLASS_BEGIN(WWW, "KavraEngine", "WWW", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_FIELD(m_Ptr, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &WWW_ctor)
+VANTOR_METHOD(".ctor", &WWW_ctor_form)
 VANTOR_METHOD(".ctor", &WWW_ctor_post)
 VANTOR_METHOD("Dispose", &WWW_Dispose)
 VANTOR_VIRTUAL_METHOD("Finalize", &WWW_Finalize)

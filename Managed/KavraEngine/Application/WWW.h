@@ -13,6 +13,7 @@
 namespace kavraengine
 {
 struct Object;
+struct WebForm;
 
 // A header table: text keys to text values.
 using HeaderDictionary =
@@ -30,6 +31,8 @@ struct WWW : vantor::Object
     static WWW* New(vantor::ManagedString* url);
     // A POST of postData (null: a GET) with the table's headers (null: none).
     static WWW* New(vantor::ManagedString* url, ByteArray* postData, HeaderDictionary* headers);
+    // A POST of the form's body with its Content-Type; a null form raises the null-reference exception.
+    static WWW* New(vantor::ManagedString* url, WebForm* form);
 
     // Cancels a running request and releases it; later calls raise the disposed exception.
     void Dispose();

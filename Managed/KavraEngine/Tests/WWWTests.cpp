@@ -9,6 +9,7 @@
 
 #include "Classes/Kavra/WWWConnection.h"
 #include "Managed/KavraEngine/Application/KavraException.h"
+#include "Managed/KavraEngine/Application/WebForm.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Player/Tests/Web/LoopbackHttpServer.h"
 #include "Runtime/Player/Web/WWWBackend.h"
 #include "Runtime/Scripting/Bindings/WebBindings.h"
+#include "Runtime/Scripting/ScriptRandom.h"
 
 namespace ke = kavraengine;
 
@@ -557,5 +559,59 @@ TEST_F(WebRequestLoopbackTest, RequestCarriesTheVersionHeaderAndReadsTheResponse
     EXPECT_EQ(www->ChooseTextEncoding()->_codePage, vantor::kCodePageAscii);
     EXPECT_EQ(Utf8(www->GetText()), "fast");
     www->Dispose();
+}
+TEST_F(WebRequestLoopbackTest, FormBodiesReachTheServerAsBuilt)
+{
+    for (const bool multipart : {false, true})
+    {
+        webtest::LoopbackServer server("200 OK", "stored", 1);
+        ScriptRandomSeed(7);
+        vantor::Ref<ke::WebForm> form(ke::WebForm::New());
+        form->AddTextField(S("driver"), S("Ana Lopes"));
+        form->AddIntField(S("lap"), 3);
+        if (multipart)
+            form->AddBinaryData(S("ghost"), NewBytes(std::string("\x01\r\n", 3)), S("ghost.bin"),
+                                S("application/octet-stream"));
+        const std::string boundary(reinterpret_cast<const char*>(form->boundary->Elements()), 40);
+        vantor::Ref<ke::WWW> www(ke::WWW::New(S(server.URL("/laps").c_str()), form.Get()));
+        ASSERT_TRUE(PumpUntilDone(www.Get()));
+        server.Join();
+        EXPECT_EQ(www->get_error(), nullptr);
+        EXPECT_EQ(Utf8(www->GetText()), "stored");
+
+        std::string type = "application/x-www-form-urlencoded";
+        std::string body = "driver=Ana+Lopes&lap=3";
+        if (multipart)
+        {
+            type = "multipart/form-data; boundary=\"" + boundary + "\"";
+            body = "\r\n--" + boundary +
+                   "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-Disposition: form-data; "
+                   "name=\"driver\"\r\n\r\nAna Lopes\r\n--" +
+                   boundary +
+                   "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-Disposition: form-data; "
+                   "name=\"lap\"\r\n\r\n3\r\n--" +
+                   boundary +
+                   "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: form-data; "
+                   "name=\"ghost\"; filename=\"ghost.bin\"\r\n\r\n\x01\r\n\r\n--" +
+                   boundary + "--\r\n";
+        }
+        const std::string& request = server.Request();
+        const size_t end = request.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(request.compare(0, 11, "POST /laps "), 0) << request;
+        EXPECT_NE(request.find("\r\nContent-Type: " + type + "\r\n"), std::string::npos) << request;
+        EXPECT_NE(request.find("\r\nX-Kavra-Version: 4.7.2f1\r\n"), std::string::npos) << request;
+        EXPECT_EQ(request.substr(end + 4), body) << (multipart ? "multipart" : "URL-encoded");
+        www->Dispose();
+    }
+}
+
+TEST_F(WebRequestTest, NullFormRaisesBeforeAnyRequest)
+{
+    ScriptedWWW::last = nullptr;
+    EXPECT_EQ(
+        Catch([] { ke::WWW::New(S("http://127.0.0.1/post"), static_cast<ke::WebForm*>(nullptr)); }).className,
+        "NullReferenceException");
+    EXPECT_EQ(ScriptedWWW::last, nullptr);
 }
 } // namespace

@@ -79,6 +79,9 @@ void WWW_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArray
     }
     ScriptStringArg text(url);
     WWW* request = WWW::Create(text.CStr(), data, length, map, false, 0, 0);
+    // A constructor run twice (through reflection) must not lose the first request's reference.
+    if (WWW* previous = static_cast<WWW*>(ScriptingObjectGetTrackedRecord(self)))
+        previous->Release();
     ScriptingObjectSetTrackedRecord(self, request);
 }
 
