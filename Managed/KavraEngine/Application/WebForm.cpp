@@ -97,31 +97,79 @@ bool IsPng(Bytes* contents)
            std::memcmp(contents->Elements(), kPngSignature, sizeof(kPngSignature)) == 0;
 }
 
+// The body as a list of pieces, copied once into the final array: the fixed texts and header words are
+// kept in one text of their own, part contents stay where they are (the form's lists keep them alive)
+// and are copied, or URL-encoded, straight into the array.
 class Buffer
 {
 public:
-    explicit Buffer(size_t capacity) { m_Bytes.reserve(capacity); }
-    void Write(std::string_view text) { m_Bytes.insert(m_Bytes.end(), text.begin(), text.end()); }
-    void Write(const uint8_t* bytes, size_t count) { m_Bytes.insert(m_Bytes.end(), bytes, bytes + count); }
-    void Write(Ref<Bytes> bytes) { Write(bytes->Elements(), bytes->Length()); }
-    void WriteUrlEncoded(Ref<Bytes> bytes)
+    explicit Buffer(size_t capacity) : m_Url(WebByteEncoder::Url()) { m_Text.reserve(capacity); }
+
+    void Write(std::string_view text)
     {
-        const size_t start = m_Bytes.size();
-        m_Bytes.resize(start + WebTranscoder::UrlEncodedLength(bytes->Elements(), bytes->Length()));
-        WebTranscoder::UrlEncodeInto(bytes->Elements(), bytes->Length(), m_Bytes.data() + start);
+        if (m_Pieces.empty() || m_Pieces.back().contents != nullptr)
+            m_Pieces.push_back({nullptr, m_Text.size(), 0, false});
+        m_Text.append(text);
+        m_Pieces.back().count += text.size();
+        m_Total += text.size();
     }
+    // Bytes that live only as long as this call (an encoded name, say) are copied now.
+    void WriteCopy(Ref<Bytes> bytes)
+    {
+        Write(std::string_view(reinterpret_cast<const char*>(bytes->Elements()), bytes->Length()));
+    }
+    // Part contents, held by the form until the body is built.
+    void WriteContents(Ref<Bytes> bytes) { Add(bytes->Elements(), bytes->Length(), false); }
+    void WriteUrlEncoded(Ref<Bytes> bytes) { Add(bytes->Elements(), bytes->Length(), true); }
+    // Encoded now, for bytes that live only as long as this call.
+    void WriteUrlEncodedCopy(Ref<Bytes> bytes)
+    {
+        std::string encoded(m_Url.EncodedLength(bytes->Elements(), bytes->Length()), '\0');
+        m_Url.EncodeInto(bytes->Elements(), bytes->Length(), reinterpret_cast<uint8_t*>(encoded.data()));
+        Write(encoded);
+    }
+
     Bytes* ToArray() const
     {
-        if (m_Bytes.size() > static_cast<size_t>(INT32_MAX))
+        if (m_Total > static_cast<size_t>(INT32_MAX))
             vantor::RaiseArgumentOutOfRangeException("The form body would not fit in one array.");
-        Bytes* array = Bytes::New(static_cast<int32_t>(m_Bytes.size()));
-        if (!m_Bytes.empty())
-            std::memcpy(array->Elements(), m_Bytes.data(), m_Bytes.size());
+        Bytes* array = Bytes::New(static_cast<int32_t>(m_Total));
+        uint8_t* out = array->Elements();
+        for (const Piece& piece : m_Pieces)
+        {
+            const uint8_t* from = piece.contents
+                                      ? piece.contents
+                                      : reinterpret_cast<const uint8_t*>(m_Text.data()) + piece.offset;
+            if (piece.urlEncoded)
+                out = m_Url.EncodeInto(from, piece.count, out);
+            else if (piece.count != 0)
+            {
+                std::memcpy(out, from, piece.count);
+                out += piece.count;
+            }
+        }
         return array;
     }
 
 private:
-    std::vector<uint8_t> m_Bytes;
+    struct Piece
+    {
+        const uint8_t* contents; // null: m_Text from offset
+        size_t offset;
+        size_t count;
+        bool urlEncoded;
+    };
+
+    void Add(const uint8_t* contents, size_t count, bool urlEncoded)
+    {
+        m_Pieces.push_back({contents, 0, count, urlEncoded});
+        m_Total += urlEncoded ? m_Url.EncodedLength(contents, count) : count;
+    }
+
+    WebByteEncoder m_Url;
+    std::string m_Text;
+    std::vector<Piece> m_Pieces;
+    size_t m_Total = 0;
 };
 
 // A field or file name as it stands between the quotes of a parameter: unchanged when it is printable
@@ -134,7 +182,7 @@ void WriteHeaderWord(Buffer& buffer, ManagedString* text)
     if (WebTranscoder::SevenBitClean(bytes) && !ContainsPair(text, u'=', u'?') && !ContainsUnit(text, u'"') &&
         !ContainsUnit(text, u'\\'))
     {
-        buffer.Write(bytes);
+        buffer.WriteCopy(bytes);
         return;
     }
     vantor::StringBuilder* word = vantor::StringBuilder::New();
@@ -143,7 +191,7 @@ void WriteHeaderWord(Buffer& buffer, ManagedString* text)
     word->AppendUtf8(kEncodedWordQ);
     word->Append(WebTranscoder::QuotedPrintableEncode(text, utf8));
     word->AppendUtf8(kEncodedWordEnd);
-    buffer.Write(utf8->GetBytes(word->ToManagedString()));
+    buffer.WriteCopy(utf8->GetBytes(word->ToManagedString()));
 }
 } // namespace
 
@@ -255,7 +303,7 @@ Bytes* WebForm::get_data()
         {
             if (i > 0)
                 body.Write(kPairSeparator);
-            body.WriteUrlEncoded(Encoding::UTF8()->GetBytes(fieldNames->At(i).ptr));
+            body.WriteUrlEncodedCopy(Encoding::UTF8()->GetBytes(fieldNames->At(i).ptr));
             body.Write(kNameValueSeparator);
             body.WriteUrlEncoded(formData->At(i));
         }
@@ -266,10 +314,10 @@ Bytes* WebForm::get_data()
     {
         body.Write(kLineBreak);
         body.Write(kDelimiterDashes);
-        body.Write(delimiter);
+        body.WriteCopy(delimiter);
         body.Write(kLineBreak);
         body.Write(kPartTypeLabel);
-        body.Write(Encoding::UTF8()->GetBytes(types->At(i).ptr));
+        body.WriteCopy(Encoding::UTF8()->GetBytes(types->At(i).ptr));
         body.Write(kLineBreak);
         body.Write(kDispositionStart);
         WriteHeaderWord(body, fieldNames->At(i).ptr);
@@ -282,11 +330,11 @@ Bytes* WebForm::get_data()
         }
         body.Write(kLineBreak);
         body.Write(kLineBreak);
-        body.Write(formData->At(i));
+        body.WriteContents(formData->At(i));
     }
     body.Write(kLineBreak);
     body.Write(kDelimiterDashes);
-    body.Write(delimiter);
+    body.WriteCopy(delimiter);
     body.Write(kDelimiterDashes);
     body.Write(kLineBreak);
     return body.ToArray();

@@ -49,46 +49,6 @@ bool Contains(const uint8_t* set, size_t setCount, uint8_t b)
     return std::memchr(set, b, setCount) != nullptr;
 }
 
-// Which bytes Encode writes as an escape and two digits: below 0x20, above 0x7E or in the set, but never
-// the blank, which becomes the space byte. One look-up per input byte instead of a search of the set.
-struct EscapeTable
-{
-    bool escaped[256];
-
-    EscapeTable(const uint8_t* set, size_t setCount)
-    {
-        for (int b = 0; b < 256; ++b)
-            escaped[b] =
-                b != 0x20 && (b < 0x20 || b > 0x7E || Contains(set, setCount, static_cast<uint8_t>(b)));
-    }
-
-    // One byte for each byte kept or blank, three for each escaped one.
-    size_t EncodedLength(const uint8_t* input, size_t count) const
-    {
-        size_t length = count;
-        for (size_t i = 0; i < count; ++i)
-            length += escaped[input[i]] ? 2 : 0;
-        return length;
-    }
-
-    void EncodeInto(const uint8_t* input, size_t count, uint8_t escape, uint8_t space, const uint8_t* digits,
-                    uint8_t* out) const
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint8_t b = input[i];
-            if (escaped[b])
-            {
-                *out++ = escape;
-                *out++ = digits[b >> 4];
-                *out++ = digits[b & 15];
-            }
-            else
-                *out++ = b == 0x20 ? space : b;
-        }
-    }
-};
-
 // Both digit tables are 16 bytes once the initialiser ran; a script may have replaced them since.
 const uint8_t* CheckedDigits(ArrayOf<uint8_t>* table)
 {
@@ -97,6 +57,49 @@ const uint8_t* CheckedDigits(ArrayOf<uint8_t>* table)
     return table->Elements();
 }
 } // namespace
+
+WebByteEncoder::WebByteEncoder(const uint8_t* set, size_t setCount, uint8_t escape, uint8_t space,
+                               const uint8_t* digits)
+    : m_Escape(escape), m_Space(space)
+{
+    for (int b = 0; b < 256; ++b)
+        m_Escaped[b] =
+            b != 0x20 && (b < 0x20 || b > 0x7E || Contains(set, setCount, static_cast<uint8_t>(b)));
+    std::memcpy(m_Digits, digits, sizeof(m_Digits));
+}
+
+WebByteEncoder WebByteEncoder::Url()
+{
+    EnsureInitialized();
+    Ref<ArrayOf<uint8_t>> set(WebTranscoder::s_UrlForbidden);
+    return WebByteEncoder(set->Elements(), set->Length(), WebTranscoder::s_UrlEscapeChar,
+                          WebTranscoder::s_UrlSpace, CheckedDigits(WebTranscoder::s_UrlDigits.ptr));
+}
+
+size_t WebByteEncoder::EncodedLength(const uint8_t* bytes, size_t count) const
+{
+    size_t length = count;
+    for (size_t i = 0; i < count; ++i)
+        length += m_Escaped[bytes[i]] ? 2 : 0;
+    return length;
+}
+
+uint8_t* WebByteEncoder::EncodeInto(const uint8_t* bytes, size_t count, uint8_t* out) const
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t b = bytes[i];
+        if (m_Escaped[b])
+        {
+            *out++ = m_Escape;
+            *out++ = m_Digits[b >> 4];
+            *out++ = m_Digits[b & 15];
+        }
+        else
+            *out++ = b == 0x20 ? m_Space : b;
+    }
+    return out;
+}
 
 ArrayOf<uint8_t>* WebTranscoder::ByteToHex(uint8_t b, ArrayOf<uint8_t>* table)
 {
@@ -116,12 +119,12 @@ ArrayOf<uint8_t>* WebTranscoder::Encode(ArrayOf<uint8_t>* input, uint8_t escape,
     const size_t count = in->Length();
     const size_t setCount = set->Length();
     const uint8_t* digits = CheckedDigits(useFirstTable ? s_QuotedPrintableDigits.ptr : s_UrlDigits.ptr);
-    const EscapeTable table(set->Elements(), setCount);
-    const size_t length = table.EncodedLength(in->Elements(), count);
+    const WebByteEncoder encoder(set->Elements(), setCount, escape, space, digits);
+    const size_t length = encoder.EncodedLength(in->Elements(), count);
     if (length > static_cast<size_t>(INT32_MAX))
         vantor::RaiseArgumentOutOfRangeException("The encoded bytes would not fit in one array.");
     ArrayOf<uint8_t>* result = ArrayOf<uint8_t>::New(static_cast<int32_t>(length));
-    table.EncodeInto(in->Elements(), count, escape, space, digits, result->Elements());
+    encoder.EncodeInto(in->Elements(), count, result->Elements());
     return result;
 }
 
@@ -129,21 +132,6 @@ ArrayOf<uint8_t>* WebTranscoder::UrlEncode(ArrayOf<uint8_t>* bytes)
 {
     EnsureInitialized();
     return Encode(bytes, s_UrlEscapeChar, s_UrlSpace, s_UrlForbidden.ptr, false);
-}
-
-size_t WebTranscoder::UrlEncodedLength(const uint8_t* bytes, size_t count)
-{
-    EnsureInitialized();
-    Ref<ArrayOf<uint8_t>> set(s_UrlForbidden);
-    return EscapeTable(set->Elements(), set->Length()).EncodedLength(bytes, count);
-}
-
-void WebTranscoder::UrlEncodeInto(const uint8_t* bytes, size_t count, uint8_t* out)
-{
-    EnsureInitialized();
-    Ref<ArrayOf<uint8_t>> set(s_UrlForbidden);
-    EscapeTable(set->Elements(), set->Length())
-        .EncodeInto(bytes, count, s_UrlEscapeChar, s_UrlSpace, CheckedDigits(s_UrlDigits.ptr), out);
 }
 
 ManagedString* WebTranscoder::QuotedPrintableEncode(ManagedString* text, Encoding* encoding)

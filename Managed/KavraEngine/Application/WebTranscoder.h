@@ -41,10 +41,27 @@ struct WebTranscoder : vantor::Object
     // True when every byte is from 0x20 to 0x7E; empty counts as clean.
     static bool SevenBitClean(vantor::ArrayOf<uint8_t>* bytes);
     static bool SevenBitClean(vantor::ManagedString* text, vantor::Encoding* encoding);
+};
 
-    // The URL form of `count` bytes straight into `out` (which must hold UrlEncodedLength bytes), for
-    // callers that build a larger body; runs the class initialiser first.
-    static size_t UrlEncodedLength(const uint8_t* bytes, size_t count);
-    static void UrlEncodeInto(const uint8_t* bytes, size_t count, uint8_t* out);
+// Encode's rule with its escaped bytes, escape, space and digits taken once, for callers that encode many
+// pieces into one larger buffer.
+class WebByteEncoder
+{
+public:
+    // `digits`: 16 bytes.
+    WebByteEncoder(const uint8_t* set, size_t setCount, uint8_t escape, uint8_t space, const uint8_t* digits);
+    // UrlEncode's settings as they stand now (runs the transcoder's class initialiser first).
+    static WebByteEncoder Url();
+
+    // One byte for each kept byte or blank, three for each escaped one.
+    size_t EncodedLength(const uint8_t* bytes, size_t count) const;
+    // Writes EncodedLength(bytes, count) bytes; returns the end of what was written.
+    uint8_t* EncodeInto(const uint8_t* bytes, size_t count, uint8_t* out) const;
+
+private:
+    bool m_Escaped[256];
+    uint8_t m_Digits[16];
+    uint8_t m_Escape;
+    uint8_t m_Space;
 };
 } // namespace kavraengine

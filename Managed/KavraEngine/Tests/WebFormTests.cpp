@@ -126,6 +126,7 @@ TEST_F(WebFormTest, AUrlEncodedFormPostsItsPairsByteForByte)
 {
     ke::WebForm* form = ke::WebForm::New();
     EXPECT_EQ(ContentType(form), "application/x-www-form-urlencoded");
+    EXPECT_NE(form->get_headers(), form->get_headers());
     EXPECT_EQ(form->get_data()->Length(), 0u);
 
     form->AddTextField(S("a"), S("1"));
@@ -378,6 +379,24 @@ TEST_F(WebFormTest, TheManagedMembersAreReachableThroughTheClassRecord)
     ASSERT_NE(failure, nullptr);
     EXPECT_STREQ(failure->klass->name, "NullReferenceException");
     EXPECT_TRUE(static_cast<ke::WebForm*>(form)->containsFiles);
+
+    // The transcoder's tables as its class initialiser leaves them, in declaration order.
+    vantor::Class* transcoder = vantor::ClassOf<ke::WebTranscoder>();
+    vantor::EnsureClassInitialized(transcoder);
+    const char* staticOrder[] = {"s_QuotedPrintableDigits", "s_UrlDigits",
+                                 "s_UrlEscapeChar",         "s_UrlSpace",
+                                 "s_UrlForbidden",          "s_QuotedPrintableEscapeChar",
+                                 "s_QuotedPrintableSpace",  "s_QuotedPrintableForbidden"};
+    ASSERT_EQ(transcoder->fieldCount, std::size(staticOrder));
+    for (uint32_t i = 0; i < transcoder->fieldCount; ++i)
+        EXPECT_STREQ(transcoder->fields[i].name, staticOrder[i]);
+    EXPECT_EQ(FromBytes(ke::WebTranscoder::s_QuotedPrintableDigits.ptr), "0123456789ABCDEF");
+    EXPECT_EQ(FromBytes(ke::WebTranscoder::s_UrlDigits.ptr), "0123456789ABCDEF");
+    const std::string singles = {char(ke::WebTranscoder::s_UrlEscapeChar),
+                                 char(ke::WebTranscoder::s_UrlSpace),
+                                 char(ke::WebTranscoder::s_QuotedPrintableEscapeChar),
+                                 char(ke::WebTranscoder::s_QuotedPrintableSpace)};
+    EXPECT_EQ(singles, "%+=_");
 }
 
 TEST_F(WebFormTest, UrlEncodingKeepsOnlyLettersDigitsAndFourMarks)
@@ -428,6 +447,8 @@ TEST_F(WebFormTest, TheSmallTranscoderMembers)
 {
     Bytes* lower = ToBytes("0123456789abcdef");
     EXPECT_EQ(FromBytes(ke::WebTranscoder::ByteToHex(0xAF, lower)), "af");
+    // Reading a static field runs the class initialiser in converted code; here it is run by hand.
+    vantor::EnsureClassInitialized(vantor::ClassOf<ke::WebTranscoder>());
     EXPECT_EQ(FromBytes(ke::WebTranscoder::ByteToHex(0x0A, ke::WebTranscoder::s_UrlDigits.ptr)), "0A");
     // Encode with its own escape, space, set and table choice.
     EXPECT_EQ(FromBytes(ke::WebTranscoder::Encode(ToBytes("a b\xFFq"), '#', '~', ToBytes("q"), true)),
