@@ -15,6 +15,7 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Application/TouchScreenKeyboard.h"
 #include "Managed/KavraEngine/Application/UnhandledExceptionHandler.h"
+#include "Managed/KavraEngine/Application/WWW.h"
 #include "Managed/KavraEngine/Application/WebForm.h"
 #include "Managed/KavraEngine/Application/WebTranscoder.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
@@ -141,6 +142,7 @@ const vantor::DescribeFn kClasses[] = {
     &vantor::EnumSlot<TouchScreenKeyboardType>::VantorDescribe,
     &WebTranscoder::VantorDescribe,
     &WebForm::VantorDescribe,
+    &WWW::VantorDescribe,
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "Managed/KavraEngine/Application/WWW.h"
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Player/Web/WWWBackend.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/Coroutine.h"
@@ -245,6 +247,8 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
         std::function<void(int)> afterFrame;
     };
     PendingOperation* operation = nullptr;
+    FakeWWW* webRequest = nullptr;
+    uint32_t webHandle = 0;
     const std::vector<Case> cases = {
         {"null", [] { return nullptr; }, {"start@0.outside", "resumed@1.update"}, nullptr},
         {"WaitForSeconds 0",
@@ -302,6 +306,22 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
                  operation->InvokeCoroutine();
              }
          }},
+        {"a web request",
+         [&]
+         {
+             SetWWWBackendFactory(&FakeWWW::Create);
+             ke::WWW* www = ke::WWW::New(vantor::StringNew("http://127.0.0.1/lap"));
+             SetWWWBackendFactory(nullptr);
+             webRequest = FakeWWW::GetLastCreated();
+             webHandle = vantor::HandleNew(www, vantor::kHandleStrong);
+             return www;
+         },
+         {"start@0.outside", "resumed@3.update"},
+         [&](int frames)
+         {
+             if (frames == 2)
+                 webRequest->OnFinish();
+         }},
     };
     for (const Case& c : cases)
     {
@@ -323,6 +343,8 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
     }
     // The operation's handle was collected or is held no more: the test's own reference is the last.
     operation->Release();
+    static_cast<ke::WWW*>(vantor::HandleGetTarget(webHandle))->Dispose();
+    vantor::HandleFree(webHandle);
 }
 
 TEST_F(ManagedBehaviourTest, StartsByEnumeratorAndByNameAndStopsByEachForm)

@@ -118,7 +118,16 @@ void SetWWWDelayedCallHooks(const WWWDelayedCallHooks* hooks)
 WWW* WWW::Create(const char* url, const void* postData, int postLength, const HeaderMap& headers, bool cached,
                  uint32_t version, uint32_t crc)
 {
-    HeaderMap copy = headers;
+    // Every caller's headers pass here: one that would start further headers or a second request on the
+    // wire is left out (and logged) instead of failing the whole request.
+    HeaderMap copy;
+    for (const auto& header : headers)
+    {
+        if (IsValidRequestHeader(header.first, header.second))
+            copy.insert(copy.end(), header);
+        else
+            ErrorString(DescribeDroppedRequestHeader(header.first).c_str());
+    }
     std::string text = url ? url : "";
     if (text.size() >= 4 && text.compare(0, 4, "http") == 0)
         copy["X-Kavra-Version"] = "4.7.2f1";

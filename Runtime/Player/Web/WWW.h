@@ -19,7 +19,8 @@ public:
     WWW(const WWW&) = delete;
     WWW& operator=(const WWW&) = delete;
 
-    // postData null (or postLength < 0): a GET. Starts the transfer; the
+    // postData null (or postLength < 0): a GET. A header whose name is no HTTP token, or whose value
+    // holds CR, LF or NUL, is left out with an error logged. Starts the transfer; the
     // request comes back with a reference count of 1.
     static WWW* Create(const char* url, const void* postData, int postLength, const HeaderMap& headers,
                        bool cached, uint32_t version, uint32_t crc);

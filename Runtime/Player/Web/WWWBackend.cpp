@@ -49,26 +49,44 @@ int64_t GetWWWResponseLimit()
     return g_ResponseLimit;
 }
 
+bool IsValidRequestHeader(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        return false;
+    for (unsigned char c : name)
+        if (!IsTokenChar(c))
+            return false;
+    for (char c : value)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
+}
+
 const std::string* FindInvalidRequestHeader(const WWW::HeaderMap& headers)
 {
     for (const auto& kv : headers)
-    {
-        bool valid = !kv.first.empty();
-        for (unsigned char c : kv.first)
-            valid = valid && IsTokenChar(c);
-        for (char c : kv.second)
-            valid = valid && c != '\r' && c != '\n' && c != '\0';
-        if (!valid)
+        if (!IsValidRequestHeader(kv.first, kv.second))
             return &kv.first;
-    }
     return nullptr;
+}
+
+namespace
+{
+constexpr const char* kRequestHeaderRule =
+    "a name must be an HTTP token and a value must not contain CR, LF or NUL.";
 }
 
 std::string DescribeInvalidRequestHeader(const std::string& name)
 {
-    return FormatString("The request header \"%s\" is not valid: a name must be an HTTP token and a value "
-                        "must not contain CR, LF or NUL.",
-                        PrintableHeaderName(name).c_str())
+    return FormatString("The request header \"%s\" is not valid: %s", PrintableHeaderName(name).c_str(),
+                        kRequestHeaderRule)
+        .c_str();
+}
+
+std::string DescribeDroppedRequestHeader(const std::string& name)
+{
+    return FormatString("The request header \"%s\" was dropped: %s", PrintableHeaderName(name).c_str(),
+                        kRequestHeaderRule)
         .c_str();
 }
 

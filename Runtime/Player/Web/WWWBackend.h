@@ -70,12 +70,16 @@ int64_t GetWWWResponseLimit();
 // The error of a response over the limit.
 std::string DescribeResponseTooLarge();
 
+// Whether a request header may go on the wire: the name an HTTP token, the value free of CR, LF and NUL.
+bool IsValidRequestHeader(const std::string& name, const std::string& value);
 // The request header that may not go on the wire: a name that is not an HTTP
 // token, or a value with CR, LF or NUL (they would start further headers or
 // a second request). Null when every header is fine.
 const std::string* FindInvalidRequestHeader(const WWW::HeaderMap& headers);
 // The error a request with that header fails with; control bytes of the name are shown as escapes.
 std::string DescribeInvalidRequestHeader(const std::string& name);
+// The log line of a header that WWW::Create left out of a request.
+std::string DescribeDroppedRequestHeader(const std::string& name);
 
 // The in-process back end: nothing goes over the network, the owner drives
 // the events. Install with SetWWWBackendFactory(&FakeWWW::Create).

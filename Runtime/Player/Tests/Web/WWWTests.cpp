@@ -1,3 +1,4 @@
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Player/Tests/Web/WebTestUtilities.h"
 #include "Runtime/Player/Web/WWW.h"
 #include "Runtime/Player/Web/WWWBackend.h"
@@ -404,20 +405,38 @@ TEST(WWW, RequestHeadersThatWouldSplitTheRequestTable)
     };
     for (const Case& c : cases)
     {
-        FakeWWW* www = CreateFake("http://example.com/submit", false, 0, {{c.name, c.value}});
+        // The bad header is left out; the request goes on with the others.
+        ScopedLogCapture log;
+        FakeWWW* www =
+            CreateFake("http://example.com/submit", false, 0, {{c.name, c.value}, {"Accept", "*/*"}});
+        EXPECT_FALSE(www->IsDone()) << c.name;
+        EXPECT_EQ(www->GetError(), nullptr) << c.name;
+        const WWW::HeaderMap& sent = www->GetRequestHeaders();
+        EXPECT_EQ(sent.at("Accept"), "*/*");
         if (c.shown)
         {
-            std::string expected = std::string("The request header \"") + c.shown +
-                                   "\" is not valid: a name must be an HTTP token and a value must not "
-                                   "contain CR, LF or NUL.";
-            EXPECT_TRUE(www->IsDone());
-            EXPECT_STREQ(www->GetError(), expected.c_str());
+            EXPECT_EQ(sent.count(c.name), 0u) << c.shown;
+            ASSERT_EQ(log.Count(), 1u) << c.shown;
+            EXPECT_NE(log.All().find(std::string("The request header \"") + c.shown +
+                                     "\" was dropped: a name must be an HTTP token and a value must not "
+                                     "contain CR, LF or NUL."),
+                      std::string::npos)
+                << log.All();
         }
         else
         {
-            EXPECT_FALSE(www->IsDone()) << c.name;
-            EXPECT_EQ(www->GetError(), nullptr) << c.name;
+            EXPECT_EQ(sent.at(c.name), c.value);
+            EXPECT_EQ(log.Count(), 0u) << log.All();
         }
         www->Release();
     }
+}
+
+TEST(WWW, BackEndStillRefusesABadHeaderHandedToItDirectly)
+{
+    WWW* www = FakeWWW::Create("http://example.com/", nullptr, -1, {{"X-Score", "a\r\nb"}}, false, 0, 0);
+    EXPECT_TRUE(www->IsDone());
+    EXPECT_STREQ(www->GetError(), "The request header \"X-Score\" is not valid: a name must be an HTTP token "
+                                  "and a value must not contain CR, LF or NUL.");
+    www->Release();
 }
