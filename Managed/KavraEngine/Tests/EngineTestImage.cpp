@@ -4,6 +4,7 @@
 
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/PersistentEventTestImage.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -117,9 +118,12 @@ VANTOR_CLASS_END()
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe,         &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
-        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
-        &RotationFields::VantorDescribe,   &Thrower::VantorDescribe};
+        &Recorder::VantorDescribe,          &RigidbodyStandIn::VantorDescribe,
+        &Listener::VantorDescribe,          &TextAssetStandIn::VantorDescribe,
+        &RaceSettings::VantorDescribe,      &MathFields::VantorDescribe,
+        &RotationFields::VantorDescribe,    &Thrower::VantorDescribe,
+        &EventReceiverBase::VantorDescribe, &EventReceiver::VantorDescribe,
+        &FloatEvent::VantorDescribe,        &EventHolder::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
 }
 
