@@ -78,6 +78,13 @@ CallList* NewCallList()
 {
     return CallList::New();
 }
+
+// The converted constructors; the native New functions run them too.
+void Call_ctor(PersistentCall* self, const Method*);
+void Group_ctor(PersistentCallGroup* self, const Method*);
+void RuntimeCall_ctor(RuntimeCall* self, vantor::Object* target, MethodInfo* method, const Method*);
+void List_ctor(RuntimeCallList* self, const Method*);
+void Plain_ctor(PersistentEvent* self, const Method*);
 } // namespace
 
 namespace detail
@@ -132,8 +139,7 @@ PersistentCallArguments* PersistentCallArguments::New()
 PersistentCall* PersistentCall::New()
 {
     PersistentCall* call = vantor::New<PersistentCall>();
-    call->m_Arguments = PersistentCallArguments::New();
-    call->m_CallState = PersistentCallState::EnabledAtRuntime;
+    Call_ctor(call, nullptr);
     return call;
 }
 
@@ -228,7 +234,7 @@ RuntimeCallBase* PersistentCall::CreateObjectArgumentCall(kavraengine::Object* t
 PersistentCallGroup* PersistentCallGroup::New()
 {
     PersistentCallGroup* group = vantor::New<PersistentCallGroup>();
-    group->m_Calls = vantor::List<PersistentCall*>::New();
+    Group_ctor(group, nullptr);
     return group;
 }
 
@@ -325,10 +331,7 @@ vantor::ManagedDelegate* RuntimeCallBase::BindAction(Class* delegateClass, Class
 RuntimeCall* RuntimeCall::New(vantor::Object* target, MethodInfo* method)
 {
     RuntimeCall* call = vantor::New<RuntimeCall>();
-    CheckTargetAndMethod(target, method);
-    vantor::ManagedDelegate* bound =
-        vantor::DelegateCreate(vantor::ClassOf<EventAction>(), target, vantor::MethodFromObject(method));
-    call->m_Delegate = static_cast<EventAction*>(vantor::DelegateCombine(call->m_Delegate.ptr, bound));
+    RuntimeCall_ctor(call, target, method, nullptr);
     return call;
 }
 
@@ -337,9 +340,7 @@ RuntimeCall* RuntimeCall::New(vantor::Object* target, MethodInfo* method)
 RuntimeCallList* RuntimeCallList::New()
 {
     RuntimeCallList* list = vantor::New<RuntimeCallList>();
-    list->m_PersistentCalls = NewCallList();
-    list->m_RuntimeCalls = NewCallList();
-    list->m_ExecuteList = NewCallList();
+    List_ctor(list, nullptr);
     return list;
 }
 
@@ -530,8 +531,7 @@ ManagedString* PersistentEventBase::ToString()
 PersistentEvent* PersistentEvent::New()
 {
     PersistentEvent* event = vantor::New<PersistentEvent>();
-    event->m_InvokeArray = reinterpret_cast<ObjectArray*>(detail::ObjectArrayOfLength(0));
-    event->Construct();
+    Plain_ctor(event, nullptr);
     return event;
 }
 
