@@ -118,13 +118,11 @@ VANTOR_CLASS_END()
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe,          &RigidbodyStandIn::VantorDescribe,
-        &Listener::VantorDescribe,          &TextAssetStandIn::VantorDescribe,
-        &RaceSettings::VantorDescribe,      &MathFields::VantorDescribe,
-        &RotationFields::VantorDescribe,    &Thrower::VantorDescribe,
-        &EventReceiverBase::VantorDescribe, &EventReceiver::VantorDescribe,
-        &FloatEvent::VantorDescribe,        &EventHolder::VantorDescribe};
+        &Recorder::VantorDescribe,         &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
+        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
+        &RotationFields::VantorDescribe,   &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
+    RegisterPersistentEventTestClasses();
 }
 
 // The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look

@@ -133,4 +133,11 @@ VANTOR_FIELD(onClick, vantor::kFieldPublic)
 VANTOR_FIELD(onValue, vantor::kFieldPublic)
 VANTOR_METHOD(".ctor", &EventHolder_ctor)
 VANTOR_CLASS_END()
+void RegisterPersistentEventTestClasses()
+{
+    static const vantor::DescribeFn kClasses[] = {&EventReceiverBase::VantorDescribe,
+                                                  &EventReceiver::VantorDescribe, &FloatEvent::VantorDescribe,
+                                                  &EventHolder::VantorDescribe};
+    vantor::RegisterImage("EngineTest.dll", kClasses);
+}
 } // namespace enginetest

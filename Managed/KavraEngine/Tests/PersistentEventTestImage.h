@@ -44,4 +44,6 @@ struct EventHolder : vantor::Object
 
 std::vector<std::string>& HeardEvents();
 std::function<void(EventReceiver*)>& ReceiverHook();
+// Adds the classes above to "EngineTest.dll" (before the runtime starts).
+void RegisterPersistentEventTestClasses();
 } // namespace enginetest
