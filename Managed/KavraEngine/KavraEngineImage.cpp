@@ -22,6 +22,7 @@
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/Behaviours/EngineCalledClasses.h"
 #include "Managed/KavraEngine/Behaviours/EventAction.h"
+#include "Managed/KavraEngine/Behaviours/PersistentEvents.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
@@ -143,6 +144,30 @@ const vantor::DescribeFn kClasses[] = {
     &WebTranscoder::VantorDescribe,
     &WebForm::VantorDescribe,
     &WWW::VantorDescribe,
+    &ISerializationCallbackReceiver::VantorDescribe,
+    &PersistentCallArguments::VantorDescribe,
+    &vantor::EnumSlot<PersistentCallMode>::VantorDescribe,
+    &vantor::EnumSlot<PersistentCallState>::VantorDescribe,
+    &PersistentCall::VantorDescribe,
+    &PersistentCallGroup::VantorDescribe,
+    &RuntimeCallBase::VantorDescribe,
+    &RuntimeCall::VantorDescribe,
+    &RuntimeCallList::VantorDescribe,
+    &PersistentEventBase::VantorDescribe,
+    &PersistentEvent::VantorDescribe,
+    &detail::PersistentGenericDefinition<0, 1>::VantorDescribe,
+    &detail::PersistentGenericDefinition<0, 2>::VantorDescribe,
+    &detail::PersistentGenericDefinition<0, 3>::VantorDescribe,
+    &detail::PersistentGenericDefinition<0, 4>::VantorDescribe,
+    &detail::PersistentGenericDefinition<1, 1>::VantorDescribe,
+    &detail::PersistentGenericDefinition<1, 2>::VantorDescribe,
+    &detail::PersistentGenericDefinition<1, 3>::VantorDescribe,
+    &detail::PersistentGenericDefinition<1, 4>::VantorDescribe,
+    &detail::PersistentGenericDefinition<2, 1>::VantorDescribe,
+    &detail::PersistentGenericDefinition<2, 2>::VantorDescribe,
+    &detail::PersistentGenericDefinition<2, 3>::VantorDescribe,
+    &detail::PersistentGenericDefinition<2, 4>::VantorDescribe,
+    &detail::PersistentGenericDefinition<3, 1>::VantorDescribe,
 };
 } // namespace
 

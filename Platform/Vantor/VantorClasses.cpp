@@ -32,6 +32,7 @@ struct ClassBuilder::Pending
     Class* klass = nullptr;
     ClassGetter parent = nullptr;
     ClassGetter elementClass = nullptr;
+    ClassGetter genericArgument = nullptr;
     bool isValueType = false;
     bool linked = false;
     bool linking = false;
@@ -63,6 +64,7 @@ struct Registry
     bool built = false;
     bool building = false; // records exist but are not all linked yet
     DynamicArray<Class*> deferredArrays{kMemManagedRuntime};
+    DynamicArray<Class*> sharedInstances{kMemManagedRuntime};
     const Image* currentImage = nullptr;
 };
 
@@ -182,6 +184,8 @@ void FinishRecord(ClassBuilder::Pending* p)
     k->parent = p->parent ? p->parent() : nullptr;
     if (p->elementClass)
         k->elementClass = p->elementClass();
+    if (p->genericArgument)
+        k->genericArgument = p->genericArgument();
 
     k->fieldCount = static_cast<uint32_t>(p->fields.size());
     if (k->fieldCount)
@@ -534,6 +538,11 @@ void ClassBuilder::SetElementClass(ClassGetter elementClass)
     m_Pending->elementClass = elementClass;
 }
 
+void ClassBuilder::SetGenericArgument(ClassGetter argument)
+{
+    m_Pending->genericArgument = argument;
+}
+
 void ClassBuilder::SetRuntimeFlags(uint32_t flags)
 {
     m_Pending->klass->runtimeFlags |= flags;
@@ -665,6 +674,61 @@ Class* InstantiateClass(Class** slot, std::atomic<Class*>* ready, DescribeFn des
     if (ready)
         ready->store(record, std::memory_order_release);
     return record;
+}
+
+Class* InstantiateSharedClass(Class* shared, Class* argument)
+{
+    if (shared == nullptr || argument == nullptr)
+        return nullptr;
+    if (shared->genericArgument == argument)
+        return shared;
+    Registry& r = GetRegistry();
+    Mutex::AutoLock lock(r.mutex);
+    for (Class* existing : r.sharedInstances)
+        if (existing->parent == shared->parent && existing->genericDefinition == shared->genericDefinition &&
+            existing->methods == shared->methods && existing->genericArgument == argument)
+            return existing;
+    // Everything but the identity is the shared record's: fields, methods and the virtual table point
+    // to the same arrays, so the instance runs the shared code.
+    Class* k = NewClassRecord();
+    k->byValue = {k, shared->byValue.elementType, 0};
+    k->byReference = {k, shared->byReference.elementType, 1};
+    k->name = shared->name;
+    k->nameSpace = shared->nameSpace;
+    k->image = shared->image;
+    k->parent = shared->parent;
+    k->elementClass = shared->elementClass;
+    k->genericDefinition = shared->genericDefinition;
+    k->genericArgument = argument;
+    k->typeFlags = shared->typeFlags;
+    k->runtimeFlags = shared->runtimeFlags;
+    k->instanceSize = shared->instanceSize;
+    k->valueSize = shared->valueSize;
+    k->depth = shared->depth;
+    k->supertypes = static_cast<Class**>(detail::RuntimeAlloc(sizeof(Class*) * (k->depth + 1)));
+    for (uint32_t d = 0; d < k->depth; ++d)
+        k->supertypes[d] = shared->supertypes[d];
+    k->supertypes[k->depth] = k;
+    k->interfaces = shared->interfaces;
+    k->interfaceCount = shared->interfaceCount;
+    k->methods = shared->methods;
+    k->methodCount = shared->methodCount;
+    k->fields = shared->fields;
+    k->fieldCount = shared->fieldCount;
+    k->vtable = shared->vtable;
+    k->vtableCount = shared->vtableCount;
+    k->interfaceImpls = shared->interfaceImpls;
+    k->interfaceImplCount = shared->interfaceImplCount;
+    k->attributes = shared->attributes;
+    k->attributeCount = shared->attributeCount;
+    k->referenceOffsets = shared->referenceOffsets;
+    k->referenceCount = shared->referenceCount;
+    k->classInitializer = shared->classInitializer;
+    k->finalizer = shared->finalizer;
+    k->initState.store(2);
+    r.sharedInstances.push_back(k);
+    SetInsert(r, k);
+    return k;
 }
 
 Class* GetArrayClass(Class* elementClass)

@@ -52,11 +52,20 @@ concept ManagedClassType = requires
 }
 &&std::is_same_v<typename T::VantorSelf, T>;
 
+// A class declared with VANTOR_DECLARE_CLASS that derives from a generic instance: it inherits the
+// instance's VantorInstantiate but has a record of its own.
+template <class T>
+concept DerivesFromGenericInstance = requires
+{
+    typename T::VantorGenericSelf;
+}
+&&!std::is_same_v<typename T::VantorGenericSelf, typename T::VantorSelf>;
+
 template <class T> inline Class* ClassOf()
 {
     if constexpr (std::is_enum_v<T>)
         return EnumSlot<T>::s_VantorClass;
-    else if constexpr (requires { T::VantorInstantiate(); })
+    else if constexpr (requires { T::VantorInstantiate(); } && !DerivesFromGenericInstance<T>)
         return T::VantorInstantiate();
     else
     {
@@ -239,6 +248,8 @@ public:
     void SetLastAttributeArguments(const AttributeArgument* arguments, uint32_t count);
     // Enum underlying type, or the element class of a class that stands for one.
     void SetElementClass(ClassGetter elementClass);
+    // The first type argument of a generic instance (Class::genericArgument).
+    void SetGenericArgument(ClassGetter argument);
     void SetRuntimeFlags(uint32_t flags);
     void SetElementType(ElementType code);
 
@@ -366,6 +377,11 @@ void BuildClassRecords();
 // links and publishes it in `ready`.
 Class* InstantiateClass(Class** slot, std::atomic<Class*>* ready, DescribeFn describe, uint32_t runtimeFlags,
                         ClassGetter genericDefinition);
+// The instance of a generic class for the reference type `argument` that shares the code of `shared`
+// (the instance built for System.Object): a record of its own, made once per argument, that differs
+// from `shared` only in its identity and in carrying `argument`. `shared` itself when it already carries
+// that argument; null for null inputs.
+Class* InstantiateSharedClass(Class* shared, Class* argument);
 uint32_t GetImageCount();
 // True once BuildClassRecords ran: images registered from then on are refused.
 bool ClassRecordsBuilt();
@@ -490,6 +506,7 @@ Class* ClassFromSystemType(const Object* type);
 // instance builds its record on first use from the same description block.
 #define VANTOR_DECLARE_GENERIC_CLASS(T, DEFINITION)                                                          \
     VANTOR_DECLARE_CLASS(T);                                                                                 \
+    using VantorGenericSelf = T; /* a class deriving from the instance is not the instance */                \
     static inline std::atomic<::vantor::Class*> s_VantorReady{nullptr};                                      \
     static ::vantor::Class* VantorInstantiate()                                                              \
     {                                                                                                        \

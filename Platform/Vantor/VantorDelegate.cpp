@@ -204,8 +204,23 @@ void RunCall(AsyncResult* call)
     ArrayOf<Ref<Object>>* arguments = call->arguments.ptr;
     const uint32_t count = arguments ? arguments->Length() : 0;
     void* slots[16] = {};
+    // Value-type parameters travel boxed; the invokers take the address of the value itself (a null box
+    // stands for the default value).
+    const Method* invoke =
+        FindMethod(call->asyncDelegate->klass, "Invoke", -1, kSearchInstanceOnly | kSearchThisClassOnly);
     for (uint32_t i = 0; i < count && i < 16; ++i)
-        slots[i] = arguments->Elements()[i].ptr;
+    {
+        Object* argument = arguments->Elements()[i].ptr;
+        const Type* parameter = invoke ? MethodGetParameterType(invoke, i) : nullptr;
+        if (parameter && !parameter->byRef && ClassIsValueType(parameter->klass))
+        {
+            if (!argument)
+                argument = AllocateObject(parameter->klass);
+            slots[i] = reinterpret_cast<char*>(argument) + sizeof(ManagedObjectHeader);
+        }
+        else
+            slots[i] = argument;
+    }
     Object* exception = nullptr;
     Object* result = DelegateInvokeBoundary(call->asyncDelegate.ptr, slots, &exception);
     DelegatePool& pool = GetPool();

@@ -239,6 +239,7 @@ struct Class
     Class* parent;
     Class* elementClass;      // arrays: element; enums: underlying type
     Class* genericDefinition; // generic instances
+    Class* genericArgument;   // generic instances that record it: the first type argument
     std::atomic<Class*> arrayClass;
     uint32_t typeFlags;    // TypeAttributes
     uint32_t runtimeFlags; // ClassRuntimeFlags

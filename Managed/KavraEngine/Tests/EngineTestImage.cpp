@@ -4,6 +4,7 @@
 
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/PersistentEventTestImage.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -121,6 +122,7 @@ void RegisterEngineTestImage()
         &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
         &RotationFields::VantorDescribe,   &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
+    RegisterPersistentEventTestClasses();
 }
 
 // The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
