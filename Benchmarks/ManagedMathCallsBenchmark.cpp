@@ -17,7 +17,7 @@
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/RandomFloats.h"
-#include "Benchmarks/ScriptingEngineStart.h"
+#include "Benchmarks/KavraEngineStart.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
@@ -31,14 +31,7 @@ constexpr size_t kMatrices = size_t(1) << 16;
 
 void StartEngine()
 {
-    static bool s_Started = []
-    {
-        ke::RegisterKavraEngineImage();
-        InstallMainInternalCallList();
-        StartScriptingEngine(nullptr);
-        return true;
-    }();
-    (void)s_Started;
+    StartKavraEngineOnce();
 }
 
 // The same operation in each library.

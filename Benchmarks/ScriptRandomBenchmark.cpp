@@ -11,7 +11,7 @@
 #include <random>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Benchmarks/ScriptingEngineStart.h"
+#include "Benchmarks/KavraEngineStart.h"
 #include "Managed/KavraEngine/Application/Random.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
@@ -24,14 +24,7 @@ constexpr benchmark::IterationCount kDraws = 100'000'000;
 
 void StartEngine()
 {
-    static bool s_Started = []
-    {
-        ke::RegisterKavraEngineImage();
-        InstallMainInternalCallList();
-        StartScriptingEngine(nullptr);
-        return true;
-    }();
-    (void)s_Started;
+    StartKavraEngineOnce();
 }
 
 // The same recurrence written inline, as a game would copy it.

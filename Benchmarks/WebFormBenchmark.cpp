@@ -22,7 +22,7 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Benchmarks/ScriptingEngineStart.h"
+#include "Benchmarks/KavraEngineStart.h"
 #include "Managed/KavraEngine/Application/WebForm.h"
 #include "Managed/KavraEngine/Application/WebTranscoder.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
@@ -39,15 +39,13 @@ constexpr size_t kSize = 1024 * 1024;
 
 void StartEngine()
 {
-    static bool s_Started = []
+    StartKavraEngineOnce();
+    static const bool s_Seeded = []
     {
-        ke::RegisterKavraEngineImage();
-        InstallMainInternalCallList();
-        StartScriptingEngine(nullptr);
         ScriptRandomSeed(1);
         return true;
     }();
-    (void)s_Started;
+    (void)s_Seeded;
 }
 
 // Deterministic text: letters and digits, one byte in eight a blank, one in eight from the escaped marks.
