@@ -451,6 +451,14 @@ TEST_F(WebRequestTest, HeaderTextTable)
            "d",
            "1"}}},
         {"empty value", "X-Empty: \n", {{"x-empty", ""}}},
+        // Damaged responses: nothing is dropped beyond the unusable lines, nothing reads past the end.
+        {"blank lines only", "\r\n\n\r\r\n", {}},
+        {"empty name", ": v\n", {{"", "v"}}},
+        {"first separator splits", "X-A: b: c\n", {{"x-a", "b: c"}}},
+        {"separator at the very end", "X-A: ", {{"x-a", ""}}},
+        {"status line without a break", "HTTP/1.0 404", {{"STATUS", "HTTP/1.0 404"}}},
+        {"CR as the last byte", "X-A: 1\r", {{"x-a", "1"}}},
+        {"leading break makes the status line a later one", "\nHTTP/1.1 200 OK\nX-A: 1", {{"x-a", "1"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToMap(ke::WWW::ParseHeaderText(S(c.text))), c.expected) << c.name;
@@ -470,6 +478,9 @@ TEST_F(WebRequestTest, CharsetTable)
         const char* text;
         const char* logged; // the charset named in the log line, or null
     };
+    // Longer than any buffer a name lookup might copy it into.
+    const std::string longName(300, 'a');
+    const std::string longNameHeader = "Content-Type: text/plain; charset=" + longName + "\n";
     const Case cases[] = {
         {"no content type", "", vantor::kCodePageUtf8, "h\xC3\xA9", nullptr},
         {"no charset", "Content-Type: text/plain\n", vantor::kCodePageUtf8, "h\xC3\xA9", nullptr},
@@ -484,6 +495,13 @@ TEST_F(WebRequestTest, CharsetTable)
          nullptr},
         {"unknown charset", "Content-Type: text/plain; charset=ISO-8859-1\n", vantor::kCodePageUtf8,
          "h\xC3\xA9", "ISO-8859-1"},
+        // Damaged or hostile names from the server fall back to UTF-8 with the line, never raise.
+        {"empty name", "Content-Type: text/plain; charset=\n", vantor::kCodePageUtf8, "h\xC3\xA9", ""},
+        {"quotes only", "Content-Type: text/plain; charset=\"\"; q=1\n", vantor::kCodePageUtf8, "h\xC3\xA9",
+         ""},
+        {"non-ASCII name", "Content-Type: text/plain; charset=\xC3\xBCtf-8\n", vantor::kCodePageUtf8,
+         "h\xC3\xA9", "\xC3\xBCtf-8"},
+        {"overlong name", longNameHeader.c_str(), vantor::kCodePageUtf8, "h\xC3\xA9", longName.c_str()},
     };
     for (const Case& c : cases)
     {
