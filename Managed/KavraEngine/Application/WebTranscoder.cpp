@@ -3,6 +3,7 @@
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -44,6 +45,12 @@ void EnsureInitialized()
     vantor::EnsureClassInitialized(vantor::ClassOf<WebTranscoder>());
 }
 
+// Printable ASCII, blank included: the only bytes either encoding may leave as they are.
+bool IsPrintableAscii(uint8_t b)
+{
+    return b >= 0x20 && b <= 0x7E;
+}
+
 bool Contains(const uint8_t* set, size_t setCount, uint8_t b)
 {
     return std::memchr(set, b, setCount) != nullptr;
@@ -63,8 +70,8 @@ WebByteEncoder::WebByteEncoder(const uint8_t* set, size_t setCount, uint8_t esca
     : m_Escape(escape), m_Space(space)
 {
     for (int b = 0; b < 256; ++b)
-        m_Escaped[b] =
-            b != 0x20 && (b < 0x20 || b > 0x7E || Contains(set, setCount, static_cast<uint8_t>(b)));
+        m_Escaped[b] = b != 0x20 && (!IsPrintableAscii(static_cast<uint8_t>(b)) ||
+                                     Contains(set, setCount, static_cast<uint8_t>(b)));
     std::memcpy(m_Digits, digits, sizeof(m_Digits));
 }
 
@@ -152,11 +159,7 @@ bool WebTranscoder::ByteArrayContains(ArrayOf<uint8_t>* bytes, uint8_t b)
 bool WebTranscoder::SevenBitClean(ArrayOf<uint8_t>* bytes)
 {
     Ref<ArrayOf<uint8_t>> array(bytes);
-    const uint8_t* p = array->Elements();
-    for (uint32_t i = 0; i < array->Length(); ++i)
-        if (p[i] < 0x20 || p[i] > 0x7E)
-            return false;
-    return true;
+    return std::all_of(array->Elements(), array->Elements() + array->Length(), &IsPrintableAscii);
 }
 
 bool WebTranscoder::SevenBitClean(ManagedString* text, Encoding* encoding)
