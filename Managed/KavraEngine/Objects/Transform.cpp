@@ -13,6 +13,14 @@ constexpr char kRectTransformParentWarning[] =
     "The parent of a RectTransform is being set through the parent property, which keeps its world position, "
     "rotation and scale. Use SetParent with worldPositionStays false to keep its local layout values.";
 
+// The value getters hand the engine a slot to fill rather than returning the struct by value.
+template <typename T, typename Getter> T ReadValue(Transform* self, Getter getter)
+{
+    T value{};
+    getter(self, &value);
+    return value;
+}
+
 Vector3 Scaled(Vector3 v, float factor)
 {
     return Vector3::MultiplyByScalar(v, factor);
@@ -21,9 +29,7 @@ Vector3 Scaled(Vector3 v, float factor)
 
 Vector3 Transform::get_position()
 {
-    Vector3 value{};
-    icall::Get_Transform_INTERNAL_get_position()(this, &value);
-    return value;
+    return ReadValue<Vector3>(this, icall::Get_Transform_INTERNAL_get_position());
 }
 
 void Transform::set_position(Vector3 value)
@@ -33,9 +39,7 @@ void Transform::set_position(Vector3 value)
 
 Vector3 Transform::get_localPosition()
 {
-    Vector3 value{};
-    icall::Get_Transform_INTERNAL_get_localPosition()(this, &value);
-    return value;
+    return ReadValue<Vector3>(this, icall::Get_Transform_INTERNAL_get_localPosition());
 }
 
 void Transform::set_localPosition(Vector3 value)
@@ -45,9 +49,7 @@ void Transform::set_localPosition(Vector3 value)
 
 Quaternion Transform::get_rotation()
 {
-    Quaternion value{};
-    icall::Get_Transform_INTERNAL_get_rotation()(this, &value);
-    return value;
+    return ReadValue<Quaternion>(this, icall::Get_Transform_INTERNAL_get_rotation());
 }
 
 void Transform::set_rotation(Quaternion value)
@@ -57,9 +59,7 @@ void Transform::set_rotation(Quaternion value)
 
 Quaternion Transform::get_localRotation()
 {
-    Quaternion value{};
-    icall::Get_Transform_INTERNAL_get_localRotation()(this, &value);
-    return value;
+    return ReadValue<Quaternion>(this, icall::Get_Transform_INTERNAL_get_localRotation());
 }
 
 void Transform::set_localRotation(Quaternion value)
@@ -69,9 +69,7 @@ void Transform::set_localRotation(Quaternion value)
 
 Vector3 Transform::get_localEulerAngles()
 {
-    Vector3 value{};
-    icall::Get_Transform_INTERNAL_get_localEulerAngles()(this, &value);
-    return value;
+    return ReadValue<Vector3>(this, icall::Get_Transform_INTERNAL_get_localEulerAngles());
 }
 
 void Transform::set_localEulerAngles(Vector3 degrees)
@@ -81,9 +79,7 @@ void Transform::set_localEulerAngles(Vector3 degrees)
 
 Vector3 Transform::get_localScale()
 {
-    Vector3 value{};
-    icall::Get_Transform_INTERNAL_get_localScale()(this, &value);
-    return value;
+    return ReadValue<Vector3>(this, icall::Get_Transform_INTERNAL_get_localScale());
 }
 
 void Transform::set_localScale(Vector3 value)
@@ -93,23 +89,17 @@ void Transform::set_localScale(Vector3 value)
 
 Vector3 Transform::get_lossyScale()
 {
-    Vector3 value{};
-    icall::Get_Transform_INTERNAL_get_lossyScale()(this, &value);
-    return value;
+    return ReadValue<Vector3>(this, icall::Get_Transform_INTERNAL_get_lossyScale());
 }
 
 Matrix4x4 Transform::get_worldToLocalMatrix()
 {
-    Matrix4x4 value{};
-    icall::Get_Transform_INTERNAL_get_worldToLocalMatrix()(this, &value);
-    return value;
+    return ReadValue<Matrix4x4>(this, icall::Get_Transform_INTERNAL_get_worldToLocalMatrix());
 }
 
 Matrix4x4 Transform::get_localToWorldMatrix()
 {
-    Matrix4x4 value{};
-    icall::Get_Transform_INTERNAL_get_localToWorldMatrix()(this, &value);
-    return value;
+    return ReadValue<Matrix4x4>(this, icall::Get_Transform_INTERNAL_get_localToWorldMatrix());
 }
 
 Transform* Transform::get_parent()
@@ -151,7 +141,7 @@ Transform* Transform::Find(vantor::ManagedString* name)
 
 Transform* Transform::FindChildByName(vantor::ManagedString* name)
 {
-    return static_cast<Transform*>(icall::Get_Transform_Find()(this, name));
+    return Find(name);
 }
 
 bool Transform::IsChildOf(Transform* other)
