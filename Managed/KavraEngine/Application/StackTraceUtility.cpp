@@ -4,6 +4,7 @@
 #include "Platform/Vantor/VantorObjects.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kavraengine
@@ -45,12 +46,12 @@ constexpr const char* kRuntimeFramePrefixes[] = {"at KavraEngine.",   "at System
 // "  at Namespace.Type.Method (Types) [0x00000] in: file:line".
 constexpr const char* kSkippedLinePrefix = "(wrapper managed-to-native)";
 constexpr const char* kStopLinePrefix = "(wrapper delegate-invoke)";
-constexpr const char* kRuntimeLocationMarker = " [0x";
+// Opens the runtime's code offset: a stripped runtime frame is cut there, other lines lose the offset only.
+constexpr const char* kOffsetOpener = " [0x";
 constexpr const char* kSkippedLineTexts[] = {"StackTraceUtility.ExtractStackTrace",
                                              "KavraEngine.Debug.Internal_Log",
                                              "KavraEngine.Debug.LogException"};
 constexpr const char* kFramePrefix = "at ";
-constexpr const char* kOffsetOpener = " [0x";
 constexpr const char* kOffsetCloser = "]";
 constexpr const char* kNoFileInformation = " in: <unknown>:0";
 constexpr const char* kLocationWord = " in: ";
@@ -209,13 +210,11 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Object* exceptionObje
     if (!exception.ptr)
         vantor::RaiseArgumentException("%s", kNotAnExceptionMessage);
 
-    const std::string ownTrace = Utf8(exception->_stackTraceString.ptr);
     std::string trace;
-    trace.reserve(ownTrace.empty() ? 512 : ownTrace.size() * 2);
     std::string description;
     for (Ref<vantor::Exception> current = exception; current.ptr; current = current->_innerException)
     {
-        const std::string previous = trace;
+        const std::string previous = std::move(trace);
         trace = Utf8(current->_stackTraceString.ptr);
         if (!previous.empty())
             trace.append(kLineBreak).append(previous);
@@ -260,7 +259,7 @@ ManagedString* StackTraceUtility::PostprocessStacktrace(ManagedString* oldString
     for (size_t i = 0; i < lines.size(); ++i)
     {
         std::string line = lines[i];
-        if (line.empty() || line[0] == '\n' || StartsWith(line, kSkippedLinePrefix))
+        if (line.empty() || StartsWith(line, kSkippedLinePrefix))
             continue;
         if (strip)
         {
@@ -270,7 +269,7 @@ ManagedString* StackTraceUtility::PostprocessStacktrace(ManagedString* oldString
             {
                 if (IsRuntimeFrame(lines[i + 1]))
                     continue;
-                const size_t marker = line.find(kRuntimeLocationMarker);
+                const size_t marker = line.find(kOffsetOpener);
                 if (marker != std::string::npos)
                     line.erase(marker);
             }
@@ -286,7 +285,7 @@ ManagedString* StackTraceUtility::PostprocessStacktrace(ManagedString* oldString
         if (opener != std::string::npos)
         {
             const size_t closer = line.find(kOffsetCloser, opener);
-            if (closer != std::string::npos && closer > opener)
+            if (closer != std::string::npos)
                 line.erase(opener, closer - opener + 1);
         }
         ReplaceAll(line, kNoFileInformation, "");
