@@ -168,7 +168,7 @@ ManagedArray* Input::GetTouches()
 {
     const int32_t count = get_touchCount();
     vantor::Ref<ManagedArray> touches = vantor::ArrayNew(vantor::ClassOf<Touch>(), count > 0 ? count : 0);
-    for (int32_t i = 0; i < count && uint32_t(i) < vantor::ArrayGetLength(touches.ptr); ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const Touch touch = GetTouch(i);
         std::memcpy(vantor::ArrayElementAddress(touches.ptr, i, sizeof(Touch)), &touch, sizeof(Touch));
