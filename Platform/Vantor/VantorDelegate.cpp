@@ -216,7 +216,7 @@ void RunCall(AsyncResult* call)
         {
             if (!argument)
                 argument = AllocateObject(parameter->klass);
-            slots[i] = reinterpret_cast<char*>(argument) + sizeof(ManagedObjectHeader);
+            slots[i] = BoxData(argument);
         }
         else
             slots[i] = argument;

@@ -247,7 +247,7 @@ Object* BoxValue(Class* valueClass, const void* value)
     Object* box = AllocateObject(valueClass);
     const int32_t size = valueClass->valueSize;
     if (size > 0)
-        std::memcpy(reinterpret_cast<char*>(box) + 16, value, static_cast<size_t>(size));
+        std::memcpy(BoxData(box), value, static_cast<size_t>(size));
     return box;
 }
 
@@ -260,7 +260,7 @@ void* Unbox(Object* box, const Class* valueClass)
                       ((valueClass->runtimeFlags & kClassEnum) && valueClass->elementClass == k);
     if (!same)
         RaiseInvalidCastException(k, valueClass);
-    return reinterpret_cast<char*>(box) + 16;
+    return BoxData(box);
 }
 
 Object* IsInst(Object* object, const Class* klass)

@@ -61,6 +61,15 @@ template <class T> inline Object* Box(const T& value)
 {
     return BoxValue(TypeTraits<T>::Get(), &value);
 }
+// The value inside a box, found without a class check: for callers that already know the class.
+inline void* BoxData(Object* box)
+{
+    return reinterpret_cast<char*>(box) + sizeof(ManagedObjectHeader);
+}
+inline const void* BoxData(const Object* box)
+{
+    return reinterpret_cast<const char*>(box) + sizeof(ManagedObjectHeader);
+}
 // Address of the value inside a box of exactly that class (an enum box also
 // unboxes as its underlying type and back); anything else raises
 // System.InvalidCastException, null raises System.NullReferenceException.

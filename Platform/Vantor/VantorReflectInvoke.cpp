@@ -229,8 +229,8 @@ Object* TypeInvokeMember(Class* klass, const ManagedString* name, uint32_t bindi
         target = nullptr;
     }
     void* slots[kMaxReflectedParameters] = {};
+    // Zeroed: a slot left unconverted is the default value a null argument stands for.
     Converted converted[kMaxReflectedParameters] = {};
-    Converted zero[kMaxReflectedParameters] = {};
     for (uint32_t p = 0; p < method->parameterCount; ++p)
     {
         Object* argument = ArrayGetReference(arguments, static_cast<int32_t>(p));
@@ -239,7 +239,7 @@ Object* TypeInvokeMember(Class* klass, const ManagedString* name, uint32_t bindi
             slots[p] = argument;
         else if (argument == nullptr)
             slots[p] = ClassGetValueSize(parameter->klass) <= static_cast<int32_t>(sizeof(Converted))
-                           ? &zero[p]
+                           ? &converted[p]
                            : Unbox(ObjectNewOrThrow(parameter->klass), parameter->klass);
         else if (argument->klass == parameter->klass || ClassIsSubclassOf(argument->klass, parameter->klass))
             slots[p] = Unbox(argument, argument->klass);

@@ -106,7 +106,11 @@ ManagedString* CaptureStackTraceText(uint32_t skip)
     return StringNewWithLength(text.data(), text.size());
 }
 
-StackTrace* StackTrace::New(int32_t skip, bool needFileInfo)
+namespace
+{
+// The frames of a new trace, shared by StackTrace::New and the managed constructors so these fill the
+// object being constructed instead of building a second trace to take its frames.
+ArrayOf<Ref<StackFrame>>* CaptureFrames(int32_t skip, bool needFileInfo)
 {
     const uint32_t first = skip > 0 ? static_cast<uint32_t>(skip) : 0;
     const uint32_t depth = ShadowStackDepth();
@@ -116,8 +120,7 @@ StackTrace* StackTrace::New(int32_t skip, bool needFileInfo)
     std::vector<ShadowFrame> frames;
     for (int32_t i = 0; i < count; ++i)
         frames.push_back(*ShadowStackFrame(first + static_cast<uint32_t>(i)));
-    Ref<StackTrace> trace = vantor::New<StackTrace>();
-    trace->_frames = ArrayOf<Ref<StackFrame>>::New(count);
+    Ref<ArrayOf<Ref<StackFrame>>> array = ArrayOf<Ref<StackFrame>>::New(count);
     for (int32_t i = 0; i < count; ++i)
     {
         StackFrame* frame = vantor::New<StackFrame>();
@@ -127,8 +130,16 @@ StackTrace* StackTrace::New(int32_t skip, bool needFileInfo)
             frame->_fileName = StringNew(frames[i].file);
             frame->_lineNumber = frames[i].line;
         }
-        trace->_frames->Elements()[i] = frame;
+        array->Elements()[i] = frame;
     }
+    return array.ptr;
+}
+} // namespace
+
+StackTrace* StackTrace::New(int32_t skip, bool needFileInfo)
+{
+    Ref<StackTrace> trace = vantor::New<StackTrace>();
+    trace->_frames = CaptureFrames(skip, needFileInfo);
     return trace.ptr;
 }
 
@@ -137,14 +148,14 @@ namespace
 void StackTrace_ctor(StackTrace* self, const Method*)
 {
     // The constructor's caller is the innermost frame: keep every frame.
-    Ref<StackTrace>(self)->_frames = StackTrace::New(0, true)->_frames;
+    Ref<StackTrace>(self)->_frames = CaptureFrames(0, true);
 }
 void StackTrace_ctorSkip(StackTrace* self, int32_t skipFrames, bool needFileInfo, const Method*)
 {
     if (skipFrames < 0)
         RaiseByClass(ClassOf<ArgumentOutOfRangeException>(),
                      "Specified argument was out of the range of valid values.\nParameter name: skipFrames");
-    Ref<StackTrace>(self)->_frames = StackTrace::New(skipFrames, needFileInfo)->_frames;
+    Ref<StackTrace>(self)->_frames = CaptureFrames(skipFrames, needFileInfo);
 }
 int32_t StackTrace_get_FrameCount(StackTrace* self, const Method*)
 {

@@ -68,10 +68,8 @@ int32_t ScriptRandomRangeInt(int32_t min, int32_t max)
 
 Vector3f ScriptRandomInsideUnitSphere()
 {
-    const float f1 = ScriptRandomNextFloat();
-    const float z = (1.0f - f1) - f1;
-    const float f2 = ScriptRandomNextFloat();
-    const float a = f2 * 0.0f + (1.0f - f2) * 6.2831855f;
+    const float z = ScriptRandomRangeFloat(-1.0f, 1.0f);
+    const float a = ScriptRandomRangeFloat(0.0f, 6.2831855f);
     const float r = std::sqrt(1.0f - z * z);
     const float f3 = ScriptRandomNextFloat();
     const float l = std::pow(f3, 0.33333334f);

@@ -35,11 +35,7 @@ template <class T> inline int32_t ElementHash(const T& value)
     else
     {
         // Other values hash their bytes (64-bit numbers, floats, value structs).
-        uint32_t h = 2166136261u;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i)
-            h = (h ^ p[i]) * 16777619u;
-        return static_cast<int32_t>(h);
+        return HashBytes(&value, sizeof(T));
     }
 }
 

@@ -10,7 +10,7 @@ ManagedString* BoxedPrimitiveToString(Object* value, const char* format)
     if (!value)
         return nullptr;
     const Class* k = value->klass;
-    const void* data = reinterpret_cast<const char*>(value) + 16;
+    const void* data = BoxData(value);
     if (ClassIsValueType(k) && !ClassIsEnum(k))
     {
         switch (k->byValue.elementType)

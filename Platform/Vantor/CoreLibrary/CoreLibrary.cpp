@@ -151,19 +151,13 @@ bool ValueType_Equals(Object* self, Object* other, const Method*)
     if (!other || other->klass != box->klass)
         return false;
     const int32_t size = ClassGetValueSize(box->klass);
-    return size <= 0 ||
-           std::memcmp(reinterpret_cast<const char*>(box.ptr) + 16, reinterpret_cast<const char*>(other) + 16,
-                       static_cast<size_t>(size)) == 0;
+    return size <= 0 || std::memcmp(BoxData(box.ptr), BoxData(other), static_cast<size_t>(size)) == 0;
 }
 int32_t ValueType_GetHashCode(Object* self, const Method*)
 {
     Ref<Object> box(self);
     const int32_t size = ClassGetValueSize(box->klass);
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(box.ptr) + 16;
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < size; ++i)
-        h = (h ^ p[i]) * 16777619u;
-    return static_cast<int32_t>(h);
+    return HashBytes(BoxData(box.ptr), size > 0 ? static_cast<size_t>(size) : 0);
 }
 } // namespace
 

@@ -119,6 +119,17 @@ VANTOR_CORE_EXCEPTION(ArgumentNullException, ArgumentException);
 // publish wins; the others' objects are dropped).
 Object* SharedObjectOnce(std::atomic<uint32_t>& slot, Object* (*create)());
 
+// FNV-1a over raw bytes: the hash of values that have no hash of their own (value structs, wide
+// numbers), shared so equal bytes hash alike whether boxed or held in a typed collection.
+inline int32_t HashBytes(const void* data, size_t size)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return static_cast<int32_t>(h);
+}
+
 // System.Object's overridable methods, dispatched through the class record.
 bool ObjectEquals(Object* object, Object* other);
 int32_t ObjectGetHashCode(Object* object);
@@ -134,7 +145,7 @@ template <class R, class... A> inline R CallVirtual(const Method* method, Object
     const Method* impl = ResolveForCall(self, method);
     void* target = self;
     if (ClassIsValueType(impl->klass))
-        target = reinterpret_cast<char*>(self) + 16;
+        target = BoxData(self);
     using Fn = R (*)(void*, A..., const Method*);
     return reinterpret_cast<Fn>(impl->code)(target, args..., impl);
 }

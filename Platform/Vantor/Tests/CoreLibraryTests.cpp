@@ -181,5 +181,55 @@ TEST_F(CoreLibraryTest, BoxedPrimitivesReadAsTheirValues)
     EXPECT_EQ(BoxedPrimitiveToString(New<Car>(), nullptr), nullptr);
 }
 
+TEST_F(CoreLibraryTest, CompositeFormatFillsItemsAndRefusesMalformedText)
+{
+    // Format texts come from scripts: every malformed item must end in System.FormatException, never in a
+    // read past the text or the argument array.
+    Ref<ArrayOf<Ref<Object>>> args = ArrayOf<Ref<Object>>::New(4);
+    args->Elements()[0] = Box<int32_t>(42);
+    args->Elements()[1] = StringNew("ab");
+    args->Elements()[3] = Box<float>(1.5f);
+    const struct
+    {
+        const char* format;
+        const char* text;
+    } filled[] = {
+        {"{0}", "42"},   {"{{{0}}}", "{42}"}, {"[{1,4}]", "[  ab]"}, {"[{1,-4}]", "[ab  ]"},
+        {"[{2}]", "[]"}, {"{3:F2}", "1.50"},  {"{0 }", "42"},        {"h\xc3\xa9 {0}", "h\xc3\xa9 42"},
+        {"", ""},
+    };
+    for (const auto& c : filled)
+        EXPECT_EQ(Utf8(StringFormat(c.format, args.ptr)), c.text) << c.format;
+
+    const std::string badFormat = "Input string was not in a correct format.";
+    const std::string badIndex = "Index (zero based) must be greater than or equal to zero and less than the "
+                                 "size of the argument list.";
+    const struct
+    {
+        const char* format;
+        const std::string& message;
+    } refused[] = {
+        {"{", badFormat},
+        {"{0", badFormat},
+        {"}", badFormat},
+        {"a}b", badFormat},
+        {"{x}", badFormat},
+        {"{ 0}", badFormat},
+        {"{0,}", badFormat},
+        {"{0,-}", badFormat},
+        {"{0:F2", badFormat},
+        {"{4}", badIndex},
+        {"{99999999999}", badFormat},
+    };
+    for (const auto& c : refused)
+    {
+        Object* raised = CatchManaged([&] { StringFormat(c.format, args.ptr); });
+        EXPECT_EQ(GetClass(raised), ClassOf<FormatException>()) << c.format;
+        EXPECT_EQ(ExceptionMessage(raised), c.message) << c.format;
+    }
+    Object* raised = CatchManaged([] { StringFormat("{0}", nullptr); });
+    EXPECT_EQ(ExceptionMessage(raised), badIndex) << "a null array counts as empty";
+}
+
 } // namespace
 } // namespace vtest

@@ -157,6 +157,8 @@ TEST_F(ReflectTest, InvokeMemberChoosesByNameFlagsAndArgumentClasses)
     };
     const std::vector<Case> cases = {
         {"Twice", kInstance, target, [] { return Arguments({Box(int32_t(4))}); }, "int 9", "Twice(4)"},
+        // A null argument for a number parameter passes the number's default.
+        {"Twice", kInstance, target, [] { return Arguments({nullptr}); }, "int 1", "Twice(0)"},
         {"Half", kInstance, target, [] { return Arguments({Box(3.0f)}); }, "float 1.500000", "Half(float)"},
         {"Half", kInstance, target, [] { return Arguments({Box(int32_t(3))}); }, "float 1.500000",
          "Half(float)"},
