@@ -1,7 +1,6 @@
 // The callbacks of KavraEngine.Transform: pose in local and world space, the hierarchy, space conversions
 // and the native turns.
 
-
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
