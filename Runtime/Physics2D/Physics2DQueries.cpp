@@ -223,11 +223,16 @@ private:
     bool m_HitTriggers;
 };
 
-// Instance ID (sign bit flipped, so that the unsigned order is the signed one) above the index: one
-// word per collider orders colliders of one depth.
+// The instance ID with its sign bit flipped, so that the unsigned order is the signed one.
+uint32_t OrderedInstanceID(int instanceID)
+{
+    return uint32_t(instanceID) ^ 0x80000000u;
+}
+
+// The ordered instance ID above the index: one word per collider orders colliders of one depth.
 uint64_t InstanceKey(const Collider2D& collider, size_t index)
 {
-    return (uint64_t(uint32_t(collider.GetInstanceID()) ^ 0x80000000u) << 32) | index;
+    return (uint64_t(OrderedInstanceID(collider.GetInstanceID())) << 32) | index;
 }
 
 class OverlapPointQuery2D : public b2QueryCallback
@@ -359,8 +364,8 @@ void Physics2DManager::SortDepthKeys(Collider2D* const* colliders, const float* 
         const float z = depths != nullptr ? depths[i] : ColliderDepth(*colliders[i]);
         const int instanceID = colliders[i]->GetInstanceID();
         const uint32_t depthOrder = descending ? ~OrderedBits(z) : OrderedBits(z);
-        m_DepthKeys[i] = DepthKey{(uint64_t(depthOrder) << 32) | (uint32_t(instanceID) ^ 0x80000000u), z,
-                                  instanceID, unsigned(i)};
+        m_DepthKeys[i] = DepthKey{(uint64_t(depthOrder) << 32) | OrderedInstanceID(instanceID), z, instanceID,
+                                  unsigned(i)};
         ordered = ordered && !std::isnan(z);
     }
     if (ordered)

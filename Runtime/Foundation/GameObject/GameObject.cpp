@@ -234,6 +234,16 @@ int GameObject::GetComponentIndex(const Component* component) const
 
 Component* GameObject::ResolveRecord(size_t index) const
 {
+    // Nearly always the record is resolved and listed under its own class (lookups such as the transform's
+    // run once per collider of a 2D query): nothing is loaded, so the list cannot change and there is
+    // nothing to correct.
+    const ComponentPair& listed = m_Component[index];
+    if (listed.component.IsResolved())
+    {
+        Component* component = listed.component.Get();
+        if (component == nullptr || component->GetCachedClassID() == listed.classID)
+            return component;
+    }
     const LazyPtr<Component>& entry = m_Component[index].component;
     uintptr_t word = entry.GetRawWord();
     Component* component = entry.IsResolved() ? entry.Get() : LazyPtr<Component>(entry).Get();
@@ -258,20 +268,6 @@ Component* GameObject::ResolveRecord(size_t index) const
 
 Transform* GameObject::GetTransformPtr() const
 {
-    // Nearly always the transform is the first record, resolved and listed under its own class: then the
-    // loop below would return it from its first turn without logging, so it is returned at once (queries
-    // ask for it once per collider).
-    if (!m_Component.empty())
-    {
-        const ComponentPair& first = m_Component[0];
-        if (IsTransformClass(first.classID) && first.component.IsResolved())
-        {
-            Component* component = first.component.Get();
-            if (component != nullptr && component->GetCachedClassID() == first.classID &&
-                component->IsDerivedFrom(ClassID::Transform))
-                return static_cast<Transform*>(component);
-        }
-    }
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (!IsTransformClass(m_Component[i].classID))

@@ -180,13 +180,18 @@ private:
         return true;
     }
 
+    // A negative ID's slot of the (unpaged) negative table.
+    size_t NegativeSlot(int32_t instanceID) const
+    {
+        return size_t((0u - uint32_t(instanceID)) >> m_NegativeShift);
+    }
+
     // Where a negative ID's entry index lies in m_NegativeTable; kNoPosition when no mapped ID can be there.
     size_t NegativeTablePosition(int32_t instanceID) const
     {
-        const uint32_t magnitude = 0u - uint32_t(instanceID);
-        if ((magnitude & m_NegativeOddMask) != 0)
+        if (((0u - uint32_t(instanceID)) & m_NegativeOddMask) != 0)
             return kNoPosition;
-        const size_t slot = size_t(magnitude >> m_NegativeShift);
+        const size_t slot = NegativeSlot(instanceID);
         const size_t page = slot >> kNegativePageShift;
         if (page >= m_NegativePages.size() || m_NegativePages[page] == kNoPage)
             return kNoPosition;
@@ -331,6 +336,8 @@ void GarbageCollectorState::CreateObjectMapping()
     uint32_t largestMagnitude = 0; // of the negative IDs
     uint32_t negativeParity = 0;   // the low bits of the negative IDs' magnitudes, or-ed
     size_t negativeCount = 0;
+    size_t positiveCount = 0;
+    size_t zeroCount = 0;
     for (uint32_t index = 0; index < m_Objects.size(); ++index)
     {
         if (IsMarked(index))
@@ -343,8 +350,13 @@ void GarbageCollectorState::CreateObjectMapping()
             negativeParity |= magnitude & 1u;
             ++negativeCount;
         }
-        else if (id > largest)
-            largest = id;
+        else if (id > 0)
+        {
+            largest = std::max(largest, id);
+            ++positiveCount;
+        }
+        else
+            ++zeroCount;
     }
 
     m_HasDirectTable = largest < kDirectTableLimit;
@@ -365,7 +377,7 @@ void GarbageCollectorState::CreateObjectMapping()
         {
             const int32_t id = IsMarked(index) ? 0 : m_Objects[index].object->GetInstanceID();
             if (id < 0)
-                m_NegativePages[((0u - uint32_t(id)) >> m_NegativeShift) >> kNegativePageShift] = 0;
+                m_NegativePages[NegativeSlot(id) >> kNegativePageShift] = 0;
         }
         uint32_t start = 0;
         for (uint32_t& page : m_NegativePages)
@@ -386,14 +398,9 @@ void GarbageCollectorState::CreateObjectMapping()
             m_NegativePages.clear_dealloc();
         }
     }
-    size_t mapped = 0;
-    for (uint32_t index = 0; index < m_Objects.size(); ++index)
-        if (!IsMarked(index))
-        {
-            const int32_t id = m_Objects[index].object->GetInstanceID();
-            mapped += (id > 0 && m_HasDirectTable) || (id < 0 && m_HasNegativeTable) ? 0 : 1;
-        }
-    m_IDToEntry.resize(mapped);
+    // The map holds what no table takes.
+    m_IDToEntry.resize(zeroCount + (m_HasDirectTable ? 0 : positiveCount) +
+                       (m_HasNegativeTable ? 0 : negativeCount));
 
     for (uint32_t index = 0; index < m_Objects.size(); ++index)
     {
@@ -403,11 +410,7 @@ void GarbageCollectorState::CreateObjectMapping()
         if (id > 0 && m_HasDirectTable)
             m_DirectTable[size_t(id)] = index;
         else if (id < 0 && m_HasNegativeTable)
-        {
-            const size_t slot = size_t((0u - uint32_t(id)) >> m_NegativeShift);
-            m_NegativeTable[m_NegativePages[slot >> kNegativePageShift] + (slot & (kNegativePageSize - 1))] =
-                index;
-        }
+            m_NegativeTable[NegativeTablePosition(id)] = index;
         else
             m_IDToEntry.insert(std::make_pair(id, index));
     }

@@ -1,9 +1,6 @@
 // The callbacks of KavraEngine.Transform: pose in local and world space, the hierarchy, space conversions
 // and the native turns.
 
-#include <cmath>
-
-#include "Runtime/Foundation/Math/Matrix3x3f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
@@ -146,10 +143,7 @@ void Transform_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* wor
     const float length = Magnitude(forward);
     if (!(length > kLookAtMinimumLength))
         return;
-    Matrix3x3f turn;
-    FromToRotationMatrix(turn, Vector3f(0.0f, 0.0f, 1.0f), forward / length);
-    MatrixToQuaternion(turn, rotation);
-    transform.SetRotation(rotation);
+    transform.SetRotation(FromToRotationNormalized(Vector3f(0.0f, 0.0f, 1.0f), forward / length));
 }
 
 Vector3f Transform_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction)

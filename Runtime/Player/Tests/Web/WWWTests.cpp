@@ -400,6 +400,11 @@ TEST(WWW, RequestHeadersThatWouldSplitTheRequestTable)
         {"Bad Name", "1", "Bad Name"},
         {"Colon:", "1", "Colon:"},
         {"", "1", ""},
+        // Bytes a script can put in a name that no HTTP token holds; control bytes show as escapes.
+        {std::string("X\0Y", 3), "1", "X\\x00Y"},
+        {"X\tTab", "1", "X\\x09Tab"},
+        {"X-\x7f", "1", "X-\\x7f"},
+        {"Caf\xc3\xa9", "1", "Caf\xc3\xa9"},
         {"X-Fine_1.2~!#$%&'*+^`|", "text with spaces, tabs\tand: colons", nullptr},
         {"Cookie", "", nullptr},
     };
