@@ -442,10 +442,7 @@ void PersistentEventBase::OnAfterDeserialize()
 MethodInfo* PersistentEventBase::ResolvePersistentMethod(PersistentCall* call)
 {
     Ref<PersistentCall> stored(call);
-    Class* argumentType = vantor::ClassOf<kavraengine::Object>();
-    ManagedString* typeName = stored->m_Arguments->m_ObjectArgumentAssemblyTypeName.ptr;
-    if (!IsNullOrEmpty(typeName))
-        argumentType = PersistentArgumentType(typeName);
+    Class* argumentType = PersistentArgumentType(stored->m_Arguments->m_ObjectArgumentAssemblyTypeName.ptr);
     return ResolveMethod(stored->m_MethodName.ptr, stored->m_Target.ptr, stored->m_Mode, argumentType);
 }
 

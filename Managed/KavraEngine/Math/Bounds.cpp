@@ -28,10 +28,7 @@ bool Bounds::INTERNAL_CALL_Internal_IntersectRay(Ray* ray, Bounds* box, float* d
 
 bool Bounds::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Bounds>())
-        return false;
-    const Bounds o = vantor::UnboxAs<Bounds>(other);
-    return m_Center.EqualsValue(o.m_Center) && m_Extents.EqualsValue(o.m_Extents);
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 vantor::ManagedString* Bounds::ToString() const

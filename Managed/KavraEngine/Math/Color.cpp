@@ -7,9 +7,7 @@ namespace kavraengine
 {
 bool Color::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Color>())
-        return false;
-    return ToVector4(*this).EqualsValue(ToVector4(vantor::UnboxAs<Color>(other)));
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 vantor::ManagedString* Color::ToString() const

@@ -6,6 +6,17 @@
 
 namespace kavraengine::math
 {
+bool BoxedFloatsEqual(const float* self, uint32_t count, const vantor::Class* klass, vantor::Object* other)
+{
+    if (other == nullptr || other->klass != klass)
+        return false;
+    const float* boxed = static_cast<const float*>(vantor::Unbox(other, klass));
+    for (uint32_t i = 0; i < count; ++i)
+        if (!FloatEqualsForObject(self[i], boxed[i]))
+            return false;
+    return true;
+}
+
 void RaiseIndexError(const char* message)
 {
     vantor::RaiseIndexOutOfRangeException("%s", message);

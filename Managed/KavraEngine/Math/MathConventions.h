@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorTypes.h"
 
 namespace kavraengine::math
@@ -62,6 +63,16 @@ template <class T> float& ComponentAt(T& value, int32_t index, uint32_t count, c
     if (static_cast<uint32_t>(index) >= count)
         RaiseIndexError(message);
     return reinterpret_cast<float*>(&value)[index];
+}
+
+// Object.Equals of a value class made of `count` consecutive floats: true only for a box of exactly
+// `klass` whose floats all equal those of `self` under FloatEqualsForObject.
+bool BoxedFloatsEqual(const float* self, uint32_t count, const vantor::Class* klass, vantor::Object* other);
+template <class T> bool BoxedFloatsEqual(const T& self, vantor::Object* other)
+{
+    static_assert(std::is_standard_layout_v<T> && sizeof(T) % sizeof(float) == 0);
+    return BoxedFloatsEqual(reinterpret_cast<const float*>(&self), sizeof(T) / sizeof(float),
+                            vantor::ClassOf<T>(), other);
 }
 
 // The converted entries of the virtual slots of a value class: the runtime hands them the unboxed value.

@@ -167,13 +167,7 @@ Matrix4x4 Matrix4x4::INTERNAL_CALL_TRS(Vector3* position, Quaternion* rotation, 
 
 bool Matrix4x4::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Matrix4x4>())
-        return false;
-    const Matrix4x4 m = vantor::UnboxAs<Matrix4x4>(other);
-    for (int32_t column = 0; column < 4; ++column)
-        if (!GetColumn(column).EqualsValue(m.GetColumn(column)))
-            return false;
-    return true;
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 int32_t Matrix4x4::GetHashCode() const

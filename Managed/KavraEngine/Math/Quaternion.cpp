@@ -118,11 +118,7 @@ Quaternion Quaternion::INTERNAL_CALL_Internal_FromEulerRad(Vector3* euler)
 
 bool Quaternion::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Quaternion>())
-        return false;
-    const Quaternion q = vantor::UnboxAs<Quaternion>(other);
-    return math::FloatEqualsForObject(x, q.x) && math::FloatEqualsForObject(y, q.y) &&
-           math::FloatEqualsForObject(z, q.z) && math::FloatEqualsForObject(w, q.w);
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 int32_t Quaternion::GetHashCode() const

@@ -7,11 +7,7 @@ namespace kavraengine
 {
 bool Rect::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Rect>())
-        return false;
-    const Rect o = vantor::UnboxAs<Rect>(other);
-    return math::FloatEqualsForObject(x, o.x) && math::FloatEqualsForObject(y, o.y) &&
-           math::FloatEqualsForObject(width, o.width) && math::FloatEqualsForObject(height, o.height);
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 vantor::ManagedString* Rect::ToString() const

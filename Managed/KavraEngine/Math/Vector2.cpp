@@ -23,10 +23,7 @@ float Vector2::AngleDegrees(Vector2 from, Vector2 to)
 
 bool Vector2::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Vector2>())
-        return false;
-    const Vector2 v = vantor::UnboxAs<Vector2>(other);
-    return math::FloatEqualsForObject(x, v.x) && math::FloatEqualsForObject(y, v.y);
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 vantor::ManagedString* Vector2::ToString() const

@@ -23,9 +23,7 @@ float Vector3::AngleDegrees(Vector3 from, Vector3 to)
 
 bool Vector3::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Vector3>())
-        return false;
-    return EqualsValue(vantor::UnboxAs<Vector3>(other));
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 vantor::ManagedString* Vector3::ToString() const

@@ -104,11 +104,6 @@ struct Vector3
     }
     // True only for a boxed Vector3 with equal components (NaN equal to NaN).
     bool Equals(vantor::Object* other) const;
-    bool EqualsValue(const Vector3& other) const
-    {
-        return math::FloatEqualsForObject(x, other.x) && math::FloatEqualsForObject(y, other.y) &&
-               math::FloatEqualsForObject(z, other.z);
-    }
     vantor::ManagedString* ToString() const;
     vantor::ManagedString* ToString(vantor::ManagedString* format) const;
 };

@@ -18,9 +18,7 @@ void Vector4::SetComponentByIndex(int32_t index, float value)
 
 bool Vector4::Equals(vantor::Object* other) const
 {
-    if (other == nullptr || other->klass != vantor::ClassOf<Vector4>())
-        return false;
-    return EqualsValue(vantor::UnboxAs<Vector4>(other));
+    return math::BoxedFloatsEqual(*this, other);
 }
 
 vantor::ManagedString* Vector4::ToString() const

@@ -55,11 +55,6 @@ struct Vector4
     }
     // True only for a boxed Vector4 with equal components (NaN equal to NaN).
     bool Equals(vantor::Object* other) const;
-    bool EqualsValue(const Vector4& other) const
-    {
-        return math::FloatEqualsForObject(x, other.x) && math::FloatEqualsForObject(y, other.y) &&
-               math::FloatEqualsForObject(z, other.z) && math::FloatEqualsForObject(w, other.w);
-    }
     vantor::ManagedString* ToString() const;
 };
 static_assert(sizeof(Vector4) == 16);

@@ -4,8 +4,7 @@
 
 #include "Managed/KavraEngine/Tests/EngineTestImage.h"
 #include "Managed/KavraEngine/Tests/MathTestSupport.h"
-#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
 #include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -50,13 +49,7 @@ TEST_F(ManagedMathSerialization, ValueClassFieldsRoundTripThroughTheStoredForm)
     source->c32 = {1, 2, 3, 4};
 
     ByteArray bytes;
-    {
-        MemoryCacheWriter writer(bytes);
-        BinaryWriteTransfer transfer;
-        transfer.BeginTransfer(writer, kTransferNone);
-        TransferScriptInstance(source, vantor::ClassOf<MathFields>(), nullptr, transfer);
-        ASSERT_TRUE(transfer.EndTransfer());
-    }
+    ASSERT_TRUE(enginetest::WriteScriptFields(source, vantor::ClassOf<MathFields>(), bytes));
     // Floats of every field in order, then the four bytes of the 32-bit colour.
     EXPECT_EQ(bytes.size(), size_t{8 + 12 + 16 + 16 + 24 + 16 + 4});
     float firstFloats[3];
@@ -65,13 +58,7 @@ TEST_F(ManagedMathSerialization, ValueClassFieldsRoundTripThroughTheStoredForm)
     EXPECT_EQ(firstFloats[2], 3.0f);
 
     MathFields* copy = vantor::New<MathFields>();
-    {
-        MemoryCacheReader reader(bytes);
-        BinaryReadTransfer transfer;
-        transfer.BeginTransfer(reader, 0, bytes.size(), kTransferNone);
-        TransferScriptInstance(copy, vantor::ClassOf<MathFields>(), nullptr, transfer);
-        EXPECT_EQ(transfer.EndTransfer(), bytes.size());
-    }
+    EXPECT_EQ(enginetest::ReadScriptFields(copy, vantor::ClassOf<MathFields>(), bytes), bytes.size());
     EXPECT_TRUE(vantor::ObjectEquals(vantor::Box(copy->v2), vantor::Box(source->v2)));
     EXPECT_TRUE(vantor::ObjectEquals(vantor::Box(copy->v3), vantor::Box(source->v3)));
     EXPECT_TRUE(vantor::ObjectEquals(vantor::Box(copy->v4), vantor::Box(source->v4)));

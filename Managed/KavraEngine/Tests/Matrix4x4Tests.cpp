@@ -6,11 +6,10 @@
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Tests/EngineTestImage.h"
 #include "Managed/KavraEngine/Tests/ManagedMathTestSupport.h"
+#include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
-#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -364,13 +363,7 @@ TEST_F(RotationSerialization, QuaternionAndMatrixFieldsRoundTripThroughTheStored
     std::memcpy(&source->matrix, values, sizeof(values));
 
     ByteArray bytes;
-    {
-        MemoryCacheWriter writer(bytes);
-        BinaryWriteTransfer transfer;
-        transfer.BeginTransfer(writer, kTransferNone);
-        TransferScriptInstance(source, vantor::ClassOf<enginetest::RotationFields>(), nullptr, transfer);
-        ASSERT_TRUE(transfer.EndTransfer());
-    }
+    ASSERT_TRUE(enginetest::WriteScriptFields(source, vantor::ClassOf<enginetest::RotationFields>(), bytes));
     ASSERT_EQ(bytes.size(), size_t{16 + 64});
     // The matrix is stored row by row ("e00", "e01", ...): the second stored element is m01 (flat 4).
     float stored[20];
@@ -379,13 +372,8 @@ TEST_F(RotationSerialization, QuaternionAndMatrixFieldsRoundTripThroughTheStored
     EXPECT_EQ(stored[4 + 1], source->matrix.m01);
 
     enginetest::RotationFields* copy = vantor::New<enginetest::RotationFields>();
-    {
-        MemoryCacheReader reader(bytes);
-        BinaryReadTransfer transfer;
-        transfer.BeginTransfer(reader, 0, bytes.size(), kTransferNone);
-        TransferScriptInstance(copy, vantor::ClassOf<enginetest::RotationFields>(), nullptr, transfer);
-        EXPECT_EQ(transfer.EndTransfer(), bytes.size());
-    }
+    EXPECT_EQ(enginetest::ReadScriptFields(copy, vantor::ClassOf<enginetest::RotationFields>(), bytes),
+              bytes.size());
     EXPECT_TRUE(mathtest::SameBits(copy->rotation, source->rotation));
     EXPECT_TRUE(mathtest::SameBits(copy->matrix, source->matrix));
 

@@ -9,14 +9,13 @@
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
 #include "Managed/KavraEngine/Tests/PersistentEventTestImage.h"
+#include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
 #include "Platform/Vantor/VantorAttributes.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -383,7 +382,9 @@ TEST_F(PersistentEventTest, ObjectArgumentCallsTakeTheirParameterTypeFromTheStor
         const char* typeName;
         const char* method;
         EventReceiver* argument;
-        const char* heard;
+        const char* heard; // null: nothing is heard
+        const char* raised = "(nothing raised)";
+        const char* message = nullptr;
     };
     const Case cases[] = {
         {"", "TakeObject", argument, "Object1:2"},
@@ -395,6 +396,16 @@ TEST_F(PersistentEventTest, ObjectArgumentCallsTakeTheirParameterTypeFromTheStor
         {"KavraEngine.GameObject", "TakeObject", argument, "Object1:null"},
         // A destroyed argument is passed on as it is.
         {"EngineTest.EventReceiver", "TakeReceiver", destroyed, "Receiver1:3"},
+        // Stored names that name no class: the engine object type.
+        {"KavraEngine.GameObject, Nowhere", "TakeObject", argument, "Object1:2"},
+        {", KavraEngine", "TakeObject", argument, "Object1:2"},
+        {"KavraEngine.", "TakeObject", argument, "Object1:2"},
+        // A value type without a listener that takes it: the call is left out.
+        {"System.Double", "TakeFloat", argument, nullptr},
+        // A value type with a listener: a stored object can never be that value, so building the call
+        // refuses the missing value on every invocation.
+        {"System.Int32", "TakeInt", argument, nullptr, "ArgumentException",
+         "Object of type 'null' cannot be converted to the parameter type."},
     };
     for (const Case& c : cases)
     {
@@ -404,8 +415,13 @@ TEST_F(PersistentEventTest, ObjectArgumentCallsTakeTheirParameterTypeFromTheStor
         call->m_Arguments->m_ObjectArgument = c.argument;
         AddStored(event, call);
         HeardEvents().clear();
-        EXPECT_EQ(Catch([&] { event->Invoke(); }).className, "(nothing raised)") << c.typeName;
-        EXPECT_EQ(HeardEvents(), (Heard{c.heard})) << c.typeName;
+        Raised raised = Catch([&] { event->Invoke(); });
+        EXPECT_EQ(raised.className, c.raised) << c.typeName;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(raised.message, c.message) << c.typeName;
+        }
+        EXPECT_EQ(HeardEvents(), c.heard != nullptr ? Heard{c.heard} : Heard{}) << c.typeName;
     }
 
     // One run-time record per argument type, sharing the reference instance's code.
@@ -629,24 +645,12 @@ TEST_F(PersistentEventSerializationTest, EventsRoundTripThroughTheFieldSerialize
     AddStored(source->onValue.ptr, Stored(receiver, "TakeFloat", ke::PersistentCallMode::FromEvent));
 
     ByteArray bytes;
-    {
-        MemoryCacheWriter writer(bytes);
-        BinaryWriteTransfer transfer;
-        transfer.BeginTransfer(writer, kTransferNone);
-        TransferScriptInstance(source, vantor::ClassOf<EventHolder>(), nullptr, transfer);
-        ASSERT_TRUE(transfer.EndTransfer());
-    }
+    ASSERT_TRUE(enginetest::WriteScriptFields(source, vantor::ClassOf<EventHolder>(), bytes));
     EventHolder* copy = NewHolder();
     // A resolved state that reading must clear.
     copy->onClick->Invoke();
     EXPECT_FALSE(copy->onClick->m_CallsDirty);
-    {
-        MemoryCacheReader reader(bytes);
-        BinaryReadTransfer transfer;
-        transfer.BeginTransfer(reader, 0, bytes.size(), kTransferNone);
-        TransferScriptInstance(copy, vantor::ClassOf<EventHolder>(), nullptr, transfer);
-        EXPECT_EQ(transfer.EndTransfer(), bytes.size());
-    }
+    EXPECT_EQ(enginetest::ReadScriptFields(copy, vantor::ClassOf<EventHolder>(), bytes), bytes.size());
     EXPECT_TRUE(copy->onClick->m_CallsDirty);
     auto* calls = copy->onClick->m_PersistentCalls->m_Calls.ptr;
     ASSERT_EQ(calls->Count(), 2);
@@ -673,6 +677,42 @@ TEST_F(PersistentEventSerializationTest, EventsRoundTripThroughTheFieldSerialize
     ASSERT_EQ(valueCalls->Count(), 1);
     EXPECT_EQ(valueCalls->At(0)->m_Mode, ke::PersistentCallMode::FromEvent);
     EXPECT_EQ(valueCalls->At(0)->m_Target->instanceID, receiver->instanceID);
+}
+
+// Stored data that no editor writes: a mode outside the set, a type name of no class, a method the target
+// lacks. Read back, such calls are left out or fall back to the engine object type, without an error.
+TEST_F(PersistentEventSerializationTest, StoredCallsWithBadValuesAreReadAndLeftOutOnInvoke)
+{
+    EventReceiver* receiver = Receiver(1);
+    EventReceiver* argument = Receiver(2);
+    EventHolder* source = NewHolder();
+    AddStored(source->onClick.ptr, Stored(receiver, "Ping", static_cast<ke::PersistentCallMode>(7)));
+    AddStored(source->onClick.ptr, Stored(receiver, "Ping", static_cast<ke::PersistentCallMode>(-1)));
+    AddStored(source->onClick.ptr, Stored(receiver, "Nowhere", ke::PersistentCallMode::NoArgument));
+    ke::PersistentCall* object = Stored(receiver, "TakeObject", ke::PersistentCallMode::ObjectArgument);
+    object->m_Arguments->m_ObjectArgumentAssemblyTypeName = Text("Nowhere.Missing, Nowhere, Version=9");
+    object->m_Arguments->m_ObjectArgument = argument;
+    AddStored(source->onClick.ptr, object);
+
+    ByteArray bytes;
+    ASSERT_TRUE(enginetest::WriteScriptFields(source, vantor::ClassOf<EventHolder>(), bytes));
+    EventHolder* copy = NewHolder();
+    EXPECT_EQ(enginetest::ReadScriptFields(copy, vantor::ClassOf<EventHolder>(), bytes), bytes.size());
+    auto* calls = copy->onClick->m_PersistentCalls->m_Calls.ptr;
+    ASSERT_EQ(calls->Count(), 4);
+    EXPECT_EQ(calls->At(0)->m_Mode, static_cast<ke::PersistentCallMode>(7));
+    EXPECT_EQ(calls->At(1)->m_Mode, static_cast<ke::PersistentCallMode>(-1));
+    EXPECT_EQ(ScriptingStringToUtf8(calls->At(3)->m_Arguments->m_ObjectArgumentAssemblyTypeName.ptr),
+              "Nowhere.Missing, Nowhere, Version=9");
+    // References read back as the engine objects' own wrappers; the receivers are script-only objects over
+    // them, so they are put back by hand.
+    for (int32_t i = 0; i < calls->Count(); ++i)
+        calls->At(i)->m_Target = receiver;
+    calls->At(3)->m_Arguments->m_ObjectArgument = argument;
+    HeardEvents().clear();
+    EXPECT_EQ(Catch([&] { copy->onClick->Invoke(); }).className, "(nothing raised)");
+    EXPECT_EQ(HeardEvents(), (Heard{"Object1:2"}));
+    EXPECT_EQ(copy->onClick->m_Calls->m_PersistentCalls->Count(), 1);
 }
 
 TEST_F(PersistentEventSerializationTest, TheStoredLayoutNamesEveryFieldInOrder)
