@@ -78,6 +78,17 @@ void SetPad(GameController& pad, const ScriptEvent& event)
 }
 } // namespace
 
+PadValueKind PadValueKindOf(const std::string& name)
+{
+    for (const PadAxis& axis : kPadAxes)
+        if (name == axis.name)
+            return PadValueKind::kAxis;
+    for (const PadButton& button : kPadButtons)
+        if (name == button.name)
+            return PadValueKind::kButton;
+    return PadValueKind::kNone;
+}
+
 void HostDeliverDeviceInputEvent(const ScriptEvent& event, double now)
 {
     GameControllerClass* pads = GameControllerClass::FindByName("GCController");

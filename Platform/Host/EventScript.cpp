@@ -1,4 +1,5 @@
 #include "Platform/Host/EventScript.h"
+#include "Platform/Host/DeviceInputEvents.h"
 #include "Platform/Host/HostText.h"
 #include "Platform/Host/PropertyList.h"
 
@@ -424,11 +425,10 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
             return reason = "pad needs N and name=value pairs", false;
         for (const auto& [name, text] : words.options)
         {
-            static const char* const kAxes[] = {"lx", "ly", "rx", "ry", "dx", "dy"};
-            static const char* const kButtons[] = {"a", "b", "x", "y", "l1", "r1", "l2", "r2"};
             double value = 0.0;
-            bool axis = std::find(std::begin(kAxes), std::end(kAxes), name) != std::end(kAxes);
-            bool button = std::find(std::begin(kButtons), std::end(kButtons), name) != std::end(kButtons);
+            PadValueKind kind = PadValueKindOf(name);
+            bool axis = kind == PadValueKind::kAxis;
+            bool button = kind == PadValueKind::kButton;
             if (!ParseNumber(text, value) || (axis && (value < -1.0 || value > 1.0)) ||
                 (button && value != 0.0 && value != 1.0) || (!axis && !button))
                 return reason = "pad: bad value \"" + name + "=" + text + "\"", false;
