@@ -190,8 +190,7 @@ KavraInterstitialAd::KavraInterstitialAd(ViewController* controller, bool autoRe
     m_Observer.viewDidDisappear = [this](const Notification& n) { viewDidDisappear(n); };
     m_Observer.viewWillAppear = [this](const Notification& n) { viewWillAppear(n); };
     KavraAddViewNotificationObserver(&m_Observer);
-    m_View = std::make_unique<InterstitialAd>();
-    m_View->delegate = this;
+    reloadAD();
 }
 
 KavraInterstitialAd::~KavraInterstitialAd()

@@ -36,43 +36,58 @@ void SetSensor(const ScriptEvent& event)
         HostTiltDevice(event.numbers[0]);
 }
 
+// The pad line's names: axes take the value, buttons are pressed for any value but 0.
+struct PadAxis
+{
+    const char* name;
+    float GameControllerState::*member;
+};
+struct PadButton
+{
+    const char* name;
+    bool GameControllerState::*member;
+};
+constexpr PadAxis kPadAxes[] = {
+    {"lx", &GameControllerState::leftX},  {"ly", &GameControllerState::leftY},
+    {"rx", &GameControllerState::rightX}, {"ry", &GameControllerState::rightY},
+    {"dx", &GameControllerState::dpadX},  {"dy", &GameControllerState::dpadY},
+};
+constexpr PadButton kPadButtons[] = {
+    {"a", &GameControllerState::a},
+    {"b", &GameControllerState::b},
+    {"x", &GameControllerState::x},
+    {"y", &GameControllerState::y},
+    {"l1", &GameControllerState::leftShoulder},
+    {"r1", &GameControllerState::rightShoulder},
+    {"l2", &GameControllerState::leftTrigger},
+    {"r2", &GameControllerState::rightTrigger},
+};
+
 void SetPad(GameController& pad, const ScriptEvent& event)
 {
     GameControllerState& state = pad.GetState();
     for (const auto& [name, value] : event.padValues)
     {
-        bool on = value != 0.0f;
-        if (name == "lx")
-            state.leftX = value;
-        else if (name == "ly")
-            state.leftY = value;
-        else if (name == "rx")
-            state.rightX = value;
-        else if (name == "ry")
-            state.rightY = value;
-        else if (name == "dx")
-            state.dpadX = value;
-        else if (name == "dy")
-            state.dpadY = value;
-        else if (name == "a")
-            state.a = on;
-        else if (name == "b")
-            state.b = on;
-        else if (name == "x")
-            state.x = on;
-        else if (name == "y")
-            state.y = on;
-        else if (name == "l1")
-            state.leftShoulder = on;
-        else if (name == "r1")
-            state.rightShoulder = on;
-        else if (name == "l2")
-            state.leftTrigger = on;
-        else if (name == "r2")
-            state.rightTrigger = on;
+        for (const PadAxis& axis : kPadAxes)
+            if (name == axis.name)
+                state.*axis.member = value;
+        for (const PadButton& button : kPadButtons)
+            if (name == button.name)
+                state.*button.member = value != 0.0f;
     }
 }
 } // namespace
+
+PadValueKind PadValueKindOf(const std::string& name)
+{
+    for (const PadAxis& axis : kPadAxes)
+        if (name == axis.name)
+            return PadValueKind::kAxis;
+    for (const PadButton& button : kPadButtons)
+        if (name == button.name)
+            return PadValueKind::kButton;
+    return PadValueKind::kNone;
+}
 
 void HostDeliverDeviceInputEvent(const ScriptEvent& event, double now)
 {

@@ -1,4 +1,5 @@
 #include "Platform/Host/EventScript.h"
+#include "Platform/Host/DeviceInputEvents.h"
 #include "Platform/Host/HostText.h"
 #include "Platform/Host/PropertyList.h"
 
@@ -375,7 +376,7 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
     };
     std::vector<NamedNumber> named;
     size_t plainCount = 0;
-    const char* usage = "";
+    std::string usage;
     bool padNumber = false;
     switch (event.kind)
     {
@@ -387,9 +388,9 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
     case ScriptEvent::kSensor:
         event.target = command;
         plainCount = command == "attitude" ? 4 : command == "tilt" ? 1 : 3;
-        usage = command == "attitude" ? "attitude needs X Y Z W"
-                : command == "tilt"   ? "tilt needs DEGREES"
-                                      : " needs X Y Z";
+        usage = command + (command == "attitude" ? " needs X Y Z W"
+                           : command == "tilt"   ? " needs DEGREES"
+                                                 : " needs X Y Z");
         break;
     case ScriptEvent::kAccelerometer:
         plainCount = 3;
@@ -424,11 +425,10 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
             return reason = "pad needs N and name=value pairs", false;
         for (const auto& [name, text] : words.options)
         {
-            static const char* const kAxes[] = {"lx", "ly", "rx", "ry", "dx", "dy"};
-            static const char* const kButtons[] = {"a", "b", "x", "y", "l1", "r1", "l2", "r2"};
             double value = 0.0;
-            bool axis = std::find(std::begin(kAxes), std::end(kAxes), name) != std::end(kAxes);
-            bool button = std::find(std::begin(kButtons), std::end(kButtons), name) != std::end(kButtons);
+            PadValueKind kind = PadValueKindOf(name);
+            bool axis = kind == PadValueKind::kAxis;
+            bool button = kind == PadValueKind::kButton;
             if (!ParseNumber(text, value) || (axis && (value < -1.0 || value > 1.0)) ||
                 (button && value != 0.0 && value != 1.0) || (!axis && !button))
                 return reason = "pad: bad value \"" + name + "=" + text + "\"", false;
@@ -446,7 +446,7 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
         return true;
     }
     if (!ParseNumbers(words.plain, 0, plainCount, event.numbers))
-        return reason = (usage[0] == ' ' ? command + usage : std::string(usage)), false;
+        return reason = usage, false;
     for (const auto& [name, text] : words.options)
     {
         bool known = false;
@@ -456,7 +456,7 @@ bool ParseDeviceInputLine(const std::string& command, const std::string& rest, S
         if (event.kind == ScriptEvent::kAccelerometer && name == "count")
             known = ParseWhole(text, 1, event.count) && event.count <= 1000;
         if (!known)
-            return reason = std::string(usage), false;
+            return reason = usage, false;
     }
     script.events.push_back(event);
     return true;
@@ -496,15 +496,9 @@ bool ParseKeyboardOrAdEvent(const std::string& command, const std::string& rest,
         std::istringstream words(rest);
         std::vector<double> frame;
         std::string word;
-        while (words >> word)
-        {
-            errno = 0;
-            char* end = nullptr;
-            double value = std::strtod(word.c_str(), &end);
-            if (errno != 0 || *end != '\0' || !std::isfinite(value))
-                break;
+        double value = 0.0;
+        while (words >> word && ParseNumber(word, value))
             frame.push_back(value);
-        }
         if (frame.size() != 4 || words || frame[2] < 0.0 || frame[3] < 0.0)
             return reason = "kb-frame takes no arguments or X Y W H (a width and height of 0 or more)", false;
         event.keyboardFrame = frame;

@@ -1,7 +1,6 @@
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "Platform/Host/Application.h"
@@ -120,6 +119,18 @@ void KavraAddModuleClassLists()
     InstallApplicationHostFunctions();
 }
 
+namespace
+{
+// A stored gyroscope vector into the input host table's float[3].
+template <Vector3f (*Get)()> void CopyGyroVector(float out[3])
+{
+    const Vector3f value = Get();
+    out[0] = value.x;
+    out[1] = value.y;
+    out[2] = value.z;
+}
+} // namespace
+
 void InstallApplicationHostFunctions()
 {
     ApplicationHostFunctions host;
@@ -134,29 +145,10 @@ void InstallApplicationHostFunctions()
 
     InputHostFunctions input;
     input.touchCount = &GetTouchCount;
-    input.touchByIndex = [](unsigned index, HostTouchRecord& out)
-    {
-        TouchRecord record;
-        if (!GetTouchByIndex(index, record))
-            return false;
-        std::memcpy(&out, &record, sizeof(out));
-        return true;
-    };
+    input.touchByIndex = &GetTouchByIndex;
     input.setCompensateSensors = &KavraSetCompensateSensorsEngine;
-    input.gyroRotationRateUnbiased = [](float out[3])
-    {
-        const Vector3f value = GetGyroRotationRateUnbiased();
-        out[0] = value.x;
-        out[1] = value.y;
-        out[2] = value.z;
-    };
-    input.gyroGravity = [](float out[3])
-    {
-        const Vector3f value = GetGyroGravity();
-        out[0] = value.x;
-        out[1] = value.y;
-        out[2] = value.z;
-    };
+    input.gyroRotationRateUnbiased = &CopyGyroVector<&GetGyroRotationRateUnbiased>;
+    input.gyroGravity = &CopyGyroVector<&GetGyroGravity>;
     input.gyroAttitude = [](float out[4])
     {
         const Quaternionf value = GetGyroAttitude();

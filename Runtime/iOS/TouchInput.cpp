@@ -53,6 +53,20 @@ TouchState& State()
     return state;
 }
 
+// Visits the frame table's touches that scripts see (those the last frame step stamped) in table
+// order, until visit returns false.
+template <typename Visit> void ForEachReportedTouch(Visit visit)
+{
+    const TouchState& state = State();
+    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
+    for (unsigned j = 0; j < state.frame.count; ++j)
+    {
+        const TouchSlot& slot = state.frame.slots[j];
+        if (slot.frameStamp == stamp && slot.identity != nullptr && !visit(slot))
+            return;
+    }
+}
+
 bool IsEnd(int phase)
 {
     return phase == kPhaseEnded || phase == kPhaseCancelled;
@@ -67,7 +81,7 @@ void ResetSlot(TouchSlot& slot, int phase)
     slot.pendingPhase = 0;
 }
 
-// Step 3's slot for one touch: its own, else the lowest free one; null when all 128 are taken.
+// The slot for one reported touch: its own, else the lowest free one; null when all 128 are taken.
 TouchSlot* FindSlotForTouch(TouchTable& live, const HostTouch* touch, uint32_t counter)
 {
     for (unsigned j = 0; j < live.count; ++j)
@@ -189,17 +203,14 @@ InputEvent MakeMouseEvent(const InputManager& input)
     event.pressure = 1.0f;
     event.clickCount = 1;
     // The tap counts of the first CountActiveTouches() reported touches, in one walk of the frame table.
-    const TouchState& state = State();
-    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
     unsigned remaining = CountActiveTouches();
-    for (unsigned j = 0; j < state.frame.count && remaining > 0; ++j)
-    {
-        const TouchSlot& slot = state.frame.slots[j];
-        if (slot.frameStamp != stamp || slot.identity == nullptr)
-            continue;
-        event.clickCount = std::max(event.clickCount, slot.tapCount);
-        --remaining;
-    }
+    if (remaining > 0)
+        ForEachReportedTouch(
+            [&](const TouchSlot& slot)
+            {
+                event.clickCount = std::max(event.clickCount, slot.tapCount);
+                return --remaining > 0;
+            });
     return event;
 }
 
@@ -321,31 +332,29 @@ void ResetTouchTable()
 
 unsigned GetTouchCount()
 {
-    const TouchState& state = State();
-    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
     unsigned count = 0;
-    for (unsigned j = 0; j < state.frame.count; ++j)
-        if (state.frame.slots[j].frameStamp == stamp && state.frame.slots[j].identity != nullptr)
+    ForEachReportedTouch(
+        [&](const TouchSlot&)
+        {
             ++count;
+            return true;
+        });
     return count;
 }
 
 bool GetTouchByIndex(unsigned index, TouchRecord& out)
 {
-    const TouchState& state = State();
-    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
-    for (unsigned j = 0; j < state.frame.count; ++j)
-    {
-        const TouchSlot& slot = state.frame.slots[j];
-        if (slot.frameStamp != stamp || slot.identity == nullptr)
-            continue;
-        if (index-- == 0)
+    bool found = false;
+    ForEachReportedTouch(
+        [&](const TouchSlot& slot)
         {
+            if (index-- != 0)
+                return true;
             std::memcpy(&out, &slot, sizeof(TouchRecord));
-            return true;
-        }
-    }
-    return false;
+            found = true;
+            return false;
+        });
+    return found;
 }
 
 unsigned CountActiveTouches()
@@ -404,18 +413,16 @@ void EmulateMouseFromTouches()
     state.previousActiveCount = active;
 
     // The reported touches' mean, in one walk of the frame table (GetTouchByIndex's order).
-    uint32_t stamp = state.frameCounter.load(std::memory_order_relaxed) - 1u;
     unsigned count = 0;
     float sum[2] = {0.0f, 0.0f};
-    for (unsigned j = 0; j < state.frame.count; ++j)
-    {
-        const TouchSlot& slot = state.frame.slots[j];
-        if (slot.frameStamp != stamp || slot.identity == nullptr)
-            continue;
-        sum[0] += slot.position[0];
-        sum[1] += slot.position[1];
-        ++count;
-    }
+    ForEachReportedTouch(
+        [&](const TouchSlot& slot)
+        {
+            sum[0] += slot.position[0];
+            sum[1] += slot.position[1];
+            ++count;
+            return true;
+        });
     if (count > 0 && input != nullptr)
     {
         float mean[2] = {sum[0] / float(count), sum[1] / float(count)};

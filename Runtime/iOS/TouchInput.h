@@ -8,23 +8,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
+
 struct HostTouch;
 class View;
 
 constexpr int kMaxTouchCount = 128;
 
-// What scripts receive for one touch (the managed Touch value type, field for field).
-struct TouchRecord
-{
-    int32_t fingerId;
-    float position[2];      // screen pixels, origin bottom left
-    float rawPosition[2];   // points in the reference view, origin top left
-    float deltaPosition[2]; // screen pixels since the last frame step
-    float deltaTime;        // [s], never negative
-    int32_t tapCount;
-    int32_t phase; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
-};
-static_assert(sizeof(TouchRecord) == 40, "the managed Touch is 40 bytes");
+// What scripts receive for one touch: the scripting layer's record, so the input host table reads it
+// without a copy. Here position has its origin bottom left, rawPosition holds points in the reference
+// view (origin top left), deltaPosition is since the last frame step and deltaTime is never negative.
+using TouchRecord = HostTouchRecord;
 
 struct TouchSlot
 {

@@ -147,6 +147,26 @@ TEST(DeviceInputScript, LinesParseIntoEvents)
         {"@1 pad 1 lx=2", "script s:1: pad: bad value \"lx=2\""},
         {"@1 pad 1 a=0.5", "script s:1: pad: bad value \"a=0.5\""},
         {"@1 pad-pause", "script s:1: pad-pause needs a pad number from 1 to 16"},
+        // Words in the wrong place, out-of-range options and numbers that do not fit a double.
+        {"@1 touch 1 began 1 2 3", "script s:1: touch needs ID PHASE X Y with a phase of began, moved, "
+                                   "stationary, ended or cancelled"},
+        {"@1 touch 1 began 1 2 view=", "script s:1: touch: bad option \"view=\""},
+        {"@1 tap 1 1 2 taps=2", "script s:1: tap: bad option \"taps=2\""},
+        {"@1 drag 1 0 0 1 1 ticks=601", "script s:1: drag: bad option \"ticks=601\""},
+        {"@1 stale 1 view=main", "script s:1: stale needs a touch ID"},
+        {"@1 tilt", "script s:1: tilt needs DEGREES"},
+        {"@1 rotation-rate 1 2 x", "script s:1: rotation-rate needs X Y Z"},
+        {"@1 gravity 1e999 0 0", "script s:1: gravity needs X Y Z"},
+        {"@1 accel 1 2 3 count=0", "script s:1: accel needs X Y Z [count=N] with N from 1 to 1000"},
+        {"@1 location 1 2 speed=3",
+         "script s:1: location needs LATITUDE LONGITUDE [alt=M] [hacc=M] [vacc=M]"},
+        {"@1 location 1 2 alt=high",
+         "script s:1: location needs LATITUDE LONGITUDE [alt=M] [hacc=M] [vacc=M]"},
+        {"@1 heading 1 2 w=3", "script s:1: heading needs MAGNETIC TRUE [x=X] [y=Y] [z=Z]"},
+        {"@1 pad lx=1", "script s:1: pad needs N and name=value pairs"},
+        {"@1 pad 0 a=1", "script s:1: pad needs a pad number from 1 to 16"},
+        {"@1 pad 1 trigger=1", "script s:1: pad: bad value \"trigger=1\""},
+        {"@1 pad-disconnect 1 2", "script s:1: pad-disconnect needs a pad number from 1 to 16"},
     };
     for (const auto& c : cases)
     {
