@@ -155,6 +155,21 @@ TEST(ManagedVectors, AnglesInDegrees)
     EXPECT_EQ(Vector3::AngleDegrees(u, u), 0.0f);
 }
 
+TEST(ManagedVectors, AngleClampsACosineThatRoundsPastOne)
+{
+    // These normalised vectors' dot products round past 1 in single precision: acos would give NaN.
+    const Vector3 diagonal = Vector3::NormalizeVector({0.0f, 3.0f, 3.0f});
+    const Vector2 slope = Vector2{2.0f, 3.0f}.GetNormalized();
+    ASSERT_GT(Vector3::Dot(diagonal, diagonal), 1.0f);
+    ASSERT_GT(Vector2::Dot(slope, slope), 1.0f);
+
+    EXPECT_EQ(Vector3::AngleDegrees({0.0f, 3.0f, 3.0f}, {0.0f, 3.0f, 3.0f}), 0.0f);
+    EXPECT_EQ(Vector2::AngleDegrees({2.0f, 3.0f}, {2.0f, 3.0f}), 0.0f);
+    const float opposite = Vector3::AngleDegrees({0.0f, 3.0f, 3.0f}, {0.0f, -3.0f, -3.0f});
+    EXPECT_EQ(opposite, std::acos(-1.0f) * FromBits(0x42652EE1));
+    EXPECT_FLOAT_EQ(opposite, 180.0f);
+}
+
 TEST(ManagedVectors, ArithmeticAndConstants)
 {
     const Vector3 a{1.0f, -2.0f, 4.0f};

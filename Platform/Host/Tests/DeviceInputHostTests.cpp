@@ -201,6 +201,22 @@ TEST_F(DeviceInputHostTest, ATurnsTouchLinesFormOneCallbackPerPhaseAndView)
     EXPECT_EQ(TouchSource::Shared().GetLiveCount(), 1);
 }
 
+TEST_F(DeviceInputHostTest, ACancelledTouchLeavesTheTableAndItsIDCanBeginAgain)
+{
+    Play(Parse("@1 touch 5 began 10 20\n"
+               "@1 touch 6 began 50 60\n"
+               "@2 touch 5 cancelled 11 21\n"));
+    EXPECT_EQ(TouchSource::Shared().GetLiveCount(), 1);
+    Play(Parse("@3 touch 5 began 70 80\n"));
+    EXPECT_EQ(TouchSource::Shared().GetLiveCount(), 2);
+    EXPECT_EQ(main.calls, (std::vector<std::string>{"began 10,20 50,60 all=2", "cancelled 11,21 all=2",
+                                                    "began 70,80 all=2"}));
+    // The new touch is a new object: it starts where it began, not where the cancelled one ended.
+    ASSERT_EQ(main.seen.size(), 4u);
+    EXPECT_NE(main.seen[3], main.seen[0]);
+    EXPECT_EQ(main.seen[3]->previousLocation.x, 70.0);
+}
+
 TEST_F(DeviceInputHostTest, LocationsInAnotherViewGoThroughTheCommonWindow)
 {
     RecordingView window(CGRect{0.0, 0.0, 375.0, 667.0});

@@ -621,6 +621,27 @@ TEST_F(ApplicationTest, BlocksRunOnALaterTurnAndTheLinkFiresAtItsInterval)
     EXPECT_NEAR(times[1] - times[0], 3.0 / 60.0, 1e-9);
 }
 
+TEST_F(ApplicationTest, DelayedBlocksRunAtTheFirstTurnAtOrAfterTheirDelay)
+{
+    // Queued at turn -1 (launch): a delay rounds up to whole turns of 1/60 s, counted from that turn.
+    s_OnCall = [&](const std::string& call)
+    {
+        if (call != "active" || Application::Shared()->GetTurn() != -1)
+            return;
+        for (double delay : {0.0, 0.02, 0.03, 0.035})
+            MainQueueAfter(delay,
+                           [delay]
+                           {
+                               s_Calls.push_back(std::to_string(int(delay * 1000)) + "ms@" +
+                                                 std::to_string(Application::Shared()->GetTurn()));
+                           });
+    };
+    EXPECT_EQ(Run("", {"--ticks", "4"}), 0);
+    ASSERT_GE(s_Calls.size(), 6u);
+    const std::vector<std::string> blocks(s_Calls.begin() + 2, s_Calls.begin() + 6);
+    EXPECT_EQ(blocks, (std::vector<std::string>{"0ms@0", "20ms@1", "30ms@1", "35ms@2"}));
+}
+
 TEST_F(ApplicationTest, StopEndsTheLoopWithItsStatusAndNothingMoreIsDelivered)
 {
     s_OnCall = [](const std::string& call)

@@ -563,6 +563,26 @@ TEST_F(ContactFilterTest, TheWorldAsksTheFilter)
     Step(60);
     EXPECT_LT(crate.GetBody()->GetPosition().y, -1.0f);
 }
+
+TEST_F(ContactFilterTest, CollidingAgainWakesASleepingBodyThatOverlaps)
+{
+    // A crate rests on the floor and falls asleep inside a wall it ignores; once the pair collides
+    // again the crate is woken and pushed out of the wall.
+    BoxCollider2D& floor = AddCollider<BoxCollider2D>(MakeObject("floor", Vector3f(0.0f, -0.5f, 0.0f)));
+    floor.SetSize(Vector2f(20.0f, 1.0f));
+    BoxCollider2D& wall = AddCollider<BoxCollider2D>(MakeObject("wall", Vector3f(0.7f, 0.5f, 0.0f)));
+    GameObject& crateObject = MakeObject("crate", Vector3f(0.0f, 0.5f, 0.0f));
+    Rigidbody2D& crate = AddBody(crateObject);
+    BoxCollider2D& crateBox = AddCollider<BoxCollider2D>(crateObject);
+    Manager().IgnoreCollision(crateBox, wall, true);
+    Step(120);
+    ASSERT_FALSE(crate.GetBody()->IsAwake());
+    const float restingX = crate.GetBody()->GetPosition().x;
+
+    Manager().IgnoreCollision(wall, crateBox, false);
+    Step(30);
+    EXPECT_LT(crate.GetBody()->GetPosition().x, restingX - 0.1f);
+}
 } // namespace
 
 namespace

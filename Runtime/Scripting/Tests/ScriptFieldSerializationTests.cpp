@@ -611,6 +611,34 @@ TEST_F(ScriptFields, StoredFormOfSmallValuesStringsAndMatrices)
     EXPECT_EQ(fifth, 4.0f);
 }
 
+TEST_F(ScriptFields, TextAroundTheEndOfAsciiIsStoredAsUtf8AndReadBackUnchanged)
+{
+    // Each text as its UTF-8 bytes, which are also its stored bytes: U+007F is the last unit the
+    // plain-ASCII path may copy as one byte; from U+0080 on the text goes through UTF-8.
+    const char* cases[] = {
+        "a\x7f",            // U+007F
+        "a\xc2\x80",        // U+0080
+        "\xdf\xbf",         // U+07FF
+        "\xe0\xa0\x80z",    // U+0800
+        "\xf0\x9f\x98\x80", // U+1F600, a surrogate pair in the managed string
+    };
+    for (const char* text : cases)
+    {
+        PlainScript* script = New<PlainScript>();
+        script->text = Str(text);
+        const ByteArray bytes = Write(script);
+        const size_t length = std::strlen(text);
+        ASSERT_GE(bytes.size(), 8 + length) << text;
+        EXPECT_EQ(bytes[4], length) << text;
+        EXPECT_EQ(std::memcmp(bytes.data() + 8, text, length), 0) << text;
+
+        PlainScript* copy = New<PlainScript>();
+        EXPECT_EQ(Read(bytes, copy), bytes.size()) << text;
+        Ref<PlainScript> kept(copy);
+        EXPECT_EQ(Utf8(kept->text), text);
+    }
+}
+
 TEST_F(ScriptFields, ReadingRepairsOrRefusesBadData)
 {
     PlainScript* script = New<PlainScript>();

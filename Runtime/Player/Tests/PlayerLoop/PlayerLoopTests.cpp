@@ -434,6 +434,26 @@ TEST_F(PlayerLoopTest, MouseEventsFollowTheBuildSettingAndTheGUI)
         EXPECT_EQ(event.find("DoSendMouseEvents"), std::string::npos);
 }
 
+TEST_F(PlayerLoopTest, TheCursorIsInsideWhenXFitsTheWidthAndYTheHeight)
+{
+    // The fake screen is 1136 wide and 640 high; both edges count as inside.
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    } cases[] = {
+        {10, 700, false}, {700, 10, true}, {1136, 640, true}, {1137, 0, false},
+        {0, 641, false},  {-1, 10, false}, {10, -1, false},   {0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        input->SetMousePosition(c.x, c.y);
+        RunFrame(0);
+        const std::string expected = std::string("shell.SetCursorInsideWindow ") + (c.inside ? "1" : "0");
+        EXPECT_NE(std::find(Events().begin(), Events().end(), expected), Events().end()) << c.x << "," << c.y;
+    }
+}
+
 void RecordPluginEvent(int eventID)
 {
     Record("plugin " + std::to_string(eventID) + " depth " +
