@@ -53,17 +53,6 @@ bool ValidSet(const uint32_t* set, const Grid& grid)
     return tailBits == 0 || (set[grid.cellWords - 1] >> tailBits) == 0;
 }
 
-uint32_t ClampedCell(float coordinate, float volumeMin, float invCellSize, uint32_t cells)
-{
-    const float t = (coordinate - volumeMin) * invCellSize;
-    if (!(t >= 1.0f))
-        return 0;
-    if (t >= float(cells))
-        return cells - 1;
-    const uint32_t index = uint32_t(t);
-    return index < cells ? index : cells - 1;
-}
-
 // Checks the header and the sections' sizes; fills the counts and the grid of `data`.
 bool ReadLayout(const uint8_t* bytes, size_t size, Data& data, const char** reason)
 {
@@ -132,6 +121,17 @@ bool ReadLayout(const uint8_t* bytes, size_t size, Data& data, const char** reas
 }
 } // namespace
 
+uint32_t CellCoordinate(float coordinate, float volumeMin, float invCellSize, uint32_t cells)
+{
+    const float t = (coordinate - volumeMin) * invCellSize;
+    if (!(t >= 1.0f))
+        return 0;
+    if (t >= float(cells))
+        return cells - 1;
+    const uint32_t index = uint32_t(t);
+    return index < cells ? index : cells - 1;
+}
+
 bool CellRange(const Grid& grid, const float min[3], const float max[3], uint32_t lo[3], uint32_t hi[3])
 {
     bool inside = true;
@@ -139,8 +139,8 @@ bool CellRange(const Grid& grid, const float min[3], const float max[3], uint32_
     {
         if (min[axis] < grid.volumeMin[axis] || max[axis] > grid.volumeMax[axis])
             inside = false;
-        lo[axis] = ClampedCell(min[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
-        hi[axis] = ClampedCell(max[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
+        lo[axis] = CellCoordinate(min[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
+        hi[axis] = CellCoordinate(max[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
     }
     return inside;
 }

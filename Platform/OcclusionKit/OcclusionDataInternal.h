@@ -46,6 +46,9 @@ struct Data
     const uint32_t* DirectSet(uint32_t cell) const { return directSets + size_t(cell) * grid.cellWords; }
 };
 
+// The cell along one axis that holds a coordinate, clamped to 0..cells-1 (NaN gives 0).
+uint32_t CellCoordinate(float coordinate, float volumeMin, float invCellSize, uint32_t cells);
+
 // Cell coordinate range of a box; false when the box reaches outside the volume (the range is then
 // clamped to the grid). The box must be finite with min <= max.
 bool CellRange(const Grid& grid, const float min[3], const float max[3], uint32_t lo[3], uint32_t hi[3]);

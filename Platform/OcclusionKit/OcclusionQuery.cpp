@@ -71,16 +71,6 @@ bool GateOpen(const uint32_t* bits, size_t bytes, uint32_t gate)
            ((reinterpret_cast<const uint8_t*>(bits)[gate / 8] >> (gate % 8)) & 1u) != 0;
 }
 
-uint32_t CellOf(float coordinate, float volumeMin, float invCellSize, uint32_t cells)
-{
-    const float t = (coordinate - volumeMin) * invCellSize;
-    if (!(t >= 1.0f))
-        return 0;
-    if (t >= float(cells))
-        return cells - 1;
-    const uint32_t index = uint32_t(t);
-    return index < cells ? index : cells - 1;
-}
 } // namespace
 
 // ---- Frustum -------------------------------------------------------------------------------------------
@@ -219,7 +209,7 @@ int Query::QueryPortalVisibility(const Frustum& frustum, Visibility& visibility,
         // Written so that NaN fails too.
         if (!(position[axis] >= grid.volumeMin[axis] && position[axis] <= grid.volumeMax[axis]))
             return kQueryOutsideVolume;
-        cameraCoords[axis] = CellOf(position[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
+        cameraCoords[axis] = CellCoordinate(position[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
     }
     const uint32_t cameraCell = cameraCoords[0] + grid.dims[0] * (cameraCoords[1] + grid.dims[1] * cameraCoords[2]);
 
@@ -427,8 +417,8 @@ bool ShadowCuller::SweepReachesCell(const Box& box, const float sweep[3]) const
         sweptMax[axis] = box.max[axis] + (sweep[axis] > 0.0f ? sweep[axis] : 0.0f);
         if (sweptMax[axis] < grid.volumeMin[axis] || sweptMin[axis] > grid.volumeMax[axis])
             return false;
-        lo[axis] = CellOf(sweptMin[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
-        hi[axis] = CellOf(sweptMax[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
+        lo[axis] = CellCoordinate(sweptMin[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
+        hi[axis] = CellCoordinate(sweptMax[axis], grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
         lo[axis] = lo[axis] > m_VisibleLo[axis] ? lo[axis] : m_VisibleLo[axis];
         hi[axis] = hi[axis] < m_VisibleHi[axis] ? hi[axis] : m_VisibleHi[axis];
         if (lo[axis] > hi[axis])
