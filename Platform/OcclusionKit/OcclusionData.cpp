@@ -121,17 +121,6 @@ bool ReadLayout(const uint8_t* bytes, size_t size, Data& data, const char** reas
 }
 } // namespace
 
-uint32_t CellCoordinate(float coordinate, float volumeMin, float invCellSize, uint32_t cells)
-{
-    const float t = (coordinate - volumeMin) * invCellSize;
-    if (!(t >= 1.0f))
-        return 0;
-    if (t >= float(cells))
-        return cells - 1;
-    const uint32_t index = uint32_t(t);
-    return index < cells ? index : cells - 1;
-}
-
 bool CellRange(const Grid& grid, const float min[3], const float max[3], uint32_t lo[3], uint32_t hi[3])
 {
     bool inside = true;
@@ -277,28 +266,44 @@ Data* LoadOcclusionData(const void* bytes, size_t size, const char** reason)
     }
     float* centre[3] = {data->boxes.get(), data->boxes.get() + objects, data->boxes.get() + 2 * objects};
     float* extents[3] = {centre[2] + objects, centre[2] + 2 * objects, centre[2] + 3 * objects};
+    const uint32_t rowCells = grid.dims[0];
+    const uint32_t layerCells = grid.dims[0] * grid.dims[1];
+    int valid = 1;
     for (size_t i = 0; i < objects; ++i)
     {
-        const uint8_t* record = data->objectRecords + i * format::kRecordSize;
-        if (!ValidRecord(record))
+        struct Record
         {
-            Refuse(reason, "occlusion data has an object with a bad box or user index");
-            return nullptr;
-        }
-        float min[3], max[3];
-        std::memcpy(min, record, 12);
-        std::memcpy(max, record + 12, 12);
+            float min[3];
+            float max[3];
+            int32_t userIndex;
+        } record;
+        static_assert(sizeof(Record) == format::kRecordSize);
+        std::memcpy(&record, data->objectRecords + i * format::kRecordSize, sizeof(record));
+        // Checked for the whole table at once: one branch at the end instead of seven per object.
+        valid &= int(record.userIndex >= 0);
+        uint32_t lo[3], hi[3];
+        int inside = 1;
         for (int axis = 0; axis < 3; ++axis)
         {
-            centre[axis][i] = 0.5f * (min[axis] + max[axis]);
-            extents[axis][i] = 0.5f * (max[axis] - min[axis]);
+            const float low = record.min[axis];
+            const float high = record.max[axis];
+            valid &= int(std::isfinite(low)) & int(std::isfinite(high)) & int(low <= high);
+            centre[axis][i] = 0.5f * (low + high);
+            extents[axis][i] = 0.5f * (high - low);
+            inside &= int(low >= grid.volumeMin[axis]) & int(high <= grid.volumeMax[axis]);
+            lo[axis] = CellCoordinate(low, grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
+            hi[axis] = CellCoordinate(high, grid.volumeMin[axis], grid.invCellSize[axis], grid.dims[axis]);
         }
-        uint32_t lo[3], hi[3];
         ObjectCells& cells = data->objectCells[i];
-        cells.outside = CellRange(grid, min, max, lo, hi) ? 0 : 1;
-        cells.cell = lo[0] + grid.dims[0] * (lo[1] + grid.dims[1] * lo[2]);
+        cells.outside = uint16_t(1 - inside);
+        cells.cell = lo[0] + rowCells * lo[1] + layerCells * lo[2];
         for (int axis = 0; axis < 3; ++axis)
             cells.span[axis] = uint16_t(hi[axis] - lo[axis]);
+    }
+    if (valid == 0)
+    {
+        Refuse(reason, "occlusion data has an object with a bad box or user index");
+        return nullptr;
     }
     return data.release();
 }

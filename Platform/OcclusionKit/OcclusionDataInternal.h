@@ -46,8 +46,16 @@ struct Data
     const uint32_t* DirectSet(uint32_t cell) const { return directSets + size_t(cell) * grid.cellWords; }
 };
 
-// The cell along one axis that holds a coordinate, clamped to 0..cells-1 (NaN gives 0).
-uint32_t CellCoordinate(float coordinate, float volumeMin, float invCellSize, uint32_t cells);
+// The cell along one axis that holds a coordinate, clamped to 0..cells-1 (NaN gives the last cell). Branch-
+// free: the loader runs it six times per object.
+inline uint32_t CellCoordinate(float coordinate, float volumeMin, float invCellSize, uint32_t cells)
+{
+    float t = (coordinate - volumeMin) * invCellSize;
+    t = t > 0.0f ? t : 0.0f;
+    const float last = float(cells - 1);
+    t = t < last ? t : last;
+    return uint32_t(t);
+}
 
 // Cell coordinate range of a box; false when the box reaches outside the volume (the range is then
 // clamped to the grid). The box must be finite with min <= max.
