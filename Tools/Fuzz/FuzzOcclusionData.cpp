@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     std::vector<int> visibleCells(size_t(occlusion::GetSecondObjectCount(data)));
     occlusion::IndexList objectList(objects.data(), int(objects.size()));
     occlusion::IndexList cellList(visibleCells.data(), int(visibleCells.size()));
-    static occlusion::Buffer buffer;
-    buffer = occlusion::Buffer();
+    occlusion::Buffer buffer;
     occlusion::Visibility visibility(&objectList, &buffer);
     visibility.SetSecondList(&cellList);
     query->QueryPortalVisibility(frustum, visibility, choices[3] & occlusion::kQueryFrustumCull);
