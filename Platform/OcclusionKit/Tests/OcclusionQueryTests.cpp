@@ -497,3 +497,24 @@ TEST_F(ShadowScene, TheCasterVolumeLimitsTheCasters)
     EXPECT_EQ(StaticCasters(fromRight, {}, {}, &volume), (Indices{0, 1, 2, 3}));
 }
 } // namespace
+
+namespace
+{
+TEST(OcclusionFrustum, KeepsAtMostTenPlanesAndNeedsNoMatrixWhenGivenPlanes)
+{
+    Plane planes[12];
+    for (int p = 0; p < 12; ++p)
+        planes[p] = Plane{{0, 0, 1}, float(p)};
+    const float position[3] = {1, 2, 3};
+    const Frustum many(planes, 12, nullptr, position);
+    ASSERT_EQ(many.GetPlaneCount(), kMaxPlanes);
+    EXPECT_EQ(many.GetPlanes()[9].distance, 9.0f);
+    EXPECT_EQ(many.GetCameraPosition()[2], 3.0f);
+    // Neither planes nor matrix: no plane test at all; no position: outside every volume.
+    const Frustum bare(nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(bare.GetPlaneCount(), 0);
+    EXPECT_TRUE(std::isnan(bare.GetCameraPosition()[0]));
+    Scene scene(samples::TwoRooms(false));
+    EXPECT_EQ(scene.m_Query->QueryPortalVisibility(bare, scene.m_Visibility, kQueryFrustumCull), kQueryOutsideVolume);
+}
+} // namespace
