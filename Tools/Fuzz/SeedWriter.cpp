@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <iterator>
+#include <utility>
 #include <vector>
 
+#include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Files/Directory.h"
@@ -244,6 +247,41 @@ bool WriteMetadata(const std::string& root, const std::string& scratch)
     seeds.Add("global-metadata.dat", ReadFileBytes(path));
     return seeds.Ok();
 }
+// The writer's scenes, each behind four choice bytes (camera position and gate states), whole and cut
+// short; one written as a deprecated block.
+bool WriteOcclusionData(const std::string& root)
+{
+    SeedFolder seeds(root, "occlusion_data");
+    const std::pair<const char*, occlusion::Description> scenes[] = {
+        {"two-rooms", occlusion::samples::TwoRooms(false)},
+        {"two-rooms-baked", occlusion::samples::TwoRooms(true)},
+        {"two-doors", occlusion::samples::TwoDoors()},
+    };
+    const Bytes cameras[] = {{40, 128, 40, 0}, {200, 128, 60, 0xFF}, {0, 0, 0, 2}};
+    for (const auto& [name, scene] : scenes)
+    {
+        const Bytes block = occlusion::BuildOcclusionData(scene);
+        if (block.empty())
+            return false;
+        for (size_t c = 0; c < std::size(cameras); ++c)
+        {
+            Bytes seed = cameras[c];
+            seed.insert(seed.end(), block.begin(), block.end());
+            seeds.Add(std::string(name) + "-camera" + std::to_string(c), seed);
+        }
+        Bytes seed = cameras[0];
+        seed.insert(seed.end(), block.begin(), block.end());
+        seeds.Add(std::string(name) + "-cut-header", Bytes(seed.begin(), seed.begin() + 4 + 40));
+        seeds.Add(std::string(name) + "-cut-half", Bytes(seed.begin(), seed.begin() + long(seed.size() / 2)));
+        seeds.Add(std::string(name) + "-cut-last-byte", Bytes(seed.begin(), seed.end() - 1));
+    }
+    Bytes deprecated = cameras[0];
+    const Bytes block = occlusion::BuildOcclusionData(occlusion::samples::TwoRooms(false));
+    deprecated.insert(deprecated.end(), block.begin(), block.end());
+    deprecated[4 + 4] = 1; // format version 1
+    seeds.Add("deprecated", deprecated);
+    return seeds.Ok();
+}
 } // namespace
 
 bool WriteSampleDataFolderInChild(const char* dataFolder)
@@ -294,6 +332,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WritePreferences(root, scratch) && ok;
     ok = WriteCacheInfo(root, scratch) && ok;
     ok = WriteMetadata(root, scratch) && ok;
+    ok = WriteOcclusionData(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());
