@@ -52,12 +52,16 @@ public:
     int GetSelectedRenderingAPI() override { return KavraGetRenderingAPI(); }
     void SendFrameStats() override { KavraSendFrameStats(); }
 };
+} // namespace
 
-ShellGfxServices& GetShellGfxServices()
+IGfxShellServices& GetShellGfxServices()
 {
     static ShellGfxServices s_Services;
     return s_Services;
 }
+
+namespace
+{
 
 struct InterfaceState
 {
