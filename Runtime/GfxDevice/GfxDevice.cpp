@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -101,7 +103,6 @@ void GfxDevice::OnCreate()
 
 GfxDevice::~GfxDevice()
 {
-    m_StateMap.clear();
     ReleaseVBOList();
 }
 
@@ -109,7 +110,7 @@ void GfxDevice::InitVBOList()
 {
     // Run again by the back ends after their set-up: the VBOs of the old list are let go, not destroyed.
     ReleaseVBOList();
-    m_VBOList = new VBOListElement();
+    m_VBOList = KAVRA_NEW(VBOListElement, kMemGfxDevice)();
     m_VBOList->prev = m_VBOList;
     m_VBOList->next = m_VBOList;
 }
@@ -121,7 +122,7 @@ void GfxDevice::ReleaseVBOList()
     // The VBOs belong to their meshes; they only leave the list.
     while (m_VBOList->next != m_VBOList)
         m_VBOList->next->RemoveFromList();
-    delete m_VBOList;
+    KAVRA_DELETE(m_VBOList, kMemGfxDevice);
     m_VBOList = nullptr;
 }
 
@@ -203,7 +204,8 @@ void GfxDevice::SetupLightBuiltins(int light, const GfxVertexLight& data)
     if (data.type == kGfxLightDirectional)
     {
         const Vector3f toLight = view.MultiplyVector3(position);
-        values.GetVector(kBuiltinVecLightPosition0 + light) = Vector4f(-toLight.x, -toLight.y, -toLight.z, 0.0f);
+        values.GetVector(kBuiltinVecLightPosition0 + light) =
+            Vector4f(-toLight.x, -toLight.y, -toLight.z, 0.0f);
     }
     else
         values.GetVector(kBuiltinVecLightPosition0 + light) = Vector4f(view.MultiplyPoint3(position), 1.0f);
@@ -218,12 +220,14 @@ void GfxDevice::SetupLightBuiltins(int light, const GfxVertexLight& data)
         const float cosInner = std::cos(radians * 0.25f);
         const float difference = cosInner - cosOuter;
         const float inverse = difference != 0.0f ? 1.0f / difference : 1.0f;
-        values.GetVector(kBuiltinVecLightAtten0 + light) = Vector4f(cosOuter, inverse, data.quadAtten, rangeSquared);
+        values.GetVector(kBuiltinVecLightAtten0 + light) =
+            Vector4f(cosOuter, inverse, data.quadAtten, rangeSquared);
     }
     else
     {
         values.GetVector(kBuiltinVecSpotDirection0 + light) = Vector4f(0.0f, 0.0f, 1.0f, 0.0f);
-        values.GetVector(kBuiltinVecLightAtten0 + light) = Vector4f(-1.0f, 1.0f, data.quadAtten, rangeSquared);
+        values.GetVector(kBuiltinVecLightAtten0 + light) =
+            Vector4f(-1.0f, 1.0f, data.quadAtten, rangeSquared);
     }
 }
 
@@ -267,7 +271,8 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
     projection.Get(1, 3) = -projection.Get(1, 3);
 }
 
-void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const Surfex::FloatValue&, const Surfex::PropertySheet*)
+void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const Surfex::FloatValue&,
+                                    const Surfex::PropertySheet*)
 {
     ErrorString(kNoRecordingError);
 }
@@ -284,8 +289,9 @@ void GfxDevice::SetInverseScale(float invScale)
     m_BuiltinParamValues.scale = Vector4f(0.0f, 0.0f, 0.0f, invScale);
 }
 
-void GfxDevice::RecordSetMaterial(const Surfex::VectorValue&, const Surfex::VectorValue&, const Surfex::VectorValue&,
-                                  const Surfex::VectorValue&, const Surfex::FloatValue&, const Surfex::PropertySheet*)
+void GfxDevice::RecordSetMaterial(const Surfex::VectorValue&, const Surfex::VectorValue&,
+                                  const Surfex::VectorValue&, const Surfex::VectorValue&,
+                                  const Surfex::FloatValue&, const Surfex::PropertySheet*)
 {
     ErrorString(kNoRecordingError);
 }
@@ -319,8 +325,9 @@ void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
 
 void GfxDevice::SetConstantBufferInfo(int, int) {}
 
-void GfxDevice::RecordEnableFog(int, const Surfex::VectorValue&, const Surfex::FloatValue&, const Surfex::FloatValue&,
-                                const Surfex::FloatValue&, const Surfex::PropertySheet*)
+void GfxDevice::RecordEnableFog(int, const Surfex::VectorValue&, const Surfex::FloatValue&,
+                                const Surfex::FloatValue&, const Surfex::FloatValue&,
+                                const Surfex::PropertySheet*)
 {
     ErrorString(kNoRecordingError);
 }
@@ -336,14 +343,16 @@ void GfxDevice::EndSkinning() {}
 void GfxDevice::BeginStaticBatching(const VertexChannelBindings&, GfxPrimitiveType) {}
 void GfxDevice::StaticBatchMesh(uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) {}
 void GfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, int, int) {}
-void GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, size_t, size_t, GfxPrimitiveType) {}
+void GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, size_t, size_t, GfxPrimitiveType)
+{
+}
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t,
                                  const IndexBufferData&, uint32_t, uint32_t)
 {
 }
 void GfxDevice::EndDynamicBatching(int) {}
-void GfxDevice::DynamicBatchSprite(const Matrix4x4f*, const SpriteVertex*, uint32_t, const uint16_t*, uint32_t,
-                                   const ColorRGBAf&)
+void GfxDevice::DynamicBatchSprite(const Matrix4x4f*, const SpriteVertex*, uint32_t, const uint16_t*,
+                                   uint32_t, const ColorRGBAf&)
 {
 }
 
@@ -407,8 +416,8 @@ void GfxDevice::RegisterNativeTexture(TextureID texture, NativeTextureHandle nat
 {
     if (!IsValidTextureGLNameKey(texture))
     {
-        ErrorString(FormatString("RegisterNativeTexture: texture ID 0x%08X is reserved and cannot name a texture",
-                                 texture));
+        ErrorString(FormatString(
+            "RegisterNativeTexture: texture ID 0x%08X is reserved and cannot name a texture", texture));
         return;
     }
     GetTextureGLNameMap()[texture] = nativeTex;
@@ -519,7 +528,8 @@ uint32_t GfxDevice::GetNativeTextureID(TextureID id)
 {
     if (!IsValidTextureGLNameKey(id))
     {
-        ErrorString(FormatString("GetNativeTextureID: texture ID 0x%08X is reserved and names no texture", id));
+        ErrorString(
+            FormatString("GetNativeTextureID: texture ID 0x%08X is reserved and names no texture", id));
         return 0;
     }
     const TextureGLNameMap& map = GetTextureGLNameMap();

@@ -9,10 +9,8 @@
 // here are required of every concrete device. Nothing throws: failures come back as null handles or
 // false, with an error in the log. Main thread only (or the worker thread of a threaded device).
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
@@ -103,7 +101,8 @@ public:
 
     // Transforms and fixed-function state. Matrices are column-major.
 
-    // transformType: the transform type bits (0-1 normalization, 2 odd negative scale); SetWorldMatrix, then SetNormalizationBackface(type & 3, bit 2).
+    // transformType: the transform type bits (0-1 normalization, 2 odd negative scale); SetWorldMatrix, then
+    // SetNormalizationBackface(type & 3, bit 2).
     virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
     virtual void SetWorldMatrix(const Matrix4x4f& matrix) = 0;
     virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
@@ -149,7 +148,8 @@ public:
                             float bias) = 0;
     virtual void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
                                   bool hasMipMap, int colorSpace) = 0;
-    virtual void SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix) = 0;
+    virtual void SetTextureTransform(int unit, int dim, int texGen, bool identity,
+                                     const Matrix4x4f& matrix) = 0;
     virtual void SetTextureName(TextureID texture, const char* name) = 0;
     // Copies the block's records and value words for the following draws.
     virtual void SetMaterialProperties(const GfxPropertyBlockView& block);
@@ -164,9 +164,9 @@ public:
     virtual void DisableLights(int startLight) = 0;
     virtual void SetLight(int light, const GfxVertexLight& data) = 0;
     virtual void SetAmbient(const ColorRGBAf& ambient) = 0;
-    virtual void RecordEnableFog(int fogMode, const Surfex::VectorValue& color, const Surfex::FloatValue& start,
-                                 const Surfex::FloatValue& end, const Surfex::FloatValue& density,
-                                 const Surfex::PropertySheet* props);
+    virtual void RecordEnableFog(int fogMode, const Surfex::VectorValue& color,
+                                 const Surfex::FloatValue& start, const Surfex::FloatValue& end,
+                                 const Surfex::FloatValue& density, const Surfex::PropertySheet* props);
     virtual void EnableFog(const GfxFogParams& fog) = 0;
     virtual void DisableFog() = 0;
 
@@ -213,8 +213,8 @@ public:
                                                          uint32_t createFlags) = 0;
     // Destroys the surface and nulls the handle.
     virtual void DestroyRenderSurface(RenderSurfaceHandle& rs) = 0;
-    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
-                                  int mipLevel, int face) = 0;
+    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                  RenderSurfaceHandle depthHandle, int mipLevel, int face) = 0;
     // Flags are load and store hints; the base ignores them.
     virtual void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colorHandles,
                                            RenderSurfaceHandle depthHandle, int mipLevel, int face,
@@ -252,13 +252,14 @@ public:
                                         int x, int y, int width, int height, int format, int colorSpace) = 0;
     // Faces +X, -X, +Y, -Y, +Z, -Z; face k starts at k * faceDataSize.
     virtual void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
-                                   int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
-                                 int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
+                                   int size, int format, int mipCount, uint32_t uploadFlags,
+                                   int colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width,
+                                 int height, int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;
     virtual GfxTileSize CreateTiledTexture(TextureID texture, int p0, int p1, int p2, int p3, int p4);
-    virtual void UploadTextureTile(TextureID texture, int p0, int p1, int p2, const uint8_t* data, int dataSize,
-                                   int p3);
+    virtual void UploadTextureTile(TextureID texture, int p0, int p1, int p2, const uint8_t* data,
+                                   int dataSize, int p3);
 
     // Frames and synchronisation.
 
@@ -396,7 +397,11 @@ public:
         kMaxActiveRenderTextures = 4
     };
     void SetActiveRenderTextures(void* const* textures, size_t count);
-    void* GetActiveRenderTexture(int index) const { return m_ActiveRenderTextures[index]; }
+    // Null outside 0..kMaxActiveRenderTextures-1.
+    void* GetActiveRenderTexture(int index) const
+    {
+        return index >= 0 && index < kMaxActiveRenderTextures ? m_ActiveRenderTextures[index] : nullptr;
+    }
     size_t GetActiveRenderTextureCount() const { return m_ActiveRenderTextureCount; }
 
     // Links at the front of this device's list (first out of any list it is in; already in this list at
@@ -446,8 +451,6 @@ protected:
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     // Head of the circular list of live VBOs; a bare link, never a VBO.
     VBOListElement* m_VBOList = nullptr;
-    // Device-wide map owned by the base; no operation here reads it.
-    std::map<int, int> m_StateMap;
 
 private:
     void InitVBOList();

@@ -43,9 +43,9 @@ std::string FormatRecorderArg(const Matrix4x4f& m)
 
 std::string FormatRecorderArg(const BlendStateDesc& d)
 {
-    return Printf("blend{%d %d %d %d op %d %d mask %u alpha %d a2m %d}", d.srcBlend, d.dstBlend, d.srcBlendAlpha,
-                  d.dstBlendAlpha, d.blendOp, d.blendOpAlpha, d.renderTargetWriteMask, d.alphaTest,
-                  int(d.alphaToMask));
+    return Printf("blend{%d %d %d %d op %d %d mask %u alpha %d a2m %d}", d.srcBlend, d.dstBlend,
+                  d.srcBlendAlpha, d.dstBlendAlpha, d.blendOp, d.blendOpAlpha, d.renderTargetWriteMask,
+                  d.alphaTest, int(d.alphaToMask));
 }
 
 std::string FormatRecorderArg(const DepthStateDesc& d)
@@ -68,16 +68,16 @@ std::string FormatRecorderArg(const RasterStateDesc& d)
 
 std::string FormatRecorderArg(const GfxVertexLight& l)
 {
-    return Printf("light{pos (%g, %g, %g) dir (%g, %g, %g) color (%g, %g, %g, %g) range %g quad %g spot %g type %d}",
-                  l.position.x, l.position.y, l.position.z, l.spotDirection.x, l.spotDirection.y,
-                  l.spotDirection.z, l.color.x, l.color.y, l.color.z, l.color.w, l.range, l.quadAtten,
-                  l.spotAngle, l.type);
+    return Printf(
+        "light{pos (%g, %g, %g) dir (%g, %g, %g) color (%g, %g, %g, %g) range %g quad %g spot %g type %d}",
+        l.position.x, l.position.y, l.position.z, l.spotDirection.x, l.spotDirection.y, l.spotDirection.z,
+        l.color.x, l.color.y, l.color.z, l.color.w, l.range, l.quadAtten, l.spotAngle, l.type);
 }
 
 std::string FormatRecorderArg(const GfxFogParams& f)
 {
-    return Printf("fog{mode %d color (%g, %g, %g, %g) start %g end %g density %g}", f.mode, f.color.x, f.color.y,
-                  f.color.z, f.color.w, f.start, f.end, f.density);
+    return Printf("fog{mode %d color (%g, %g, %g, %g) start %g end %g density %g}", f.mode, f.color.x,
+                  f.color.y, f.color.z, f.color.w, f.start, f.end, f.density);
 }
 
 std::string FormatRecorderArg(const GfxPropertyBlockView& b)
@@ -89,9 +89,9 @@ std::string FormatRecorderArg(const GfxPresentRect* r)
 {
     if (r == nullptr)
         return "null";
-    return Printf("present{(%d, %d, %d, %d) -> (%d, %d, %d, %d) flags %u}", r->sourceRect[0], r->sourceRect[1],
-                  r->sourceRect[2], r->sourceRect[3], r->destRect[0], r->destRect[1], r->destRect[2],
-                  r->destRect[3], r->flags);
+    return Printf("present{(%d, %d, %d, %d) -> (%d, %d, %d, %d) flags %u}", r->sourceRect[0],
+                  r->sourceRect[1], r->sourceRect[2], r->sourceRect[3], r->destRect[0], r->destRect[1],
+                  r->destRect[2], r->destRect[3], r->flags);
 }
 
 template <class T> std::string FormatRecorderArg(const T& value)
@@ -191,7 +191,8 @@ DeviceRasterState* GfxDeviceRecorder::CreateRasterState(const RasterStateDesc& s
     return NullGfxDevice::CreateRasterState(state);
 }
 
-void GfxDeviceRecorder::RecordSetBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef, const Surfex::PropertySheet* props)
+void GfxDeviceRecorder::RecordSetBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
+                                            const Surfex::PropertySheet* props)
 {
     Record("RecordSetBlendState", state, alphaRef, props);
     NullGfxDevice::RecordSetBlendState(state, alphaRef, props);
@@ -323,13 +324,19 @@ void GfxDeviceRecorder::SetFFLighting(bool on, bool separateSpecular, int colorM
     NullGfxDevice::SetFFLighting(on, separateSpecular, colorMaterial);
 }
 
-void GfxDeviceRecorder::RecordSetMaterial(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse, const Surfex::VectorValue& specular, const Surfex::VectorValue& emissive, const Surfex::FloatValue& shininess, const Surfex::PropertySheet* props)
+void GfxDeviceRecorder::RecordSetMaterial(const Surfex::VectorValue& ambient,
+                                          const Surfex::VectorValue& diffuse,
+                                          const Surfex::VectorValue& specular,
+                                          const Surfex::VectorValue& emissive,
+                                          const Surfex::FloatValue& shininess,
+                                          const Surfex::PropertySheet* props)
 {
     Record("RecordSetMaterial", ambient, diffuse, specular, emissive, shininess, props);
     NullGfxDevice::RecordSetMaterial(ambient, diffuse, specular, emissive, shininess, props);
 }
 
-void GfxDeviceRecorder::SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular, const ColorRGBAf& emissive, float shininess)
+void GfxDeviceRecorder::SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse,
+                                    const ColorRGBAf& specular, const ColorRGBAf& emissive, float shininess)
 {
     Record("SetMaterial", ambient, diffuse, specular, emissive, shininess);
     NullGfxDevice::SetMaterial(ambient, diffuse, specular, emissive, shininess);
@@ -383,10 +390,14 @@ void GfxDeviceRecorder::GetScissorRect(GfxRect& outRect) const
     NullGfxDevice::GetScissorRect(outRect);
 }
 
-TextureCombinersHandle GfxDeviceRecorder::CreateTextureCombiners(int count, const ShaderCombinerStage* stages, const Surfex::PropertySheet* props, bool hasVertexColorOrLighting, bool usesAddSpecular)
+TextureCombinersHandle GfxDeviceRecorder::CreateTextureCombiners(int count, const ShaderCombinerStage* stages,
+                                                                 const Surfex::PropertySheet* props,
+                                                                 bool hasVertexColorOrLighting,
+                                                                 bool usesAddSpecular)
 {
     Record("CreateTextureCombiners", count, stages, props, hasVertexColorOrLighting, usesAddSpecular);
-    return NullGfxDevice::CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting, usesAddSpecular);
+    return NullGfxDevice::CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting,
+                                                 usesAddSpecular);
 }
 
 void GfxDeviceRecorder::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
@@ -395,25 +406,29 @@ void GfxDeviceRecorder::DeleteTextureCombiners(TextureCombinersHandle& textureCo
     NullGfxDevice::DeleteTextureCombiners(textureCombiners);
 }
 
-void GfxDeviceRecorder::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet* props)
+void GfxDeviceRecorder::SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                                            const Surfex::PropertySheet* props)
 {
     Record("SetTextureCombiners", textureCombiners, props);
     NullGfxDevice::SetTextureCombiners(textureCombiners, props);
 }
 
-void GfxDeviceRecorder::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, int dim, float bias)
+void GfxDeviceRecorder::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture,
+                                   int dim, float bias)
 {
     Record("SetTexture", shaderType, unit, samplerUnit, texture, dim, bias);
     NullGfxDevice::SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
 }
 
-void GfxDeviceRecorder::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap, int colorSpace)
+void GfxDeviceRecorder::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel,
+                                         bool hasMipMap, int colorSpace)
 {
     Record("SetTextureParams", texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
     NullGfxDevice::SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
 }
 
-void GfxDeviceRecorder::SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix)
+void GfxDeviceRecorder::SetTextureTransform(int unit, int dim, int texGen, bool identity,
+                                            const Matrix4x4f& matrix)
 {
     Record("SetTextureTransform", unit, dim, texGen, identity, matrix);
     NullGfxDevice::SetTextureTransform(unit, dim, texGen, identity, matrix);
@@ -485,7 +500,9 @@ void GfxDeviceRecorder::SetAmbient(const ColorRGBAf& ambient)
     NullGfxDevice::SetAmbient(ambient);
 }
 
-void GfxDeviceRecorder::RecordEnableFog(int fogMode, const Surfex::VectorValue& color, const Surfex::FloatValue& start, const Surfex::FloatValue& end, const Surfex::FloatValue& density, const Surfex::PropertySheet* props)
+void GfxDeviceRecorder::RecordEnableFog(int fogMode, const Surfex::VectorValue& color,
+                                        const Surfex::FloatValue& start, const Surfex::FloatValue& end,
+                                        const Surfex::FloatValue& density, const Surfex::PropertySheet* props)
 {
     Record("RecordEnableFog", fogMode, color, start, end, density, props);
     NullGfxDevice::RecordEnableFog(fogMode, color, start, end, density, props);
@@ -545,7 +562,9 @@ void GfxDeviceRecorder::BeginStaticBatching(const VertexChannelBindings& channel
     NullGfxDevice::BeginStaticBatching(channels, topology);
 }
 
-void GfxDeviceRecorder::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount)
+void GfxDeviceRecorder::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount,
+                                        const IndexBufferData& indices, uint32_t firstIndexByte,
+                                        uint32_t indexCount)
 {
     Record("StaticBatchMesh", firstVertex, vertexCount, indices, firstIndexByte, indexCount);
     NullGfxDevice::StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount);
@@ -557,16 +576,22 @@ void GfxDeviceRecorder::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, in
     NullGfxDevice::EndStaticBatching(vbo, matrix, transformType, channels);
 }
 
-void GfxDeviceRecorder::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology)
+void GfxDeviceRecorder::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
+                                             size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology)
 {
     Record("BeginDynamicBatching", channels, channelsInVBO, maxVertices, maxIndices, topology);
     NullGfxDevice::BeginDynamicBatching(channels, channelsInVBO, maxVertices, maxIndices, topology);
 }
 
-void GfxDeviceRecorder::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount)
+void GfxDeviceRecorder::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                                         uint32_t firstVertex, uint32_t vertexCount,
+                                         const IndexBufferData& indices, uint32_t firstIndexByte,
+                                         uint32_t indexCount)
 {
-    Record("DynamicBatchMesh", matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
-    NullGfxDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+    Record("DynamicBatchMesh", matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte,
+           indexCount);
+    NullGfxDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte,
+                                    indexCount);
 }
 
 void GfxDeviceRecorder::EndDynamicBatching(int transformType)
@@ -575,7 +600,9 @@ void GfxDeviceRecorder::EndDynamicBatching(int transformType)
     NullGfxDevice::EndDynamicBatching(transformType);
 }
 
-void GfxDeviceRecorder::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color)
+void GfxDeviceRecorder::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices,
+                                           uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                           const ColorRGBAf& color)
 {
     Record("DynamicBatchSprite", matrix, vertices, vertexCount, indices, indexCount, color);
     NullGfxDevice::DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
@@ -605,7 +632,8 @@ void GfxDeviceRecorder::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
     NullGfxDevice::SkinOnGPU(info, lastThisFrame);
 }
 
-void GfxDeviceRecorder::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const void* skinData, bool dirty)
+void GfxDeviceRecorder::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData,
+                                             const void* skinData, bool dirty)
 {
     Record("UpdateSkinSourceData", info, vertData, skinData, dirty);
     NullGfxDevice::UpdateSkinSourceData(info, vertData, skinData, dirty);
@@ -617,16 +645,23 @@ void GfxDeviceRecorder::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount
     NullGfxDevice::UpdateSkinBonePoses(info, boneCount, poses);
 }
 
-RenderSurfaceHandle GfxDeviceRecorder::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth, int dim, int colorFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceRecorder::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                                int samples, int depth, int dim,
+                                                                int colorFormat, uint32_t createFlags)
 {
-    Record("CreateRenderColorSurface", textureID, width, height, samples, depth, dim, colorFormat, createFlags);
-    return NullGfxDevice::CreateRenderColorSurface(textureID, width, height, samples, depth, dim, colorFormat, createFlags);
+    Record("CreateRenderColorSurface", textureID, width, height, samples, depth, dim, colorFormat,
+           createFlags);
+    return NullGfxDevice::CreateRenderColorSurface(textureID, width, height, samples, depth, dim, colorFormat,
+                                                   createFlags);
 }
 
-RenderSurfaceHandle GfxDeviceRecorder::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dim, int depthFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceRecorder::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                                int samples, int dim, int depthFormat,
+                                                                uint32_t createFlags)
 {
     Record("CreateRenderDepthSurface", textureID, width, height, samples, dim, depthFormat, createFlags);
-    return NullGfxDevice::CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat, createFlags);
+    return NullGfxDevice::CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat,
+                                                   createFlags);
 }
 
 void GfxDeviceRecorder::DestroyRenderSurface(RenderSurfaceHandle& rs)
@@ -635,13 +670,16 @@ void GfxDeviceRecorder::DestroyRenderSurface(RenderSurfaceHandle& rs)
     NullGfxDevice::DestroyRenderSurface(rs);
 }
 
-void GfxDeviceRecorder::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, int face)
+void GfxDeviceRecorder::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                         RenderSurfaceHandle depthHandle, int mipLevel, int face)
 {
     Record("SetRenderTargets", count, colorHandles, depthHandle, mipLevel, face);
     NullGfxDevice::SetRenderTargets(count, colorHandles, depthHandle, mipLevel, face);
 }
 
-void GfxDeviceRecorder::SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, int face, uint32_t flags)
+void GfxDeviceRecorder::SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colorHandles,
+                                                  RenderSurfaceHandle depthHandle, int mipLevel, int face,
+                                                  uint32_t flags)
 {
     Record("SetRenderTargetsWithFlags", count, colorHandles, depthHandle, mipLevel, face, flags);
     NullGfxDevice::SetRenderTargetsWithFlags(count, colorHandles, depthHandle, mipLevel, face, flags);
@@ -671,7 +709,8 @@ void GfxDeviceRecorder::ResetSurfaceClearedFlag(RenderSurfaceHandle rs)
     NullGfxDevice::ResetSurfaceClearedFlag(rs);
 }
 
-void GfxDeviceRecorder::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
+void GfxDeviceRecorder::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle,
+                                                RenderSurfaceHandle depthHandle)
 {
     Record("ResolveDepthIntoTexture", colorHandle, depthHandle);
     NullGfxDevice::ResolveDepthIntoTexture(colorHandle, depthHandle);
@@ -749,28 +788,42 @@ void GfxDeviceRecorder::RegisterNativeTexture(TextureID texture, NativeTextureHa
     NullGfxDevice::RegisterNativeTexture(texture, nativeTex);
 }
 
-void GfxDeviceRecorder::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace)
+void GfxDeviceRecorder::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
+                                        int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                                        int skipMipLevels, int usageMode, int colorSpace)
 {
-    Record("UploadTexture2D", texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
-    NullGfxDevice::UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
+    Record("UploadTexture2D", texture, dimension, srcData, srcSize, width, height, format, mipCount,
+           uploadFlags, skipMipLevels, usageMode, colorSpace);
+    NullGfxDevice::UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount,
+                                   uploadFlags, skipMipLevels, usageMode, colorSpace);
 }
 
-void GfxDeviceRecorder::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height, int format, int colorSpace)
+void GfxDeviceRecorder::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize,
+                                               int mipLevel, int x, int y, int width, int height, int format,
+                                               int colorSpace)
 {
-    Record("UploadTextureSubData2D", texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
-    NullGfxDevice::UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+    Record("UploadTextureSubData2D", texture, srcData, srcSize, mipLevel, x, y, width, height, format,
+           colorSpace);
+    NullGfxDevice::UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format,
+                                          colorSpace);
 }
 
-void GfxDeviceRecorder::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
+void GfxDeviceRecorder::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize,
+                                          int faceDataSize, int size, int format, int mipCount,
+                                          uint32_t uploadFlags, int colorSpace)
 {
-    Record("UploadTextureCube", texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
-    NullGfxDevice::UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    Record("UploadTextureCube", texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags,
+           colorSpace);
+    NullGfxDevice::UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount,
+                                     uploadFlags, colorSpace);
 }
 
-void GfxDeviceRecorder::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, int format, int mipCount, uint32_t uploadFlags)
+void GfxDeviceRecorder::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width,
+                                        int height, int depth, int format, int mipCount, uint32_t uploadFlags)
 {
     Record("UploadTexture3D", texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
-    NullGfxDevice::UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
+    NullGfxDevice::UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount,
+                                   uploadFlags);
 }
 
 void GfxDeviceRecorder::DeleteTexture(TextureID texture)
@@ -785,7 +838,8 @@ GfxTileSize GfxDeviceRecorder::CreateTiledTexture(TextureID texture, int p0, int
     return NullGfxDevice::CreateTiledTexture(texture, p0, p1, p2, p3, p4);
 }
 
-void GfxDeviceRecorder::UploadTextureTile(TextureID texture, int p0, int p1, int p2, const uint8_t* data, int dataSize, int p3)
+void GfxDeviceRecorder::UploadTextureTile(TextureID texture, int p0, int p1, int p2, const uint8_t* data,
+                                          int dataSize, int p3)
 {
     Record("UploadTextureTile", texture, p0, p1, p2, data, dataSize, p3);
     NullGfxDevice::UploadTextureTile(texture, p0, p1, p2, data, dataSize, p3);
@@ -929,13 +983,15 @@ bool GfxDeviceRecorder::CaptureScreenshot(int left, int bottom, int width, int h
     return NullGfxDevice::CaptureScreenshot(left, bottom, width, height, rgba32);
 }
 
-bool GfxDeviceRecorder::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+bool GfxDeviceRecorder::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                      int destX, int destY)
 {
     Record("ReadbackImage", image, left, bottom, width, height, destX, destY);
     return NullGfxDevice::ReadbackImage(image, left, bottom, width, height, destX, destY);
 }
 
-void GfxDeviceRecorder::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height)
+void GfxDeviceRecorder::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x,
+                                              int y, int width, int height)
 {
     Record("GrabIntoRenderTexture", color, depth, x, y, width, height);
     NullGfxDevice::GrabIntoRenderTexture(color, depth, x, y, width, height);
@@ -1145,7 +1201,8 @@ void GfxDeviceRecorder::DestroyComputeProgram(ComputeProgramHandle& cpHandle)
     NullGfxDevice::DestroyComputeProgram(cpHandle);
 }
 
-void GfxDeviceRecorder::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ComputeBufferHandle* outHandles)
+void GfxDeviceRecorder::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                                     ComputeBufferHandle* outHandles)
 {
     Record("CreateComputeConstantBuffers", count, sizes, outHandles);
     NullGfxDevice::CreateComputeConstantBuffers(count, sizes, outHandles);
@@ -1169,7 +1226,9 @@ void GfxDeviceRecorder::DestroyComputeBuffer(uint32_t handle)
     NullGfxDevice::DestroyComputeBuffer(handle);
 }
 
-void GfxDeviceRecorder::UpdateComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles, uint32_t bindMask, const uint32_t* sizes, const uint8_t* data)
+void GfxDeviceRecorder::UpdateComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles,
+                                                     uint32_t bindMask, const uint32_t* sizes,
+                                                     const uint8_t* data)
 {
     Record("UpdateComputeConstantBuffers", count, handles, bindMask, sizes, data);
     NullGfxDevice::UpdateComputeConstantBuffers(count, handles, bindMask, sizes, data);
@@ -1181,7 +1240,8 @@ void GfxDeviceRecorder::UpdateComputeResources(const ComputeResourceBindings& re
     NullGfxDevice::UpdateComputeResources(resources);
 }
 
-void GfxDeviceRecorder::DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ)
+void GfxDeviceRecorder::DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX,
+                                               unsigned threadsY, unsigned threadsZ)
 {
     Record("DispatchComputeProgram", cpHandle, threadsX, threadsY, threadsZ);
     NullGfxDevice::DispatchComputeProgram(cpHandle, threadsX, threadsY, threadsZ);
@@ -1193,7 +1253,8 @@ void GfxDeviceRecorder::DrawNullGeometry(GfxPrimitiveType topology, int vertexCo
     NullGfxDevice::DrawNullGeometry(topology, vertexCount, instanceCount);
 }
 
-void GfxDeviceRecorder::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t bufferHandle, uint32_t bufferOffset)
+void GfxDeviceRecorder::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t bufferHandle,
+                                                 uint32_t bufferOffset)
 {
     Record("DrawNullGeometryIndirect", topology, bufferHandle, bufferOffset);
     NullGfxDevice::DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
@@ -1229,13 +1290,17 @@ bool GfxDeviceRecorder::IsCombineModeSupported(unsigned combiner)
     return NullGfxDevice::IsCombineModeSupported(combiner);
 }
 
-void GfxDeviceRecorder::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const BuiltinTextureBinding* textures, const Vector4f* texColors)
+void GfxDeviceRecorder::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                      const BuiltinTextureBinding* textures,
+                                                      const Vector4f* texColors)
 {
     Record("SetTextureCombinersThreadable", textureCombiners, textures, texColors);
     NullGfxDevice::SetTextureCombinersThreadable(textureCombiners, textures, texColors);
 }
 
-void GfxDeviceRecorder::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount], const uint8_t* paramsBuffer[kShaderTypeCount])
+void GfxDeviceRecorder::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
+                                             const GpuProgramParameters* params[kShaderTypeCount],
+                                             const uint8_t* paramsBuffer[kShaderTypeCount])
 {
     Record("SetShadersThreadable", programs, params, paramsBuffer);
     NullGfxDevice::SetShadersThreadable(programs, params, paramsBuffer);
@@ -1252,4 +1317,3 @@ void GfxDeviceRecorder::RegisterNativeTextureThreadable(TextureID texture, Nativ
     Record("RegisterNativeTextureThreadable", texture, nativeTex);
     NullGfxDevice::RegisterNativeTextureThreadable(texture, nativeTex);
 }
-

@@ -200,8 +200,8 @@ bool InitializeGfxDevice()
     s_Gfx.threadingModeSetting = 0;
     const int cores = s_ProcessorCount != nullptr ? s_ProcessorCount() : GetProcessorCount();
     const bool allowed = IsInteractiveSession();
-    const bool threaded = s_Gfx.threadingModeSetting == 1 ||
-                          (cores > 1 && allowed && s_Gfx.threadingModeSetting != 2);
+    const bool threaded =
+        s_Gfx.threadingModeSetting == 1 || (cores > 1 && allowed && s_Gfx.threadingModeSetting != 2);
     IGfxShellServices* shell = GetGfxShellServices();
     const int api = shell != nullptr ? shell->GetSelectedRenderingAPI() : 0;
     const int kind = GetRendererKindForAPI(api);

@@ -17,8 +17,8 @@ GfxDeviceStats::GfxDeviceStats()
 {
 }
 
-void GfxDeviceStats::SetScreenParams(int width, int height, int backBufferBPP, int frontBufferBPP, int depthBPP,
-                                     int samples)
+void GfxDeviceStats::SetScreenParams(int width, int height, int backBufferBPP, int frontBufferBPP,
+                                     int depthBPP, int samples)
 {
     screenWidth = width;
     screenHeight = height;
@@ -33,15 +33,16 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int backBufferBPP, i
     // Sizes come from the shell and may be large (or, by mistake, negative): the product is made in 64
     // bits and saturated, so a huge surface reads as "at least 2 GiB" rather than wrapping.
     const int64_t sampleCount = std::max(antiAliasing, 1);
-    const int64_t perPixel =
-        int64_t(frontBufferBytesPerPixel) + sampleCount * (int64_t(backBufferBytesPerPixel) + depthBytesPerPixel);
+    const int64_t perPixel = int64_t(frontBufferBytesPerPixel) +
+                             sampleCount * (int64_t(backBufferBytesPerPixel) + depthBytesPerPixel);
     const int64_t pixels = int64_t(screenWidth) * int64_t(screenHeight);
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
     int64_t bytes = 0;
     if (pixels != 0 && perPixel != 0)
     {
-        // |pixels| < 2^62 and |perPixel| < 2^34: check the product against the bound before making it.
+        // The bytes per pixel are never negative (a negative argument keeps the old value), the sizes
+        // may be: check the product against the bound before making it.
         const int64_t limit = (pixels > 0) == (perPixel > 0) ? kMax : -kMin;
         const int64_t absPixels = pixels < 0 ? -pixels : pixels;
         const int64_t absPerPixel = perPixel < 0 ? -perPixel : perPixel;
@@ -132,6 +133,8 @@ void GfxDeviceStats::AddBatchingStats(int batchedTris, int batchedVerts, int cal
 
 int GetPrimitiveCount(int n, int topology)
 {
+    if (n <= 0)
+        return 0;
     int count = 0;
     switch (topology)
     {

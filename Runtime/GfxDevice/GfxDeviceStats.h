@@ -59,7 +59,7 @@ public:
     {
         int32_t shadowCasterDraws;
         uint32_t unused;
-        uint64_t counter; // not written here; handed to the shell
+        uint64_t counter;   // not written here; handed to the shell
         uint64_t clearTime; // monotonic nanoseconds spent in camera clears
     };
 

@@ -171,7 +171,7 @@ struct StencilStateDesc
     bool stencilEnable;
     uint8_t readMask;
     uint8_t writeMask;
-    int32_t stencilFuncFront; // CompareFunction
+    int32_t stencilFuncFront;   // CompareFunction
     int32_t stencilPassOpFront; // StencilOp
     int32_t stencilFailOpFront;
     int32_t stencilZFailOpFront;

@@ -22,7 +22,7 @@ struct GfxDeviceCaps
     std::string vendorString;
     std::string versionString;
     // What the scripts see as the graphics device version.
-    std::string fixedVersionString;
+    std::string displayVersionString;
     std::string driverVersionString;
     uint64_t vendorID{};
     int shaderLevel{};

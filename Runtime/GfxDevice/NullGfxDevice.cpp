@@ -138,8 +138,9 @@ void NullGfxDevice::DeleteVBO(VBO* vbo)
     delete vbo;
 }
 
-RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
-                                                            int depth, int dim, int colorFormat, uint32_t createFlags)
+RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                            int samples, int depth, int dim, int colorFormat,
+                                                            uint32_t createFlags)
 {
     RenderSurfaceBase* surface = new RenderSurfaceBase();
     surface->textureID = textureID;
@@ -154,8 +155,9 @@ RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID,
     return surface;
 }
 
-RenderSurfaceHandle NullGfxDevice::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
-                                                            int dim, int depthFormat, uint32_t createFlags)
+RenderSurfaceHandle NullGfxDevice::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                            int samples, int dim, int depthFormat,
+                                                            uint32_t createFlags)
 {
     RenderSurfaceBase* surface = new RenderSurfaceBase();
     surface->textureID = textureID;
@@ -186,8 +188,8 @@ void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& rs)
     rs = nullptr;
 }
 
-void NullGfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
-                                     int, int)
+void NullGfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                     RenderSurfaceHandle depthHandle, int, int)
 {
     for (int i = 0; i < kMaxActiveRenderTextures; ++i)
         m_ActiveColor[i] = i < count && colorHandles != nullptr ? colorHandles[i] : nullptr;

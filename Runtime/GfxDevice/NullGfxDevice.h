@@ -62,7 +62,10 @@ public:
         m_Backface = backface;
     }
     void SetFFLighting(bool, bool, int) override {}
-    void SetMaterial(const ColorRGBAf&, const ColorRGBAf&, const ColorRGBAf&, const ColorRGBAf&, float) override {}
+    void SetMaterial(const ColorRGBAf&, const ColorRGBAf&, const ColorRGBAf&, const ColorRGBAf&,
+                     float) override
+    {
+    }
     void SetColor(const ColorRGBAf&) override {}
     void SetViewport(const GfxRect& rect) override { m_Viewport = rect; }
     void GetViewport(GfxRect& outRect) const override { outRect = m_Viewport; }
@@ -75,8 +78,8 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     void GetScissorRect(GfxRect& outRect) const override { outRect = m_ScissorRect; }
 
-    TextureCombinersHandle CreateTextureCombiners(int count, const ShaderCombinerStage*, const Surfex::PropertySheet*,
-                                                  bool, bool) override;
+    TextureCombinersHandle CreateTextureCombiners(int count, const ShaderCombinerStage*,
+                                                  const Surfex::PropertySheet*, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     void SetTextureCombiners(TextureCombinersHandle, const Surfex::PropertySheet*) override {}
     void SetTexture(ShaderType, int, int, TextureID, int, float) override {}
@@ -100,19 +103,23 @@ public:
     void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool) override {}
     void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
 
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
-                                                 int dim, int colorFormat, uint32_t createFlags) override;
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dim,
-                                                 int depthFormat, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int depth, int dim, int colorFormat,
+                                                 uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dim, int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
-    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel,
-                          int face) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int mipLevel, int face) override;
     void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
     void DiscardContents(RenderSurfaceHandle&) override {}
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
 
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int,
+                         int) override
+    {
+    }
     void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
     void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
@@ -149,14 +156,15 @@ public:
 
     void OnDeviceCreated(bool) override {}
     bool IsCombineModeSupported(unsigned) override { return true; }
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const BuiltinTextureBinding*, const Vector4f*) override
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const BuiltinTextureBinding*,
+                                       const Vector4f*) override
     {
     }
-    void SetShadersThreadable(GpuProgram*[kShaderTypeCount], const GpuProgramParameters*[kShaderTypeCount],
-                              const uint8_t*[kShaderTypeCount]) override
+    void SetShadersThreadable(GpuProgram* [kShaderTypeCount], const GpuProgramParameters* [kShaderTypeCount],
+                              const uint8_t* [kShaderTypeCount]) override
     {
     }
-    void CreateShaderFogVariant(GpuProgram*[kShaderTypeCount], int) override {}
+    void CreateShaderFogVariant(GpuProgram* [kShaderTypeCount], int) override {}
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 
     // Test controls and counters.
@@ -176,8 +184,8 @@ public:
     size_t GetStateObjectCount() const;
 
 private:
-    template <class Desc, class State> State* FindOrCreateState(std::map<std::string, std::unique_ptr<State>>& map,
-                                                               const Desc& desc);
+    template <class Desc, class State>
+    State* FindOrCreateState(std::map<std::string, std::unique_ptr<State>>& map, const Desc& desc);
 
     std::map<std::string, std::unique_ptr<DeviceBlendState>> m_BlendStates;
     std::map<std::string, std::unique_ptr<DeviceDepthState>> m_DepthStates;

@@ -191,7 +191,7 @@ TEST_F(ApplicationTest, RenderTextureFormatsAreAskedWithinTheTableOnly)
 TEST_F(ApplicationTest, SystemInformationComesFromTheCapabilityRecordAndTheHost)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.fixedVersionString = "Test GL 2.0";
+    caps.displayVersionString = "Test GL 2.0";
     caps.shaderLevel = 30;
     caps.has3DTexture = true;
     caps.npotSupport = 2;

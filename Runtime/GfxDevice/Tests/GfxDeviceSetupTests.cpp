@@ -78,11 +78,11 @@ TEST_F(GfxDeviceSelection, ApiCoresAndBatchModeGiveKindFlagsAndResult)
     const uint32_t direct = kGfxCreateDirect;
     const uint32_t threaded = kGfxCreateThreaded | kGfxCreateDirect;
     const Case cases[] = {
-        {2, 1, false, 8, direct, true},    {2, 4, false, 8, threaded, true},  {2, 4, true, 8, direct, true},
-        {2, 1, true, 8, direct, true},     {3, 1, false, 11, direct, true},   {3, 4, false, 11, threaded, true},
-        {3, 4, true, 11, direct, true},    {4, 1, false, 16, direct, true},   {4, 4, false, 16, threaded, true},
-        {4, 4, true, 16, direct, true},    {0, 4, false, 4, threaded, false}, {1, 1, false, 4, direct, false},
-        {5, 4, true, 4, direct, false},    {-1, 4, false, 4, threaded, false},
+        {2, 1, false, 8, direct, true}, {2, 4, false, 8, threaded, true},   {2, 4, true, 8, direct, true},
+        {2, 1, true, 8, direct, true},  {3, 1, false, 11, direct, true},    {3, 4, false, 11, threaded, true},
+        {3, 4, true, 11, direct, true}, {4, 1, false, 16, direct, true},    {4, 4, false, 16, threaded, true},
+        {4, 4, true, 16, direct, true}, {0, 4, false, 4, threaded, false},  {1, 1, false, 4, direct, false},
+        {5, 4, true, 4, direct, false}, {-1, 4, false, 4, threaded, false},
     };
     for (const Case& c : cases)
     {
@@ -176,8 +176,9 @@ TEST(GfxDeviceReload, BitsInTheirOrder)
     ReloadGfxResources(kGfxReloadShaders | kGfxReloadTextures);
     ReloadGfxResources(0);
     SetGfxAssetServices(nullptr);
-    const std::vector<std::string> expected = {"textures unload upload", "shaders", "render textures",
-                                               "render textures", "textures unload upload", "shaders"};
+    const std::vector<std::string> expected = {"textures unload upload", "shaders",
+                                               "render textures",        "render textures",
+                                               "textures unload upload", "shaders"};
     EXPECT_EQ(assets.calls, expected);
 }
 } // namespace

@@ -139,8 +139,8 @@ TEST(GfxDeviceBase, PresentFramePresentsToScreenThroughTheShell)
     SetGfxShellServices(&shell);
     device.PresentFrame();
     SetGfxShellServices(nullptr);
-    const std::vector<std::string> expected = {"PresentFrame(null)", "PresentToScreen()", "PresentFrame(null)",
-                                               "PresentToScreen()"};
+    const std::vector<std::string> expected = {"PresentFrame(null)", "PresentToScreen()",
+                                               "PresentFrame(null)", "PresentToScreen()"};
     EXPECT_EQ(device.GetCalls(), expected);
     EXPECT_EQ(device.GetPresentCount(), 2);
     EXPECT_EQ(shell.sent, 1);
@@ -156,7 +156,8 @@ TEST(GfxDeviceBase, EqualDescriptionsGiveOneStateObject)
     blend.alphaToMask = true;
     EXPECT_NE(device.CreateBlendState(blend), first);
 
-    EXPECT_EQ(device.CreateDepthState(DepthStateDesc::Default()), device.CreateDepthState(DepthStateDesc::Default()));
+    EXPECT_EQ(device.CreateDepthState(DepthStateDesc::Default()),
+              device.CreateDepthState(DepthStateDesc::Default()));
     EXPECT_EQ(device.CreateStencilState(StencilStateDesc::Default()),
               device.CreateStencilState(StencilStateDesc::Default()));
     RasterStateDesc raster = RasterStateDesc::Default();
@@ -279,14 +280,36 @@ TEST(GfxDeviceLights, BuiltinsMatchHandWorkedValues)
         Vector4f expectedDirection;
         Vector4f expectedAtten;
     };
-    // Spot 60 degrees: a = pi / 3, cos(a / 4) = 0.96592583, cos(a / 2) = 0.8660254, 1 / difference = 10.009967.
+    // Spot 60 degrees: a = pi / 3, cos(a / 4) = 0.96592583, cos(a / 2) = 0.8660254, 1 / difference
+    // = 10.009967.
     const Case cases[] = {
-        {"directional", 0, kGfxLightDirectional, {1, 0, 0, 7}, {0, 0, 1, 0}, 0.0f, {0, -1, 0, 0}, {0, 0, 1, 0},
+        {"directional",
+         0,
+         kGfxLightDirectional,
+         {1, 0, 0, 7},
+         {0, 0, 1, 0},
+         0.0f,
+         {0, -1, 0, 0},
+         {0, 0, 1, 0},
          {-1, 1, 0.5f, 4}},
         {"point", 1, 2, {1, 0, 0, 7}, {0, 0, 1, 0}, 0.0f, {1, 3, 3, 1}, {0, 0, 1, 0}, {-1, 1, 0.5f, 4}},
-        {"spot", 2, 0, {0, 1, 0, 0}, {0, 1, 0, 9}, 60.0f, {0, 2, 3, 1}, {1, 0, 0, 0},
+        {"spot",
+         2,
+         0,
+         {0, 1, 0, 0},
+         {0, 1, 0, 9},
+         60.0f,
+         {0, 2, 3, 1},
+         {1, 0, 0, 0},
          {0.8660254f, 10.009967f, 0.5f, 4}},
-        {"spot at 0 degrees", 7, 0, {0, 0, 2, 0}, {0, 1, 0, 0}, 0.0f, {1, 2, 5, 1}, {0, 0, 1, 0},
+        {"spot at 0 degrees",
+         7,
+         0,
+         {0, 0, 2, 0},
+         {0, 1, 0, 0},
+         0.0f,
+         {1, 2, 5, 1},
+         {0, 0, 1, 0},
          {-1, 1, 0.5f, 4}},
     };
     for (const Case& c : cases)
@@ -400,11 +423,12 @@ TEST(GfxDeviceBase, RenderTargetSizesWithinOneToTheCapabilityMaximum)
         int width, height;
         bool supported;
     };
-    const Case cases[] = {{max, max, true},   {1, 1, true},        {max + 1, max, false}, {max, max + 1, false},
-                          {0, 16, false},     {16, 0, false},      {-1, 16, false},       {16, -1, false},
-                          {INT_MIN, 1, false}, {INT_MAX, 1, false}};
+    const Case cases[] = {
+        {max, max, true}, {1, 1, true},    {max + 1, max, false}, {max, max + 1, false}, {0, 16, false},
+        {16, 0, false},   {-1, 16, false}, {16, -1, false},       {INT_MIN, 1, false},   {INT_MAX, 1, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(device.IsRenderTargetSizeSupported(c.width, c.height), c.supported) << c.width << "x" << c.height;
+        EXPECT_EQ(device.IsRenderTargetSizeSupported(c.width, c.height), c.supported)
+            << c.width << "x" << c.height;
 }
 
 struct CountingProgram : GpuProgram
@@ -621,7 +645,8 @@ TEST(GfxDeviceStatsTest, ScreenParams)
         stats.SetScreenParams(c.width, c.height, c.back, c.front, c.depth, c.samples);
         EXPECT_EQ(stats.screenWidth, c.width);
         EXPECT_EQ(stats.screenHeight, c.height);
-        EXPECT_EQ(stats.screenBytes, c.expectedBytes) << c.width << "x" << c.height << " samples " << c.samples;
+        EXPECT_EQ(stats.screenBytes, c.expectedBytes)
+            << c.width << "x" << c.height << " samples " << c.samples;
         EXPECT_EQ(stats.backBufferBytesPerPixel, c.expectedBack);
         EXPECT_EQ(stats.antiAliasing, c.expectedSamples);
     }
@@ -744,14 +769,25 @@ TEST(GfxDeviceStatsTest, TrianglesPerTopology)
         int count, topology, triangles;
     };
     const Case cases[] = {
-        {9, kPrimitiveTriangles, 3},     {10, kPrimitiveTriangles, 3},   {5, kPrimitiveTriangleStrip, 3},
-        {1, kPrimitiveTriangleStrip, 0}, {0, kPrimitiveTriangleStrip, 0}, {8, kPrimitiveQuads, 4},
-        {7, kPrimitiveQuads, 2},         {7, kPrimitiveLines, 3},         {5, kPrimitiveLineStrip, 4},
-        {0, kPrimitiveLineStrip, 0},     {6, kPrimitivePoints, 6},        {6, 6, 0},
+        {9, kPrimitiveTriangles, 3},
+        {10, kPrimitiveTriangles, 3},
+        {5, kPrimitiveTriangleStrip, 3},
+        {1, kPrimitiveTriangleStrip, 0},
+        {0, kPrimitiveTriangleStrip, 0},
+        {8, kPrimitiveQuads, 4},
+        {7, kPrimitiveQuads, 2},
+        {7, kPrimitiveLines, 3},
+        {5, kPrimitiveLineStrip, 4},
+        {0, kPrimitiveLineStrip, 0},
+        {6, kPrimitivePoints, 6},
+        {6, 6, 0},
         {6, -1, 0},
+        {INT_MIN, kPrimitiveTriangleStrip, 0},
+        {-5, kPrimitivePoints, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetPrimitiveCount(c.count, c.topology), c.triangles) << c.count << " topology " << c.topology;
+        EXPECT_EQ(GetPrimitiveCount(c.count, c.topology), c.triangles)
+            << c.count << " topology " << c.topology;
 }
 
 TEST(GfxDeviceCapsTest, DefaultsOfTheRecord)
@@ -773,7 +809,7 @@ TEST(GfxDeviceCapsTest, DefaultsOfTheRecord)
     EXPECT_FALSE(caps.hasRenderToTexture);
     EXPECT_TRUE(caps.hasScreenSpaceShadowPass);
     EXPECT_FALSE(caps.hasPrePassRenderLoop);
-    EXPECT_TRUE(caps.fixedVersionString.empty());
+    EXPECT_TRUE(caps.displayVersionString.empty());
     EXPECT_EQ(caps.maxAttributes, 0);
     UpdateLightPrePassSupport();
     EXPECT_FALSE(caps.hasPrePassRenderLoop);

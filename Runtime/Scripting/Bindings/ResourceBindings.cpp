@@ -84,7 +84,7 @@ ScriptingStringPtr SystemInfo_get_operatingSystem()
 
 ScriptingStringPtr SystemInfo_get_graphicsDeviceVersion()
 {
-    const std::string& version = GetGraphicsCaps().fixedVersionString;
+    const std::string& version = GetGraphicsCaps().displayVersionString;
     return ScriptingStringNewWithLength(version.data(), version.size());
 }
 
