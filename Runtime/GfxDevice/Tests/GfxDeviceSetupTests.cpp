@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -153,6 +154,17 @@ TEST(GfxDeviceAccess, RealDeviceAndThreadingMode)
     // Without any back end built in, every real kind answers null; kind 4 has no back end at all.
     for (int kind : {4, 8, 10, 11, 16, 0, -1})
         EXPECT_EQ(CreateRealGfxDevice(kind, false), nullptr) << kind;
+}
+
+TEST(GfxDeviceAccess, DestroyRealGfxDeviceFreesTheDeviceBehindTheClient)
+{
+    NullGfxDevice main;
+    SetGfxDevice(&main);
+    SetRealGfxDevice(KAVRA_NEW(NullGfxDevice, kMemGfxThread)());
+    EXPECT_NE(&GetRealGfxDevice(), &main);
+    DestroyRealGfxDevice();
+    EXPECT_EQ(&GetRealGfxDevice(), &main);
+    SetGfxDevice(nullptr);
 }
 
 struct RecordingAssets : IGfxAssetServices
