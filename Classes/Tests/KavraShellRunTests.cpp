@@ -8,7 +8,10 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/iOS/DeviceIdentity.h"
@@ -319,6 +322,40 @@ TEST_F(ShellRunTest, TheSettingsTheShellReadsComeFromTheRunningEngine)
     // 1242 x 2208 pixels at 0.75.
     EXPECT_EQ(seen.width, 931);
     EXPECT_EQ(seen.height, 1656);
+}
+
+TEST_F(ShellRunTest, TheRunningEngineHasTheGraphicsDeviceSeamsInstalled)
+{
+    struct Seen
+    {
+        bool shell = false;
+        int api = -1;
+        int shellApi = -2;
+        bool plugins = false;
+        int renderer = 0;
+    } seen;
+    FrameHook() = [&](int frame)
+    {
+        if (frame != 1)
+            return;
+        IGfxShellServices* shell = GetGfxShellServices();
+        seen.shell = shell == &GetShellGfxServices();
+        seen.api = shell != nullptr ? shell->GetSelectedRenderingAPI() : -1;
+        seen.shellApi = KavraGetRenderingAPI();
+        seen.plugins = GetGfxPluginEventServices() == &GetPlayerPluginEventServices();
+        seen.renderer = IsGfxDevicePresent() ? GetGfxDevice().GetRenderer() : 0;
+    };
+    ASSERT_EQ(Run({"--frames", "2"}).status, 0);
+    EXPECT_TRUE(seen.shell);
+    EXPECT_EQ(seen.api, seen.shellApi);
+    EXPECT_GE(seen.api, 2);
+    EXPECT_TRUE(seen.plugins);
+    // Until the host has a graphics context the device is the null device.
+    EXPECT_EQ(seen.renderer, 4);
+    // The shutdown takes them away again.
+    EXPECT_EQ(GetGfxShellServices(), nullptr);
+    EXPECT_EQ(GetGfxPluginEventServices(), nullptr);
+    EXPECT_FALSE(IsGfxDevicePresent());
 }
 
 TEST_F(ShellRunTest, AScriptsFrameRateChangeRepacesTheDisplayLink)

@@ -1,27 +1,39 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-namespace
+GfxDeviceCaps::GfxDeviceCaps()
 {
-// ARGB32, Depth, RGB565, ARGB4444, ARGB1555 and the device's default format.
-constexpr int kBasicFormats[] = {0, 1, 4, 5, 6, 7};
-} // namespace
-
-GraphicsCaps::GraphicsCaps()
-    : deviceVersion("Null Device 1.0"), shaderLevel(20),
-      hasRenderToTexture(true), supportsRenderTextureFormat{}, has3DTexture(false), npotSupport(1),
-      imageEffectCount(1), hasComputeShaders(false)
-{
-    for (int format : kBasicFormats)
-        supportsRenderTextureFormat[format] = true;
+    shaderLevel = 20;
+    videoMemoryMB = 16.0f;
+    maxLights = 8;
+    maxAnisoLevel = 1;
+    maxTexImageUnits = 8;
+    maxTexCoords = 1;
+    maxTexUnits = 1;
+    maxTextureSize = 256;
+    maxCubeMapSize = 64;
+    maxRenderTextureSize = 128;
+    maxMRTs = 1;
+    shaderSystemFlag = true;
+    for (int format = 0; format <= 14; ++format)
+        supportsTextureFormat[format] = true;
+    // The device's default and default HDR formats.
+    supportsRenderTextureFormat[7] = true;
+    supportsRenderTextureFormat[9] = true;
+    flag4 = true;
+    hasScreenSpaceShadowPass = true;
+    renderLoopFlag = true;
+    shaderLoadingFlag = true;
 }
 
-GraphicsCaps& GetGraphicsCaps()
+GfxDeviceCaps& GetGraphicsCaps()
 {
-    static GraphicsCaps s_Caps;
+    static GfxDeviceCaps s_Caps;
     return s_Caps;
 }
 
 void ResetGraphicsCaps()
 {
-    GetGraphicsCaps() = GraphicsCaps();
+    GetGraphicsCaps() = GfxDeviceCaps();
 }
+
+void UpdateLightPrePassSupport() {}

@@ -1,34 +1,145 @@
 #pragma once
 
-// What the installed graphics device can do, as scripts ask about it through the system information.
-// One record for the process, filled when a device is made; until then (and on the null device of
-// headless runs) it describes a basic device: render textures in the common formats, no 3D textures and
-// no compute shaders. Main thread only.
+// What the graphics device can do: one record for the process, constructed with the defaults below and
+// refilled by the chosen back end before its device object is built; afterwards only read (render
+// paths, texture import, shader loading, the scripts' system-information queries). Headless runs on the
+// null device keep the defaults. Main thread only.
+//
+// Fields are in the record's fixed order. Rows no part of the device layer reads keep neutral names
+// (flagN, spareN); their readers elsewhere give them meaning.
 
 #include <cstdint>
-
 #include <string>
 
-// The render-texture formats scripts name, 0 to 20.
+// Engine texture formats 0-59 and render-texture formats. The scripts ask about render-texture formats
+// 0 to 20: the back ends fill 0-19, number 20 stays false.
+constexpr int kTextureFormatCount = 60;
 constexpr int kRenderTextureFormatCount = 21;
 
-struct GraphicsCaps
+struct GfxDeviceCaps
 {
-    std::string deviceVersion;
-    int shaderLevel;
-    // Render-to-texture usable at all; each format's own flag counts only when this is set.
-    bool hasRenderToTexture;
-    bool supportsRenderTextureFormat[kRenderTextureFormatCount];
-    bool has3DTexture;
+    std::string rendererString;
+    std::string vendorString;
+    std::string versionString;
+    // What the scripts see as the graphics device version.
+    std::string displayVersionString;
+    std::string driverVersionString;
+    uint64_t vendorID{};
+    int shaderLevel{};
+    float videoMemoryMB{};
+    bool flag0{};
+    int maxLights{};
+    int maxAnisoLevel{};
+    int maxTexImageUnits{};
+    int maxTexCoords{};
+    int maxTexUnits{};
+    int maxTextureSize{};
+    int maxCubeMapSize{};
+    int maxRenderTextureSize{};
+    int maxMRTs{};
+    bool hasAnisoFilter{};
+    bool hasMipLevelBias{};
+    bool hasMipMaxLevel{};
+    bool shaderSystemFlag{};
+    bool hasMultiSample{};
+    bool hasMultiSampleRTT{};
+    bool shaderFlags[3]{};
+    bool hasBlendMinMax{};
+    bool imageFlag{};
+    bool flag1{};
+    bool renderTextureFlag{};
+    bool supportsTextureFormat[kTextureFormatCount]{};
+    bool supportsRenderTextureFormat[kRenderTextureFormatCount]{};
+    bool has3DTexture{};
     // 0 none, 1 restricted (no mipmaps, clamp only), 2 full.
-    int npotSupport;
-    // Positive when image effects are usable.
-    int imageEffectCount;
-    bool hasComputeShaders;
+    int npotSupport{};
+    // Same scale for render textures; image effects need it above 0.
+    int npotRenderTextureSupport{};
+    bool flag2{};
+    bool hasSRGBReadWrite{};
+    bool hasComputeShaders{};
+    bool flag3{};
+    bool flag4{};
+    bool hasRenderToTexture{};
+    bool hasRenderToCubemap{};
+    bool hasStencilInDepthTexture{};
+    bool hasRenderTargetStencil{};
+    bool hasNativeDepthTexture{};
+    bool hasStencilWithDepthTextures{};
+    bool hasNativeShadowMap{};
+    bool hasScreenSpaceShadowPass{};
+    bool clearTargetsWhenBound{};
+    bool flag5{};
+    bool hasTwoSidedStencil{};
+    bool renderLoopFlag{};
+    bool has16BitFloatVertex{};
+    bool meshFlag0{};
+    bool meshFlag1{};
+    bool shaderLoadingFlag{};
+    bool hasPrePassRenderLoop{};
+    int flag6{};
+    bool shadowFlag{};
+    bool renderLoopFlag1{};
+    bool flags7[4]{};
+    int maxAttributes{};
+    int maxVaryings{};
+    int maxSamples{};
+    int maxVertexTextureUnits{};
+    uint32_t samplesQueryEnum{};
+    uint32_t halfFloatPixelType{};
+    bool isPvrGpu{};
+    bool isMaliGpu{};
+    bool isAdrenoGpu{};
+    bool isTegraGpu{};
+    bool isIntelGpu{};
+    bool isVivanteGpu{};
+    bool hasBinaryShaderCache{};
+    bool useUniformBuffers{};
+    bool hasDebugMarkers{};
+    bool spare0{};
+    bool useHighpDefaultFSPrec{};
+    bool spare1{};
+    bool bufferUpdateFlag{};
+    bool hasAlphaTestQCOM{};
+    bool hasDebugOutput{};
+    bool spare2{};
+    bool flag8{};
+    bool skipTrivialAlphaTest{};
+    bool useClientSideVertexArrays{};
+    bool useClientSideIndexArrays{};
+    bool has24BitDepth{};
+    bool hasMapBuffer{};
+    bool hasMapBufferRange{};
+    bool hasDiscardFramebuffer{};
+    bool hasHalfLinearFilter{};
+    bool hasAppleMSAA{};
+    bool hasImgMSAA{};
+    bool buggyPartialColorMaskWithMSAA{};
+    bool maliCopy{};
+    bool spare3[2]{};
+    bool flag9{};
+    bool finishBeforeTextureUpdate{};
+    bool dynamicBufferFlag{};
+    bool emulateEmptyColorMask{};
+    bool hasNonLinearDepth{};
+    bool hasNVDrawBuffers{};
+    uint8_t spare4[3]{};
+    int maxUniformBlockSize{};
+    int maxVertexUniformComponents{};
+    bool transformFeedbackFlags[7]{};
 
-    GraphicsCaps();
+    // Every field zero (texts empty), then the defaults of a basic device.
+    GfxDeviceCaps();
 };
 
-GraphicsCaps& GetGraphicsCaps();
-// Back to the basic device's answers.
+// The other parts of the engine know the record by this name.
+using GraphicsCaps = GfxDeviceCaps;
+
+GfxDeviceCaps& GetGraphicsCaps();
+// Back to the constructed defaults.
 void ResetGraphicsCaps();
+
+// The light pre-pass flag from the finished record (shader level, render-to-texture, depth formats,
+// two-sided stencil and physical memory); called at device selection. Filled with the capability code
+// of the back ends; until then it leaves the flag as constructed (false).
+void UpdateLightPrePassSupport();

@@ -1,5 +1,207 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+namespace
+{
+// Geometry for the null device goes nowhere: no chunk is ever lent.
+class NullDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t, uint32_t, uint32_t, int, void** outVertices, void** outIndices) override
+    {
+        if (outVertices != nullptr)
+            *outVertices = nullptr;
+        if (outIndices != nullptr)
+            *outIndices = nullptr;
+        return false;
+    }
+    void ReleaseChunk(uint32_t, uint32_t) override {}
+    void DrawChunk(uint32_t) override {}
+};
+
+class NullVBO : public VBO
+{
+};
+
+Matrix4x4f Identity()
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    return m;
+}
+} // namespace
+
+NullGfxDevice::NullGfxDevice()
+    : m_DynamicVBO(std::make_unique<NullDynamicVBO>()), m_World(Identity()), m_View(Identity()),
+      m_Projection(Identity())
+{
+    SetRendererKind(kGfxRendererNull);
+    OnCreate();
+    SetThreadable(true);
+}
+
+NullGfxDevice::~NullGfxDevice() = default;
+
+template <class Desc, class State>
+State* NullGfxDevice::FindOrCreateState(std::map<std::string, std::unique_ptr<State>>& map, const Desc& desc)
+{
+    // Descriptions are value-initialised, so their padding is zero and their bytes are the key.
+    std::string key(reinterpret_cast<const char*>(&desc), sizeof(Desc));
+    std::unique_ptr<State>& slot = map[key];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<State>();
+        slot->sourceState = desc;
+    }
+    return slot.get();
+}
+
+DeviceBlendState* NullGfxDevice::CreateBlendState(const BlendStateDesc& state)
+{
+    return FindOrCreateState(m_BlendStates, state);
+}
+
+DeviceDepthState* NullGfxDevice::CreateDepthState(const DepthStateDesc& state)
+{
+    return FindOrCreateState(m_DepthStates, state);
+}
+
+DeviceStencilState* NullGfxDevice::CreateStencilState(const StencilStateDesc& state)
+{
+    return FindOrCreateState(m_StencilStates, state);
+}
+
+DeviceRasterState* NullGfxDevice::CreateRasterState(const RasterStateDesc& state)
+{
+    return FindOrCreateState(m_RasterStates, state);
+}
+
+size_t NullGfxDevice::GetStateObjectCount() const
+{
+    return m_BlendStates.size() + m_DepthStates.size() + m_StencilStates.size() + m_RasterStates.size();
+}
+
+void NullGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_View = matrix;
+    m_BuiltinParamValues.GetMatrix(kBuiltinMatView) = matrix;
+}
+
+void NullGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    Matrix4x4f& builtin = m_BuiltinParamValues.GetMatrix(kBuiltinMatProjection);
+    builtin = matrix;
+    if (m_InvertProjectionMatrix)
+    {
+        builtin.Get(1, 1) = -builtin.Get(1, 1);
+        builtin.Get(1, 3) = -builtin.Get(1, 3);
+    }
+}
+
+void NullGfxDevice::GetWorldViewMatrix(Matrix4x4f& outMatrix) const
+{
+    outMatrix = m_View;
+    outMatrix.MultiplyInPlace(m_World);
+}
+
+TextureCombinersHandle NullGfxDevice::CreateTextureCombiners(int count, const ShaderCombinerStage*,
+                                                             const Surfex::PropertySheet*, bool, bool)
+{
+    if (count < 0 || count > GetGraphicsCaps().maxTexUnits)
+        return nullptr;
+    TextureCombinersBase* combiners = new TextureCombinersBase();
+    combiners->stageCount = count;
+    return combiners;
+}
+
+void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    delete textureCombiners;
+    textureCombiners = nullptr;
+}
+
+VBO* NullGfxDevice::CreateVBO()
+{
+    VBO* vbo = new NullVBO();
+    RegisterVBO(vbo);
+    return vbo;
+}
+
+void NullGfxDevice::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnregisterVBO(vbo);
+    delete vbo;
+}
+
+RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                            int samples, int depth, int dim, int colorFormat,
+                                                            uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = new RenderSurfaceBase();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->depth = depth;
+    surface->dimension = dim;
+    surface->format = colorFormat;
+    surface->flags = createFlags;
+    surface->colorSurface = true;
+    return surface;
+}
+
+RenderSurfaceHandle NullGfxDevice::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                            int samples, int dim, int depthFormat,
+                                                            uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = new RenderSurfaceBase();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->dimension = dim;
+    surface->format = depthFormat;
+    surface->flags = createFlags;
+    surface->colorSurface = false;
+    return surface;
+}
+
+void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& rs)
+{
+    if (rs == nullptr)
+        return;
+    for (RenderSurfaceHandle& active : m_ActiveColor)
+        if (active == rs)
+            active = nullptr;
+    if (m_ActiveDepth == rs)
+        m_ActiveDepth = nullptr;
+    if (m_BackBufferColor == rs)
+        m_BackBufferColor = nullptr;
+    if (m_BackBufferDepth == rs)
+        m_BackBufferDepth = nullptr;
+    delete rs;
+    rs = nullptr;
+}
+
+void NullGfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                     RenderSurfaceHandle depthHandle, int, int)
+{
+    for (int i = 0; i < kMaxActiveRenderTextures; ++i)
+        m_ActiveColor[i] = i < count && colorHandles != nullptr ? colorHandles[i] : nullptr;
+    m_ActiveDepth = depthHandle;
+    ++m_Stats.renderTargetChanges;
+}
+
+RenderSurfaceHandle NullGfxDevice::GetActiveRenderColorSurface(int index)
+{
+    return index >= 0 && index < kMaxActiveRenderTextures ? m_ActiveColor[index] : nullptr;
+}
+
 bool NullGfxDevice::HandleInvalidState()
 {
     ++m_RecoveryAttemptCount;
@@ -28,4 +230,17 @@ void NullGfxDevice::EndFrame()
 {
     ++m_EndFrameCount;
     m_InsideFrame = false;
+}
+
+void NullGfxDevice::PresentToScreen()
+{
+    ++m_PresentCount;
+    if (IGfxShellServices* shell = GetGfxShellServices())
+        shell->SendFrameStats();
+}
+
+void NullGfxDevice::ResetFrameStats()
+{
+    ++m_StatsResetCount;
+    GfxDevice::ResetFrameStats();
 }

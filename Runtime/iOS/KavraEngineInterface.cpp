@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Utilities/CommandLine.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -44,16 +45,23 @@
 namespace
 {
 // The engine's side of the boundary: the device it made and the shutdown guard.
-// The device's present hands the frame's statistics to the shell's present callback.
-class PresentingNullGfxDevice : public NullGfxDevice
+// What the graphics device asks of the shell: the API chosen at launch, and the present's statistics.
+class ShellGfxServices : public IGfxShellServices
 {
 public:
-    void PresentFrame() override
-    {
-        NullGfxDevice::PresentFrame();
-        KavraSendFrameStats();
-    }
+    int GetSelectedRenderingAPI() override { return KavraGetRenderingAPI(); }
+    void SendFrameStats() override { KavraSendFrameStats(); }
 };
+} // namespace
+
+IGfxShellServices& GetShellGfxServices()
+{
+    static ShellGfxServices s_Services;
+    return s_Services;
+}
+
+namespace
+{
 
 struct InterfaceState
 {
@@ -229,7 +237,11 @@ bool KavraInitEngineGraphics()
     static const int kRendererForAPI[] = {0, 0, 8, 11, 16};
     if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !CheckGPUSupport().empty())
         return StartupFailure("gfx device intialization failed");
-    state.device = std::make_unique<PresentingNullGfxDevice>();
+    // The device presents through the shell: its PresentToScreen sends the frame statistics.
+    SetGfxShellServices(&GetShellGfxServices());
+    // Until the host has a real graphics context the device draws nothing; the renderer code is still
+    // the one of the chosen API.
+    state.device = std::make_unique<NullGfxDevice>();
     state.rendererCode = kRendererForAPI[api];
     SetGfxDevice(state.device.get());
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
@@ -257,7 +269,7 @@ bool KavraInitEngineGraphics()
 void KavraFinishEngineStartup()
 {
     PlayerLoadFirstLevel();
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().ResetFrameStats();
 }
 
@@ -278,6 +290,8 @@ void KavraShutdownEngine()
     SetGfxDevice(nullptr);
     state.device.reset();
     state.rendererCode = 0;
+    if (GetGfxShellServices() == &GetShellGfxServices())
+        SetGfxShellServices(nullptr);
     SetPlayerScriptingServices(nullptr);
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
@@ -594,7 +608,7 @@ bool KavraIsOrientationAllowed(int autorotationBit)
 
 void KavraFinishRendering()
 {
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().FinishRendering();
 }
 
@@ -635,7 +649,7 @@ void* KavraGetTargetDisplaySurface(int displayIndex)
 void KavraInvalidateGfxState()
 {
     // The device keeps no world, view or projection matrices yet; there is nothing to save around it.
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().InvalidateState();
 }
 
@@ -796,7 +810,23 @@ void KavraSendFrameStats()
     stats.animationTime = timing.animationTime;
     stats.renderTime = timing.renderTime;
     stats.fixedStepCount = timing.fixedStepCount;
-    // The null device keeps no draw or timing statistics: those fields stay 0.
+    // The device fields from its current record, in the record's order: the two 64-bit main-thread
+    // counters, then the first further counter, the draw calls, primitives and vertices, the second
+    // further counter and the batching counters.
+    if (IsGfxDevicePresent())
+    {
+        const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
+        stats.deviceTimeA = device.mainThreadCounters.counter;
+        stats.deviceTimeB = device.mainThreadCounters.clearTime;
+        stats.deviceTimeC = device.furtherCounters[0];
+        stats.drawCalls = device.drawCounters[GfxDeviceStats::kDrawCalls];
+        stats.triangles = device.drawCounters[GfxDeviceStats::kDrawPrimitives];
+        stats.vertices = device.drawCounters[GfxDeviceStats::kDrawVertices];
+        stats.deviceTimeD = device.furtherCounters[1];
+        stats.batchedDrawCalls = device.batchedCalls;
+        stats.batchedTriangles = device.batchedTriangles;
+        stats.batchedVertices = device.batchedVertices;
+    }
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
     if (shell.notifyPresent != nullptr)
         shell.notifyPresent(&stats);

@@ -201,3 +201,8 @@ void KavraSetCompensateSensorsEngine(bool compensate);
 
 // The engine side of the present: the frame statistics to the shell's present callback.
 void KavraSendFrameStats();
+
+class IGfxShellServices;
+// What the graphics device asks of the shell: the API choice (KavraGetRenderingAPI) and the present's
+// statistics (KavraSendFrameStats). Installed by KavraInitEngineGraphics, removed by the shutdown.
+IGfxShellServices& GetShellGfxServices();

@@ -13,7 +13,7 @@ ScreenManager* s_ScreenManager = nullptr;
 class ScreenManagerSettingsServices : public ISettingsServices
 {
 public:
-    bool HasGraphicsDevice() override { return HasGfxDevice(); }
+    bool HasGraphicsDevice() override { return IsGfxDevicePresent(); }
     bool SupportsLinearRendering() override { return false; }
     void SetCursor(int, const Vector2f&) override {}
     void SetTextureAnisotropicMode(int) override {}

@@ -147,6 +147,8 @@ TEST_F(ApplicationTest, DrawLineDrawsNothingAndRaisesNothing)
 TEST_F(ApplicationTest, RenderTextureFormatsAreAskedWithinTheTableOnly)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.supportsRenderTextureFormat[0] = true;
     caps.supportsRenderTextureFormat[20] = true;
     caps.supportsRenderTextureFormat[3] = false;
     const std::string refusal =
@@ -189,11 +191,12 @@ TEST_F(ApplicationTest, RenderTextureFormatsAreAskedWithinTheTableOnly)
 TEST_F(ApplicationTest, SystemInformationComesFromTheCapabilityRecordAndTheHost)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.deviceVersion = "Test GL 2.0";
+    caps.displayVersionString = "Test GL 2.0";
     caps.shaderLevel = 30;
     caps.has3DTexture = true;
     caps.npotSupport = 2;
-    caps.imageEffectCount = 0;
+    caps.npotRenderTextureSupport = 0;
+    caps.hasRenderToTexture = true;
     ApplicationHostFunctions host;
     host.operatingSystemName = [] { return "Kavra OS"; };
     host.operatingSystemVersion = [] { return "9.1"; };

@@ -6,13 +6,13 @@ namespace
 {
 TEST(GfxDeviceTest, InstalledDeviceIsTheOneFound)
 {
-    EXPECT_FALSE(HasGfxDevice());
+    EXPECT_FALSE(IsGfxDevicePresent());
     NullGfxDevice device;
     SetGfxDevice(&device);
-    EXPECT_TRUE(HasGfxDevice());
+    EXPECT_TRUE(IsGfxDevicePresent());
     EXPECT_EQ(&GetGfxDevice(), &device);
     SetGfxDevice(nullptr);
-    EXPECT_FALSE(HasGfxDevice());
+    EXPECT_FALSE(IsGfxDevicePresent());
     EXPECT_TRUE(CheckGPUSupport().empty());
 }
 

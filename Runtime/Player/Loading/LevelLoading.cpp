@@ -96,7 +96,7 @@ void FinishLevelLoad()
         gui->FlushTextGenerationCache();
     if (ITextureServices* textures = GetTextureServices())
         textures->GarbageCollectTemporaryRenderTextures(0);
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().InvalidateState();
 
     if (hooks.collectGarbage != nullptr)

@@ -22,6 +22,8 @@
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Loading/LoadingServices.h"
@@ -158,6 +160,9 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationF
 
     if (GetLoadingServices() == nullptr)
         SetLoadingServices(&GetPlayerLoadingServices());
+    // The device's IssuePluginEvent reaches the player's plug-in registry.
+    if (GetGfxPluginEventServices() == nullptr)
+        SetGfxPluginEventServices(&GetPlayerPluginEventServices());
     PersistentManager& persistentManager = CreatePersistentManager();
     SetFileBaseFolder(dataFolder);
     persistentManager.SetPathRedirect(
@@ -329,6 +334,8 @@ void PlayerCleanup()
         loading->DeletePreloadManager();
     if (GetLoadingServices() == &GetPlayerLoadingServices())
         SetLoadingServices(nullptr);
+    if (GetGfxPluginEventServices() == &GetPlayerPluginEventServices())
+        SetGfxPluginEventServices(nullptr);
     PlayerPrefs::Sync();
     if (IShellServices* shell = GetShellServices())
         shell->ShutdownTouchInput();
@@ -345,7 +352,7 @@ void PlayerCleanup()
 
 void CleanupEngine()
 {
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().FinishRendering();
     IGUIServices* gui = GetGUIServices();
     if (gui != nullptr)

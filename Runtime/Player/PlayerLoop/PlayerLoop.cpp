@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Player/Input/InputEventQueue.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
@@ -72,7 +73,7 @@ inline void CallSlot(PlayerLoopSlot slot)
 
 bool IsDeviceValid()
 {
-    return HasGfxDevice() && GetGfxDevice().IsValidState();
+    return IsGfxDevicePresent() && GetGfxDevice().IsValidState();
 }
 
 void RunDelayedCalls(int modeMask)
@@ -145,7 +146,7 @@ bool PlayerLoop()
     RecursionGuard guard(state.recursionFlag);
     FrameStatistics& statistics = state.frameStatistics;
 
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
     {
         GfxDevice& device = GetGfxDevice();
         if (!device.IsValidState() && !device.HandleInvalidState())
@@ -284,7 +285,7 @@ bool PlayerLoop()
         uint64_t renderStart = GetMonotonicNanoseconds();
         PlayerRender();
         RunDelayedCalls(kEndOfFrame);
-        if (HasGfxDevice())
+        if (IsGfxDevicePresent())
             GetGfxDevice().EndFrame();
         PlayerPresentFrame();
         statistics.renderTime += GetMonotonicNanoseconds() - renderStart;
@@ -308,14 +309,14 @@ bool PlayerLoop()
         scripting->RunPendingFinalizers();
     if (shell != nullptr)
         shell->ProcessGameCenterCallbackQueue();
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().ResetFrameStats();
     return true;
 }
 
 void PlayerRender()
 {
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
     {
         GfxDevice& device = GetGfxDevice();
         // A device that keeps claiming recovery while staying invalid would hold the frame forever.
@@ -344,7 +345,7 @@ void PlayerRender()
 
 void PlayerPresentFrame()
 {
-    if (HasGfxDevice())
+    if (IsGfxDevicePresent())
         GetGfxDevice().PresentFrame();
     if (IShellServices* shell = GetShellServices())
         shell->ShowFrameTiming(s_PlayerState.frameStatistics);
@@ -375,9 +376,9 @@ void UnregisterRenderPluginEventCallback(RenderPluginEventCallback callback)
 
 void InvokeRenderPluginEvents(int eventID)
 {
-    if (!HasGfxDevice())
+    if (!IsGfxDevicePresent())
         return;
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = GetRealGfxDevice();
     for (RenderPluginEventCallback callback : s_RenderPlugins)
     {
         if (callback == nullptr)
@@ -386,4 +387,19 @@ void InvokeRenderPluginEvents(int eventID)
         callback(eventID);
         device.EndExternalRendering();
     }
+}
+
+namespace
+{
+class PlayerPluginEventServices : public IGfxPluginEventServices
+{
+public:
+    void DispatchPluginRenderEvent(int eventID) override { InvokeRenderPluginEvents(eventID); }
+};
+} // namespace
+
+IGfxPluginEventServices& GetPlayerPluginEventServices()
+{
+    static PlayerPluginEventServices s_Services;
+    return s_Services;
 }

@@ -25,5 +25,10 @@ typedef void (*RenderPluginEventCallback)(int eventID);
 // False when the 8 places are taken or callback is null.
 bool RegisterRenderPluginEventCallback(RenderPluginEventCallback callback);
 void UnregisterRenderPluginEventCallback(RenderPluginEventCallback callback);
-// Nothing without a graphics device.
+// Nothing without a graphics device. The brackets are on the real device (the back end itself, behind
+// a threaded client when there is one).
 void InvokeRenderPluginEvents(int eventID);
+
+class IGfxPluginEventServices;
+// The device's plug-in event dispatcher: InvokeRenderPluginEvents. Installed by the player's start-up.
+IGfxPluginEventServices& GetPlayerPluginEventServices();

@@ -84,7 +84,7 @@ ScriptingStringPtr SystemInfo_get_operatingSystem()
 
 ScriptingStringPtr SystemInfo_get_graphicsDeviceVersion()
 {
-    const std::string& version = GetGraphicsCaps().deviceVersion;
+    const std::string& version = GetGraphicsCaps().displayVersionString;
     return ScriptingStringNewWithLength(version.data(), version.size());
 }
 
@@ -100,7 +100,7 @@ ScriptingBool SystemInfo_get_supportsRenderTextures()
 
 ScriptingBool SystemInfo_get_supportsImageEffects()
 {
-    return ToScriptingBool(RenderTexturesSupported() && GetGraphicsCaps().imageEffectCount > 0);
+    return ToScriptingBool(RenderTexturesSupported() && GetGraphicsCaps().npotRenderTextureSupport > 0);
 }
 
 ScriptingBool SystemInfo_get_supports3DTextures()

@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
@@ -94,6 +96,46 @@ TEST(KavraEngineInterface, FrameStatsHaveTheirEighteenFieldsInOrder)
     EXPECT_EQ(s_Presented.spareTime, 0u);
     EXPECT_EQ(s_Presented.drawCalls, 0);
     EXPECT_EQ(s_Presented.batchedVertices, 0);
+}
+
+TEST(KavraEngineInterface, PresentHandsTheDeviceStatisticsOverInTheirOrder)
+{
+    NullGfxDevice device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    stats.mainThreadCounters.counter = 101;
+    stats.mainThreadCounters.clearTime = 102;
+    stats.furtherCounters[0] = 103;
+    stats.drawCounters[0] = 104;
+    stats.drawCounters[1] = 105;
+    stats.drawCounters[2] = 999; // the second primitive counter is not handed over
+    stats.drawCounters[3] = 106;
+    stats.furtherCounters[1] = 107;
+    stats.batchedCalls = 108;
+    stats.batchedTriangles = 109;
+    stats.batchedVertices = 110;
+    stats.batches = 998;
+    SetGfxDevice(&device);
+    SetGfxShellServices(&GetShellGfxServices());
+    KavraShellCallbacks callbacks;
+    callbacks.notifyPresent = &RecordPresent;
+    KavraSetShellCallbacks(&callbacks);
+    s_Presents = 0;
+    device.PresentFrame();
+    KavraSetShellCallbacks(nullptr);
+    SetGfxShellServices(nullptr);
+    SetGfxDevice(nullptr);
+    ASSERT_EQ(s_Presents, 1);
+    EXPECT_EQ(device.GetPresentCount(), 1);
+    EXPECT_EQ(s_Presented.deviceTimeA, 101u);
+    EXPECT_EQ(s_Presented.deviceTimeB, 102u);
+    EXPECT_EQ(s_Presented.deviceTimeC, 103u);
+    EXPECT_EQ(s_Presented.drawCalls, 104);
+    EXPECT_EQ(s_Presented.triangles, 105);
+    EXPECT_EQ(s_Presented.vertices, 106);
+    EXPECT_EQ(s_Presented.deviceTimeD, 107u);
+    EXPECT_EQ(s_Presented.batchedDrawCalls, 108);
+    EXPECT_EQ(s_Presented.batchedTriangles, 109);
+    EXPECT_EQ(s_Presented.batchedVertices, 110);
 }
 
 TEST(KavraEngineInterface, SurfacesKeepTheirDescriptionOverTheNullDevice)

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
@@ -234,6 +235,15 @@ TEST_F(PlayerLifeCycleTest, StartUpRunsItsStagesInOrder)
                                                   "loading.WaitForAllAsyncOperationsToComplete"}));
     EXPECT_NE(GetTimeManagerPtr(), nullptr);
     EXPECT_TRUE(PlayerLoop());
+}
+
+TEST_F(PlayerLifeCycleTest, StartUpInstallsThePluginEventDispatcherAndCleanupRemovesIt)
+{
+    EXPECT_EQ(GetGfxPluginEventServices(), nullptr);
+    StartPlayer();
+    EXPECT_EQ(GetGfxPluginEventServices(), &GetPlayerPluginEventServices());
+    PlayerCleanup();
+    EXPECT_EQ(GetGfxPluginEventServices(), nullptr);
 }
 
 TEST_F(PlayerLifeCycleTest, TwoInstancesOfAGlobalManagerFailGraphicsStart)

@@ -39,10 +39,10 @@ public:
         Record("device.EndFrame");
         NullGfxDevice::EndFrame();
     }
-    void PresentFrame() override
+    void PresentFrame(const GfxPresentRect* rect) override
     {
         Record("device.PresentFrame");
-        NullGfxDevice::PresentFrame();
+        NullGfxDevice::PresentFrame(rect);
     }
     void ResetFrameStats() override
     {

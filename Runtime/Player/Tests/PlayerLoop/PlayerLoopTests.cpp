@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Tests/Behaviour/FrameServicesTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Tests/PlayerLoop/PlayerLoopTestSupport.h"
@@ -470,5 +472,29 @@ TEST_F(PlayerLoopTest, RenderPluginEventsRunInsideExternalRendering)
     UnregisterRenderPluginEventCallback(&RecordPluginEvent);
     EXPECT_EQ(Events(), std::vector<std::string>{"plugin 7 depth 1"});
     EXPECT_EQ(fakes->device.GetExternalRenderingDepth(), 0);
+}
+GfxDeviceRecorder* s_PluginDevice = nullptr;
+std::string s_LastCallBeforePlugin;
+void RecordLastDeviceCall(int eventID)
+{
+    s_LastCallBeforePlugin = s_PluginDevice->GetCalls().back() + " then plugin " + std::to_string(eventID);
+}
+
+TEST_F(PlayerLoopTest, IssuePluginEventReachesThePluginBetweenTheBrackets)
+{
+    GfxDeviceRecorder device;
+    s_PluginDevice = &device;
+    SetGfxDevice(&device);
+    SetGfxPluginEventServices(&GetPlayerPluginEventServices());
+    ASSERT_TRUE(RegisterRenderPluginEventCallback(&RecordLastDeviceCall));
+    device.IssuePluginEvent(9);
+    UnregisterRenderPluginEventCallback(&RecordLastDeviceCall);
+    SetGfxPluginEventServices(nullptr);
+    SetGfxDevice(&fakes->device);
+    s_PluginDevice = nullptr;
+    EXPECT_EQ(s_LastCallBeforePlugin, "BeginExternalRendering() then plugin 9");
+    const std::vector<std::string> expected = {"IssuePluginEvent(9)", "BeginExternalRendering()",
+                                               "EndExternalRendering()"};
+    EXPECT_EQ(device.GetCalls(), expected);
 }
 } // namespace
