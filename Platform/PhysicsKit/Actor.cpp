@@ -476,6 +476,7 @@ void Actor::RefreshFilter(bool force)
             if (singleStatic || !shape->IsTrigger())
                 groupBits |= 1u << shape->GetGroup();
     }
+    bool woken = false;
     auto apply = [&](btCollisionObject* object, uint32_t bits, bool forceObject)
     {
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
@@ -488,10 +489,17 @@ void Actor::RefreshFilter(bool force)
         proxy->m_collisionFilterGroup = group;
         proxy->m_collisionFilterMask = mask;
         world.refreshBroadphaseProxy(object);
+        woken = true;
     };
     apply(m_Body, groupBits, force || m_Compound != nullptr);
     for (size_t i = 0; i < m_Triggers.size(); ++i)
         apply(m_Triggers[i], 1u << m_TriggerShapes[i]->GetGroup(), force);
+    // A sleeping body whose contacts went with its old proxy must not float where they held it.
+    if (woken && m_Dynamic && m_Body->getActivationState() == ISLAND_SLEEPING)
+    {
+        m_Body->setActivationState(ACTIVE_TAG);
+        m_Body->setDeactivationTime(0);
+    }
 }
 
 void Actor::SetGroup(uint16_t group)
