@@ -644,6 +644,7 @@ public:
     void RaiseBodyFlag(uint32_t flag);
     void ClearBodyFlag(uint32_t flag);
     bool ReadBodyFlag(uint32_t flag) const { return (m_BodyFlags & flag) != 0; }
+    uint32_t GetBodyFlags() const { return m_BodyFlags; }
 
     // Velocities of the centre of mass.
     void SetLinearVelocity(const Vec3& velocity);
