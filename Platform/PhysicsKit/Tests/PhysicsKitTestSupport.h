@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,8 +56,8 @@ public:
         std::free(memory);
     }
     void CheckDataIntegrity() override {}
-    long allocations = 0;
-    long live = 0;
+    std::atomic<long> allocations{0};
+    std::atomic<long> live{0};
 };
 
 inline CountingAllocator& ProcessAllocator()

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <limits>
 
 #include "Platform/PhysicsKit/Tests/PhysicsKitTestSupport.h"
@@ -719,6 +720,100 @@ TEST(KitRecording, RecordsEveryCallAndSimulatesNothing)
         "scene#1.ReleaseActor(actor#2)",
     };
     EXPECT_EQ(sdk->GetRecordedCalls(), expected);
+    ReleaseSdk(sdk);
+    EXPECT_TRUE(stream.lines.empty());
+}
+} // namespace
+
+namespace
+{
+// Scenes of one SDK stepped on several threads at once share no state: the results are bit-identical to
+// stepping them one after the other.
+struct ThreadPile
+{
+    ThreadPile(Sdk& sdk, float offset)
+    {
+        SceneDesc desc;
+        desc.gravity = Vec3{0, -9.81f, 0};
+        desc.timeStepMethod = TimeStepMethod::kVariable;
+        scene = sdk.CreateScene(desc);
+        PlaneShapeDesc plane;
+        ActorDesc ground;
+        ground.shapes.push_back(&plane);
+        scene->CreateActor(ground);
+        BoxShapeDesc box;
+        box.dimensions = Vec3{0.5f, 0.5f, 0.5f};
+        BodyDesc body;
+        body.mass = 1;
+        for (int i = 0; i < 40; ++i)
+        {
+            ActorDesc actor;
+            actor.globalPose = At(offset + float(i % 4) * 1.05f, 0.5f + float(i / 4) * 1.05f, 0);
+            actor.body = &body;
+            actor.shapes.push_back(&box);
+            actors.push_back(scene->CreateActor(actor));
+        }
+    }
+    void Run()
+    {
+        for (int i = 0; i < 120; ++i)
+            scene->Simulate(kStep);
+    }
+    Scene* scene;
+    std::vector<Actor*> actors;
+};
+
+TEST(KitThreads, ScenesOnSeveralThreadsShareNoState)
+{
+    CapturingStream stream;
+    Sdk* sdk = CreateSdk(kSdkVersion, &ProcessAllocator(), &stream);
+    ASSERT_NE(sdk, nullptr);
+    ThreadPile one(*sdk, 0.1f), two(*sdk, 0.3f), oneAgain(*sdk, 0.1f), twoAgain(*sdk, 0.3f);
+    one.Run();
+    two.Run();
+    std::thread first([&] { oneAgain.Run(); });
+    std::thread second([&] { twoAgain.Run(); });
+    first.join();
+    second.join();
+    for (size_t i = 0; i < one.actors.size(); ++i)
+    {
+        EXPECT_TRUE(SameBody(*one.actors[i]->GetBulletBody(), *oneAgain.actors[i]->GetBulletBody())) << i;
+        EXPECT_TRUE(SameBody(*two.actors[i]->GetBulletBody(), *twoAgain.actors[i]->GetBulletBody())) << i;
+    }
+    ReleaseSdk(sdk);
+    EXPECT_TRUE(stream.lines.empty());
+}
+
+TEST(KitShapes, TheBulletShapeLeadsBackToTheKitShape)
+{
+    CapturingStream stream;
+    Sdk* sdk = CreateSdk(kSdkVersion, &ProcessAllocator(), &stream);
+    Scene* scene = sdk->CreateScene(SceneDesc());
+    CapsuleShapeDesc capsule;
+    capsule.radius = 0.5f;
+    capsule.height = 2.0f;
+    capsule.userData = &stream;
+    BodyDesc body;
+    body.mass = 1;
+    ActorDesc desc;
+    desc.globalPose = At(1, 2, 3);
+    desc.body = &body;
+    desc.shapes.push_back(&capsule);
+    Actor* actor = scene->CreateActor(desc);
+    ASSERT_NE(actor, nullptr);
+    Shape* shape = actor->GetShapes()[0];
+    EXPECT_EQ(shape->GetBulletShape()->getUserPointer(), shape);
+    EXPECT_EQ(shape->GetUserData(), &stream);
+    EXPECT_EQ(actor->GetBulletBody()->getUserPointer(), actor);
+    // Bounds of a capsule along y: radius around, half the height plus the radius up and down.
+    Bounds3 bounds = shape->GetWorldBounds();
+    EXPECT_NEAR(bounds.min.y, 2.0f - 1.5f, 1e-5f);
+    EXPECT_NEAR(bounds.max.x, 1.5f, 1e-5f);
+    shape->IsCapsule()->SetHeight(4.0f);
+    bounds = shape->GetWorldBounds();
+    EXPECT_NEAR(bounds.max.y, 2.0f + 2.5f, 1e-5f);
+    EXPECT_EQ(shape->GetBulletShape()->getUserPointer(), shape);
+    EXPECT_EQ(actor->GetBulletBody()->getCollisionShape(), shape->GetBulletShape());
     ReleaseSdk(sdk);
     EXPECT_TRUE(stream.lines.empty());
 }
