@@ -156,9 +156,6 @@ template <class Pile> void RunPile(benchmark::State& state)
         pile->Step();
         ++step;
     }
-    state.PauseTiming();
-    pile.reset();
-    state.ResumeTiming();
 }
 
 void BM_KitPile(benchmark::State& state)

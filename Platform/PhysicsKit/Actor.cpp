@@ -651,15 +651,19 @@ void Actor::SaveFinitePose()
     std::memcpy(m_LastFinite, &m_Body->getWorldTransform(), sizeof(m_LastFinite));
 }
 
-bool Actor::GuardAfterStep()
+void Actor::GuardAfterStep()
 {
-    if (!m_Dynamic)
-        return false;
+    // A static body never moves; Bullet leaves a sleeping one as it was.
+    if (!m_Dynamic || m_Body->getActivationState() == ISLAND_SLEEPING)
+        return;
     const bool lost = !IsFinite(m_Body->getWorldTransform()) || !IsFinite(m_Body->getLinearVelocity()) ||
                       !IsFinite(m_Body->getAngularVelocity()) ||
                       m_Body->getActivationState() == DISABLE_SIMULATION;
     if (!lost)
-        return false;
+    {
+        SaveFinitePose();
+        return;
+    }
     btTransform last;
     std::memcpy(static_cast<void*>(&last), m_LastFinite, sizeof(m_LastFinite));
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
@@ -677,7 +681,6 @@ bool Actor::GuardAfterStep()
                   "Scene::Simulate: " + m_Name + " lost its pose or velocity in the step; it is back at its last "
                                                  "finite pose, at rest");
     }
-    return true;
 }
 
 bool Actor::IsAwakeDynamic() const

@@ -715,8 +715,9 @@ public:
     void RefreshSleepThresholds();
     void RefreshCCD();
     void BeforeStep(bool stepping);
-    // Restores an actor Bullet lost (non-finite pose or velocity, disabled); true when it had to.
-    bool GuardAfterStep();
+    // Restores an actor Bullet lost (non-finite pose or velocity, disabled) to its last finite pose at
+    // rest, reported once; otherwise keeps the pose as the last finite one.
+    void GuardAfterStep();
     void SaveFinitePose();
     bool IsAwakeDynamic() const;
     const char* Name() const { return m_Name.c_str(); }
@@ -797,6 +798,11 @@ struct SceneDesc
     bool IsValid() const;
 };
 
+enum class SimulationStatus : uint32_t
+{
+    kRigidBodyFinished = 1,
+};
+
 enum ActorPairFlag : uint32_t
 {
     kNotifyOnStartTouch = 2,
@@ -817,9 +823,9 @@ public:
     // Advances the scene by dt [s]; dt 0 runs collision detection only (contacts, no motion). A negative
     // or non-finite dt is refused with an error.
     void Simulate(float dt);
-    // The step is synchronous: these only mark its stages.
-    void FlushStream() {}
-    bool FetchResults(bool block = true);
+    // The step is synchronous: these only mark its stages; FetchResults always has the results.
+    void FlushStream();
+    bool FetchResults(SimulationStatus status = SimulationStatus::kRigidBodyFinished, bool block = true);
     void FlushCaches();
 
     // Null, with an error, for an invalid description.

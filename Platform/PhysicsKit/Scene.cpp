@@ -170,12 +170,20 @@ void Scene::Simulate(float dt)
     ++m_StepCount;
 
     for (Actor* actor : m_Actors)
-        if (!actor->GuardAfterStep())
-            actor->SaveFinitePose();
+        actor->GuardAfterStep();
 }
 
-bool Scene::FetchResults(bool)
+void Scene::FlushStream()
 {
+    if (m_Sdk->IsRecording())
+        m_Sdk->Record(m_Name + ".FlushStream()");
+}
+
+bool Scene::FetchResults(SimulationStatus status, bool block)
+{
+    if (m_Sdk->IsRecording())
+        m_Sdk->Record(m_Name + ".FetchResults(" + std::to_string(uint32_t(status)) + ", " + (block ? "true" : "false") +
+                      ")");
     return true;
 }
 

@@ -513,7 +513,16 @@ std::string FormatFloat(float value)
 
 std::string FormatVec(const Vec3& v)
 {
-    return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
+    std::string text;
+    text.reserve(48);
+    text += '(';
+    text += FormatFloat(v.x);
+    text += ", ";
+    text += FormatFloat(v.y);
+    text += ", ";
+    text += FormatFloat(v.z);
+    text += ')';
+    return text;
 }
 
 std::string FormatPose(const Mat34& pose)
@@ -523,10 +532,17 @@ std::string FormatPose(const Mat34& pose)
     {
         text += r == 0 ? "(" : " (";
         for (int c = 0; c < 3; ++c)
-            text += (c == 0 ? "" : ", ") + FormatFloat(pose.M.m[r][c]);
+        {
+            if (c > 0)
+                text += ", ";
+            text += FormatFloat(pose.M.m[r][c]);
+        }
         text += ")";
     }
-    return text + " " + FormatVec(pose.t) + "]";
+    text += ' ';
+    text += FormatVec(pose.t);
+    text += ']';
+    return text;
 }
 
 namespace

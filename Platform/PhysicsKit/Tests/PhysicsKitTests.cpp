@@ -701,6 +701,8 @@ TEST(KitRecording, RecordsEveryCallAndSimulatesNothing)
     Actor* actor = scene->CreateActor(desc);
     actor->AddForce(Vec3{0, 10, 0}, ForceMode::kImpulse);
     scene->Simulate(0.02f);
+    scene->FlushStream();
+    EXPECT_TRUE(scene->FetchResults(SimulationStatus::kRigidBodyFinished, true));
     EXPECT_EQ(actor->GetGlobalPosition().y, 3.0f);
     scene->ReleaseActor(*actor);
     const std::vector<std::string> expected = {
@@ -717,6 +719,8 @@ TEST(KitRecording, RecordsEveryCallAndSimulatesNothing)
         "1, mass -1, skin width -1}]})",
         "actor#2.AddForce(0, 10, 0), impulse",
         "scene#1.Simulate(0.0199999996)",
+        "scene#1.FlushStream()",
+        "scene#1.FetchResults(1, true)",
         "scene#1.ReleaseActor(actor#2)",
     };
     EXPECT_EQ(sdk->GetRecordedCalls(), expected);
