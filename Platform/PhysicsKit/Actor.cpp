@@ -254,12 +254,7 @@ bool Actor::Build(const ActorDesc& desc)
     RebuildCollision();
 
     btSoftRigidDynamicsWorld& world = m_Scene->GetBullet().world;
-    uint32_t groupBits = 0;
-    for (Shape* shape : m_Shapes)
-        if (!shape->IsTrigger() || m_Triggers.empty())
-            groupBits |= 1u << shape->GetGroup();
-    if (m_Compound == nullptr && m_Body->getCollisionShape() == m_EmptyShape)
-        groupBits = 0;
+    const uint32_t groupBits = BodyGroupBits();
     world.addRigidBody(m_Body, int(groupBits), int(m_Scene->ActorFilterMask(groupBits)));
     m_InWorld = true;
     for (size_t i = 0; i < m_Triggers.size(); ++i)
@@ -468,14 +463,7 @@ void Actor::RefreshFilter(bool force)
     if (!m_InWorld)
         return;
     btSoftRigidDynamicsWorld& world = m_Scene->GetBullet().world;
-    uint32_t groupBits = 0;
-    if (m_Body->getCollisionShape() != m_EmptyShape)
-    {
-        const bool singleStatic = !m_Dynamic && m_Shapes.size() == 1;
-        for (Shape* shape : m_Shapes)
-            if (singleStatic || !shape->IsTrigger())
-                groupBits |= 1u << shape->GetGroup();
-    }
+    const uint32_t groupBits = BodyGroupBits();
     bool woken = false;
     auto apply = [&](btCollisionObject* object, uint32_t bits, bool forceObject)
     {
@@ -500,6 +488,19 @@ void Actor::RefreshFilter(bool force)
         m_Body->setActivationState(ACTIVE_TAG);
         m_Body->setDeactivationTime(0);
     }
+}
+
+// The body's broadphase groups: one bit per group of the shapes it carries (none for the empty shape).
+uint32_t Actor::BodyGroupBits() const
+{
+    if (m_Body->getCollisionShape() == m_EmptyShape)
+        return 0;
+    const bool singleStatic = !m_Dynamic && m_Shapes.size() == 1;
+    uint32_t bits = 0;
+    for (const Shape* shape : m_Shapes)
+        if (singleStatic || !shape->IsTrigger())
+            bits |= 1u << shape->GetGroup();
+    return bits;
 }
 
 void Actor::SetGroup(uint16_t group)

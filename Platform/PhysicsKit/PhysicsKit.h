@@ -13,6 +13,7 @@
 // out-of-range groups, unknown materials) is reported through the SDK's output stream and changes
 // nothing. A scene runs on one thread at a time; scenes of one SDK may run on different threads at once.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -218,7 +219,7 @@ public:
     // Kit-internal ------------------------------------------------------------------------------------
     void Report(ErrorCode code, const std::string& message, const char* file, int line) const;
     void Record(std::string line);
-    uint32_t NextObjectId() { return ++m_NextId; }
+    uint32_t NextObjectId() { return ++m_NextId; } // object names in errors and recordings
     void RefreshSceneParameters();
     void DropSkeletonReference(CCDSkeleton* skeleton);
     ~Sdk();
@@ -236,7 +237,7 @@ private:
     float m_Parameters[99];
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
-    uint32_t m_NextId = 0;
+    std::atomic<uint32_t> m_NextId{0};
 };
 
 // Null, with an error through `stream`, for a wrong version, an invalid description, or while
@@ -712,6 +713,7 @@ public:
     Sdk& GetSdk() const;
     void RebuildCollision();
     void RefreshFilter(bool force = false);
+    uint32_t BodyGroupBits() const;
     void RefreshSleepThresholds();
     void RefreshCCD();
     void BeforeStep(bool stepping);
@@ -857,6 +859,7 @@ public:
     uint32_t GetStepCount() const { return m_StepCount; }
     void ClampAngularVelocities();
     void RefreshParameters();
+    void ApplySolverSettings();
     uint32_t ActorFilterMask(uint32_t groupBits) const;
     bool HasAnisotropicMaterial() const;
     const char* Name() const { return m_Name.c_str(); }
@@ -865,7 +868,6 @@ public:
 private:
     friend class Sdk;
     Scene(Sdk& sdk, const SceneDesc& desc);
-    void ApplySolverSettings();
 
     Sdk* m_Sdk;
     std::string m_Name;

@@ -330,7 +330,7 @@ bool Material::Apply(const MaterialDesc& desc, const char* operation)
         return false;
     }
     m_Desc = desc;
-    m_Scene->RefreshParameters();
+    m_Scene->ApplySolverSettings();
     return true;
 }
 
