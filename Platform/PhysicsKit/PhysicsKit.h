@@ -455,6 +455,9 @@ public:
     // The distance from the shape's origin that holds the whole shape [m] (planes: infinite).
     float GetReach() const;
     void ReplaceBulletShape(btCollisionShape* shape);
+    // The description of the shape's material (the default material's once its own is released).
+    const MaterialDesc& GetMaterialDesc() const { return *m_MaterialDesc; }
+    void ResolveMaterial();
     virtual ~Shape();
 
 protected:
@@ -468,6 +471,7 @@ protected:
     uint32_t m_Flags;
     uint16_t m_Group;
     uint16_t m_Material;
+    const MaterialDesc* m_MaterialDesc = nullptr;
     float m_SkinWidth;
     float m_Density;
     float m_Mass;

@@ -305,6 +305,10 @@ void Scene::ReleaseMaterial(Material& material)
     if (m_Sdk->IsRecording())
         m_Sdk->Record(m_Name + ".ReleaseMaterial(" + std::to_string(material.GetMaterialIndex()) + ")");
     *found = nullptr;
+    // Shapes that still name the index fall back to the default material.
+    for (Actor* actor : m_Actors)
+        for (uint32_t i = 0; i < actor->GetNbShapes(); ++i)
+            actor->GetShapes()[i]->ResolveMaterial();
     delete &material;
     while (m_Materials.size() > 1 && m_Materials.back() == nullptr)
         m_Materials.pop_back();

@@ -175,12 +175,6 @@ const Shape* KitShape(const btCollisionShape* shape)
     return static_cast<const Shape*>(shape->getUserPointer());
 }
 
-const Material& MaterialOf(const Shape& shape)
-{
-    const Scene& scene = shape.GetActor().GetScene();
-    const Material* material = scene.GetMaterialFromIndex(shape.GetMaterial());
-    return material != nullptr ? *material : *scene.GetMaterialFromIndex(0);
-}
 } // namespace
 
 // Every kit object carries CF_CUSTOM_MATERIAL_CALLBACK, so Bullet asks here for each new contact point:
@@ -192,8 +186,8 @@ bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wra
     const Shape* shape1 = KitShape(wrap1->getCollisionShape());
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
-    const MaterialDesc& m0 = MaterialOf(*shape0).GetDesc();
-    const MaterialDesc& m1 = MaterialOf(*shape1).GetDesc();
+    const MaterialDesc& m0 = shape0->GetMaterialDesc();
+    const MaterialDesc& m1 = shape1->GetMaterialDesc();
     float friction = CombineValues(std::max(m0.frictionCombineMode, m1.frictionCombineMode), m0.dynamicFriction,
                                    m1.dynamicFriction);
     if (((m0.flags | m1.flags) & kMaterialDisableFriction) != 0)

@@ -77,6 +77,14 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc, btCollisionShape* bulletShape)
 {
     m_BulletShape->setUserPointer(this);
     m_BulletShape->setUserIndex(kKitObjectTag);
+    ResolveMaterial();
+}
+
+void Shape::ResolveMaterial()
+{
+    const Scene& scene = m_Actor->GetScene();
+    const Material* material = scene.GetMaterialFromIndex(m_Material);
+    m_MaterialDesc = &(material != nullptr ? material : scene.GetMaterialFromIndex(0))->GetDesc();
 }
 
 Shape::~Shape()
@@ -191,6 +199,7 @@ bool Shape::SetMaterial(uint16_t materialIndex)
         return false;
     }
     m_Material = materialIndex;
+    ResolveMaterial();
     return true;
 }
 

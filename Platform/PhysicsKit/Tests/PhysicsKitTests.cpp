@@ -323,6 +323,24 @@ TEST_F(KitMaterial, InvalidDescriptionsAndTheDefaultMaterial)
                                                       "1: Material::SetDynamicFriction: invalid value"}));
 }
 
+TEST_F(KitMaterial, AShapeWhoseMaterialIsReleasedUsesTheDefault)
+{
+    Ground();
+    MaterialDesc grippy;
+    grippy.dynamicFriction = 0.9f;
+    Material* material = scene->CreateMaterial(grippy);
+    Actor* box = Box(Vec3{0.5f, 0.5f, 0.5f}, At(0, 0.49f, 0));
+    ASSERT_TRUE(box->GetShapes()[0]->SetMaterial(material->GetMaterialIndex()));
+    scene->Simulate(kStep);
+    const btPersistentManifold* manifold = scene->GetBullet().dispatcher.getManifoldByIndexInternal(0);
+    EXPECT_FLOAT_EQ(manifold->getContactPoint(0).m_combinedFriction, (0.9f + 0.5f) * 0.5f);
+    scene->ReleaseMaterial(*material);
+    EXPECT_EQ(box->GetShapes()[0]->GetMaterial(), 1); // the index stays
+    scene->Simulate(kStep);
+    manifold = scene->GetBullet().dispatcher.getManifoldByIndexInternal(0);
+    EXPECT_FLOAT_EQ(manifold->getContactPoint(0).m_combinedFriction, 0.5f);
+}
+
 // A block on a 30 degree ramp: tan 30 = 0.577. Bullet's single coefficient decides.
 TEST_F(KitMaterial, ABlockOnARampSticksOrSlides)
 {
