@@ -32,7 +32,10 @@ class QuietStream : public UserOutputStream
 {
 public:
     void ReportError(ErrorCode, const char*, const char*, int) override { ++errors; }
-    AssertResponse ReportAssertViolation(const char*, const char*, int) override { return AssertResponse::kContinue; }
+    AssertResponse ReportAssertViolation(const char*, const char*, int) override
+    {
+        return AssertResponse::kContinue;
+    }
     void Print(const char*) override {}
     int errors = 0;
 };
@@ -193,4 +196,5 @@ void BM_RawBulletSleepingPile(benchmark::State& state)
 BENCHMARK(BM_RawBulletSleepingPile)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_KitPile", "BM_RawBulletPile"}, {"BM_KitSleepingPile", "BM_RawBulletSleepingPile"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_KitPile", "BM_RawBulletPile"},
+                                 {"BM_KitSleepingPile", "BM_RawBulletSleepingPile"})

@@ -103,11 +103,11 @@ Sdk& Actor::GetSdk() const
     return m_Scene->GetSdk();
 }
 
-#define KIT_RECORD(text)                                                                                          \
-    do                                                                                                            \
-    {                                                                                                             \
-        if (GetSdk().IsRecording())                                                                               \
-            GetSdk().Record(m_Name + "." + (text));                                                               \
+#define KIT_RECORD(text)                                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (GetSdk().IsRecording())                                                                          \
+            GetSdk().Record(m_Name + "." + (text));                                                          \
     } while (false)
 
 bool Actor::CheckDynamic(const char* operation) const
@@ -140,7 +140,8 @@ bool Actor::CheckPositive(float value, float minimum, const char* operation) con
 {
     if (std::isfinite(value) && value >= minimum)
         return true;
-    KIT_ERROR(GetSdk(), kErrorInvalidParameter, std::string("Actor::") + operation + ": value is not finite or too small");
+    KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+              std::string("Actor::") + operation + ": value is not finite or too small");
     return false;
 }
 
@@ -149,8 +150,8 @@ namespace
 {
 // Masses of the solid shapes for the mass frame: volume-weighted and scaled to totalMass, or density
 // times volume, or each shape's own mass or density. Bullet's principal-axis transform does the rest.
-bool ComputeMassFrame(const std::vector<Shape*>& solid, float density, float totalMass, btTransform& principal,
-                      float& mass, btVector3& inertia)
+bool ComputeMassFrame(const std::vector<Shape*>& solid, float density, float totalMass,
+                      btTransform& principal, float& mass, btVector3& inertia)
 {
     std::vector<btScalar> masses(solid.size());
     float volume = 0.0f;
@@ -165,7 +166,8 @@ bool ComputeMassFrame(const std::vector<Shape*>& solid, float density, float tot
         else if (density > 0.0f)
             masses[i] = density * v;
         else
-            masses[i] = solid[i]->GetShapeMass() > 0.0f ? solid[i]->GetShapeMass() : solid[i]->GetDensity() * v;
+            masses[i] =
+                solid[i]->GetShapeMass() > 0.0f ? solid[i]->GetShapeMass() : solid[i]->GetDensity() * v;
         sum += masses[i];
     }
     if (!(volume > 0.0f) || !(sum >= kMinimumMass) || !std::isfinite(sum))
@@ -213,10 +215,12 @@ bool Actor::Build(const ActorDesc& desc)
             btTransform principal;
             float computedMass = 0.0f;
             btVector3 computedInertia;
-            if (!ComputeMassFrame(SolidShapes(), desc.density, body.mass, principal, computedMass, computedInertia))
+            if (!ComputeMassFrame(SolidShapes(), desc.density, body.mass, principal, computedMass,
+                                  computedInertia))
             {
-                KIT_ERROR(GetSdk(), kErrorInvalidParameter,
-                          "Scene::CreateActor: a body without mass or inertia needs solid shapes of some mass");
+                KIT_ERROR(
+                    GetSdk(), kErrorInvalidParameter,
+                    "Scene::CreateActor: a body without mass or inertia needs solid shapes of some mass");
                 return false;
             }
             mass = computedMass;
@@ -244,8 +248,8 @@ bool Actor::Build(const ActorDesc& desc)
 
     m_EmptyShape = new btEmptyShape();
     const btTransform start = ToBullet(desc.globalPose) * ToBullet(m_MassPose);
-    btRigidBody::btRigidBodyConstructionInfo info(m_Dynamic ? btScalar(mass) : btScalar(0), nullptr, m_EmptyShape,
-                                                  inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(m_Dynamic ? btScalar(mass) : btScalar(0), nullptr,
+                                                  m_EmptyShape, inertia);
     info.m_startWorldTransform = start;
     m_Body = new btRigidBody(info);
     m_Body->setUserPointer(this);
@@ -431,7 +435,8 @@ void Actor::RebuildCollision()
         trigger->setWorldTransform(ToBullet(actorPose) * ToBullet(shape->GetLocalPose()));
         trigger->setUserPointer(this);
         trigger->setUserIndex3(kKitObjectTag);
-        int triggerFlags = btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        int triggerFlags =
+            btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (m_Dynamic)
         {
             triggerFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -534,7 +539,8 @@ Quat Actor::GetGlobalOrientationQuat() const
 
 void Actor::SetBodyTransform(const Mat34& actorPose, bool teleport)
 {
-    const btTransform body = m_MassPoseIsIdentity ? ToBullet(actorPose) : ToBullet(actorPose) * ToBullet(m_MassPose);
+    const btTransform body =
+        m_MassPoseIsIdentity ? ToBullet(actorPose) : ToBullet(actorPose) * ToBullet(m_MassPose);
     if (teleport)
     {
         m_Body->setCenterOfMassTransform(body);
@@ -586,7 +592,8 @@ void Actor::SetGlobalOrientationQuat(const Quat& q)
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
     {
         KIT_RECORD("SetGlobalOrientationQuat(non-finite)");
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::SetGlobalOrientationQuat: pose is not finite or out of range");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::SetGlobalOrientationQuat: pose is not finite or out of range");
         return;
     }
     SetGlobalOrientation(Mat33FromQuat(q));
@@ -624,7 +631,8 @@ void Actor::MoveGlobalOrientationQuat(const Quat& q)
 {
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::MoveGlobalPose: pose is not finite or out of range");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::MoveGlobalPose: pose is not finite or out of range");
         return;
     }
     MoveGlobalOrientation(Mat33FromQuat(q));
@@ -679,8 +687,9 @@ void Actor::GuardAfterStep()
     {
         m_LostReported = true;
         KIT_ERROR(GetSdk(), kErrorInternal,
-                  "Scene::Simulate: " + m_Name + " lost its pose or velocity in the step; it is back at its last "
-                                                 "finite pose, at rest");
+                  "Scene::Simulate: " + m_Name +
+                      " lost its pose or velocity in the step; it is back at its last "
+                      "finite pose, at rest");
     }
 }
 
@@ -733,7 +742,8 @@ void Actor::ApplyBodyFlags(uint32_t old)
     if ((changed & kBodyFrozen) != 0)
     {
         const uint32_t f = m_BodyFlags;
-        const btVector3 linear((f & kBodyFrozenPosX) ? 0 : 1, (f & kBodyFrozenPosY) ? 0 : 1, (f & kBodyFrozenPosZ) ? 0 : 1);
+        const btVector3 linear((f & kBodyFrozenPosX) ? 0 : 1, (f & kBodyFrozenPosY) ? 0 : 1,
+                               (f & kBodyFrozenPosZ) ? 0 : 1);
         const btVector3 angular((f & kBodyFrozenRotX) ? 0 : 1, (f & kBodyFrozenRotY) ? 0 : 1,
                                 (f & kBodyFrozenRotZ) ? 0 : 1);
         m_Body->setLinearFactor(linear);
@@ -781,7 +791,8 @@ void Actor::ApplyMassProperties()
     m_Body->updateInertiaTensor();
 }
 
-// Velocities and damping --------------------------------------------------------------------------------------
+// Velocities and damping
+// --------------------------------------------------------------------------------------
 void Actor::SetLinearVelocity(const Vec3& velocity)
 {
     KIT_RECORD("SetLinearVelocity" + FormatVec(velocity));
@@ -837,7 +848,8 @@ void Actor::SetMaxAngularVelocity(float maximum)
         return;
     if (!(maximum == -1.0f || (std::isfinite(maximum) && maximum > 0.0f)))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::SetMaxAngularVelocity: value is not finite or too small");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::SetMaxAngularVelocity: value is not finite or too small");
         return;
     }
     m_MaxAngularVelocity = maximum;
@@ -845,10 +857,12 @@ void Actor::SetMaxAngularVelocity(float maximum)
 
 float Actor::GetMaxAngularVelocity() const
 {
-    return m_MaxAngularVelocity >= 0.0f ? m_MaxAngularVelocity : GetSdk().GetParameter(Parameter::kMaxAngularVelocity);
+    return m_MaxAngularVelocity >= 0.0f ? m_MaxAngularVelocity
+                                        : GetSdk().GetParameter(Parameter::kMaxAngularVelocity);
 }
 
-// Forces ------------------------------------------------------------------------------------------------------
+// Forces
+// ------------------------------------------------------------------------------------------------------
 namespace
 {
 bool KnownMode(ForceMode mode)
@@ -861,26 +875,32 @@ const char* ModeText(ForceMode mode)
 {
     switch (mode)
     {
-    case ForceMode::kForce: return "force";
-    case ForceMode::kImpulse: return "impulse";
-    case ForceMode::kVelocityChange: return "velocity change";
-    case ForceMode::kAcceleration: return "acceleration";
+    case ForceMode::kForce:
+        return "force";
+    case ForceMode::kImpulse:
+        return "impulse";
+    case ForceMode::kVelocityChange:
+        return "velocity change";
+    case ForceMode::kAcceleration:
+        return "acceleration";
     }
     return "unknown";
 }
 } // namespace
 
-void Actor::ApplyForce(const Vec3& force, const Vec3* position, bool localForce, bool localPosition, ForceMode mode,
-                       bool wakeUp, const char* operation)
+void Actor::ApplyForce(const Vec3& force, const Vec3* position, bool localForce, bool localPosition,
+                       ForceMode mode, bool wakeUp, const char* operation)
 {
-    KIT_RECORD(std::string(operation) + FormatVec(force) + (position != nullptr ? " at " + FormatVec(*position) : "") +
-               ", " + ModeText(mode) + (wakeUp ? "" : ", no wake"));
+    KIT_RECORD(std::string(operation) + FormatVec(force) +
+               (position != nullptr ? " at " + FormatVec(*position) : "") + ", " + ModeText(mode) +
+               (wakeUp ? "" : ", no wake"));
     if (!CheckDynamic(operation) || !CheckVector(force, operation) ||
         (position != nullptr && !CheckVector(*position, operation)))
         return;
     if (!KnownMode(mode))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, std::string("Actor::") + operation + ": unknown force mode");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  std::string("Actor::") + operation + ": unknown force mode");
         return;
     }
     if ((m_BodyFlags & kBodyKinematic) != 0)
@@ -914,12 +934,14 @@ void Actor::ApplyForce(const Vec3& force, const Vec3* position, bool localForce,
 
 void Actor::ApplyTorque(const Vec3& torque, bool local, ForceMode mode, bool wakeUp, const char* operation)
 {
-    KIT_RECORD(std::string(operation) + FormatVec(torque) + ", " + ModeText(mode) + (wakeUp ? "" : ", no wake"));
+    KIT_RECORD(std::string(operation) + FormatVec(torque) + ", " + ModeText(mode) +
+               (wakeUp ? "" : ", no wake"));
     if (!CheckDynamic(operation) || !CheckVector(torque, operation))
         return;
     if (!KnownMode(mode))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, std::string("Actor::") + operation + ": unknown force mode");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  std::string("Actor::") + operation + ": unknown force mode");
         return;
     }
     if ((m_BodyFlags & kBodyKinematic) != 0)
@@ -1048,7 +1070,8 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
     if (!std::isfinite(density) || density < 0.0f || !std::isfinite(totalMass) || totalMass < 0.0f ||
         (totalMass > 0.0f && totalMass < kMinimumMass))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::UpdateMassFromShapes: value is not finite or too small");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::UpdateMassFromShapes: value is not finite or too small");
         return false;
     }
     btTransform principal;
@@ -1056,7 +1079,8 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
     btVector3 inertia;
     if (!ComputeMassFrame(SolidShapes(), density, totalMass, principal, mass, inertia))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidOperation, "Actor::UpdateMassFromShapes: the actor has no solid shape of some mass");
+        KIT_ERROR(GetSdk(), kErrorInvalidOperation,
+                  "Actor::UpdateMassFromShapes: the actor has no solid shape of some mass");
         return false;
     }
     const Mat34 actorPose = GetGlobalPose();
@@ -1109,7 +1133,8 @@ void Actor::SetSleepLinearVelocity(float velocity)
         return;
     if (!ValidOptional(velocity))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::SetSleepLinearVelocity: value is not finite or too small");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::SetSleepLinearVelocity: value is not finite or too small");
         return;
     }
     m_SleepLinearVelocity = velocity;
@@ -1123,7 +1148,8 @@ void Actor::SetSleepAngularVelocity(float velocity)
         return;
     if (!ValidOptional(velocity))
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::SetSleepAngularVelocity: value is not finite or too small");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::SetSleepAngularVelocity: value is not finite or too small");
         return;
     }
     m_SleepAngularVelocity = velocity;
@@ -1157,7 +1183,8 @@ void Actor::SetSolverIterationCount(uint32_t count)
         return;
     if (count < 1 || count > 255)
     {
-        KIT_ERROR(GetSdk(), kErrorInvalidParameter, "Actor::SetSolverIterationCount: count out of range (1-255)");
+        KIT_ERROR(GetSdk(), kErrorInvalidParameter,
+                  "Actor::SetSolverIterationCount: count out of range (1-255)");
         return;
     }
     m_SolverIterations = count;

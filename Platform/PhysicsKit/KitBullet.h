@@ -71,8 +71,8 @@ bool IsIdentity(const btTransform& t);
 class KitWorld : public btSoftRigidDynamicsWorld
 {
 public:
-    KitWorld(Scene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-             btCollisionConfiguration* configuration)
+    KitWorld(Scene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* configuration)
         : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene)
     {
     }
@@ -108,7 +108,8 @@ private:
 struct SceneBullet
 {
     explicit SceneBullet(Scene& scene)
-        : dispatcher(&configuration), world(scene, &dispatcher, &broadphase, &solver, &configuration), drawer(scene)
+        : dispatcher(&configuration), world(scene, &dispatcher, &broadphase, &solver, &configuration),
+          drawer(scene)
     {
         world.setDebugDrawer(&drawer);
     }

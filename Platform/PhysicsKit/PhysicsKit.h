@@ -242,8 +242,8 @@ private:
 
 // Null, with an error through `stream`, for a wrong version, an invalid description, or while
 // SetSdkCreationFailsForTests(true) is in effect. `allocator` may be null (Bullet's own allocator stays).
-Sdk* CreateSdk(uint32_t version, UserAllocator* allocator, UserOutputStream* stream, const SdkDesc& desc = SdkDesc(),
-               SdkMode mode = SdkMode::kSimulating);
+Sdk* CreateSdk(uint32_t version, UserAllocator* allocator, UserOutputStream* stream,
+               const SdkDesc& desc = SdkDesc(), SdkMode mode = SdkMode::kSimulating);
 void ReleaseSdk(Sdk* sdk);
 void SetSdkCreationFailsForTests(bool fails);
 
@@ -315,7 +315,8 @@ public:
 
 private:
     friend class Scene;
-    Material(Scene& scene, uint16_t index, const MaterialDesc& desc) : m_Scene(&scene), m_Index(index), m_Desc(desc)
+    Material(Scene& scene, uint16_t index, const MaterialDesc& desc)
+        : m_Scene(&scene), m_Index(index), m_Desc(desc)
     {
     }
     bool Apply(const MaterialDesc& desc, const char* operation);
@@ -339,8 +340,8 @@ enum ShapeFlag : uint32_t
     kTriggerOnLeave = 2,
     kTriggerOnStay = 4,
     kTriggerEnable = 7,
-    kShapeVisualization = 8,         // recorded only
-    kShapeDisableRaycasting = 0x40,  // ray casts skip the shape
+    kShapeVisualization = 8,          // recorded only
+    kShapeDisableRaycasting = 0x40,   // ray casts skip the shape
     kShapeDynamicDynamicCCD = 0x2000, // recorded: Bullet sweeps against dynamic bodies anyway
 };
 
@@ -557,7 +558,7 @@ enum BodyFlag : uint32_t
     kBodyFrozenRotZ = 64,
     kBodyFrozen = 0x7e,
     kBodyKinematic = 0x80,
-    kBodyVisualization = 0x100, // recorded only
+    kBodyVisualization = 0x100,   // recorded only
     kBodyEnergySleepTest = 0x800, // recorded only: sleep is decided by the sleep velocities
 };
 
@@ -582,21 +583,21 @@ constexpr float kMaximumDynamicReach = 1e5f;
 struct BodyDesc
 {
     Mat34 massLocalPose;
-    Vec3 massSpaceInertia;  // (0, 0, 0): from the shapes
-    float mass = 0.0f;      // 0: from the shapes and the actor's density
+    Vec3 massSpaceInertia; // (0, 0, 0): from the shapes
+    float mass = 0.0f;     // 0: from the shapes and the actor's density
     Vec3 linearVelocity;
     Vec3 angularVelocity;
     float wakeUpCounter = kDefaultWakeCounter;
-    float linearDamping = 0.0f;   // Bullet's: velocity x (1 - d)^dt each step, d clamped to 0..1
-    float angularDamping = 0.05f; // the same
+    float linearDamping = 0.0f;       // Bullet's: velocity x (1 - d)^dt each step, d clamped to 0..1
+    float angularDamping = 0.05f;     // the same
     float maxAngularVelocity = -1.0f; // [rad/s]; -1: the SDK's
     float CCDMotionThreshold = 0.0f;  // [m]; 0: the skeleton's inscribed radius
     uint32_t flags = kBodyVisualization | kBodyEnergySleepTest;
-    float sleepLinearVelocity = -1.0f;  // [m/s]; -1: the SDK's
-    float sleepAngularVelocity = -1.0f; // [rad/s]; -1: the SDK's
-    uint32_t solverIterationCount = 4;  // [Limit: 1..255]
-    float sleepEnergyThreshold = -1.0f; // kept
-    float sleepDamping = 0.0f;          // kept
+    float sleepLinearVelocity = -1.0f;            // [m/s]; -1: the SDK's
+    float sleepAngularVelocity = -1.0f;           // [rad/s]; -1: the SDK's
+    uint32_t solverIterationCount = 4;            // [Limit: 1..255]
+    float sleepEnergyThreshold = -1.0f;           // kept
+    float sleepDamping = 0.0f;                    // kept
     float contactReportThreshold = 3.4028235e38f; // kept
     bool IsValid() const;
 };
@@ -741,8 +742,8 @@ private:
     void SetBodyTransform(const Mat34& actorPose, bool teleport);
     void ApplyBodyFlags(uint32_t old);
     void ApplyMassProperties();
-    void ApplyForce(const Vec3& force, const Vec3* position, bool localForce, bool localPosition, ForceMode mode,
-                    bool wakeUp, const char* operation);
+    void ApplyForce(const Vec3& force, const Vec3* position, bool localForce, bool localPosition,
+                    ForceMode mode, bool wakeUp, const char* operation);
     void ApplyTorque(const Vec3& torque, bool local, ForceMode mode, bool wakeUp, const char* operation);
     void ReleaseTriggerObjects();
     std::vector<Shape*> SolidShapes() const;

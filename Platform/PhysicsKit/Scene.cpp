@@ -17,8 +17,8 @@ void KitDebugDrawer::reportErrorWarning(const char* warning)
 
 Scene::Scene(Sdk& sdk, const SceneDesc& desc)
     : m_Sdk(&sdk), m_Name("scene#" + std::to_string(sdk.NextObjectId())), m_Bullet(new SceneBullet(*this)),
-      m_Gravity(desc.gravity), m_MaxTimestep(desc.maxTimestep), m_MaxIter(desc.maxIter), m_Method(desc.timeStepMethod),
-      m_Flags(desc.flags)
+      m_Gravity(desc.gravity), m_MaxTimestep(desc.maxTimestep), m_MaxIter(desc.maxIter),
+      m_Method(desc.timeStepMethod), m_Flags(desc.flags)
 {
     std::fill(std::begin(m_GroupMask), std::end(m_GroupMask), 0xffffffffu);
     m_Bullet->world.setGravity(ToBullet(m_Gravity));
@@ -57,8 +57,8 @@ void Scene::SetGravity(const Vec3& gravity)
 void Scene::SetTiming(float maxTimestep, uint32_t maxIter, TimeStepMethod method)
 {
     if (m_Sdk->IsRecording())
-        m_Sdk->Record(m_Name + ".SetTiming(" + FormatFloat(maxTimestep) + ", " + std::to_string(maxIter) + ", " +
-                      std::to_string(uint32_t(method)) + ")");
+        m_Sdk->Record(m_Name + ".SetTiming(" + FormatFloat(maxTimestep) + ", " + std::to_string(maxIter) +
+                      ", " + std::to_string(uint32_t(method)) + ")");
     SceneDesc check;
     check.maxTimestep = maxTimestep;
     check.maxIter = maxIter;
@@ -182,8 +182,8 @@ void Scene::FlushStream()
 bool Scene::FetchResults(SimulationStatus status, bool block)
 {
     if (m_Sdk->IsRecording())
-        m_Sdk->Record(m_Name + ".FetchResults(" + std::to_string(uint32_t(status)) + ", " + (block ? "true" : "false") +
-                      ")");
+        m_Sdk->Record(m_Name + ".FetchResults(" + std::to_string(uint32_t(status)) + ", " +
+                      (block ? "true" : "false") + ")");
     return true;
 }
 
@@ -249,9 +249,11 @@ bool MaterialDesc::IsValid() const
 {
     auto nonNegative = [](float v) { return std::isfinite(v) && v >= 0.0f; };
     if (!nonNegative(dynamicFriction) || !nonNegative(staticFriction) || !nonNegative(dynamicFrictionV) ||
-        !nonNegative(staticFrictionV) || !std::isfinite(restitution) || restitution < 0.0f || restitution > 1.0f)
+        !nonNegative(staticFrictionV) || !std::isfinite(restitution) || restitution < 0.0f ||
+        restitution > 1.0f)
         return false;
-    if (!IsFinite(dirOfAnisotropy) || frictionCombineMode > kCombineMax || restitutionCombineMode > kCombineMax)
+    if (!IsFinite(dirOfAnisotropy) || frictionCombineMode > kCombineMax ||
+        restitutionCombineMode > kCombineMax)
         return false;
     if ((flags & kMaterialAnisotropic) != 0)
     {
@@ -294,7 +296,8 @@ void Scene::ReleaseMaterial(Material& material)
     auto found = std::find(m_Materials.begin(), m_Materials.end(), &material);
     if (found == m_Materials.end())
     {
-        KIT_ERROR(*m_Sdk, kErrorInvalidOperation, "Scene::ReleaseMaterial: the material is not in this scene");
+        KIT_ERROR(*m_Sdk, kErrorInvalidOperation,
+                  "Scene::ReleaseMaterial: the material is not in this scene");
         return;
     }
     if (found == m_Materials.begin())
@@ -322,7 +325,8 @@ Material* Scene::GetMaterialFromIndex(uint16_t index) const
 
 uint32_t Scene::GetNbMaterials() const
 {
-    return uint32_t(std::count_if(m_Materials.begin(), m_Materials.end(), [](Material* m) { return m != nullptr; }));
+    return uint32_t(
+        std::count_if(m_Materials.begin(), m_Materials.end(), [](Material* m) { return m != nullptr; }));
 }
 
 bool Material::Apply(const MaterialDesc& desc, const char* operation)
@@ -341,18 +345,20 @@ bool Material::Apply(const MaterialDesc& desc, const char* operation)
 bool Material::LoadFromDesc(const MaterialDesc& desc)
 {
     if (m_Scene->GetSdk().IsRecording())
-        m_Scene->GetSdk().Record("material " + std::to_string(m_Index) + ".LoadFromDesc(" + Describe(desc) + ")");
+        m_Scene->GetSdk().Record("material " + std::to_string(m_Index) + ".LoadFromDesc(" + Describe(desc) +
+                                 ")");
     return Apply(desc, "LoadFromDesc");
 }
 
-#define KIT_MATERIAL_SETTER(Name, Type, Field, Format)                                                            \
-    void Material::Name(Type value)                                                                               \
-    {                                                                                                             \
-        if (m_Scene->GetSdk().IsRecording())                                                                      \
-            m_Scene->GetSdk().Record("material " + std::to_string(m_Index) + "." #Name "(" + Format(value) + ")"); \
-        MaterialDesc desc = m_Desc;                                                                               \
-        desc.Field = value;                                                                                       \
-        Apply(desc, #Name);                                                                                       \
+#define KIT_MATERIAL_SETTER(Name, Type, Field, Format)                                                       \
+    void Material::Name(Type value)                                                                          \
+    {                                                                                                        \
+        if (m_Scene->GetSdk().IsRecording())                                                                 \
+            m_Scene->GetSdk().Record("material " + std::to_string(m_Index) + "." #Name "(" + Format(value) + \
+                                     ")");                                                                   \
+        MaterialDesc desc = m_Desc;                                                                          \
+        desc.Field = value;                                                                                  \
+        Apply(desc, #Name);                                                                                  \
     }
 
 namespace
@@ -374,12 +380,13 @@ KIT_MATERIAL_SETTER(SetFrictionCombineMode, uint32_t, frictionCombineMode, Forma
 KIT_MATERIAL_SETTER(SetRestitutionCombineMode, uint32_t, restitutionCombineMode, FormatUnsigned)
 #undef KIT_MATERIAL_SETTER
 
-// Groups ------------------------------------------------------------------------------------------------------
+// Groups
+// ------------------------------------------------------------------------------------------------------
 void Scene::SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable)
 {
     if (m_Sdk->IsRecording())
-        m_Sdk->Record(m_Name + ".SetGroupCollisionFlag(" + std::to_string(group1) + ", " + std::to_string(group2) +
-                      ", " + (enable ? "true" : "false") + ")");
+        m_Sdk->Record(m_Name + ".SetGroupCollisionFlag(" + std::to_string(group1) + ", " +
+                      std::to_string(group2) + ", " + (enable ? "true" : "false") + ")");
     if (group1 >= kGroupCount || group2 >= kGroupCount)
     {
         KIT_ERROR(*m_Sdk, kErrorInvalidParameter, "Scene::SetGroupCollisionFlag: group out of range (0-31)");
@@ -421,8 +428,8 @@ uint32_t Scene::ActorFilterMask(uint32_t groupBits) const
 void Scene::SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags)
 {
     if (m_Sdk->IsRecording())
-        m_Sdk->Record(m_Name + ".SetActorGroupPairFlags(" + std::to_string(group1) + ", " + std::to_string(group2) +
-                      ", " + std::to_string(flags) + ")");
+        m_Sdk->Record(m_Name + ".SetActorGroupPairFlags(" + std::to_string(group1) + ", " +
+                      std::to_string(group2) + ", " + std::to_string(flags) + ")");
     const uint32_t key = uint32_t(std::min(group1, group2)) << 16 | std::max(group1, group2);
     m_ActorPairFlags[key] = flags;
 }

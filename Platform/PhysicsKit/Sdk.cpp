@@ -25,7 +25,8 @@ UserAllocator* s_Allocator = nullptr;
 void* KitAlignedAlloc(size_t size, int alignment)
 {
     const size_t align = size_t(std::max(alignment, 16));
-    char* raw = static_cast<char*>(s_Allocator->Malloc(size + align + sizeof(void*), MemoryType::kPersistent));
+    char* raw =
+        static_cast<char*>(s_Allocator->Malloc(size + align + sizeof(void*), MemoryType::kPersistent));
     if (raw == nullptr)
         return nullptr;
     uintptr_t first = reinterpret_cast<uintptr_t>(raw + sizeof(void*));
@@ -74,14 +75,22 @@ const char* ParameterName(Parameter parameter)
 {
     switch (parameter)
     {
-    case Parameter::kSkinWidth: return "skin width";
-    case Parameter::kDefaultSleepLinearVelocitySquared: return "sleep linear velocity squared";
-    case Parameter::kDefaultSleepAngularVelocitySquared: return "sleep angular velocity squared";
-    case Parameter::kBounceThreshold: return "bounce threshold";
-    case Parameter::kMaxAngularVelocity: return "maximum angular velocity";
-    case Parameter::kContinuousCollisionDetection: return "continuous collision detection";
-    case Parameter::kCCDEpsilon: return "CCD epsilon";
-    case Parameter::kImprovedSpringSolver: return "improved spring solver";
+    case Parameter::kSkinWidth:
+        return "skin width";
+    case Parameter::kDefaultSleepLinearVelocitySquared:
+        return "sleep linear velocity squared";
+    case Parameter::kDefaultSleepAngularVelocitySquared:
+        return "sleep angular velocity squared";
+    case Parameter::kBounceThreshold:
+        return "bounce threshold";
+    case Parameter::kMaxAngularVelocity:
+        return "maximum angular velocity";
+    case Parameter::kContinuousCollisionDetection:
+        return "continuous collision detection";
+    case Parameter::kCCDEpsilon:
+        return "CCD epsilon";
+    case Parameter::kImprovedSpringSolver:
+        return "improved spring solver";
     }
     return "unknown";
 }
@@ -159,10 +168,14 @@ float CombineValues(uint32_t mode, float a, float b)
 {
     switch (mode)
     {
-    case kCombineMin: return std::min(a, b);
-    case kCombineMultiply: return a * b;
-    case kCombineMax: return std::max(a, b);
-    default: return (a + b) * 0.5f;
+    case kCombineMin:
+        return std::min(a, b);
+    case kCombineMultiply:
+        return a * b;
+    case kCombineMax:
+        return std::max(a, b);
+    default:
+        return (a + b) * 0.5f;
     }
 }
 
@@ -188,8 +201,8 @@ bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wra
         return false;
     const MaterialDesc& m0 = shape0->GetMaterialDesc();
     const MaterialDesc& m1 = shape1->GetMaterialDesc();
-    float friction = CombineValues(std::max(m0.frictionCombineMode, m1.frictionCombineMode), m0.dynamicFriction,
-                                   m1.dynamicFriction);
+    float friction = CombineValues(std::max(m0.frictionCombineMode, m1.frictionCombineMode),
+                                   m0.dynamicFriction, m1.dynamicFriction);
     if (((m0.flags | m1.flags) & kMaterialDisableFriction) != 0)
         friction = 0.0f;
     float restitution = CombineValues(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode),
@@ -240,7 +253,8 @@ bool SimpleTriangleMesh::IsValid() const
            points != nullptr && triangles != nullptr;
 }
 
-Sdk* CreateSdk(uint32_t version, UserAllocator* allocator, UserOutputStream* stream, const SdkDesc& desc, SdkMode mode)
+Sdk* CreateSdk(uint32_t version, UserAllocator* allocator, UserOutputStream* stream, const SdkDesc& desc,
+               SdkMode mode)
 {
     auto fail = [stream](const char* message, int line)
     {
@@ -273,7 +287,8 @@ bool InitCooking(UserAllocator*, UserOutputStream* stream)
     if (s_CookingInitFails.load())
     {
         if (stream != nullptr)
-            stream->ReportError(kErrorInternal, "InitCooking: cooking switched off for a test", __FILE__, __LINE__);
+            stream->ReportError(kErrorInternal, "InitCooking: cooking switched off for a test", __FILE__,
+                                __LINE__);
         return false;
     }
     s_CookingInitialized = true;
@@ -295,7 +310,8 @@ void SetCookingInitFailsForTests(bool fails)
     s_CookingInitFails = fails;
 }
 
-Sdk::Sdk(UserOutputStream* stream, const SdkDesc& desc, SdkMode mode) : m_Stream(stream), m_Desc(desc), m_Mode(mode)
+Sdk::Sdk(UserOutputStream* stream, const SdkDesc& desc, SdkMode mode)
+    : m_Stream(stream), m_Desc(desc), m_Mode(mode)
 {
     std::fill(std::begin(m_Parameters), std::end(m_Parameters), 0.0f);
     std::fill(std::begin(m_ParameterKnown), std::end(m_ParameterKnown), false);
@@ -307,10 +323,9 @@ Sdk::Sdk(UserOutputStream* stream, const SdkDesc& desc, SdkMode mode) : m_Stream
     if (IsRecording())
     {
         char line[200];
-        std::snprintf(line, sizeof(line),
-                      "CreateSdk(0x%08x, SdkDesc{%u, %u, %u, %u, 0x%08x, %u, %d})", kSdkVersion, desc.hardwarePageSize,
-                      desc.hardwarePageMax, desc.hardwareConvexMax, desc.cookerThreadMask, desc.flags,
-                      desc.workerStackSizeKb, desc.workerAffinity);
+        std::snprintf(line, sizeof(line), "CreateSdk(0x%08x, SdkDesc{%u, %u, %u, %u, 0x%08x, %u, %d})",
+                      kSdkVersion, desc.hardwarePageSize, desc.hardwarePageMax, desc.hardwareConvexMax,
+                      desc.cookerThreadMask, desc.flags, desc.workerStackSizeKb, desc.workerAffinity);
         Record(line);
     }
 }
@@ -371,7 +386,8 @@ bool Sdk::SetParameter(Parameter parameter, float value)
         Record("Sdk.SetParameter(" + std::to_string(index) + ", " + FormatFloat(value) + ")");
     if (index >= 99 || !m_ParameterKnown[index])
     {
-        KIT_ERROR(*this, kErrorInvalidParameter, "Sdk::SetParameter: unknown parameter " + std::to_string(index));
+        KIT_ERROR(*this, kErrorInvalidParameter,
+                  "Sdk::SetParameter: unknown parameter " + std::to_string(index));
         return false;
     }
     bool valid = std::isfinite(value);
@@ -380,9 +396,14 @@ bool Sdk::SetParameter(Parameter parameter, float value)
     case Parameter::kSkinWidth:
     case Parameter::kDefaultSleepLinearVelocitySquared:
     case Parameter::kDefaultSleepAngularVelocitySquared:
-    case Parameter::kCCDEpsilon: valid = valid && value >= 0.0f; break;
-    case Parameter::kMaxAngularVelocity: valid = valid && value > 0.0f; break;
-    default: break;
+    case Parameter::kCCDEpsilon:
+        valid = valid && value >= 0.0f;
+        break;
+    case Parameter::kMaxAngularVelocity:
+        valid = valid && value > 0.0f;
+        break;
+    default:
+        break;
     }
     if (!valid)
     {
@@ -425,7 +446,8 @@ CCDSkeleton* Sdk::CreateCCDSkeleton(const SimpleTriangleMesh& mesh)
         points[i] = Vec3{p[0], p[1], p[2]};
         if (!IsInRange(points[i]))
         {
-            KIT_ERROR(*this, kErrorInvalidParameter, "Sdk::CreateCCDSkeleton: a point is not finite or out of range");
+            KIT_ERROR(*this, kErrorInvalidParameter,
+                      "Sdk::CreateCCDSkeleton: a point is not finite or out of range");
             return nullptr;
         }
     }
@@ -435,12 +457,14 @@ CCDSkeleton* Sdk::CreateCCDSkeleton(const SimpleTriangleMesh& mesh)
     bool anyPlane = false;
     for (uint32_t t = 0; t < mesh.numTriangles; ++t)
     {
-        const uint32_t* tri = reinterpret_cast<const uint32_t*>(triangleBytes + size_t(t) * mesh.triangleStrideBytes);
+        const uint32_t* tri =
+            reinterpret_cast<const uint32_t*>(triangleBytes + size_t(t) * mesh.triangleStrideBytes);
         for (int k = 0; k < 3; ++k)
         {
             if (tri[k] >= mesh.numVertices)
             {
-                KIT_ERROR(*this, kErrorInvalidParameter, "Sdk::CreateCCDSkeleton: a triangle index is out of range");
+                KIT_ERROR(*this, kErrorInvalidParameter,
+                          "Sdk::CreateCCDSkeleton: a triangle index is out of range");
                 return nullptr;
             }
             indices[size_t(t) * 3 + k] = tri[k];
@@ -471,7 +495,8 @@ void Sdk::ReleaseCCDSkeleton(CCDSkeleton& skeleton)
     auto found = std::find(m_Skeletons.begin(), m_Skeletons.end(), &skeleton);
     if (found == m_Skeletons.end())
     {
-        KIT_ERROR(*this, kErrorInvalidOperation, "Sdk::ReleaseCCDSkeleton: the skeleton is not one of this SDK's");
+        KIT_ERROR(*this, kErrorInvalidOperation,
+                  "Sdk::ReleaseCCDSkeleton: the skeleton is not one of this SDK's");
         return;
     }
     if (IsRecording())
@@ -563,8 +588,8 @@ std::string Describe(const ShapeDesc& desc)
     case ShapeType::kCapsule:
     {
         const auto& capsule = static_cast<const CapsuleShapeDesc&>(desc);
-        text = "CapsuleShapeDesc{radius " + FormatFloat(capsule.radius) + ", height " + FormatFloat(capsule.height) +
-               ", flags " + Hex(capsule.flags);
+        text = "CapsuleShapeDesc{radius " + FormatFloat(capsule.radius) + ", height " +
+               FormatFloat(capsule.height) + ", flags " + Hex(capsule.flags);
         break;
     }
     case ShapeType::kPlane:
@@ -576,21 +601,22 @@ std::string Describe(const ShapeDesc& desc)
     }
     return text + ", pose " + FormatPose(desc.localPose) + ", flags " + Hex(desc.shapeFlags) + ", group " +
            std::to_string(desc.group) + ", material " + std::to_string(desc.materialIndex) + ", skeleton " +
-           (desc.ccdSkeleton != nullptr ? "yes" : "none") + ", density " + FormatFloat(desc.density) + ", mass " +
-           FormatFloat(desc.mass) + ", skin width " + FormatFloat(desc.skinWidth) + "}";
+           (desc.ccdSkeleton != nullptr ? "yes" : "none") + ", density " + FormatFloat(desc.density) +
+           ", mass " + FormatFloat(desc.mass) + ", skin width " + FormatFloat(desc.skinWidth) + "}";
 }
 
 std::string Describe(const BodyDesc& desc)
 {
     const Vec3& inertia = desc.massSpaceInertia;
-    return "BodyDesc{mass pose " + FormatPose(desc.massLocalPose) + ", inertia " + FormatVec(inertia) + ", mass " +
-           FormatFloat(desc.mass) + ", velocity " + FormatVec(desc.linearVelocity) + ", angular velocity " +
-           FormatVec(desc.angularVelocity) + ", wake counter " + FormatFloat(desc.wakeUpCounter) + ", damping " +
-           FormatFloat(desc.linearDamping) + ", angular damping " + FormatFloat(desc.angularDamping) +
-           ", max angular velocity " + FormatFloat(desc.maxAngularVelocity) + ", CCD threshold " +
-           FormatFloat(desc.CCDMotionThreshold) + ", flags " + Hex(desc.flags) + ", sleep velocities " +
-           FormatFloat(desc.sleepLinearVelocity) + ", " + FormatFloat(desc.sleepAngularVelocity) +
-           ", solver iterations " + std::to_string(desc.solverIterationCount) + ", sleep energy " +
+    return "BodyDesc{mass pose " + FormatPose(desc.massLocalPose) + ", inertia " + FormatVec(inertia) +
+           ", mass " + FormatFloat(desc.mass) + ", velocity " + FormatVec(desc.linearVelocity) +
+           ", angular velocity " + FormatVec(desc.angularVelocity) + ", wake counter " +
+           FormatFloat(desc.wakeUpCounter) + ", damping " + FormatFloat(desc.linearDamping) +
+           ", angular damping " + FormatFloat(desc.angularDamping) + ", max angular velocity " +
+           FormatFloat(desc.maxAngularVelocity) + ", CCD threshold " + FormatFloat(desc.CCDMotionThreshold) +
+           ", flags " + Hex(desc.flags) + ", sleep velocities " + FormatFloat(desc.sleepLinearVelocity) +
+           ", " + FormatFloat(desc.sleepAngularVelocity) + ", solver iterations " +
+           std::to_string(desc.solverIterationCount) + ", sleep energy " +
            FormatFloat(desc.sleepEnergyThreshold) + ", sleep damping " + FormatFloat(desc.sleepDamping) +
            ", contact report threshold " + FormatFloat(desc.contactReportThreshold) + "}";
 }
@@ -602,23 +628,25 @@ std::string Describe(const ActorDesc& desc)
                        FormatFloat(desc.density) + ", flags " + Hex(desc.flags) + ", group " +
                        std::to_string(desc.group) + ", shapes [";
     for (size_t i = 0; i < desc.shapes.size(); ++i)
-        text += (i == 0 ? "" : ", ") + (desc.shapes[i] != nullptr ? Describe(*desc.shapes[i]) : std::string("null"));
+        text += (i == 0 ? "" : ", ") +
+                (desc.shapes[i] != nullptr ? Describe(*desc.shapes[i]) : std::string("null"));
     return text + "]}";
 }
 
 std::string Describe(const MaterialDesc& desc)
 {
     return "MaterialDesc{friction " + FormatFloat(desc.dynamicFriction) + ", static " +
-           FormatFloat(desc.staticFriction) + ", restitution " + FormatFloat(desc.restitution) + ", friction V " +
-           FormatFloat(desc.dynamicFrictionV) + ", static V " + FormatFloat(desc.staticFrictionV) + ", anisotropy " +
-           FormatVec(desc.dirOfAnisotropy) + ", flags " + Hex(desc.flags) + ", combine " +
-           std::to_string(desc.frictionCombineMode) + ", " + std::to_string(desc.restitutionCombineMode) + "}";
+           FormatFloat(desc.staticFriction) + ", restitution " + FormatFloat(desc.restitution) +
+           ", friction V " + FormatFloat(desc.dynamicFrictionV) + ", static V " +
+           FormatFloat(desc.staticFrictionV) + ", anisotropy " + FormatVec(desc.dirOfAnisotropy) +
+           ", flags " + Hex(desc.flags) + ", combine " + std::to_string(desc.frictionCombineMode) + ", " +
+           std::to_string(desc.restitutionCombineMode) + "}";
 }
 
 std::string Describe(const SceneDesc& desc)
 {
-    return "SceneDesc{gravity " + FormatVec(desc.gravity) + ", max timestep " + FormatFloat(desc.maxTimestep) +
-           ", max iterations " + std::to_string(desc.maxIter) + ", method " +
+    return "SceneDesc{gravity " + FormatVec(desc.gravity) + ", max timestep " +
+           FormatFloat(desc.maxTimestep) + ", max iterations " + std::to_string(desc.maxIter) + ", method " +
            std::to_string(uint32_t(desc.timeStepMethod)) + ", flags " + Hex(desc.flags) + "}";
 }
 } // namespace PhysicsKit

@@ -27,13 +27,14 @@ float Reach(const Mat34& pose, float extent)
 bool ShapeDesc::IsValid() const
 {
     return IsFinite(localPose.M) && IsInRange(localPose.t) && group < kGroupCount && std::isfinite(density) &&
-           density >= 0.0f && std::isfinite(mass) && (skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f));
+           density >= 0.0f && std::isfinite(mass) &&
+           (skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f));
 }
 
 bool BoxShapeDesc::IsValid() const
 {
-    return ShapeDesc::IsValid() && Positive(dimensions.x) && Positive(dimensions.y) && Positive(dimensions.z) &&
-           IsInRange(dimensions);
+    return ShapeDesc::IsValid() && Positive(dimensions.x) && Positive(dimensions.y) &&
+           Positive(dimensions.z) && IsInRange(dimensions);
 }
 
 bool SphereShapeDesc::IsValid() const
@@ -49,30 +50,33 @@ bool CapsuleShapeDesc::IsValid() const
 
 bool PlaneShapeDesc::IsValid() const
 {
-    return ShapeDesc::IsValid() && IsFinite(normal) && std::fabs(Length(normal) - 1.0f) <= 1e-3f && std::isfinite(d) &&
-           std::fabs(d) <= kMaximumCoordinate;
+    return ShapeDesc::IsValid() && IsFinite(normal) && std::fabs(Length(normal) - 1.0f) <= 1e-3f &&
+           std::isfinite(d) && std::fabs(d) <= kMaximumCoordinate;
 }
 
 float ShapeReach(const ShapeDesc& desc)
 {
     switch (desc.GetType())
     {
-    case ShapeType::kBox: return Reach(desc.localPose, Length(static_cast<const BoxShapeDesc&>(desc).dimensions));
-    case ShapeType::kSphere: return Reach(desc.localPose, static_cast<const SphereShapeDesc&>(desc).radius);
+    case ShapeType::kBox:
+        return Reach(desc.localPose, Length(static_cast<const BoxShapeDesc&>(desc).dimensions));
+    case ShapeType::kSphere:
+        return Reach(desc.localPose, static_cast<const SphereShapeDesc&>(desc).radius);
     case ShapeType::kCapsule:
     {
         const auto& capsule = static_cast<const CapsuleShapeDesc&>(desc);
         return Reach(desc.localPose, capsule.radius + 0.5f * capsule.height);
     }
-    case ShapeType::kPlane: break;
+    case ShapeType::kPlane:
+        break;
     }
     return 3.4028235e38f;
 }
 
 Shape::Shape(Actor& actor, const ShapeDesc& desc, btCollisionShape* bulletShape)
     : m_Actor(&actor), m_Type(desc.GetType()), m_BulletShape(bulletShape), m_LocalPose(desc.localPose),
-      m_Flags(desc.shapeFlags), m_Group(desc.group), m_Material(desc.materialIndex), m_SkinWidth(desc.skinWidth),
-      m_Density(desc.density), m_Mass(desc.mass), m_UserData(desc.userData),
+      m_Flags(desc.shapeFlags), m_Group(desc.group), m_Material(desc.materialIndex),
+      m_SkinWidth(desc.skinWidth), m_Density(desc.density), m_Mass(desc.mass), m_UserData(desc.userData),
       m_Name("shape#" + std::to_string(actor.GetSdk().NextObjectId()))
 {
     m_BulletShape->setUserPointer(this);
@@ -92,11 +96,11 @@ Shape::~Shape()
     delete m_BulletShape;
 }
 
-#define KIT_RECORD_SHAPE(text)                                                                                    \
-    do                                                                                                            \
-    {                                                                                                             \
-        if (m_Actor->GetSdk().IsRecording())                                                                      \
-            m_Actor->GetSdk().Record(m_Name + "." + (text));                                                      \
+#define KIT_RECORD_SHAPE(text)                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (m_Actor->GetSdk().IsRecording())                                                                 \
+            m_Actor->GetSdk().Record(m_Name + "." + (text));                                                 \
     } while (false)
 
 bool Shape::CheckFinite(std::initializer_list<float> values, const char* operation) const
@@ -159,7 +163,8 @@ void Shape::SetLocalPose(const Mat34& pose)
     KIT_RECORD_SHAPE("SetLocalPose(" + FormatPose(pose) + ")");
     if (!IsFinite(pose.M) || !IsInRange(pose.t))
     {
-        KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter, "Shape::SetLocalPose: pose is not finite or out of range");
+        KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter,
+                  "Shape::SetLocalPose: pose is not finite or out of range");
         return;
     }
     if (m_Actor->IsDynamic() && Reach(pose, GetReach() - Length(m_LocalPose.t)) > kMaximumDynamicReach)
@@ -177,7 +182,8 @@ void Shape::SetGlobalPose(const Mat34& pose)
     if (!IsFinite(pose.M) || !IsInRange(pose.t))
     {
         KIT_RECORD_SHAPE("SetGlobalPose(" + FormatPose(pose) + ")");
-        KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter, "Shape::SetGlobalPose: pose is not finite or out of range");
+        KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter,
+                  "Shape::SetGlobalPose: pose is not finite or out of range");
         return;
     }
     const btTransform local = ToBullet(m_Actor->GetGlobalPose()).inverse() * ToBullet(pose);
@@ -208,7 +214,8 @@ void Shape::SetSkinWidth(float skinWidth)
     KIT_RECORD_SHAPE("SetSkinWidth(" + FormatFloat(skinWidth) + ")");
     if (!(skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f)))
     {
-        KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter, "Shape::SetSkinWidth: value is not finite or too small");
+        KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter,
+                  "Shape::SetSkinWidth: value is not finite or too small");
         return;
     }
     m_SkinWidth = skinWidth;
@@ -257,7 +264,8 @@ float Shape::GetVolume() const
         const float r = capsule->GetRadius();
         return kPi * r * r * capsule->GetHeight() + 4.0f / 3.0f * kPi * r * r * r;
     }
-    case ShapeType::kPlane: break;
+    case ShapeType::kPlane:
+        break;
     }
     return 0.0f;
 }
@@ -266,14 +274,17 @@ float Shape::GetReach() const
 {
     switch (m_Type)
     {
-    case ShapeType::kBox: return Reach(m_LocalPose, Length(static_cast<const BoxShape*>(this)->GetDimensions()));
-    case ShapeType::kSphere: return Reach(m_LocalPose, static_cast<const SphereShape*>(this)->GetRadius());
+    case ShapeType::kBox:
+        return Reach(m_LocalPose, Length(static_cast<const BoxShape*>(this)->GetDimensions()));
+    case ShapeType::kSphere:
+        return Reach(m_LocalPose, static_cast<const SphereShape*>(this)->GetRadius());
     case ShapeType::kCapsule:
     {
         const auto* capsule = static_cast<const CapsuleShape*>(this);
         return Reach(m_LocalPose, capsule->GetRadius() + 0.5f * capsule->GetHeight());
     }
-    case ShapeType::kPlane: break;
+    case ShapeType::kPlane:
+        break;
     }
     return 3.4028235e38f;
 }
@@ -314,7 +325,8 @@ void BoxShape::SetDimensions(const Vec3& halfExtents)
 void SphereShape::SetRadius(float radius)
 {
     KIT_RECORD_SHAPE("SetRadius(" + FormatFloat(radius) + ")");
-    if (!CheckFinite({radius}, "SetRadius") || !CheckDynamicReach(*this, Reach(m_LocalPose, radius), "SetRadius"))
+    if (!CheckFinite({radius}, "SetRadius") ||
+        !CheckDynamicReach(*this, Reach(m_LocalPose, radius), "SetRadius"))
         return;
     m_Radius = radius;
     ReplaceBulletShape(new btSphereShape(radius));

@@ -85,27 +85,57 @@ TEST_F(KitBadInput, SettersForcesAndPosesRefuseAndChangeNothing)
     Mat34 infiniteRotation;
     infiniteRotation.M.m[1][1] = kInf;
     const Row rows[] = {
-        {"NaN position", [](Scene&, Actor& a, Actor&) { a.SetGlobalPosition(Vec3{kNaN, 0, 0}); },
+        {"NaN position",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetGlobalPosition(Vec3{kNaN, 0, 0});
+         },
          "1: Actor::SetGlobalPosition: pose is not finite or out of range"},
-        {"position at 1e20", [](Scene&, Actor& a, Actor&) { a.SetGlobalPosition(Vec3{1e20f, 0, 0}); },
+        {"position at 1e20",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetGlobalPosition(Vec3{1e20f, 0, 0});
+         },
          "1: Actor::SetGlobalPosition: pose is not finite or out of range"},
         {"infinite rotation", [&](Scene&, Actor& a, Actor&) { a.SetGlobalPose(infiniteRotation); },
          "1: Actor::SetGlobalPose: pose is not finite or out of range"},
-        {"NaN quaternion", [](Scene&, Actor& a, Actor&) { a.SetGlobalOrientationQuat(Quat{kNaN, 0, 0, 1}); },
+        {"NaN quaternion",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetGlobalOrientationQuat(Quat{kNaN, 0, 0, 1});
+         },
          "1: Actor::SetGlobalOrientationQuat: pose is not finite or out of range"},
-        {"NaN velocity", [](Scene&, Actor& a, Actor&) { a.SetLinearVelocity(Vec3{0, kNaN, 0}); },
+        {"NaN velocity",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetLinearVelocity(Vec3{0, kNaN, 0});
+         },
          "1: Actor::SetLinearVelocity: value is not finite or out of range"},
-        {"infinite angular velocity", [](Scene&, Actor& a, Actor&) { a.SetAngularVelocity(Vec3{0, 0, -kInf}); },
+        {"infinite angular velocity",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetAngularVelocity(Vec3{0, 0, -kInf});
+         },
          "1: Actor::SetAngularVelocity: value is not finite or out of range"},
-        {"NaN force", [](Scene&, Actor& a, Actor&) { a.AddForce(Vec3{kNaN, 0, 0}); },
+        {"NaN force",
+         [](Scene&, Actor& a, Actor&) {
+             a.AddForce(Vec3{kNaN, 0, 0});
+         },
          "1: Actor::AddForce: value is not finite or out of range"},
-        {"NaN local force", [](Scene&, Actor& a, Actor&) { a.AddLocalForce(Vec3{0, kNaN, 0}, ForceMode::kImpulse); },
+        {"NaN local force",
+         [](Scene&, Actor& a, Actor&) {
+             a.AddLocalForce(Vec3{0, kNaN, 0}, ForceMode::kImpulse);
+         },
          "1: Actor::AddLocalForce: value is not finite or out of range"},
-        {"infinite point", [](Scene&, Actor& a, Actor&) { a.AddForceAtPos(Vec3{1, 0, 0}, Vec3{kInf, 0, 0}); },
+        {"infinite point",
+         [](Scene&, Actor& a, Actor&) {
+             a.AddForceAtPos(Vec3{1, 0, 0}, Vec3{kInf, 0, 0});
+         },
          "1: Actor::AddForceAtPos: value is not finite or out of range"},
-        {"NaN torque", [](Scene&, Actor& a, Actor&) { a.AddTorque(Vec3{kNaN, 0, 0}); },
+        {"NaN torque",
+         [](Scene&, Actor& a, Actor&) {
+             a.AddTorque(Vec3{kNaN, 0, 0});
+         },
          "1: Actor::AddTorque: value is not finite or out of range"},
-        {"unknown force mode", [](Scene&, Actor& a, Actor&) { a.AddForce(Vec3{1, 0, 0}, ForceMode(3)); },
+        {"unknown force mode",
+         [](Scene&, Actor& a, Actor&) {
+             a.AddForce(Vec3{1, 0, 0}, ForceMode(3));
+         },
          "1: Actor::AddForce: unknown force mode"},
         {"mass 0", [](Scene&, Actor& a, Actor&) { a.SetMass(0.0f); },
          "1: Actor::SetMass: value is not finite or too small"},
@@ -115,7 +145,10 @@ TEST_F(KitBadInput, SettersForcesAndPosesRefuseAndChangeNothing)
          "1: Actor::SetMass: value is not finite or too small"},
         {"NaN mass", [](Scene&, Actor& a, Actor&) { a.SetMass(kNaN); },
          "1: Actor::SetMass: value is not finite or too small"},
-        {"inertia 0", [](Scene&, Actor& a, Actor&) { a.SetMassSpaceInertiaTensor(Vec3{0, 1, 1}); },
+        {"inertia 0",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetMassSpaceInertiaTensor(Vec3{0, 1, 1});
+         },
          "1: Actor::SetMassSpaceInertiaTensor: value is not finite or too small"},
         {"NaN damping", [](Scene&, Actor& a, Actor&) { a.SetLinearDamping(kNaN); },
          "1: Actor::SetLinearDamping: value is not finite or too small"},
@@ -123,28 +156,48 @@ TEST_F(KitBadInput, SettersForcesAndPosesRefuseAndChangeNothing)
          "1: Actor::SetAngularDamping: value is not finite or too small"},
         {"maximum angular velocity 0", [](Scene&, Actor& a, Actor&) { a.SetMaxAngularVelocity(0.0f); },
          "1: Actor::SetMaxAngularVelocity: value is not finite or too small"},
-        {"NaN centre of mass", [](Scene&, Actor& a, Actor&) { a.SetCMassOffsetLocalPosition(Vec3{kNaN, 0, 0}); },
+        {"NaN centre of mass",
+         [](Scene&, Actor& a, Actor&) {
+             a.SetCMassOffsetLocalPosition(Vec3{kNaN, 0, 0});
+         },
          "1: Actor::SetCMassOffsetLocalPosition: pose is not finite or out of range"},
-        {"move of a dynamic actor", [](Scene&, Actor& a, Actor&) { a.MoveGlobalPosition(Vec3{1, 1, 1}); },
+        {"move of a dynamic actor",
+         [](Scene&, Actor& a, Actor&) {
+             a.MoveGlobalPosition(Vec3{1, 1, 1});
+         },
          "2: Actor::MoveGlobalPose: the actor is not kinematic"},
         {"solver iterations 0", [](Scene&, Actor& a, Actor&) { a.SetSolverIterationCount(0); },
          "1: Actor::SetSolverIterationCount: count out of range (1-255)"},
         {"NaN wake counter", [](Scene&, Actor& a, Actor&) { a.WakeUp(kNaN); },
          "1: Actor::WakeUp: value is not finite or too small"},
-        {"velocity of a static actor", [](Scene&, Actor&, Actor& g) { g.SetLinearVelocity(Vec3{1, 0, 0}); },
+        {"velocity of a static actor",
+         [](Scene&, Actor&, Actor& g) {
+             g.SetLinearVelocity(Vec3{1, 0, 0});
+         },
          "2: Actor::SetLinearVelocity: the actor is static"},
         {"group 32", [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->SetGroup(32); },
          "1: Shape::SetGroup: group out of range (0-31)"},
         {"unknown material", [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->SetMaterial(7); },
          "1: Shape::SetMaterial: unknown material 7"},
-        {"box (0, 1, 1)", [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{0, 1, 1}); },
+        {"box (0, 1, 1)",
+         [](Scene&, Actor& a, Actor&) {
+             a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{0, 1, 1});
+         },
          "1: Shape::SetDimensions: dimension is not finite and positive"},
-        {"box (-1, 1, 1)", [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{-1, 1, 1}); },
+        {"box (-1, 1, 1)",
+         [](Scene&, Actor& a, Actor&) {
+             a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{-1, 1, 1});
+         },
          "1: Shape::SetDimensions: dimension is not finite and positive"},
-        {"NaN box", [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{1, kNaN, 1}); },
+        {"NaN box",
+         [](Scene&, Actor& a, Actor&) {
+             a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{1, kNaN, 1});
+         },
          "1: Shape::SetDimensions: dimension is not finite and positive"},
         {"oversized dynamic box",
-         [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{1e6f, 1, 1}); },
+         [](Scene&, Actor& a, Actor&) {
+             a.GetShapes()[0]->IsBox()->SetDimensions(Vec3{1e6f, 1, 1});
+         },
          "1: Shape::SetDimensions: a dynamic shape must lie within 1e5 m of its actor"},
         {"NaN local pose", [](Scene&, Actor& a, Actor&) { a.GetShapes()[0]->SetLocalPose(At(kNaN, 0, 0)); },
          "1: Shape::SetLocalPose: pose is not finite or out of range"},
@@ -152,7 +205,10 @@ TEST_F(KitBadInput, SettersForcesAndPosesRefuseAndChangeNothing)
          "1: Scene::Simulate: time step is negative or not finite"},
         {"negative step", [](Scene& s, Actor&, Actor&) { s.Simulate(-kStep); },
          "1: Scene::Simulate: time step is negative or not finite"},
-        {"NaN gravity", [](Scene& s, Actor&, Actor&) { s.SetGravity(Vec3{0, kNaN, 0}); },
+        {"NaN gravity",
+         [](Scene& s, Actor&, Actor&) {
+             s.SetGravity(Vec3{0, kNaN, 0});
+         },
          "1: Scene::SetGravity: value is not finite or out of range"},
         {"group pair 32", [](Scene& s, Actor&, Actor&) { s.SetGroupCollisionFlag(32, 0, false); },
          "1: Scene::SetGroupCollisionFlag: group out of range (0-31)"},
@@ -180,9 +236,15 @@ TEST_F(KitBadInput, CreationRefusesBadDescriptions)
         const char* line;
     };
     const CreationRow rows[] = {
-        {"box (0, 1, 1)", [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) { b.dimensions = Vec3{0, 1, 1}; },
+        {"box (0, 1, 1)",
+         [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) {
+             b.dimensions = Vec3{0, 1, 1};
+         },
          "1: Scene::CreateActor: invalid actor description"},
-        {"box (-1, 1, 1)", [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) { b.dimensions = Vec3{-1, 1, 1}; },
+        {"box (-1, 1, 1)",
+         [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) {
+             b.dimensions = Vec3{-1, 1, 1};
+         },
          "1: Scene::CreateActor: invalid actor description"},
         {"group 32", [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) { b.group = 32; },
          "1: Scene::CreateActor: invalid actor description"},
@@ -200,7 +262,10 @@ TEST_F(KitBadInput, CreationRefusesBadDescriptions)
          "1: Scene::CreateActor: invalid actor description"},
         {"unknown material", [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) { b.materialIndex = 9; },
          "1: Scene::CreateActor: unknown material 9"},
-        {"oversized dynamic box", [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) { b.dimensions = Vec3{2e5f, 1, 1}; },
+        {"oversized dynamic box",
+         [](ActorDesc&, BodyDesc&, BoxShapeDesc& b) {
+             b.dimensions = Vec3{2e5f, 1, 1};
+         },
          "1: Scene::CreateActor: a dynamic shape must lie within 1e5 m of its actor"},
     };
     for (const CreationRow& row : rows)
@@ -225,8 +290,9 @@ TEST_F(KitBadInput, CreationRefusesBadDescriptions)
     PlaneShapeDesc plane;
     EXPECT_EQ(box->CreateShape(plane), nullptr);
     EXPECT_EQ(box->GetNbShapes(), 1u);
-    EXPECT_EQ(TakeErrors(), (std::vector<std::string>{"1: Actor::CreateShape: invalid shape description",
-                                                      "1: Actor::CreateShape: a plane needs a static actor"}));
+    EXPECT_EQ(TakeErrors(),
+              (std::vector<std::string>{"1: Actor::CreateShape: invalid shape description",
+                                        "1: Actor::CreateShape: a plane needs a static actor"}));
 }
 
 TEST_F(KitBadInput, ReleasesAreCheckedBeforeTheObjectIsTouched)
@@ -241,8 +307,9 @@ TEST_F(KitBadInput, ReleasesAreCheckedBeforeTheObjectIsTouched)
     Actor* other = Box(Vec3{1, 1, 1}, At(5, 5, 5));
     scene->ReleaseActor(*other);
     scene->ReleaseActor(*other);
-    EXPECT_EQ(TakeErrors(), (std::vector<std::string>{"2: Actor::ReleaseShape: the shape is not on this actor",
-                                                      "2: Scene::ReleaseActor: the actor is not in this scene"}));
+    EXPECT_EQ(TakeErrors(),
+              (std::vector<std::string>{"2: Actor::ReleaseShape: the shape is not on this actor",
+                                        "2: Scene::ReleaseActor: the actor is not in this scene"}));
 
     // A scene released with its actors takes them along.
     Scene* second = sdk->CreateScene(SceneDesc());
@@ -254,7 +321,8 @@ TEST_F(KitBadInput, ReleasesAreCheckedBeforeTheObjectIsTouched)
     second->CreateActor(desc);
     sdk->ReleaseScene(*second);
     sdk->ReleaseScene(*second);
-    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"2: Sdk::ReleaseScene: the scene is not one of this SDK's"});
+    EXPECT_EQ(TakeErrors(),
+              std::vector<std::string>{"2: Sdk::ReleaseScene: the scene is not one of this SDK's"});
     EXPECT_EQ(sdk->GetNbScenes(), 1u);
 }
 
@@ -275,9 +343,10 @@ TEST_F(KitBadInput, ActorsBulletLostComeBackToTheirLastFinitePose)
     EXPECT_EQ(lower->GetLinearVelocity(), (Vec3{0, 0, 0}));
     EXPECT_EQ(upper->GetGlobalPose().t, upperPose.t);
     EXPECT_EQ(TakeErrors(),
-              (std::vector<std::string>{
-                  "4: Scene::Simulate: actor#6 lost its pose or velocity in the step; it is back at its last finite pose, at rest",
-                  "4: Scene::Simulate: actor#8 lost its pose or velocity in the step; it is back at its last finite pose, at rest"}));
+              (std::vector<std::string>{"4: Scene::Simulate: actor#6 lost its pose or velocity in the step; "
+                                        "it is back at its last finite pose, at rest",
+                                        "4: Scene::Simulate: actor#8 lost its pose or velocity in the step; "
+                                        "it is back at its last finite pose, at rest"}));
     // Again: reported once per actor; the world stays finite.
     lower->GetBulletBody()->setLinearVelocity(btVector3(kNaN, 0, 0));
     scene->Simulate(kStep);
@@ -300,8 +369,8 @@ TEST_F(KitBadInput, BulletWarningsBecomeKitErrors)
     const std::vector<std::string> lines = TakeErrors();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), "4: Bullet: Overflow in AABB, object removed from simulation");
-    EXPECT_EQ(lines.back(),
-              "4: Scene::Simulate: actor#4 lost its pose or velocity in the step; it is back at its last finite pose, at rest");
+    EXPECT_EQ(lines.back(), "4: Scene::Simulate: actor#4 lost its pose or velocity in the step; it is back "
+                            "at its last finite pose, at rest");
     EXPECT_EQ(box->GetGlobalPose().t, pose.t);
     EXPECT_NE(box->GetBulletBody()->getActivationState(), DISABLE_SIMULATION);
     scene->Simulate(kStep);

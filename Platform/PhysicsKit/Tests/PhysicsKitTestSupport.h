@@ -39,7 +39,10 @@ class CountingAllocator : public UserAllocator
 {
 public:
     void* MallocDebug(size_t size, const char*, int) override { return Malloc(size); }
-    void* MallocDebug(size_t size, const char*, int, const char*, MemoryType) override { return Malloc(size); }
+    void* MallocDebug(size_t size, const char*, int, const char*, MemoryType) override
+    {
+        return Malloc(size);
+    }
     void* Malloc(size_t size) override
     {
         ++allocations;
@@ -68,8 +71,8 @@ inline CountingAllocator& ProcessAllocator()
 
 // The twin's material rule, written out the way the kit documents it: average combination of the
 // objects' own friction and restitution. Kit objects are left to the kit's callback.
-inline bool TwinContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
-                             const btCollisionObjectWrapper* wrap1, int part1, int index1)
+inline bool TwinContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0,
+                             int index0, const btCollisionObjectWrapper* wrap1, int part1, int index1)
 {
     if (wrap0->getCollisionObject()->getUserIndex3() == kKitObjectTag)
         return KitContactAdded(point, wrap0, part0, index0, wrap1, part1, index1);
@@ -177,8 +180,8 @@ struct RawWorld
         }
     }
 
-    btRigidBody* Add(float mass, btCollisionShape* shape, const btTransform& transform, const btVector3& inertia,
-                     float friction = 0.5f)
+    btRigidBody* Add(float mass, btCollisionShape* shape, const btTransform& transform,
+                     const btVector3& inertia, float friction = 0.5f)
     {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_startWorldTransform = transform;
@@ -238,16 +241,17 @@ inline ::testing::AssertionResult SameBody(const btRigidBody& kit, const btRigid
         if (!SameBits(a.getBasis()[r], b.getBasis()[r]))
             return ::testing::AssertionFailure() << "basis row " << r << " differs";
     if (!SameBits(a.getOrigin(), b.getOrigin()))
-        return ::testing::AssertionFailure() << "origin differs: (" << a.getOrigin().x() << ", " << a.getOrigin().y()
-                                             << ", " << a.getOrigin().z() << ") vs (" << b.getOrigin().x() << ", "
-                                             << b.getOrigin().y() << ", " << b.getOrigin().z() << ")";
+        return ::testing::AssertionFailure()
+               << "origin differs: (" << a.getOrigin().x() << ", " << a.getOrigin().y() << ", "
+               << a.getOrigin().z() << ") vs (" << b.getOrigin().x() << ", " << b.getOrigin().y() << ", "
+               << b.getOrigin().z() << ")";
     if (!SameBits(kit.getLinearVelocity(), raw.getLinearVelocity()))
         return ::testing::AssertionFailure() << "linear velocity differs";
     if (!SameBits(kit.getAngularVelocity(), raw.getAngularVelocity()))
         return ::testing::AssertionFailure() << "angular velocity differs";
     if (kit.getActivationState() != raw.getActivationState())
-        return ::testing::AssertionFailure() << "activation state " << kit.getActivationState() << " vs "
-                                             << raw.getActivationState();
+        return ::testing::AssertionFailure()
+               << "activation state " << kit.getActivationState() << " vs " << raw.getActivationState();
     return ::testing::AssertionSuccess();
 }
 } // namespace kittest

@@ -71,10 +71,11 @@ TEST(KitSdk, KeepsItsDescriptionAndParameterDefaults)
     EXPECT_FALSE(sdk->SetParameter(Parameter::kSkinWidth, -0.5f));
     EXPECT_FALSE(sdk->SetParameter(Parameter::kMaxAngularVelocity, kNaN));
     EXPECT_EQ(sdk->GetParameter(Parameter::kSkinWidth), 0.025f);
-    EXPECT_EQ(stream.lines, (std::vector<std::string>{
-                                "1: Sdk::SetParameter: unknown parameter 50",
-                                "1: Sdk::SetParameter: value out of range for the skin width",
-                                "1: Sdk::SetParameter: value out of range for the maximum angular velocity"}));
+    EXPECT_EQ(stream.lines,
+              (std::vector<std::string>{
+                  "1: Sdk::SetParameter: unknown parameter 50",
+                  "1: Sdk::SetParameter: value out of range for the skin width",
+                  "1: Sdk::SetParameter: value out of range for the maximum angular velocity"}));
     ReleaseSdk(sdk);
 }
 
@@ -117,7 +118,8 @@ TEST(KitSdk, CookingStartsUnlessSwitchedOff)
     EXPECT_EQ(stream.lines, std::vector<std::string>{"4: InitCooking: cooking switched off for a test"});
 }
 
-// Mass frames -------------------------------------------------------------------------------------------------
+// Mass frames
+// -------------------------------------------------------------------------------------------------
 class KitMass : public KitTest
 {
 };
@@ -198,7 +200,8 @@ TEST_F(KitMass, WithoutSolidShapesTheMassStays)
     ASSERT_NE(actor, nullptr);
     EXPECT_FALSE(actor->UpdateMassFromShapes(0, 5.0f));
     EXPECT_EQ(actor->GetMass(), 3.0f);
-    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"2: Actor::UpdateMassFromShapes: the actor has no solid shape of some mass"});
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{
+                                "2: Actor::UpdateMassFromShapes: the actor has no solid shape of some mass"});
 }
 
 // Materials -----------------------------------------------------------------------------------------------
@@ -251,9 +254,17 @@ TEST_F(KitMaterial, TheLargerCombineModeWinsAtEachContact)
     const Case cases[] = {
         {{kCombineAverage, kCombineAverage}, {kCombineAverage, kCombineAverage}, {0, 0}, 0.4f, 0.3f},
         {{kCombineMin, kCombineAverage}, {kCombineAverage, kCombineMin}, {0, 0}, 0.2f, 0.1f},
-        {{kCombineAverage, kCombineMultiply}, {kCombineMultiply, kCombineMin}, {0, 0}, 0.2f * 0.6f, 0.1f * 0.5f},
+        {{kCombineAverage, kCombineMultiply},
+         {kCombineMultiply, kCombineMin},
+         {0, 0},
+         0.2f * 0.6f,
+         0.1f * 0.5f},
         {{kCombineMax, kCombineMin}, {kCombineMin, kCombineMax}, {0, 0}, 0.6f, 0.5f},
-        {{kCombineMax, kCombineMax}, {kCombineAverage, kCombineAverage}, {0, kMaterialDisableFriction}, 0.0f, 0.3f},
+        {{kCombineMax, kCombineMax},
+         {kCombineAverage, kCombineAverage},
+         {0, kMaterialDisableFriction},
+         0.0f,
+         0.3f},
     };
     for (const Case& c : cases)
     {
@@ -289,7 +300,8 @@ TEST_F(KitMaterial, AnisotropyTurnsTheFirstFrictionDirection)
     groundDesc.shapes.push_back(&plane);
     scene->CreateActor(groundDesc);
     Box(Vec3{0.5f, 0.5f, 0.5f}, At(0, 0.49f, 0));
-    EXPECT_TRUE((scene->GetBullet().world.getSolverInfo().m_solverMode & SOLVER_ENABLE_FRICTION_DIRECTION_CACHING) != 0);
+    EXPECT_TRUE((scene->GetBullet().world.getSolverInfo().m_solverMode &
+                 SOLVER_ENABLE_FRICTION_DIRECTION_CACHING) != 0);
     scene->Simulate(kStep);
     btCollisionDispatcher& dispatcher = scene->GetBullet().dispatcher;
     ASSERT_EQ(dispatcher.getNumManifolds(), 1);
@@ -317,10 +329,11 @@ TEST_F(KitMaterial, InvalidDescriptionsAndTheDefaultMaterial)
     EXPECT_EQ(one->GetMaterialIndex(), 1);
     scene->ReleaseMaterial(*one);
     EXPECT_EQ(scene->GetMaterialFromIndex(1), nullptr);
-    EXPECT_EQ(TakeErrors(), (std::vector<std::string>{"1: Scene::CreateMaterial: invalid material description",
-                                                      "1: Scene::CreateMaterial: invalid material description",
-                                                      "2: Scene::ReleaseMaterial: the default material stays",
-                                                      "1: Material::SetDynamicFriction: invalid value"}));
+    EXPECT_EQ(TakeErrors(),
+              (std::vector<std::string>{"1: Scene::CreateMaterial: invalid material description",
+                                        "1: Scene::CreateMaterial: invalid material description",
+                                        "2: Scene::ReleaseMaterial: the default material stays",
+                                        "1: Material::SetDynamicFriction: invalid value"}));
 }
 
 TEST_F(KitMaterial, AShapeWhoseMaterialIsReleasedUsesTheDefault)
@@ -346,7 +359,8 @@ TEST_F(KitMaterial, ABlockOnARampSticksOrSlides)
 {
     for (float friction : {0.8f, 0.2f})
     {
-        Scene* local = sdk->CreateScene(SceneDesc{Vec3{0, -9.81f, 0}, kStep, 8, TimeStepMethod::kVariable, 0});
+        Scene* local =
+            sdk->CreateScene(SceneDesc{Vec3{0, -9.81f, 0}, kStep, 8, TimeStepMethod::kVariable, 0});
         MaterialDesc material;
         material.dynamicFriction = friction;
         local->GetMaterialFromIndex(0)->LoadFromDesc(material);
@@ -374,7 +388,8 @@ TEST_F(KitMaterial, ABlockOnARampSticksOrSlides)
         for (int i = 0; i < 60; ++i)
             local->Simulate(kStep);
         const Vec3 end = block->GetGlobalPosition();
-        const float moved = std::sqrt((end.y - settled.y) * (end.y - settled.y) + (end.z - settled.z) * (end.z - settled.z));
+        const float moved =
+            std::sqrt((end.y - settled.y) * (end.y - settled.y) + (end.z - settled.z) * (end.z - settled.z));
         if (friction > 0.577f)
             EXPECT_LT(moved, 0.02f) << "friction " << friction;
         else
@@ -430,7 +445,8 @@ TEST_F(KitMaterial, BounceAroundTheThreshold)
     }
 }
 
-// Groups ------------------------------------------------------------------------------------------------------
+// Groups
+// ------------------------------------------------------------------------------------------------------
 class KitGroups : public KitTest
 {
 };
@@ -488,7 +504,8 @@ TEST_F(KitGroups, ChildShapesOfOneActorAreFilteredApart)
 
 TEST_F(KitGroups, ActorGroupPairFlagsAreKept)
 {
-    const uint32_t f[] = {0, kNotifyOnStartTouch | kNotifyOnEndTouch, kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch};
+    const uint32_t f[] = {0, kNotifyOnStartTouch | kNotifyOnEndTouch,
+                          kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch};
     for (uint16_t g1 = 0; g1 < 3; ++g1)
         for (uint16_t g2 = 0; g2 < 3; ++g2)
             scene->SetActorGroupPairFlags(g1, g2, f[g1] | f[g2]);
@@ -676,7 +693,8 @@ TEST_F(KitStep, TriggersOfADynamicActorFollowItWithoutContact)
 TEST_F(KitStep, CCDSkeletonsSweepASphereOfTheInscribedRadius)
 {
     const float a = 0.5f;
-    const float points[] = {a, -a, -a, a, -a, a, a, a, -a, a, a, a, -a, -a, -a, -a, -a, a, -a, a, -a, -a, a, a};
+    const float points[] = {a,  -a, -a, a,  -a, a, a,  a, -a, a,  a, a,
+                            -a, -a, -a, -a, -a, a, -a, a, -a, -a, a, a};
     const uint32_t triangles[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
                                   4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
     SimpleTriangleMesh mesh;
@@ -725,15 +743,21 @@ TEST(KitRecording, RecordsEveryCallAndSimulatesNothing)
     scene->ReleaseActor(*actor);
     const std::vector<std::string> expected = {
         "CreateSdk(0x02080300, SdkDesc{65536, 256, 2048, 0, 0x80000000, 128, -1})",
-        "Sdk.CreateScene(SceneDesc{gravity (0, -9.81000042, 0), max timestep 0.0166666675, max iterations 8, method 0, "
+        "Sdk.CreateScene(SceneDesc{gravity (0, -9.81000042, 0), max timestep 0.0166666675, max iterations 8, "
+        "method 0, "
         "flags 0x0})",
         "scene#1.SetTiming(1, 8, 1)",
-        "scene#1.CreateActor(ActorDesc{pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 3, 0)], body BodyDesc{mass pose [(1, 0, "
-        "0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], inertia (0, 0, 0), mass 2, velocity (0, 0, 0), angular velocity (0, 0, "
+        "scene#1.CreateActor(ActorDesc{pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 3, 0)], body BodyDesc{mass "
+        "pose [(1, 0, "
+        "0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], inertia (0, 0, 0), mass 2, velocity (0, 0, 0), angular velocity "
+        "(0, 0, "
         "0), wake counter 0.400000006, damping 0, angular damping 0.0500000007, max angular velocity -1, CCD "
-        "threshold 0, flags 0x900, sleep velocities -1, -1, solver iterations 4, sleep energy -1, sleep damping 0, "
-        "contact report threshold 3.40282347e+38}, density 0, flags 0x0, group 0, shapes [SphereShapeDesc{radius "
-        "0.5, pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], flags 0x8, group 0, material 0, skeleton none, density "
+        "threshold 0, flags 0x900, sleep velocities -1, -1, solver iterations 4, sleep energy -1, sleep "
+        "damping 0, "
+        "contact report threshold 3.40282347e+38}, density 0, flags 0x0, group 0, shapes "
+        "[SphereShapeDesc{radius "
+        "0.5, pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], flags 0x8, group 0, material 0, skeleton none, "
+        "density "
         "1, mass -1, skin width -1}]})",
         "actor#2.AddForce(0, 10, 0), impulse",
         "scene#1.Simulate(0.0199999996)",

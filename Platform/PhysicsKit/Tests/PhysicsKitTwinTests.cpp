@@ -22,7 +22,8 @@ TEST_F(KitTwin, AFallingBoxDropsHalfGTimesTSquaredInOneSecond)
     Actor* actor = Box(Vec3{0.5f, 0.5f, 0.5f}, At(0, 100, 0));
     ASSERT_NE(actor, nullptr);
     RawWorld raw;
-    btRigidBody* twin = raw.AddBox(btVector3(0.5f, 0.5f, 0.5f), btTransform(btMatrix3x3::getIdentity(), btVector3(0, 100, 0)));
+    btRigidBody* twin = raw.AddBox(btVector3(0.5f, 0.5f, 0.5f),
+                                   btTransform(btMatrix3x3::getIdentity(), btVector3(0, 100, 0)));
     for (int i = 0; i < 240; ++i)
     {
         scene->Simulate(1.0f / 240.0f);
@@ -48,7 +49,8 @@ TEST_F(KitTwin, APileOf200SettlesTheSameWay)
                 const float y = 0.5f + float(layer) * 1.05f;
                 const float z = float(row) * 1.02f;
                 Actor* actor = Box(Vec3{0.5f, 0.5f, 0.5f}, At(x, y, z));
-                btRigidBody* twin = raw.AddBox(btVector3(0.5f, 0.5f, 0.5f), btTransform(btMatrix3x3::getIdentity(), btVector3(x, y, z)));
+                btRigidBody* twin = raw.AddBox(btVector3(0.5f, 0.5f, 0.5f),
+                                               btTransform(btMatrix3x3::getIdentity(), btVector3(x, y, z)));
                 bodies.emplace_back(actor, twin);
             }
     for (int i = 0; i < 240; ++i)
@@ -94,7 +96,8 @@ TEST_F(KitTwin, AnOffCentreSpinningBody)
     btTransform principal;
     btVector3 inertia;
     frame.calculatePrincipalAxisTransform(masses, principal, inertia);
-    btRigidBody* twin = raw.Add(2.0f, shape, btTransform(btMatrix3x3::getIdentity(), btVector3(0, 5, 0)) * principal, inertia);
+    btRigidBody* twin = raw.Add(
+        2.0f, shape, btTransform(btMatrix3x3::getIdentity(), btVector3(0, 5, 0)) * principal, inertia);
     twin->setLinearVelocity(btVector3(0.1f, 0, 0));
     twin->setAngularVelocity(btVector3(0.5f, 3.0f, 1.0f));
     for (int i = 0; i < 120; ++i)
@@ -130,14 +133,17 @@ TEST_F(KitTwin, ACompoundOfTwoBoxesAndASphere)
     btBoxShape* b0 = raw.Own(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
     btBoxShape* b1 = raw.Own(new btBoxShape(btVector3(0.25f, 0.5f, 0.25f)));
     btSphereShape* s = raw.Own(new btSphereShape(0.4f));
-    const btTransform locals[] = {ToBullet(left.localPose), ToBullet(right.localPose), ToBullet(ball.localPose)};
+    const btTransform locals[] = {ToBullet(left.localPose), ToBullet(right.localPose),
+                                  ToBullet(ball.localPose)};
     btCompoundShape frame(false);
     frame.addChildShape(locals[0], b0);
     frame.addChildShape(locals[1], b1);
     frame.addChildShape(locals[2], s);
-    const float volumes[] = {8.0f * 0.5f * 0.5f * 0.5f, 8.0f * 0.25f * 0.5f * 0.25f, 4.0f / 3.0f * kPi * 0.4f * 0.4f * 0.4f};
+    const float volumes[] = {8.0f * 0.5f * 0.5f * 0.5f, 8.0f * 0.25f * 0.5f * 0.25f,
+                             4.0f / 3.0f * kPi * 0.4f * 0.4f * 0.4f};
     const float total = volumes[0] + volumes[1] + volumes[2];
-    btScalar masses[] = {5.0f * (volumes[0] / total), 5.0f * (volumes[1] / total), 5.0f * (volumes[2] / total)};
+    btScalar masses[] = {5.0f * (volumes[0] / total), 5.0f * (volumes[1] / total),
+                         5.0f * (volumes[2] / total)};
     btTransform principal;
     btVector3 inertia;
     frame.calculatePrincipalAxisTransform(masses, principal, inertia);
@@ -167,11 +173,13 @@ TEST_F(KitTwin, AKinematicActorPushesABox)
 
     RawWorld raw;
     raw.AddGround();
-    btRigidBody* rawPusher = raw.Add(0.0f, raw.Own(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f))),
-                                     btTransform(btMatrix3x3::getIdentity(), btVector3(-2, 0.5f, 0)), btVector3(0, 0, 0));
+    btRigidBody* rawPusher =
+        raw.Add(0.0f, raw.Own(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f))),
+                btTransform(btMatrix3x3::getIdentity(), btVector3(-2, 0.5f, 0)), btVector3(0, 0, 0));
     rawPusher->setCollisionFlags(rawPusher->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     rawPusher->setActivationState(DISABLE_DEACTIVATION);
-    btRigidBody* rawBox = raw.AddBox(btVector3(0.5f, 0.5f, 0.5f), btTransform(btMatrix3x3::getIdentity(), btVector3(0, 0.5f, 0)));
+    btRigidBody* rawBox = raw.AddBox(btVector3(0.5f, 0.5f, 0.5f),
+                                     btTransform(btMatrix3x3::getIdentity(), btVector3(0, 0.5f, 0)));
 
     for (int i = 1; i <= 180; ++i)
     {
@@ -181,7 +189,8 @@ TEST_F(KitTwin, AKinematicActorPushesABox)
         rawPusher->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), btVector3(x, 0.5f, 0)));
         scene->Simulate(kStep);
         raw.Step(kStep);
-        ASSERT_TRUE(SameBits(pusher->GetBulletBody()->getWorldTransform().getOrigin(), rawPusher->getWorldTransform().getOrigin()));
+        ASSERT_TRUE(SameBits(pusher->GetBulletBody()->getWorldTransform().getOrigin(),
+                             rawPusher->getWorldTransform().getOrigin()));
         ASSERT_TRUE(SameBody(*box->GetBulletBody(), *rawBox)) << "step " << i;
     }
     EXPECT_GT(box->GetGlobalPosition().x, 3.0f); // pushed along
@@ -203,11 +212,13 @@ TEST_F(KitTwin, FrozenAxesOnARamp)
     ASSERT_NE(box, nullptr);
 
     RawWorld raw;
-    raw.Add(0.0f, raw.Own(new btBoxShape(btVector3(5, 0.5f, 5))), ToBullet(rampDesc.globalPose), btVector3(0, 0, 0), 0.1f);
+    raw.Add(0.0f, raw.Own(new btBoxShape(btVector3(5, 0.5f, 5))), ToBullet(rampDesc.globalPose),
+            btVector3(0, 0, 0), 0.1f);
     btBoxShape* shape = raw.Own(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
     btVector3 inertia;
     shape->calculateLocalInertia(1.0f, inertia);
-    btRigidBody* twin = raw.Add(1.0f, shape, btTransform(btMatrix3x3::getIdentity(), btVector3(0.3f, 1.5f, 0)), inertia, 0.1f);
+    btRigidBody* twin = raw.Add(
+        1.0f, shape, btTransform(btMatrix3x3::getIdentity(), btVector3(0.3f, 1.5f, 0)), inertia, 0.1f);
     twin->setLinearFactor(btVector3(0, 1, 1));
     twin->setAngularFactor(btVector3(0, 0, 0));
     for (int i = 0; i < 120; ++i)
