@@ -544,8 +544,14 @@ void Actor::SetBodyTransform(const Mat34& actorPose, bool teleport)
     if (teleport)
     {
         m_Body->setCenterOfMassTransform(body);
+        for (size_t i = 0; i < m_Triggers.size(); ++i)
+            m_Triggers[i]->setWorldTransform(ToBullet(actorPose) * ToBullet(m_TriggerShapes[i]->GetLocalPose()));
         if (m_InWorld)
+        {
             m_Scene->GetBullet().world.updateSingleAabb(m_Body);
+            for (btCollisionObject* trigger : m_Triggers)
+                m_Scene->GetBullet().world.updateSingleAabb(trigger);
+        }
     }
     else
         m_Body->setWorldTransform(body);
@@ -558,8 +564,6 @@ void Actor::SetGlobalPose(const Mat34& pose)
         return;
     SetBodyTransform(pose, true);
     m_HasTarget = false;
-    for (size_t i = 0; i < m_Triggers.size(); ++i)
-        m_Triggers[i]->setWorldTransform(ToBullet(pose) * ToBullet(m_TriggerShapes[i]->GetLocalPose()));
     SaveFinitePose();
 }
 

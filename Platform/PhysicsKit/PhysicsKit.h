@@ -453,7 +453,7 @@ public:
     float GetShapeMass() const { return m_Mass; }
     void SetSkeletonReference(CCDSkeleton* skeleton);
     const char* Name() const { return m_Name.c_str(); }
-    // The distance from the shape's origin that holds the whole shape [m] (planes: infinite).
+    // The distance from the actor's frame that holds the whole shape [m] (planes: infinite).
     float GetReach() const;
     void ReplaceBulletShape(btCollisionShape* shape);
     // The description of the shape's material (the default material's once its own is released).
@@ -576,8 +576,8 @@ constexpr float kDefaultWakeCounter = 0.4f;
 constexpr float kMinimumMass = 1e-7f;
 // Coordinates beyond this are refused.
 constexpr float kMaximumCoordinate = 1e18f;
-// A dynamic actor's shapes must lie within this distance of its mass frame [m] (Bullet drops dynamic
-// bodies whose bounds span 1e6 m or more).
+// A dynamic actor's shapes must lie within this distance of its frame [m] (Bullet drops dynamic bodies
+// whose bounds span 1e6 m or more).
 constexpr float kMaximumDynamicReach = 1e5f;
 
 struct BodyDesc

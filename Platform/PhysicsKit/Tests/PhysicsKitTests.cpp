@@ -688,6 +688,22 @@ TEST_F(KitStep, TriggersOfADynamicActorFollowItWithoutContact)
     for (int i = 0; i < 60; ++i)
         scene->Simulate(kStep);
     EXPECT_LT(falling->GetGlobalPosition().y, 0.5f);
+
+    // The trigger of a static actor with a solid shape as well is its own object; it moves with the actor.
+    BoxShapeDesc wall;
+    wall.dimensions = Vec3{0.1f, 1, 1};
+    gate.localPose = At(0, 0, 2);
+    ActorDesc mixedDesc;
+    mixedDesc.globalPose = At(10, 0, 0);
+    mixedDesc.shapes = {&wall, &gate};
+    Actor* mixed = scene->CreateActor(mixedDesc);
+    ASSERT_NE(mixed, nullptr);
+    const int objects = scene->GetBullet().world.getNumCollisionObjects();
+    const btCollisionObject* gateObject = scene->GetBullet().world.getCollisionObjectArray()[objects - 1];
+    EXPECT_EQ(gateObject->getWorldTransform().getOrigin().z(), 2.0f);
+    mixed->SetGlobalPosition(Vec3{10, 0, 5});
+    EXPECT_EQ(gateObject->getWorldTransform().getOrigin().z(), 7.0f);
+    EXPECT_EQ(mixed->GetShapes()[1]->GetGlobalPose().t.z, 7.0f);
 }
 
 TEST_F(KitStep, CCDSkeletonsSweepASphereOfTheInscribedRadius)
