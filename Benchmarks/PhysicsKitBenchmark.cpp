@@ -2,7 +2,7 @@
 // raw Bullet stepping the same pile built the natural way: a plain btBoxShape per body, the same world
 // classes (soft-rigid world, soft-body collision configuration, dynamic AABB tree broadphase, sequential
 // impulse solver) and the same settings (4 solver iterations, linear slop 0.025, restitution threshold
-// 2, friction giving the same combined 0.5). Each side runs the first 180 steps from one start, over and
+// 2, friction giving the same combined 0.5, no angular velocity limit to speak of). Each side runs the first 180 steps from one start, over and
 // over (the rebuild is not timed), with sleeping off so that every body is simulated in every step.
 // Goal: the kit within 1.2x of raw Bullet. Also a sleeping pile: the same pile settled with sleeping on,
 // where a step has almost nothing to simulate and the kit's per-actor bookkeeping shows.
@@ -70,6 +70,7 @@ struct KitPile
         box.dimensions = Vec3{0.5f, 0.5f, 0.5f};
         BodyDesc body;
         body.mass = 1.0f;
+        body.maxAngularVelocity = 1000.0f; // raw Bullet has no such limit
         if (!sleeping)
             body.sleepLinearVelocity = body.sleepAngularVelocity = 0.0f;
         for (int i = 0; i < kSide * kSide * kSide; ++i)
