@@ -22,7 +22,9 @@ set(KAVRA_THREADED_SUITES
     # accelerometer samples from the motion thread
     MotionInputTest DeviceInputHostTest
     # texture IDs handed out from several threads at once
-    GfxDeviceIDs)
+    GfxDeviceIDs
+    # physics kit scenes stepped on several threads at once
+    KitThreads)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

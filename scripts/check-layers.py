@@ -19,6 +19,7 @@ import sys
 LAYERS = [
     "Runtime/Foundation",  # memory, log, threads, files, math, the stored binary form, the object model
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
+    "Platform/PhysicsKit",  # our physics kit over Bullet: SDK, scenes, actors, shapes, materials, the step
     "Platform/OcclusionKit",  # cell-and-gate occlusion data and visibility queries (plain C++)
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web

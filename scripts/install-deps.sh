@@ -10,6 +10,8 @@ packages=(
   libsparsehash-dev libgc-dev libcurl4-openssl-dev
   # 2D rigid bodies
   libbox2d-dev
+  # rigid bodies (our physics kit's layer over Bullet; single precision)
+  libbullet-dev
   # polygon tessellation (GLU's tessellator; no GL context)
   libglu1-mesa-dev
   # fuzz targets (make fuzz): clang 16 and libFuzzer's runtime; Debian's clang 14 cannot build the tree

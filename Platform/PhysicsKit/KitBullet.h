@@ -1,0 +1,152 @@
+#pragma once
+
+// The Bullet side of the kit: conversions, the world class, the per-scene Bullet objects and the
+// kit's process-wide hooks. Only the kit's sources and its tests include this header.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+
+#include <cmath>
+#include <string>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+namespace PhysicsKit
+{
+inline btVector3 ToBullet(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 FromBullet(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+inline btMatrix3x3 ToBullet(const Mat33& m)
+{
+    return btMatrix3x3(m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2], m.m[2][0], m.m[2][1],
+                       m.m[2][2]);
+}
+inline Mat33 FromBullet(const btMatrix3x3& b)
+{
+    Mat33 m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m.m[r][c] = b[r][c];
+    return m;
+}
+inline btTransform ToBullet(const Mat34& pose)
+{
+    return btTransform(ToBullet(pose.M), ToBullet(pose.t));
+}
+inline Mat34 FromBullet(const btTransform& t)
+{
+    return Mat34{FromBullet(t.getBasis()), FromBullet(t.getOrigin())};
+}
+
+inline bool IsFinite(float v)
+{
+    return std::isfinite(v);
+}
+inline bool IsFinite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool IsFinite(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+bool IsFinite(const Mat33& m);
+bool IsFinite(const Mat34& m);
+bool IsFinite(const btTransform& t);
+// Finite and every coordinate within +-kMaximumCoordinate.
+bool IsInRange(const Vec3& v);
+bool IsIdentity(const btTransform& t);
+
+// The kit's world: Bullet's soft-rigid world (its rigid results are bit-identical to the plain discrete
+// world's), with each actor's maximum angular velocity applied inside the step before integration.
+class KitWorld : public btSoftRigidDynamicsWorld
+{
+public:
+    KitWorld(Scene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene)
+    {
+    }
+
+protected:
+    void integrateTransforms(btScalar timeStep) override
+    {
+        m_Scene.ClampAngularVelocities();
+        btSoftRigidDynamicsWorld::integrateTransforms(timeStep);
+    }
+
+private:
+    Scene& m_Scene;
+};
+
+// Bullet reports its warnings (an overflowing bounding box, for one) only to a debug drawer: each
+// becomes one kit error.
+class KitDebugDrawer : public btIDebugDraw
+{
+public:
+    explicit KitDebugDrawer(Scene& scene) : m_Scene(scene) {}
+    void drawLine(const btVector3&, const btVector3&, const btVector3&) override {}
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char* warning) override;
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int) override {}
+    int getDebugMode() const override { return DBG_NoDebug; }
+
+private:
+    Scene& m_Scene;
+};
+
+struct SceneBullet
+{
+    explicit SceneBullet(Scene& scene)
+        : dispatcher(&configuration), world(scene, &dispatcher, &broadphase, &solver, &configuration),
+          drawer(scene)
+    {
+        world.setDebugDrawer(&drawer);
+    }
+    ~SceneBullet() { world.setDebugDrawer(nullptr); }
+    btSoftBodyRigidBodyCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    KitWorld world;
+    KitDebugDrawer drawer;
+};
+
+// Marks the collision objects of the kit (btCollisionObject user index 3) so that the process-wide
+// callbacks leave other Bullet objects of the process alone.
+constexpr int kKitObjectTag = 0x4b495431; // "KIT1"
+
+// Bullet's process-wide hooks: allocator (first one wins, never switched back), no-op profiler zones,
+// the deactivation time, the material and child-pair callbacks. Idempotent.
+void InstallProcessHooks(UserAllocator* allocator);
+// The material combination of the kit's contact callback (exposed for tests).
+float CombineValues(uint32_t mode, float a, float b);
+bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                     const btCollisionObjectWrapper* wrap1, int part1, int index1);
+bool KitChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* shape1);
+
+// The distance from the actor's frame that holds the whole shape [m] (planes: infinite).
+float ShapeReach(const ShapeDesc& desc);
+
+std::string FormatFloat(float value);
+std::string FormatVec(const Vec3& v);
+std::string FormatPose(const Mat34& pose);
+std::string Describe(const ShapeDesc& desc);
+std::string Describe(const BodyDesc& desc);
+std::string Describe(const ActorDesc& desc);
+std::string Describe(const MaterialDesc& desc);
+std::string Describe(const SceneDesc& desc);
+
+// Error reports name the kit's own source file and line.
+#define KIT_ERROR(sdk, code, message) (sdk).Report((code), (message), __FILE__, __LINE__)
+} // namespace PhysicsKit

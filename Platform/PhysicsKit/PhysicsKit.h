@@ -1,0 +1,891 @@
+#pragma once
+
+// Our physics kit: SDK, scenes, rigid actors with box, sphere, capsule and plane shapes, materials,
+// collision groups and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
+// the engine sees the types below. README.md's "Physics kit" section maps each operation to its Bullet
+// calls and lists where the kit differs from the kit the physics components were written against.
+//
+// Objects are created and released through their owners (Sdk -> Scene -> Actor -> Shape) and handed out
+// as plain pointers. A release checks that the object belongs to the owner before touching it, so a
+// second release of the same object is reported, never a use after free.
+//
+// Bad input (non-finite numbers, coordinates beyond +-1e18, dynamic masses or inertia below 1e-7,
+// out-of-range groups, unknown materials) is reported through the SDK's output stream and changes
+// nothing. A scene runs on one thread at a time; scenes of one SDK may run on different threads at once.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btRigidBody;
+
+namespace PhysicsKit
+{
+struct SceneBullet;
+
+// Math ------------------------------------------------------------------------------------------------
+struct Vec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+inline bool operator==(const Vec3& a, const Vec3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+struct Quat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+// Row-major 3x3 rotation: m[row][column].
+struct Mat33
+{
+    float m[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+};
+
+// A pose: rotation M, then translation t.
+struct Mat34
+{
+    Mat33 M;
+    Vec3 t;
+};
+
+struct Bounds3
+{
+    Vec3 min, max;
+};
+
+Mat33 Mat33FromQuat(const Quat& q);
+Quat QuatFromMat33(const Mat33& m);
+
+// Version, errors, callbacks --------------------------------------------------------------------------
+constexpr uint32_t kSdkVersion = 0x02080300;
+
+enum ErrorCode : int
+{
+    kErrorNone = 0,
+    kErrorInvalidParameter = 1,
+    kErrorInvalidOperation = 2,
+    kErrorOutOfMemory = 3,
+    kErrorInternal = 4,
+    kErrorAssertion = 5,
+    kErrorDebugInfo = 205,
+    kErrorDebugWarning = 206,
+    kErrorDebugPrint = 208,
+};
+
+enum class AssertResponse : int
+{
+    kContinue = 0,
+    kIgnore = 1,
+    kBreakpoint = 2,
+};
+
+// What an allocation of the kit is for (recorded only; every kind comes from the same allocator).
+enum class MemoryType : int
+{
+    kPersistent = 0,
+    kTemporary = 1,
+};
+
+// Every allocation of Bullet goes through the first allocator handed to CreateSdk in the process: it is
+// installed once, before the first Bullet object, and stays for the rest of the process (Bullet has one
+// process-wide hook; memory it allocated must be freed by the same functions). Allocations ask for
+// alignment 16 or less; the kit aligns larger requests itself.
+class UserAllocator
+{
+public:
+    virtual ~UserAllocator() = default;
+    virtual void* MallocDebug(size_t size, const char* fileName, int line) = 0;
+    virtual void* MallocDebug(size_t size, const char* fileName, int line, const char* className,
+                              MemoryType type) = 0;
+    virtual void* Malloc(size_t size) = 0;
+    virtual void* Malloc(size_t size, MemoryType type) = 0;
+    virtual void* Realloc(void* memory, size_t size) = 0;
+    virtual void Free(void* memory) = 0;
+    virtual void CheckDataIntegrity() = 0;
+};
+
+// The kit's errors, assertion failures and prints. `file` and `line` name the kit's own source.
+class UserOutputStream
+{
+public:
+    virtual ~UserOutputStream() = default;
+    virtual void ReportError(ErrorCode code, const char* message, const char* file, int line) = 0;
+    virtual AssertResponse ReportAssertViolation(const char* message, const char* file, int line) = 0;
+    virtual void Print(const char* message) = 0;
+};
+
+// SDK ---------------------------------------------------------------------------------------------------
+// The hardware fields describe an accelerator Bullet does not have: they are checked and kept.
+struct SdkDesc
+{
+    uint32_t hardwarePageSize = 65536; // [Limit: a power of two]
+    uint32_t hardwarePageMax = 256;
+    uint32_t hardwareConvexMax = 2048;
+    uint32_t cookerThreadMask = 0;
+    uint32_t flags = 0x80000000; // kSdkNoHardware
+    uint32_t workerStackSizeKb = 128;
+    int32_t workerAffinity = -1;
+    bool IsValid() const;
+};
+constexpr uint32_t kSdkNoHardware = 0x80000000;
+
+enum class Parameter : uint32_t
+{
+    kSkinWidth = 1,                          // [m], >= 0; Bullet's linear slop (default 0.025)
+    kDefaultSleepLinearVelocitySquared = 2,  // [m^2/s^2] (default 0.0225)
+    kDefaultSleepAngularVelocitySquared = 3, // [rad^2/s^2] (default 0.0196)
+    kBounceThreshold = 4,                    // [m/s], held negated (default -2)
+    kMaxAngularVelocity = 7,                 // [rad/s], > 0 (default 7)
+    kContinuousCollisionDetection = 8,       // 0 off, else on (default 0)
+    kCCDEpsilon = 11,                        // [m] (default 0.01; kept, no effect in Bullet)
+    kImprovedSpringSolver = 98,              // kept, no effect: Bullet has one spring solver
+};
+
+enum class SdkMode
+{
+    kSimulating,
+    kRecording, // every call and descriptor is recorded as a line; Simulate advances nothing
+};
+
+struct SimpleTriangleMesh
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;    // [Limit: >= 12]
+    uint32_t triangleStrideBytes = 12; // [Limit: >= 12] three 32-bit indices
+    const void* points = nullptr;      // float x, y, z each
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+    bool IsValid() const;
+};
+
+// A continuous-collision skeleton: its mesh is kept, and Bullet sweeps a sphere of the mesh's inscribed
+// radius (the distance from the shape's origin to the nearest triangle plane).
+class CCDSkeleton
+{
+public:
+    const std::vector<Vec3>& GetPoints() const { return m_Points; }
+    const std::vector<uint32_t>& GetIndices() const { return m_Indices; }
+    float GetInscribedRadius() const { return m_InscribedRadius; }
+    uint32_t GetReferenceCount() const { return m_References; }
+
+private:
+    friend class Sdk;
+    friend class Shape;
+    std::vector<Vec3> m_Points;
+    std::vector<uint32_t> m_Indices;
+    float m_InscribedRadius = 0.0f;
+    uint32_t m_References = 0;
+};
+
+class Scene;
+struct SceneDesc;
+
+class Sdk
+{
+public:
+    Scene* CreateScene(const SceneDesc& desc);
+    // Releases the scene with every actor, shape and material in it.
+    void ReleaseScene(Scene& scene);
+    uint32_t GetNbScenes() const { return uint32_t(m_Scenes.size()); }
+    Scene* GetScene(uint32_t index) const { return index < m_Scenes.size() ? m_Scenes[index] : nullptr; }
+
+    // False, with an error, for an unknown parameter or a value outside its range.
+    bool SetParameter(Parameter parameter, float value);
+    float GetParameter(Parameter parameter) const;
+
+    // Null, with an error, for an invalid mesh. Released through ReleaseCCDSkeleton; a skeleton still
+    // held by shapes is released when the last of them lets go of it.
+    CCDSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
+    void ReleaseCCDSkeleton(CCDSkeleton& skeleton);
+
+    const SdkDesc& GetDesc() const { return m_Desc; }
+    UserOutputStream* GetOutputStream() const { return m_Stream; }
+
+    bool IsRecording() const { return m_Mode == SdkMode::kRecording; }
+    const std::vector<std::string>& GetRecordedCalls() const { return m_Recorded; }
+    void ClearRecordedCalls() { m_Recorded.clear(); }
+
+    // Kit-internal ------------------------------------------------------------------------------------
+    void Report(ErrorCode code, const std::string& message, const char* file, int line) const;
+    void Record(std::string line);
+    uint32_t NextObjectId() { return ++m_NextId; } // object names in errors and recordings
+    void RefreshSceneParameters();
+    void DropSkeletonReference(CCDSkeleton* skeleton);
+    ~Sdk();
+
+private:
+    friend Sdk* CreateSdk(uint32_t, UserAllocator*, UserOutputStream*, const SdkDesc&, SdkMode);
+    Sdk(UserOutputStream* stream, const SdkDesc& desc, SdkMode mode);
+
+    UserOutputStream* m_Stream;
+    SdkDesc m_Desc;
+    SdkMode m_Mode;
+    std::vector<Scene*> m_Scenes;
+    std::vector<CCDSkeleton*> m_Skeletons;
+    std::vector<CCDSkeleton*> m_ReleasedSkeletons; // released by the caller, still held by shapes
+    float m_Parameters[99];
+    bool m_ParameterKnown[99];
+    std::vector<std::string> m_Recorded;
+    std::atomic<uint32_t> m_NextId{0};
+};
+
+// Null, with an error through `stream`, for a wrong version, an invalid description, or while
+// SetSdkCreationFailsForTests(true) is in effect. `allocator` may be null (Bullet's own allocator stays).
+Sdk* CreateSdk(uint32_t version, UserAllocator* allocator, UserOutputStream* stream,
+               const SdkDesc& desc = SdkDesc(), SdkMode mode = SdkMode::kSimulating);
+void ReleaseSdk(Sdk* sdk);
+void SetSdkCreationFailsForTests(bool fails);
+
+// Mesh cooking (the cookers come with the mesh shapes). False, with an error, while
+// SetCookingInitFailsForTests(true) is in effect.
+bool InitCooking(UserAllocator* allocator, UserOutputStream* stream);
+void CloseCooking();
+bool IsCookingInitialized();
+void SetCookingInitFailsForTests(bool fails);
+
+// Materials ---------------------------------------------------------------------------------------------
+enum CombineMode : uint32_t
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
+
+enum MaterialFlag : uint32_t
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 0x10,
+};
+
+// Bullet has one friction coefficient per contact: the dynamic frictions combine into it; the static
+// frictions are kept. The second-direction frictions are kept; an anisotropic material turns the
+// contact's first friction direction along its direction of anisotropy.
+struct MaterialDesc
+{
+    float dynamicFriction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f; // [Limit: 0..1]
+    float dynamicFrictionV = 0.0f;
+    float staticFrictionV = 0.0f;
+    Vec3 dirOfAnisotropy = {1.0f, 0.0f, 0.0f}; // shape space; unit length when anisotropic
+    uint32_t flags = 0;
+    uint32_t frictionCombineMode = kCombineAverage;
+    uint32_t restitutionCombineMode = kCombineAverage;
+    bool IsValid() const;
+};
+
+class Material
+{
+public:
+    uint16_t GetMaterialIndex() const { return m_Index; }
+    Scene& GetScene() const { return *m_Scene; }
+    // False, with an error, for an invalid description (the material keeps its values).
+    bool LoadFromDesc(const MaterialDesc& desc);
+    void SaveToDesc(MaterialDesc& desc) const { desc = m_Desc; }
+    const MaterialDesc& GetDesc() const { return m_Desc; }
+
+    void SetDynamicFriction(float value);
+    void SetStaticFriction(float value);
+    void SetRestitution(float value);
+    void SetDynamicFrictionV(float value);
+    void SetStaticFrictionV(float value);
+    void SetDirOfAnisotropy(const Vec3& direction);
+    void SetFlags(uint32_t flags);
+    void SetFrictionCombineMode(uint32_t mode);
+    void SetRestitutionCombineMode(uint32_t mode);
+    float GetDynamicFriction() const { return m_Desc.dynamicFriction; }
+    float GetStaticFriction() const { return m_Desc.staticFriction; }
+    float GetRestitution() const { return m_Desc.restitution; }
+    Vec3 GetDirOfAnisotropy() const { return m_Desc.dirOfAnisotropy; }
+    uint32_t GetFlags() const { return m_Desc.flags; }
+    uint32_t GetFrictionCombineMode() const { return m_Desc.frictionCombineMode; }
+    uint32_t GetRestitutionCombineMode() const { return m_Desc.restitutionCombineMode; }
+
+private:
+    friend class Scene;
+    Material(Scene& scene, uint16_t index, const MaterialDesc& desc)
+        : m_Scene(&scene), m_Index(index), m_Desc(desc)
+    {
+    }
+    bool Apply(const MaterialDesc& desc, const char* operation);
+    Scene* m_Scene;
+    uint16_t m_Index;
+    MaterialDesc m_Desc;
+};
+
+// Shapes ------------------------------------------------------------------------------------------------
+enum class ShapeType : uint32_t
+{
+    kPlane = 0,
+    kSphere = 1,
+    kBox = 2,
+    kCapsule = 3,
+};
+
+enum ShapeFlag : uint32_t
+{
+    kTriggerOnEnter = 1,
+    kTriggerOnLeave = 2,
+    kTriggerOnStay = 4,
+    kTriggerEnable = 7,
+    kShapeVisualization = 8,          // recorded only
+    kShapeDisableRaycasting = 0x40,   // ray casts skip the shape
+    kShapeDynamicDynamicCCD = 0x2000, // recorded: Bullet sweeps against dynamic bodies anyway
+};
+
+constexpr uint32_t kGroupCount = 32;
+
+// Common shape settings. Skin width -1 takes the SDK's; density and mass feed UpdateMassFromShapes.
+struct ShapeDesc
+{
+    Mat34 localPose;
+    uint32_t shapeFlags = kShapeVisualization;
+    uint16_t group = 0; // [Limit: < 32]
+    uint16_t materialIndex = 0;
+    CCDSkeleton* ccdSkeleton = nullptr;
+    float density = 1.0f;
+    float mass = -1.0f;
+    float skinWidth = -1.0f; // [Limit: >= 0 or exactly -1]
+    void* userData = nullptr;
+    ShapeType GetType() const { return m_Type; }
+    virtual bool IsValid() const;
+    virtual ~ShapeDesc() = default;
+
+protected:
+    explicit ShapeDesc(ShapeType type) : m_Type(type) {}
+    ShapeType m_Type;
+};
+
+struct BoxShapeDesc : ShapeDesc
+{
+    BoxShapeDesc() : ShapeDesc(ShapeType::kBox) {}
+    Vec3 dimensions; // half extents [m], finite and > 0
+    bool IsValid() const override;
+};
+
+struct SphereShapeDesc : ShapeDesc
+{
+    SphereShapeDesc() : ShapeDesc(ShapeType::kSphere) {}
+    float radius = 1.0f; // [m], finite and > 0
+    bool IsValid() const override;
+};
+
+// Along the shape's local y axis; `height` is the cylinder between the two cap centres.
+struct CapsuleShapeDesc : ShapeDesc
+{
+    CapsuleShapeDesc() : ShapeDesc(ShapeType::kCapsule) {}
+    float radius = 1.0f; // [m], finite and > 0
+    float height = 1.0f; // [m], finite and > 0
+    uint32_t flags = 0;
+    bool IsValid() const override;
+};
+
+// Static actors only: the half space below normal . x = d (in the actor's frame).
+struct PlaneShapeDesc : ShapeDesc
+{
+    PlaneShapeDesc() : ShapeDesc(ShapeType::kPlane) {}
+    Vec3 normal = {0.0f, 1.0f, 0.0f}; // unit length
+    float d = 0.0f;
+    bool IsValid() const override;
+};
+
+class Actor;
+class BoxShape;
+class SphereShape;
+class CapsuleShape;
+class PlaneShape;
+
+class Shape
+{
+public:
+    Actor& GetActor() const { return *m_Actor; }
+    ShapeType GetType() const { return m_Type; }
+    BoxShape* IsBox();
+    SphereShape* IsSphere();
+    CapsuleShape* IsCapsule();
+    PlaneShape* IsPlane();
+
+    void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* data) { m_UserData = data; }
+
+    // Collision group [Limit: < 32]; the scene's group table decides which groups collide.
+    void SetGroup(uint16_t group);
+    uint16_t GetGroup() const { return m_Group; }
+    // One flag of ShapeFlag (kTriggerEnable sets all three trigger flags).
+    void SetFlag(uint32_t flag, bool value);
+    bool GetFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    uint32_t GetFlags() const { return m_Flags; }
+    bool IsTrigger() const { return (m_Flags & kTriggerEnable) != 0; }
+
+    // In the actor's frame. Changing the pose of a shape does not change the actor's mass frame.
+    void SetLocalPose(const Mat34& pose);
+    Mat34 GetLocalPose() const { return m_LocalPose; }
+    // World pose: sets the local pose that puts the shape there.
+    void SetGlobalPose(const Mat34& pose);
+    Mat34 GetGlobalPose() const;
+
+    // False, with an error, for an index with no material in the scene.
+    bool SetMaterial(uint16_t materialIndex);
+    uint16_t GetMaterial() const { return m_Material; }
+    float GetSkinWidth() const { return m_SkinWidth; }
+    void SetSkinWidth(float skinWidth);
+
+    Bounds3 GetWorldBounds() const;
+    void SetCCDSkeleton(CCDSkeleton* skeleton);
+    CCDSkeleton* GetCCDSkeleton() const { return m_Skeleton; }
+
+    // Kit-internal ------------------------------------------------------------------------------------
+    btCollisionShape* GetBulletShape() const { return m_BulletShape; }
+    float GetVolume() const;
+    float GetDensity() const { return m_Density; }
+    float GetShapeMass() const { return m_Mass; }
+    void SetSkeletonReference(CCDSkeleton* skeleton);
+    const char* Name() const { return m_Name.c_str(); }
+    // The distance from the actor's frame that holds the whole shape [m] (planes: infinite).
+    float GetReach() const;
+    void ReplaceBulletShape(btCollisionShape* shape);
+    // The description of the shape's material (the default material's once its own is released).
+    const MaterialDesc& GetMaterialDesc() const { return *m_MaterialDesc; }
+    void ResolveMaterial();
+    virtual ~Shape();
+
+protected:
+    friend class Actor;
+    Shape(Actor& actor, const ShapeDesc& desc, btCollisionShape* bulletShape);
+    bool CheckFinite(std::initializer_list<float> values, const char* operation) const;
+    Actor* m_Actor;
+    ShapeType m_Type;
+    btCollisionShape* m_BulletShape;
+    Mat34 m_LocalPose;
+    uint32_t m_Flags;
+    uint16_t m_Group;
+    uint16_t m_Material;
+    const MaterialDesc* m_MaterialDesc = nullptr;
+    float m_SkinWidth;
+    float m_Density;
+    float m_Mass;
+    CCDSkeleton* m_Skeleton = nullptr;
+    void* m_UserData;
+    std::string m_Name;
+};
+
+class BoxShape : public Shape
+{
+public:
+    void SetDimensions(const Vec3& halfExtents);
+    Vec3 GetDimensions() const { return m_Dimensions; }
+
+private:
+    friend class Actor;
+    BoxShape(Actor& actor, const BoxShapeDesc& desc, btCollisionShape* shape)
+        : Shape(actor, desc, shape), m_Dimensions(desc.dimensions)
+    {
+    }
+    Vec3 m_Dimensions;
+};
+
+class SphereShape : public Shape
+{
+public:
+    void SetRadius(float radius);
+    float GetRadius() const { return m_Radius; }
+
+private:
+    friend class Actor;
+    SphereShape(Actor& actor, const SphereShapeDesc& desc, btCollisionShape* shape)
+        : Shape(actor, desc, shape), m_Radius(desc.radius)
+    {
+    }
+    float m_Radius;
+};
+
+class CapsuleShape : public Shape
+{
+public:
+    void SetRadius(float radius);
+    void SetHeight(float height);
+    void SetDimensions(float radius, float height);
+    float GetRadius() const { return m_Radius; }
+    float GetHeight() const { return m_Height; }
+
+private:
+    friend class Actor;
+    CapsuleShape(Actor& actor, const CapsuleShapeDesc& desc, btCollisionShape* shape)
+        : Shape(actor, desc, shape), m_Radius(desc.radius), m_Height(desc.height)
+    {
+    }
+    float m_Radius;
+    float m_Height;
+};
+
+class PlaneShape : public Shape
+{
+public:
+    Vec3 GetNormal() const { return m_Normal; }
+    float GetD() const { return m_D; }
+
+private:
+    friend class Actor;
+    PlaneShape(Actor& actor, const PlaneShapeDesc& desc, btCollisionShape* shape)
+        : Shape(actor, desc, shape), m_Normal(desc.normal), m_D(desc.d)
+    {
+    }
+    Vec3 m_Normal;
+    float m_D;
+};
+
+// Actors ------------------------------------------------------------------------------------------------
+enum BodyFlag : uint32_t
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenPosX = 2,
+    kBodyFrozenPosY = 4,
+    kBodyFrozenPosZ = 8,
+    kBodyFrozenRotX = 16,
+    kBodyFrozenRotY = 32,
+    kBodyFrozenRotZ = 64,
+    kBodyFrozen = 0x7e,
+    kBodyKinematic = 0x80,
+    kBodyVisualization = 0x100,   // recorded only
+    kBodyEnergySleepTest = 0x800, // recorded only: sleep is decided by the sleep velocities
+};
+
+enum class ForceMode : int
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kAcceleration = 5,
+};
+
+// Wake counter of a fresh or woken actor [s]: it stays awake at least this long.
+constexpr float kDefaultWakeCounter = 0.4f;
+// Dynamic masses and each inertia component must be at least this.
+constexpr float kMinimumMass = 1e-7f;
+// Coordinates beyond this are refused.
+constexpr float kMaximumCoordinate = 1e18f;
+// A dynamic actor's shapes must lie within this distance of its frame [m] (Bullet drops dynamic bodies
+// whose bounds span 1e6 m or more).
+constexpr float kMaximumDynamicReach = 1e5f;
+
+struct BodyDesc
+{
+    Mat34 massLocalPose;
+    Vec3 massSpaceInertia; // (0, 0, 0): from the shapes
+    float mass = 0.0f;     // 0: from the shapes and the actor's density
+    Vec3 linearVelocity;
+    Vec3 angularVelocity;
+    float wakeUpCounter = kDefaultWakeCounter;
+    float linearDamping = 0.0f;       // Bullet's: velocity x (1 - d)^dt each step, d clamped to 0..1
+    float angularDamping = 0.05f;     // the same
+    float maxAngularVelocity = -1.0f; // [rad/s]; -1: the SDK's
+    float CCDMotionThreshold = 0.0f;  // [m]; 0: the skeleton's inscribed radius
+    uint32_t flags = kBodyVisualization | kBodyEnergySleepTest;
+    float sleepLinearVelocity = -1.0f;            // [m/s]; -1: the SDK's
+    float sleepAngularVelocity = -1.0f;           // [rad/s]; -1: the SDK's
+    uint32_t solverIterationCount = 4;            // [Limit: 1..255]
+    float sleepEnergyThreshold = -1.0f;           // kept
+    float sleepDamping = 0.0f;                    // kept
+    float contactReportThreshold = 3.4028235e38f; // kept
+    bool IsValid() const;
+};
+
+struct ActorDesc
+{
+    Mat34 globalPose;
+    const BodyDesc* body = nullptr; // null: a static actor
+    float density = 0.0f;
+    uint32_t flags = 0;
+    uint16_t group = 0; // the actor group (contact-report pairs)
+    void* userData = nullptr;
+    std::vector<const ShapeDesc*> shapes;
+    bool IsValid() const;
+};
+
+class Actor
+{
+public:
+    Scene& GetScene() const { return *m_Scene; }
+    bool IsDynamic() const { return m_Dynamic; }
+    void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* data) { m_UserData = data; }
+    void SetGroup(uint16_t group);
+    uint16_t GetGroup() const { return m_Group; }
+
+    // Shapes: null, with an error, for an invalid description, an unknown material or a shape a dynamic
+    // actor cannot hold (planes, beyond kMaximumDynamicReach). The actor's mass is not recomputed.
+    Shape* CreateShape(const ShapeDesc& desc);
+    void ReleaseShape(Shape& shape);
+    uint32_t GetNbShapes() const { return uint32_t(m_Shapes.size()); }
+    Shape* const* GetShapes() const { return m_Shapes.data(); }
+
+    // Poses of the actor's frame (not the mass frame).
+    void SetGlobalPose(const Mat34& pose);
+    void SetGlobalPosition(const Vec3& position);
+    void SetGlobalOrientation(const Mat33& orientation);
+    void SetGlobalOrientationQuat(const Quat& orientation);
+    Mat34 GetGlobalPose() const;
+    Vec3 GetGlobalPosition() const;
+    Mat33 GetGlobalOrientation() const;
+    Quat GetGlobalOrientationQuat() const;
+    // Kinematic actors: the pose is reached in the next step, with the velocity that gets it there.
+    void MoveGlobalPose(const Mat34& pose);
+    void MoveGlobalPosition(const Vec3& position);
+    void MoveGlobalOrientation(const Mat33& orientation);
+    void MoveGlobalOrientationQuat(const Quat& orientation);
+
+    // Body flags (dynamic actors).
+    void RaiseBodyFlag(uint32_t flag);
+    void ClearBodyFlag(uint32_t flag);
+    bool ReadBodyFlag(uint32_t flag) const { return (m_BodyFlags & flag) != 0; }
+    uint32_t GetBodyFlags() const { return m_BodyFlags; }
+
+    // Velocities of the centre of mass.
+    void SetLinearVelocity(const Vec3& velocity);
+    void SetAngularVelocity(const Vec3& velocity);
+    Vec3 GetLinearVelocity() const;
+    Vec3 GetAngularVelocity() const;
+    void SetLinearDamping(float damping);
+    void SetAngularDamping(float damping);
+    float GetLinearDamping() const { return m_LinearDamping; }
+    float GetAngularDamping() const { return m_AngularDamping; }
+    // Clamped inside each step before the pose is integrated. -1: the SDK's.
+    void SetMaxAngularVelocity(float maximum);
+    float GetMaxAngularVelocity() const; // the SDK's when set to -1
+
+    // Forces act for the next step; the mode says how the value enters (see ForceMode).
+    void AddForce(const Vec3& force, ForceMode mode = ForceMode::kForce, bool wakeUp = true);
+    void AddLocalForce(const Vec3& force, ForceMode mode = ForceMode::kForce, bool wakeUp = true);
+    void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::kForce, bool wakeUp = true);
+    void AddLocalTorque(const Vec3& torque, ForceMode mode = ForceMode::kForce, bool wakeUp = true);
+    void AddForceAtPos(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::kForce,
+                       bool wakeUp = true);
+    void AddForceAtLocalPos(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::kForce,
+                            bool wakeUp = true);
+    void AddLocalForceAtPos(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::kForce,
+                            bool wakeUp = true);
+    void AddLocalForceAtLocalPos(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::kForce,
+                                 bool wakeUp = true);
+
+    // Mass [Limit: >= kMinimumMass] and inertia along the mass frame's axes [each >= kMinimumMass].
+    void SetMass(float mass);
+    float GetMass() const { return m_Mass; }
+    void SetMassSpaceInertiaTensor(const Vec3& inertia);
+    Vec3 GetMassSpaceInertiaTensor() const { return m_Inertia; }
+    // Moves the centre of mass within the actor; the actor's pose stays.
+    void SetCMassOffsetLocalPosition(const Vec3& position);
+    void SetCMassOffsetLocalPose(const Mat34& pose);
+    Vec3 GetCMassLocalPosition() const;
+    Mat34 GetCMassLocalPose() const;
+    Vec3 GetCMassGlobalPosition() const;
+    // Mass frame and inertia from the solid shapes (not triggers), volume-weighted. totalMass > 0: scaled
+    // to it; else density > 0: that density for every shape; else each shape's density. False, with an
+    // error, without solid shapes.
+    bool UpdateMassFromShapes(float density, float totalMass);
+
+    // Sleep. WakeUp keeps the actor awake for at least `wakeCounter` seconds.
+    void WakeUp(float wakeCounter = kDefaultWakeCounter);
+    void PutToSleep();
+    bool IsSleeping() const;
+    void SetSleepLinearVelocity(float velocity);
+    void SetSleepAngularVelocity(float velocity);
+    float GetSleepLinearVelocity() const;
+    float GetSleepAngularVelocity() const;
+
+    // The scene's solver runs the largest count of its awake dynamic actors [Limit: 1..255].
+    void SetSolverIterationCount(uint32_t count);
+    uint32_t GetSolverIterationCount() const { return m_SolverIterations; }
+    void SetCCDMotionThreshold(float threshold);
+    float GetCCDMotionThreshold() const { return m_CCDMotionThreshold; }
+
+    // The whole body state, for a new actor in another scene. False for a static actor.
+    bool SaveBodyToDesc(BodyDesc& desc) const;
+
+    // Kit-internal ------------------------------------------------------------------------------------
+    btRigidBody* GetBulletBody() const { return m_Body; }
+    Sdk& GetSdk() const;
+    void RebuildCollision();
+    void RefreshFilter(bool force = false);
+    uint32_t BodyGroupBits() const;
+    void RefreshSleepThresholds();
+    void RefreshCCD();
+    void BeforeStep(bool stepping);
+    // Restores an actor Bullet lost (non-finite pose or velocity, disabled) to its last finite pose at
+    // rest, reported once; otherwise keeps the pose as the last finite one.
+    void GuardAfterStep();
+    void SaveFinitePose();
+    bool IsAwakeDynamic() const;
+    const char* Name() const { return m_Name.c_str(); }
+    ~Actor();
+
+private:
+    friend class Scene;
+    Actor(Scene& scene, const ActorDesc& desc);
+    bool Build(const ActorDesc& desc);
+    Shape* MakeShape(const ShapeDesc& desc, const char* operation);
+    bool CheckDynamic(const char* operation) const;
+    bool CheckVector(const Vec3& value, const char* operation) const;
+    bool CheckPose(const Mat34& pose, const char* operation) const;
+    bool CheckPositive(float value, float minimum, const char* operation) const;
+    void SetBodyTransform(const Mat34& actorPose, bool teleport);
+    void ApplyBodyFlags(uint32_t old);
+    void ApplyMassProperties();
+    void ApplyForce(const Vec3& force, const Vec3* position, bool localForce, bool localPosition,
+                    ForceMode mode, bool wakeUp, const char* operation);
+    void ApplyTorque(const Vec3& torque, bool local, ForceMode mode, bool wakeUp, const char* operation);
+    void ReleaseTriggerObjects();
+    std::vector<Shape*> SolidShapes() const;
+
+    Scene* m_Scene;
+    bool m_Dynamic;
+    void* m_UserData;
+    uint16_t m_Group;
+    std::string m_Name;
+    btRigidBody* m_Body = nullptr;
+    btCollisionShape* m_EmptyShape = nullptr;
+    btCompoundShape* m_Compound = nullptr;
+    Mat34 m_MassPose;
+    bool m_MassPoseIsIdentity = true;
+    std::vector<Shape*> m_Shapes;
+    std::vector<btCollisionObject*> m_Triggers; // a separate object per trigger shape of this actor
+    std::vector<Shape*> m_TriggerShapes;
+    bool m_InWorld = false;
+
+    uint32_t m_BodyFlags = 0;
+    float m_Mass = 0.0f;
+    Vec3 m_Inertia;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.0f;
+    float m_MaxAngularVelocity = -1.0f;
+    float m_SleepLinearVelocity = -1.0f;
+    float m_SleepAngularVelocity = -1.0f;
+    uint32_t m_SolverIterations = 4;
+    float m_CCDMotionThreshold = 0.0f;
+    float m_SleepEnergyThreshold = -1.0f;
+    float m_SleepDamping = 0.0f;
+    float m_ContactReportThreshold = 3.4028235e38f;
+
+    bool m_HasTarget = false;
+    Mat34 m_Target;
+    float m_LastFinite[16];
+    bool m_LostReported = false;
+};
+
+// Scenes ------------------------------------------------------------------------------------------------
+enum class TimeStepMethod : uint32_t
+{
+    kFixed = 0,    // Simulate(dt) runs up to maxIter steps of maxTimestep
+    kVariable = 1, // Simulate(dt) runs exactly one step of dt
+};
+
+enum SceneFlag : uint32_t
+{
+    kSceneDisableSceneMutex = 0x1, // recorded: scenes have no lock of their own
+};
+
+struct SceneDesc
+{
+    Vec3 gravity;
+    float maxTimestep = 1.0f / 60.0f; // [s], > 0
+    uint32_t maxIter = 8;             // [Limit: >= 1] sub-steps of the fixed method
+    TimeStepMethod timeStepMethod = TimeStepMethod::kFixed;
+    uint32_t flags = 0;
+    bool IsValid() const;
+};
+
+enum class SimulationStatus : uint32_t
+{
+    kRigidBodyFinished = 1,
+};
+
+enum ActorPairFlag : uint32_t
+{
+    kNotifyOnStartTouch = 2,
+    kNotifyOnEndTouch = 4,
+    kNotifyOnTouch = 8,
+};
+
+class Scene
+{
+public:
+    Sdk& GetSdk() const { return *m_Sdk; }
+
+    void SetGravity(const Vec3& gravity);
+    Vec3 GetGravity() const { return m_Gravity; }
+    void SetTiming(float maxTimestep, uint32_t maxIter, TimeStepMethod method);
+    void GetTiming(float& maxTimestep, uint32_t& maxIter, TimeStepMethod& method) const;
+
+    // Advances the scene by dt [s]; dt 0 runs collision detection only (contacts, no motion). A negative
+    // or non-finite dt is refused with an error.
+    void Simulate(float dt);
+    // The step is synchronous: these only mark its stages; FetchResults always has the results.
+    void FlushStream();
+    bool FetchResults(SimulationStatus status = SimulationStatus::kRigidBodyFinished, bool block = true);
+    void FlushCaches();
+
+    // Null, with an error, for an invalid description.
+    Actor* CreateActor(const ActorDesc& desc);
+    void ReleaseActor(Actor& actor);
+    uint32_t GetNbActors() const { return uint32_t(m_Actors.size()); }
+    Actor* const* GetActors() const { return m_Actors.data(); }
+    uint32_t GetNbStaticShapes() const;
+    uint32_t GetNbDynamicShapes() const;
+    uint32_t GetNbJoints() const { return 0; }
+
+    // Materials by index; index 0 is the scene's default material and is never released.
+    Material* CreateMaterial(const MaterialDesc& desc);
+    void ReleaseMaterial(Material& material);
+    Material* GetMaterialFromIndex(uint16_t index) const;
+    uint32_t GetNbMaterials() const;
+    uint16_t GetHighestMaterialIndex() const { return uint16_t(m_Materials.size() - 1); }
+
+    // Collision groups 0-31: symmetric, applied to every actor at once.
+    void SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable);
+    bool GetGroupCollisionFlag(uint16_t group1, uint16_t group2) const;
+    uint32_t GetGroupMask(uint16_t group) const { return group < kGroupCount ? m_GroupMask[group] : 0; }
+    // Actor groups' contact-report flags (ActorPairFlag), kept for the contact reports.
+    void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
+    uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+
+    // Kit-internal ------------------------------------------------------------------------------------
+    SceneBullet& GetBullet() const { return *m_Bullet; }
+    uint32_t GetStepCount() const { return m_StepCount; }
+    void ClampAngularVelocities();
+    void RefreshParameters();
+    void ApplySolverSettings();
+    uint32_t ActorFilterMask(uint32_t groupBits) const;
+    bool HasAnisotropicMaterial() const;
+    const char* Name() const { return m_Name.c_str(); }
+    ~Scene();
+
+private:
+    friend class Sdk;
+    Scene(Sdk& sdk, const SceneDesc& desc);
+
+    Sdk* m_Sdk;
+    std::string m_Name;
+    SceneBullet* m_Bullet;
+    Vec3 m_Gravity;
+    float m_MaxTimestep;
+    uint32_t m_MaxIter;
+    TimeStepMethod m_Method;
+    uint32_t m_Flags;
+    std::vector<Actor*> m_Actors;
+    std::vector<Material*> m_Materials; // by index; released slots are null
+    uint32_t m_GroupMask[kGroupCount];
+    std::map<uint32_t, uint32_t> m_ActorPairFlags; // (lower group << 16 | higher group) -> flags
+    uint32_t m_StepCount = 0;
+};
+} // namespace PhysicsKit
