@@ -19,6 +19,7 @@ import sys
 LAYERS = [
     "Runtime/Foundation",  # memory, log, threads, files, math, the stored binary form, the object model
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
+    "Platform/MetalShim",  # the Metal layer of this host (CPU memory, recorded draws); the Metal device links it
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)
