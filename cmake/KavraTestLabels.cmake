@@ -20,7 +20,9 @@ set(KAVRA_THREADED_SUITES
     # the collector with attached threads
     HeapTest
     # accelerometer samples from the motion thread
-    MotionInputTest DeviceInputHostTest)
+    MotionInputTest DeviceInputHostTest
+    # the Metal layer's execution thread (started by the first commit of a process)
+    MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving
