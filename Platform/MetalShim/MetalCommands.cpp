@@ -52,10 +52,15 @@ public:
         m_Work.notify_all();
     }
 
-    void WaitUntilFinished(MetalCommandBufferObject* buffer)
+    // False (nothing waited for) when called on the execution thread itself, where the buffer could only
+    // finish after the caller returns.
+    bool WaitUntilFinished(MetalCommandBufferObject* buffer)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_Thread.joinable() && std::this_thread::get_id() == m_Thread.get_id())
+            return buffer->finished;
         m_Finished.wait(lock, [&] { return buffer->finished; });
+        return true;
     }
 
     MetalCommandBufferStatus Status(const MetalCommandBufferObject* buffer)
@@ -505,7 +510,9 @@ void MetalCommandBuffer::waitUntilCompleted()
     MetalCommandBufferObject* buffer = MetalObjectOf<MetalCommandBufferObject>(*this);
     if (!buffer || !buffer->committed)
         return;
-    Executor::Get().WaitUntilFinished(buffer);
+    if (!Executor::Get().WaitUntilFinished(buffer))
+        MetalShimReportError("waitUntilCompleted: called from a completed handler for a buffer that has not "
+                             "finished; it would never return");
 }
 
 MetalCommandBufferStatus MetalCommandBuffer::status() const

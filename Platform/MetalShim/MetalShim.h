@@ -392,7 +392,9 @@ public:
     void addCompletedHandler(CompletedHandler handler);
     // Hands the buffer to the layer's thread; a second commit is refused.
     void commit();
-    // Returns once the buffer executed and its handlers ran; at once when it was never committed.
+    // Returns once the buffer executed and its handlers ran; at once when it was never committed, and at
+    // once with an error when called from a completed handler for a buffer not finished yet (the handler
+    // runs on the thread that would finish it).
     void waitUntilCompleted();
     MetalCommandBufferStatus status() const;
     void setLabel(const std::string& label);

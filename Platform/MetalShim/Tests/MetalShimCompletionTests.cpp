@@ -250,3 +250,23 @@ TEST(MetalShimCompletion, CommandBuffersOutliveTheirHandlesUntilExecuted)
     Finish(last);
     EXPECT_TRUE(handled);
 }
+
+TEST(MetalShimCompletion, WaitingFromAHandlerForAnUnfinishedBufferIsRefusedInsteadOfHanging)
+{
+    MetalCommandBuffer first = Queue().commandBuffer();
+    MetalCommandBuffer second = Queue().commandBuffer();
+    std::atomic<bool> waited{false};
+    first.addCompletedHandler([&](MetalCommandBuffer self) {
+        self.waitUntilCompleted(); // itself: its handlers are running, so it has not finished
+        second.waitUntilCompleted();
+        waited = true;
+    });
+    ScopedLogCapture capture;
+    first.commit();
+    second.commit();
+    second.waitUntilCompleted();
+    EXPECT_TRUE(waited);
+    const std::string refused = "MetalShim: waitUntilCompleted: called from a completed handler for a buffer that "
+                                "has not finished; it would never return";
+    EXPECT_EQ(LogLines(capture), (std::vector<std::string>{refused, refused}));
+}
