@@ -9,7 +9,9 @@
 // build mip maps with a box filter; command buffers execute on the layer's own thread after commit, in
 // commit order, and then run their completed handlers there.
 //
-// What is recorded instead of executed: draws. Each draw keeps a snapshot of the state it would see
+// What is recorded instead of executed: draws (no rasterisation, shading, blending, depth or stencil test
+// touches an attachment; the render and depth-stencil states are kept, not applied; textures and samplers
+// bound to a draw are not sampled). Each draw keeps a snapshot of the state it would see
 // (pipeline, depth-stencil state, raster state, viewport, scissor, buffers, textures, samplers) and, at
 // execution time, a copy of the bytes it would read from its vertex, constant and index buffers; its
 // validation errors and those of the passes and blits go to the command buffer's frame log.
