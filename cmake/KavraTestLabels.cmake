@@ -24,7 +24,9 @@ set(KAVRA_THREADED_SUITES
     # texture IDs handed out from several threads at once
     GfxDeviceIDs
     # physics kit scenes stepped on several threads at once
-    KitThreads)
+    KitThreads
+    # the Metal layer's execution thread (started by the first commit of a process)
+    MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

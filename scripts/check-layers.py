@@ -21,6 +21,7 @@ LAYERS = [
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
     "Platform/PhysicsKit",  # our physics kit over Bullet: SDK, scenes, actors, shapes, materials, the step
     "Platform/OcclusionKit",  # cell-and-gate occlusion data and visibility queries (plain C++)
+    "Platform/MetalShim",  # the Metal layer of this host (CPU memory, recorded draws); the Metal device links it
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)

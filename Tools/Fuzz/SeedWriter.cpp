@@ -238,6 +238,38 @@ bool WriteCacheInfo(const std::string& root, const std::string& scratch)
     return seeds.Ok();
 }
 
+bool WriteMetalLibraries(const std::string& root)
+{
+    SeedFolder seeds(root, "metal_library");
+    seeds.Add("fixed-function", Text("#include <metal_stdlib>\nusing namespace metal;\n"
+                                     "struct ffpMtlVProgInput\n{\n\tfloat4\tpos [[attribute(0)]];\n};\n"
+                                     "struct ffpMtlVProgOutput\n{\n\tfloat4\tscreen_pos [[position]];\n"
+                                     "\tfloat4\tv_color;\n};\n"
+                                     "struct ffpMtlVProgUniform\n{\n\tfloat4x4\tmvp;\n\tfloat4\tff_color;\n};\n"
+                                     "vertex ffpMtlVProgOutput ffpMtlVProgMain(ffpMtlVProgInput mtl_i [[stage_in]], "
+                                     "constant ffpMtlVProgUniform& mtl_u [[buffer(0)]])\n{\n"
+                                     "\tffpMtlVProgOutput mtl_o;\n\tmtl_o.screen_pos = mtl_u.mvp * mtl_i.pos;\n"
+                                     "\treturn mtl_o;\n};\n"
+                                     "struct ffpMtlFShaderUniform\n{\n\tfloat4\talphaTestReference;\n};\n"
+                                     "fragment float4 ffpMtlFShaderMain(\n\tffpMtlVProgOutput mtl_i [[stage_in]],\n"
+                                     "\ttexture2d<float> tex0 [[texture(0)]], sampler smp0 [[sampler(0)]],\n"
+                                     "\tconstant ffpMtlFShaderUniform& mtl_u [[buffer(0)]]\n)\n{\n"
+                                     "    /* Combiner 0 */\n\treturn mtl_i.v_color;\n};\n"));
+    seeds.Add("translated-fog", Text("struct xlatMtlShaderInput { float4 _glesVertex [[attribute(0)]]; };\n"
+                                     "struct xlatMtlShaderOutput { float4 gl_Position [[position]]; half fogVar; };\n"
+                                     "struct metalFogStruct { float4 fogParams; };\n"
+                                     "struct xlatMtlShaderUniform { float4x4 glstate_matrix_mvp; packed_float3 s[2]; "
+                                     "half4 c; };\n"
+                                     "vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+                                     "constant metalFogStruct& _mtl_fog [[buffer(6)]], "
+                                     "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n"
+                                     "{ xlatMtlShaderOutput _mtl_o; // \"quoted\" {\n"
+                                     "  _mtl_o.gl_Position = _mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex;\n"
+                                     "  return _mtl_o;\n}\n"));
+    seeds.Add("unbalanced", Text("fragment half4 fs() { return half4(0.0); \n/* open"));
+    return seeds.Ok();
+}
+
 bool WriteMetadata(const std::string& root, const std::string& scratch)
 {
     SeedFolder seeds(root, "metadata");
@@ -333,6 +365,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteCacheInfo(root, scratch) && ok;
     ok = WriteMetadata(root, scratch) && ok;
     ok = WriteOcclusionData(root) && ok;
+    ok = WriteMetalLibraries(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());
