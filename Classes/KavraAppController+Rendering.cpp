@@ -11,6 +11,7 @@
 #include "Platform/Host/NullSurface.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
@@ -54,7 +55,22 @@ void KavraPrintRunSummary()
         if (Object* object = Object::LookupInstanceID(instanceID);
             object != nullptr && object->IsPersistent())
             ++loaded;
-    PrintfConsole("kavra-player: %d frames, %d objects loaded\n", s_FramesRun, loaded);
+    const PlayerRunStatistics& run = GetPlayerRunStatistics();
+    auto plural = [](int count) { return count == 1 ? "" : "s"; };
+    PrintfConsole("kavra-player: %d frames, %d level%s loaded, %d objects, %d collision%s, %d trigger%s, "
+                  "%d script exception%s\n",
+                  s_FramesRun, run.levelsLoaded, plural(run.levelsLoaded), loaded, run.collisions2D,
+                  plural(run.collisions2D), run.triggers2D, plural(run.triggers2D), run.scriptExceptions,
+                  plural(run.scriptExceptions));
+    if (run.levelLoadFailures > 0)
+        PrintfConsole("kavra-player: %d level load%s failed\n", run.levelLoadFailures,
+                      plural(run.levelLoadFailures));
+}
+
+bool KavraRunHadFailures()
+{
+    const PlayerRunStatistics& run = GetPlayerRunStatistics();
+    return s_SummaryPrinted && (run.scriptExceptions > 0 || run.levelLoadFailures > 0);
 }
 
 int SelectRenderingAPIWith(bool osVersion80, const std::function<bool(int)>& allowed,

@@ -25,6 +25,7 @@
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Loading/LoadingServices.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
 #include "Runtime/Player/RegisterPlayerClasses.h"
@@ -158,6 +159,9 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationF
 
     if (GetLoadingServices() == nullptr)
         SetLoadingServices(&GetPlayerLoadingServices());
+    ResetPlayerRunStatistics();
+    // Activated and cloned objects wake in the same order as loaded ones.
+    InstallAwakeFromLoadQueueOrder();
     PersistentManager& persistentManager = CreatePersistentManager();
     SetFileBaseFolder(dataFolder);
     persistentManager.SetPathRedirect(
