@@ -73,8 +73,8 @@ vantor::ManagedCoroutine RaceDirector_Tour(RaceDirector* self, const Method*)
     self->resourceLoaded = ke::Resources::Load(self->resourceName.Get()) != nullptr;
 }
 
-// Not in Awake: the data tool that writes the bundle attaches the behaviour without running scripts' code
-// past their Awake.
+// Not in Awake: the data tool that writes the bundle wakes the behaviour as it attaches it, in a runtime
+// without the engine's internal calls.
 void RaceDirector_Start(RaceDirector* self, const Method*)
 {
     vantor::Object* type = vantor::ClassGetSystemType(vantor::ClassOf<RaceDirector>());
