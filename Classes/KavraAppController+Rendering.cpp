@@ -56,15 +56,18 @@ void KavraPrintRunSummary()
             object != nullptr && object->IsPersistent())
             ++loaded;
     const PlayerRunStatistics& run = GetPlayerRunStatistics();
+    const int levels = run.levelsLoaded.load();
+    const int failures = run.levelLoadFailures.load();
+    const int collisions = run.collisions2D.load();
+    const int triggers = run.triggers2D.load();
+    const int exceptions = run.scriptExceptions.load();
     auto plural = [](int count) { return count == 1 ? "" : "s"; };
     PrintfConsole("kavra-player: %d frames, %d level%s loaded, %d objects, %d collision%s, %d trigger%s, "
                   "%d script exception%s\n",
-                  s_FramesRun, run.levelsLoaded, plural(run.levelsLoaded), loaded, run.collisions2D,
-                  plural(run.collisions2D), run.triggers2D, plural(run.triggers2D), run.scriptExceptions,
-                  plural(run.scriptExceptions));
-    if (run.levelLoadFailures > 0)
-        PrintfConsole("kavra-player: %d level load%s failed\n", run.levelLoadFailures,
-                      plural(run.levelLoadFailures));
+                  s_FramesRun, levels, plural(levels), loaded, collisions, plural(collisions), triggers,
+                  plural(triggers), exceptions, plural(exceptions));
+    if (failures > 0)
+        PrintfConsole("kavra-player: %d level load%s failed\n", failures, plural(failures));
 }
 
 bool KavraRunHadFailures()

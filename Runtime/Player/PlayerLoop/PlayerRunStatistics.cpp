@@ -12,5 +12,8 @@ PlayerRunStatistics& GetPlayerRunStatistics()
 
 void ResetPlayerRunStatistics()
 {
-    s_Statistics = PlayerRunStatistics();
+    for (std::atomic<int>* count :
+         {&s_Statistics.levelsLoaded, &s_Statistics.levelLoadFailures, &s_Statistics.collisions2D,
+          &s_Statistics.triggers2D, &s_Statistics.scriptExceptions})
+        count->store(0);
 }
