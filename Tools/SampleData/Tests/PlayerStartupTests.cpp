@@ -6,8 +6,10 @@
 // A work that installs a service turns its row from kAbsent to kInstalled in the same change. A new seam
 // needs a new row: the setters are found in the headers by their names (Set…Services, Set…Hooks,
 // Set…Function, Set…Callback(s), Set…Factory, Set…Reader, Set…Query, Set…Pump, Set…Registration,
-// Set…Interface, Set…Device, Set…Source, Set…Clock and the module slots SetI…), the loop hook slots by
-// their count and the script-behaviour services by the table's size, and a seam without a row fails.
+// Set…Interface, Set…Device, Set…Source, Set…Clock, Set…Handler(s), Set…Dispatcher, Set…Listener(s),
+// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer and the module slots SetI…), the loop
+// hook slots by their count and the script-behaviour services by the table's size, and a seam without a
+// row fails.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "Classes/KavraShell.h"
+#include "Platform/Host/Application.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
@@ -141,6 +144,8 @@ const SeamRow kSetterRows[] = {
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
+    // Host
+    {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
 };
 
@@ -229,7 +234,8 @@ std::set<std::string> DeclaredSeamSetters()
 {
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
-        R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock)))\s*\()");
+        R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
