@@ -2,8 +2,9 @@
 #   make test   installs dependencies, configures, builds and runs every test, then replays the fuzz
 #               targets' seeds and regressions once in build-fuzz/ (label Fuzz)
 #   make bench  builds the benchmarks (Release) without running them
-#   make run [BUNDLE=DIR] [FRAMES=N]  builds and runs the headless player on a bundle (DIR/Data/mainData);
-#               without BUNDLE on the sample bundle the build generates (build/SampleBundle)
+#   make run [BUNDLE=DIR] [FRAMES=N] [SCRIPT=FILE]  builds and runs the headless player on a bundle
+#               (DIR/Data/mainData); without BUNDLE on the sample bundle the build generates
+#               (build/SampleBundle); SCRIPT is an event script (Tools/SampleData/SampleInput.script)
 #   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
 #   make fuzz   builds the fuzz targets and their seed writer with clang-16 in build-fuzz/
 BUILD_DIR ?= build
@@ -46,7 +47,8 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target KavraFuzzTargets
 
 run: build
-	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --frames $(FRAMES)
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --frames $(FRAMES) \
+		$(if $(SCRIPT),--script "$(SCRIPT)")
 
 # Not part of CI's run (time). Tests labelled NoThreadSanitizer cannot pass under the tool
 # (cmake/KavraTestLabels.cmake says why for each).

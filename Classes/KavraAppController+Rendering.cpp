@@ -11,6 +11,7 @@
 #include "Platform/Host/NullSurface.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
@@ -54,7 +55,25 @@ void KavraPrintRunSummary()
         if (Object* object = Object::LookupInstanceID(instanceID);
             object != nullptr && object->IsPersistent())
             ++loaded;
-    PrintfConsole("kavra-player: %d frames, %d objects loaded\n", s_FramesRun, loaded);
+    const PlayerRunStatistics& run = GetPlayerRunStatistics();
+    const int levels = run.levelsLoaded.load();
+    const int failures = run.levelLoadFailures.load();
+    const int collisions = run.collisions2D.load();
+    const int triggers = run.triggers2D.load();
+    const int exceptions = run.scriptExceptions.load();
+    auto plural = [](int count) { return count == 1 ? "" : "s"; };
+    PrintfConsole("kavra-player: %d frames, %d level%s loaded, %d objects, %d collision%s, %d trigger%s, "
+                  "%d script exception%s\n",
+                  s_FramesRun, levels, plural(levels), loaded, collisions, plural(collisions), triggers,
+                  plural(triggers), exceptions, plural(exceptions));
+    if (failures > 0)
+        PrintfConsole("kavra-player: %d level load%s failed\n", failures, plural(failures));
+}
+
+bool KavraRunHadFailures()
+{
+    const PlayerRunStatistics& run = GetPlayerRunStatistics();
+    return s_SummaryPrinted && (run.scriptExceptions > 0 || run.levelLoadFailures > 0);
 }
 
 int SelectRenderingAPIWith(bool osVersion80, const std::function<bool(int)>& allowed,

@@ -47,8 +47,14 @@ void KavraRepaintOnResign();
 
 // Frames the display link ran since the start (skipped ones while resigned not counted).
 int KavraFramesRun();
-// "kavra-player: N frames, M objects loaded" on the console, M the objects read from the bundle's files
-// that are loaded now; once per run, right before the engine shuts down after a started run.
+// "kavra-player: N frames, L levels loaded, M objects, C collisions, T triggers, E script exceptions" on
+// the console (singular nouns for 1): L the level loads integrated (the first level and additive loads
+// included), M the objects read from the bundle's files that are loaded now, C and T the 2D collider pairs
+// that began touching and trigger overlaps that began, E the managed exceptions logged; then, when level
+// loads were refused, "kavra-player: F level loads failed". Once per run, right before the engine shuts
+// down after a started run.
 void KavraPrintRunSummary();
+// After the summary: whether a script raised or a level failed to load during the run.
+bool KavraRunHadFailures();
 // Forgets the API choice, its root objects and the counters (the start of a run).
 void KavraResetSelectedRenderingAPI();

@@ -74,6 +74,8 @@ const char* const kKavraViewDidRotate = "kKavraViewDidRotate";
 namespace
 {
 UncaughtExceptionHandler s_PreviousExceptionHandler = nullptr;
+// A run that went to its end but in which a script raised or a level failed to load.
+constexpr int kRunFailedStatus = 3;
 // The address printed as the registered managed modules: no modules are registered separately here.
 const int kRegisteredManagedModules = 0;
 
@@ -210,6 +212,8 @@ int RunProgram(int argc, const char* const* argv)
         KeyboardDelegate::Release();
         if (KavraQuitWasRequested())
             KavraPrintRunSummary();
+        if (status == 0 && KavraRunHadFailures())
+            status = kRunFailedStatus;
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();

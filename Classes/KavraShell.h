@@ -40,7 +40,8 @@ extern const char* const kKavraViewWillRotate;
 extern const char* const kKavraViewDidRotate;
 
 // The program: options (a bad one: its message and the usage, status 2), then the entry sequence and
-// the run loop. 0 after termination or a quit asked by scripts, 1 after a start-up failure.
+// the run loop. 0 after termination or a quit asked by scripts, 1 after a start-up failure, 3 after a run
+// in which a script raised or a level failed to load (the summary says how many).
 int KavraMain(int argc, const char* const* argv);
 
 void KavraInitShell();
@@ -104,7 +105,8 @@ public:
 void* KavraCallRenderDelegate(const char* selector);
 void KavraCallRenderDelegateWithArg(const char* selector, void* argument);
 
-// The delegate's views and controller (null on this host until the view layer exists).
+// The delegate's views and controller: null before the launch has made the view hierarchy and after
+// the delegate is gone.
 void* KavraGetRootViewController();
 void* KavraGetKavraView();
 void* KavraGetRootView();

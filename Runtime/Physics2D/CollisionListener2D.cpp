@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 
 namespace
 {
@@ -290,6 +291,8 @@ void CollisionListener2D::SendReport(size_t index, bool changeStopsCallbacks)
         message = report.state == ContactRecord2D::kEnter  ? &EngineMessages::kOnCollisionEnter2D
                   : report.state == ContactRecord2D::kExit ? &EngineMessages::kOnCollisionExit2D
                                                            : &EngineMessages::kOnCollisionStay2D;
+    if (report.state == ContactRecord2D::kEnter)
+        ++(report.isTrigger ? GetPlayerRunStatistics().triggers2D : GetPlayerRunStatistics().collisions2D);
 
     for (int side = 0; side < 4; ++side)
     {

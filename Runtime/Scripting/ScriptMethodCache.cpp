@@ -444,6 +444,11 @@ void SetScriptRPCCallback(ScriptRPCCallback callback)
     s_RPCCallback = callback;
 }
 
+ScriptRPCCallback GetScriptRPCCallback()
+{
+    return s_RPCCallback;
+}
+
 size_t GetScriptMethodCacheRegistrySize()
 {
     std::lock_guard<std::mutex> lock(s_RegistryMutex);

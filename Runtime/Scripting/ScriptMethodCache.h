@@ -99,6 +99,7 @@ bool IsValidScriptType(int scriptType);
 // Receives the name of every cached method that carries the RPC attribute.
 typedef void (*ScriptRPCCallback)(const char* methodName);
 void SetScriptRPCCallback(ScriptRPCCallback callback);
+ScriptRPCCallback GetScriptRPCCallback();
 
 // Number of records the registry holds.
 size_t GetScriptMethodCacheRegistrySize();

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 
 namespace
 {
@@ -194,6 +195,7 @@ void LogManagedException(ScriptingExceptionPtr exception, int contextInstanceID,
 {
     if (exception == nullptr)
         return;
+    ++GetPlayerRunStatistics().scriptExceptions;
     ManagedExceptionInfo info;
     if (!ExtractExceptionStrings(exception, info))
     {

@@ -10,8 +10,10 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
+#include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/Unload/UnloadUnusedAssets.h"
 #include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
@@ -89,6 +91,14 @@ ScriptBehaviourServices MakeBehaviourServices()
 }
 const ScriptBehaviourServices kBehaviourServices = MakeBehaviourServices();
 
+// The execution order stored with the behaviour's script asset; 0 without one.
+int BehaviourExecutionOrder(Object& behaviour)
+{
+    ScriptBehaviour* script = ObjectDynamicCast<ScriptBehaviour>(&behaviour);
+    ScriptAsset* asset = script != nullptr ? script->GetScriptAsset() : nullptr;
+    return asset != nullptr ? asset->GetExecutionOrder() : 0;
+}
+
 const ObjectScriptingHooks kObjectScriptingHooks = {
     &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
 };
@@ -118,6 +128,7 @@ void InstallScriptingBridgeHooks()
     SetLoadingHooks(&kLoadingHooks);
     SetScriptBehaviourServices(&kBehaviourServices);
     InstallUnloadScriptingHooks();
+    SetScriptExecutionOrderFunction(&BehaviourExecutionOrder);
 }
 
 void RegisterInternalCall(const char* name, const void* function)

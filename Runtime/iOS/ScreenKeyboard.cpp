@@ -10,6 +10,11 @@ void KavraSetKeyboardFunctions(const KavraKeyboardFunctions* functions)
     s_Shell = functions != nullptr ? *functions : KavraKeyboardFunctions();
 }
 
+const KavraKeyboardFunctions& KavraGetKeyboardFunctions()
+{
+    return s_Shell;
+}
+
 void ScreenKeyboardRecord::Open(const char* text, int type, bool withAutocorrection, bool isMultiline,
                                 bool isSecure, bool isAlert, const char* placeholderText)
 {

@@ -25,6 +25,7 @@ struct KavraKeyboardFunctions
 
 // Copied; null restores the empty table.
 void KavraSetKeyboardFunctions(const KavraKeyboardFunctions* functions);
+const KavraKeyboardFunctions& KavraGetKeyboardFunctions();
 
 // Heap-allocated by the keyboard-construction binding and owned by the managed object through its
 // native-pointer field. The initial text is not kept.

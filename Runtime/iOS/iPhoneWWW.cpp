@@ -35,6 +35,11 @@ void KavraSetWWWConnectionFunctions(const KavraWWWConnectionFunctions* functions
     s_Functions = functions != nullptr ? *functions : KavraWWWConnectionFunctions();
 }
 
+const KavraWWWConnectionFunctions& KavraGetWWWConnectionFunctions()
+{
+    return s_Functions;
+}
+
 void KavraInstallWebRequestBackend()
 {
     SetWWWBackendFactory(&iPhoneWWW::Create);

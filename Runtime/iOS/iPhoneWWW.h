@@ -38,6 +38,7 @@ struct KavraWWWConnectionFunctions
 
 // Copied; null removes them.
 void KavraSetWWWConnectionFunctions(const KavraWWWConnectionFunctions* functions);
+const KavraWWWConnectionFunctions& KavraGetWWWConnectionFunctions();
 // Makes WWW::Create build iPhoneWWW requests.
 void KavraInstallWebRequestBackend();
 

@@ -5,7 +5,9 @@
 //   - shared assets: script assets (kScriptClassNames of the sample image) and text assets
 //     (kSharedAssets), listed by the preload data at path ID 1 of their level's file;
 //   - script behaviours on the scene's game objects: kLevel0Scripts, keyed by the node's name, with their
-//     fields filled by FillCarSetup;
+//     fields filled by FillCarSetup and FillRaceDirector;
+//   - 2D bodies and colliders on the scene's game objects: kLevel0Bodies;
+//   - "Resources" assets: the resource manager's entries (kResourcePath), kept with the shared objects;
 //   - built-in resources: a row of the engine's built-in table is written as soon as its class is
 //     registered and MakeBuiltinResource can make it.
 
@@ -25,7 +27,10 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Loading/PreloadData.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -56,7 +61,25 @@ struct SceneNode
 const SceneNode kLevel0Scene[] = {
     {"Paddock", -1, Vector3f(0.0f, 0.0f, 0.0f)},     {"Start Line", 0, Vector3f(0.0f, 0.0f, 12.0f)},
     {"Car", 0, Vector3f(-2.5f, 0.4f, 10.0f)},        {"Driver Seat", 2, Vector3f(0.35f, 0.6f, -0.2f)},
-    {"Camera Rig", -1, Vector3f(0.0f, 3.0f, -8.0f)},
+    {"Camera Rig", -1, Vector3f(0.0f, 3.0f, -8.0f)}, {kRaceDirectorNode, -1, Vector3f(0.0f, 0.0f, 0.0f)},
+    {"Ground", -1, Vector3f(0.0f, 0.0f, 0.0f)},      {"Gate", -1, Vector3f(0.0f, 1.5f, 0.0f)},
+    {kCrateNode, -1, Vector3f(0.0f, 3.0f, 0.0f)},
+};
+
+// A 2D box collider on a game object of level 0, with a dynamic rigid body or static.
+struct SceneBody
+{
+    const char* node;
+    float width;  // [m]
+    float height; // [m]
+    bool isTrigger;
+    bool dynamic;
+};
+// The crate falls through the gate's trigger onto the ground: one trigger pass, then one collision.
+const SceneBody kLevel0Bodies[] = {
+    {"Ground", 10.0f, 1.0f, false, false},
+    {"Gate", 2.0f, 0.2f, true, false},
+    {kCrateNode, 1.0f, 1.0f, false, true},
 };
 
 const SceneNode kLevel1Scene[] = {
@@ -73,9 +96,11 @@ struct SharedAsset
 };
 
 const SharedAsset kSharedAssets[] = {
-    {0, "Credits", "Kavra sample bundle\nTrack: Paddock\n"},
     {1, "Garage Notes", "Lift capacity 2000 kg\n"},
 };
+// The "Resources" asset of level 0's shared assets, stored after the script assets; the resource
+// manager lists it under kResourcePath.
+const SharedAsset kResourceAsset = {0, "Credits", "Kavra sample bundle\nTrack: Paddock\n"};
 
 // Path ID of the preload data in a level's shared-assets file; the shared assets come after it: level 0's
 // script assets first (from kFirstScriptPathID), then the text assets.
@@ -89,19 +114,28 @@ struct SceneScript
     const char* node;
     const char* className;
 };
-const SceneScript kLevel0Scripts[] = {{kCarSetupNode, "CarSetup"}, {kLapCounterNode, "LapCounter"}};
+const SceneScript kLevel0Scripts[] = {{kCarSetupNode, "CarSetup"},
+                                      {kLapCounterNode, "LapCounter"},
+                                      {kRaceDirectorNode, "RaceDirector"},
+                                      {kCrateNode, "CrateWatcher"}};
 
 // The objects that live across files (MakeSharedObjects).
 struct SharedObjects
 {
     ScriptManager* scriptManager = nullptr;
     std::vector<ScriptAsset*> scripts; // in the order of samplescripts::kScriptClassNames
+    TextAsset* resource = nullptr;     // kResourceAsset
 };
 SharedObjects s_Shared;
 
 int32_t ScriptPathID(size_t index)
 {
     return kFirstScriptPathID + int32_t(index);
+}
+
+int32_t ResourcePathID()
+{
+    return ScriptPathID(s_Shared.scripts.size());
 }
 
 // The start of the script manager looks for every engine class it knows of; the engine image of this
@@ -171,6 +205,38 @@ Transform* FindNode(const std::vector<Transform*>& transforms, const char* name)
     return nullptr;
 }
 
+void FillRaceDirector(ScriptingObjectPtr instance)
+{
+    const RaceDirectorValues& values = GetRaceDirectorValues();
+    auto* director = static_cast<samplescripts::RaceDirector*>(instance);
+    director->laps = values.laps;
+    director->firstWait = values.firstWait;
+    director->stageWait = values.stageWait;
+    director->resourceName = vantor::StringNew(values.resourceName);
+}
+
+// The physics components after the scripts, as a game object's components are stored.
+void AddBodies(const std::vector<Transform*>& transforms)
+{
+    for (const SceneBody& body : kLevel0Bodies)
+    {
+        GameObject& gameObject = FindNode(transforms, body.node)->GetGameObject();
+        if (body.dynamic)
+        {
+            auto* rigidbody = static_cast<Rigidbody2D*>(
+                Object::CreateByClassID(ClassID::Rigidbody2D, 0, kMemBaseObject, kCreateObjectDefault));
+            rigidbody->Reset();
+            gameObject.AttachComponent(*rigidbody);
+        }
+        auto* collider = static_cast<BoxCollider2D*>(
+            Object::CreateByClassID(ClassID::BoxCollider2D, 0, kMemBaseObject, kCreateObjectDefault));
+        collider->Reset();
+        collider->SetSize(Vector2f(body.width, body.height));
+        collider->SetIsTrigger(body.isTrigger);
+        gameObject.AttachComponent(*collider);
+    }
+}
+
 // As loading attaches a behaviour: the script set, then attached to its game object.
 void AddScripts(const std::vector<Transform*>& transforms)
 {
@@ -187,6 +253,8 @@ void AddScripts(const std::vector<Transform*>& transforms)
         node->GetGameObject().AttachComponent(*behaviour);
         if (std::strcmp(entry.className, "CarSetup") == 0)
             FillCarSetup(behaviour->GetInstance(), *FindNode(transforms, GetCarSetupValues().seatNode));
+        if (std::strcmp(entry.className, "RaceDirector") == 0)
+            FillRaceDirector(behaviour->GetInstance());
     }
 }
 
@@ -201,6 +269,9 @@ void FillGlobalManager(Object& manager)
         settings.SetLevels(levels);
         settings.SetVersion("4.7.2f1");
     }
+    if (manager.GetClassID() == ClassID::ResourceManager && s_Shared.resource != nullptr)
+        static_cast<ResourceManager&>(manager).AddResource(
+            kResourcePath, PPtr<Object>::FromInstanceID(s_Shared.resource->GetInstanceID()));
 }
 
 template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N], bool withScripts)
@@ -216,7 +287,10 @@ template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N],
         transforms.push_back(&transform);
     }
     if (withScripts)
+    {
         AddScripts(transforms);
+        AddBodies(transforms);
+    }
     // Each game object, then its components, in the scene's order.
     for (Transform* transform : transforms)
     {
@@ -262,6 +336,12 @@ const CarSetupValues& GetCarSetupValues()
     return s_Values;
 }
 
+const RaceDirectorValues& GetRaceDirectorValues()
+{
+    static const RaceDirectorValues s_Values = {3, 2.0f, 2.0f, "Credits"};
+    return s_Values;
+}
+
 std::set<int> MakeSharedObjects()
 {
     std::set<int> ids;
@@ -285,6 +365,11 @@ std::set<int> MakeSharedObjects()
         s_Shared.scripts.push_back(script);
         ids.insert(script->GetInstanceID());
     }
+    s_Shared.resource =
+        static_cast<TextAsset*>(enginesetup::MakeInstance(ClassID::TextAsset, kResourceAsset.name));
+    s_Shared.resource->SetName(kResourceAsset.name);
+    s_Shared.resource->SetScript(EngineString(kResourceAsset.text));
+    ids.insert(s_Shared.resource->GetInstanceID());
     return ids;
 }
 
@@ -317,6 +402,7 @@ void AddMainData(SampleFile& file)
 {
     for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
         file.ReferTo(kScriptsFile, s_Shared.scripts[i]->GetInstanceID(), ScriptPathID(i));
+    file.ReferTo(kScriptsFile, s_Shared.resource->GetInstanceID(), ResourcePathID());
     for (const ClassTableEntry& entry : kEngineClassTable)
     {
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
@@ -342,11 +428,15 @@ void AddSharedAssets(SampleFile& file, int level)
     auto* preload = static_cast<PreloadData*>(enginesetup::MakeInstance(ClassID::PreloadData, ""));
     file.Add(*preload, kPreloadDataPathID);
     if (level == 0)
+    {
         for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
         {
             file.Add(*s_Shared.scripts[i], ScriptPathID(i));
             preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.scripts[i]->GetInstanceID()));
         }
+        file.Add(*s_Shared.resource, ResourcePathID());
+        preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.resource->GetInstanceID()));
+    }
     for (const SharedAsset& asset : kSharedAssets)
     {
         if (asset.level != level)

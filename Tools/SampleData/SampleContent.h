@@ -60,6 +60,21 @@ const CarSetupValues& GetCarSetupValues();
 // The game object that carries the behaviour counting its Update calls.
 inline constexpr const char* kLapCounterNode = "Camera Rig";
 inline constexpr const char* kCarSetupNode = "Car";
+inline constexpr const char* kRaceDirectorNode = "Race Director";
+// The game object with the dynamic 2D body and the behaviour counting its contacts.
+inline constexpr const char* kCrateNode = "Crate";
+// The resource manager's path of the sample's "Resources" asset (a text asset).
+inline constexpr const char* kResourcePath = "credits";
+
+// The stored fields of the "Race Director"'s RaceDirector.
+struct RaceDirectorValues
+{
+    int32_t laps;
+    float firstWait; // [s]
+    float stageWait; // [s]
+    const char* resourceName;
+};
+const RaceDirectorValues& GetRaceDirectorValues();
 
 // The objects that several files share, made once before the first file and kept until the last is
 // written: the script manager, started over the managed images so that scripts resolve their classes,

@@ -59,6 +59,16 @@ void Application::LoadLevelByName(ManagedString* name)
     LoadLevelAsync(name, -1, false, true);
 }
 
+void Application::LoadLevel(int32_t index)
+{
+    LoadLevelAsync(nullptr, index, false, true);
+}
+
+void Application::LoadLevelAdditive(int32_t index)
+{
+    LoadLevelAsync(nullptr, index, true, true);
+}
+
 vantor::Object* Application::LoadLevelAsync(ManagedString* name, int32_t index, bool additive,
                                             bool mustCompleteNextFrame)
 {
@@ -210,6 +220,14 @@ void Application_LoadLevelByName(void*, ManagedString* name, const Method*)
 {
     Application::LoadLevelByName(name);
 }
+void Application_LoadLevel(void*, int32_t index, const Method*)
+{
+    Application::LoadLevel(index);
+}
+void Application_LoadLevelAdditive(void*, int32_t index, const Method*)
+{
+    Application::LoadLevelAdditive(index);
+}
 vantor::Object* Application_LoadLevelAsync(void*, ManagedString* name, int32_t index, bool additive,
                                            bool mustCompleteNextFrame, const Method*)
 {
@@ -321,6 +339,8 @@ VANTOR_STATIC_FIELD(s_LogCallback, vantor::kFieldPrivate)
 VANTOR_STATIC_METHOD("Quit", &Application_Quit)
 VANTOR_STATIC_METHOD("get_loadedLevelName", &Application_get_loadedLevelName)
 VANTOR_STATIC_METHOD("LoadLevelByName", &Application_LoadLevelByName)
+VANTOR_STATIC_METHOD("LoadLevel", &Application_LoadLevel)
+VANTOR_STATIC_METHOD("LoadLevelAdditive", &Application_LoadLevelAdditive)
 VANTOR_STATIC_METHOD("LoadLevelAsync", &Application_LoadLevelAsync)
 VANTOR_STATIC_METHOD("get_isPlaying", &Application_get_isPlaying)
 VANTOR_STATIC_METHOD("get_isEditor", &Application_get_isEditor)

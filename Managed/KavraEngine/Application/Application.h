@@ -38,6 +38,10 @@ struct Application : vantor::Object
     static vantor::ManagedString* get_loadedLevelName();
     // Loads by name (index -1) to complete by the next frame; the operation is dropped.
     static void LoadLevelByName(vantor::ManagedString* name);
+    // By build index, to complete by the next frame, in place of the loaded level or added to it; the
+    // operation is dropped.
+    static void LoadLevel(int32_t index);
+    static void LoadLevelAdditive(int32_t index);
     // The operation, or null when the level is not in the build.
     static vantor::Object* LoadLevelAsync(vantor::ManagedString* name, int32_t index, bool additive,
                                           bool mustCompleteNextFrame);

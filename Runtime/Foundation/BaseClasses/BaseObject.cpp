@@ -675,6 +675,11 @@ void SetDestroyObjectImmediateFunction(DestroyObjectImmediateFunction function)
     s_DestroyImmediate = function;
 }
 
+DestroyObjectImmediateFunction GetDestroyObjectImmediateFunction()
+{
+    return s_DestroyImmediate;
+}
+
 void DestroyObjectImmediate(Object* object, bool allowDestroyingAssets)
 {
     if (s_DestroyImmediate != nullptr)

@@ -57,6 +57,7 @@ public:
 // DestroySingleObject is used.
 typedef void (*DestroyObjectImmediateFunction)(Object* object, bool allowDestroyingAssets);
 void SetDestroyObjectImmediateFunction(DestroyObjectImmediateFunction function);
+DestroyObjectImmediateFunction GetDestroyObjectImmediateFunction();
 void DestroyObjectImmediate(Object* object, bool allowDestroyingAssets);
 
 // The scripting bridge's view of managed wrappers.

@@ -42,9 +42,19 @@ void SetSetupCloneScriptFunction(SetupCloneScriptFunction function)
     s_SetupCloneScript = function;
 }
 
+SetupCloneScriptFunction GetSetupCloneScriptFunction()
+{
+    return s_SetupCloneScript;
+}
+
 void SetAwakeClonedObjectsFunction(AwakeClonedObjectsFunction function)
 {
     s_AwakeClonedObjects = function;
+}
+
+AwakeClonedObjectsFunction GetAwakeClonedObjectsFunction()
+{
+    return s_AwakeClonedObjects;
 }
 
 // Remap table

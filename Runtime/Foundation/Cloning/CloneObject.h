@@ -75,8 +75,10 @@ void AwakeAndActivateClonedObjects(const TempRemapTable& table);
 // (or script class) so that reading the data finds the same fields.
 typedef void (*SetupCloneScriptFunction)(Object& source, Object& clone);
 void SetSetupCloneScriptFunction(SetupCloneScriptFunction function);
+SetupCloneScriptFunction GetSetupCloneScriptFunction();
 
 // Filled by the loading code with its after-load queue (categories by class). Until then the clones are
 // awakened in table order.
 typedef void (*AwakeClonedObjectsFunction)(const int* instanceIDs, size_t count, int awakeMode);
 void SetAwakeClonedObjectsFunction(AwakeClonedObjectsFunction function);
+AwakeClonedObjectsFunction GetAwakeClonedObjectsFunction();

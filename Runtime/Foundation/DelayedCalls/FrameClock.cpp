@@ -10,6 +10,11 @@ void SetFrameClock(const FrameClock* clock)
     g_FrameClock = clock;
 }
 
+const FrameClock* GetFrameClock()
+{
+    return g_FrameClock;
+}
+
 double GetFrameClockTime()
 {
     return g_FrameClock != nullptr ? g_FrameClock->curTime() : 0.0;

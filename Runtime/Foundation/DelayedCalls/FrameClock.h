@@ -12,5 +12,6 @@ struct FrameClock
 
 // Installs the readers (null: none). The table must outlive its installation.
 void SetFrameClock(const FrameClock* clock);
+const FrameClock* GetFrameClock();
 double GetFrameClockTime();
 int GetFrameClockFrameCount();

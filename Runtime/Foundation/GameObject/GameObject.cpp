@@ -83,6 +83,11 @@ void SetAwakeQueuedObjectsFunction(AwakeQueuedObjectsFunction function)
     s_AwakeQueuedObjects = function;
 }
 
+AwakeQueuedObjectsFunction GetAwakeQueuedObjectsFunction()
+{
+    return s_AwakeQueuedObjects;
+}
+
 bool AddTransformReplacedHook(TransformReplacedHook hook)
 {
     TransformReplacedHook* end = s_TransformReplacedHooks + kTransformReplacedHookCount;

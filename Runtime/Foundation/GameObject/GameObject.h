@@ -230,6 +230,7 @@ int GetHighestComponentClassID();
 // ID is re-resolved first; IDs of destroyed objects are skipped.
 typedef void (*AwakeQueuedObjectsFunction)(const int* instanceIDs, size_t count, int awakeMode);
 void SetAwakeQueuedObjectsFunction(AwakeQueuedObjectsFunction function);
+AwakeQueuedObjectsFunction GetAwakeQueuedObjectsFunction();
 
 // Told with the game object after the component it answers as its transform may have become another one:
 // EnsureTransformFirst kept a different transform than the first (a RectTransform took the Transform's

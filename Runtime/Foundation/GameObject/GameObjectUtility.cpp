@@ -684,6 +684,11 @@ void SetPreDestroyHook(PreDestroyHook hook)
     s_PreDestroyHook = hook;
 }
 
+PreDestroyHook GetPreDestroyHook()
+{
+    return s_PreDestroyHook;
+}
+
 void CallPreDestroyHook(GameObject& gameObject)
 {
     if (s_PreDestroyHook != nullptr)

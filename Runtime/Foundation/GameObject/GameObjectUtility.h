@@ -115,6 +115,7 @@ void DestroyObjectImmediateChecked(Object* object, bool force);
 // Null uninstalls.
 typedef void (*PreDestroyHook)(GameObject& gameObject);
 void SetPreDestroyHook(PreDestroyHook hook);
+PreDestroyHook GetPreDestroyHook();
 // Nothing when no hook is installed.
 void CallPreDestroyHook(GameObject& gameObject);
 

@@ -136,6 +136,11 @@ void SetMainInternalCallRegistration(ClassCallbackFunction registerMainList)
     s_RegisterMainInternalCalls = registerMainList;
 }
 
+ClassCallbackFunction GetMainInternalCallRegistration()
+{
+    return s_RegisterMainInternalCalls;
+}
+
 void RegisterAllInternalCalls()
 {
     if (s_RegisterMainInternalCalls != nullptr)
@@ -158,6 +163,11 @@ void SetModuleClassCallbacks(int classID, const ClassCallbacks& callbacks)
 void SetAudioModuleFactory(AudioModuleFactory factory)
 {
     s_AudioModuleFactory = factory;
+}
+
+AudioModuleFactory GetAudioModuleFactory()
+{
+    return s_AudioModuleFactory;
 }
 
 void ResetEngineModules()

@@ -45,6 +45,7 @@ void RegisterModuleInternalCalls();
 // starts).
 void RegisterAllInternalCalls();
 void SetMainInternalCallRegistration(ClassCallbackFunction registerMainList);
+ClassCallbackFunction GetMainInternalCallRegistration();
 
 // The class IDs an engine module enters, in its order.
 struct EngineModuleClassList
@@ -62,6 +63,7 @@ void SetModuleClassCallbacks(int classID, const ClassCallbacks& callbacks);
 // Makes the audio module object that the audio module's registration installs as IAudio.
 typedef IAudio* (*AudioModuleFactory)();
 void SetAudioModuleFactory(AudioModuleFactory factory);
+AudioModuleFactory GetAudioModuleFactory();
 
 // Empties the module list and forgets handed-over callbacks (engine restart in tests).
 void ResetEngineModules();

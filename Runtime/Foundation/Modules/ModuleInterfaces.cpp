@@ -90,9 +90,19 @@ void SetColorSpaceSettingReader(ColorSpaceSettingReader reader)
     s_ColorSpaceSettingReader = reader;
 }
 
+ColorSpaceSettingReader GetColorSpaceSettingReader()
+{
+    return s_ColorSpaceSettingReader;
+}
+
 void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query)
 {
     s_LinearRenderingSupportQuery = query;
+}
+
+LinearRenderingSupportQuery GetLinearRenderingSupportQuery()
+{
+    return s_LinearRenderingSupportQuery;
 }
 
 int GetActiveColorSpace()

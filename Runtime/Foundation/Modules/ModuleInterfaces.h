@@ -109,9 +109,11 @@ int GetActiveColorSpace();
 // The PlayerSettings' colour-space setting, installed by the PlayerSettings class.
 typedef int (*ColorSpaceSettingReader)(Object& playerSettings);
 void SetColorSpaceSettingReader(ColorSpaceSettingReader reader);
+ColorSpaceSettingReader GetColorSpaceSettingReader();
 // Whether the graphics device supports linear rendering, installed by the graphics device layer.
 typedef bool (*LinearRenderingSupportQuery)();
 void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query);
+LinearRenderingSupportQuery GetLinearRenderingSupportQuery();
 
 // One segment of a batch ray cast: a tag and the segment's end points (28 bytes).
 struct SegmentBatchElement

@@ -40,6 +40,11 @@ void SetAssetBundleScriptingHooks(const AssetBundleScriptingHooks* hooks)
     s_ScriptingHooks = hooks;
 }
 
+const AssetBundleScriptingHooks* GetAssetBundleScriptingHooks()
+{
+    return s_ScriptingHooks;
+}
+
 AssetBundle::AssetBundle(MemoryLabel label, ObjectCreateMode mode)
     : NamedObject(label, mode), m_RuntimeCompatibility(1), m_ScriptCompatibility(label),
       m_ClassCompatibility(label), m_PreloadTable(label)

@@ -74,6 +74,7 @@ struct AssetBundleScriptingHooks
 };
 // Null uninstalls; the table is not copied.
 void SetAssetBundleScriptingHooks(const AssetBundleScriptingHooks* hooks);
+const AssetBundleScriptingHooks* GetAssetBundleScriptingHooks();
 
 class AssetBundle : public NamedObject
 {

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
@@ -220,6 +221,7 @@ bool GetLevelPathAndAssetPath(const std::string& levelName, int levelIndex, std:
         outIndex = levelIndex;
         return true;
     }
+    ++GetPlayerRunStatistics().levelLoadFailures;
     ErrorFormat("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo "
                 "add a level to the build settings use the menu File->Build Settings...",
                 levelName.c_str(), levelIndex);

@@ -8,6 +8,7 @@
 #include "Runtime/Player/Loading/LevelLoading.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Loading/PreloadData.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
@@ -130,6 +131,7 @@ void PreloadLevelOperation::IntegrateMainThread()
 {
     if (!m_LevelPath.empty())
     {
+        ++GetPlayerRunStatistics().levelsLoaded;
         switch (m_LoadMode)
         {
         case kLoadSingle:

@@ -27,6 +27,7 @@
 #include "Runtime/Player/Async/AsyncOperation.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Loading/LoadingServices.h"
+#include "Runtime/Player/PlayerLoop/PlayerRunStatistics.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
 #include "Runtime/Player/RegisterPlayerClasses.h"
@@ -160,6 +161,9 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationF
 
     if (GetLoadingServices() == nullptr)
         SetLoadingServices(&GetPlayerLoadingServices());
+    ResetPlayerRunStatistics();
+    // Activated and cloned objects wake in the same order as loaded ones.
+    InstallAwakeFromLoadQueueOrder();
     // The device's IssuePluginEvent reaches the player's plug-in registry.
     if (GetGfxPluginEventServices() == nullptr)
         SetGfxPluginEventServices(&GetPlayerPluginEventServices());

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Cloning/CloneObject.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
 
 namespace
 {
@@ -12,6 +14,11 @@ ScriptExecutionOrderFunction s_ScriptExecutionOrder = nullptr;
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function)
 {
     s_ScriptExecutionOrder = function;
+}
+
+ScriptExecutionOrderFunction GetScriptExecutionOrderFunction()
+{
+    return s_ScriptExecutionOrder;
 }
 
 int GetScriptExecutionOrder(int instanceID)
@@ -26,6 +33,22 @@ int GetScriptExecutionOrder(int instanceID)
 void CallOnAfterLoad(Object& object, int awakeMode)
 {
     object.OnAfterLoad(awakeMode);
+}
+
+void AwakeObjectsInLoadQueueOrder(const int* instanceIDs, size_t count, int awakeMode)
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (Object* object = Object::LookupInstanceID(instanceIDs[i]))
+            queue.Add(*object);
+    queue.AwakeFromLoad(awakeMode);
+}
+
+void InstallAwakeFromLoadQueueOrder()
+{
+    SetAwakeQueuedObjectsFunction(&AwakeObjectsInLoadQueueOrder);
+    SetAwakeClonedObjectsFunction(&AwakeObjectsInLoadQueueOrder);
 }
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemoryLabel label)

@@ -2,6 +2,7 @@
 // Runs the after-load steps of objects that came into existence together (a loaded file, a cloned
 // hierarchy, an activated game object) in a fixed order: managers, assets, physics bodies, canvases,
 // game objects and components, animators, terrain data, and script behaviours last.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
@@ -73,5 +74,13 @@ int GetScriptExecutionOrder(int instanceID);
 // Filled by the scripting bridge: the execution order of a behaviour's script asset (0 without one).
 typedef int (*ScriptExecutionOrderFunction)(Object& behaviour);
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);
+ScriptExecutionOrderFunction GetScriptExecutionOrderFunction();
 
 void CallOnAfterLoad(Object& object, int awakeMode);
+
+// Objects that came into existence together outside a file load (the components an activation queued,
+// the objects of a clone) awakened through a queue in its order: by category, script behaviours last
+// by execution order. IDs of objects already destroyed are skipped.
+void AwakeObjectsInLoadQueueOrder(const int* instanceIDs, size_t count, int awakeMode);
+// Makes that order the one of activation and of cloning (the player's start-up installs it).
+void InstallAwakeFromLoadQueueOrder();

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Serialize/FieldNameConversion.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
 
@@ -180,6 +181,10 @@ void PlayerSettings::InitializeClass()
 {
     RegisterFieldNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterFieldNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
+    // The engine's active colour space reads the stored setting through this once the device renders
+    // linear.
+    SetColorSpaceSettingReader([](Object& settings)
+                               { return static_cast<PlayerSettings&>(settings).m_ActiveColorSpace; });
 }
 
 void PlayerSettings::PostInitializeClass()

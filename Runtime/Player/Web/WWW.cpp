@@ -110,6 +110,11 @@ void SetWWWBackendFactory(WWWBackendFactory factory)
     g_Factory = factory;
 }
 
+WWWBackendFactory GetWWWBackendFactory()
+{
+    return g_Factory;
+}
+
 void SetWWWDelayedCallHooks(const WWWDelayedCallHooks* hooks)
 {
     g_DelayedCalls = hooks;

@@ -104,6 +104,7 @@ using WWWBackendFactory = WWW* (*)(const char* url, const void* postData, int po
                                    const WWW::HeaderMap& headers, bool cached, uint32_t version,
                                    uint32_t crc);
 void SetWWWBackendFactory(WWWBackendFactory factory);
+WWWBackendFactory GetWWWBackendFactory();
 
 // Where CallWhenDone queues its poll. By default the delayed-call manager
 // of the context (none: CallWhenDone refuses); tests install their own.

@@ -238,6 +238,11 @@ void SetWebRequestPump(int (*pump)())
     g_Pump = pump;
 }
 
+WebRequestPump GetWebRequestPump()
+{
+    return g_Pump;
+}
+
 int UpdateWebRequests()
 {
     return g_Pump != nullptr ? g_Pump() : 0;

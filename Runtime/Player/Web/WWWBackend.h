@@ -109,3 +109,5 @@ WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
 int UpdateWebRequests();
 // Null removes the pump.
 void SetWebRequestPump(int (*pump)());
+using WebRequestPump = int (*)();
+WebRequestPump GetWebRequestPump();

@@ -52,6 +52,11 @@ void SetWWWTextureFactory(WWWTextureFactory factory)
     g_TextureFactory = factory;
 }
 
+WWWTextureFactory GetWWWTextureFactory()
+{
+    return g_TextureFactory;
+}
+
 void WWW_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArrayPtr postData,
                  ScriptingArrayPtr headers)
 {

@@ -13,3 +13,4 @@ class WWW;
 using WWWTextureFactory = Object* (*)(WWW& request, bool markNonReadable);
 // Null: GetTexture logs an error and gives null.
 void SetWWWTextureFactory(WWWTextureFactory factory);
+WWWTextureFactory GetWWWTextureFactory();

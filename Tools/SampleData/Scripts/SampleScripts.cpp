@@ -1,16 +1,145 @@
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
+#include <cmath>
+
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Input.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
+#include "Platform/Vantor/VantorCoroutine.h"
+#include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorObjects.h"
+
 namespace samplescripts
 {
 using vantor::kFieldPublic;
 using vantor::kTypePublic;
 using vantor::Method;
 
+namespace ke = kavraengine;
+
+std::vector<std::string>& WakeLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
 namespace
 {
+// Sideways gravity [g] beyond which the device counts as tilted, and as rolled over.
+constexpr float kTiltedGravity = 0.25f;
+constexpr float kRolledOverGravity = 0.98f;
+// [s] after its start that the director honks.
+constexpr float kHonkDelay = 0.25f;
+
+std::string Utf8(const vantor::ManagedString* text)
+{
+    char buffer[256];
+    return text != nullptr ? vantor::StringToUtf8(text, buffer, sizeof(buffer)) : std::string();
+}
+
+vantor::Object* Yield(vantor::Object* instruction)
+{
+    return instruction;
+}
+
 void LapCounter_Update(LapCounter* self, const Method*)
 {
     ++self->updates;
+}
+
+void LapCounter_Honk(LapCounter* self, const Method*)
+{
+    ++self->honks;
+}
+
+vantor::ManagedCoroutine RaceDirector_Tour(RaceDirector* self, const Method*)
+{
+    co_yield Yield(ke::WaitForSeconds::New(self->firstWait));
+    ke::Application::LoadLevel(1);
+    self->stage = 1;
+    co_yield Yield(ke::WaitForSeconds::New(self->stageWait));
+    // Level 0 again, read on the loading thread; the coroutine goes on once it is in. The load is asked to
+    // be in by the next frame: a free-running one takes a number of frames that depends on the machine,
+    // and the sample's run on the virtual clock is the same on every machine.
+    co_yield Yield(ke::Application::LoadLevelAsync(nullptr, 0, false, true));
+    self->stage = 2;
+    co_yield Yield(ke::WaitForSeconds::New(self->stageWait));
+    ke::Application::LoadLevelAdditive(1);
+    co_yield Yield(nullptr);
+    self->stage = 3;
+    self->resourceLoaded = ke::Resources::Load(self->resourceName.Get()) != nullptr;
+}
+
+// Not in Awake: the data tool that writes the bundle wakes the behaviour as it attaches it, in a runtime
+// without the engine's internal calls.
+void RaceDirector_Start(RaceDirector* self, const Method*)
+{
+    vantor::Object* type = vantor::ClassGetSystemType(vantor::ClassOf<RaceDirector>());
+    vantor::ManagedArray* directors = ke::Object::FindObjectsOfType(type);
+    if (directors != nullptr && vantor::ArrayGetLength(directors) > 1)
+    {
+        // The director of the first level goes on; this one came with level 0 loaded again.
+        self->duplicate = true;
+        ke::Object::Destroy(self->GetGameObject());
+        return;
+    }
+    ke::Object::DontDestroyOnLoad(self->GetGameObject());
+    vantor::ManagedString* lapsKey = vantor::StringNew(kLapsPreference);
+    vantor::ManagedString* driverKey = vantor::StringNew(kDriverPreference);
+    ke::PlayerPrefs::SetInt(lapsKey, self->laps);
+    ke::PlayerPrefs::SetString(driverKey, vantor::StringNew("Ann Kavra"));
+    self->preferencesReadBack = ke::PlayerPrefs::GetInt(lapsKey, -1) == self->laps &&
+                                Utf8(ke::PlayerPrefs::GetString(driverKey)) == "Ann Kavra";
+    self->Invoke(vantor::StringNew("Honk"), kHonkDelay);
+    self->StartCoroutine(RaceDirector_Tour(self, nullptr).enumerator);
+}
+
+void RaceDirector_Update(RaceDirector* self, const Method*)
+{
+    if (self->duplicate)
+        return;
+    ++self->updates;
+    for (int32_t i = 0; i < ke::Input::get_touchCount(); ++i)
+        if (ke::Input::GetTouch(i).GetPhase() == 0)
+            ++self->taps;
+    const float sideways = std::fabs(ke::Input::get_gyro()->get_gravity().x);
+    if (sideways > kTiltedGravity && !self->tilted)
+    {
+        self->tilted = true;
+        if (sideways > kRolledOverGravity)
+            vantor::RaiseByName("System", "InvalidOperationException", "The car rolled over");
+    }
+}
+
+void RaceDirector_FixedUpdate(RaceDirector* self, const Method*)
+{
+    if (!self->duplicate)
+        ++self->fixedSteps;
+}
+
+void RaceDirector_Honk(RaceDirector* self, const Method*)
+{
+    ++self->honks;
+    if (ke::GameObject* rig = ke::GameObject::Find(vantor::StringNew("Camera Rig")))
+        rig->SendMessage(vantor::StringNew("Honk"), nullptr, ke::SendMessageOptions::DontRequireReceiver);
+}
+
+void CrateWatcher_OnCollisionEnter2D(CrateWatcher* self, vantor::Object*, const Method*)
+{
+    ++self->hits;
+}
+
+void CrateWatcher_OnTriggerEnter2D(CrateWatcher* self, vantor::Object*, const Method*)
+{
+    ++self->passes;
+}
+
+void WakeRecorder_Awake(WakeRecorder* self, const Method*)
+{
+    WakeLog().push_back(Utf8(self->label.Get()));
 }
 } // namespace
 
@@ -37,7 +166,42 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(LapCounter, "Sample", "LapCounter", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_FIELD(updates, kFieldPublic)
+VANTOR_FIELD(honks, kFieldPublic)
 VANTOR_METHOD("Update", &LapCounter_Update)
+VANTOR_METHOD("Honk", &LapCounter_Honk)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(RaceDirector, "Sample", "RaceDirector", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(laps, kFieldPublic)
+VANTOR_FIELD(firstWait, kFieldPublic)
+VANTOR_FIELD(stageWait, kFieldPublic)
+VANTOR_FIELD(resourceName, kFieldPublic)
+VANTOR_FIELD(stage, vantor::kFieldPrivate)
+VANTOR_FIELD(updates, vantor::kFieldPrivate)
+VANTOR_FIELD(fixedSteps, vantor::kFieldPrivate)
+VANTOR_FIELD(honks, vantor::kFieldPrivate)
+VANTOR_FIELD(taps, vantor::kFieldPrivate)
+VANTOR_FIELD(tilted, vantor::kFieldPrivate)
+VANTOR_FIELD(preferencesReadBack, vantor::kFieldPrivate)
+VANTOR_FIELD(resourceLoaded, vantor::kFieldPrivate)
+VANTOR_FIELD(duplicate, vantor::kFieldPrivate)
+VANTOR_METHOD("Start", &RaceDirector_Start)
+VANTOR_METHOD("Update", &RaceDirector_Update)
+VANTOR_METHOD("FixedUpdate", &RaceDirector_FixedUpdate)
+VANTOR_METHOD("Honk", &RaceDirector_Honk)
+VANTOR_METHOD("Tour", &RaceDirector_Tour)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(CrateWatcher, "Sample", "CrateWatcher", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(hits, kFieldPublic)
+VANTOR_FIELD(passes, kFieldPublic)
+VANTOR_METHOD("OnCollisionEnter2D", &CrateWatcher_OnCollisionEnter2D)
+VANTOR_METHOD("OnTriggerEnter2D", &CrateWatcher_OnTriggerEnter2D)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(WakeRecorder, "Sample", "WakeRecorder", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(label, kFieldPublic)
+VANTOR_METHOD("Awake", &WakeRecorder_Awake)
 VANTOR_CLASS_END()
 } // namespace samplescripts
 
@@ -53,6 +217,9 @@ constexpr vantor::DescribeFn kSampleClasses[] = {
     &Tyres::VantorDescribe,
     &CarSetup::VantorDescribe,
     &LapCounter::VantorDescribe,
+    &RaceDirector::VantorDescribe,
+    &CrateWatcher::VantorDescribe,
+    &WakeRecorder::VantorDescribe,
 };
 
 const bool s_HandedOver =

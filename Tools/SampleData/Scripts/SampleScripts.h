@@ -7,9 +7,21 @@
 //   CarSetup     one field of every kind the sample stores: int, float, bool, string, enum, Vector3,
 //                Color, int array, List of float, another object's Transform, a nested serializable
 //                class, AnimationCurve, Gradient;
-//   LapCounter   counts its Update calls in "updates".
+//   LapCounter   counts its Update calls in "updates" and the "Honk" messages it receives in "honks";
+//   RaceDirector drives the run from its Start: keeps itself across level loads (a second director,
+//                loaded with level 0 again, removes itself), writes preferences and reads them back,
+//                honks at the lap counter through Invoke and SendMessage, counts its Update and
+//                FixedUpdate calls, taps and tilts, loads the "resourceName" resource, and tours the
+//                levels in a coroutine: level 1 in place of level 0 after "firstWait" seconds, level 0
+//                again through the loading thread and level 1 added to it, each after "stageWait"
+//                seconds ("stage" says how far it got). A device rolled over (gravity across the screen
+//                beyond 0.98 g) makes its Update raise;
+//   CrateWatcher counts the 2D collisions ("hits") and trigger passes ("passes") of its game object;
+//   WakeRecorder notes its "label" in WakeLog when it wakes.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Managed/KavraEngine/EngineValueClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
@@ -58,10 +70,51 @@ struct LapCounter : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(LapCounter);
     int32_t updates;
+    int32_t honks;
 };
 
+struct RaceDirector : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(RaceDirector);
+    // Stored.
+    int32_t laps;
+    float firstWait; // [s]
+    float stageWait; // [s]
+    vantor::Ref<vantor::ManagedString> resourceName;
+    // What the run did.
+    int32_t stage;
+    int32_t updates;
+    int32_t fixedSteps;
+    int32_t honks;
+    int32_t taps;
+    bool tilted;
+    bool preferencesReadBack;
+    bool resourceLoaded;
+    bool duplicate;
+};
+
+struct CrateWatcher : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(CrateWatcher);
+    int32_t hits;
+    int32_t passes;
+};
+
+struct WakeRecorder : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(WakeRecorder);
+    vantor::Ref<vantor::ManagedString> label;
+};
+
+// The labels of the WakeRecorders in the order they woke (tests clear it).
+std::vector<std::string>& WakeLog();
+
 // The script classes a script asset is made for, in the order of the shared assets.
-inline constexpr const char* kScriptClassNames[] = {"CarSetup", "LapCounter"};
+inline constexpr const char* kScriptClassNames[] = {"CarSetup", "LapCounter", "RaceDirector", "CrateWatcher",
+                                                    "WakeRecorder"};
+// The preference keys the director writes and reads back.
+inline constexpr const char* kLapsPreference = "Sample Laps";
+inline constexpr const char* kDriverPreference = "Sample Driver";
 
 // Hands the image over to RegisterManagedImages; true once handed over. Linking this library does it
 // before main; calling it names the library so that a static link keeps it.

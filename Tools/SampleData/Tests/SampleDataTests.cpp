@@ -48,53 +48,20 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
+#include "Tools/SampleData/Tests/SampleRunSupport.h"
 
 namespace
 {
-// What a run of the program on the bundle is given.
-struct SampleRunOptions
-{
-    std::string bundle;
-    std::string preferencesFolder;
-    int frames = 0;
-};
+using sampletest::RunHostInProcess;
+using sampletest::SampleRunOptions;
+using sampletest::WriteSampleBundle;
+using SampleDataTest = sampletest::SampleRunTest;
 
 std::vector<char> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// The bundle as the build makes it: the tool's files and the player's runtime metadata.
-void WriteSampleBundle(const std::string& bundle)
-{
-    objectmodeltest::StartObjectModel();
-    ResetComponentRequirementTable();
-    std::string error;
-    ASSERT_TRUE(sampledata::WriteSampleDataFolder(bundle + "/Data", error)) << error;
-    ASSERT_TRUE(WriteScriptingMetadataToFolder(bundle + "/Data/Managed"));
-    objectmodeltest::StopObjectModel();
-}
-
-class SampleDataTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(WriteSampleBundle(folder / "Bundle"));
-        options.bundle = folder / "Bundle";
-        options.preferencesFolder = folder.Path();
-    }
-    void TearDown() override
-    {
-        GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = nullptr;
-        // The shutdown leaves the player paused; the next run in this process starts running.
-        GetPlayerState().pauseState = 0;
-    }
-
-    TemporaryFolder folder;
-    SampleRunOptions options;
-};
 
 TEST_F(SampleDataTest, TwoGenerationsGiveIdenticalBytes)
 {
@@ -188,7 +155,9 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
         else
             listed.push_back(object == nullptr ? "null" : "other");
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"script CarSetup", "script LapCounter", "text Credits"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"script CarSetup", "script LapCounter", "script RaceDirector",
+                                        "script CrateWatcher", "script WakeRecorder", "text Credits"}));
     PlayerCleanup();
     // The loaded curve and gradient own native objects that their finalisers free.
     ScriptingCollectGarbage();
@@ -321,33 +290,6 @@ void RecordFrame()
     }
 }
 
-// Runs the program in this process on the fixture's bundle for options.frames frames, standard output to
-// a file so that the console stays on the log; answers the exit status.
-int RunHostInProcess(const SampleRunOptions& options, TemporaryFolder& folder)
-{
-    std::string frames = std::to_string(options.frames);
-    std::string home = folder / "Home";
-    const char* argv[] = {"kavra-player",
-                          "--bundle",
-                          options.bundle.c_str(),
-                          "--preferences",
-                          options.preferencesFolder.c_str(),
-                          "--home",
-                          home.c_str(),
-                          "--frames",
-                          frames.c_str(),
-                          nullptr};
-    KavraKeepEngineStaticsAtShutdown(true);
-    int out = ::open((folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int status = -1;
-    {
-        shelltest::RedirectedStdout redirect(out);
-        status = KavraMain(9, argv);
-    }
-    ::close(out);
-    return status;
-}
-
 // The lines of the log after the engine-image look-ups are left out: each must begin with its prefix,
 // in order, and no other line may be there (no manager made from code, nothing corrupt, no managed
 // exception).
@@ -377,7 +319,8 @@ const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85
 
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
-    options.frames = 300;
+    // Fewer frames than the director waits before its first level load.
+    options.frames = 50;
     s_Updates = 0;
     s_LevelOneFile.clear();
     s_EveryManagerLoaded = false;
@@ -386,13 +329,14 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordFrame;
     ScopedLogCapture log;
     EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
-    EXPECT_EQ(KavraFramesRun(), 300);
+    EXPECT_EQ(KavraFramesRun(), 50);
     // The link's frames and the two of the game UI's start.
-    EXPECT_EQ(s_Updates, 302);
+    EXPECT_EQ(s_Updates, 52);
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, "kavra-player: 300 frames, "});
+    ExpectLinesBeginningWith(log,
+                             {kResolutionLine, kVersionLine, "kavra-player: 50 frames, 1 level loaded, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -418,7 +362,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     ASSERT_NE(s_CounterHandle, 0u);
     auto* counter = static_cast<samplescripts::LapCounter*>(ScriptingGCHandleGetTarget(s_CounterHandle));
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->updates, 302);
+    EXPECT_EQ(counter->updates, 52);
     ScriptingGCHandleFree(s_CounterHandle);
     s_CounterHandle = 0;
 }
@@ -538,7 +482,8 @@ TEST_F(SampleDataTest, ScriptsLoadALevelByNameAndAnswerNullForOneOutsideTheBuild
     s_ScriptLevel = ScriptLevelRun();
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LoadGarageFromScriptsAndWatch;
     ScopedLogCapture log;
-    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
+    // The levels outside the build make the run's status 3.
+    EXPECT_EQ(RunHostInProcess(options, folder), 3) << log.All();
     EXPECT_TRUE(s_ScriptLevel.missingGaveNull);
     EXPECT_NE(log.All().find("Level 'Pit Lane' (-1) couldn't be loaded because it has not been added to the "
                              "build settings."),
@@ -569,14 +514,156 @@ TEST_F(SampleDataTest, AScriptsQuitEndsTheRunAfterItsFrame)
     EXPECT_EQ(s_FramesBeforeQuit, 3) << log.All();
 }
 
-TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
+// The sample's input script, as the README shows it.
+const std::string kSampleInput = std::string(KAVRA_SOURCE_DIR) + "/Tools/SampleData/SampleInput.script";
+
+// What the scripts of the sample did, read from their behaviours at set frames of a run.
+struct TourRun
+{
+    int frame = 0;
+    int lapCounterHonks = -1; // frame 30 (1 s): after the director's honk
+    int crateHits = -1;       // frame 55: the crate has landed, level 0 is still in
+    int cratePasses = -1;
+    int directors = 0; // the last frame
+    samplescripts::RaceDirector seen{};
+    bool directorFound = false;
+    std::string loadedLevel;
+    bool garageAdded = false;
+    bool paddockBack = false;
+};
+TourRun s_Tour;
+int s_TourFrames = 0;
+
+void WatchTheTour()
+{
+    TourRun& run = s_Tour;
+    ++run.frame;
+    if (run.frame == 30)
+        if (ScriptBehaviour* counter = FindBehaviour(sampledata::kLapCounterNode, "LapCounter"))
+            run.lapCounterHonks = static_cast<samplescripts::LapCounter*>(counter->GetInstance())->honks;
+    if (run.frame == 55)
+        if (ScriptBehaviour* crate = FindBehaviour(sampledata::kCrateNode, "CrateWatcher"))
+        {
+            run.crateHits = static_cast<samplescripts::CrateWatcher*>(crate->GetInstance())->hits;
+            run.cratePasses = static_cast<samplescripts::CrateWatcher*>(crate->GetInstance())->passes;
+        }
+    if (run.frame != s_TourFrames)
+        return;
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjects(ClassID::ScriptBehaviour, &behaviours, false);
+    for (Object* object : behaviours)
+    {
+        auto* behaviour = static_cast<ScriptBehaviour*>(object);
+        if (behaviour->GetScriptAsset() == nullptr ||
+            behaviour->GetScriptAsset()->GetScriptClassName() != "RaceDirector")
+            continue;
+        ++run.directors;
+        run.directorFound = true;
+        run.seen = *static_cast<samplescripts::RaceDirector*>(behaviour->GetInstance());
+    }
+    run.loadedLevel = ManagedText(kavraengine::Application::get_loadedLevelName());
+    run.garageAdded = FindGameObject("Garage") != nullptr;
+    run.paddockBack = FindGameObject("Paddock") != nullptr;
+}
+
+TEST_F(SampleDataTest, TheDirectorToursTheLevelsAndTheScriptsSeeEveryPart)
+{
+    options.frames = 300;
+    options.extra = {"--script", kSampleInput};
+    s_Tour = TourRun();
+    s_TourFrames = 300 + 2;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &WatchTheTour;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
+    const TourRun& run = s_Tour;
+    EXPECT_EQ(run.lapCounterHonks, 1);
+    EXPECT_EQ(run.crateHits, 1);
+    EXPECT_EQ(run.cratePasses, 1);
+    // The director of level 0 survived both loads; the one loaded with level 0 again removed itself.
+    EXPECT_EQ(run.directors, 1);
+    ASSERT_TRUE(run.directorFound);
+    const samplescripts::RaceDirector& director = run.seen;
+    EXPECT_EQ(director.stage, 3);
+    EXPECT_EQ(director.laps, sampledata::GetRaceDirectorValues().laps);
+    EXPECT_TRUE(director.preferencesReadBack);
+    EXPECT_TRUE(director.resourceLoaded);
+    EXPECT_EQ(director.honks, 1);
+    EXPECT_EQ(director.taps, 1);
+    EXPECT_TRUE(director.tilted);
+    // Every frame's Update from the first frame after its Start; the fixed steps of 10 s at the default
+    // 0.02 s.
+    EXPECT_EQ(director.updates, 301);
+    EXPECT_GE(director.fixedSteps, 490);
+    // Level 0 is the loaded level with level 1 added to it.
+    EXPECT_EQ(run.loadedLevel, "Paddock");
+    EXPECT_TRUE(run.paddockBack);
+    EXPECT_TRUE(run.garageAdded);
+    EXPECT_NE(log.All().find("kavra-player: 300 frames, 4 levels loaded, "), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find(", 2 collisions, 2 triggers, 0 script exceptions\n"), std::string::npos)
+        << log.All();
+}
+
+// Scripts asking for levels that are not there, in frame 1; a script raising on a rolled-over device.
+void AskForMissingLevels()
+{
+    if (++s_FramesBeforeQuit != 1)
+        return;
+    kavraengine::Application::LoadLevel(7);
+    EXPECT_EQ(kavraengine::Application::LoadLevelAsync(vantor::StringNew("Pit Lane"), -1, false, false),
+              nullptr);
+}
+
+TEST_F(SampleDataTest, MissingLevelsAreReportedTheRunGoesOnAndItsStatusSaysSo)
+{
+    options.frames = 20;
+    s_FramesBeforeQuit = 0;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &AskForMissingLevels;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 3) << log.All();
+    EXPECT_EQ(s_FramesBeforeQuit, 22);
+    for (const char* line :
+         {"Level '' (7) couldn't be loaded because it has not been added to the build settings.",
+          "Level 'Pit Lane' (-1) couldn't be loaded because it has not been added to the build "
+          "settings.",
+          "kavra-player: 20 frames, 1 level loaded, ",
+          ", 0 script exceptions\nkavra-player: 2 level loads failed\n"})
+        EXPECT_NE(log.All().find(line), std::string::npos) << line << "\n" << log.All();
+}
+
+TEST_F(SampleDataTest, AScriptThatRaisesIsLoggedTheRunGoesOnAndItsStatusSaysSo)
+{
+    shelltest::WriteFile(folder / "rolled.script", "@0.5s tilt 89\n");
+    options.frames = 60;
+    options.extra = {"--script", folder / "rolled.script"};
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 3) << log.All();
+    EXPECT_NE(log.All().find("InvalidOperationException: The car rolled over"), std::string::npos)
+        << log.All();
+    EXPECT_NE(log.All().find("kavra-player: 60 frames, 1 level loaded, "), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find(", 1 script exception\n"), std::string::npos) << log.All();
+}
+
+TEST_F(SampleDataTest, AnInputLineTheParserRefusesStopsTheProgramBeforeTheEngine)
+{
+    shelltest::WriteFile(folder / "bad.script", "@1.0s tap 0 160\n");
+    options.frames = 60;
+    options.extra = {"--script", folder / "bad.script"};
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 2) << log.All();
+    EXPECT_EQ(log.All().find("kavra-player:"), std::string::npos) << log.All();
+}
+
+// The build's bundle as `make run` runs it, with the sample's input script: the summary's numbers are
+// pinned, so that a regression anywhere from loading to scripts and 2D physics shows here.
+TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
 {
     TemporaryFolder preferences;
-    std::string command =
-        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
-        " --frames 300 --preferences " + preferences.Path() + " --home " + preferences.Path() +
-        // Standard output is a pipe: the console goes to the platform log (standard error) too.
-        " 2>/dev/null";
+    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
+                          " --frames 600 --script " + kSampleInput + " --preferences " + preferences.Path() +
+                          " --home " + preferences.Path() +
+                          // Standard output is a pipe: the console goes to the platform log (standard error)
+                          // too.
+                          " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -587,7 +674,9 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithOneSummaryLine)
     int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    size_t first = output.find("kavra-player: 300 frames, ");
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 19 objects, 2 collisions, 2 "
+                                "triggers, 0 script exceptions\n";
+    size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find("kavra-player:", first + 1), std::string::npos) << output;
 }

@@ -1,0 +1,366 @@
+// What the player's own start-up installs: the player is started as kavra-player starts it (host, shell,
+// engine, runtime) on the sample bundle, and in its first frame every seam through which a later layer
+// fills a lower one is looked at. The tables below say, one row per seam, which are installed and which
+// are knowingly absent, with the subsystem that will fill each absent one.
+//
+// A work that installs a service turns its row from kAbsent to kInstalled in the same change. A new seam
+// needs a new row: the setters are found in the headers by their names (Set…Services, Set…Hooks,
+// Set…Function, Set…Callback(s), Set…Factory, Set…Reader, Set…Query, Set…Pump, Set…Registration,
+// Set…Interface, Set…Device, Set…Source, Set…Clock, Set…Handler(s), Set…Dispatcher, Set…Listener(s),
+// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer and the module slots SetI…), the loop
+// hook slots by their count and the script-behaviour services by the table's size, and a seam without a
+// row fails.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "Classes/KavraShell.h"
+#include "Platform/Host/Application.h"
+#include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
+#include "Runtime/Foundation/Cloning/CloneObject.h"
+#include "Runtime/Foundation/DelayedCalls/FrameClock.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Player/AssetBundle/AssetBundle.h"
+#include "Runtime/Player/Loading/LoadingHooks.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Player/PlayerLoop/PlayerState.h"
+#include "Runtime/Player/Screenshot/ScreenshotServices.h"
+#include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
+#include "Runtime/Player/Settings/SettingsServices.h"
+#include "Runtime/Player/Unload/UnloadUnusedAssets.h"
+#include "Runtime/Player/Web/WWW.h"
+#include "Runtime/Player/Web/WWWBackend.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
+#include "Runtime/Scripting/Bindings/WebBindings.h"
+#include "Runtime/Scripting/ScriptBehaviourServices.h"
+#include "Runtime/Scripting/ScriptMethodCache.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+#include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/ScreenKeyboard.h"
+#include "Runtime/iOS/iPhoneWWW.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/Scripts/SampleScripts.h"
+#include "Tools/SampleData/Tests/SampleRunSupport.h"
+
+namespace
+{
+enum class Seam
+{
+    kInstalled, // the player's start-up fills it
+    kAbsent,    // nothing fills it yet; the row's note names the subsystem that will
+    kDefault,   // the built-in behaviour stands; only tests or the host's options replace it
+};
+
+struct SeamRow
+{
+    const char* name;
+    bool (*installed)(); // null for kDefault rows
+    Seam expected;
+    const char* note;
+};
+
+constexpr Seam kInstalled = Seam::kInstalled;
+constexpr Seam kAbsent = Seam::kAbsent;
+constexpr Seam kDefault = Seam::kDefault;
+
+// clang-format off
+const SeamRow kSetterRows[] = {
+    // Foundation
+    {"SetConsolePrintCallback", nullptr, kDefault, "the shell's console choice; tests capture the log here"},
+    {"SetLogPreprocessCallback", [] { return GetLogPreprocessCallback() != nullptr; }, kInstalled, "script manager"},
+    {"SetIPhysics", [] { return GetIPhysics() != nullptr; }, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {"SetIRaycast", [] { return GetIRaycast() != nullptr; }, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {"SetITerrainManager", [] { return GetITerrainManager() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
+    {"SetIAudio", [] { return GetIAudio() != nullptr; }, kAbsent, "audio (Runtime/Audio)"},
+    {"SetIPhysics2D", [] { return GetIPhysics2D() != nullptr; }, kInstalled, "2D physics module"},
+    {"SetIAnimation", [] { return GetIAnimation() != nullptr; }, kAbsent, "legacy animation (Runtime/Animation)"},
+    {"SetIAnimationStateNetworkProvider", [] { return GetIAnimationStateNetworkProvider() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
+    {"SetColorSpaceSettingReader", [] { return GetColorSpaceSettingReader() != nullptr; }, kInstalled, "PlayerSettings class"},
+    {"SetLinearRenderingSupportQuery", [] { return GetLinearRenderingSupportQuery() != nullptr; }, kAbsent, "graphics device layer (Runtime/GfxDevice back ends)"},
+    {"SetMainInternalCallRegistration", [] { return GetMainInternalCallRegistration() != nullptr; }, kInstalled, "internal-call bindings"},
+    {"SetModuleClassCallbacks", nullptr, kDefault, "one entry per class ID, filled by each module's registration"},
+    {"SetAudioModuleFactory", [] { return GetAudioModuleFactory() != nullptr; }, kAbsent, "audio (Runtime/Audio)"},
+    {"SetSetupCloneScriptFunction", [] { return GetSetupCloneScriptFunction() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetAwakeClonedObjectsFunction", [] { return GetAwakeClonedObjectsFunction() != nullptr; }, kInstalled, "awake-from-load queue"},
+    {"SetMonotonicClockSource", nullptr, kDefault, "the host's clock (virtual under --frames)"},
+    {"SetComponentScriptingHooks", [] { return GetComponentScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetPreDestroyHook", [] { return GetPreDestroyHook() != nullptr; }, kAbsent, "no landed subsystem owns it; left to the later subsystem that needs it"},
+    {"SetAwakeQueuedObjectsFunction", [] { return GetAwakeQueuedObjectsFunction() != nullptr; }, kInstalled, "awake-from-load queue"},
+    {"SetPersistentManagerInterface", [] { return GetPersistentManagerInterface() != nullptr; }, kInstalled, "persistent manager"},
+    {"SetDestroyObjectImmediateFunction", [] { return GetDestroyObjectImmediateFunction() != nullptr; }, kInstalled, "game objects"},
+    {"SetObjectScriptingHooks", [] { return GetObjectScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetFrameClock", [] { return GetFrameClock() != nullptr; }, kInstalled, "time manager"},
+    // Graphics device
+    {"SetGfxDevice", [] { return HasGfxDevice(); }, kInstalled, "engine interface (null device)"},
+    // Player
+    {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
+    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kAbsent, "shaders and materials (Runtime/Shaders)"},
+    {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
+    {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
+    {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
+    {"SetLoadingServices", [] { return GetLoadingServices() != nullptr; }, kInstalled, "player start-up"},
+    {"SetPlayerScriptingServices", [] { return GetPlayerScriptingServices() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetLoadingHooks", [] { return GetLoadingHooks().getRootDomain != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetScriptExecutionOrderFunction", [] { return GetScriptExecutionOrderFunction() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetUnloadScriptingHooks", [] { return GetUnloadScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetSettingsServices", [] { return GetSettingsServices() != nullptr; }, kInstalled, "screen manager"},
+    {"SetAssetBundleScriptingHooks", [] { return GetAssetBundleScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetWebRequestPump", [] { return GetWebRequestPump() != nullptr; }, kInstalled, "shell's web connection layer"},
+    {"SetCacheTimeSource", nullptr, kDefault, "the system clock; tests install a fake"},
+    {"SetWWWBackendFactory", [] { return GetWWWBackendFactory() != nullptr; }, kInstalled, "engine's web requests"},
+    {"SetWWWDelayedCallHooks", nullptr, kDefault, "the delayed-call manager; tests replace it"},
+    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline and textures (Runtime/Camera, Runtime/Graphics)"},
+    // Scripting
+    {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
+    {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
+    {"SetDisplayHostFunctions", [] { return GetDisplayHostFunctions().renderingSize != nullptr; }, kInstalled, "shell"},
+    {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
+    {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
+    {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
+    {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
+    // Engine's platform layer
+    {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
+    {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
+    // Host
+    {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
+    {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
+};
+
+struct LoopSlotRow
+{
+    PlayerLoopSlot slot;
+    Seam expected;
+    const char* note;
+};
+
+const LoopSlotRow kLoopSlotRows[] = {
+    {kAnimatorFixedEvaluateSecondPass, kAbsent, "animator (Runtime/Motorig)"},
+    {kAnimatorEvaluateSecondPass, kAbsent, "animator (Runtime/Motorig)"},
+    {kAnimatorEvaluateFirstPass, kAbsent, "animator (Runtime/Motorig)"},
+    {kAnimatorFixedEvaluateFirstPass, kAbsent, "animator (Runtime/Motorig)"},
+    {kPhysicsFixedUpdate, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {kPhysicsInterpolate, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {kPhysicsWhileTimeStopped, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {kPhysicsFrameJobs, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {kPhysicsResetInterpolatedPoses, kAbsent, "3D physics integration (Runtime/Physics)"},
+    {kPhysics2DUpdate, kInstalled, "2D physics module"},
+    {kPhysics2DFixedUpdate, kInstalled, "2D physics module"},
+    {kNavigationUpdate, kAbsent, "navigation (Runtime/NavMesh)"},
+    {kAnimationUpdate, kAbsent, "legacy animation (Runtime/Animation)"},
+    {kLegacyAnimationUpdate, kAbsent, "legacy animation (Runtime/Animation)"},
+    {kPrepareWorldSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kPrepareScreenSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kDrawScreenOverlayCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kCanvasStartOfFrame, kAbsent, "UI canvas (Runtime/UI)"},
+    {kUpdateScreenSpaceCameraCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kSendWillRenderCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kAfterTimeUpdate, kAbsent, "no module fills it; this test looks from it"},
+};
+static_assert(std::size(kLoopSlotRows) == kPlayerLoopSlotCount, "one row per player-loop hook slot");
+
+// The script behaviours' services, one row per entry of the table.
+const SeamRow kBehaviourServiceRows[] = {
+    {"addGUIBehaviour", [] { return GetScriptBehaviourServices().addGUIBehaviour != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"createObjectGUIState", [] { return GetScriptBehaviourServices().createObjectGUIState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"destroyObjectGUIState", [] { return GetScriptBehaviourServices().destroyObjectGUIState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"beginOnGUI", [] { return GetScriptBehaviourServices().beginOnGUI != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"endOnGUI", [] { return GetScriptBehaviourServices().endOnGUI != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"endOnGUIThroughException", [] { return GetScriptBehaviourServices().endOnGUIThroughException != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"beginObjectState", [] { return GetScriptBehaviourServices().beginObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"endObjectState", [] { return GetScriptBehaviourServices().endObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"currentEventType", [] { return GetScriptBehaviourServices().currentEventType != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"collision2DToManaged", [] { return GetScriptBehaviourServices().collision2DToManaged != nullptr; }, kAbsent, "managed 2D physics API (Managed/KavraEngine)"},
+    {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
+    {"stopAllCoroutines", [] { return GetScriptBehaviourServices().stopAllCoroutines != nullptr; }, kInstalled, "scripting bridge"},
+};
+// clang-format on
+// Every entry of the table is a function pointer: its size counts them.
+static_assert(sizeof(ScriptBehaviourServices) == std::size(kBehaviourServiceRows) * sizeof(void (*)()),
+              "one row per script-behaviour service");
+
+// What the first frame saw.
+struct Snapshot
+{
+    bool taken = false;
+    std::map<std::string, bool> setters;
+    std::map<int, bool> slots;
+    std::map<std::string, bool> behaviourServices;
+};
+Snapshot s_Snapshot;
+
+void TakeSnapshot()
+{
+    if (s_Snapshot.taken)
+        return;
+    s_Snapshot.taken = true;
+    for (const SeamRow& row : kSetterRows)
+        if (row.installed != nullptr)
+            s_Snapshot.setters[row.name] = row.installed();
+    const PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    for (int slot = 0; slot < kPlayerLoopSlotCount; ++slot)
+        s_Snapshot.slots[slot] = loop.slots[slot] != nullptr && loop.slots[slot] != &TakeSnapshot;
+    for (const SeamRow& row : kBehaviourServiceRows)
+        s_Snapshot.behaviourServices[row.name] = row.installed();
+}
+
+// The setters of seams that the headers of the engine, its platform layers and the shell declare.
+std::set<std::string> DeclaredSeamSetters()
+{
+    const std::regex declaration(
+        R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
+        R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer)))\s*\()");
+    std::set<std::string> names;
+    for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(KAVRA_SOURCE_DIR) / top))
+        {
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file() || entry.path().extension() != ".h" ||
+                path.find("/Tests/") != std::string::npos)
+                continue;
+            std::ifstream in(path);
+            std::string line;
+            std::smatch match;
+            while (std::getline(in, line))
+                if (std::regex_search(line, match, declaration))
+                    names.insert(match[1]);
+        }
+    return names;
+}
+
+const char* SeamName(Seam seam)
+{
+    return seam == kInstalled ? "installed" : seam == kAbsent ? "absent" : "default";
+}
+
+class PlayerStartupTest : public sampletest::SampleRunTest
+{
+};
+
+TEST_F(PlayerStartupTest, EverySeamHasARowAndEveryRowNamesASeam)
+{
+    const std::set<std::string> declared = DeclaredSeamSetters();
+    ASSERT_FALSE(declared.empty());
+    std::set<std::string> rows;
+    for (const SeamRow& row : kSetterRows)
+    {
+        EXPECT_TRUE(rows.insert(row.name).second) << "two rows for " << row.name;
+        EXPECT_EQ(row.installed == nullptr, row.expected == kDefault) << row.name;
+        EXPECT_NE(std::string(row.note), "") << row.name;
+    }
+    for (const std::string& name : declared)
+        EXPECT_TRUE(rows.count(name) != 0) << name << " is a seam without a row in kSetterRows";
+    for (const std::string& name : rows)
+        EXPECT_TRUE(declared.count(name) != 0) << name << " has a row but no header declares it";
+    for (size_t i = 0; i < std::size(kLoopSlotRows); ++i)
+        EXPECT_EQ(int(kLoopSlotRows[i].slot), int(i)) << "loop slot rows are in slot order";
+}
+
+TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
+{
+    s_Snapshot = Snapshot();
+    options.frames = 2;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &TakeSnapshot;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ASSERT_TRUE(s_Snapshot.taken);
+    for (const SeamRow& row : kSetterRows)
+    {
+        if (row.expected == kDefault)
+            continue;
+        EXPECT_EQ(s_Snapshot.setters[row.name], row.expected == kInstalled)
+            << row.name << " should be " << SeamName(row.expected) << " (" << row.note << ")";
+    }
+    for (const LoopSlotRow& row : kLoopSlotRows)
+        EXPECT_EQ(s_Snapshot.slots[row.slot], row.expected == kInstalled)
+            << "loop slot " << int(row.slot) << " should be " << SeamName(row.expected) << " (" << row.note
+            << ")";
+    for (const SeamRow& row : kBehaviourServiceRows)
+        EXPECT_EQ(s_Snapshot.behaviourServices[row.name], row.expected == kInstalled)
+            << "script-behaviour service " << row.name << " should be " << SeamName(row.expected) << " ("
+            << row.note << ")";
+}
+
+// In the first frame of a player run: a game object made inactive with two recorders whose scripts run
+// late (order 10, added first) and early (order -5), then activated, then cloned.
+struct WakeRun
+{
+    int frame = 0;
+    std::vector<std::string> onActivation;
+    std::vector<std::string> onClone;
+};
+WakeRun s_Wake;
+
+ScriptBehaviour* AddRecorder(GameObject& gameObject, ScriptAsset& script, const char* label)
+{
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetScript(script.GetInstanceID());
+    gameObject.AttachComponent(*behaviour);
+    static_cast<samplescripts::WakeRecorder*>(behaviour->GetInstance())->label = vantor::StringNew(label);
+    return behaviour;
+}
+
+void WakeRecordersInTheFirstFrame()
+{
+    if (++s_Wake.frame != 1)
+        return;
+    ScriptingClassPtr recorder = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
+                                                        samplescripts::kNamespace, "WakeRecorder");
+    ScriptAsset* late = CreateScriptAssetForClass(recorder);
+    late->SetExecutionOrder(10);
+    ScriptAsset* early = CreateScriptAssetForClass(recorder);
+    early->SetExecutionOrder(-5);
+    GameObject* gameObject = CreateGameObjectWithComponents("Wake", "Transform", nullptr);
+    gameObject->Deactivate();
+    AddRecorder(*gameObject, *late, "late");
+    AddRecorder(*gameObject, *early, "early");
+    samplescripts::WakeLog().clear();
+    gameObject->Activate();
+    s_Wake.onActivation = samplescripts::WakeLog();
+    samplescripts::WakeLog().clear();
+    CloneObject(*gameObject);
+    s_Wake.onClone = samplescripts::WakeLog();
+}
+
+// The player's start-up installs the awake-from-load queue's order for activation and cloning: script
+// behaviours by their scripts' execution order, not in component order.
+TEST_F(PlayerStartupTest, ActivatedAndClonedBehavioursWakeInExecutionOrder)
+{
+    s_Wake = WakeRun();
+    options.frames = 2;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &WakeRecordersInTheFirstFrame;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    EXPECT_EQ(s_Wake.onActivation, (std::vector<std::string>{"early", "late"})) << log.All();
+    EXPECT_EQ(s_Wake.onClone, (std::vector<std::string>{"early", "late"})) << log.All();
+}
+} // namespace
