@@ -38,6 +38,7 @@
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
@@ -113,7 +114,11 @@ const SeamRow kSetterRows[] = {
     {"SetObjectScriptingHooks", [] { return GetObjectScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
     {"SetFrameClock", [] { return GetFrameClock() != nullptr; }, kInstalled, "time manager"},
     // Graphics device
-    {"SetGfxDevice", [] { return HasGfxDevice(); }, kInstalled, "engine interface (null device)"},
+    {"SetGfxDevice", [] { return IsGfxDevicePresent(); }, kInstalled, "engine interface (null device)"},
+    {"SetRealGfxDevice", nullptr, kDefault, "the main device stands; set only behind a threaded client (device selection, threaded device)"},
+    {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
+    {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
+    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kAbsent, "textures and shaders (Runtime/Graphics, Runtime/Shaders)"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
