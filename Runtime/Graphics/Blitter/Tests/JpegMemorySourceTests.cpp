@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -130,6 +133,33 @@ DecodeResult Decode(const uint8_t* data, size_t size)
     return result;
 }
 
+// Bytes that end exactly where an inaccessible page begins: the decoder is not built with
+// AddressSanitizer, so a read past the buffer is caught by the fault instead.
+class GuardedBytes
+{
+public:
+    GuardedBytes(const uint8_t* data, size_t size) : m_Size(size)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_Readable = (size + page - 1) / page * page;
+        m_Mapping = static_cast<uint8_t*>(
+            mmap(nullptr, m_Readable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(m_Mapping + m_Readable, page, PROT_NONE);
+        if (size > 0)
+            std::memcpy(Data(), data, size);
+    }
+    ~GuardedBytes() { munmap(m_Mapping, m_Readable + size_t(sysconf(_SC_PAGESIZE))); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    const uint8_t* Data() const { return m_Mapping + m_Readable - m_Size; }
+    uint8_t* Data() { return m_Mapping + m_Readable - m_Size; }
+
+private:
+    size_t m_Size;
+    size_t m_Readable;
+    uint8_t* m_Mapping;
+};
+
 // Finds the start-of-scan marker: what follows its header is entropy-coded data.
 size_t ScanDataOffset(const std::vector<uint8_t>& jpeg)
 {
@@ -142,7 +172,8 @@ size_t ScanDataOffset(const std::vector<uint8_t>& jpeg)
 TEST(JpegMemorySource, AWholeBufferDecodesWithoutWarnings)
 {
     const std::vector<uint8_t> jpeg = MakeJpeg();
-    const DecodeResult r = Decode(jpeg.data(), jpeg.size());
+    const GuardedBytes bytes(jpeg.data(), jpeg.size());
+    const DecodeResult r = Decode(bytes.Data(), jpeg.size());
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.lines, 16);
     EXPECT_EQ(r.endOfFileWarnings, 0);
@@ -159,10 +190,8 @@ TEST(JpegMemorySource, ABufferCutInTheScanDataEndsWithOneWarning)
     ASSERT_LT(scan + 8, jpeg.size() - 2);
     for (size_t cut : {scan, scan + 1, scan + 8, (scan + jpeg.size()) / 2, jpeg.size() - 2, jpeg.size() - 1})
     {
-        // An exact-size copy: AddressSanitizer reports any read past the cut.
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[cut]);
-        std::memcpy(bytes.get(), jpeg.data(), cut);
-        const DecodeResult r = Decode(bytes.get(), cut);
+        const GuardedBytes bytes(jpeg.data(), cut);
+        const DecodeResult r = Decode(bytes.Data(), cut);
         EXPECT_TRUE(r.finished) << cut;
         EXPECT_EQ(r.lines, 16) << cut;
         EXPECT_EQ(r.endOfFileWarnings, 1) << cut;
@@ -176,9 +205,8 @@ TEST(JpegMemorySource, BuffersCutInTheHeaderWarnAndNeverPassForWholeImages)
     const size_t scan = ScanDataOffset(jpeg);
     for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(20), scan / 2, scan - 1})
     {
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[cut == 0 ? 1 : cut]);
-        std::memcpy(bytes.get(), jpeg.data(), cut);
-        const DecodeResult r = Decode(bytes.get(), cut);
+        const GuardedBytes bytes(jpeg.data(), cut);
+        const DecodeResult r = Decode(bytes.Data(), cut);
         EXPECT_FALSE(r.finished && r.lines == 16 && r.otherWarnings == 0) << cut;
         EXPECT_GE(r.endOfFileWarnings, 1) << cut;
         EXPECT_EQ(r.endOfFileWarnings, r.refills) << cut;
