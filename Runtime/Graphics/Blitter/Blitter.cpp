@@ -227,7 +227,7 @@ AxisSteps BilinearSteps(uint32_t sourceSize, uint32_t destinationSize)
     return AxisSteps{0, ((uint64_t(sourceSize) << 16) - 0x10000) / divisor};
 }
 
-TempBitmap::TempBitmap(uint32_t width, uint32_t height, const BlitFormat& format) : m_View{}
+BlitTempBitmap::BlitTempBitmap(uint32_t width, uint32_t height, const BlitFormat& format) : m_View{}
 {
     m_View.format = format;
     const uint64_t bytes = format.BytesPerPixel();
@@ -241,7 +241,7 @@ TempBitmap::TempBitmap(uint32_t width, uint32_t height, const BlitFormat& format
     m_View = BlitBitmap{width, height, int32_t(pitch), format, static_cast<uint8_t*>(data)};
 }
 
-TempBitmap::~TempBitmap()
+BlitTempBitmap::~BlitTempBitmap()
 {
     KAVRA_FREE(kMemNewDelete, m_View.data);
 }

@@ -38,7 +38,7 @@ int ElementOf(const BlitFormat& f, uint32_t mask, BlitChannel channel)
 {
     if (mask == 0)
         return -1;
-    const uint32_t elementBytes = IsFloat(f) ? 4 : 2;
+    const uint32_t elementBytes = IsHalf(f) ? 2 : 4; // as ReadElement and WriteElement read it
     const uint32_t index = f.topBit[channel];
     return (index + 1) * elementBytes <= f.BytesPerPixel() ? int(index) : -1;
 }
@@ -256,7 +256,7 @@ void ConvertIntegerToFloatBitmap(const BlitBitmap& destination, const BlitBitmap
         ConvertDirectToFloat(destination, source);
         return;
     }
-    TempBitmap temp(source.width, source.height, kBlitReferenceFormat);
+    BlitTempBitmap temp(source.width, source.height, kBlitReferenceFormat);
     if (!temp.Valid())
         return;
     BlitBitmaps(temp.View(), source, kBlitCopy);
@@ -273,7 +273,7 @@ void ConvertFloatToIntegerBitmap(const BlitBitmap& destination, const BlitBitmap
         return;
     }
     // Only the overlap: a scratch image of the destination's size would carry unwritten bytes into it.
-    TempBitmap temp(std::min(destination.width, source.width), std::min(destination.height, source.height),
+    BlitTempBitmap temp(std::min(destination.width, source.width), std::min(destination.height, source.height),
                     kBlitReferenceFormat);
     if (!temp.Valid())
         return;
@@ -314,7 +314,7 @@ void BlitFloatBitmaps(const BlitBitmap& destination, const BlitBitmap& source, B
             ErrorString(kOnlyRGBAFloat);
         else
         {
-            TempBitmap temp(source.width, source.height, destination.format);
+            BlitTempBitmap temp(source.width, source.height, destination.format);
             if (!temp.Valid())
                 return;
             ConvertIntegerToFloatBitmap(temp.View(), source);
@@ -330,7 +330,7 @@ void BlitFloatBitmaps(const BlitBitmap& destination, const BlitBitmap& source, B
             ErrorString(kOnlyRGBAFloat);
         else
         {
-            TempBitmap temp(destination.width, destination.height, source.format);
+            BlitTempBitmap temp(destination.width, destination.height, source.format);
             if (temp.Valid() && BilinearScaleFloatBitmap(temp.View(), source))
                 ConvertFloatToIntegerBitmap(destination, temp.View());
         }

@@ -102,13 +102,13 @@ BlitRowFunction BilinearRoutine(Blitter& blitter, KnownBlitFormat known);
 
 // A scratch image of one call: pitch = width × bytes per pixel, bytes per pixel × (width × height + 1)
 // bytes. Empty (no data) when the size is zero or the allocation fails.
-class TempBitmap
+class BlitTempBitmap
 {
 public:
-    TempBitmap(uint32_t width, uint32_t height, const BlitFormat& format);
-    ~TempBitmap();
-    TempBitmap(const TempBitmap&) = delete;
-    TempBitmap& operator=(const TempBitmap&) = delete;
+    BlitTempBitmap(uint32_t width, uint32_t height, const BlitFormat& format);
+    ~BlitTempBitmap();
+    BlitTempBitmap(const BlitTempBitmap&) = delete;
+    BlitTempBitmap& operator=(const BlitTempBitmap&) = delete;
     const BlitBitmap& View() const { return m_View; }
     bool Valid() const { return m_View.data != nullptr; }
 

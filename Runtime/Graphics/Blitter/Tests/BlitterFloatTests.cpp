@@ -371,5 +371,13 @@ TEST(BlitterFloat, ChannelsOutsideThePixelAreAbsent)
     EXPECT_EQ(dst.Get(0, 0), 0xFF0000FFu); // blue and alpha absent: 1.0
     Image back(2, 1, shortPixel);
     BlitBitmaps(back.View(), dst.View(), kBlitCopy);
+
+    // Called directly on a 2-byte integer layout, the float conversion reads every element as 4 bytes:
+    // none fits, so nothing is read or written.
+    Image small(3, 1, Known(kBlitFormatRGB565));
+    small.Fill(0x42);
+    Image other(3, 1, Known(kBlitFormatARGB1555));
+    ConvertFloatBitmap(small.View(), other.View());
+    EXPECT_EQ(small.Bytes(), std::vector<uint8_t>(6, 0x42));
 }
 } // namespace
