@@ -351,9 +351,9 @@ void BlitFloatBitmaps(const BlitBitmap& destination, const BlitBitmap& source, B
         ErrorString(kDifferentFormats);
 }
 
-namespace blitter
+namespace
 {
-float HalfToFloat(uint16_t half)
+float HalfToFloatArithmetic(uint16_t half)
 {
     const uint32_t sign = uint32_t(half & 0x8000) << 16;
     const uint32_t exponent = (half >> 10) & 0x1F;
@@ -377,6 +377,25 @@ float HalfToFloat(uint16_t half)
         bits = sign | uint32_t(e) << 23 | (mantissa & 0x3FF) << 13;
     }
     return std::bit_cast<float>(bits);
+}
+
+struct HalfTable
+{
+    float values[65536];
+};
+} // namespace
+
+namespace blitter
+{
+float HalfToFloat(uint16_t half)
+{
+    static const HalfTable* const table = [] {
+        HalfTable* t = new HalfTable; // lives for the whole run
+        for (uint32_t h = 0; h < 65536; ++h)
+            t->values[h] = HalfToFloatArithmetic(uint16_t(h));
+        return t;
+    }();
+    return table->values[half];
 }
 
 uint16_t FloatToHalf(float value)

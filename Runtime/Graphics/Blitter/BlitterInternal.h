@@ -10,44 +10,43 @@
 
 namespace blitdetail
 {
-// Pixels of 1, 2 and 4 bytes are native little-endian units; 3-byte pixels are b0 | b1 << 8 | b2 << 16.
+// Pixels of 1, 2 and 4 bytes are native little-endian units, read through types that allow any
+// alignment and alias anything (so that loops over them vectorise); 3-byte pixels are b0 | b1 << 8 | b2 << 16.
+typedef uint16_t UnalignedU16 __attribute__((aligned(1), may_alias));
+typedef uint32_t UnalignedU32 __attribute__((aligned(1), may_alias));
+
+template <int Bytes> struct PixelUnit;
+template <> struct PixelUnit<1>
+{
+    typedef uint8_t Type;
+};
+template <> struct PixelUnit<2>
+{
+    typedef UnalignedU16 Type;
+};
+template <> struct PixelUnit<4>
+{
+    typedef UnalignedU32 Type;
+};
+
 template <int Bytes> inline uint32_t ReadPixel(const uint8_t* p)
 {
-    if constexpr (Bytes == 1)
-        return p[0];
-    else if constexpr (Bytes == 2)
-    {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    else if constexpr (Bytes == 3)
+    if constexpr (Bytes == 3)
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
     else
-    {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
+        return *reinterpret_cast<const typename PixelUnit<Bytes>::Type*>(p);
 }
 
 template <int Bytes> inline void WritePixel(uint8_t* p, uint32_t v)
 {
-    if constexpr (Bytes == 1)
-        p[0] = uint8_t(v);
-    else if constexpr (Bytes == 2)
-    {
-        const uint16_t w = uint16_t(v);
-        std::memcpy(p, &w, 2);
-    }
-    else if constexpr (Bytes == 3)
+    if constexpr (Bytes == 3)
     {
         p[0] = uint8_t(v);
         p[1] = uint8_t(v >> 8);
         p[2] = uint8_t(v >> 16);
     }
     else
-        std::memcpy(p, &v, 4);
+        *reinterpret_cast<typename PixelUnit<Bytes>::Type*>(p) = static_cast<typename PixelUnit<Bytes>::Type>(v);
 }
 
 inline uint32_t Apply(const BlitChannelShift& s, uint32_t pixel)

@@ -68,11 +68,34 @@ template <int Dst, int Src> void ConvertRow(const Blitter&, const BlitRow& row)
 {
     constexpr int srcBytes = kLayouts[Src].bytes;
     constexpr int dstBytes = kLayouts[Dst].bytes;
-    const uint8_t* __restrict src = row.source;
-    uint8_t* __restrict dst = row.destination;
     const uint32_t width = row.width;
-    for (uint32_t i = 0; i < width; ++i)
-        WritePixel<dstBytes>(dst + i * dstBytes, ConvertKnown<Dst, Src>(ReadPixel<srcBytes>(src + i * srcBytes)));
+    if constexpr (srcBytes != 3 && dstBytes != 3)
+    {
+        // Indexed units: the loop vectorises.
+        const typename PixelUnit<srcBytes>::Type* __restrict src =
+            reinterpret_cast<const typename PixelUnit<srcBytes>::Type*>(row.source);
+        typename PixelUnit<dstBytes>::Type* __restrict dst =
+            reinterpret_cast<typename PixelUnit<dstBytes>::Type*>(row.destination);
+        if constexpr (dstBytes == 2)
+        {
+            // Two destination pixels per 32-bit store.
+            UnalignedU32* __restrict pairs = reinterpret_cast<UnalignedU32*>(row.destination);
+            for (uint32_t i = 0; i < width / 2; ++i)
+                pairs[i] = ConvertKnown<Dst, Src>(src[2 * i]) | ConvertKnown<Dst, Src>(src[2 * i + 1]) << 16;
+            if (width & 1)
+                dst[width - 1] = static_cast<uint16_t>(ConvertKnown<Dst, Src>(src[width - 1]));
+        }
+        else
+            for (uint32_t i = 0; i < width; ++i)
+                dst[i] = static_cast<typename PixelUnit<dstBytes>::Type>(ConvertKnown<Dst, Src>(src[i]));
+    }
+    else
+    {
+        const uint8_t* src = row.source;
+        uint8_t* dst = row.destination;
+        for (uint32_t i = 0; i < width; ++i)
+            WritePixel<dstBytes>(dst + i * dstBytes, ConvertKnown<Dst, Src>(ReadPixel<srcBytes>(src + i * srcBytes)));
+    }
 }
 
 template <int Dst, int Src> void ScaleRow(const Blitter&, const BlitRow& row)
