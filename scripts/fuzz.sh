@@ -33,7 +33,8 @@ elif [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v addr2line >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v addr2line)"
 fi
 
-targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data metal_library)
+targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data metal_library
+         blitter jpeg_source)
 failed=()
 # Hostile fixtures anywhere in the tree (build trees and git data left out), found once for every target.
 hostile=()

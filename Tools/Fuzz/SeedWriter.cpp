@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/Vantor/VantorRuntime.h"
@@ -279,6 +281,99 @@ bool WriteMetadata(const std::string& root, const std::string& scratch)
     seeds.Add("global-metadata.dat", ReadFileBytes(path));
     return seeds.Ok();
 }
+// Each seed draws its choices from the front (operation, then each view's layout, size and pitch).
+bool WriteBlitter(const std::string& root)
+{
+    SeedFolder seeds(root, "blitter");
+    struct Seed
+    {
+        const char* name;
+        Bytes choices;
+    };
+    const Seed list[] = {
+        // texture formats 7 → 5, copy / bilinear
+        {"convert-565-argb32", {0, 0, 5, 16, 16, 0, 0, 0, 0, 7, 16, 16, 0, 0, 0}},
+        {"scale-known-8888", {1, 1, 6, 24, 12, 1, 5, 0, 1, 6, 9, 17, 0, 0, 2}},
+        {"scale-known-565", {1, 1, 2, 31, 7, 2, 0, 1, 2, 8, 30, 0, 0, 2}},
+        {"float-from-integer", {0, 0, 6, 8, 8, 0, 0, 0, 4, 16, 16, 0, 0, 1}},
+        {"half-to-float", {0, 0, 6, 8, 8, 0, 0, 0, 17, 8, 8, 0, 0, 0}},
+        {"random-masks", {0, 2, 1, 0x80, 0, 0xF0, 0x0F, 0, 0, 0x0F, 0, 0xF0, 0, 0, 0, 12, 12, 1, 3, 0,
+                          1, 6, 20, 20, 2, 0, 2}},
+        {"corrupt-top-bits", {1, 3, 1, 0x80, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 200, 40, 7, 255, 9, 9, 0,
+                              0, 1, 2, 9, 9, 5, 1, 0, 2}},
+        {"place-at", {2, 1, 6, 10, 10, 1, 4, 0, 1, 2, 6, 6, 2, 0, 0xFD, 0x03}},
+        {"clear", {3, 0, 2, 9, 9, 1, 3, 0, 0, 1, 1, 0, 0, 0x99, 0x66, 0x33, 0xFF, 3}},
+        {"flip", {4, 0, 17, 5, 7, 3, 2, 0}},
+        {"float-routines", {5, 0, 6, 4, 4, 0, 0, 0, 17, 6, 3, 0, 0}},
+    };
+    for (const Seed& seed : list)
+        seeds.Add(seed.name, seed.choices);
+    return seeds.Ok();
+}
+
+Bytes EncodeJpeg(int width, int height, int components, bool progressive, int restartRows)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr errors;
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = components;
+    c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 80, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    c.restart_in_rows = restartRows;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(size_t(width) * components);
+    while (c.next_scanline < c.image_height)
+    {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = (unsigned char)(i * 7 + c.next_scanline * 13);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+// The first byte of an input chooses a skip request (0: none); the rest is the JPEG.
+bool WriteJpegSource(const std::string& root)
+{
+    SeedFolder seeds(root, "jpeg_source");
+    struct Image
+    {
+        const char* name;
+        Bytes jpeg;
+    };
+    const Image images[] = {
+        {"colour-16", EncodeJpeg(16, 16, 3, false, 0)},
+        {"grey-9x5", EncodeJpeg(9, 5, 1, false, 0)},
+        {"progressive-24", EncodeJpeg(24, 24, 3, true, 0)},
+        {"restarts-32x24", EncodeJpeg(32, 24, 3, false, 1)},
+    };
+    for (const Image& image : images)
+    {
+        Bytes whole = {0};
+        whole.insert(whole.end(), image.jpeg.begin(), image.jpeg.end());
+        seeds.Add(std::string(image.name), whole);
+        for (size_t cut : {size_t(3), size_t(40), image.jpeg.size() / 2, image.jpeg.size() - 1})
+            seeds.Add(std::string(image.name) + "-cut-" + std::to_string(cut), Bytes(whole.begin(), whole.begin() + 1 + cut));
+        Bytes skipped = whole;
+        skipped[0] = 0xF3;
+        seeds.Add(std::string(image.name) + "-skip", skipped);
+    }
+    seeds.Add("empty", Bytes{0});
+    seeds.Add("one-byte", Bytes{0, 0xFF});
+    seeds.Add("two-bytes", Bytes{0, 0xFF, 0xD8});
 // The writer's scenes, each behind four choice bytes (camera position and gate states), whole and cut
 // short; one written as a deprecated block.
 bool WriteOcclusionData(const std::string& root)
@@ -364,6 +459,8 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WritePreferences(root, scratch) && ok;
     ok = WriteCacheInfo(root, scratch) && ok;
     ok = WriteMetadata(root, scratch) && ok;
+    ok = WriteBlitter(root) && ok;
+    ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
     if (sampleDataFolder != nullptr)

@@ -1,0 +1,143 @@
+// Conversions between two different known colour layouts (RGB332, RGB565, RGB888, ARGB1555, ARGB4444,
+// ARGB8888), unscaled and nearest-scaled. They give the general rule's results with the shifts fixed at
+// compile time, except where alpha widens: then the source bits are repeated.
+
+#include <bit>
+#include <utility>
+
+#include "Runtime/Graphics/Blitter/BlitterInternal.h"
+
+using namespace blitdetail;
+
+namespace
+{
+struct Layout
+{
+    int bytes;
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    uint32_t alpha;
+};
+
+// Indexed by KnownBlitFormat; L8 has no specialised routines.
+constexpr Layout kLayouts[kKnownBlitFormatCount] = {
+    {1, 0, 0, 0xFF, 0},
+    {1, 0xE0, 0x1C, 0x03, 0},
+    {2, 0xF800, 0x07E0, 0x001F, 0},
+    {3, 0xFF0000, 0xFF00, 0xFF, 0},
+    {2, 0x7C00, 0x03E0, 0x001F, 0x8000},
+    {2, 0x0F00, 0x00F0, 0x000F, 0xF000},
+    {4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+};
+
+constexpr int TopBit(uint32_t mask)
+{
+    return 31 - std::countl_zero(mask);
+}
+
+// The general rule for one channel: aligned at the top bits, no bit replication.
+constexpr uint32_t Move(uint32_t in, uint32_t sourceMask, uint32_t destinationMask)
+{
+    if (sourceMask == 0 || destinationMask == 0)
+        return 0;
+    const int shift = TopBit(destinationMask) - TopBit(sourceMask);
+    const uint32_t bits = in & sourceMask;
+    return (shift > 0 ? bits << shift : bits >> -shift) & destinationMask;
+}
+
+template <int Dst, int Src> constexpr uint32_t ConvertKnown(uint32_t in)
+{
+    constexpr Layout d = kLayouts[Dst];
+    constexpr Layout s = kLayouts[Src];
+    uint32_t out = Move(in, s.red, d.red) | Move(in, s.green, d.green) | Move(in, s.blue, d.blue);
+    if constexpr (s.alpha == 0)
+        out |= d.alpha;
+    else if constexpr (Src == kBlitFormatARGB1555 && Dst == kBlitFormatARGB4444)
+        out |= (in & 0x8000) ? 0xF000u : 0u;
+    else if constexpr (Src == kBlitFormatARGB1555 && Dst == kBlitFormatARGB8888)
+        out |= (in & 0x8000) ? 0xFF000000u : 0u;
+    else if constexpr (Src == kBlitFormatARGB4444 && Dst == kBlitFormatARGB8888)
+        out |= ((in >> 12) & 0xF) * 0x11u << 24;
+    else
+        out |= Move(in, s.alpha, d.alpha);
+    return out;
+}
+
+template <int Dst, int Src> void ConvertRow(const Blitter&, const BlitRow& row)
+{
+    constexpr int srcBytes = kLayouts[Src].bytes;
+    constexpr int dstBytes = kLayouts[Dst].bytes;
+    const uint32_t width = row.width;
+    if constexpr (srcBytes != 3 && dstBytes != 3)
+    {
+        // Indexed units: the loop vectorises.
+        const typename PixelUnit<srcBytes>::Type* __restrict src =
+            reinterpret_cast<const typename PixelUnit<srcBytes>::Type*>(row.source);
+        typename PixelUnit<dstBytes>::Type* __restrict dst =
+            reinterpret_cast<typename PixelUnit<dstBytes>::Type*>(row.destination);
+        if constexpr (dstBytes == 2)
+        {
+            // Two destination pixels per 32-bit store.
+            UnalignedU32* __restrict pairs = reinterpret_cast<UnalignedU32*>(row.destination);
+            for (uint32_t i = 0; i < width / 2; ++i)
+                pairs[i] = ConvertKnown<Dst, Src>(src[2 * i]) | ConvertKnown<Dst, Src>(src[2 * i + 1]) << 16;
+            if (width & 1)
+                dst[width - 1] = static_cast<uint16_t>(ConvertKnown<Dst, Src>(src[width - 1]));
+        }
+        else
+            for (uint32_t i = 0; i < width; ++i)
+                dst[i] = static_cast<typename PixelUnit<dstBytes>::Type>(ConvertKnown<Dst, Src>(src[i]));
+    }
+    else
+    {
+        const uint8_t* src = row.source;
+        uint8_t* dst = row.destination;
+        for (uint32_t i = 0; i < width; ++i)
+            WritePixel<dstBytes>(dst + i * dstBytes, ConvertKnown<Dst, Src>(ReadPixel<srcBytes>(src + i * srcBytes)));
+    }
+}
+
+template <int Dst, int Src> void ScaleRow(const Blitter&, const BlitRow& row)
+{
+    constexpr int srcBytes = kLayouts[Src].bytes;
+    constexpr int dstBytes = kLayouts[Dst].bytes;
+    uint64_t x = row.startX;
+    uint8_t* dst = row.destination;
+    for (uint32_t i = 0; i < row.width; ++i, dst += dstBytes, x += row.stepX)
+        WritePixel<dstBytes>(dst, ConvertKnown<Dst, Src>(ReadPixel<srcBytes>(row.source + (x >> 16) * srcBytes)));
+}
+
+template <int Dst, int Src> constexpr BlitRowFunction Pick(bool scaled)
+{
+    if constexpr (Dst == Src || Dst == kBlitFormatL8 || Src == kBlitFormatL8)
+        return nullptr;
+    else
+        return scaled ? &ScaleRow<Dst, Src> : &ConvertRow<Dst, Src>;
+}
+
+template <int Dst, size_t... Src> constexpr BlitRowFunction PickSource(int src, bool scaled, std::index_sequence<Src...>)
+{
+    BlitRowFunction result = nullptr;
+    ((src == int(Src) ? (result = Pick<Dst, int(Src)>(scaled), 0) : 0), ...);
+    return result;
+}
+
+template <size_t... Dst> BlitRowFunction PickPair(int dst, int src, bool scaled, std::index_sequence<Dst...>)
+{
+    BlitRowFunction result = nullptr;
+    ((dst == int(Dst) ? (result = PickSource<int(Dst)>(src, scaled,
+                                                      std::make_index_sequence<kKnownBlitFormatCount>()), 0)
+                      : 0),
+     ...);
+    return result;
+}
+} // namespace
+
+namespace blitdetail
+{
+BlitRowFunction SpecialisedConversion(KnownBlitFormat destination, KnownBlitFormat source, bool scaled)
+{
+    return PickPair(destination, source, scaled, std::make_index_sequence<kKnownBlitFormatCount>());
+}
+} // namespace blitdetail

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Runtime/Graphics/Blitter/Blitter.h"
+#include "Runtime/Graphics/Blitter/Tests/BlitterTestSupport.h"
+
+using namespace blittest;
+
+namespace
+{
+const KnownBlitFormat kSpecialised[] = {kBlitFormatRGB332,   kBlitFormatRGB565,   kBlitFormatRGB888,
+                                        kBlitFormatARGB1555, kBlitFormatARGB4444, kBlitFormatARGB8888};
+
+// Pixels that set and clear every channel's top and bottom bits, plus a few mixed values.
+std::vector<uint32_t> ProbePixels(const BlitFormat& f)
+{
+    const uint32_t all = f.BytesPerPixel() == 4 ? 0xFFFFFFFFu : (1u << (8 * f.BytesPerPixel())) - 1;
+    std::vector<uint32_t> pixels = {0, all};
+    for (uint32_t mask : {f.redMask, f.greenMask, f.blueMask, f.alphaMask})
+    {
+        if (mask == 0)
+            continue;
+        const uint32_t top = 1u << TopBit(mask);
+        const uint32_t bottom = mask & (~mask + 1);
+        pixels.insert(pixels.end(), {top, bottom, mask, all & ~top, all & ~bottom, all & ~mask});
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 16; ++i)
+        pixels.push_back(random() & all);
+    return pixels;
+}
+
+uint32_t Blit1(const BlitFormat& dst, const BlitFormat& src, uint32_t pixel)
+{
+    Image s(1, 1, src);
+    Image d(1, 1, dst);
+    d.Fill(0);
+    s.Set(0, 0, pixel);
+    BlitBitmaps(d.View(), s.View(), kBlitCopy);
+    return d.Get(0, 0);
+}
+
+// The alpha the specialised pairs give where it widens; other pairs follow the general rule.
+bool WidenedAlpha(KnownBlitFormat dst, KnownBlitFormat src, uint32_t in, uint32_t& alpha)
+{
+    if (src == kBlitFormatARGB1555 && dst == kBlitFormatARGB4444)
+        alpha = (in & 0x8000) ? 0xF000 : 0;
+    else if (src == kBlitFormatARGB1555 && dst == kBlitFormatARGB8888)
+        alpha = (in & 0x8000) ? 0xFF000000 : 0;
+    else if (src == kBlitFormatARGB4444 && dst == kBlitFormatARGB8888)
+        alpha = ((in >> 12) & 0xF) * 0x11u << 24;
+    else
+        return false;
+    return true;
+}
+
+TEST(BlitterConversion, SpecialisedPairsGiveTheGeneralRuleExceptWhereAlphaWidens)
+{
+    for (KnownBlitFormat src : kSpecialised)
+        for (KnownBlitFormat dst : kSpecialised)
+        {
+            if (src == dst)
+                continue;
+            const BlitFormat s = Known(src);
+            const BlitFormat d = Known(dst);
+            const std::vector<uint32_t> pixels = ProbePixels(s);
+            const uint32_t n = uint32_t(pixels.size());
+            Image source(n, 1, s);
+            for (uint32_t i = 0; i < n; ++i)
+                source.Set(i, 0, pixels[i]);
+            Image specialised(n, 1, d), general(n, 1, Twin(d));
+            BlitBitmaps(specialised.View(), source.View(), kBlitCopy);
+            Image twinSource(n, 1, Twin(s));
+            BlitBitmaps(twinSource.View(), source.View(), kBlitCopy); // same bytes, unknown layout
+            BlitBitmaps(general.View(), twinSource.View(), kBlitCopy);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const uint32_t expected = GeneralColourRule(d, s, pixels[i]);
+                ASSERT_EQ(general.Get(i, 0), expected) << src << "->" << dst << " pixel " << std::hex << pixels[i];
+                uint32_t alpha;
+                if (WidenedAlpha(dst, src, pixels[i], alpha))
+                    EXPECT_EQ(specialised.Get(i, 0), (expected & ~d.alphaMask) | alpha)
+                        << src << "->" << dst << " pixel " << std::hex << pixels[i];
+                else
+                    EXPECT_EQ(specialised.Get(i, 0), expected)
+                        << src << "->" << dst << " pixel " << std::hex << pixels[i];
+            }
+
+            // The nearest-scaled twins: a 2× enlargement repeats each converted pixel.
+            Image scaled(2 * n, 1, d), scaledGeneral(2 * n, 1, Twin(d));
+            BlitBitmaps(scaled.View(), source.View(), kBlitScaleNearest);
+            BlitBitmaps(scaledGeneral.View(), twinSource.View(), kBlitScaleBilinear); // converting: nearest
+            for (uint32_t i = 0; i < 2 * n; ++i)
+            {
+                EXPECT_EQ(scaled.Get(i, 0), specialised.Get(i / 2, 0)) << src << "->" << dst << " at " << i;
+                EXPECT_EQ(scaledGeneral.Get(i, 0), general.Get(i / 2, 0)) << src << "->" << dst << " at " << i;
+            }
+        }
+}
+
+TEST(BlitterConversion, GeneralRuleTable)
+{
+    struct Case
+    {
+        const char* name;
+        BlitFormat dst;
+        BlitFormat src;
+        uint32_t in;
+        uint32_t out;
+    };
+    const BlitFormat argb8888 = Known(kBlitFormatARGB8888);
+    const Case cases[] = {
+        {"565 white", argb8888, Known(kBlitFormatRGB565), 0xFFFF, 0xFFF8FCF8},
+        {"565 red", argb8888, Known(kBlitFormatRGB565), 0xF800, 0xFFF80000},
+        {"565 green", argb8888, Known(kBlitFormatRGB565), 0x07E0, 0xFF00FC00},
+        {"565 lowest bits", argb8888, Known(kBlitFormatRGB565), 0x0841, 0xFF080808},
+        {"332 white", argb8888, Known(kBlitFormatRGB332), 0xFF, 0xFFE0E0C0},
+        {"1555 alpha bit, specialised", argb8888, Known(kBlitFormatARGB1555), 0x8000, 0xFF000000},
+        {"1555 alpha bit, general", Twin(argb8888), Known(kBlitFormatARGB1555), 0x8000, 0x80000000},
+        {"1555 colour", argb8888, Known(kBlitFormatARGB1555), 0x7FFF, 0x00F8F8F8},
+        {"4444 alpha, specialised", argb8888, Known(kBlitFormatARGB4444), 0xA000, 0xAA000000},
+        {"RGBA4444 alpha into RGBA32", Texture(4), Texture(13), 0x000F, 0xF0000000},
+        {"888 alpha filled", argb8888, Known(kBlitFormatRGB888), 0x123456, 0xFF123456},
+        {"888 into RGBA32", Texture(4), Known(kBlitFormatRGB888), 0x123456, 0xFF563412},
+        {"8888 white to L8", Known(kBlitFormatL8), argb8888, 0xFFFFFFFF, 254},
+        {"8888 red to L8", Known(kBlitFormatL8), argb8888, 0xFF800000, 38},
+        {"8888 grey to L8", Known(kBlitFormatL8), argb8888, 0x00808080, 127},
+        {"L8 to 8888", argb8888, Known(kBlitFormatL8), 0x80, 0xFF808080},
+        {"alpha-only to 8888", argb8888, Texture(1), 0x80, 0x80000000},
+        {"8888 to alpha-only", Texture(1), argb8888, 0x7F123456, 0x7F},
+        {"8888 to 565 drops alpha", Known(kBlitFormatRGB565), argb8888, 0x00FFFFFF, 0xFFFF},
+        {"8888 to ARGB32 bytes", Texture(5), argb8888, 0x11223344, 0x44332211},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Blit1(c.dst, c.src, c.in), c.out) << c.name;
+}
+
+TEST(BlitterConversion, ThreeBytePixelsAreLittleEndian)
+{
+    Image src(1, 1, Known(kBlitFormatRGB888));
+    const uint8_t bytes[3] = {0x11, 0x22, 0x33};
+    std::memcpy(src.Pixel(0, 0), bytes, 3);
+    Image dst(1, 1, Known(kBlitFormatARGB8888));
+    BlitBitmaps(dst.View(), src.View(), kBlitCopy);
+    EXPECT_EQ(dst.Get(0, 0), 0xFF332211u);
+
+    Image back(1, 1, Known(kBlitFormatRGB888));
+    BlitBitmaps(back.View(), dst.View(), kBlitCopy);
+    EXPECT_EQ(back.Bytes(), std::vector<uint8_t>(bytes, bytes + 3));
+}
+
+TEST(BlitterConversion, CopyModeWritesOnlyTheTopLeftOverlap)
+{
+    const BlitFormat f = Known(kBlitFormatARGB8888);
+    Image src(3, 2, f);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 3; ++x)
+            src.Set(x, y, 0x100 * y + x);
+    Image dst(2, 3, f);
+    dst.Fill(0xEE);
+    BlitBitmaps(dst.View(), src.View(), kBlitCopy);
+    EXPECT_EQ(dst.Get(0, 0), 0u);
+    EXPECT_EQ(dst.Get(1, 0), 1u);
+    EXPECT_EQ(dst.Get(0, 1), 0x100u);
+    EXPECT_EQ(dst.Get(1, 1), 0x101u);
+    EXPECT_EQ(dst.Get(0, 2), 0xEEEEEEEEu);
+    EXPECT_EQ(dst.Get(1, 2), 0xEEEEEEEEu);
+
+    // Converting: the same overlap.
+    Image converted(4, 1, Known(kBlitFormatRGB565));
+    converted.Fill(0xEE);
+    BlitBitmaps(converted.View(), src.View(), kBlitCopy);
+    EXPECT_EQ(converted.Get(2, 0), 0u);
+    EXPECT_EQ(converted.Get(3, 0), 0xEEEEu);
+}
+
+TEST(BlitterConversion, EqualFormatsAndSizesCopyRowsWhateverTheMode)
+{
+    const BlitFormat f = Known(kBlitFormatRGB888);
+    Image src(3, 3, f);
+    for (uint32_t i = 0; i < 9; ++i)
+        src.Set(i % 3, i / 3, 0x010203 * i);
+    for (BlitMode mode : {kBlitCopy, kBlitScaleNearest, kBlitScaleBilinear})
+    {
+        Image dst(3, 3, f);
+        BlitBitmaps(dst.View(), src.View(), mode);
+        EXPECT_EQ(dst.Bytes(), src.Bytes()) << mode;
+    }
+}
+
+TEST(BlitterConversion, UnknownLayoutsTakeTheGeneralRule)
+{
+    const BlitFormat twelveBit = MakeColourBlitFormat(16, 0xFFF0, 0, 0, 0x000F, kBlitIntegerChannels);
+    const BlitFormat overlapping = MakeColourBlitFormat(16, 0xFF00, 0x0FF0, 0x00FF, 0, kBlitIntegerChannels);
+    const BlitFormat argb8888 = Known(kBlitFormatARGB8888);
+    for (const BlitFormat& f : {twelveBit, overlapping})
+        for (uint32_t pixel : ProbePixels(f))
+        {
+            EXPECT_EQ(Blit1(argb8888, f, pixel), GeneralColourRule(argb8888, f, pixel)) << std::hex << pixel;
+            EXPECT_EQ(Blit1(f, argb8888, pixel * 0x10001u), GeneralColourRule(f, argb8888, pixel * 0x10001u))
+                << std::hex << pixel;
+        }
+    EXPECT_EQ(Blit1(argb8888, twelveBit, 0xABC5), 0x50AB0000u);
+}
+
+TEST(BlitterConversion, ViewsThatHoldNothingOrOverlapTheirRowsAreLeftAlone)
+{
+    const BlitFormat f = Known(kBlitFormatARGB8888);
+    Image src(4, 4, Known(kBlitFormatRGB565));
+    src.Fill(0x55);
+    struct Case
+    {
+        const char* name;
+        BlitBitmap dst;
+        BlitBitmap source;
+    };
+    Image dst(4, 4, f);
+    const BlitBitmap good = dst.View();
+    BlitBitmap zeroFormat = good;
+    zeroFormat.format = BlitFormat{};
+    BlitBitmap sourceZeroFormat = src.View();
+    sourceZeroFormat.format = BlitFormat{};
+    BlitBitmap shortPitch = good;
+    shortPitch.pitch = 12;
+    BlitBitmap zeroPitch = good;
+    zeroPitch.pitch = 0;
+    BlitBitmap noData = good;
+    noData.data = nullptr;
+    BlitBitmap noWidth = good;
+    noWidth.width = 0;
+    BlitBitmap sourceNoHeight = src.View();
+    sourceNoHeight.height = 0;
+    const Case cases[] = {
+        {"all-zero destination format", zeroFormat, src.View()},
+        {"all-zero source format", good, sourceZeroFormat},
+        {"pitch shorter than a row", shortPitch, src.View()},
+        {"pitch 0", zeroPitch, src.View()},
+        {"no data", noData, src.View()},
+        {"width 0", noWidth, src.View()},
+        {"source height 0", good, sourceNoHeight},
+    };
+    for (const Case& c : cases)
+        for (BlitMode mode : {kBlitCopy, kBlitScaleNearest, kBlitScaleBilinear})
+        {
+            dst.Fill(0xAB);
+            BlitBitmaps(c.dst, c.source, mode);
+            EXPECT_EQ(dst.Bytes(), std::vector<uint8_t>(64, 0xAB)) << c.name << " mode " << mode;
+        }
+}
+
+TEST(BlitterConversion, PixelsWiderThanFourBytesDoNothingOnTheIntegerPath)
+{
+    const BlitFormat wide = MakeColourBlitFormat(64, 0xFF, 0xFF00, 0xFF0000, 0, kBlitIntegerChannels);
+    Image src(2, 2, wide);
+    src.Fill(0x12);
+    Image dst(2, 2, Known(kBlitFormatARGB8888));
+    dst.Fill(0xAB);
+    BlitBitmaps(dst.View(), src.View(), kBlitCopy);
+    EXPECT_EQ(dst.Bytes(), std::vector<uint8_t>(16, 0xAB));
+    EXPECT_EQ(Blitter::Setup(dst.View().format, wide, kBlitKindConvert).rowFunction, nullptr);
+}
+
+TEST(BlitterConversion, BottomUpViewsConvertRowByRow)
+{
+    Image src(2, 3, Known(kBlitFormatRGB565), 0, true);
+    Image dst(2, 3, Known(kBlitFormatARGB8888), 12); // padded rows
+    dst.Fill(0x77);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 2; ++x)
+            src.Set(x, y, 0xF800 >> (y * 5 + x));
+    BlitBitmaps(dst.View(), src.View(), kBlitCopy);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 2; ++x)
+            EXPECT_EQ(dst.Get(x, y), GeneralColourRule(Known(kBlitFormatARGB8888), Known(kBlitFormatRGB565),
+                                                       0xF800u >> (y * 5 + x)));
+    EXPECT_EQ(dst.Bytes()[8], 0x77); // padding untouched
+}
+
+TEST(BlitterConversion, KnownFormatsAreFoundInTableOrder)
+{
+    EXPECT_EQ(FindKnownBlitFormat(Texture(7)), kBlitFormatRGB565);
+    EXPECT_EQ(FindKnownBlitFormat(Texture(8)), kBlitFormatRGB888);
+    EXPECT_EQ(FindKnownBlitFormat(Texture(14)), kBlitFormatARGB8888);
+    EXPECT_EQ(FindKnownBlitFormat(Texture(4)), kBlitFormatUnknown);
+    EXPECT_EQ(FindKnownBlitFormat(Texture(1)), kBlitFormatUnknown);
+    EXPECT_TRUE(PixelFormatsEqual(Known(kBlitFormatARGB8888), kBlitReferenceFormat));
+    // The derived bytes are not compared.
+    BlitFormat odd = Known(kBlitFormatRGB565);
+    odd.topBit[kBlitRed] = 3;
+    EXPECT_EQ(FindKnownBlitFormat(odd), kBlitFormatRGB565);
+    EXPECT_EQ(Known(kBlitFormatL8).flags, 0x88000008u);
+}
+
+TEST(BlitterConversion, LuminanceTableTruncatesSinglePrecisionProducts)
+{
+    const BlitLuminanceEntry* table = GetBlitLuminanceTable();
+    EXPECT_EQ(BlitLuminance(table, 255, 255, 255), 254u);
+    for (int i = 0; i < 256; ++i)
+    {
+        EXPECT_EQ(table[i][0], uint8_t(float(i) * 0.114f));
+        EXPECT_EQ(table[i][1], uint8_t(float(i) * 0.587f));
+        EXPECT_EQ(table[i][2], uint8_t(float(i) * 0.299f));
+        EXPECT_EQ(table[i][3], 0);
+    }
+    EXPECT_EQ(table[255][2], 76);
+    EXPECT_EQ(table[255][1], 149);
+    EXPECT_EQ(table[255][0], 29);
+}
+
+// Malformed derived bytes (top bits past the pixel) give a defined result instead of shifting by 32 or more.
+TEST(BlitterConversion, MalformedTopBitsGiveADefinedResult)
+{
+    BlitFormat f = Known(kBlitFormatRGB565);
+    f.flags |= 0x00020000;
+    f.topBit[kBlitRed] = 200;
+    f.topBit[kBlitGreen] = 40;
+    for (BlitMode mode : {kBlitCopy, kBlitScaleNearest, kBlitScaleBilinear})
+    {
+        Image src(3, 2, f);
+        src.Fill(0xFF);
+        Image dst(2, 2, Known(kBlitFormatL8));
+        BlitBitmaps(dst.View(), src.View(), mode);
+        Image dst2(4, 3, f);
+        BlitBitmaps(dst2.View(), src.View(), mode);
+        Image dst3(4, 3, Known(kBlitFormatARGB8888));
+        BlitBitmaps(dst3.View(), src.View(), mode);
+        EXPECT_EQ(dst3.Get(0, 0), 0xFF0000F8u) << mode; // red and green dropped, blue aligned
+    }
+}
+} // namespace
