@@ -374,6 +374,9 @@ bool WriteJpegSource(const std::string& root)
     seeds.Add("empty", Bytes{0});
     seeds.Add("one-byte", Bytes{0, 0xFF});
     seeds.Add("two-bytes", Bytes{0, 0xFF, 0xD8});
+    return seeds.Ok();
+}
+
 // The writer's scenes, each behind four choice bytes (camera position and gate states), whole and cut
 // short; one written as a deprecated block.
 bool WriteOcclusionData(const std::string& root)

@@ -119,6 +119,8 @@ const SeamRow kSetterRows[] = {
     {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kAbsent, "textures and shaders (Runtime/Graphics, Runtime/Shaders)"},
+    // Graphics
+    {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
