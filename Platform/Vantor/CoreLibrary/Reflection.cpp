@@ -22,7 +22,7 @@ namespace
 struct MethodObjectCache
 {
     Mutex mutex;
-    std::unordered_map<const Method*, uint32_t> handles;
+    std::unordered_map<const Method*, GCHandle> handles;
 };
 
 MethodObjectCache& GetMethodObjectCache()
@@ -162,7 +162,9 @@ MethodBase* MethodGetObject(const Method* method)
     MethodBase* object =
         static_cast<MethodBase*>(AllocateObject(isCtor ? ClassOf<ConstructorInfo>() : ClassOf<MethodInfo>()));
     object->_impl = const_cast<Method*>(method);
-    cache.handles.emplace(method, HandleNew(object, kHandleStrong));
+    // Without a handle the object is not cached: the next call builds another rather than reading null.
+    if (const GCHandle handle = HandleNew(object, kHandleStrong))
+        cache.handles.emplace(method, handle);
     return object;
 }
 
