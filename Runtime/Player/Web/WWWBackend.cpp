@@ -233,6 +233,24 @@ WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
     return new UnavailableWWW(url, postData, postLength, headers, cached, version, crc);
 }
 
+namespace
+{
+class RefusedWWW : public BufferedWWW
+{
+public:
+    RefusedWWW(const char* url, const std::string& error) : BufferedWWW(url, nullptr, -1, {}, false, 0, 0)
+    {
+        OnFailure(error);
+    }
+    void Cancel() override {}
+};
+} // namespace
+
+WWW* CreateRefusedWWW(const char* url, const std::string& error)
+{
+    return new RefusedWWW(url, error);
+}
+
 void SetWebRequestPump(int (*pump)())
 {
     g_Pump = pump;

@@ -102,6 +102,8 @@ private:
 // already failed.
 WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
                           const WWW::HeaderMap& headers, bool cached, uint32_t version, uint32_t crc);
+// A request refused before anything is sent: done at once, failed with `error`, no body.
+WWW* CreateRefusedWWW(const char* url, const std::string& error);
 
 // Runs the installed connection layer's pump once: its transfers move on and
 // their events are delivered. The player loop calls it each frame on the main
