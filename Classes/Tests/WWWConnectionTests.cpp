@@ -138,7 +138,7 @@ protected:
     {
         EXPECT_EQ(UpdateWebRequests(), 0);
         KavraSetWWWConnectionTimeouts(30, 60);
-        SetWWWResponseLimit(INT_MAX);
+        SetWWWResponseLimit(kDefaultWWWResponseLimit);
         SetHostNetAccess(HostNetAccess::kLoopback);
         KavraRemoveWWWConnectionLayer();
     }
