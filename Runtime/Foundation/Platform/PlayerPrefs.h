@@ -16,8 +16,10 @@
 // checks (damaged, truncated, too large) is reported, moved aside to the first free name of
 // "<file>.damaged", "<file>.damaged-1", ... (an earlier copy is never replaced) and the store starts
 // empty; it is never applied in part. A file that exists but cannot be examined, opened or read is left
-// as it is: the store starts empty, the error is reported, and `Sync` refuses to save over that file
-// until the store path is set again.
+// as it is: the store starts with the session's own values, the error is reported once, and the read is
+// tried again at each later use and before each `Sync`; once it succeeds the session's changes (sets,
+// deletions, DeleteAll) are applied over the file's values and saved at the next `Sync`. Until then
+// `Sync` refuses to save over that file.
 namespace PlayerPrefs
 {
 // Always true. `SetInt` stores a 64-bit integer (sign-extended).
