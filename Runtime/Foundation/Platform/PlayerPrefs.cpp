@@ -135,6 +135,34 @@ void PutText(EngineString& out, const EngineString& text)
     out.append(text.data(), text.size());
 }
 
+// Bytes an entry takes in the stored form.
+size_t EntrySize(const EngineString& key, const Value& value)
+{
+    size_t size = 1 + 4 + key.size();
+    switch (value.type)
+    {
+    case kIntValue:
+    case kDoubleValue:
+        return size + 8;
+    case kFloatValue:
+        return size + 4;
+    case kStringValue:
+        return size + 4 + value.stringValue.size();
+    case kBoolValue:
+        return size + 1;
+    }
+    return size;
+}
+
+// Bytes of the whole stored form: signature, version, count, entries, CRC.
+size_t StoreSize(const ValueMap& values)
+{
+    size_t size = sizeof(kSignature) + 4 + 4 + 4;
+    for (const auto& [key, value] : values)
+        size += EntrySize(key, value);
+    return size;
+}
+
 EngineString Serialize(const ValueMap& values)
 {
     EngineString out;
@@ -607,6 +635,13 @@ template <class Fill> bool SetValue(const EngineString& key, ValueType type, Fil
     value.type = type;
     fill(value);
     EngineString normalized = NormalizeKey(key);
+    // The file this store would write must stay one the reader accepts.
+    size_t size = StoreSize(store.values) + EntrySize(normalized, value);
+    ValueMap::const_iterator previous = store.values.find(normalized);
+    if (previous != store.values.end())
+        size -= EntrySize(previous->first, previous->second);
+    if (size > kMaximumFileSize)
+        return false;
     if (store.unreadable)
         store.journal[normalized] = value;
     store.values[normalized] = std::move(value);

@@ -22,7 +22,9 @@
 // `Sync` refuses to save over that file.
 namespace PlayerPrefs
 {
-// Always true. `SetInt` stores a 64-bit integer (sign-extended).
+// The store's file holds at most 64 MiB (the reader takes a larger file for damage): a setter whose
+// value would pass that refuses it, returns false and leaves the store as it was. Otherwise true.
+// `SetInt` stores a 64-bit integer (sign-extended).
 bool SetInt(const EngineString& key, int value);
 bool SetFloat(const EngineString& key, float value);
 bool SetString(const EngineString& key, const EngineString& value);

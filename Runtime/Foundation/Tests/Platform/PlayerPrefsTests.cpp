@@ -425,6 +425,30 @@ TEST_F(PlayerPrefsTest, AReadThatFailsOnceIsRetriedAndTheSessionsChangesAreMerge
     EXPECT_EQ(transcript, "009\n");
 }
 
+// One limit on both sides: the store never writes a file its reader would take for damage.
+TEST_F(PlayerPrefsTest, AValueThatWouldMakeTheFileTooLargeIsRefused)
+{
+    PlayerPrefs::SetInt("kept", 1);
+    // Header and CRC, the integer entry and the string entry's own bytes leave this much for the text.
+    const size_t room = 64u * 1024u * 1024u - (16 + 4) - (1 + 4 + 4 + 8) - (1 + 4 + 5 + 4);
+    EXPECT_FALSE(PlayerPrefs::SetString("first", EngineString(room + 1, 'b')));
+    EXPECT_FALSE(PlayerPrefs::HasKey("first"));
+    EXPECT_TRUE(PlayerPrefs::SetString("first", EngineString(room, 'b')));
+    // The store is full: nothing more fits, and a refused value leaves the old one.
+    EXPECT_FALSE(PlayerPrefs::SetInt("another", 1));
+    EXPECT_FALSE(PlayerPrefs::HasKey("another"));
+    EXPECT_FALSE(PlayerPrefs::SetString("first", EngineString(room + 1, 'c')));
+    // Replacing a value counts the new size only.
+    EXPECT_TRUE(PlayerPrefs::SetString("first", "short"));
+    EXPECT_TRUE(PlayerPrefs::SetString("first", EngineString(room, 'd')));
+    PlayerPrefs::Sync();
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("first").size(), room) << "the largest store still reads back";
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 1);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Sync();
+}
+
 TEST_F(PlayerPrefsTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     PlayerPrefs::SetInt("old", 1);
