@@ -85,7 +85,7 @@ struct Held
 {
     explicit Held(vantor::Object* object) : handle(vantor::HandleNew(object, vantor::kHandleStrong)) {}
     ~Held() { vantor::HandleFree(handle); }
-    uint32_t handle;
+    vantor::GCHandle handle;
 };
 
 void ReportManagedBytes(benchmark::State& state, size_t before)

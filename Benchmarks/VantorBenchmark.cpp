@@ -2,7 +2,9 @@
 //  - allocation of small objects (collections included) beside malloc + free
 //    of the same sizes;
 //  - a call through invoke-by-record and through a resolved internal-call
-//    slot beside a direct C++ call.
+//    slot beside a direct C++ call;
+//  - a collector handle made and freed (strong, weak, and with 1000 others
+//    alive) beside a mutex-guarded malloc + free of a pointer-sized cell.
 // Wall-clock time: the collector marks on helper threads of its own.
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
@@ -15,7 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,7 +98,7 @@ BENCHMARK(BM_MallocFreeSmall)->UseRealTime();
 void BM_ManagedAllocateLinked(benchmark::State& state)
 {
     Class* klass = ClassOf<Linked>();
-    const uint32_t keep = HandleNew(nullptr, kHandleStrong);
+    const auto keep = HandleNew(nullptr, kHandleStrong);
     int64_t n = 0;
     for (auto _ : state)
     {
@@ -153,7 +157,7 @@ BENCHMARK(BM_InternalCallSlot)->UseRealTime();
 void BM_InvokeByRecord(benchmark::State& state)
 {
     Small* target = static_cast<Small*>(AllocateObject(ClassOf<Small>()));
-    const uint32_t keep = HandleNew(target, kHandleStrong);
+    const auto keep = HandleNew(target, kHandleStrong);
     const Method* add = FindMethod(ClassOf<Small>(), "Add", 1);
     int32_t amount = 1;
     void* args[] = {&amount};
@@ -167,6 +171,77 @@ void BM_InvokeByRecord(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InvokeByRecord)->UseRealTime();
+
+// Each wrapper link, pinned call and cached reflection object makes and frees one handle. The handle
+// type is spelled `auto` so that the same source measures an older table with narrower handles.
+void BM_HandleNewFreeStrong(benchmark::State& state)
+{
+    Object* target = AllocateObject(ClassOf<Small>());
+    for (auto _ : state)
+    {
+        auto handle = HandleNew(target, kHandleStrong);
+        benchmark::DoNotOptimize(handle);
+        HandleFree(handle);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleNewFreeStrong)->UseRealTime();
+
+void BM_HandleNewFreeWeak(benchmark::State& state)
+{
+    Object* target = AllocateObject(ClassOf<Small>());
+    const auto keep = HandleNew(target, kHandleStrong);
+    for (auto _ : state)
+    {
+        auto handle = HandleNew(target, kHandleWeak);
+        benchmark::DoNotOptimize(handle);
+        HandleFree(handle);
+    }
+    HandleFree(keep);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleNewFreeWeak)->UseRealTime();
+
+// Handles freed in another order than made, with 1000 alive, as wrappers come and go in a level.
+void BM_HandleNewFreeAmongLive(benchmark::State& state)
+{
+    Object* target = AllocateObject(ClassOf<Small>());
+    std::vector<decltype(HandleNew(target))> live(1000);
+    for (auto& handle : live)
+        handle = HandleNew(target, kHandleStrong);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        HandleFree(live[next]);
+        live[next] = HandleNew(target, kHandleStrong);
+        next = (next + 617) % live.size();
+    }
+    for (auto handle : live)
+        HandleFree(handle);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleNewFreeAmongLive)->UseRealTime();
+
+// The peer: what a table of plain cells under one lock would cost at least.
+void BM_LockedMallocFreeCell(benchmark::State& state)
+{
+    std::mutex mutex;
+    Object* target = AllocateObject(ClassOf<Small>());
+    for (auto _ : state)
+    {
+        Object** cell;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cell = static_cast<Object**>(std::malloc(sizeof(Object*)));
+            *cell = target;
+        }
+        benchmark::DoNotOptimize(cell);
+        std::lock_guard<std::mutex> lock(mutex);
+        std::free(cell);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LockedMallocFreeCell)->UseRealTime();
 
 } // namespace
 

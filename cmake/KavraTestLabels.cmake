@@ -4,6 +4,10 @@
 #   NoThreadSanitizer   tests that cannot pass under ThreadSanitizer for reasons of the tool; `make tsan`
 #                       leaves them out. Each one below says why.
 #
+# scripts/check-thread-sanitizer-labels.py (label Build) fails when a test of a threaded suite forks or
+# joins a thread from itself without being named in KAVRA_NO_THREAD_SANITIZER_TESTS or in
+# KAVRA_FORKING_TESTS_RUN_UNDER_THREAD_SANITIZER.
+#
 # The labels are applied when CTest reads the test list, after the discovered tests are added.
 
 set(KAVRA_THREADED_SUITES
@@ -26,7 +30,9 @@ set(KAVRA_THREADED_SUITES
     # physics kit scenes stepped on several threads at once
     KitThreads
     # the Metal layer's execution thread (started by the first commit of a process)
-    MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording)
+    MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
+    # a scripted-input file fed through a FIFO by a writer thread
+    HostScriptFile)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving
@@ -41,7 +47,18 @@ set(KAVRA_NO_THREAD_SANITIZER_TESTS
     PlayerPrefsTest.AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver
     PlayerPrefsTest.AFailedWriteIsReportedAndKeepsTheOldFile
     PlayerPrefsTest.TwoProcessesSavingAtOnceAlwaysLeaveAWholeFile
-    DiskCacheStream.WriteErrorAtCloseKeepsTheCachedCopy)
+    PlayerPrefsTest.AGarbageFileInHomeIsMovedAsideAndAnotherProcessReadsTheNewStore
+    PlayerPrefsTest.AReadThatFailsOnceIsRetriedAndTheSessionsChangesAreMergedIntoTheFile
+    DiskCacheStream.WriteErrorAtCloseKeepsTheCachedCopy
+    # The thread joins itself to check the report; the tool aborts the process on a self-join before the
+    # join can fail.
+    Thread.JoiningItselfIsReported)
+
+# Tests of threaded suites that fork and still pass under the tool (checked with `make tsan`): a child
+# that only dies (a death test) or only exits without taking a lock the tool saw held.
+set(KAVRA_FORKING_TESTS_RUN_UNDER_THREAD_SANITIZER
+    MemoryManager.ThrowingNewNeverReturnsNull
+    MemoryManager.ForkWhileAnotherThreadAllocatesLeavesTheChildUsable)
 
 function(kavra_label_tests target label)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")

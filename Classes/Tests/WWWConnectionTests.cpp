@@ -138,7 +138,7 @@ protected:
     {
         EXPECT_EQ(UpdateWebRequests(), 0);
         KavraSetWWWConnectionTimeouts(30, 60);
-        SetWWWResponseLimit(INT_MAX);
+        SetWWWResponseLimit(kDefaultWWWResponseLimit);
         SetHostNetAccess(HostNetAccess::kLoopback);
         KavraRemoveWWWConnectionLayer();
     }
@@ -335,7 +335,8 @@ TEST_F(WWWConnection, ConnectTimesOut)
 
 TEST_F(WWWConnection, AbortRemovesTheTransferAtOnce)
 {
-    // The announced length is large; what is reserved for it is not.
+    // The announced length is large (within the widest limit); what is reserved for it is not.
+    SetWWWResponseLimit(INT_MAX);
     LoopbackServer server(
         [](const std::string&) {
             return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\nabc", true};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -639,13 +640,41 @@ bool ParseEventScript(const std::string& text, const std::string& sourceName, Ev
 
 bool LoadEventScript(const std::string& file, EventScript& script, std::string& error)
 {
+    // A folder would read as an empty script, a device such as /dev/zero without end: only a regular file
+    // or a FIFO (a script piped in) is read, and no more than kMaxEventScriptBytes of it.
+    struct stat status;
+    if (::stat(file.c_str(), &status) != 0)
+    {
+        error = "--script " + file + ": the file cannot be read";
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
+    {
+        error = "--script " + file + ": not a regular file or a FIFO";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in)
     {
         error = "--script " + file + ": the file cannot be read";
         return false;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return ParseEventScript(contents.str(), file, script, error);
+    std::string contents;
+    char buffer[65536];
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0)
+    {
+        contents.append(buffer, static_cast<size_t>(in.gcount()));
+        if (contents.size() > kMaxEventScriptBytes)
+        {
+            error = "--script " + file + ": the script is larger than " +
+                    std::to_string(kMaxEventScriptBytes >> 20) + " MiB";
+            return false;
+        }
+    }
+    if (in.bad())
+    {
+        error = "--script " + file + ": the file cannot be read";
+        return false;
+    }
+    return ParseEventScript(contents, file, script, error);
 }

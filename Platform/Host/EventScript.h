@@ -129,4 +129,8 @@ struct EventScript
 // False with "script NAME:LINE: reason" in error.
 bool ParseEventScript(const std::string& text, const std::string& sourceName, EventScript& script,
                       std::string& error);
+// The most bytes a script file may hold; scripts are a few kilobytes of events.
+constexpr size_t kMaxEventScriptBytes = size_t(4) << 20;
+// Reads and parses a script file (a regular file or a FIFO, at most kMaxEventScriptBytes). False with
+// "--script FILE: reason" for a file that cannot be read, is neither, or is larger; parse errors as above.
 bool LoadEventScript(const std::string& file, EventScript& script, std::string& error);

@@ -1061,6 +1061,7 @@ Object* ClassGetSystemType(Class* klass)
         return HandleGetTarget(klass->systemTypeHandle);
     RuntimeType* type = static_cast<RuntimeType*>(AllocateObject(ClassOf<RuntimeType>()));
     type->_impl = klass;
+    // Without a handle the type is not cached: the next call makes another, never a null.
     klass->systemTypeHandle = HandleNew(type, kHandleStrong);
     return type;
 }

@@ -188,7 +188,7 @@ struct DelegatePool
     std::mutex mutex;
     std::condition_variable work;
     std::condition_variable done; // EndInvoke waits here for `completed`
-    std::deque<uint32_t> queue;
+    std::deque<GCHandle> queue;
     size_t threads = 0;
     size_t idle = 0;
 };
@@ -247,7 +247,7 @@ void PoolThreadMain()
     DelegatePool& pool = GetPool();
     for (;;)
     {
-        uint32_t handle = 0;
+        GCHandle handle = 0;
         {
             std::unique_lock<std::mutex> lock(pool.mutex);
             ++pool.idle;
@@ -281,11 +281,17 @@ AsyncResult* DelegateBeginInvoke(ManagedDelegate* d, Object* const* arguments, u
         for (uint32_t i = 0; i < argumentCount; ++i)
             call->arguments->Elements()[i] = arguments[i];
     }
+    // The queue holds the call through a handle: without one the call would never run and EndInvoke
+    // would wait for good, so the call fails here instead.
+    const GCHandle pinned = HandleNew(call, kHandleStrong);
+    if (pinned == 0)
+        RaiseByClass(ClassOf<InvalidOperationException>(),
+                     "The asynchronous call could not be queued: no collector handle is free.");
     DelegatePool& pool = GetPool();
     bool startThread = false;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        pool.queue.push_back(HandleNew(call, kHandleStrong));
+        pool.queue.push_back(pinned);
         if (pool.idle < pool.queue.size() && pool.threads < kPoolThreadCount)
         {
             ++pool.threads;

@@ -68,7 +68,8 @@ struct AsyncResult;
 
 // Asynchronous invocation: the delegate (its whole chain, with the reference arguments) runs on one of
 // the runtime's pool threads, which are attached to the runtime; when it has finished, the callback (if
-// any) is called with the result object. Returns the result object at once.
+// any) is called with the result object. Returns the result object at once; when the call cannot be
+// queued (no collector handle free) it raises System.InvalidOperationException and nothing runs.
 AsyncResult* DelegateBeginInvoke(ManagedDelegate* d, Object* const* arguments, uint32_t argumentCount,
                                  AsyncCallback* callback, Object* state);
 // Waits for the call to finish and gives its result; a managed exception of the call is raised here

@@ -2,6 +2,7 @@
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorHeap.h"
+#include "Platform/Vantor/VantorInternal.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorStackTrace.h"
 
@@ -11,28 +12,56 @@
 
 namespace vantor
 {
-ManagedException::ManagedException(Object* exception) : m_Handle(HandleNew(exception, kHandleStrong)) {}
-
-ManagedException::ManagedException(const ManagedException& other)
-    : std::exception(other), m_Handle(HandleNew(other.GetObject(), kHandleStrong))
+ManagedException::ManagedException(Object* exception)
 {
+    Hold(exception);
+}
+
+ManagedException::ManagedException(const ManagedException& other) : std::exception(other)
+{
+    Hold(other.GetObject());
 }
 
 ManagedException& ManagedException::operator=(const ManagedException& other)
 {
     if (this != &other)
-        HandleSetTarget(m_Handle, other.GetObject());
+    {
+        Object* exception = other.GetObject();
+        Release();
+        Hold(exception);
+    }
     return *this;
 }
 
 ManagedException::~ManagedException()
 {
+    Release();
+}
+
+// An exception in flight must stay whole even when the handle table is full: it then lives in an
+// uncollectable cell, which the collector scans as a root.
+void ManagedException::Hold(Object* exception)
+{
+    m_Handle = HandleNew(exception, kHandleStrong);
+    if (m_Handle != 0)
+        return;
+    m_Cell = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*)));
+    if (m_Cell != nullptr)
+        *m_Cell = exception;
+}
+
+void ManagedException::Release()
+{
     HandleFree(m_Handle);
+    m_Handle = 0;
+    if (m_Cell != nullptr)
+        GC_FREE(m_Cell);
+    m_Cell = nullptr;
 }
 
 Object* ManagedException::GetObject() const
 {
-    return HandleGetTarget(m_Handle);
+    return m_Cell != nullptr ? *m_Cell : HandleGetTarget(m_Handle);
 }
 
 namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Managed exceptions. A managed exception object travels through C++ frames as
 // a ManagedException, which keeps the object alive through a strong handle
-// (C++ exception storage is invisible to the collector). Every place where
+// (C++ exception storage is invisible to the collector), or, when no handle is
+// free, through a cell of its own that the collector scans. Every place where
 // native code calls into managed code catches it (RuntimeInvoke and the other
 // boundaries in VantorInvoke.h) and hands the object on.
 
@@ -23,7 +24,11 @@ public:
     const char* what() const noexcept override { return "managed exception"; }
 
 private:
-    uint32_t m_Handle;
+    void Hold(Object* exception);
+    void Release();
+
+    uint64_t m_Handle = 0;
+    Object** m_Cell = nullptr;
 };
 
 // Formatted messages are cut to this many bytes less one, on a UTF-8

@@ -2,6 +2,7 @@
 
 #include "Platform/Vantor/VantorInternal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -30,21 +31,22 @@ void GC_CALLBACK NoFinalizerNotifier() {}
 
 // Handle table. Entries live in chunks that never move, because weak slots
 // are registered with the collector by address.
-//  handle = kind (bits 30-31) | generation (bits 22-29) | index (bits 0-21)
+//  handle = kind (bits 62-63) | generation (bits 22-61) | index (bits 0-21)
 constexpr size_t kInitialHeapBytes = 32u << 20;
 
 constexpr uint32_t kChunkBits = 10;
 constexpr uint32_t kChunkSize = 1u << kChunkBits;
 constexpr uint32_t kIndexBits = 22;
+constexpr uint32_t kKindShift = 62;
 constexpr uint32_t kMaxChunks = (1u << kIndexBits) / kChunkSize;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
-constexpr uint32_t kGenerationMask = 0xff;
+constexpr uint64_t kGenerationMask = (uint64_t(1) << (kKindShift - kIndexBits)) - 1;
 
 struct HandleEntry
 {
+    uint64_t generation;
     uint32_t nextFree; // index + 1 of the next free entry, 0 = end
-    uint8_t generation;
-    uint8_t kind; // 0 while free
+    uint8_t kind;      // 0 while free
 };
 
 struct HandleChunk
@@ -61,6 +63,7 @@ struct HandleTable
     uint32_t chunkCount = 0;
     uint32_t firstFree = 0; // index + 1
     uint32_t live = 0;
+    uint32_t liveLimit = kMaxChunks * kChunkSize;
 };
 
 HandleTable& Handles()
@@ -69,12 +72,12 @@ HandleTable& Handles()
     return *table;
 }
 
-bool DecodeHandle(const HandleTable& table, uint32_t handle, HandleChunk*& chunk, uint32_t& slot)
+bool DecodeHandle(const HandleTable& table, GCHandle handle, HandleChunk*& chunk, uint32_t& slot)
 {
-    const uint32_t kind = handle >> 30;
+    const uint64_t kind = handle >> kKindShift;
     if (kind != kHandleStrong && kind != kHandleWeak)
         return false;
-    const uint32_t index = handle & kIndexMask;
+    const uint32_t index = static_cast<uint32_t>(handle) & kIndexMask;
     const uint32_t chunkIndex = index >> kChunkBits;
     if (chunkIndex >= table.chunkCount)
         return false;
@@ -191,12 +194,17 @@ size_t GetHeapSize()
     return GC_get_heap_size();
 }
 
-uint32_t HandleNew(Object* target, HandleKind kind)
+GCHandle HandleNew(Object* target, HandleKind kind)
 {
     if (kind != kHandleStrong && kind != kHandleWeak)
         return 0;
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.live >= table.liveLimit)
+    {
+        VANTOR_ERROR("Too many collector handles (limit %u)", table.liveLimit);
+        return 0;
+    }
     if (table.firstFree == 0)
     {
         if (table.chunkCount == kMaxChunks)
@@ -230,11 +238,10 @@ uint32_t HandleNew(Object* target, HandleKind kind)
         if (target)
             GC_general_register_disappearing_link(&chunk->weakSlots[slot], target);
     }
-    return (static_cast<uint32_t>(kind) << 30) | (static_cast<uint32_t>(entry.generation) << kIndexBits) |
-           index;
+    return (static_cast<GCHandle>(kind) << kKindShift) | (entry.generation << kIndexBits) | index;
 }
 
-Object* HandleGetTarget(uint32_t handle)
+Object* HandleGetTarget(GCHandle handle)
 {
     if (handle == 0)
         return nullptr;
@@ -251,7 +258,7 @@ Object* HandleGetTarget(uint32_t handle)
     return static_cast<Object*>(*static_cast<void* volatile*>(&chunk->weakSlots[slot]));
 }
 
-void HandleSetTarget(uint32_t handle, Object* target)
+void HandleSetTarget(GCHandle handle, Object* target)
 {
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -271,7 +278,7 @@ void HandleSetTarget(uint32_t handle, Object* target)
         GC_general_register_disappearing_link(&chunk->weakSlots[slot], target);
 }
 
-void HandleFree(uint32_t handle)
+void HandleFree(GCHandle handle)
 {
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -293,13 +300,13 @@ void HandleFree(uint32_t handle)
     entry.kind = 0;
     --table.live;
     // A slot whose generation would wrap is retired rather than reused: its next handle would equal one
-    // handed out before, and a stale copy of that one would reach the new target. Each slot thus serves 256
-    // handles; the table holds 2^22 slots.
+    // handed out before, and a stale copy of that one would reach the new target. With 40 bits that takes
+    // 2^40 reuses of one slot, so in practice slots always return to the free list.
     if (entry.generation == kGenerationMask)
         return;
-    entry.generation = static_cast<uint8_t>(entry.generation + 1);
+    ++entry.generation;
     entry.nextFree = table.firstFree;
-    table.firstFree = (handle & kIndexMask) + 1;
+    table.firstFree = (static_cast<uint32_t>(handle) & kIndexMask) + 1;
 }
 
 uint32_t HandleCountLive()
@@ -307,6 +314,22 @@ uint32_t HandleCountLive()
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
     return table.live;
+}
+
+uint32_t HandleCountSlots()
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.chunkCount * kChunkSize;
+}
+
+uint32_t HandleSetLiveLimit(uint32_t limit)
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uint32_t previous = table.liveLimit;
+    table.liveLimit = std::min(limit, kMaxChunks * kChunkSize);
+    return previous;
 }
 
 int RunPendingFinalizers()

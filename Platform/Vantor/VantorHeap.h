@@ -33,23 +33,30 @@ void CollectGarbage();
 uint64_t GetCollectionCount();
 size_t GetHeapSize();
 
-// Collector handles: 32-bit values, 0 = none. A value is never handed out twice in a process, so a stale
-// handle stays refused; that bounds the handles ever made to 2^30 (2^22 slots of 256 each).
+// Collector handles: 64-bit values, 0 = none. A value is never handed out twice in a process, so a stale
+// handle stays refused; each of the 2^22 slots serves 2^40 handles in turn, so freed slots keep returning
+// for the life of any process. HandleNew fails (0, with an error logged) only while the live handles
+// fill the table (2^22, or the limit HandleSetLiveLimit set): callers treat 0 as failure.
 //  strong: keeps the target alive (and in place, the heap never moves) until freed;
 //  weak:   does not keep it alive; reads back as null once it was collected.
+using GCHandle = uint64_t;
 enum HandleKind : uint32_t
 {
     kHandleStrong = 1,
     kHandleWeak = 2,
 };
-uint32_t HandleNew(Object* target, HandleKind kind = kHandleStrong);
+GCHandle HandleNew(Object* target, HandleKind kind = kHandleStrong);
 // Null for 0, for a freed or malformed handle and for a weak handle whose
 // target has been collected.
-Object* HandleGetTarget(uint32_t handle);
-void HandleSetTarget(uint32_t handle, Object* target);
+Object* HandleGetTarget(GCHandle handle);
+void HandleSetTarget(GCHandle handle, Object* target);
 // Freeing 0, a stale or a malformed handle does nothing.
-void HandleFree(uint32_t handle);
+void HandleFree(GCHandle handle);
 uint32_t HandleCountLive();
+// Slots the table holds (it grows by chunks of 1024 and never shrinks).
+uint32_t HandleCountSlots();
+// Caps the live handles (at most 2^22); returns the previous cap. Tests lower it to reach HandleNew's failure.
+uint32_t HandleSetLiveLimit(uint32_t limit);
 
 // Runs the finalisers of collected objects whose class has one. Finalisers
 // run here only: the engine calls this once per frame on the main thread. A

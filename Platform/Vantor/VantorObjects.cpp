@@ -5,6 +5,7 @@
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInvoke.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vantor
@@ -83,8 +84,18 @@ ManagedString* StringAllocate(int32_t length)
 
 ManagedString* StringEmpty()
 {
-    static uint32_t handle = HandleNew(StringAllocate(0), kHandleStrong);
-    return static_cast<ManagedString*>(HandleGetTarget(handle));
+    static std::atomic<uint64_t> handle{0};
+    if (uint64_t h = handle.load(std::memory_order_acquire))
+        return static_cast<ManagedString*>(HandleGetTarget(h));
+    ManagedString* empty = StringAllocate(0);
+    uint64_t created = HandleNew(empty, kHandleStrong);
+    uint64_t expected = 0;
+    if (created != 0 && !handle.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
+    {
+        HandleFree(created);
+        return static_cast<ManagedString*>(HandleGetTarget(expected));
+    }
+    return empty;
 }
 
 ManagedString* StringNewUtf16(const char16_t* units, int32_t length)

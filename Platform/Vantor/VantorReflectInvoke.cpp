@@ -64,11 +64,19 @@ bool Widens(uint8_t from, uint8_t to)
 }
 
 // 0: fits as it is, 1: fits through a conversion, -1: does not fit.
+// A by-reference parameter takes null or its own class (a subclass for
+// references), never a conversion: its value is written back as it is.
 int Fit(Object* argument, const Type* parameter)
 {
-    if (parameter->byRef)
-        return -1;
     const Class* parameterClass = parameter->klass;
+    if (parameter->byRef)
+    {
+        if (argument == nullptr)
+            return 0;
+        if (ClassIsValueType(parameterClass))
+            return argument->klass == parameterClass ? 0 : -1;
+        return ClassIsSubclassOf(argument->klass, parameterClass) ? 0 : -1;
+    }
     if (argument == nullptr)
         return ClassIsValueType(parameterClass) ? 1 : 0;
     const Class* argumentClass = argument->klass;
@@ -231,11 +239,36 @@ Object* TypeInvokeMember(Class* klass, const ManagedString* name, uint32_t bindi
     void* slots[kMaxReflectedParameters] = {};
     // Zeroed: a slot left unconverted is the default value a null argument stands for.
     Converted converted[kMaxReflectedParameters] = {};
+    // By-reference parameters: a fresh box per value, an element of this managed
+    // array per reference (where the collector sees what the callee stores); both
+    // go back into `arguments` after the call.
+    Ref<ArrayOf<Ref<Object>>> byRefSlots;
     for (uint32_t p = 0; p < method->parameterCount; ++p)
     {
         Object* argument = ArrayGetReference(arguments, static_cast<int32_t>(p));
         const Type* parameter = method->parameters[p];
-        if (!ClassIsValueType(parameter->klass))
+        if (parameter->byRef)
+        {
+            const Class* element = arguments->klass->elementClass;
+            if (element && !ClassIsSubclassOf(parameter->klass, element))
+                RaiseArgumentException("Object of type '%s' cannot be stored in the argument array.",
+                                       parameter->klass->name);
+            if (!byRefSlots.ptr)
+                byRefSlots = ArrayOf<Ref<Object>>::New(method->parameterCount);
+            if (!ClassIsValueType(parameter->klass))
+            {
+                byRefSlots->Elements()[p] = argument;
+                slots[p] = &byRefSlots->Elements()[p].ptr;
+            }
+            else
+            {
+                Object* box = argument ? BoxValue(parameter->klass, Unbox(argument, parameter->klass))
+                                       : ObjectNewOrThrow(parameter->klass);
+                byRefSlots->Elements()[p] = box;
+                slots[p] = Unbox(box, parameter->klass);
+            }
+        }
+        else if (!ClassIsValueType(parameter->klass))
             slots[p] = argument;
         else if (argument == nullptr)
             slots[p] = ClassGetValueSize(parameter->klass) <= static_cast<int32_t>(sizeof(Converted))
@@ -250,6 +283,9 @@ Object* TypeInvokeMember(Class* klass, const ManagedString* name, uint32_t bindi
     Object* result = RuntimeInvoke(method, target, slots, &exception);
     if (exception != nullptr)
         Raise(exception);
+    for (uint32_t p = 0; byRefSlots.ptr && p < method->parameterCount; ++p)
+        if (method->parameters[p]->byRef)
+            ArraySetReference(arguments, static_cast<int32_t>(p), byRefSlots->Elements()[p].ptr);
     return result;
 }
 } // namespace vantor

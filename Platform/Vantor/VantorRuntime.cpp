@@ -6,9 +6,13 @@
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "Runtime/Foundation/Containers/EngineString.h"
 
 namespace vantor
@@ -115,26 +119,42 @@ void BuildPayload(Writer& w)
 
 bool CheckMetadataFile(const EngineString& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Opened without blocking and examined before any read: a FIFO in the file's place would block the
+    // start for good, a folder reports a nonsense size.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
     {
         VANTOR_ERROR("Vantor: could not open the metadata file '%s'", path.c_str());
         return false;
     }
-    std::fseek(file, 0, SEEK_END);
-    const long fileSize = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (fileSize < static_cast<long>(kHeaderSize) || static_cast<unsigned long>(fileSize) > kMaxFileSize)
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     {
-        std::fclose(file);
-        VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file (size %ld)", path.c_str(),
+        ::close(descriptor);
+        VANTOR_ERROR("Vantor: the metadata file '%s' is not a regular file", path.c_str());
+        return false;
+    }
+    const long long fileSize = static_cast<long long>(status.st_size);
+    if (fileSize < static_cast<long long>(kHeaderSize) || static_cast<unsigned long long>(fileSize) > kMaxFileSize)
+    {
+        ::close(descriptor);
+        VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file (size %lld)", path.c_str(),
                      fileSize);
         return false;
     }
     DynamicArray<unsigned char> bytes(kMemManagedRuntime);
     bytes.resize_uninitialized(static_cast<size_t>(fileSize));
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    size_t got = 0;
+    while (got < bytes.size())
+    {
+        const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(descriptor);
     if (got != bytes.size())
     {
         VANTOR_ERROR("Vantor: the metadata file '%s' is not a metadata file", path.c_str());

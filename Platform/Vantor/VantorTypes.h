@@ -267,8 +267,8 @@ struct Class
     const Method* classInitializer; // ".cctor" or null
     std::atomic<int32_t> initState; // 0 not run, 1 running, 2 done, 3 failed
     void* initThread;               // thread running the initialiser
-    uint32_t systemTypeHandle;      // strong handle of the System.Type object
-    uint32_t initErrorHandle;       // strong handle of the initialiser's exception
+    uint64_t systemTypeHandle;      // strong handle of the System.Type object
+    uint64_t initErrorHandle;       // strong handle of the initialiser's exception
     const Method* finalizer;
 };
 

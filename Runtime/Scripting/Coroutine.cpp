@@ -312,9 +312,16 @@ Coroutine* CreateCoroutine(ScriptBehaviour& behaviour, ScriptingObjectPtr enumer
         return nullptr;
     }
 
+    // The coroutine record lives outside the collector's view: only the handle keeps the enumerator.
+    const uint64_t enumeratorHandle = ScriptingGCHandleNew(enumerator);
+    if (enumeratorHandle == 0)
+    {
+        LogEngineMessage("Coroutine couldn't be started!", 0, "", __LINE__, kLogMessage, behaviour.GetInstanceID());
+        return nullptr;
+    }
     Coroutine* coroutine = new Coroutine{};
     coroutine->enumerator = enumerator;
-    coroutine->enumeratorHandle = ScriptingGCHandleNew(enumerator);
+    coroutine->enumeratorHandle = enumeratorHandle;
     coroutine->startMethod = method;
     coroutine->moveNext = moveNext;
     coroutine->getCurrent = getCurrent;

@@ -18,7 +18,7 @@ struct Coroutine
     // Links in the behaviour's coroutine list; null when unlinked.
     ScriptBehaviour::CoroutineLink link;
     ScriptingObjectPtr enumerator;
-    uint32_t enumeratorHandle;
+    uint64_t enumeratorHandle;
     // Its name is what stopping by name compares; the method's flag byte travels with it.
     ScriptingMethod startMethod;
     ScriptingMethod moveNext;

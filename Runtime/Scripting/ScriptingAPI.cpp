@@ -217,17 +217,17 @@ bool ScriptingObjectSetTrackedRecord(ScriptingObjectPtr wrapper, void* record)
     return true;
 }
 
-uint32_t ScriptingGCHandleNew(ScriptingObjectPtr object)
+uint64_t ScriptingGCHandleNew(ScriptingObjectPtr object)
 {
     return object != nullptr ? vantor::HandleNew(object, vantor::kHandleStrong) : 0;
 }
 
-ScriptingObjectPtr ScriptingGCHandleGetTarget(uint32_t handle)
+ScriptingObjectPtr ScriptingGCHandleGetTarget(uint64_t handle)
 {
     return vantor::HandleGetTarget(handle);
 }
 
-void ScriptingGCHandleFree(uint32_t handle)
+void ScriptingGCHandleFree(uint64_t handle)
 {
     vantor::HandleFree(handle);
 }

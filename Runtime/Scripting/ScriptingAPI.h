@@ -67,9 +67,9 @@ void ScriptingObjectSetInstanceID(ScriptingObjectPtr wrapper, int instanceID);
 void* ScriptingObjectGetTrackedRecord(ScriptingObjectPtr wrapper);
 bool ScriptingObjectSetTrackedRecord(ScriptingObjectPtr wrapper, void* record);
 // Strong: the object stays alive (and in place) until freed. 0 for null.
-uint32_t ScriptingGCHandleNew(ScriptingObjectPtr object);
-ScriptingObjectPtr ScriptingGCHandleGetTarget(uint32_t handle);
-void ScriptingGCHandleFree(uint32_t handle);
+uint64_t ScriptingGCHandleNew(ScriptingObjectPtr object);
+ScriptingObjectPtr ScriptingGCHandleGetTarget(uint64_t handle);
+void ScriptingGCHandleFree(uint64_t handle);
 
 // Classes and types
 // ---------------------------------------------------------------------------------------------------------

@@ -217,7 +217,14 @@ ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, O
         return ToVantor(cached);
     ScriptingObjectSetCachedPtr(wrapper, object);
     ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
-    object->SetCachedScriptingObject(ToScripting(wrapper));
+    if (!object->SetCachedScriptingObject(ToScripting(wrapper)))
+    {
+        // No handle pins the wrapper: linking it would leave the collector free to take it from under the
+        // native object, so the wrapper is unlinked again and the caller sees none (HandleNew logged why).
+        ScriptingObjectSetCachedPtr(wrapper, nullptr);
+        ScriptingObjectSetInstanceID(wrapper, 0);
+        return nullptr;
+    }
     return wrapper;
 }
 
@@ -256,6 +263,11 @@ ScriptingObjectPtr GetOrCreateTrackedWrapper(TrackedScriptingRecord* record, Scr
     if (instance == nullptr || !ScriptingObjectSetTrackedRecord(instance, record))
         return nullptr;
     record->gcHandle = ScriptingGCHandleNew(instance);
+    if (record->gcHandle == 0)
+    {
+        ScriptingObjectSetTrackedRecord(instance, nullptr);
+        return nullptr;
+    }
     return instance;
 }
 

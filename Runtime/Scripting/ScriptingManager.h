@@ -93,7 +93,7 @@ ScriptingObjectPtr InstanceIDToScriptWrapper(int instanceID, int transferFlags);
 // A native record that is not an engine object but has a managed face; it owns one collector handle.
 struct TrackedScriptingRecord
 {
-    uint32_t gcHandle = 0;
+    uint64_t gcHandle = 0;
 };
 // The record's live wrapper, or a new instance of the class (no constructor) holding the record in its
 // first field and kept by a strong handle. Null for a null record or when no instance can be made.

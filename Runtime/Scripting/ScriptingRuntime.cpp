@@ -23,7 +23,7 @@
 
 namespace
 {
-uint32_t HookHandleNew(ScriptingObject* wrapper)
+uint64_t HookHandleNew(ScriptingObject* wrapper)
 {
     return ScriptingGCHandleNew(ToVantor(wrapper));
 }

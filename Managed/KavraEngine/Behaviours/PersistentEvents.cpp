@@ -483,12 +483,17 @@ MethodInfo* PersistentEventBase::FindValidMethod(vantor::Object* target, Managed
     if (target == nullptr)
         vantor::RaiseNullReference();
     const std::string methodName = Utf8(name);
+    // Stored names come from data files: constructors and class initialisers
+    // (".ctor", ".cctor") would rebuild the live target on every firing.
+    if (methodName.empty() || methodName[0] == '.')
+        return nullptr;
     for (Class* type = target->klass; type != nullptr && type != vantor::ClassOf<vantor::Object>();
          type = type->parent)
     {
         const Method* method =
             vantor::FindMethodByTypes(type, methodName.c_str(), kListenerBindingFlags, types, typeCount);
-        if (method == nullptr)
+        // An abstract method has no body to call; an open generic definition no instance to call.
+        if (method == nullptr || (method->flags & (vantor::kMethodAbstract | vantor::kMethodGenericDefinition)))
             continue;
         bool agrees = true;
         for (uint16_t i = 0; agrees && i < method->parameterCount; ++i)

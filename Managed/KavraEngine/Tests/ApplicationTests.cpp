@@ -397,6 +397,15 @@ TEST_F(ApplicationTest, ApplicationAnswers)
     EXPECT_EQ(ke::Application::get_internetReachability(), 2);
     ke::Application::OpenURL(S("https://example.invalid/standings"));
     EXPECT_EQ(s_Opened, std::vector<std::string>{"https://example.invalid/standings"});
+    {
+        // Cut at the U+0000 it would open another host than the one a script checked.
+        ScopedLogCapture log;
+        const char16_t cut[] = u"https://a.example/\0.b.example/";
+        ke::Application::OpenURL(vantor::StringNewUtf16(cut, int32_t(sizeof(cut) / sizeof(cut[0]) - 1)));
+        ASSERT_EQ(log.Count(), 1u) << log.All();
+        EXPECT_EQ(log.Texts()[0].substr(0, log.Texts()[0].find('\n')), "The URL is not valid.");
+        EXPECT_EQ(s_Opened, std::vector<std::string>{"https://example.invalid/standings"});
+    }
     const int previousRate = ke::Application::get_targetFrameRate();
     ke::Application::set_targetFrameRate(45);
     EXPECT_EQ(ke::Application::get_targetFrameRate(), 45);

@@ -31,9 +31,9 @@ void Note(const std::string& event)
     Trace().push_back(event + "@" + std::to_string(CurrentPass().frame) + "." + CurrentPass().pass);
 }
 
-uint32_t& YieldedHandle()
+uint64_t& YieldedHandle()
 {
-    static uint32_t s_Handle = 0;
+    static uint64_t s_Handle = 0;
     return s_Handle;
 }
 

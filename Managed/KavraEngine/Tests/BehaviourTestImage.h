@@ -25,7 +25,7 @@ std::vector<std::string>& Trace();
 void Note(const std::string& event);
 
 // What "Drive" yields (a strong handle; 0 yields null).
-uint32_t& YieldedHandle();
+uint64_t& YieldedHandle();
 
 struct Driver : kavraengine::ScriptBehaviour
 {

@@ -81,7 +81,7 @@ struct Held
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     vantor::Object* Get() const { return vantor::HandleGetTarget(handle); }
-    uint32_t handle;
+    uint64_t handle;
 };
 
 template <int Slot> void Label()
@@ -158,7 +158,7 @@ protected:
             if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
                 DestroyGameObjectHierarchy(*root);
         GetDelayedCallManager().ClearAll();
-        for (uint32_t kept : keptHandles)
+        for (uint64_t kept : keptHandles)
         {
             ke::icall::Get_Coroutine_ReleaseCoroutine()(vantor::HandleGetTarget(kept));
             vantor::HandleFree(kept);
@@ -229,7 +229,7 @@ protected:
     vantor::Object* Loop() { return Driver_Loop(driver, nullptr).enumerator; }
 
     ManualMonotonicClock clock;
-    std::vector<uint32_t> keptHandles;
+    std::vector<uint64_t> keptHandles;
     PlayerLoopCallbacks savedSlots{};
     GameObject* gameObject = nullptr;
     ScriptBehaviour* native = nullptr;
@@ -248,7 +248,7 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
     };
     PendingOperation* operation = nullptr;
     FakeWWW* webRequest = nullptr;
-    uint32_t webHandle = 0;
+    uint64_t webHandle = 0;
     const std::vector<Case> cases = {
         {"null", [] { return nullptr; }, {"start@0.outside", "resumed@1.update"}, nullptr},
         {"WaitForSeconds 0",

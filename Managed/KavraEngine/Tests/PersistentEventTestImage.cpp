@@ -85,6 +85,15 @@ void Receiver_Hook(EventReceiver* self, const Method*)
     if (ReceiverHook())
         ReceiverHook()(self);
 }
+// Constructors that a stored call must never reach.
+void Receiver_ctor(EventReceiver* self, const Method*)
+{
+    Heard(Tag("Ctor", self));
+}
+void Receiver_ctorString(EventReceiver* self, vantor::ManagedString*, const Method*)
+{
+    Heard(Tag("CtorString", self));
+}
 void Receiver_StaticFloat(void*, float value, const Method*)
 {
     Heard("Static:" + std::to_string(value));
@@ -120,6 +129,8 @@ VANTOR_METHOD("TakeReceiver", &Receiver_TakeReceiver)
 VANTOR_METHOD("TakePair", &Receiver_TakePair)
 VANTOR_METHOD("Fail", &Receiver_Fail)
 VANTOR_METHOD("Hook", &Receiver_Hook)
+VANTOR_METHOD(".ctor", &Receiver_ctor)
+VANTOR_METHOD(".ctor", &Receiver_ctorString)
 VANTOR_STATIC_METHOD("StaticFloat", &Receiver_StaticFloat)
 VANTOR_CLASS_END()
 

@@ -536,6 +536,30 @@ TEST_F(PersistentEventTest, FindValidMethodWalksTheBaseClassesForInstanceMethods
     EXPECT_EQ(ke::PersistentEventBase::FindValidMethod(receiver, Text("Ping"), single, 1), nullptr);
 }
 
+// A stored file names methods by text: a constructor named there would run on
+// the live target at every firing.
+TEST_F(PersistentEventTest, StoredCallsNeverResolveConstructors)
+{
+    EventReceiver* receiver = Receiver(1);
+    const vantor::Class* none = nullptr;
+    const vantor::Class* text[] = {vantor::ClassOf<vantor::ManagedString>()};
+    EXPECT_EQ(ke::PersistentEventBase::FindValidMethod(receiver, Text(".ctor"), &none, 0), nullptr);
+    EXPECT_EQ(ke::PersistentEventBase::FindValidMethod(receiver, Text(".ctor"), text, 1), nullptr);
+    EXPECT_EQ(ke::PersistentEventBase::FindValidMethod(receiver, Text(".cctor"), &none, 0), nullptr);
+
+    ke::PersistentEvent* event = ke::PersistentEvent::New();
+    ke::PersistentCall* byText = Stored(receiver, ".ctor", ke::PersistentCallMode::StringArgument);
+    byText->m_Arguments->m_StringArgument = Text("lap");
+    AddStored(event, byText);
+    AddStored(event, Stored(receiver, ".ctor", ke::PersistentCallMode::NoArgument));
+    AddStored(event, Stored(receiver, ".ctor", ke::PersistentCallMode::FromEvent));
+    AddStored(event, Stored(receiver, "Ping", ke::PersistentCallMode::NoArgument));
+    event->OnAfterDeserialize();
+    event->Invoke();
+    event->Invoke();
+    EXPECT_EQ(HeardEvents(), (Heard{"Ping1", "Ping1"}));
+}
+
 TEST_F(PersistentEventTest, AStoredEventClassPassesItsOwnArgumentsAndNamesItsType)
 {
     EventReceiver* receiver = Receiver(1);

@@ -176,9 +176,9 @@ TEST_F(TouchScreenKeyboardTest, OpenUseAndDestroyLeavesTheKeyboardShown)
 }
 
 // Weak handles of new keyboards that nothing holds.
-[[gnu::noinline]] std::vector<uint32_t> OpenUnheld(int count)
+[[gnu::noinline]] std::vector<vantor::GCHandle> OpenUnheld(int count)
 {
-    std::vector<uint32_t> handles;
+    std::vector<vantor::GCHandle> handles;
     for (int i = 0; i < count; ++i)
         handles.push_back(vantor::HandleNew(
             ke::TouchScreenKeyboard::Open(S("x"), Type::Default, false, false), vantor::kHandleWeak));
@@ -203,7 +203,7 @@ TEST_F(TouchScreenKeyboardTest, TheFinaliserFreesTheRecordAtRunPendingFinalizers
 
     // Collected keyboards keep their records until the main thread runs the finalisers.
     constexpr int kCount = 40;
-    const std::vector<uint32_t> handles = OpenUnheld(kCount);
+    const std::vector<vantor::GCHandle> handles = OpenUnheld(kCount);
     const int64_t opened = KeyboardRecordBytes();
     EXPECT_EQ(opened - baseline, int64_t(kCount * sizeof(ScreenKeyboardRecord)));
     ScriptingCollectGarbage();
@@ -212,13 +212,13 @@ TEST_F(TouchScreenKeyboardTest, TheFinaliserFreesTheRecordAtRunPendingFinalizers
     EXPECT_GT(vantor::RunPendingFinalizers(), 0);
     // A conservative collector may keep a few; every collected one has let go of its record.
     int collected = 0;
-    for (uint32_t handle : handles)
+    for (vantor::GCHandle handle : handles)
         collected += vantor::HandleGetTarget(handle) == nullptr ? 1 : 0;
     EXPECT_GT(collected, 0);
     EXPECT_EQ(opened - KeyboardRecordBytes(), int64_t(collected * sizeof(ScreenKeyboardRecord)));
     EXPECT_EQ(s_Shell.hides, 0);
     EXPECT_EQ(s_Shell.shows.size(), size_t(kCount + 1));
-    for (uint32_t handle : handles)
+    for (vantor::GCHandle handle : handles)
     {
         if (auto* kept = static_cast<ke::TouchScreenKeyboard*>(vantor::HandleGetTarget(handle)))
             kept->Destroy();

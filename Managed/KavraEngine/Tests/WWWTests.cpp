@@ -224,6 +224,21 @@ TEST_F(WebRequestTest, HeaderArraysBecomeTheRequestHeaders)
     }
 }
 
+// Cut at the U+0000 the request would go to another host than the one a script checked.
+TEST_F(WebRequestTest, AURLHoldingANulFailsBeforeAnyRequestIsMade)
+{
+    ScriptedWWW::last = nullptr;
+    vantor::Ref<ke::WWW> www(vantor::New<ke::WWW>());
+    const char16_t cut[] = u"http://a.example/\0.b.example/";
+    ke::icall::Get_WWW_InitWWW()(
+        www.Get(), vantor::StringNewUtf16(cut, int32_t(sizeof(cut) / sizeof(cut[0]) - 1)), nullptr, nullptr);
+    EXPECT_EQ(ScriptedWWW::last, nullptr) << "nothing reached the back end";
+    ASSERT_NE(www->m_Ptr, nullptr);
+    EXPECT_TRUE(www->get_isDone());
+    EXPECT_EQ(Utf8(www->get_error()), "The URL is not valid.");
+    www->Dispose();
+}
+
 TEST_F(WebRequestTest, PostDataPassesAsPointerAndLength)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -712,6 +713,47 @@ TEST(HostEnvironment, HomeFoldersAndTheEnginesRoot)
     options.script = folder / "missing.txt";
     EXPECT_FALSE(ConfigureHostEnvironment(options, error));
     EXPECT_EQ(error, "--script " + (folder / "missing.txt") + ": the file cannot be read");
+}
+
+// A folder used to run as an empty script and /dev/zero to be read without end.
+TEST(HostScriptFile, AScriptMustBeARegularFileOrAFIFOOfBoundedSize)
+{
+    TemporaryFolder folder;
+    std::string error;
+    EventScript script;
+    for (const std::string& refused : {folder.Path(), std::string("/dev/zero"), std::string("/dev/null")})
+    {
+        EXPECT_FALSE(LoadEventScript(refused, script, error)) << refused;
+        EXPECT_EQ(error, "--script " + refused + ": not a regular file or a FIFO");
+    }
+    const std::string large = folder / "large.txt";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << std::string(kMaxEventScriptBytes + 1, '#');
+    }
+    EXPECT_FALSE(LoadEventScript(large, script, error));
+    EXPECT_EQ(error, "--script " + large + ": the script is larger than 4 MiB");
+
+    // A FIFO is read to its end; an endless writer is cut at the limit.
+    const std::string pipe = folder / "events.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer(
+        [&]
+        {
+            std::ofstream out(pipe, std::ios::binary);
+            const std::string chunk(65536, '#');
+            for (size_t written = 0; written <= kMaxEventScriptBytes && out; written += chunk.size())
+                out << chunk;
+        });
+    EXPECT_FALSE(LoadEventScript(pipe, script, error));
+    EXPECT_EQ(error, "--script " + pipe + ": the script is larger than 4 MiB");
+    writer.join();
+
+    HostOptions options;
+    options.home = folder / "Home";
+    options.script = folder.Path();
+    EXPECT_FALSE(ConfigureHostEnvironment(options, error));
+    EXPECT_EQ(error, "--script " + folder.Path() + ": not a regular file or a FIFO");
 }
 
 TEST(HostDeathTest, AnAssertionNamesItsPlaceAndAborts)

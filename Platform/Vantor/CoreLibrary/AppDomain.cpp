@@ -12,7 +12,7 @@ namespace vantor
 {
 namespace
 {
-std::atomic<uint32_t> g_DomainHandle{0};
+std::atomic<uint64_t> g_DomainHandle{0};
 
 void Handler_ctor(UnhandledExceptionEventHandler* self, Object* target, void* method, const Method*)
 {

@@ -97,13 +97,15 @@ Object* Object_MemberwiseClone(Object* self, const Method*)
 }
 } // namespace
 
-Object* SharedObjectOnce(std::atomic<uint32_t>& slot, Object* (*create)())
+Object* SharedObjectOnce(std::atomic<uint64_t>& slot, Object* (*create)())
 {
-    if (uint32_t h = slot.load(std::memory_order_acquire))
+    if (uint64_t h = slot.load(std::memory_order_acquire))
         return HandleGetTarget(h);
     Object* object = create();
-    const uint32_t created = HandleNew(object, kHandleStrong);
-    uint32_t expected = 0;
+    const uint64_t created = HandleNew(object, kHandleStrong);
+    if (created == 0)
+        return object; // not shared this time; a later call tries again
+    uint64_t expected = 0;
     if (!slot.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
     {
         HandleFree(created);

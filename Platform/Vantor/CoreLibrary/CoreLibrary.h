@@ -117,7 +117,7 @@ VANTOR_CORE_EXCEPTION(ArgumentNullException, ArgumentException);
 // A process-wide object held by a strong handle kept in `slot`: the object
 // already published there, else `create()` published (the first thread to
 // publish wins; the others' objects are dropped).
-Object* SharedObjectOnce(std::atomic<uint32_t>& slot, Object* (*create)());
+Object* SharedObjectOnce(std::atomic<uint64_t>& slot, Object* (*create)());
 
 // FNV-1a over raw bytes: the hash of values that have no hash of their own (value structs, wide
 // numbers), shared so equal bytes hash alike whether boxed or held in a typed collection.

@@ -25,8 +25,8 @@ template <class E, int32_t CodePage> Object* CreateEncoding()
     return encoding;
 }
 
-std::atomic<uint32_t> g_Utf8Handle{0};
-std::atomic<uint32_t> g_AsciiHandle{0};
+std::atomic<uint64_t> g_Utf8Handle{0};
+std::atomic<uint64_t> g_AsciiHandle{0};
 
 template <size_t N> bool NameIn(const std::string& name, const char* const (&names)[N])
 {

@@ -22,7 +22,7 @@ namespace
 struct MethodObjectCache
 {
     Mutex mutex;
-    std::unordered_map<const Method*, uint32_t> handles;
+    std::unordered_map<const Method*, GCHandle> handles;
 };
 
 MethodObjectCache& GetMethodObjectCache()
@@ -39,23 +39,26 @@ bool MethodAcceptsStatic(const Method* m, int32_t bindingFlags)
 }
 
 // Does the parameter accept an argument of class `given`? Value types match
-// exactly; references accept derived classes.
-bool ParameterAccepts(const Type* parameter, const Class* given, bool exact)
+// exactly; references accept derived classes. A by-reference parameter takes
+// only a by-reference argument of exactly its class, and the other way round.
+bool ParameterAccepts(const Type* parameter, const Class* given, bool givenByRef, bool exact)
 {
-    if (!parameter || !given)
+    if (!parameter || !given || (parameter->byRef != 0) != givenByRef)
         return false;
     if (parameter->klass == given)
         return true;
-    return !exact && !ClassIsValueType(parameter->klass) && !ClassIsValueType(given) &&
+    return !exact && !givenByRef && !ClassIsValueType(parameter->klass) && !ClassIsValueType(given) &&
            ClassIsSubclassOf(given, parameter->klass);
 }
 
+// Types given as classes carry no by-reference form, so methods with ref/out
+// parameters never match them.
 bool ParametersMatch(const Method* m, const Class* const* types, int32_t count, bool exact)
 {
     if (m->parameterCount != count)
         return false;
     for (int32_t i = 0; i < count; ++i)
-        if (!ParameterAccepts(m->parameters[i], types[i], exact))
+        if (!ParameterAccepts(m->parameters[i], types[i], false, exact))
             return false;
     return true;
 }
@@ -85,6 +88,15 @@ std::vector<const Class*> ClassesOfTypeArray(ArrayOf<Ref<Object>>* types)
         classes.push_back(TypeObjectClass(t));
     }
     return classes;
+}
+
+// A by-reference result goes back into the argument array: an array of a
+// narrower element class (a string[] passed as object[]) cannot hold it.
+void RequireWritableBack(ManagedArray* arguments, const Class* parameter)
+{
+    const Class* element = arguments->klass->elementClass;
+    if (element && !ClassIsSubclassOf(parameter, element))
+        RaiseArgumentException("Object of type '%s' cannot be stored in the argument array.", parameter->name);
 }
 
 const Method* ImplOf(MethodBase* self)
@@ -162,7 +174,9 @@ MethodBase* MethodGetObject(const Method* method)
     MethodBase* object =
         static_cast<MethodBase*>(AllocateObject(isCtor ? ClassOf<ConstructorInfo>() : ClassOf<MethodInfo>()));
     object->_impl = const_cast<Method*>(method);
-    cache.handles.emplace(method, HandleNew(object, kHandleStrong));
+    // Without a handle the object is not cached: the next call builds another rather than reading null.
+    if (const GCHandle handle = HandleNew(object, kHandleStrong))
+        cache.handles.emplace(method, handle);
     return object;
 }
 
@@ -272,9 +286,10 @@ ManagedDelegate* DelegateCreate(Class* delegateClass, Object* target, const Meth
     bool fits = method->parameterCount == invoke->parameterCount + offset &&
                 method->returnType->klass == invoke->returnType->klass;
     for (uint32_t i = 0; fits && i < invoke->parameterCount; ++i)
-        fits = ParameterAccepts(method->parameters[i + offset], invoke->parameters[i]->klass, false);
+        fits = ParameterAccepts(method->parameters[i + offset], invoke->parameters[i]->klass,
+                                invoke->parameters[i]->byRef != 0, false);
     if (fits && closedStatic)
-        fits = ParameterAccepts(method->parameters[0], target->klass, false);
+        fits = ParameterAccepts(method->parameters[0], target->klass, false, false);
     if (fits && !MethodIsStatic(method))
         fits = target && ClassIsSubclassOf(target->klass, method->klass);
     if (!fits)
@@ -297,30 +312,63 @@ Object* MethodInvokeObjects(const Method* method, Object* target, ManagedArray* 
         if (!ClassIsSubclassOf(target->klass, method->klass))
             RaiseByClass(ClassOf<TargetException>(), "Object does not match target type.");
     }
+    // By-reference parameters get a slot of their own per call: value types a
+    // fresh box whose data the callee writes, references an element of `slots`
+    // (a managed array, so the collector sees what the callee stores there).
+    // After the call each slot goes back into `arguments`; a failed call leaves
+    // `arguments` as it was.
+    Ref<ArrayOf<Ref<Object>>> slots;
+    for (uint32_t i = 0; i < count && !slots.ptr; ++i)
+        if (method->parameters[i]->byRef)
+            slots = ArrayOf<Ref<Object>>::New(count);
     std::vector<void*> args(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         Object* argument = ArrayGetReference(arguments, static_cast<int32_t>(i));
-        const Class* parameter = method->parameters[i]->klass;
-        if (ClassIsValueType(parameter) && !method->parameters[i]->byRef)
+        const Type* type = method->parameters[i];
+        Class* parameter = type->klass;
+        if (ClassIsValueType(parameter))
         {
-            if (!argument || argument->klass != parameter)
+            // A null argument for a by-reference value is its default value.
+            if (type->byRef ? argument && argument->klass != parameter : !argument || argument->klass != parameter)
                 RaiseArgumentException("Object of type '%s' cannot be converted to the parameter type.",
                                        argument ? argument->klass->name : "null");
-            args[i] = Unbox(argument, parameter);
+            if (type->byRef)
+            {
+                RequireWritableBack(arguments, parameter);
+                Object* box = argument ? BoxValue(parameter, Unbox(argument, parameter)) : ObjectNewOrThrow(parameter);
+                slots->Elements()[i] = box;
+                args[i] = Unbox(box, parameter);
+            }
+            else
+            {
+                args[i] = Unbox(argument, parameter);
+            }
         }
         else
         {
             if (argument && !ClassIsSubclassOf(argument->klass, parameter))
                 RaiseArgumentException("Object of type '%s' cannot be converted to the parameter type.",
                                        argument->klass->name);
-            args[i] = argument;
+            if (type->byRef)
+            {
+                RequireWritableBack(arguments, parameter);
+                slots->Elements()[i] = argument;
+                args[i] = &slots->Elements()[i].ptr;
+            }
+            else
+            {
+                args[i] = argument;
+            }
         }
     }
     Object* exception = nullptr;
     Object* result = RuntimeInvoke(method, target, args.data(), &exception);
     if (exception)
         Rethrow(exception);
+    for (uint32_t i = 0; slots.ptr && i < count; ++i)
+        if (method->parameters[i]->byRef)
+            ArraySetReference(arguments, static_cast<int32_t>(i), slots->Elements()[i].ptr);
     return result;
 }
 

@@ -83,9 +83,11 @@ bool ClassIsPrimitive(const Class* klass);
 ManagedDelegate* DelegateCreate(Class* delegateClass, Object* target, const Method* method);
 
 // Invokes a method record with object arguments: references pass as they are,
-// value-type parameters take a box of exactly their class. A wrong count or
-// argument raises System.ArgumentException; the method's own exceptions
-// propagate.
+// value-type parameters take a box of exactly their class. By-reference
+// (ref/out) parameters take such an argument or null (the default value) and,
+// once the call returns, their values are stored back into `arguments` (value
+// types in a new box). A wrong count or argument raises
+// System.ArgumentException; the method's own exceptions propagate.
 Object* MethodInvokeObjects(const Method* method, Object* target, ManagedArray* arguments);
 
 // System.Type members served from the class records.

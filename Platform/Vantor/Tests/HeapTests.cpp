@@ -1,5 +1,7 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
+#include "Platform/Vantor/CoreLibrary/Reflection.h"
+
 #include "Runtime/Foundation/Log/LogCapture.h"
 
 #include <cstring>
@@ -33,7 +35,7 @@ void CollectFully()
         CollectGarbage();
 }
 
-[[gnu::noinline]] void MakeWeakTracked(std::vector<uint32_t>& weak, Class* klass)
+[[gnu::noinline]] void MakeWeakTracked(std::vector<GCHandle>& weak, Class* klass)
 {
     for (int i = 0; i < kCount; ++i)
         weak.push_back(HandleNew(AllocateObject(klass), kHandleWeak));
@@ -41,30 +43,30 @@ void CollectFully()
 
 // The test bodies hold no object pointers themselves: a pointer left in one
 // of their registers or stack slots would keep a whole graph alive.
-[[gnu::noinline]] int CountAlive(const std::vector<uint32_t>& weak)
+[[gnu::noinline]] int CountAlive(const std::vector<GCHandle>& weak)
 {
     int alive = 0;
-    for (uint32_t h : weak)
+    for (GCHandle h : weak)
         alive += HandleGetTarget(h) != nullptr;
     return alive;
 }
 
-void FreeAll(const std::vector<uint32_t>& handles)
+void FreeAll(const std::vector<GCHandle>& handles)
 {
-    for (uint32_t h : handles)
+    for (GCHandle h : handles)
         HandleFree(h);
 }
 
 TEST_F(HeapTest, UnreachableObjectsGoAndWeakHandlesClear)
 {
-    std::vector<uint32_t> weak;
+    std::vector<GCHandle> weak;
     MakeWeakTracked(weak, ClassOf<Asset>());
     CollectFully();
     EXPECT_LE(CountAlive(weak), kTolerance);
     FreeAll(weak);
 }
 
-[[gnu::noinline]] void MakeHeldThroughHandles(std::vector<uint32_t>& strong, std::vector<uint32_t>& weak)
+[[gnu::noinline]] void MakeHeldThroughHandles(std::vector<GCHandle>& strong, std::vector<GCHandle>& weak)
 {
     for (int i = 0; i < kCount; ++i)
     {
@@ -76,7 +78,7 @@ TEST_F(HeapTest, UnreachableObjectsGoAndWeakHandlesClear)
 
 TEST_F(HeapTest, ObjectsHeldOnlyByStrongHandlesSurvive)
 {
-    std::vector<uint32_t> strong, weak;
+    std::vector<GCHandle> strong, weak;
     MakeHeldThroughHandles(strong, weak);
     CollectFully();
     EXPECT_EQ(CountAlive(weak), kCount);
@@ -86,7 +88,7 @@ TEST_F(HeapTest, ObjectsHeldOnlyByStrongHandlesSurvive)
     FreeAll(weak);
 }
 
-[[gnu::noinline]] void MakeHeldThroughStatic(std::vector<uint32_t>& weak)
+[[gnu::noinline]] void MakeHeldThroughStatic(std::vector<GCHandle>& weak)
 {
     // Static -> array -> assets, and static -> car -> towed car -> string.
     ArrayOf<Ref<Object>>* array = ArrayOf<Ref<Object>>::New(kCount);
@@ -117,7 +119,7 @@ TEST_F(HeapTest, ObjectsHeldOnlyByStrongHandlesSurvive)
 
 TEST_F(HeapTest, ObjectsReachableFromAStaticOrAnotherObjectSurvive)
 {
-    std::vector<uint32_t> weak;
+    std::vector<GCHandle> weak;
     MakeHeldThroughStatic(weak);
     CollectFully();
     EXPECT_EQ(CountAlive(weak), static_cast<int>(weak.size()));
@@ -131,12 +133,12 @@ TEST_F(HeapTest, ObjectsReachableFromAStaticOrAnotherObjectSurvive)
 TEST_F(HeapTest, FreedAndMalformedHandlesReadAsNull)
 {
     Object* o = AllocateObject(ClassOf<Asset>());
-    const uint32_t h = HandleNew(o, kHandleStrong);
+    const GCHandle h = HandleNew(o, kHandleStrong);
     EXPECT_EQ(HandleGetTarget(h), o);
     HandleFree(h);
     EXPECT_EQ(HandleGetTarget(h), nullptr);
     // The slot is reused with a new generation; the old value stays dead.
-    const uint32_t h2 = HandleNew(o, kHandleStrong);
+    const GCHandle h2 = HandleNew(o, kHandleStrong);
     EXPECT_NE(h2, h);
     EXPECT_EQ(HandleGetTarget(h), nullptr);
     EXPECT_EQ(HandleGetTarget(h2), o);
@@ -153,14 +155,14 @@ TEST_F(HeapTest, AStaleHandleStaysRefusedThroughEveryReuseOfItsSlot)
 {
     Object* gone = AllocateObject(ClassOf<Asset>());
     Object* live = AllocateObject(ClassOf<Asset>());
-    const uint32_t stale = HandleNew(gone, kHandleStrong);
+    const GCHandle stale = HandleNew(gone, kHandleStrong);
     HandleFree(stale);
     const uint32_t liveCount = HandleCountLive();
     // Freed slots are reused last in, first out: every cycle lands on the stale handle's slot until it is
     // used up. Past 256 cycles a wrapping generation would make the stale value valid again.
     for (int cycle = 0; cycle < 300; ++cycle)
     {
-        const uint32_t handle = HandleNew(live, kHandleStrong);
+        const GCHandle handle = HandleNew(live, kHandleStrong);
         ASSERT_NE(handle, 0u);
         ASSERT_NE(handle, stale) << "cycle " << cycle;
         EXPECT_EQ(HandleGetTarget(stale), nullptr) << "cycle " << cycle;
@@ -173,21 +175,74 @@ TEST_F(HeapTest, AStaleHandleStaysRefusedThroughEveryReuseOfItsSlot)
     EXPECT_EQ(HandleCountLive(), liveCount);
 }
 
-[[gnu::noinline]] uint32_t MakeRetargetedWeak(uint32_t strongKeeper)
+// A slot freed and taken again keeps serving: no lifetime budget runs out and
+// the table does not grow while nothing stays alive.
+TEST_F(HeapTest, ASlotReusedPastAnyGenerationBudgetStaysInServiceAndTheTableKeepsItsSize)
+{
+    Object* live = AllocateObject(ClassOf<Asset>());
+    const GCHandle first = HandleNew(live, kHandleStrong);
+    ASSERT_NE(first, 0u);
+    HandleFree(first);
+    const uint32_t slots = HandleCountSlots();
+    GCHandle previous = first;
+    // 300,000 cycles: past the 256 reuses a narrow generation gave a slot and past the
+    // 262,144 handles after which the old table took another chunk.
+    for (int cycle = 0; cycle < 300000; ++cycle)
+    {
+        const GCHandle handle = HandleNew(live, kHandleStrong);
+        ASSERT_NE(handle, 0u) << "cycle " << cycle;
+        ASSERT_EQ(handle & 0x3fffff, first & 0x3fffff) << "the same slot, cycle " << cycle;
+        ASSERT_GT(handle, previous) << "never a value handed out before, cycle " << cycle;
+        HandleFree(handle);
+        previous = handle;
+    }
+    EXPECT_EQ(HandleGetTarget(first), nullptr);
+    EXPECT_EQ(HandleCountSlots(), slots);
+}
+
+TEST_F(HeapTest, ANewHandleFailsOnlyWhileTheTableIsFullAndCallersSeeTheFailure)
+{
+    Object* o = AllocateObject(ClassOf<Asset>());
+    const uint32_t limit = HandleSetLiveLimit(HandleCountLive());
+    {
+        ScopedLogCapture capture;
+        EXPECT_EQ(HandleNew(o, kHandleStrong), 0u);
+        EXPECT_EQ(HandleNew(o, kHandleWeak), 0u);
+        // A reflection object is still handed out, just not cached while no handle is free.
+        const Method* method = FindMethod(ClassOf<Car>(), "GetWheels", 0);
+        MethodBase* info = MethodGetObject(method);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(MethodFromObject(info), method);
+        ASSERT_GE(capture.Count(), 2u);
+        const std::string first = capture.Texts().front();
+        EXPECT_EQ(first.substr(0, first.find('\n')),
+                  "Too many collector handles (limit " + std::to_string(HandleCountLive()) + ")");
+    }
+    HandleSetLiveLimit(limit);
+    const Method* method = FindMethod(ClassOf<Car>(), "GetWheels", 0);
+    MethodBase* cached = MethodGetObject(method);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(MethodGetObject(method), cached);
+    const GCHandle h = HandleNew(o, kHandleStrong);
+    EXPECT_NE(h, 0u);
+    HandleFree(h);
+}
+
+[[gnu::noinline]] GCHandle MakeRetargetedWeak(GCHandle strongKeeper)
 {
     Object* first = AllocateObject(ClassOf<Asset>());
     Object* second = AllocateObject(ClassOf<Asset>());
     HandleSetTarget(strongKeeper, second);
-    const uint32_t weak = HandleNew(first, kHandleWeak);
+    const GCHandle weak = HandleNew(first, kHandleWeak);
     HandleSetTarget(weak, second);
     return weak;
 }
 
 TEST_F(HeapTest, RetargetedHandlesFollowTheirNewTarget)
 {
-    const uint32_t keeper = HandleNew(nullptr, kHandleStrong);
+    const GCHandle keeper = HandleNew(nullptr, kHandleStrong);
     EXPECT_EQ(HandleGetTarget(keeper), nullptr);
-    const uint32_t weak = MakeRetargetedWeak(keeper);
+    const GCHandle weak = MakeRetargetedWeak(keeper);
     CollectFully();
     ASSERT_NE(HandleGetTarget(weak), nullptr);
     EXPECT_EQ(HandleGetTarget(weak), HandleGetTarget(keeper));
@@ -237,7 +292,7 @@ TEST_F(HeapTest, FinalisersRunOnlyOnTheMainThreadAtTheDefinedPoint)
 
 TEST_F(HeapTest, ASecondThreadAttachesAllocatesAndDetaches)
 {
-    uint32_t result = 0;
+    GCHandle result = 0;
     bool attachedBefore = true, attachedDuring = false, attachedTwice = false, attachedAfter = true;
     std::thread worker(
         [&]

@@ -201,6 +201,23 @@ Method MakeRecord(void* code, const char* name, uint16_t flags, uint16_t paramet
     return m;
 }
 
+// A call the pool cannot hold through a handle would never run and EndInvoke would wait for good.
+TEST_F(DelegateTest, AnAsynchronousCallThatCannotBeQueuedFailsAtOnce)
+{
+    static const Method b =
+        MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1, nullptr);
+    ManagedDelegate* d = DelegateNew<IntHandler>(nullptr, &b);
+    Object* argument = Box(int32_t{1});
+    const uint32_t limit = HandleSetLiveLimit(HandleCountLive());
+    ScopedLogCapture capture;
+    Object* raised = CatchManaged([&] { DelegateBeginInvoke(d, &argument, 1, nullptr, nullptr); });
+    HandleSetLiveLimit(limit);
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(ClassName(raised->klass), "System.InvalidOperationException");
+    EXPECT_EQ(ExceptionMessage(raised), "The asynchronous call could not be queued: no collector handle is free.");
+    EXPECT_EQ(g_Calls, std::vector<int>{});
+}
+
 TEST_F(DelegateTest, CombinedChainRunsOldestFirstAndRemoveTakesOneHandler)
 {
     static const Method a = MakeRecord(reinterpret_cast<void*>(&RecordA), "RecordA", 0, 1, nullptr);
@@ -329,7 +346,7 @@ TEST_F(CoroutineTest, PlainDriverStepsValuesInOrder)
     Object* enumerator = RuntimeInvoke(FindMethod(ClassOf<Car>(), "Count", 1), car, args, &exception);
     ASSERT_NE(enumerator, nullptr);
     EXPECT_TRUE(IsInst(enumerator, ClassOf<IEnumerator>()));
-    const uint32_t handle = HandleNew(enumerator, kHandleStrong);
+    const GCHandle handle = HandleNew(enumerator, kHandleStrong);
     const Method* moveNext = FindMethod(enumerator->klass, "MoveNext", 0);
     const Method* current = FindMethod(enumerator->klass, "get_Current", 0);
     ASSERT_NE(moveNext, nullptr);

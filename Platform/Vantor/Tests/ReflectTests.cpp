@@ -1,3 +1,4 @@
+#include "Platform/Vantor/CoreLibrary/Reflection.h"
 #include "Platform/Vantor/Tests/ReflectTestImage.h"
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 #include "Platform/Vantor/VantorAttributes.h"
@@ -130,6 +131,8 @@ std::string ResultText(Object* result)
     const Class* k = result->klass;
     if (k == TypeTraits<int32_t>::Get())
         return "int " + std::to_string(UnboxAs<int32_t>(result));
+    if (k == TypeTraits<bool>::Get())
+        return UnboxAs<bool>(result) ? "bool true" : "bool false";
     if (k == TypeTraits<int64_t>::Get())
         return "long " + std::to_string(UnboxAs<int64_t>(result));
     if (k == TypeTraits<float>::Get())
@@ -269,5 +272,65 @@ TEST_F(ReflectTest, AFinaliserExceptionIsLoggedAndTheNextFinalisersRun)
     for (const std::string& text : log.Texts())
         EXPECT_EQ(text.rfind("System.InvalidOperationException: finaliser refused", 0), 0u) << text;
 }
+
+// TryGetValue's value is an out parameter: the call gets the address of a slot
+// of its own and the slot comes back into the argument array, never a write
+// through the argument object (a box's header) or through null.
+TEST_F(ReflectTest, ByReferenceArgumentsComeBackInTheArgumentArray)
+{
+    using IntMap = Dictionary<Ref<ManagedString>, int32_t>;
+    using TextMap = Dictionary<Ref<ManagedString>, Ref<ManagedString>>;
+    IntMap* ints = IntMap::New();
+    IntMap::Add(ints, StringNew("lap"), 7, nullptr);
+    TextMap* texts = TextMap::New();
+    TextMap::Add(texts, StringNew("track"), StringNew("harbour"), nullptr);
+    const Method* intGet = FindMethod(ints->klass, "TryGetValue", 2);
+    const Method* textGet = FindMethod(texts->klass, "TryGetValue", 2);
+    ASSERT_NE(intGet, nullptr);
+    ASSERT_NE(textGet, nullptr);
+
+    for (bool byName : {false, true})
+    {
+        SCOPED_TRACE(byName ? "InvokeMember" : "MethodBase.Invoke");
+        auto invoke = [&](Object* target, const Method* method, ManagedArray* arguments) {
+            return byName ? TypeInvokeMember(target->klass, StringNew("TryGetValue"), kInstance, target, arguments)
+                          : MethodInvokeObjects(method, target, arguments);
+        };
+        Object* zero = Box(int32_t{0});
+        ManagedArray* boxed = Arguments({StringNew("lap"), zero});
+        EXPECT_EQ(ResultText(invoke(ints, intGet, boxed)), "bool true");
+        EXPECT_EQ(ResultText(ArrayGetReference(boxed, 1)), "int 7");
+        EXPECT_EQ(zero->klass, TypeTraits<int32_t>::Get()) << "the given box is left whole";
+        EXPECT_EQ(UnboxAs<int32_t>(zero), 0);
+        ManagedArray* none = Arguments({StringNew("lap"), nullptr});
+        EXPECT_EQ(ResultText(invoke(ints, intGet, none)), "bool true");
+        EXPECT_EQ(ResultText(ArrayGetReference(none, 1)), "int 7");
+        ManagedArray* missing = Arguments({StringNew("pit"), Box(int32_t{5})});
+        EXPECT_EQ(ResultText(invoke(ints, intGet, missing)), "bool false");
+        EXPECT_EQ(ResultText(ArrayGetReference(missing, 1)), "int 0");
+
+        ManagedArray* text = Arguments({StringNew("track"), nullptr});
+        CollectGarbage();
+        EXPECT_EQ(ResultText(invoke(texts, textGet, text)), "bool true");
+        CollectGarbage();
+        ASSERT_NE(ArrayGetReference(text, 1), nullptr);
+        EXPECT_EQ(Utf8(static_cast<ManagedString*>(ArrayGetReference(text, 1))), "harbour");
+    }
+
+    // A box of another type is refused before the call; the array is left as it was.
+    Object* wrong = Box(1.5f);
+    ManagedArray* misfit = Arguments({StringNew("lap"), wrong});
+    EXPECT_EQ(Describe(CatchManaged([&] { MethodInvokeObjects(intGet, ints, misfit); })),
+              "System.ArgumentException: Object of type 'Single' cannot be converted to the parameter type.");
+    EXPECT_EQ(ArrayGetReference(misfit, 1), wrong);
+
+    // Classes carry no by-reference form: a search by parameter classes never
+    // takes an out parameter for a value parameter.
+    const Class* const types[] = {ClassOf<ManagedString>(), TypeTraits<int32_t>::Get()};
+    EXPECT_EQ(FindMethodByTypes(ints->klass, "TryGetValue", kBindingInstance | kBindingPublic, types, 2), nullptr);
+    EXPECT_EQ(FindMethodByTypes(ints->klass, "Add", kBindingInstance | kBindingPublic, types, 2),
+              FindMethod(ints->klass, "Add", 2));
+}
+
 } // namespace
 } // namespace vtest

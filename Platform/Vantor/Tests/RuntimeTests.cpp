@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 #include <vector>
 
@@ -145,6 +147,25 @@ TEST_F(RuntimeTest, MissingOrMismatchingMetadataFailsTruthfully)
         const std::string message = "Vantor: could not open the metadata file '" + path + "'";
         EXPECT_EQ(capture.Texts()[0].substr(0, message.size()), message);
     }
+    // A FIFO would block the start for good and a folder reports a nonsense size: both fail at once.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    {
+        ScopedLogCapture capture;
+        EXPECT_FALSE(CheckGlobalMetadata(folder.c_str()));
+        const std::string message = "Vantor: the metadata file '" + path + "' is not a regular file";
+        ASSERT_EQ(capture.Count(), 1u) << capture.All();
+        EXPECT_EQ(capture.Texts()[0].substr(0, message.size() + 1), message + "\n");
+    }
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    {
+        ScopedLogCapture capture;
+        EXPECT_FALSE(CheckGlobalMetadata(folder.c_str()));
+        const std::string message = "Vantor: the metadata file '" + path + "' is not a regular file";
+        ASSERT_EQ(capture.Count(), 1u) << capture.All();
+        EXPECT_EQ(capture.Texts()[0].substr(0, message.size() + 1), message + "\n");
+    }
+    ::rmdir(path.c_str());
     WriteFile(path, good);
     EXPECT_TRUE(CheckGlobalMetadata(folder.c_str()));
     std::remove(path.c_str());

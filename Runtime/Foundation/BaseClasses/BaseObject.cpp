@@ -109,17 +109,19 @@ void Object::SetIsPersistent(bool persistent)
         m_Bits &= ~kPersistentBit;
 }
 
-void Object::SetCachedScriptingObject(ScriptingObject* wrapper)
+bool Object::SetCachedScriptingObject(ScriptingObject* wrapper)
 {
     if (wrapper != nullptr)
     {
         m_GCHandle = s_ScriptingHooks != nullptr ? s_ScriptingHooks->gcHandleNew(wrapper) : 0;
+        if (s_ScriptingHooks != nullptr && m_GCHandle == 0)
+            return false;
         // Published last: a lock-free reader that sees the wrapper also sees the handle.
         __atomic_store_n(&m_ScriptingObject, wrapper, __ATOMIC_RELEASE);
-        return;
+        return true;
     }
     if (m_ScriptingObject == nullptr)
-        return;
+        return true;
     if (s_ScriptingHooks != nullptr)
     {
         s_ScriptingHooks->setCachedPtr(m_ScriptingObject, nullptr);
@@ -127,6 +129,7 @@ void Object::SetCachedScriptingObject(ScriptingObject* wrapper)
     }
     m_GCHandle = 0;
     m_ScriptingObject = nullptr;
+    return true;
 }
 
 // Events

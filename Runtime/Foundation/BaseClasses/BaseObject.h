@@ -89,15 +89,16 @@ public:
         return IsDerivedFromClassID(GetCachedClassID(), baseClassID);
     }
 
-    // Managed wrapper link; a wrapper is kept alive by a strong collector handle.
-    void SetCachedScriptingObject(ScriptingObject* wrapper);
+    // Managed wrapper link; a wrapper is kept alive by a strong collector handle. Returns false, and
+    // links nothing, when no handle could be made: a wrapper no handle pins is never published.
+    bool SetCachedScriptingObject(ScriptingObject* wrapper);
     ScriptingObject* GetCachedScriptingObject() const { return m_ScriptingObject; }
     // For readers that may race a link made under the registry lock on another thread.
     ScriptingObject* GetCachedScriptingObjectAcquire() const
     {
         return __atomic_load_n(&m_ScriptingObject, __ATOMIC_ACQUIRE);
     }
-    uint32_t GetGCHandle() const { return m_GCHandle; }
+    uint64_t GetGCHandle() const { return m_GCHandle; }
 
     // Object events. Listeners are called front to back; the most recently added first.
     void AddEvent(ObjectEventCallback callback, void* userData);
@@ -195,7 +196,7 @@ private:
     // bits 0-12 label, 13 heap flag, 15-18 hide flags, 19 persistent, 20-31 class ID
     uint32_t m_Bits;
     EventEntry* m_EventList;
-    uint32_t m_GCHandle;
+    uint64_t m_GCHandle;
     ScriptingObject* m_ScriptingObject;
 
     static const uint64_t* s_DerivationWords;

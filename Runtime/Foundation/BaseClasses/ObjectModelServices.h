@@ -63,9 +63,9 @@ void DestroyObjectImmediate(Object* object, bool allowDestroyingAssets);
 // The scripting bridge's view of managed wrappers.
 struct ObjectScriptingHooks
 {
-    // Strong collector handle that keeps the wrapper alive.
-    uint32_t (*gcHandleNew)(ScriptingObject* wrapper);
-    void (*gcHandleFree)(uint32_t handle);
+    // Strong collector handle that keeps the wrapper alive; 0 when none could be made.
+    uint64_t (*gcHandleNew)(ScriptingObject* wrapper);
+    void (*gcHandleFree)(uint64_t handle);
     // The wrapper's cached native-object pointer.
     Object* (*getCachedPtr)(ScriptingObject* wrapper);
     void (*setCachedPtr)(ScriptingObject* wrapper, Object* object);

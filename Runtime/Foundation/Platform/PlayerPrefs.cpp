@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,8 +75,20 @@ struct Store
     bool loaded = false;
     bool dirty = false;
     // The file is there but could not be read (or, damaged, could not be moved aside): never saved over.
+    // The read is tried again at each use; `values` meanwhile holds only the session's changes, which
+    // `journal` records (a null entry is a deletion) to be applied over the file's values once it reads.
     bool unreadable = false;
+    bool journalClearsAll = false;
+    std::map<EngineString, std::optional<Value>, std::less<EngineString>,
+             StlAllocator<std::pair<const EngineString, std::optional<Value>>, kMemString>>
+        journal;
 };
+
+void ResetJournal(Store& store)
+{
+    store.journalClearsAll = false;
+    store.journal.clear();
+}
 
 Store& GetStore()
 {
@@ -120,6 +133,34 @@ void PutText(EngineString& out, const EngineString& text)
 {
     PutU32(out, static_cast<uint32_t>(text.size()));
     out.append(text.data(), text.size());
+}
+
+// Bytes an entry takes in the stored form.
+size_t EntrySize(const EngineString& key, const Value& value)
+{
+    size_t size = 1 + 4 + key.size();
+    switch (value.type)
+    {
+    case kIntValue:
+    case kDoubleValue:
+        return size + 8;
+    case kFloatValue:
+        return size + 4;
+    case kStringValue:
+        return size + 4 + value.stringValue.size();
+    case kBoolValue:
+        return size + 1;
+    }
+    return size;
+}
+
+// Bytes of the whole stored form: signature, version, count, entries, CRC.
+size_t StoreSize(const ValueMap& values)
+{
+    size_t size = sizeof(kSignature) + 4 + 4 + 4;
+    for (const auto& [key, value] : values)
+        size += EntrySize(key, value);
+    return size;
 }
 
 EngineString Serialize(const ValueMap& values)
@@ -428,14 +469,20 @@ bool MoveAside(const EngineString& absolutePath, EngineString& aside)
     return false;
 }
 
+// Reads the store's file on first use, and again at each use while it could not be read. The error of an
+// unreadable file is reported once, not at every retry.
 void EnsureLoaded(Store& store)
 {
-    if (store.loaded)
+    if (store.loaded && !store.unreadable)
         return;
-    store.loaded = true;
-    store.dirty = false;
-    store.unreadable = false;
-    store.values.clear();
+    const bool retry = store.loaded;
+    if (!retry)
+    {
+        store.loaded = true;
+        store.dirty = false;
+        store.values.clear();
+        ResetJournal(store);
+    }
 
     EngineString path = EffectivePath(store);
     if (path.empty())
@@ -443,43 +490,65 @@ void EnsureLoaded(Store& store)
     EngineString absolutePath = PathToAbsolutePath(path.c_str());
     EngineString bytes;
     EngineString reason;
+    ValueMap fileValues;
     ReadResult result = ReadWholeFile(absolutePath, bytes, reason);
-    if (result == kFileMissing)
-        return;
     if (result == kFileRead)
     {
         const char* parseReason = "";
-        if (Parse(bytes, store.values, parseReason))
-            return;
-        reason = parseReason;
-        result = kFileDamaged;
+        if (!Parse(bytes, fileValues, parseReason))
+        {
+            reason = parseReason;
+            result = kFileDamaged;
+            fileValues.clear();
+        }
     }
 
     // A file that could not be read may hold the player's data: it is kept as it is, and saving over it
-    // is refused until the store is opened again.
+    // is refused while it still cannot be read.
     if (result == kFileUnreadable)
     {
+        if (!retry)
+            ErrorString(
+                FormatString("Could not read preferences file %s (%s); starting with empty preferences that "
+                             "are not saved over it",
+                             path.c_str(), reason.c_str()));
         store.unreadable = true;
-        ErrorString(
-            FormatString("Could not read preferences file %s (%s); starting with empty preferences that "
-                         "are not saved over it",
-                         path.c_str(), reason.c_str()));
         return;
     }
-    EngineString aside;
-    if (MoveAside(absolutePath, aside))
+    if (result == kFileDamaged)
     {
+        EngineString aside;
+        if (!MoveAside(absolutePath, aside))
+        {
+            if (!retry)
+                ErrorString(FormatString("Preferences file %s is damaged (%s) and could not be moved aside; "
+                                         "starting with empty preferences that are not saved over it",
+                                         path.c_str(), reason.c_str()));
+            store.unreadable = true;
+            return;
+        }
         ErrorString(
             FormatString("Preferences file %s is damaged (%s), moved aside to %s; starting with empty "
                          "preferences",
                          path.c_str(), reason.c_str(), aside.c_str()));
-        return;
     }
-    store.unreadable = true;
-    ErrorString(
-        FormatString("Preferences file %s is damaged (%s) and could not be moved aside; starting with "
-                     "empty preferences that are not saved over it",
-                     path.c_str(), reason.c_str()));
+    if (retry)
+    {
+        // The session's changes go over what the file holds, in the order they were made.
+        if (store.journalClearsAll)
+            fileValues.clear();
+        for (auto& [key, change] : store.journal)
+        {
+            if (change)
+                fileValues[key] = *change;
+            else
+                fileValues.erase(key);
+        }
+        store.dirty = store.dirty || store.journalClearsAll || !store.journal.empty();
+    }
+    store.values = std::move(fileValues);
+    store.unreadable = false;
+    ResetJournal(store);
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size)
@@ -540,6 +609,8 @@ void SyncLocked(Store& store)
 {
     if (!store.loaded || !store.dirty)
         return;
+    if (store.unreadable)
+        EnsureLoaded(store);
     EngineString path = EffectivePath(store);
     if (store.unreadable)
     {
@@ -563,7 +634,17 @@ template <class Fill> bool SetValue(const EngineString& key, ValueType type, Fil
     Value value;
     value.type = type;
     fill(value);
-    store.values[NormalizeKey(key)] = std::move(value);
+    EngineString normalized = NormalizeKey(key);
+    // The file this store would write must stay one the reader accepts.
+    size_t size = StoreSize(store.values) + EntrySize(normalized, value);
+    ValueMap::const_iterator previous = store.values.find(normalized);
+    if (previous != store.values.end())
+        size -= EntrySize(previous->first, previous->second);
+    if (size > kMaximumFileSize)
+        return false;
+    if (store.unreadable)
+        store.journal[normalized] = value;
+    store.values[normalized] = std::move(value);
     store.dirty = true;
     return true;
 }
@@ -663,7 +744,14 @@ void DeleteKey(const EngineString& key)
     Store& store = GetStore();
     Mutex::AutoLock lock(store.mutex);
     EnsureLoaded(store);
-    if (store.values.erase(NormalizeKey(key)) != 0)
+    EngineString normalized = NormalizeKey(key);
+    if (store.unreadable)
+    {
+        // The key may be in the file that could not be read: its deletion is kept for the merge.
+        store.journal[normalized] = std::nullopt;
+        store.dirty = true;
+    }
+    if (store.values.erase(normalized) != 0)
         store.dirty = true;
 }
 
@@ -677,6 +765,12 @@ void DeleteAll()
     if (!store.values.empty())
         store.dirty = true;
     store.values.clear();
+    if (store.unreadable)
+    {
+        ResetJournal(store);
+        store.journalClearsAll = true;
+        store.dirty = true;
+    }
 }
 
 void Sync()
@@ -697,6 +791,7 @@ void SetStorePath(const char* path)
     store.dirty = false;
     store.unreadable = false;
     store.values.clear();
+    ResetJournal(store);
 }
 
 bool SetDefaultStoreName(const char* fileName)
@@ -716,6 +811,7 @@ bool SetDefaultStoreName(const char* fileName)
         store.dirty = false;
         store.unreadable = false;
         store.values.clear();
+        ResetJournal(store);
     }
     store.defaultName = name;
     return true;

@@ -16,11 +16,15 @@
 // checks (damaged, truncated, too large) is reported, moved aside to the first free name of
 // "<file>.damaged", "<file>.damaged-1", ... (an earlier copy is never replaced) and the store starts
 // empty; it is never applied in part. A file that exists but cannot be examined, opened or read is left
-// as it is: the store starts empty, the error is reported, and `Sync` refuses to save over that file
-// until the store path is set again.
+// as it is: the store starts with the session's own values, the error is reported once, and the read is
+// tried again at each later use and before each `Sync`; once it succeeds the session's changes (sets,
+// deletions, DeleteAll) are applied over the file's values and saved at the next `Sync`. Until then
+// `Sync` refuses to save over that file.
 namespace PlayerPrefs
 {
-// Always true. `SetInt` stores a 64-bit integer (sign-extended).
+// The store's file holds at most 64 MiB (the reader takes a larger file for damage): a setter whose
+// value would pass that refuses it, returns false and leaves the store as it was. Otherwise true.
+// `SetInt` stores a 64-bit integer (sign-extended).
 bool SetInt(const EngineString& key, int value);
 bool SetFloat(const EngineString& key, float value);
 bool SetString(const EngineString& key, const EngineString& value);

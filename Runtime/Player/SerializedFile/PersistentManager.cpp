@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <sys/stat.h>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Files/Directory.h"
@@ -189,6 +190,45 @@ EngineString PersistentManager::ResolvePath(const std::string& path) const
     return PathToAbsolutePath(path.c_str());
 }
 
+bool PersistentManager::ConfineExternalPath(const std::string& path, std::string& confined) const
+{
+    auto it = std::lower_bound(m_Redirects.begin(), m_Redirects.end(), path, RedirectLess);
+    if (IsBuiltinResourceFilePath(path) ||
+        (it != m_Redirects.end() && StrICmp(it->first.c_str(), path.c_str()) == 0))
+    {
+        confined = path;
+        return true;
+    }
+    if (path.empty() || path[0] == '/')
+        return false;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..")
+        {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+        {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty())
+        return false;
+    confined.clear();
+    for (const std::string& part : parts)
+        confined += (confined.empty() ? "" : "/") + part;
+    return true;
+}
+
 void PersistentManager::SetPathRedirect(const std::string& source, const std::string& target)
 {
     auto it = std::lower_bound(m_Redirects.begin(), m_Redirects.end(), source, RedirectLess);
@@ -215,7 +255,14 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
         return nullptr;
     const EngineString resolved = ResolvePath(path);
     if (!IsFileCreated(resolved.c_str()))
+    {
+        // A missing file stays quiet (optional files are probed this way); one that is there but is
+        // no regular file (a folder, a FIFO) is named.
+        struct stat status;
+        if (stat(PathToAbsolutePath(resolved.c_str()).c_str(), &status) == 0)
+            ErrorFormat("The serialized file '%s' could not be read: it is not a regular file.", path.c_str());
         return nullptr;
+    }
     const int32_t options = IsBuiltinResourceFilePath(path) ? kSerializedFileBuiltinResources : 0;
 
     ResourceImageGroup group;
@@ -232,6 +279,7 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
     if (!file->InitFromFile(resolved.c_str(), group, kFileCacheBlockSize, uint64_t(m_CacheBlockCount),
                             options, 0))
     {
+        ErrorFormat("The serialized file '%s' could not be read: it is cut short or damaged.", path.c_str());
         CloseFileSlot(fileIndex);
         return nullptr;
     }
@@ -255,7 +303,17 @@ void PersistentManager::RegisterFileReferences(int fileIndex)
     const std::vector<ExternalFileReference>& externals = m_Files[size_t(fileIndex)].file->GetExternals();
     for (size_t n = 1; n <= externals.size(); ++n)
     {
-        int other = LookupFileIndex(externals[n - 1].pathName, true);
+        // Paths come from the file's bytes: one that leaves the data folder is a missing file, so a
+        // bundle never loads (and runs the scripts of) a file outside itself.
+        std::string confined;
+        if (!ConfineExternalPath(std::string(externals[n - 1].pathName.c_str()), confined))
+        {
+            ErrorFormat("The serialized file '%s' refers to '%s', which is outside the data folder: the "
+                        "reference is treated as a missing file.",
+                        FileIndexToPath(fileIndex).c_str(), externals[n - 1].pathName.c_str());
+            continue;
+        }
+        int other = LookupFileIndex(confined, true);
         m_FileToLocal[size_t(fileIndex)].Set(other, int32_t(n));
         m_LocalToFile[size_t(fileIndex)].Set(int32_t(n), other);
     }

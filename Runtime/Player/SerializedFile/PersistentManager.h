@@ -143,6 +143,10 @@ public:
     void SetPathRedirect(const std::string& source, const std::string& target);
     EngineString ResolvePath(const std::string& path) const;
     static bool IsBuiltinResourceFilePath(const std::string& path);
+    // The path a serialized file's external reference may open: a built-in resource name or a redirect
+    // source as it is, else a relative path that stays inside the data folder, normalised ("a/./b/../c"
+    // gives "a/c"). False for an absolute path or one whose ".." leaves the folder.
+    bool ConfineExternalPath(const std::string& path, std::string& confined) const;
 
     int32_t InstanceIDForPathAndPathID(const std::string& path, int32_t pathID);
     // Both run inside a read or write that holds the main lock, for the file on top of the stack.

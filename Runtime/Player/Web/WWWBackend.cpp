@@ -12,7 +12,7 @@ namespace
 {
 FakeWWW* g_LastFake = nullptr;
 int (*g_Pump)() = nullptr;
-int64_t g_ResponseLimit = INT_MAX;
+int64_t g_ResponseLimit = kDefaultWWWResponseLimit;
 
 bool IsTokenChar(unsigned char c)
 {
@@ -189,6 +189,8 @@ void BufferedWWW::OnData(const uint8_t* bytes, size_t count)
 void BufferedWWW::OnFailure(const std::string& error)
 {
     m_PlatformError = error;
+    // A failed body is never read, and may be close to the response limit.
+    std::vector<uint8_t>().swap(m_Data);
     m_Done = true;
     FeedWebStream(true);
 }
@@ -231,6 +233,24 @@ WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
                           const WWW::HeaderMap& headers, bool cached, uint32_t version, uint32_t crc)
 {
     return new UnavailableWWW(url, postData, postLength, headers, cached, version, crc);
+}
+
+namespace
+{
+class RefusedWWW : public BufferedWWW
+{
+public:
+    RefusedWWW(const char* url, const std::string& error) : BufferedWWW(url, nullptr, -1, {}, false, 0, 0)
+    {
+        OnFailure(error);
+    }
+    void Cancel() override {}
+};
+} // namespace
+
+WWW* CreateRefusedWWW(const char* url, const std::string& error)
+{
+    return new RefusedWWW(url, error);
 }
 
 void SetWebRequestPump(int (*pump)())

@@ -33,6 +33,7 @@ public:
     void OnResponse(int status, const std::string& statusText, const std::string& headers,
                     int64_t expectedLength);
     void OnData(const uint8_t* bytes, size_t count);
+    // Done with the error; the body received so far is dropped.
     void OnFailure(const std::string& error);
     void OnFinish();
 
@@ -63,8 +64,10 @@ protected:
 };
 
 // The most bytes a response body may have, announced or decoded; clamped to
-// 0..INT_MAX (the default) because every size slot is 32-bit signed. A
-// larger response fails the request.
+// 0..INT_MAX because every size slot is 32-bit signed. A larger response
+// fails the request (and its body is dropped). The default, 128 MiB, is what
+// a phone can hold beside a running game.
+constexpr int64_t kDefaultWWWResponseLimit = int64_t(128) << 20;
 void SetWWWResponseLimit(int64_t bytes);
 int64_t GetWWWResponseLimit();
 // The error of a response over the limit.
@@ -102,6 +105,8 @@ private:
 // already failed.
 WWW* CreateUnavailableWWW(const char* url, const void* postData, int postLength,
                           const WWW::HeaderMap& headers, bool cached, uint32_t version, uint32_t crc);
+// A request refused before anything is sent: done at once, failed with `error`, no body.
+WWW* CreateRefusedWWW(const char* url, const std::string& error);
 
 // Runs the installed connection layer's pump once: its transfers move on and
 // their events are delivered. The player loop calls it each frame on the main

@@ -103,6 +103,12 @@ ScriptingStringPtr Application_get_kavraVersion()
 void Application_OpenURL(ScriptingStringPtr url)
 {
     ScriptStringArg text(url);
+    // Cut at a U+0000 the URL would open another address than the script checked.
+    if (text.AsUtf8().find('\0') != std::string::npos)
+    {
+        ErrorString("The URL is not valid.");
+        return;
+    }
     if (const ApplicationHostFunctions& host = GetApplicationHostFunctions(); host.openURL != nullptr)
         host.openURL(text.CStr());
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/Web/WWW.h"
+#include "Runtime/Player/Web/WWWBackend.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
@@ -17,6 +18,7 @@
 namespace
 {
 WWWTextureFactory g_TextureFactory = nullptr;
+constexpr const char* kInvalidURL = "The URL is not valid.";
 
 // The request of a live handle; a null handle or a disposed one raises.
 WWW& Request(ScriptingObjectPtr self)
@@ -83,7 +85,11 @@ void WWW_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArray
         data = ScriptingArrayElementAddress(postData, 0, 1);
     }
     ScriptStringArg text(url);
-    WWW* request = WWW::Create(text.CStr(), data, length, map, false, 0, 0);
+    // A managed text may hold U+0000, where the C string ends: the rest of the URL would be dropped
+    // silently and a host check made on the whole text bypassed.
+    WWW* request = text.AsUtf8().find('\0') != std::string::npos
+                       ? CreateRefusedWWW(text.CStr(), kInvalidURL)
+                       : WWW::Create(text.CStr(), data, length, map, false, 0, 0);
     // A constructor run twice (through reflection) must not lose the first request's reference.
     if (WWW* previous = static_cast<WWW*>(ScriptingObjectGetTrackedRecord(self)))
         previous->Release();

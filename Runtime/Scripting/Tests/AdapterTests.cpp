@@ -141,7 +141,7 @@ TEST_F(ScriptingAdapter, WrapperFieldsAndStrongHandles)
     // The object model keeps its wrapper through the installed hooks' strong handle.
     const ObjectScriptingHooks* hooks = GetObjectScriptingHooks();
     ASSERT_NE(hooks, nullptr);
-    const uint32_t handle = hooks->gcHandleNew(ToScripting(wrapper));
+    const uint64_t handle = hooks->gcHandleNew(ToScripting(wrapper));
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(ScriptingGCHandleGetTarget(handle), wrapper);
     EXPECT_EQ(hooks->getInstanceID(ToScripting(wrapper)), -12);

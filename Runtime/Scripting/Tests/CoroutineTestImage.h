@@ -32,7 +32,7 @@ struct Step
     // Runs inside MoveNext, before the yield (may stop or destroy).
     std::function<void()> action;
     // Yielded object; 0 handle yields null.
-    uint32_t yieldHandle = 0;
+    uint64_t yieldHandle = 0;
 };
 
 // Notes "start", runs the action, yields once, notes "resumed", ends.

@@ -55,7 +55,7 @@ struct Held
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ScriptingObjectPtr Get() const { return ScriptingGCHandleGetTarget(handle); }
-    uint32_t handle;
+    uint64_t handle;
 };
 
 template <class Body> std::string Raised(Body body)
@@ -139,7 +139,7 @@ protected:
     void TearDown() override
     {
         // As the handles' finalisers would: a finished record waits for its handle.
-        for (uint32_t kept : handles)
+        for (uint64_t kept : handles)
         {
             Coroutine_ReleaseCoroutine_Binding(ScriptingGCHandleGetTarget(kept));
             ScriptingGCHandleFree(kept);
@@ -207,7 +207,7 @@ public:
     TimeManager* time = nullptr;
     GameObject* gameObject = nullptr;
     ScriptBehaviour* behaviour = nullptr;
-    std::vector<uint32_t> handles;
+    std::vector<uint64_t> handles;
 };
 } // namespace
 

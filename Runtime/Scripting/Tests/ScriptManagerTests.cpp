@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
@@ -290,6 +291,31 @@ TEST_F(ScriptManagerTest, OneWrapperPerObjectLinkedBothWays)
     EXPECT_EQ(ScriptingWrapperForObject(transform), wrapper);
     DestroySingleObject(transform);
     EXPECT_EQ(ScriptingObjectGetCachedPtr(wrapper), nullptr);
+}
+
+// A wrapper no handle pins could be collected under the native object's pointer: it is never linked.
+TEST_F(ScriptManagerTest, AWrapperIsNotLinkedWhenNoCollectorHandleIsFree)
+{
+    StartOverWrapperImage();
+    Transform* transform = MakeNamed<Transform>();
+    const uint32_t limit = vantor::HandleSetLiveLimit(vantor::HandleCountLive());
+    ScriptingObjectPtr refused = nullptr;
+    {
+        ScopedLogCapture capture;
+        refused = ScriptingWrapperForObject(transform);
+        ASSERT_EQ(capture.Count(), 1u) << capture.All();
+        const std::string text = capture.Texts()[0];
+        EXPECT_EQ(text.substr(0, text.find('\n')),
+                  "Too many collector handles (limit " + std::to_string(vantor::HandleCountLive()) + ")");
+    }
+    vantor::HandleSetLiveLimit(limit);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(transform->GetCachedScriptingObject(), nullptr);
+    EXPECT_EQ(transform->GetGCHandle(), 0u);
+    ScriptingObjectPtr wrapper = ScriptingWrapperForObject(transform);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(wrapper), transform);
+    EXPECT_NE(transform->GetGCHandle(), 0u);
 }
 
 TEST_F(ScriptManagerTest, AnEngineClassWithoutItsOwnManagedClassGetsItsBasesWrapper)

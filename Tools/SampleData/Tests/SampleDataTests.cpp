@@ -267,7 +267,7 @@ std::string s_LevelOneFile;
 bool s_EveryManagerLoaded = false;
 SeenCarSetup s_CarSetup;
 // A strong handle on the counting behaviour's script instance: its count stays readable after the run.
-uint32_t s_CounterHandle = 0;
+uint64_t s_CounterHandle = 0;
 void RecordFrame()
 {
     if (s_Updates++ > 0)
@@ -432,7 +432,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
 // is not in the build asked for first; what the frames up to the load's completion find.
 struct ScriptLevelRun
 {
-    uint32_t handle = 0;
+    uint64_t handle = 0;
     int frame = 0;
     int loadedAtFrame = 0;
     bool missingGaveNull = false;

@@ -407,12 +407,12 @@ struct WrapperDouble
     Object* cached;
     int instanceID;
 };
-std::vector<uint32_t> s_FreedHandles;
-uint32_t s_NextHandle = 100;
+std::vector<uint64_t> s_FreedHandles;
+uint64_t s_NextHandle = 100;
 
 const ObjectScriptingHooks kWrapperHooks = {
     [](ScriptingObject*) { return s_NextHandle++; },
-    [](uint32_t handle) { s_FreedHandles.push_back(handle); },
+    [](uint64_t handle) { s_FreedHandles.push_back(handle); },
     [](ScriptingObject* w) { return reinterpret_cast<WrapperDouble*>(w)->cached; },
     [](ScriptingObject* w, Object* o) { reinterpret_cast<WrapperDouble*>(w)->cached = o; },
     [](ScriptingObject* w) { return w != nullptr ? reinterpret_cast<WrapperDouble*>(w)->instanceID : 0; },
@@ -432,7 +432,7 @@ TEST_F(InstanceIDTest, WrappersCompareByLivenessAndID)
     WrapperDouble live{object, object->GetInstanceID()};
     WrapperDouble sameObjectUncached{nullptr, object->GetInstanceID()};
     object->SetCachedScriptingObject(AsWrapper(live));
-    uint32_t handle = object->GetGCHandle();
+    uint64_t handle = object->GetGCHandle();
     EXPECT_NE(handle, 0u);
 
     EXPECT_TRUE(CompareBaseObjects(nullptr, nullptr));

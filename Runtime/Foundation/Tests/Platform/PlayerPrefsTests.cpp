@@ -297,18 +297,6 @@ TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver)
         bool storeFileKept;
     };
     const Case cases[] = {
-        // Every descriptor number from the lowest free one on is refused.
-        {"descriptor limit",
-         [](const std::string&)
-         {
-             int lowest = ::dup(0);
-             ::close(lowest);
-             rlimit limit;
-             ::getrlimit(RLIMIT_NOFILE, &limit);
-             limit.rlim_cur = static_cast<rlim_t>(lowest);
-             ::setrlimit(RLIMIT_NOFILE, &limit);
-         },
-         "cannot be opened: Too many open files", true},
         // The process's own memory at address 0 is never mapped: reading it fails with an I/O error.
         {"read error",
          [](const std::string& storePath)
@@ -363,6 +351,102 @@ TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsLeftAsItIsAndNeverSavedOver)
     // Opening the store again reads the file once it can be read.
     Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 1);
+}
+
+// Every descriptor number from the lowest free one on is refused.
+void RefuseNewDescriptors()
+{
+    int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(lowest);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// A read that fails once (no descriptor free at first use) must not cost the session its writes: the read
+// is tried again, and the session's changes go over the file's values.
+TEST_F(PlayerPrefsTest, AReadThatFailsOnceIsRetriedAndTheSessionsChangesAreMergedIntoTheFile)
+{
+    PlayerPrefs::SetInt("progress", 42);
+    PlayerPrefs::SetInt("old", 1);
+    PlayerPrefs::SetInt("erased", 3);
+    PlayerPrefs::Sync();
+
+    std::string transcript = InChildProcess(
+        [&]
+        {
+            Reload();
+            rlimit before;
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            RefuseNewDescriptors();
+            PlayerPrefs::SetInt("lap", 7);
+            PlayerPrefs::SetInt("old", 2);
+            PlayerPrefs::DeleteKey("erased");
+            PlayerPrefs::SetInt("brief", 5);
+            PlayerPrefs::DeleteKey("brief");
+            const bool seenWhileRefused = PlayerPrefs::HasKey("progress");
+            PlayerPrefs::Sync(); // still refused: nothing is written over the file
+            ::setrlimit(RLIMIT_NOFILE, &before);
+            std::string messages = TakeMessages();
+            const bool seenAfter = PlayerPrefs::HasKey("progress");
+            PlayerPrefs::Sync();
+            Reload();
+            return messages + (seenWhileRefused ? "seen\n" : "unseen\n") + (seenAfter ? "seen\n" : "unseen\n") +
+                   std::to_string(PlayerPrefs::GetInt("progress", 0)) + " " +
+                   std::to_string(PlayerPrefs::GetInt("lap", 0)) + " " +
+                   std::to_string(PlayerPrefs::GetInt("old", 0)) + " " +
+                   std::to_string(PlayerPrefs::HasKey("erased")) + std::to_string(PlayerPrefs::HasKey("brief")) +
+                   "\n" + TakeMessages();
+        });
+    EXPECT_EQ(transcript, "Could not read preferences file " + m_StorePath +
+                              " (cannot be opened: Too many open files); starting with empty preferences that "
+                              "are not saved over it\nCould not write preferences file " +
+                              m_StorePath + ": it could not be read and is not replaced\nunseen\nseen\n42 7 2 00\n");
+
+    // DeleteAll made while the file could not be read empties the file's values too.
+    transcript = InChildProcess(
+        [&]
+        {
+            Reload();
+            rlimit before;
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            RefuseNewDescriptors();
+            PlayerPrefs::SetInt("gone", 1);
+            PlayerPrefs::DeleteAll();
+            PlayerPrefs::SetInt("fresh", 9);
+            ::setrlimit(RLIMIT_NOFILE, &before);
+            m_Log.Clear();
+            PlayerPrefs::Sync();
+            Reload();
+            return std::to_string(PlayerPrefs::HasKey("progress")) + std::to_string(PlayerPrefs::HasKey("gone")) +
+                   std::to_string(PlayerPrefs::GetInt("fresh", 0)) + "\n" + TakeMessages();
+        });
+    EXPECT_EQ(transcript, "009\n");
+}
+
+// One limit on both sides: the store never writes a file its reader would take for damage.
+TEST_F(PlayerPrefsTest, AValueThatWouldMakeTheFileTooLargeIsRefused)
+{
+    PlayerPrefs::SetInt("kept", 1);
+    // Header and CRC, the integer entry and the string entry's own bytes leave this much for the text.
+    const size_t room = 64u * 1024u * 1024u - (16 + 4) - (1 + 4 + 4 + 8) - (1 + 4 + 5 + 4);
+    EXPECT_FALSE(PlayerPrefs::SetString("first", EngineString(room + 1, 'b')));
+    EXPECT_FALSE(PlayerPrefs::HasKey("first"));
+    EXPECT_TRUE(PlayerPrefs::SetString("first", EngineString(room, 'b')));
+    // The store is full: nothing more fits, and a refused value leaves the old one.
+    EXPECT_FALSE(PlayerPrefs::SetInt("another", 1));
+    EXPECT_FALSE(PlayerPrefs::HasKey("another"));
+    EXPECT_FALSE(PlayerPrefs::SetString("first", EngineString(room + 1, 'c')));
+    // Replacing a value counts the new size only.
+    EXPECT_TRUE(PlayerPrefs::SetString("first", "short"));
+    EXPECT_TRUE(PlayerPrefs::SetString("first", EngineString(room, 'd')));
+    PlayerPrefs::Sync();
+    Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("first").size(), room) << "the largest store still reads back";
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 1);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Sync();
 }
 
 TEST_F(PlayerPrefsTest, AFailedWriteIsReportedAndKeepsTheOldFile)

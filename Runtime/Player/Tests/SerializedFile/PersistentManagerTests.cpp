@@ -2,6 +2,9 @@
 
 #include <climits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Memory/LabelStatistics.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
@@ -202,6 +205,74 @@ TEST_F(PersistentManagerTest, LoadsObjectsOnFirstDereferenceAndResolvesReference
     EXPECT_EQ(shared->m_Value, 70);
     EXPECT_EQ(manager->LookupFileIndex(std::string("SHARED.ASSETS"), false), 1);
     EXPECT_EQ(log.Count(), 0u);
+}
+
+// External references are paths read from the file's bytes: a data file that names a file outside the
+// data folder must not make the player load it (and run the scripts it names).
+TEST_F(PersistentManagerTest, ExternalReferencesOutsideTheDataFolderAreMissingFiles)
+{
+    const std::string outsideFolder = folder.Path() + "-outside";
+    ASSERT_TRUE(CreateDirectoryAtPath(outsideFolder.c_str()));
+    const std::string sibling = folder.Path().substr(folder.Path().rfind('/') + 1) + "-outside";
+    WriteThings("../" + sibling + "/outside.assets", {{7, 66, "outside"}});
+    WriteThings("inside.assets", {{7, 11, "inside"}});
+    const std::vector<std::string> externals = {
+        "../" + sibling + "/outside.assets", outsideFolder + "/outside.assets",
+        "sub/../../" + sibling + "/outside.assets", "sub/./../inside.assets", "./inside.assets"};
+    struct Case
+    {
+        int32_t fileID;
+        int32_t value; // -1: the reference is null
+    };
+    const std::vector<Case> cases = {{1, -1}, {2, -1}, {3, -1}, {4, 11}, {5, 11}};
+    SerializedFileWriter level;
+    for (const std::string& external : externals)
+        level.AddExternal(external);
+    std::vector<StoredThing*> made;
+    for (const Case& c : cases)
+    {
+        StoredThing* target = MakeThing(0, "");
+        StoredThing* holder = MakeThing(c.fileID, "holder");
+        holder->m_Other = target;
+        level.MapReference(target->GetInstanceID(), FileAndPathID{c.fileID, 7});
+        level.AddObject(c.fileID, *holder);
+    }
+    ASSERT_TRUE(level.WriteToFile((folder / "mainData").c_str()));
+    DestroyAllObjects();
+
+    for (const Case& c : cases)
+    {
+        StoredThing* holder =
+            PPtr<StoredThing>::FromInstanceID(manager->InstanceIDForPathAndPathID("mainData", c.fileID)).Get();
+        ASSERT_NE(holder, nullptr) << c.fileID;
+        StoredThing* other = PPtr<StoredThing>::FromInstanceID(holder->m_Other.GetInstanceID()).Get();
+        EXPECT_EQ(other != nullptr ? other->m_Value : -1, c.value) << externals[size_t(c.fileID - 1)];
+    }
+    EXPECT_EQ(manager->LookupFileIndex(std::string("inside.assets"), false), 1);
+    const std::string tail = "', which is outside the data folder: the reference is treated as a missing file.";
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"The serialized file 'mainData' refers to '" + externals[0] + tail,
+                                        "The serialized file 'mainData' refers to '" + externals[1] + tail,
+                                        "The serialized file 'mainData' refers to '" + externals[2] + tail}));
+    EXPECT_FALSE(manager->IsSerializedFileOpen(externals[1]));
+    DeleteFileOrDirectory(outsideFolder.c_str());
+}
+
+// A file that is there but cannot be read is named in the log, with the reason.
+TEST_F(PersistentManagerTest, AFileThatCannotBeReadIsNamedWithTheReason)
+{
+    WriteThings("cut.assets", {{1, 5, "whole"}});
+    ASSERT_EQ(::truncate((folder / "cut.assets").c_str(), 12), 0);
+    ASSERT_TRUE(CreateDirectoryAtPath((folder / "folder.assets").c_str()));
+    ASSERT_EQ(::mkfifo((folder / "pipe.assets").c_str(), 0600), 0);
+    for (const char* name : {"cut.assets", "folder.assets", "pipe.assets", "absent.assets"})
+        EXPECT_EQ(PPtr<StoredThing>::FromInstanceID(manager->InstanceIDForPathAndPathID(name, 1)).Get(), nullptr)
+            << name;
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{
+                  "The serialized file 'cut.assets' could not be read: it is cut short or damaged.",
+                  "The serialized file 'folder.assets' could not be read: it is not a regular file.",
+                  "The serialized file 'pipe.assets' could not be read: it is not a regular file."}));
 }
 
 TEST_F(PersistentManagerTest, MissingReferencedFileGivesNullAndIsRetriedLater)
@@ -485,7 +556,9 @@ TEST_F(PersistentManagerTest, CorruptFileGivesNullWithItsMessage)
     std::vector<uint8_t> bytes = MakeVersion9File(EmptyMetadata("4.7.2f1", 13), {});
     ASSERT_TRUE(WriteBytesToFile(bytes.data(), int(bytes.size()), (folder / "wrong").c_str()));
     EXPECT_EQ(Load("wrong", 1), nullptr);
-    EXPECT_EQ(log.Count(), 2u);
+    // The reader's own lines, then the file named as the level refers to it.
+    ASSERT_EQ(log.Count(), 3u);
+    EXPECT_EQ(log.Messages().back(), "The serialized file 'wrong' could not be read: it is cut short or damaged.");
     EXPECT_FALSE(manager->IsSerializedFileOpen("wrong"));
 }
 } // namespace

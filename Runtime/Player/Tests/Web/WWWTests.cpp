@@ -346,7 +346,7 @@ TEST(WWW, ResponseLimitTable)
     const Case cases[] = {
         {"announced over", 1001, {}, "Download is larger than the limit of 1000 bytes.", 0},
         {"announced at", 1000, {600, 400}, nullptr, 1000},
-        {"unannounced over", -1, {600, 300, 101}, "Download is larger than the limit of 1000 bytes.", 900},
+        {"unannounced over", -1, {600, 300, 101}, "Download is larger than the limit of 1000 bytes.", 0},
         {"one piece over", 10, {1001}, "Download is larger than the limit of 1000 bytes.", 0},
         {"many small pieces", -1, std::vector<size_t>(10, 100), nullptr, 1000},
     };
@@ -372,15 +372,49 @@ TEST(WWW, ResponseLimitTable)
     }
 }
 
-TEST(WWW, DefaultResponseLimitKeepsItsMessage)
+TEST(WWW, DefaultResponseLimitIsWhatAPhoneHoldsAndTheWidestKeepsItsMessage)
 {
     UseFakeBackend fake;
-    EXPECT_EQ(GetWWWResponseLimit(), INT_MAX);
-    FakeWWW* www = CreateFake("http://example.com/huge");
+    EXPECT_EQ(GetWWWResponseLimit(), int64_t(128) << 20);
+    FakeWWW* www = CreateFake("http://example.com/big");
+    www->OnResponse(200, "OK", "", (int64_t(128) << 20) + 1);
+    EXPECT_TRUE(www->IsCancelled());
+    EXPECT_STREQ(www->GetError(), "Download is larger than the limit of 134217728 bytes.");
+    www->Release();
+
+    ScopedResponseLimit widest(INT_MAX);
+    www = CreateFake("http://example.com/huge");
     www->OnResponse(200, "OK", "", int64_t(INT_MAX) + 1);
     EXPECT_TRUE(www->IsCancelled());
     EXPECT_STREQ(www->GetError(), "Download is larger than 2 GB.");
     www->Release();
+}
+
+// A failed request holds no body: one that failed near the limit would otherwise keep that much.
+TEST(WWW, AFailedRequestDropsItsBody)
+{
+    UseFakeBackend fake;
+    ScopedResponseLimit limit(16);
+    const uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    FakeWWW* tooLarge = CreateFake("http://example.com/grows");
+    tooLarge->OnResponse(200, "OK", "", 0);
+    tooLarge->OnData(bytes, sizeof(bytes));
+    EXPECT_EQ(tooLarge->GetSize(), 10);
+    tooLarge->OnData(bytes, sizeof(bytes));
+    EXPECT_STREQ(tooLarge->GetError(), "Download is larger than the limit of 16 bytes.");
+    EXPECT_EQ(tooLarge->GetSize(), 0);
+    EXPECT_EQ(tooLarge->GetBodyCapacity(), 0u);
+    tooLarge->Release();
+
+    FakeWWW* broken = CreateFake("http://example.com/broken");
+    broken->OnResponse(200, "OK", "", 20);
+    broken->OnData(bytes, sizeof(bytes));
+    broken->OnFailure("Connection reset.");
+    EXPECT_TRUE(broken->IsDone());
+    EXPECT_STREQ(broken->GetError(), "Connection reset.");
+    EXPECT_EQ(broken->GetSize(), 0);
+    EXPECT_EQ(broken->GetBodyCapacity(), 0u);
+    broken->Release();
 }
 
 TEST(WWW, RequestHeadersThatWouldSplitTheRequestTable)

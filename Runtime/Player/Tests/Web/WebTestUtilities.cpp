@@ -47,7 +47,7 @@ ScopedResponseLimit::ScopedResponseLimit(int64_t bytes)
 
 ScopedResponseLimit::~ScopedResponseLimit()
 {
-    SetWWWResponseLimit(INT_MAX);
+    SetWWWResponseLimit(kDefaultWWWResponseLimit);
 }
 
 std::string ReadAll(const char* path)
