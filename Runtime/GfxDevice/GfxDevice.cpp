@@ -103,6 +103,8 @@ void GfxDevice::OnCreate()
 
 GfxDevice::~GfxDevice()
 {
+    ReleaseBatchingState(m_Batching);
+    m_Batching = nullptr;
     ReleaseVBOList();
 }
 
@@ -332,29 +334,14 @@ void GfxDevice::RecordEnableFog(int, const Surfex::VectorValue&, const Surfex::F
     ErrorString(kNoRecordingError);
 }
 
-// CPU skinning and the two batching paths are grown with the batching code; until then skinning
-// refuses each job and batches draw nothing.
+// CPU skinning is grown with the skinning seam; until then skinning refuses each job. The batching
+// paths live in GfxDeviceBatching.cpp.
 void GfxDevice::BeginSkinning(int) {}
 bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*)
 {
     return false;
 }
 void GfxDevice::EndSkinning() {}
-void GfxDevice::BeginStaticBatching(const VertexChannelBindings&, GfxPrimitiveType) {}
-void GfxDevice::StaticBatchMesh(uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) {}
-void GfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, int, int) {}
-void GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, size_t, size_t, GfxPrimitiveType)
-{
-}
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t,
-                                 const IndexBufferData&, uint32_t, uint32_t)
-{
-}
-void GfxDevice::EndDynamicBatching(int) {}
-void GfxDevice::DynamicBatchSprite(const Matrix4x4f*, const SpriteVertex*, uint32_t, const uint16_t*,
-                                   uint32_t, const ColorRGBAf&)
-{
-}
 
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
