@@ -334,14 +334,6 @@ void GfxDevice::RecordEnableFog(int, const Surfex::VectorValue&, const Surfex::F
     ErrorString(kNoRecordingError);
 }
 
-// CPU skinning is grown with the skinning seam; until then skinning refuses each job. The batching
-// paths live in GfxDeviceBatching.cpp.
-void GfxDevice::BeginSkinning(int) {}
-bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*)
-{
-    return false;
-}
-void GfxDevice::EndSkinning() {}
 
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {

@@ -23,6 +23,7 @@ struct IndexBufferData;
 struct VertexBufferData;
 struct SpriteVertex;
 struct GfxBatchingState;
+class JobScheduler;
 
 // A 16-byte property record of a per-object property block (name ID, type, count, offset of its value
 // words) and the block as the device receives it.
@@ -193,6 +194,8 @@ public:
     virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices,
                                     uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                     const ColorRGBAf& color);
+    // The scheduler CPU skinning runs its jobs on; null (the default) uses the engine's.
+    void SetSkinningJobScheduler(JobScheduler* scheduler) { m_SkinningScheduler = scheduler; }
     // 16-bit indices the static batch's index buffer holds: a static batch adds no more.
     static uint32_t GetStaticBatchIndexCapacity() { return 49152; }
     // Work batched elsewhere: one batch of that many triangles, vertices and saved calls.
@@ -462,6 +465,7 @@ private:
     // Static and dynamic batching state, made on the first batch; the static index buffer stays until
     // the device is destroyed.
     GfxBatchingState* m_Batching = nullptr;
+    JobScheduler* m_SkinningScheduler = nullptr;
     GfxBatchingState& GetBatching();
     static void ReleaseBatchingState(GfxBatchingState* state);
 };

@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
 #include "Runtime/GfxDevice/TransformMeshVertices.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -63,6 +66,20 @@ struct GfxBatchingState
 
     // Quads converted to triangles before rebasing.
     std::vector<uint16_t> scratch;
+
+    // One queued skinning job: the copied record, then its destination VBO (stream 0 mapped).
+    struct SkinEntry
+    {
+        alignas(16) unsigned char record[kSkinMeshRecordBytes];
+        VBO* vbo;
+    };
+    struct Skinning
+    {
+        JobScheduler* scheduler = nullptr;
+        int group = -1;
+        // A deque: entries keep their address while jobs run on them.
+        std::deque<SkinEntry> entries;
+    } skinning;
 };
 
 GfxBatchingState& GfxDevice::GetBatching()
@@ -376,4 +393,63 @@ void GfxDevice::EndDynamicBatching(int transformType)
                              int(d.vertexCount), int(d.meshCount));
     m_Stats.furtherCounters[1] += GetMonotonicNanoseconds() - d.startTime;
     d.active = false;
+}
+
+namespace
+{
+void* RunSkinJob(void* record)
+{
+    if (IGfxSkinningServices* services = GetGfxSkinningServices())
+        services->RunSkinMeshJob(record);
+    return nullptr;
+}
+} // namespace
+
+void GfxDevice::BeginSkinning(int maxSkinCount)
+{
+    GfxBatchingState::Skinning& k = GetBatching().skinning;
+    k.scheduler = m_SkinningScheduler != nullptr ? m_SkinningScheduler : GetJobScheduler();
+    // Without a free group (BeginGroup logs it) or a scheduler the jobs run at once on this thread.
+    k.group = k.scheduler != nullptr && maxSkinCount > 0 ? k.scheduler->BeginGroup(maxSkinCount) : -1;
+}
+
+bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    IGfxSkinningServices* services = GetGfxSkinningServices();
+    if (services == nullptr)
+    {
+        ErrorString("CPU skinning is not available");
+        return false;
+    }
+    GfxBatchingState::Skinning& k = GetBatching().skinning;
+    VertexStreamData stream;
+    if (vbo != nullptr && !vbo->MapVertexStream(stream, 0))
+    {
+        services->ReleaseSkinMeshInfo(&skin);
+        return false;
+    }
+    k.entries.emplace_back();
+    GfxBatchingState::SkinEntry& entry = k.entries.back();
+    entry.vbo = vbo;
+    services->CopySkinMeshInfo(skin, entry.record, vbo != nullptr ? stream.buffer : nullptr);
+    if (k.group < 0 || !k.scheduler->SubmitJob(k.group, RunSkinJob, entry.record, nullptr))
+        RunSkinJob(entry.record);
+    return true;
+}
+
+void GfxDevice::EndSkinning()
+{
+    GfxBatchingState::Skinning& k = GetBatching().skinning;
+    if (k.group >= 0)
+        k.scheduler->WaitForGroup(k.group);
+    k.group = -1;
+    IGfxSkinningServices* services = GetGfxSkinningServices();
+    for (GfxBatchingState::SkinEntry& entry : k.entries)
+    {
+        if (entry.vbo != nullptr)
+            entry.vbo->UnmapVertexStream(0);
+        if (services != nullptr)
+            services->ReleaseSkinMeshInfo(reinterpret_cast<const SkinMeshInfo*>(entry.record));
+    }
+    k.entries.clear();
 }
