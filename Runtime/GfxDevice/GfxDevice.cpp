@@ -313,11 +313,9 @@ void GfxDevice::SetMaterialProperties(const GfxPropertyBlockView& block)
         m_PropertyValues.assign(block.values, block.values + block.valueCount);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char*, GpuProgramCreateOutput&)
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
 {
-    // No program kind is built into this device layer yet: the programs of the back ends choose from
-    // the text's prefix once they exist.
-    return nullptr;
+    return CreateGpuProgramFromSource(source, output);
 }
 
 void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
