@@ -27,6 +27,8 @@ set(KAVRA_THREADED_SUITES
     MotionInputTest DeviceInputHostTest
     # texture IDs handed out from several threads at once
     GfxDeviceIDs
+    # CPU skinning jobs on a scheduler with workers
+    GfxSkinning
     # physics kit scenes stepped on several threads at once
     KitThreads
     # the Metal layer's execution thread (started by the first commit of a process)

@@ -103,6 +103,8 @@ void GfxDevice::OnCreate()
 
 GfxDevice::~GfxDevice()
 {
+    ReleaseBatchingState(m_Batching);
+    m_Batching = nullptr;
     ReleaseVBOList();
 }
 
@@ -311,11 +313,9 @@ void GfxDevice::SetMaterialProperties(const GfxPropertyBlockView& block)
         m_PropertyValues.assign(block.values, block.values + block.valueCount);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char*, GpuProgramCreateOutput&)
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
 {
-    // No program kind is built into this device layer yet: the programs of the back ends choose from
-    // the text's prefix once they exist.
-    return nullptr;
+    return CreateGpuProgramFromSource(source, output);
 }
 
 void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
@@ -332,29 +332,6 @@ void GfxDevice::RecordEnableFog(int, const Surfex::VectorValue&, const Surfex::F
     ErrorString(kNoRecordingError);
 }
 
-// CPU skinning and the two batching paths are grown with the batching code; until then skinning
-// refuses each job and batches draw nothing.
-void GfxDevice::BeginSkinning(int) {}
-bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*)
-{
-    return false;
-}
-void GfxDevice::EndSkinning() {}
-void GfxDevice::BeginStaticBatching(const VertexChannelBindings&, GfxPrimitiveType) {}
-void GfxDevice::StaticBatchMesh(uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) {}
-void GfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, int, int) {}
-void GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, size_t, size_t, GfxPrimitiveType)
-{
-}
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t,
-                                 const IndexBufferData&, uint32_t, uint32_t)
-{
-}
-void GfxDevice::EndDynamicBatching(int) {}
-void GfxDevice::DynamicBatchSprite(const Matrix4x4f*, const SpriteVertex*, uint32_t, const uint16_t*,
-                                   uint32_t, const ColorRGBAf&)
-{
-}
 
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
@@ -456,8 +433,85 @@ void GfxDevice::WaitOnCPUFence(uint32_t) {}
 void GfxDevice::AcquireThreadOwnership() {}
 void GfxDevice::ReleaseThreadOwnership() {}
 
-// The built-in cube and sphere are drawn by the immediate-mode shapes once they are built.
-void GfxDevice::ImmediateShape(int, float, float, float, float) {}
+namespace
+{
+// Corner directions of a regular dodecahedron of circumradius 1, four rings of five from top to
+// bottom, to three decimals.
+const float kDodecahedronCorners[20][3] = {
+    {0.607f, 0.0f, 0.795f},     {0.188f, 0.577f, 0.795f},   {-0.491f, 0.357f, 0.795f},
+    {-0.491f, -0.357f, 0.795f}, {0.188f, -0.577f, 0.795f},  {0.982f, 0.0f, 0.188f},
+    {0.304f, 0.934f, 0.188f},   {-0.795f, 0.577f, 0.188f},  {-0.795f, -0.577f, 0.188f},
+    {0.304f, -0.934f, 0.188f},  {0.795f, 0.577f, -0.188f},  {-0.304f, 0.934f, -0.188f},
+    {-0.982f, 0.0f, -0.188f},   {-0.304f, -0.934f, -0.188f}, {0.795f, -0.577f, -0.188f},
+    {0.491f, 0.357f, -0.795f},  {-0.188f, 0.577f, -0.795f}, {-0.607f, 0.0f, -0.795f},
+    {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
+};
+
+// The twelve pentagons as corner indices, each in order around its rim; the first is the top ring.
+const int kDodecahedronFaces[12][5] = {
+    {0, 1, 2, 3, 4},     {0, 5, 10, 6, 1},    {1, 6, 11, 7, 2},    {2, 7, 12, 8, 3},
+    {3, 8, 13, 9, 4},    {4, 9, 14, 5, 0},    {15, 10, 5, 14, 19}, {16, 11, 6, 10, 15},
+    {17, 12, 7, 11, 16}, {18, 13, 8, 12, 17}, {19, 14, 9, 13, 18}, {19, 18, 17, 16, 15},
+};
+
+// Ratio of the dodecahedron's circumradius to its inradius.
+const float kDodecahedronCircumPerInradius = 1.258408f;
+} // namespace
+
+// The built-in cube (kind 0) and sphere (kind 1, a dodecahedron whose inscribed sphere has radius
+// size), drawn through the immediate-mode operations with whatever state is current.
+void GfxDevice::ImmediateShape(int shape, float x, float y, float z, float size)
+{
+    if (shape == 0)
+    {
+        const float x0 = x - size, x1 = x + size;
+        const float y0 = y - size, y1 = y + size;
+        const float z0 = z - size, z1 = z + size;
+        ImmediateBegin(kPrimitiveQuads);
+        ImmediateNormal(0.0f, 0.0f, 0.0f);
+        const float corners[24][3] = {
+            // back (z-)
+            {x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0},
+            // front (z+)
+            {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1},
+            // left (x-)
+            {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1},
+            // right (x+)
+            {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1},
+            // bottom (y-)
+            {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+            // top (y+)
+            {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1},
+        };
+        for (const auto& c : corners)
+            ImmediateVertex(c[0], c[1], c[2]);
+        ImmediateEnd();
+    }
+    else if (shape == 1)
+    {
+        const float r = size * kDodecahedronCircumPerInradius;
+        ImmediateBegin(kPrimitiveTriangles);
+        ImmediateNormal(0.0f, 0.0f, 0.0f);
+        for (const auto& face : kDodecahedronFaces)
+        {
+            // Three triangles fanned from the face's first corner.
+            for (int t = 1; t <= 3; ++t)
+            {
+                const int corners[3] = {face[0], face[t], face[t + 1]};
+                for (int c : corners)
+                {
+                    const float* d = kDodecahedronCorners[c];
+                    ImmediateVertex(x + r * d[0], y + r * d[1], z + r * d[2]);
+                }
+            }
+        }
+        ImmediateEnd();
+    }
+    else
+    {
+        LogEngineMessage("Unknown ImmediateShape", 0, "", __LINE__, kLogFatal, 0);
+    }
+}
 
 void GfxDevice::AfterDrawCall() {}
 void GfxDevice::ReservedSyncCall(uint64_t) {}

@@ -22,6 +22,8 @@
 struct IndexBufferData;
 struct VertexBufferData;
 struct SpriteVertex;
+struct GfxBatchingState;
+class JobScheduler;
 
 // A 16-byte property record of a per-object property block (name ID, type, count, offset of its value
 // words) and the block as the device receives it.
@@ -192,6 +194,10 @@ public:
     virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices,
                                     uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                     const ColorRGBAf& color);
+    // The scheduler CPU skinning runs its jobs on; null (the default) uses the engine's.
+    void SetSkinningJobScheduler(JobScheduler* scheduler) { m_SkinningScheduler = scheduler; }
+    // 16-bit indices the static batch's index buffer holds: a static batch adds no more.
+    static uint32_t GetStaticBatchIndexCapacity() { return 49152; }
     // Work batched elsewhere: one batch of that many triangles, vertices and saved calls.
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
     // Null where skinning on the GPU is not supported.
@@ -455,6 +461,13 @@ protected:
 private:
     void InitVBOList();
     void ReleaseVBOList();
+
+    // Static and dynamic batching state, made on the first batch; the static index buffer stays until
+    // the device is destroyed.
+    GfxBatchingState* m_Batching = nullptr;
+    JobScheduler* m_SkinningScheduler = nullptr;
+    GfxBatchingState& GetBatching();
+    static void ReleaseBatchingState(GfxBatchingState* state);
 };
 
 // A real back end that the worker thread of a threaded device can drive.

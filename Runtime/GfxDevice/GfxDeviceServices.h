@@ -43,3 +43,27 @@ public:
 };
 void SetGfxAssetServices(IGfxAssetServices* services);
 IGfxAssetServices* GetGfxAssetServices();
+
+// CPU mesh skinning, owned by the skinned-mesh code: the SkinMeshInfo record (one skinning job's
+// description) and its job are that code's. The device copies a record per job, points the copy's
+// destination at the mapped vertex stream and runs the job on the job scheduler.
+struct SkinMeshInfo;
+class IGfxSkinningServices
+{
+public:
+    virtual ~IGfxSkinningServices() = default;
+    // Copies info into storage (kSkinMeshRecordBytes, 16-byte aligned), with its destination vertex pointer set to destination.
+    virtual void CopySkinMeshInfo(const SkinMeshInfo& info, void* storage, void* destination) = 0;
+    // The skinning job over a copied record: deforms the source vertices into its destination.
+    virtual void RunSkinMeshJob(void* storage) = 0;
+    // Frees the temporary job memory (bone matrices) a record holds: the caller's record when its job is
+    // refused, the copy once its job has run. Null is ignored.
+    virtual void ReleaseSkinMeshInfo(const SkinMeshInfo* info) = 0;
+};
+// Room kept per copied record.
+enum
+{
+    kSkinMeshRecordBytes = 128
+};
+void SetGfxSkinningServices(IGfxSkinningServices* services);
+IGfxSkinningServices* GetGfxSkinningServices();

@@ -65,6 +65,21 @@ IGfxAssetServices* GetGfxAssetServices()
     return s_AssetServices;
 }
 
+namespace
+{
+IGfxSkinningServices* s_SkinningServices = nullptr;
+}
+
+void SetGfxSkinningServices(IGfxSkinningServices* services)
+{
+    s_SkinningServices = services;
+}
+
+IGfxSkinningServices* GetGfxSkinningServices()
+{
+    return s_SkinningServices;
+}
+
 GfxDevice& GetGfxDevice()
 {
     return *s_Gfx.mainDevice;

@@ -21,8 +21,21 @@ public:
     void DrawChunk(uint32_t) override {}
 };
 
+// Holds nothing: uploads are dropped, draws go nowhere and no stream can be mapped.
 class NullVBO : public VBO
 {
+public:
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void DrawVBO(const VertexChannelBindings&, uint32_t, uint32_t, int, uint32_t, uint32_t) override {}
+    void DrawCustomIndexed(const VertexChannelBindings&, const uint16_t*, uint32_t, int, uint32_t, uint32_t,
+                           uint32_t) override
+    {
+    }
+    bool MapVertexStream(VertexStreamData&, unsigned) override { return false; }
+    void UnmapVertexStream(unsigned) override {}
+    bool IsVertexBufferLost() const override { return false; }
+    int32_t GetRuntimeMemorySize() const override { return 0; }
 };
 
 Matrix4x4f Identity()

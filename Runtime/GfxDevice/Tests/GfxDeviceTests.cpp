@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -532,7 +533,7 @@ TEST(GfxDeviceIDs, TextureIDsFromEightThreadsAreDistinctAndNeverZero)
     EXPECT_EQ(all.back() - all.front(), TextureID(kThreads * kPerThread - 1));
 }
 
-struct CountingVBO : VBO
+struct CountingVBO : CpuFakeVBO
 {
     int lost = 0;
     int recreated = 0;

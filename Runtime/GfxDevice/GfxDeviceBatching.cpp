@@ -1,0 +1,455 @@
+// Static and dynamic batching in the base device: every back end inherits them unchanged.
+//
+// Static batching draws meshes that share one vertex buffer with one indexed draw over the concatenation
+// of their index ranges. Dynamic batching transforms small meshes and sprites on the CPU into a chunk of
+// the device's streaming buffer and draws the chunk once. Both run on the thread that owns the device,
+// strictly Begin, any number of adds, End.
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "Runtime/Foundation/Curves/ColorRGBA32.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/SpriteVertex.h"
+#include "Runtime/GfxDevice/TransformMeshVertices.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+
+namespace
+{
+const size_t kStaticBatchIndexBytes = 98304;
+const size_t kStaticBatchAlignment = 32;
+} // namespace
+
+struct GfxBatchingState
+{
+    struct Static
+    {
+        bool active = false;
+        uint64_t startTime = 0;
+        VertexChannelBindings channels;
+        uint64_t indexCount = 0;
+        uint64_t vertexCount = 0;
+        uint64_t meshCount = 0;
+        GfxPrimitiveType topology = kPrimitiveTriangles;
+        uint64_t minVertex = ~uint64_t(0);
+        uint64_t maxVertex = 0;
+        uint16_t* indexBuffer = nullptr;
+    } statics;
+
+    struct Dynamic
+    {
+        bool active = false;
+        uint64_t startTime = 0;
+        VertexChannelBindings channels;
+        uint32_t channelMask = 0;
+        uint64_t maxVertices = 0;
+        uint64_t maxIndices = 0;
+        uint64_t vertexCount = 0;
+        uint64_t indexCount = 0;
+        uint64_t meshCount = 0;
+        GfxPrimitiveType topology = kPrimitiveTriangles;
+        uint64_t stride = 0;
+        uint8_t* vertexWrite = nullptr;
+        uint16_t* indexWrite = nullptr;
+        uint16_t lastIndex = 0; // the batch's last written index, for strip degenerates
+    } dynamic;
+
+    // Quads converted to triangles before rebasing.
+    std::vector<uint16_t> scratch;
+
+    // One queued skinning job: the copied record, then its destination VBO (stream 0 mapped).
+    struct SkinEntry
+    {
+        alignas(16) unsigned char record[kSkinMeshRecordBytes];
+        VBO* vbo;
+    };
+    struct Skinning
+    {
+        JobScheduler* scheduler = nullptr;
+        int group = -1;
+        // A deque: entries keep their address while jobs run on them.
+        std::deque<SkinEntry> entries;
+    } skinning;
+};
+
+GfxBatchingState& GfxDevice::GetBatching()
+{
+    if (m_Batching == nullptr)
+        m_Batching = KAVRA_NEW(GfxBatchingState, kMemGfxDevice)();
+    return *m_Batching;
+}
+
+void GfxDevice::ReleaseBatchingState(GfxBatchingState* state)
+{
+    if (state == nullptr)
+        return;
+    if (state->statics.indexBuffer != nullptr)
+        KAVRA_FREE(kMemBatchedGeometry, state->statics.indexBuffer);
+    KAVRA_DELETE(state, kMemGfxDevice);
+}
+
+void GfxDevice::BeginStaticBatching(const VertexChannelBindings& channels, GfxPrimitiveType topology)
+{
+    GfxBatchingState::Static& s = GetBatching().statics;
+    if (s.indexBuffer == nullptr)
+        s.indexBuffer = static_cast<uint16_t*>(
+            KAVRA_MALLOC_ALIGNED(kMemBatchedGeometry, kStaticBatchIndexBytes, kStaticBatchAlignment));
+    s.startTime = GetMonotonicNanoseconds();
+    s.channels = channels;
+    s.indexCount = 0;
+    s.vertexCount = 0;
+    s.meshCount = 0;
+    s.topology = topology;
+    s.minVertex = ~uint64_t(0);
+    s.maxVertex = 0;
+    s.active = true;
+}
+
+void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                                uint32_t firstIndexByte, uint32_t indexCount)
+{
+    GfxBatchingState::Static& s = GetBatching().statics;
+    if (!s.active)
+    {
+        ErrorString("StaticBatchMesh outside a static batch");
+        return;
+    }
+    if (indexCount == 0)
+        return;
+    if (indices.indices == nullptr || (firstIndexByte & 1u) != 0 || indices.count < 0 ||
+        uint64_t(firstIndexByte / 2) + indexCount > uint64_t(indices.count))
+    {
+        ErrorString(FormatString("Static batch mesh indices out of range: %u from byte %u of %d", indexCount,
+                                 firstIndexByte, indices.count));
+        return;
+    }
+    const uint16_t* src = indices.indices + firstIndexByte / 2;
+    const bool strip = s.topology == kPrimitiveTriangleStrip;
+    const bool quads = s.topology == kPrimitiveQuads;
+    // Quads are stored as two triangles each: no back end draws quads from an index list.
+    const uint64_t body = quads ? uint64_t(indexCount / 4) * 6 : indexCount;
+    const uint64_t needed =
+        body + (strip && s.indexCount != 0 ? 2 : 0) + (strip && (indexCount & 1u) != 0 ? 1 : 0);
+    if (s.indexCount + needed > GetStaticBatchIndexCapacity())
+    {
+        ErrorString(FormatString("Static batch is full: %llu indices do not fit beside %llu of %u",
+                                 (unsigned long long)needed, (unsigned long long)s.indexCount,
+                                 GetStaticBatchIndexCapacity()));
+        return;
+    }
+
+    s.vertexCount += vertexCount;
+    s.minVertex = std::min<uint64_t>(s.minVertex, firstVertex);
+    s.maxVertex = std::max<uint64_t>(s.maxVertex, uint64_t(firstVertex) + vertexCount);
+    uint16_t* out = s.indexBuffer + s.indexCount;
+    if (strip && s.indexCount != 0)
+    {
+        *out++ = s.indexBuffer[s.indexCount - 1];
+        *out++ = src[0];
+    }
+    if (quads)
+    {
+        out = QuadsToTriangleIndices(out, size_t(body) * 2, src, int(indexCount / 4));
+    }
+    else
+    {
+        std::memcpy(out, src, size_t(indexCount) * 2);
+        out += indexCount;
+    }
+    if (strip && (indexCount & 1u) != 0)
+    {
+        *out = out[-1];
+        ++out;
+    }
+    s.indexCount = uint64_t(out - s.indexBuffer);
+    s.meshCount += 1;
+}
+
+void GfxDevice::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int)
+{
+    GfxBatchingState::Static& s = GetBatching().statics;
+    if (!s.active)
+        return;
+    SetWorldMatrixAndType(matrix, transformType);
+    const GfxPrimitiveType topology = s.topology == kPrimitiveQuads ? kPrimitiveTriangles : s.topology;
+    const uint32_t first = s.meshCount != 0 ? uint32_t(s.minVertex) : 0;
+    vbo.DrawCustomIndexed(s.channels, s.indexBuffer, uint32_t(s.indexCount), topology, first,
+                          uint32_t(s.maxVertex), uint32_t(s.vertexCount));
+    m_Stats.AddBatchingStats(GetPrimitiveCount(int(s.indexCount), topology), int(s.vertexCount),
+                             int(s.meshCount));
+    m_Stats.furtherCounters[1] += GetMonotonicNanoseconds() - s.startTime;
+    s.active = false;
+}
+
+namespace
+{
+// Chunk kind of the streaming buffer for each batch topology: strips as indexed strips, quads as
+// indexed triangles (converted while adding), lines and points indexed; line strips have none.
+int DynamicChunkMode(GfxPrimitiveType topology)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangleStrip:
+            return 3;
+        case kPrimitiveQuads:
+            return 6;
+        case kPrimitiveLines:
+            return 4;
+        case kPrimitivePoints:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+uint32_t PackColor(const ColorRGBAf& c)
+{
+    auto byte = [](float v) {
+        if (!(v > 0.0f))
+            return uint32_t(0);
+        if (v >= 1.0f)
+            return uint32_t(255);
+        return uint32_t(v * 255.0f + 0.5f);
+    };
+    return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+}
+} // namespace
+
+void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
+                                     size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology)
+{
+    GfxBatchingState::Dynamic& d = GetBatching().dynamic;
+    d.active = false;
+    if (topology == kPrimitiveLineStrip)
+    {
+        // The streaming buffer has no line-strip chunk: such renderers are drawn one by one.
+        ErrorString("Dynamic batching does not support line strips");
+        return;
+    }
+    d.startTime = GetMonotonicNanoseconds();
+    d.channels = channels;
+    d.channelMask = channelsInVBO;
+    d.maxVertices = maxVertices;
+    d.maxIndices = topology == kPrimitiveQuads ? (maxIndices / 4) * 6 : maxIndices;
+    d.vertexCount = 0;
+    d.indexCount = 0;
+    d.meshCount = 0;
+    d.topology = topology;
+    d.stride = GetDefaultVertexStride(channelsInVBO);
+    d.lastIndex = 0;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (maxVertices > UINT32_MAX || d.maxIndices > UINT32_MAX)
+        return;
+    d.active = GetDynamicVBO().GetChunk(channelsInVBO, uint32_t(maxVertices), uint32_t(d.maxIndices),
+                                        DynamicChunkMode(topology), &vertices, &indices);
+    d.vertexWrite = static_cast<uint8_t*>(vertices);
+    d.indexWrite = static_cast<uint16_t*>(indices);
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                                 uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
+                                 uint32_t indexCount)
+{
+    GfxBatchingState& state = GetBatching();
+    GfxBatchingState::Dynamic& d = state.dynamic;
+    if (!d.active)
+        return;
+    if (indexCount != 0 && (indices.indices == nullptr || (firstIndexByte & 1u) != 0 || indices.count < 0 ||
+                            uint64_t(firstIndexByte / 2) + indexCount > uint64_t(indices.count)))
+    {
+        ErrorString(FormatString("Dynamic batch mesh indices out of range: %u from byte %u of %d", indexCount,
+                                 firstIndexByte, indices.count));
+        return;
+    }
+    if (uint64_t(firstVertex) + vertexCount > vertices.vertexCount)
+    {
+        ErrorString(FormatString("Dynamic batch mesh vertices out of range: %u from %u of %u", vertexCount,
+                                 firstVertex, vertices.vertexCount));
+        return;
+    }
+    const bool strip = d.topology == kPrimitiveTriangleStrip;
+    const bool quads = d.topology == kPrimitiveQuads;
+    const uint64_t body = quads ? uint64_t(indexCount / 4) * 6 : indexCount;
+    const bool degenerates = strip && d.vertexCount != 0 && indexCount != 0;
+    const uint64_t needed = body + (degenerates ? 2 : 0) + (strip && (indexCount & 1u) != 0 ? 1 : 0);
+    if (d.vertexCount + vertexCount > d.maxVertices || d.indexCount + needed > d.maxIndices ||
+        d.vertexCount + vertexCount > 0x10000)
+    {
+        ErrorString(FormatString("Dynamic batch is full: %u vertices and %llu indices do not fit", vertexCount,
+                                 (unsigned long long)needed));
+        return;
+    }
+
+    const uint16_t* src = indices.indices + firstIndexByte / 2;
+    uint32_t srcCount = indexCount;
+    if (quads && indexCount != 0)
+    {
+        state.scratch.resize(size_t(body));
+        QuadsToTriangleIndices(state.scratch.data(), state.scratch.size() * 2, src, int(indexCount / 4));
+        src = state.scratch.data();
+        srcCount = uint32_t(body);
+    }
+    const uint16_t diff = uint16_t(uint32_t(d.vertexCount) - firstVertex);
+    uint16_t* out = d.indexWrite;
+    if (degenerates)
+    {
+        *out++ = d.lastIndex;
+        *out++ = uint16_t(src[0] + diff);
+    }
+    for (uint32_t i = 0; i < srcCount; ++i)
+        *out++ = uint16_t(src[i] + diff);
+    if (strip && (indexCount & 1u) != 0)
+    {
+        *out = out[-1];
+        ++out;
+    }
+    if (out != d.indexWrite)
+        d.lastIndex = out[-1];
+    d.indexCount += uint64_t(out - d.indexWrite);
+    d.indexWrite = out;
+
+    TransformMeshVertices(d.channelMask, matrix, vertices, firstVertex, vertexCount, d.vertexWrite);
+    d.vertexWrite += size_t(vertexCount) * d.stride;
+    d.vertexCount += vertexCount;
+    d.meshCount += 1;
+}
+
+void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
+                                   const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color)
+{
+    GfxBatchingState::Dynamic& d = GetBatching().dynamic;
+    if (!d.active)
+        return;
+    const uint32_t mask = d.channelMask;
+    const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
+    const uint32_t withNormal = spriteBase | (1u << kVertexChannelNormal);
+    const uint32_t withTangent = withNormal | (1u << kVertexChannelTangent);
+    if (mask != spriteBase && mask != withNormal && mask != withTangent)
+    {
+        ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", mask));
+        return;
+    }
+    if ((vertexCount != 0 && vertices == nullptr) || (indexCount != 0 && indices == nullptr))
+    {
+        ErrorString("Dynamic batch sprite without vertices or indices");
+        return;
+    }
+    if (d.vertexCount + vertexCount > d.maxVertices || d.indexCount + indexCount > d.maxIndices ||
+        d.vertexCount + vertexCount > 0x10000)
+    {
+        ErrorString(FormatString("Dynamic batch is full: %u vertices and %u indices do not fit", vertexCount,
+                                 indexCount));
+        return;
+    }
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const Matrix4x4f& m = matrix != nullptr ? *matrix : identity;
+    const uint32_t packed = PackColor(color);
+    const SpriteVertex* end = vertices + vertexCount;
+    if (vertexCount != 0)
+    {
+        if (mask == spriteBase)
+            TransformSpriteVerticesPosition(vertices, end, m, d.vertexWrite, packed);
+        else if (mask == withNormal)
+            TransformSpriteVerticesPositionNormal(vertices, end, m, d.vertexWrite, packed);
+        else
+            TransformSpriteVerticesPositionNormalTangent(vertices, end, m, d.vertexWrite, packed);
+    }
+    const uint16_t base = uint16_t(d.vertexCount);
+    for (uint32_t i = 0; i < indexCount; ++i)
+        d.indexWrite[i] = uint16_t(indices[i] + base);
+    if (indexCount != 0)
+        d.lastIndex = d.indexWrite[indexCount - 1];
+    d.indexWrite += indexCount;
+    d.indexCount += indexCount;
+    d.vertexWrite += size_t(vertexCount) * d.stride;
+    d.vertexCount += vertexCount;
+    d.meshCount += 1;
+}
+
+void GfxDevice::EndDynamicBatching(int transformType)
+{
+    GfxBatchingState::Dynamic& d = GetBatching().dynamic;
+    if (!d.active)
+        return;
+    DynamicVBO& vbo = GetDynamicVBO();
+    vbo.ReleaseChunk(uint32_t(d.vertexCount), uint32_t(d.indexCount));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SetWorldMatrixAndType(identity, transformType);
+    vbo.DrawChunk(d.channels.GetSourceMask());
+    m_Stats.AddBatchingStats(GetPrimitiveCount(int(d.indexCount), d.topology == kPrimitiveQuads ? kPrimitiveTriangles : d.topology),
+                             int(d.vertexCount), int(d.meshCount));
+    m_Stats.furtherCounters[1] += GetMonotonicNanoseconds() - d.startTime;
+    d.active = false;
+}
+
+namespace
+{
+void* RunSkinJob(void* record)
+{
+    if (IGfxSkinningServices* services = GetGfxSkinningServices())
+        services->RunSkinMeshJob(record);
+    return nullptr;
+}
+} // namespace
+
+void GfxDevice::BeginSkinning(int maxSkinCount)
+{
+    GfxBatchingState::Skinning& k = GetBatching().skinning;
+    k.scheduler = m_SkinningScheduler != nullptr ? m_SkinningScheduler : GetJobScheduler();
+    // Without a free group (BeginGroup logs it) or a scheduler the jobs run at once on this thread.
+    k.group = k.scheduler != nullptr && maxSkinCount > 0 ? k.scheduler->BeginGroup(maxSkinCount) : -1;
+}
+
+bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    IGfxSkinningServices* services = GetGfxSkinningServices();
+    if (services == nullptr)
+    {
+        ErrorString("CPU skinning is not available");
+        return false;
+    }
+    GfxBatchingState::Skinning& k = GetBatching().skinning;
+    VertexStreamData stream;
+    if (vbo != nullptr && !vbo->MapVertexStream(stream, 0))
+    {
+        services->ReleaseSkinMeshInfo(&skin);
+        return false;
+    }
+    k.entries.emplace_back();
+    GfxBatchingState::SkinEntry& entry = k.entries.back();
+    entry.vbo = vbo;
+    services->CopySkinMeshInfo(skin, entry.record, vbo != nullptr ? stream.buffer : nullptr);
+    if (k.group < 0 || !k.scheduler->SubmitJob(k.group, RunSkinJob, entry.record, nullptr))
+        RunSkinJob(entry.record);
+    return true;
+}
+
+void GfxDevice::EndSkinning()
+{
+    GfxBatchingState::Skinning& k = GetBatching().skinning;
+    if (k.group >= 0)
+        k.scheduler->WaitForGroup(k.group);
+    k.group = -1;
+    IGfxSkinningServices* services = GetGfxSkinningServices();
+    for (GfxBatchingState::SkinEntry& entry : k.entries)
+    {
+        if (entry.vbo != nullptr)
+            entry.vbo->UnmapVertexStream(0);
+        if (services != nullptr)
+            services->ReleaseSkinMeshInfo(reinterpret_cast<const SkinMeshInfo*>(entry.record));
+    }
+    k.entries.clear();
+}

@@ -1,0 +1,135 @@
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+#include <cstring>
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+
+namespace
+{
+GpuProgramMaker s_Makers[kGpuProgramFamilyCount] = {};
+
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+bool IsDesktopGLText(const char* text)
+{
+    return StartsWith(text, "!!ARBvp1.0") || StartsWith(text, "3.0-!!ARBvp1.0") || StartsWith(text, "!!ARBfp1.0") ||
+           StartsWith(text, "3.0-!!ARBfp1.0") || StartsWith(text, "!!GLSL");
+}
+
+// Program texts of platforms this system does not run on.
+bool IsOtherPlatformText(const char* text)
+{
+    static const char* const kPrefixes[] = {
+        "vs_1_1",         "vs_2_0",         "vs_3_0",      "ps_2_0",      "ps_3_0",     "vs_4_0_level_9",
+        "ps_4_0_level_9", "vs_dx11",        "vs_4_0",      "vs_5_0",      "ps_dx11",    "ps_4_0",
+        "ps_5_0",         "gs_4_0",         "gs_5_0",      "hs_5_0",      "ds_5_0",     "vs_360",
+        "ps_360",         "sce_vp_rsx",     "sce_fp_rsx",  "agal_vs",     "agal_ps",    "sce_vp_psp2",
+        "sce_fp_psp2",    "sce_vs",         "sce_ps",      "sce_hs",      "sce_ds",     "sce_gs"};
+    for (const char* prefix : kPrefixes)
+        if (StartsWith(text, prefix))
+            return true;
+    return false;
+}
+
+bool IsMetalText(const char* text)
+{
+    return StartsWith(text, "metal_vs") || StartsWith(text, "metal_fs");
+}
+
+const char kATIfsLine[] = "@TODO: found ATIfs1.0 shader; those are not supported anymore\n";
+
+GpuProgram* Make(GpuProgramFamily family, const char* text, GpuProgramCreateOutput& output)
+{
+    GpuProgramMaker maker = s_Makers[family];
+    return maker != nullptr ? maker(text, output) : nullptr;
+}
+
+void AddCreationError(GpuProgramCreateOutput& output, const EngineString& message)
+{
+    if (output.errors != nullptr)
+        output.errors->AddError(message.c_str(), -1, 0, 0);
+    else
+        ErrorString(message);
+}
+} // namespace
+
+GpuProgramCreateOutput::GpuProgramCreateOutput() = default;
+GpuProgramCreateOutput::~GpuProgramCreateOutput() = default;
+
+VertexChannelBindings& GpuProgramCreateOutput::CreateChannelBindings()
+{
+    if (channelBindings == nullptr)
+        channelBindings = std::make_unique<VertexChannelBindings>();
+    return *channelBindings;
+}
+
+void SetGpuProgramMaker(GpuProgramFamily family, GpuProgramMaker maker)
+{
+    if (family >= 0 && family < kGpuProgramFamilyCount)
+        s_Makers[family] = maker;
+}
+
+bool IsGpuProgramTextSupported(const char* text)
+{
+    const int kind = GetGfxDevice().GetRenderer();
+    if (kind == kGfxRendererNull)
+        return true;
+    if (text == nullptr)
+        return true;
+    if (IsDesktopGLText(text))
+        return false;
+    if (StartsWith(text, "!!GLES3"))
+        return kind == kGfxRendererOpenGLES30;
+    if (StartsWith(text, "!!GLES"))
+        return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible;
+    if (StartsWith(text, "!!ATIfs1.0"))
+    {
+        PrintfConsole("%s", kATIfsLine);
+        return false;
+    }
+    if (IsOtherPlatformText(text))
+        return false;
+    if (IsMetalText(text))
+        return kind == kGfxRendererMetal;
+    return true;
+}
+
+GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output)
+{
+    const int kind = GetRealGfxDevice().GetRenderer();
+    if (text == nullptr)
+        text = "";
+    if (IsDesktopGLText(text))
+        return nullptr;
+    if (StartsWith(text, "!!GLES3"))
+        return kind == kGfxRendererOpenGLES30 ? Make(kGpuProgramFamilyGLSLES, text + 7, output) : nullptr;
+    if (StartsWith(text, "!!GLES"))
+        return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible
+                   ? Make(kGpuProgramFamilyGLSLES, text + 6, output)
+                   : nullptr;
+    if (StartsWith(text, "!!ATIfs1.0"))
+    {
+        PrintfConsole("%s", kATIfsLine);
+        return nullptr;
+    }
+    if (IsOtherPlatformText(text))
+        return nullptr;
+    if (IsMetalText(text))
+        return kind == kGfxRendererMetal ? Make(kGpuProgramFamilyMetal, text, output) : nullptr;
+    if (std::strcmp(text, "!!error") == 0)
+    {
+        PrintfConsole("Shader had programs with errors, disabling subshader\n");
+        return nullptr;
+    }
+    if (text[0] == '\0')
+        AddCreationError(output, "Empty program string");
+    else
+        AddCreationError(output, FormatString("Unrecognized program string: %.10s ...", text));
+    return nullptr;
+}

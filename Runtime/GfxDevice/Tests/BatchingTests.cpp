@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
+#include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/SpriteVertex.h"
+#include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
+#include "Runtime/GfxDevice/TransformMeshVertices.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+
+namespace
+{
+// A streaming buffer in CPU memory that lends chunks of exactly the asked size.
+class CpuDynamicVBO : public DynamicVBO
+{
+public:
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t mask = 0;
+    uint32_t mode = 0;
+    uint32_t released[2] = {};
+    int draws = 0;
+    int chunks = 0;
+
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode, void** outVertices,
+                  void** outIndices) override
+    {
+        mask = channelMask;
+        mode = uint32_t(renderMode);
+        vertices.assign(size_t(maxVertices) * GetDefaultVertexStride(channelMask), 0xCD);
+        indices.assign(maxIndices, 0xCDCD);
+        *outVertices = vertices.data();
+        *outIndices = indices.data();
+        ++chunks;
+        return true;
+    }
+    void ReleaseChunk(uint32_t v, uint32_t i) override
+    {
+        released[0] = v;
+        released[1] = i;
+    }
+    void DrawChunk(uint32_t) override { ++draws; }
+    std::vector<uint16_t> Written() const { return {indices.begin(), indices.begin() + released[1]}; }
+};
+
+class BatchDevice : public GfxDeviceRecorder
+{
+public:
+    CpuDynamicVBO dynamic;
+    DynamicVBO& GetDynamicVBO() override { return dynamic; }
+};
+
+IndexBufferData Indices(const std::vector<uint16_t>& v)
+{
+    IndexBufferData d;
+    d.indices = v.data();
+    d.count = int32_t(v.size());
+    return d;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+VertexChannelBindings PositionBindings()
+{
+    VertexChannelBindings b;
+    b.Bind(0, 1);
+    return b;
+}
+
+// A mesh of n positions (i, 2i, 3i) in one stream.
+struct PositionMesh
+{
+    std::vector<float> positions;
+    VertexBufferData data;
+    explicit PositionMesh(uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            positions.insert(positions.end(), {float(i), float(2 * i), float(3 * i)});
+        data.channels[0] = {0, 0, 0, 3};
+        data.streams[0].channelMask = 1;
+        data.streams[0].stride = 12;
+        data.data = reinterpret_cast<const uint8_t*>(positions.data());
+        data.dataSize = uint32_t(positions.size() * 4);
+        data.vertexCount = n;
+    }
+};
+} // namespace
+
+TEST(StaticBatching, StripOfTwoMeshesGetsOddRepeatAndDegenerates)
+{
+    BatchDevice device;
+    CpuFakeVBO vbo;
+    const std::vector<uint16_t> indices = {0, 1, 2, 3, 4, 5, 6};
+    const IndexBufferData data = Indices(indices);
+    device.BeginStaticBatching(PositionBindings(), kPrimitiveTriangleStrip);
+    device.StaticBatchMesh(0, 3, data, 0, 3);
+    device.StaticBatchMesh(3, 4, data, 6, 4);
+    Matrix4x4f m;
+    m.SetIdentity();
+    device.EndStaticBatching(vbo, m, 0, 0);
+    ASSERT_EQ(vbo.draws.size(), 1u);
+    const CpuFakeVBO::Draw& draw = vbo.draws[0];
+    EXPECT_TRUE(draw.custom);
+    EXPECT_EQ(draw.indices, (std::vector<uint16_t>{0, 1, 2, 2, 2, 3, 3, 4, 5, 6}));
+    EXPECT_EQ(draw.topology, int(kPrimitiveTriangleStrip));
+    EXPECT_EQ(draw.first, 0u);
+    EXPECT_EQ(draw.end, 7u);
+    EXPECT_EQ(draw.vertexCount, 7u);
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedCalls, 2);
+    EXPECT_EQ(stats.batchedTriangles, 8);
+    EXPECT_EQ(stats.batchedVertices, 7);
+    EXPECT_GT(stats.furtherCounters[1], 0u);
+    EXPECT_EQ(GfxDevice::GetStaticBatchIndexCapacity(), 49152u);
+}
+
+TEST(StaticBatching, QuadsAreDrawnAsTriangles)
+{
+    BatchDevice device;
+    CpuFakeVBO vbo;
+    const std::vector<uint16_t> indices = {4, 5, 6, 7, 8, 9, 10, 11};
+    device.BeginStaticBatching(PositionBindings(), kPrimitiveQuads);
+    device.StaticBatchMesh(4, 8, Indices(indices), 0, 8);
+    Matrix4x4f m;
+    m.SetIdentity();
+    device.EndStaticBatching(vbo, m, 0, 0);
+    ASSERT_EQ(vbo.draws.size(), 1u);
+    EXPECT_EQ(vbo.draws[0].topology, int(kPrimitiveTriangles));
+    EXPECT_EQ(vbo.draws[0].indices, (std::vector<uint16_t>{4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11}));
+    EXPECT_EQ(vbo.draws[0].first, 4u);
+    EXPECT_EQ(vbo.draws[0].end, 12u);
+    // Two quads are four triangles either way.
+    EXPECT_EQ(device.GetFrameStats().batchedTriangles, 4);
+}
+
+TEST(StaticBatching, TrianglesCountByTheSharedRuleAndTheWorldIsSet)
+{
+    BatchDevice device;
+    CpuFakeVBO vbo;
+    std::vector<uint16_t> indices(36);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(i);
+    device.BeginStaticBatching(PositionBindings(), kPrimitiveTriangles);
+    device.StaticBatchMesh(0, 36, Indices(indices), 0, 36);
+    Matrix4x4f m;
+    m.SetIdentity();
+    device.ClearCalls();
+    device.EndStaticBatching(vbo, m, 0, 0);
+    ASSERT_GE(device.GetCalls().size(), 2u);
+    EXPECT_EQ(device.GetCalls()[1], "SetWorldMatrixAndType([1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1], 0)");
+    EXPECT_EQ(device.GetFrameStats().batchedTriangles, 12);
+}
+
+TEST(StaticBatching, AMeshPastTheCapacityIsRefusedWhole)
+{
+    ScopedLogCapture log;
+    BatchDevice device;
+    CpuFakeVBO vbo;
+    std::vector<uint16_t> indices(GfxDevice::GetStaticBatchIndexCapacity(), 1);
+    device.BeginStaticBatching(PositionBindings(), kPrimitiveTriangleStrip);
+    device.StaticBatchMesh(0, 10, Indices(indices), 0, GfxDevice::GetStaticBatchIndexCapacity());
+    device.StaticBatchMesh(0, 10, Indices(indices), 0, 1); // two degenerates and a repeat do not fit
+    Matrix4x4f m;
+    m.SetIdentity();
+    device.EndStaticBatching(vbo, m, 0, 0);
+    ASSERT_EQ(vbo.draws.size(), 1u);
+    EXPECT_EQ(vbo.draws[0].indexCount, GfxDevice::GetStaticBatchIndexCapacity());
+    EXPECT_EQ(device.GetFrameStats().batchedCalls, 1);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(FirstLine(log.Texts()[0]), "Static batch is full: 4 indices do not fit beside 49152 of 49152");
+}
+
+TEST(StaticBatching, IndicesOutsideTheMeshAreRefused)
+{
+    ScopedLogCapture log;
+    BatchDevice device;
+    CpuFakeVBO vbo;
+    const std::vector<uint16_t> indices = {0, 1, 2};
+    device.BeginStaticBatching(PositionBindings(), kPrimitiveTriangles);
+    device.StaticBatchMesh(0, 3, Indices(indices), 2, 3);
+    Matrix4x4f m;
+    m.SetIdentity();
+    device.EndStaticBatching(vbo, m, 0, 0);
+    EXPECT_EQ(vbo.draws[0].indexCount, 0u);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(FirstLine(log.Texts()[0]), "Static batch mesh indices out of range: 3 from byte 2 of 3");
+}
+
+TEST(DynamicBatching, ChunkModesAndQuadCapacity)
+{
+    const struct
+    {
+        GfxPrimitiveType topology;
+        uint32_t mode;
+        size_t indices;
+    } cases[] = {{kPrimitiveTriangles, 0, 12}, {kPrimitiveTriangleStrip, 3, 12}, {kPrimitiveQuads, 6, 18},
+                 {kPrimitiveLines, 4, 12},     {kPrimitivePoints, 5, 12}};
+    for (const auto& c : cases)
+    {
+        BatchDevice device;
+        device.BeginDynamicBatching(PositionBindings(), 1, 8, 12, c.topology);
+        EXPECT_EQ(device.dynamic.mode, c.mode) << c.topology;
+        EXPECT_EQ(device.dynamic.indices.size(), c.indices) << c.topology;
+        EXPECT_EQ(device.dynamic.vertices.size(), 8u * 12u);
+    }
+}
+
+TEST(DynamicBatching, LineStripsAreRefused)
+{
+    ScopedLogCapture log;
+    BatchDevice device;
+    device.BeginDynamicBatching(PositionBindings(), 1, 8, 12, kPrimitiveLineStrip);
+    EXPECT_EQ(device.dynamic.chunks, 0);
+    device.EndDynamicBatching(0);
+    EXPECT_EQ(device.dynamic.draws, 0);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(FirstLine(log.Texts()[0]), "Dynamic batching does not support line strips");
+}
+
+TEST(DynamicBatching, QuadsBecomeTrianglesRebasedAndVerticesAreTransformed)
+{
+    BatchDevice device;
+    PositionMesh mesh(12);
+    const std::vector<uint16_t> indices = {4, 5, 6, 7, 8, 9, 10, 11};
+    Matrix4x4f move;
+    move.SetIdentity();
+    move.SetPosition(Vector3f(10, 0, 0));
+    device.BeginDynamicBatching(PositionBindings(), 1, 8, 8, kPrimitiveQuads);
+    device.DynamicBatchMesh(move, mesh.data, 4, 8, Indices(indices), 0, 8);
+    device.EndDynamicBatching(0);
+    EXPECT_EQ(device.dynamic.released[0], 8u);
+    EXPECT_EQ(device.dynamic.Written(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    const float* v = reinterpret_cast<const float*>(device.dynamic.vertices.data());
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(v[i * 3 + 0], float(4 + i) + 10.0f);
+        EXPECT_EQ(v[i * 3 + 1], float(2 * (4 + i)));
+        EXPECT_EQ(v[i * 3 + 2], float(3 * (4 + i)));
+    }
+    EXPECT_EQ(device.dynamic.draws, 1);
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedCalls, 1);
+    EXPECT_EQ(stats.batchedTriangles, 4);
+    EXPECT_EQ(stats.batchedVertices, 8);
+}
+
+TEST(DynamicBatching, StripsGetDegeneratesOnlyAfterTheFirstMesh)
+{
+    BatchDevice device;
+    PositionMesh mesh(10);
+    const std::vector<uint16_t> indices = {5, 6, 7, 2, 3, 4, 5};
+    device.BeginDynamicBatching(PositionBindings(), 1, 10, 20, kPrimitiveTriangleStrip);
+    device.DynamicBatchMesh(Matrix4x4f::Identity(), mesh.data, 5, 3, Indices(indices), 0, 3);
+    device.DynamicBatchMesh(Matrix4x4f::Identity(), mesh.data, 2, 4, Indices(indices), 6, 4);
+    device.EndDynamicBatching(0);
+    // First: rebased by -5, odd so the last repeats. Second: rebased by 3 - 2, after two degenerates.
+    EXPECT_EQ(device.dynamic.Written(), (std::vector<uint16_t>{0, 1, 2, 2, 2, 3, 3, 4, 5, 6}));
+    EXPECT_EQ(device.GetFrameStats().batchedTriangles, 8);
+    EXPECT_EQ(device.GetFrameStats().batchedCalls, 2);
+}
+
+TEST(DynamicBatching, AMeshPastTheChunkIsRefusedWhole)
+{
+    ScopedLogCapture log;
+    BatchDevice device;
+    PositionMesh mesh(6);
+    const std::vector<uint16_t> indices = {0, 1, 2, 3, 4, 5};
+    device.BeginDynamicBatching(PositionBindings(), 1, 4, 6, kPrimitiveTriangles);
+    device.DynamicBatchMesh(Matrix4x4f::Identity(), mesh.data, 0, 3, Indices(indices), 0, 3);
+    device.DynamicBatchMesh(Matrix4x4f::Identity(), mesh.data, 3, 3, Indices(indices), 6, 3);
+    device.EndDynamicBatching(0);
+    EXPECT_EQ(device.dynamic.released[0], 3u);
+    EXPECT_EQ(device.dynamic.released[1], 3u);
+    // Nothing of the refused mesh was written past the chunk's first mesh.
+    EXPECT_EQ(device.dynamic.indices[3], 0xCDCD);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(FirstLine(log.Texts()[0]), "Dynamic batch is full: 3 vertices and 3 indices do not fit");
+}
+
+TEST(DynamicBatching, EndsWithTheIdentityWorld)
+{
+    BatchDevice device;
+    device.BeginDynamicBatching(PositionBindings(), 1, 4, 6, kPrimitiveTriangles);
+    device.ClearCalls();
+    device.EndDynamicBatching(3);
+    ASSERT_GE(device.GetCalls().size(), 2u);
+    EXPECT_EQ(device.GetCalls()[1], "SetWorldMatrixAndType([1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1], 3)");
+}
+
+TEST(DynamicBatching, SpritesUseTheSpriteKernelsAndRebaseIndices)
+{
+    BatchDevice device;
+    const SpriteVertex quad[4] = {{{0, 0, 0}, {0, 0}}, {{1, 0, 0}, {1, 0}}, {{1, 1, 0}, {1, 1}}, {{0, 1, 0}, {0, 1}}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const uint32_t mask = 1u | 4u | 8u;
+    Matrix4x4f move = Matrix4x4f::Identity();
+    move.SetPosition(Vector3f(0, 0, 5));
+    device.BeginDynamicBatching(PositionBindings(), mask, 8, 12, kPrimitiveTriangles);
+    device.DynamicBatchSprite(&move, quad, 4, indices, 6, ColorRGBAf(1, 0, 0, 1));
+    device.DynamicBatchSprite(nullptr, quad, 4, indices, 6, ColorRGBAf(0, 0, 1, 1));
+    device.EndDynamicBatching(0);
+    EXPECT_EQ(device.dynamic.Written(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    std::vector<uint8_t> expected(8 * 24);
+    TransformSpriteVerticesPosition(quad, quad + 4, move, expected.data(), 0xFF0000FFu);
+    TransformSpriteVerticesPosition(quad, quad + 4, Matrix4x4f::Identity(), expected.data() + 96, 0xFFFF0000u);
+    EXPECT_EQ(std::memcmp(device.dynamic.vertices.data(), expected.data(), expected.size()), 0);
+    EXPECT_EQ(device.GetFrameStats().batchedVertices, 8);
+}
+
+TEST(TransformMeshVertices, InterleavesChannelsFromSeveralStreams)
+{
+    // Stream 0: position; stream 1: UV0 then normal.
+    const float positions[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    const float second[2][5] = {{0.5f, 0.25f, 0, 1, 0}, {0.75f, 1, 1, 0, 0}};
+    std::vector<uint8_t> block(sizeof(positions) + sizeof(second));
+    std::memcpy(block.data(), positions, sizeof(positions));
+    std::memcpy(block.data() + sizeof(positions), second, sizeof(second));
+    VertexBufferData data;
+    data.channels[0] = {0, 0, 0, 3};
+    data.channels[3] = {1, 0, 0, 2};
+    data.channels[1] = {1, 8, 0, 3};
+    data.streams[0] = {1u, 0, 12};
+    data.streams[1] = {(1u << 3) | 2u, uint32_t(sizeof(positions)), 20};
+    data.data = block.data();
+    data.vertexCount = 2;
+    Matrix4x4f m = Matrix4x4f::Identity();
+    m.SetPosition(Vector3f(1, 1, 1));
+    float out[2][8];
+    TransformMeshVertices(1u | 2u | 8u, m, data, 0, 2, reinterpret_cast<uint8_t*>(out));
+    const float expected[2][8] = {{2, 3, 4, 0, 1, 0, 0.5f, 0.25f}, {5, 6, 7, 1, 0, 0, 0.75f, 1}};
+    for (int v = 0; v < 2; ++v)
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(out[v][i], expected[v][i]) << v << " " << i;
+}
+
+TEST(TransformMeshVertices, KernelPathMatchesTheChannelByChannelPath)
+{
+    // Position, normal, UV0 interleaved as the kernels expect; the same data split into streams takes the
+    // per-channel path. Both must write the same bytes.
+    const uint32_t n = 5;
+    std::vector<float> packed;
+    for (uint32_t i = 0; i < n; ++i)
+        packed.insert(packed.end(), {float(i), 1.5f * i, -2.0f, 0, 0, 1, 0.1f * i, 0.2f});
+    VertexBufferData one;
+    one.channels[0] = {0, 0, 0, 3};
+    one.channels[1] = {0, 12, 0, 3};
+    one.channels[3] = {0, 24, 0, 2};
+    one.streams[0] = {0xBu, 0, 32};
+    one.data = reinterpret_cast<const uint8_t*>(packed.data());
+    one.vertexCount = n;
+    std::vector<float> split;
+    for (uint32_t i = 0; i < n; ++i)
+        split.insert(split.end(), {float(i), 1.5f * i, -2.0f});
+    for (uint32_t i = 0; i < n; ++i)
+        split.insert(split.end(), {0.1f * i, 0.2f, 0, 0, 1});
+    VertexBufferData two;
+    two.channels[0] = {0, 0, 0, 3};
+    two.channels[3] = {1, 0, 0, 2};
+    two.channels[1] = {1, 8, 0, 3};
+    two.streams[0] = {1u, 0, 12};
+    two.streams[1] = {0xAu, n * 12, 20};
+    two.data = reinterpret_cast<const uint8_t*>(split.data());
+    two.vertexCount = n;
+    Matrix4x4f m = Matrix4x4f::Identity();
+    m.Get(0, 1) = 0.5f;
+    m.SetPosition(Vector3f(3, -1, 2));
+    std::vector<uint8_t> a(32 * 4), b(32 * 4);
+    TransformMeshVertices(0xBu, m, one, 1, 4, a.data());
+    TransformMeshVertices(0xBu, m, two, 1, 4, b.data());
+    EXPECT_EQ(a, b);
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+
+TEST(VertexChannelBindings, InitUnbindsAllAndIsDirect)
+{
+    VertexChannelBindings b;
+    EXPECT_EQ(b.GetTargetMask(), 0u);
+    EXPECT_EQ(b.GetSourceMask(), 0u);
+    EXPECT_TRUE(b.IsDirect());
+    for (int t = 0; t < kShaderInputCount; ++t)
+        EXPECT_EQ(b.GetSourceForTarget(t), -1);
+}
+
+TEST(VertexChannelBindings, DirectOnlyWhileEveryBindingIsAStandardPair)
+{
+    VertexChannelBindings b;
+    b.Bind(0, 1);
+    b.Bind(1, 3);
+    EXPECT_TRUE(b.IsDirect());
+    EXPECT_EQ(b.GetTargetMask(), (1u << 1) | (1u << 3));
+    EXPECT_EQ(b.GetSourceMask(), 3u);
+    b.Bind(3, 6);
+    EXPECT_FALSE(b.IsDirect());
+    EXPECT_EQ(b.GetSourceForTarget(6), 3);
+    b.Unbind(6);
+    EXPECT_TRUE(b.IsDirect());
+    EXPECT_EQ(b.GetSourceForTarget(6), -1);
+    EXPECT_EQ(b.GetTargetMask(), (1u << 1) | (1u << 3));
+
+    // All six standard pairs stay direct.
+    VertexChannelBindings all;
+    const int pairs[6][2] = {{0, 1}, {1, 3}, {2, 2}, {3, 5}, {4, 6}, {5, 7}};
+    for (const auto& p : pairs)
+        all.Bind(p[0], p[1]);
+    EXPECT_TRUE(all.IsDirect());
+    EXPECT_EQ(all.GetSourceMask(), 0x3Fu);
+}
+
+TEST(VertexChannelBindings, TargetZeroSetsOnlyTheSourceAndClearsDirect)
+{
+    VertexChannelBindings b;
+    b.Bind(2, 0);
+    EXPECT_FALSE(b.IsDirect());
+    EXPECT_EQ(b.GetTargetMask(), 0u);
+    EXPECT_EQ(b.GetSourceMask(), 4u);
+    EXPECT_EQ(b.GetSourceForTarget(0), -1);
+}
+
+TEST(VertexChannelBindings, OutOfRangeBindingsAreRefused)
+{
+    ScopedLogCapture log;
+    VertexChannelBindings b;
+    b.Bind(6, 1);
+    b.Bind(0, 29);
+    b.Bind(-1, 1);
+    EXPECT_EQ(b, VertexChannelBindings());
+    const std::vector<std::string> texts = log.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].substr(0, texts[0].find('\n')), "Vertex channel binding out of range: channel 6 to input 1");
+    EXPECT_EQ(texts[1].substr(0, texts[1].find('\n')), "Vertex channel binding out of range: channel 0 to input 29");
+}
+
+TEST(VertexChannelBindings, ChannelFromName)
+{
+    const struct
+    {
+        const char* name;
+        int channel;
+    } cases[] = {{"VERTEX", 0},   {"normal", 1},   {"Color", 2},  {"texcoord", 3}, {"TexCoord1", 4},
+                 {"TANGENT", 5},  {"uv", -1},      {"", -1},      {"TEXCOORD2", -1}, {"VERTEXVERTEXVERTEX", -1},
+                 {"vert\xe9x", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetVertexChannelFromName(c.name), c.channel) << c.name;
+    EXPECT_EQ(GetVertexChannelFromName(nullptr), -1);
+}

@@ -1,0 +1,86 @@
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+
+#include <cstring>
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+
+namespace
+{
+// Shader input of each vertex channel in the standard layout.
+const int kStandardTarget[kVertexSourceCount] = {1, 3, 2, 5, 6, 7};
+
+bool IsStandardPair(int source, int target)
+{
+    return source >= 0 && source < kVertexSourceCount && kStandardTarget[source] == target;
+}
+} // namespace
+
+void VertexChannelBindings::Init()
+{
+    m_TargetMask = 0;
+    m_SourceMask = 0;
+    for (int8_t& s : m_SourceForTarget)
+        s = -1;
+    m_IsDirect = true;
+}
+
+void VertexChannelBindings::Bind(int source, int target)
+{
+    if (source < 0 || source >= kVertexSourceCount || target < 0 || target >= kShaderInputCount)
+    {
+        ErrorString(FormatString("Vertex channel binding out of range: channel %d to input %d", source, target));
+        return;
+    }
+    if (target != 0)
+    {
+        m_SourceForTarget[target] = int8_t(source);
+        m_TargetMask |= 1u << target;
+    }
+    m_SourceMask |= 1u << source;
+    if (!IsStandardPair(source, target))
+        m_IsDirect = false;
+}
+
+void VertexChannelBindings::Unbind(int target)
+{
+    if (target < 0 || target >= kShaderInputCount)
+    {
+        ErrorString(FormatString("Vertex channel binding out of range: input %d", target));
+        return;
+    }
+    m_TargetMask &= ~(1u << target);
+    m_SourceForTarget[target] = -1;
+    m_IsDirect = true;
+    for (int t = 0; t < kShaderInputCount; ++t)
+        if (m_SourceForTarget[t] >= 0 && !IsStandardPair(m_SourceForTarget[t], t))
+            m_IsDirect = false;
+}
+
+bool VertexChannelBindings::operator==(const VertexChannelBindings& o) const
+{
+    return m_TargetMask == o.m_TargetMask && m_SourceMask == o.m_SourceMask && m_IsDirect == o.m_IsDirect &&
+           std::memcmp(m_SourceForTarget, o.m_SourceForTarget, sizeof(m_SourceForTarget)) == 0;
+}
+
+int GetVertexChannelFromName(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    static const char* const kNames[kVertexSourceCount] = {"VERTEX",   "NORMAL",    "COLOR",
+                                                           "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    char upper[16];
+    size_t n = 0;
+    for (; name[n] != '\0'; ++n)
+    {
+        if (n + 1 >= sizeof(upper))
+            return -1; // longer than any known name
+        const char c = name[n];
+        upper[n] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+    upper[n] = '\0';
+    for (int i = 0; i < kVertexSourceCount; ++i)
+        if (std::strcmp(upper, kNames[i]) == 0)
+            return i;
+    return -1;
+}
