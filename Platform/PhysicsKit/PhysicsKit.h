@@ -325,6 +325,61 @@ private:
     MaterialDesc m_Desc;
 };
 
+// Queries -----------------------------------------------------------------------------------------------
+// A ray: origin and direction in world space. The direction should be unit length; a finite non-zero
+// direction of another length is normalised, and distances run along the unit direction.
+struct Ray
+{
+    Vec3 orig;
+    Vec3 dir;
+};
+
+// The largest finite float, the queries' "no limit".
+constexpr float kMaxRayDistance = 3.4028235e38f;
+
+enum ShapesType : uint32_t
+{
+    kStaticShapes = 1,  // shapes of static actors
+    kDynamicShapes = 2, // shapes of dynamic actors, kinematic ones included
+    kAllShapes = 3,
+};
+
+// Hint flags: which fields of a hit the caller needs. The kit always fills every field.
+enum RaycastBit : uint32_t
+{
+    kRaycastShape = 1,
+    kRaycastImpact = 2,
+    kRaycastNormal = 4,
+    kRaycastFaceIndex = 8,
+    kRaycastDistance = 16,
+    kRaycastUV = 32,
+    kRaycastFaceNormal = 64,
+    kRaycastMaterial = 128,
+};
+
+class Shape;
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vec3 worldImpact;
+    Vec3 worldNormal;
+    uint32_t faceID = 0;         // the triangle of a mesh or height field; 0 for primitives
+    uint32_t internalFaceID = 0; // the same
+    float distance = 0.0f;       // from the ray's origin to the impact [m]
+    float u = 0.0f, v = 0.0f;    // barycentric coordinates of the impact in its triangle; 0 for primitives
+    uint16_t materialIndex = 0;
+    uint32_t flags = 0; // the RaycastBit fields filled (all of them)
+};
+
+// Receives the hits of Scene::RaycastAllShapes, one per shape; returning false stops the query.
+class UserRaycastReport
+{
+public:
+    virtual ~UserRaycastReport() = default;
+    virtual bool onHit(const RaycastHit& hit) = 0;
+};
+
 // Shapes ------------------------------------------------------------------------------------------------
 enum class ShapeType : uint32_t
 {
@@ -443,6 +498,9 @@ public:
     void SetSkinWidth(float skinWidth);
 
     Bounds3 GetWorldBounds() const;
+    // This shape alone (no mask, no kShapeDisableRaycasting): true with `hit` filled when the ray hits
+    // it within maxDist. `firstHit` allows any hit in place of the nearest (the kit gives the nearest).
+    bool Raycast(const Ray& ray, float maxDist, uint32_t hintFlags, RaycastHit& hit, bool firstHit) const;
     void SetCCDSkeleton(CCDSkeleton* skeleton);
     CCDSkeleton* GetCCDSkeleton() const { return m_Skeleton; }
 
@@ -715,6 +773,7 @@ public:
 
     // Kit-internal ------------------------------------------------------------------------------------
     btRigidBody* GetBulletBody() const { return m_Body; }
+    const std::vector<btCollisionObject*>& GetTriggerObjects() const { return m_Triggers; }
     Sdk& GetSdk() const;
     void RebuildCollision();
     void RefreshFilter(bool force = false);
@@ -858,6 +917,23 @@ public:
     // Actor groups' contact-report flags (ActorPairFlag), kept for the contact reports.
     void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
     uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+
+    // Ray casts against the shapes of `shapeType` whose group bit is set in `groups`, skipping shapes with
+    // kShapeDisableRaycasting. Rays are clipped to the scene's bounds before Bullet sees them (Bullet
+    // loses hits on rays of about 1e15 m and more); the distance is taken from the hit point. A zero or
+    // non-finite direction, a non-finite origin or a NaN or negative maximum distance is an error and no
+    // hit. Never during a step; from several threads only under the caller's lock.
+    Shape* RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastHit& hit, uint32_t groups = 0xffffffff,
+                               float maxDist = kMaxRayDistance, uint32_t hintFlags = 0xffffffff) const;
+    // Every shape the ray hits, its nearest hit each, in Bullet's broadphase traversal order (not sorted
+    // by distance). Returns the number of hits reported.
+    uint32_t RaycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType shapeType,
+                              uint32_t groups = 0xffffffff, float maxDist = kMaxRayDistance,
+                              uint32_t hintFlags = 0xffffffff) const;
+    // The shapes whose world bounds overlap `bounds`, at most `capacity` of them written to `shapes`;
+    // returns the number written. Invalid bounds are an error and give 0.
+    uint32_t OverlapAABBShapes(const Bounds3& bounds, ShapesType shapeType, uint32_t capacity, Shape** shapes,
+                               uint32_t groups = 0xffffffff) const;
 
     // Kit-internal ------------------------------------------------------------------------------------
     SceneBullet& GetBullet() const { return *m_Bullet; }
