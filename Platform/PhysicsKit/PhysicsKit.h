@@ -842,6 +842,82 @@ private:
     bool m_LostReported = false;
 };
 
+// Reports ---------------------------------------------------------------------------------------------
+// Called inside Scene::FetchResults, on the thread that steps the scene, with plain data about the
+// last Simulate. Receivers must not throw. Releasing shapes or actors inside a callback is allowed: the
+// reports still to come carry the deleted bit in their place.
+
+enum TriggerStatus : uint32_t
+{
+    kTriggerStatusEnter = 1,
+    kTriggerStatusLeave = 2,
+    kTriggerStatusStay = 4,
+};
+
+class UserTriggerReport
+{
+public:
+    virtual ~UserTriggerReport() = default;
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
+};
+
+struct ContactPoint
+{
+    Vec3 point;             // world space [m]
+    float separation = 0.0f; // negative: penetration [m]
+};
+
+// Points that share one normal (world space, pointing from shape 1 towards shape 0).
+struct ContactPatch
+{
+    Vec3 normal;
+    std::vector<ContactPoint> points;
+};
+
+enum ContactShapeBit : uint32_t
+{
+    kContactShape0Deleted = 1,
+    kContactShape1Deleted = 2,
+};
+
+struct ContactShapePair
+{
+    Shape* shapes[2] = {nullptr, nullptr}; // null where the deleted bit is set
+    uint32_t flags = 0;                    // ContactShapeBit
+    std::vector<ContactPatch> patches;
+};
+
+// One touching actor pair; the stream lists its shape pairs in child order.
+struct ContactPair
+{
+    Actor* actors[2] = {nullptr, nullptr};
+    bool isDeletedActor[2] = {false, false};
+    Vec3 sumNormalForce;   // on actor 0: sum of normal impulses / dt [N]
+    Vec3 sumFrictionForce; // on actor 0: sum of friction impulses / dt [N]
+    // Each actor's linear velocity before the step (0 for static actors): after the solver a head-on
+    // crash would read about 0.
+    Vec3 linearVelocities[2];
+    std::vector<ContactShapePair> stream;
+};
+
+class UserContactReport
+{
+public:
+    virtual ~UserContactReport() = default;
+    // `events`: the ActorPairFlag bits of this step (start, end, touch).
+    virtual void OnContactNotify(ContactPair& pair, uint32_t events) = 0;
+};
+
+class UserNotify
+{
+public:
+    virtual ~UserNotify() = default;
+    virtual void OnWake(Actor** actors, uint32_t count) = 0;
+    virtual void OnSleep(Actor** actors, uint32_t count) = 0;
+};
+
+struct SceneReports;
+
 // Scenes ------------------------------------------------------------------------------------------------
 enum class TimeStepMethod : uint32_t
 {
@@ -935,8 +1011,19 @@ public:
     uint32_t OverlapAABBShapes(const Bounds3& bounds, ShapesType shapeType, uint32_t capacity, Shape** shapes,
                                uint32_t groups = 0xffffffff) const;
 
+    // Report receivers (null: none). The scene does not own them.
+    void SetUserTriggerReport(UserTriggerReport* report) { m_TriggerReport = report; }
+    UserTriggerReport* GetUserTriggerReport() const { return m_TriggerReport; }
+    void SetUserContactReport(UserContactReport* report) { m_ContactReport = report; }
+    UserContactReport* GetUserContactReport() const { return m_ContactReport; }
+    void SetUserNotify(UserNotify* notify) { m_Notify = notify; }
+    UserNotify* GetUserNotify() const { return m_Notify; }
+
     // Kit-internal ------------------------------------------------------------------------------------
     SceneBullet& GetBullet() const { return *m_Bullet; }
+    // A shape or actor about to be released: pending reports get the deleted bit, touch states go.
+    void ForgetShape(const Shape& shape);
+    void ForgetActor(const Actor& actor);
     uint32_t GetStepCount() const { return m_StepCount; }
     void ClampAngularVelocities();
     void RefreshParameters();
@@ -963,5 +1050,9 @@ private:
     uint32_t m_GroupMask[kGroupCount];
     std::map<uint32_t, uint32_t> m_ActorPairFlags; // (lower group << 16 | higher group) -> flags
     uint32_t m_StepCount = 0;
+    UserTriggerReport* m_TriggerReport = nullptr;
+    UserContactReport* m_ContactReport = nullptr;
+    UserNotify* m_Notify = nullptr;
+    SceneReports* m_Reports;
 };
 } // namespace PhysicsKit
