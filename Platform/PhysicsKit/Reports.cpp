@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include "Platform/PhysicsKit/KitBullet.h"
 
@@ -50,26 +51,38 @@ struct Touch
 void SceneReports::BeforeStep(Scene& scene)
 {
     velocities.clear();
-    sleeping.clear();
-    for (Actor* actor : std::vector<Actor*>(scene.GetActors(), scene.GetActors() + scene.GetNbActors()))
-        if (actor->IsDynamic())
-        {
-            velocities.emplace_back(actor, actor->GetLinearVelocity());
-            sleeping.emplace_back(actor, actor->IsSleeping());
-        }
+    for (uint32_t i = 0; i < scene.GetNbActors(); ++i)
+        if (scene.GetActors()[i]->IsDynamic())
+            velocities.emplace_back(scene.GetActors()[i], scene.GetActors()[i]->GetLinearVelocity());
+    std::sort(velocities.begin(), velocities.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; }); // looked up by address
 }
 
 void SceneReports::AfterStep(Scene& scene, float dt)
 {
-    // Sleep and wake.
-    for (const auto& [actor, wasSleeping] : sleeping)
+    // Sleep and wake against the state after the last step (a wake-up between steps counts too); a new
+    // actor starts from its state now.
+    std::unordered_map<const Actor*, bool> before;
+    before.reserve(sleeping.size());
+    for (const auto& [known, wasSleeping] : sleeping)
+        before.emplace(known, wasSleeping);
+    std::vector<std::pair<Actor*, bool>> now;
+    for (uint32_t i = 0; i < scene.GetNbActors(); ++i)
     {
-        const bool now = actor->IsSleeping();
-        if (now && !wasSleeping)
+        Actor* actor = scene.GetActors()[i];
+        if (!actor->IsDynamic())
+            continue;
+        const bool asleep = actor->IsSleeping();
+        now.emplace_back(actor, asleep);
+        const auto found = before.find(actor);
+        if (found == before.end())
+            continue;
+        if (asleep && !found->second)
             slept.push_back(actor);
-        else if (!now && wasSleeping)
+        else if (!asleep && found->second)
             woken.push_back(actor);
     }
+    sleeping.swap(now);
 
     const float skin = scene.GetSdk().GetParameter(Parameter::kSkinWidth);
     btCollisionDispatcher& dispatcher = scene.GetBullet().dispatcher;
@@ -77,11 +90,21 @@ void SceneReports::AfterStep(Scene& scene, float dt)
         state.touching = false;
     // Touches of this step per contact pair, in the order of `pairs`.
     std::vector<std::vector<Touch>> touches(pairs.size());
-    auto find = [&](const void* a, const void* b, bool trigger) -> size_t {
-        for (size_t i = 0; i < pairs.size(); ++i)
-            if (pairs[i].trigger == trigger && pairs[i].key[0] == a && pairs[i].key[1] == b)
-                return i;
-        return pairs.size();
+    struct KeyHash
+    {
+        size_t operator()(const std::pair<const void*, const void*>& key) const
+        {
+            return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
+        }
+    };
+    // Trigger keys hold shapes, contact keys actors: never the same pointers.
+    std::unordered_map<std::pair<const void*, const void*>, size_t, KeyHash> lookup;
+    lookup.reserve(pairs.size() * 2 + 16);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        lookup.emplace(std::make_pair(pairs[i].key[0], pairs[i].key[1]), i);
+    auto find = [&](const void* a, const void* b, bool) -> size_t {
+        const auto found = lookup.find(std::make_pair(a, b));
+        return found == lookup.end() ? pairs.size() : found->second;
     };
     const size_t oldCount = pairs.size();
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
@@ -106,6 +129,8 @@ void SceneReports::AfterStep(Scene& scene, float dt)
             size_t index = find(trigger, other, true);
             if (index == pairs.size())
             {
+                lookup.emplace(std::make_pair(static_cast<const void*>(trigger), static_cast<const void*>(other)),
+                              pairs.size());
                 pairs.push_back(PairState{{trigger, other}, true, false});
                 touches.emplace_back();
             }
@@ -132,6 +157,8 @@ void SceneReports::AfterStep(Scene& scene, float dt)
         }
         if (index == pairs.size())
         {
+            lookup.emplace(std::make_pair(static_cast<const void*>(actor0), static_cast<const void*>(actor1)),
+                          pairs.size());
             pairs.push_back(PairState{{actor0, actor1}, false, false});
             touches.emplace_back();
         }
@@ -190,9 +217,14 @@ void SceneReports::AfterStep(Scene& scene, float dt)
         pair.actors[0] = actor0;
         pair.actors[1] = actor1;
         for (int side = 0; side < 2; ++side)
-            for (const auto& [actor, velocity] : velocities)
-                if (actor == pair.actors[side])
-                    pair.linearVelocities[side] = velocity;
+            if (pair.actors[side]->IsDynamic())
+            {
+                const auto found = std::lower_bound(
+                    velocities.begin(), velocities.end(), pair.actors[side],
+                    [](const std::pair<const Actor*, Vec3>& entry, const Actor* key) { return entry.first < key; });
+                if (found != velocities.end() && found->first == pair.actors[side])
+                    pair.linearVelocities[side] = found->second;
+            }
         // Shape pairs in child order.
         std::vector<Touch>& list = touches[i];
         std::stable_sort(list.begin(), list.end(), [](const Touch& a, const Touch& b) {

@@ -297,3 +297,60 @@ TEST_F(KitReports, ATriggerOnADynamicCompoundEntersStaysAndLeaves)
     EXPECT_NEAR(double(statuses.size()), 20.0, 3.0);
 }
 } // namespace
+
+namespace
+{
+// Bullet pairs no two static-or-kinematic objects for contacts, but a kinematic body entering a static
+// trigger must still be reported.
+TEST_F(KitReports, AKinematicBodyEnteringAStaticTriggerIsReported)
+{
+    scene->SetGravity(Vec3{0, 0, 0});
+    BoxShapeDesc zone;
+    zone.dimensions = Vec3{1, 1, 1};
+    zone.shapeFlags |= kTriggerEnable;
+    ActorDesc zoneDesc;
+    zoneDesc.globalPose = At(3, 0, 0);
+    zoneDesc.shapes.push_back(&zone);
+    Actor* trigger = scene->CreateActor(zoneDesc);
+    ASSERT_NE(trigger, nullptr);
+    Actor* mover = Box(Vec3{0.25f, 0.25f, 0.25f}, At(0, 0, 0), 1.0f, kBodyKinematic);
+    ASSERT_NE(mover, nullptr);
+    std::vector<uint32_t> statuses;
+    for (int i = 0; i < 60; ++i)
+    {
+        mover->MoveGlobalPosition(Vec3{float(i + 1) * 0.1f, 0, 0});
+        scene->Simulate(kStep);
+        scene->FetchResults();
+    }
+    for (const Triggers::Call& call : triggers.calls)
+    {
+        EXPECT_EQ(call.trigger, trigger->GetShapes()[0]);
+        EXPECT_EQ(call.other, mover->GetShapes()[0]);
+        statuses.push_back(call.status);
+    }
+    EXPECT_EQ(Runs(statuses), (std::vector<uint32_t>{kTriggerStatusEnter, kTriggerStatusStay, kTriggerStatusLeave}));
+}
+
+struct Sleeps : UserNotify
+{
+    void OnWake(Actor** actors, uint32_t count) override { woken.insert(woken.end(), actors, actors + count); }
+    void OnSleep(Actor** actors, uint32_t count) override { slept.insert(slept.end(), actors, actors + count); }
+    std::vector<Actor*> woken, slept;
+};
+
+TEST_F(KitReports, SleepAndWakeAreReportedOnceEach)
+{
+    Sleeps sleeps;
+    scene->SetUserNotify(&sleeps);
+    Ground();
+    Actor* box = Box(Vec3{0.5f, 0.5f, 0.5f}, At(0, 0.5f, 0));
+    ASSERT_NE(box, nullptr);
+    Run(180);
+    ASSERT_TRUE(box->IsSleeping());
+    EXPECT_EQ(sleeps.slept, std::vector<Actor*>{box});
+    EXPECT_TRUE(sleeps.woken.empty());
+    box->AddForce(Vec3{0, 100, 0}, ForceMode::kImpulse);
+    Run(1);
+    EXPECT_EQ(sleeps.woken, std::vector<Actor*>{box});
+}
+} // namespace
