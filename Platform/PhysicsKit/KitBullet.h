@@ -193,3 +193,17 @@ struct SceneReports
     bool delivering = false;
 };
 } // namespace PhysicsKit
+
+namespace PhysicsKit
+{
+// The stream InitCooking was given (null before).
+UserOutputStream* CookingOutputStream();
+
+// A cooked mesh's Bullet objects over the mesh's own arrays.
+struct TriangleMeshBullet
+{
+    btTriangleIndexVertexArray arrays;
+    btBvhTriangleMeshShape* shape = nullptr;
+    ~TriangleMeshBullet() { delete shape; }
+};
+} // namespace PhysicsKit

@@ -190,6 +190,8 @@ private:
 
 class Scene;
 struct SceneDesc;
+class Stream;
+class TriangleMesh;
 
 class Sdk
 {
@@ -208,6 +210,12 @@ public:
     // held by shapes is released when the last of them lets go of it.
     CCDSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
     void ReleaseCCDSkeleton(CCDSkeleton& skeleton);
+
+    // A mesh from cooked bytes: null, with an error, for a stream that is not a valid cooked mesh.
+    TriangleMesh* CreateTriangleMesh(const Stream& stream);
+    // A mesh still used by shapes is refused with an error.
+    void ReleaseTriangleMesh(TriangleMesh& mesh);
+    uint32_t GetNbTriangleMeshes() const { return uint32_t(m_Meshes.size()); }
 
     const SdkDesc& GetDesc() const { return m_Desc; }
     UserOutputStream* GetOutputStream() const { return m_Stream; }
@@ -234,6 +242,7 @@ private:
     std::vector<Scene*> m_Scenes;
     std::vector<CCDSkeleton*> m_Skeletons;
     std::vector<CCDSkeleton*> m_ReleasedSkeletons; // released by the caller, still held by shapes
+    std::vector<TriangleMesh*> m_Meshes;
     float m_Parameters[99];
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
@@ -253,6 +262,89 @@ bool InitCooking(UserAllocator* allocator, UserOutputStream* stream);
 void CloseCooking();
 bool IsCookingInitialized();
 void SetCookingInitFailsForTests(bool fails);
+
+// Streams and meshes ------------------------------------------------------------------------------------
+// The kit's byte stream for cooked meshes. Values are raw little-endian bytes; a read past the end gives
+// 0 (the engine's memory stream behaves so).
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t ReadByte() const = 0;
+    virtual uint16_t ReadWord() const = 0;
+    virtual uint32_t ReadDword() const = 0;
+    virtual float ReadFloat() const = 0;
+    virtual double ReadDouble() const = 0;
+    virtual void ReadBuffer(void* buffer, uint32_t size) const = 0;
+    virtual Stream& StoreByte(uint8_t value) = 0;
+    virtual Stream& StoreWord(uint16_t value) = 0;
+    virtual Stream& StoreDword(uint32_t value) = 0;
+    virtual Stream& StoreFloat(float value) = 0;
+    virtual Stream& StoreDouble(double value) = 0;
+    virtual Stream& StoreBuffer(const void* buffer, uint32_t size) = 0;
+};
+
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 1,  // flip the winding of every triangle
+    kMesh16BitIndices = 2, // triangle indices are 16-bit
+};
+
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;            // [Limit: 3..65535]
+    uint32_t numTriangles = 0;           // [Limit: >= 1]
+    uint32_t pointStrideBytes = 12;      // [Limit: >= 12]
+    uint32_t triangleStrideBytes = 12;   // [Limit: >= 3 x the index size]
+    const void* points = nullptr;        // float x, y, z each, finite
+    const void* triangles = nullptr;     // three indices each, below numVertices
+    uint32_t flags = 0;                  // MeshFlag
+    uint32_t materialIndexStride = 0;    // kept: per-triangle materials are not supported
+    const void* materialIndices = nullptr;
+    uint32_t heightFieldVerticalAxis = 255; // 255: none
+    float heightFieldVerticalExtent = 0.0f;
+    float convexEdgeThreshold = 0.001f;
+    bool IsValid() const;
+};
+
+// Cooked triangle meshes are the kit's own format (little-endian): "KTM1", version 1, flags, welded
+// vertex count, triangle count, the welded points (3 floats each), 16-bit indices (3 per triangle, in
+// the description's triangle order, degenerate triangles included), one edge byte per triangle (bit e:
+// edge e is shared with another triangle), and "KEND". Reading checks every field.
+constexpr uint32_t kCookedMeshVersion = 1;
+constexpr uint32_t kMaximumMeshVertices = 65535;
+constexpr uint32_t kMaximumMeshTriangles = 1u << 22;
+
+// False, with an error through the cooking stream, for an invalid description, non-finite points,
+// an index out of range or more than kMaximumMeshVertices welded points; nothing is written then.
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+
+struct TriangleMeshBullet;
+
+class TriangleMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t GetNbTriangles() const { return uint32_t(m_Indices.size() / 3); }
+    const float* GetPoints() const { return m_Points.data(); }
+    const uint16_t* GetIndices() const { return m_Indices.data(); }
+    const uint8_t* GetEdgeFlags() const { return m_Edges.data(); }
+    uint32_t GetFlags() const { return m_Flags; }
+    uint32_t GetReferenceCount() const { return m_References; }
+    // Kit-internal ------------------------------------------------------------------------------------
+    TriangleMeshBullet& GetBullet() const { return *m_Bullet; }
+    ~TriangleMesh();
+
+private:
+    friend class Sdk;
+    TriangleMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<uint16_t> m_Indices;
+    std::vector<uint8_t> m_Edges;
+    uint32_t m_Flags = 0;
+    uint32_t m_References = 0;
+    TriangleMeshBullet* m_Bullet = nullptr;
+};
 
 // Materials ---------------------------------------------------------------------------------------------
 enum CombineMode : uint32_t
