@@ -367,6 +367,7 @@ void Actor::ReleaseShape(Shape& shape)
     }
     KIT_RECORD("ReleaseShape(" + std::string(shape.Name()) + ")");
     m_Shapes.erase(found);
+    m_Scene->ForgetShape(shape);
     RebuildCollision();
     GetSdk().DropSkeletonReference(shape.GetCCDSkeleton());
     delete &shape;

@@ -150,3 +150,60 @@ std::string Describe(const SceneDesc& desc);
 // Error reports name the kit's own source file and line.
 #define KIT_ERROR(sdk, code, message) (sdk).Report((code), (message), __FILE__, __LINE__)
 } // namespace PhysicsKit
+
+namespace PhysicsKit
+{
+// The per-scene state of the contact, trigger and sleep reports (Reports.cpp).
+struct SceneReports
+{
+    struct PairState
+    {
+        const void* key[2]; // actors (contacts) or shapes (triggers: the trigger shape first)
+        bool trigger;
+        bool touching; // this step
+    };
+    struct PendingTrigger
+    {
+        Shape* trigger;
+        Shape* other;
+        uint32_t status;
+    };
+    struct PendingContact
+    {
+        ContactPair pair;
+        uint32_t events;
+    };
+
+    // Before the step: each dynamic actor's linear velocity and sleep state.
+    void BeforeStep(Scene& scene);
+    // After the step: the touching pairs against the last step's, queued as reports. `dt` is the last
+    // (sub)step's length, 0 for a step without motion.
+    void AfterStep(Scene& scene, float dt);
+    // Inside FetchResults: hands the queued reports to the receivers.
+    void Deliver(Scene& scene);
+    void ForgetShape(const Shape& shape);
+    void ForgetActor(const Actor& actor);
+
+    std::vector<PairState> pairs; // in creation order: the order reports are made in
+    std::vector<std::pair<const Actor*, Vec3>> velocities;
+    std::vector<std::pair<Actor*, bool>> sleeping;
+    std::vector<PendingTrigger> triggers;
+    std::vector<PendingContact> contacts;
+    std::vector<Actor*> woken, slept;
+    bool delivering = false;
+};
+} // namespace PhysicsKit
+
+namespace PhysicsKit
+{
+// The stream InitCooking was given (null before).
+UserOutputStream* CookingOutputStream();
+
+// A cooked mesh's Bullet objects over the mesh's own arrays.
+struct TriangleMeshBullet
+{
+    btTriangleIndexVertexArray arrays;
+    btBvhTriangleMeshShape* shape = nullptr;
+    ~TriangleMeshBullet() { delete shape; }
+};
+} // namespace PhysicsKit

@@ -190,6 +190,8 @@ private:
 
 class Scene;
 struct SceneDesc;
+class Stream;
+class TriangleMesh;
 
 class Sdk
 {
@@ -208,6 +210,12 @@ public:
     // held by shapes is released when the last of them lets go of it.
     CCDSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
     void ReleaseCCDSkeleton(CCDSkeleton& skeleton);
+
+    // A mesh from cooked bytes: null, with an error, for a stream that is not a valid cooked mesh.
+    TriangleMesh* CreateTriangleMesh(const Stream& stream);
+    // A mesh still used by shapes is refused with an error.
+    void ReleaseTriangleMesh(TriangleMesh& mesh);
+    uint32_t GetNbTriangleMeshes() const { return uint32_t(m_Meshes.size()); }
 
     const SdkDesc& GetDesc() const { return m_Desc; }
     UserOutputStream* GetOutputStream() const { return m_Stream; }
@@ -234,6 +242,7 @@ private:
     std::vector<Scene*> m_Scenes;
     std::vector<CCDSkeleton*> m_Skeletons;
     std::vector<CCDSkeleton*> m_ReleasedSkeletons; // released by the caller, still held by shapes
+    std::vector<TriangleMesh*> m_Meshes;
     float m_Parameters[99];
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
@@ -253,6 +262,89 @@ bool InitCooking(UserAllocator* allocator, UserOutputStream* stream);
 void CloseCooking();
 bool IsCookingInitialized();
 void SetCookingInitFailsForTests(bool fails);
+
+// Streams and meshes ------------------------------------------------------------------------------------
+// The kit's byte stream for cooked meshes. Values are raw little-endian bytes; a read past the end gives
+// 0 (the engine's memory stream behaves so).
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t ReadByte() const = 0;
+    virtual uint16_t ReadWord() const = 0;
+    virtual uint32_t ReadDword() const = 0;
+    virtual float ReadFloat() const = 0;
+    virtual double ReadDouble() const = 0;
+    virtual void ReadBuffer(void* buffer, uint32_t size) const = 0;
+    virtual Stream& StoreByte(uint8_t value) = 0;
+    virtual Stream& StoreWord(uint16_t value) = 0;
+    virtual Stream& StoreDword(uint32_t value) = 0;
+    virtual Stream& StoreFloat(float value) = 0;
+    virtual Stream& StoreDouble(double value) = 0;
+    virtual Stream& StoreBuffer(const void* buffer, uint32_t size) = 0;
+};
+
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 1,  // flip the winding of every triangle
+    kMesh16BitIndices = 2, // triangle indices are 16-bit
+};
+
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;            // [Limit: 3..65535]
+    uint32_t numTriangles = 0;           // [Limit: >= 1]
+    uint32_t pointStrideBytes = 12;      // [Limit: >= 12]
+    uint32_t triangleStrideBytes = 12;   // [Limit: >= 3 x the index size]
+    const void* points = nullptr;        // float x, y, z each, finite
+    const void* triangles = nullptr;     // three indices each, below numVertices
+    uint32_t flags = 0;                  // MeshFlag
+    uint32_t materialIndexStride = 0;    // kept: per-triangle materials are not supported
+    const void* materialIndices = nullptr;
+    uint32_t heightFieldVerticalAxis = 255; // 255: none
+    float heightFieldVerticalExtent = 0.0f;
+    float convexEdgeThreshold = 0.001f;
+    bool IsValid() const;
+};
+
+// Cooked triangle meshes are the kit's own format (little-endian): "KTM1", version 1, flags, welded
+// vertex count, triangle count, the welded points (3 floats each), 16-bit indices (3 per triangle, in
+// the description's triangle order, degenerate triangles included), one edge byte per triangle (bit e:
+// edge e is shared with another triangle), and "KEND". Reading checks every field.
+constexpr uint32_t kCookedMeshVersion = 1;
+constexpr uint32_t kMaximumMeshVertices = 65535;
+constexpr uint32_t kMaximumMeshTriangles = 1u << 22;
+
+// False, with an error through the cooking stream, for an invalid description, non-finite points,
+// an index out of range or more than kMaximumMeshVertices welded points; nothing is written then.
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+
+struct TriangleMeshBullet;
+
+class TriangleMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t GetNbTriangles() const { return uint32_t(m_Indices.size() / 3); }
+    const float* GetPoints() const { return m_Points.data(); }
+    const uint16_t* GetIndices() const { return m_Indices.data(); }
+    const uint8_t* GetEdgeFlags() const { return m_Edges.data(); }
+    uint32_t GetFlags() const { return m_Flags; }
+    uint32_t GetReferenceCount() const { return m_References; }
+    // Kit-internal ------------------------------------------------------------------------------------
+    TriangleMeshBullet& GetBullet() const { return *m_Bullet; }
+    ~TriangleMesh();
+
+private:
+    friend class Sdk;
+    TriangleMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<uint16_t> m_Indices;
+    std::vector<uint8_t> m_Edges;
+    uint32_t m_Flags = 0;
+    uint32_t m_References = 0;
+    TriangleMeshBullet* m_Bullet = nullptr;
+};
 
 // Materials ---------------------------------------------------------------------------------------------
 enum CombineMode : uint32_t
@@ -323,6 +415,61 @@ private:
     Scene* m_Scene;
     uint16_t m_Index;
     MaterialDesc m_Desc;
+};
+
+// Queries -----------------------------------------------------------------------------------------------
+// A ray: origin and direction in world space. The direction should be unit length; a finite non-zero
+// direction of another length is normalised, and distances run along the unit direction.
+struct Ray
+{
+    Vec3 orig;
+    Vec3 dir;
+};
+
+// The largest finite float, the queries' "no limit".
+constexpr float kMaxRayDistance = 3.4028235e38f;
+
+enum ShapesType : uint32_t
+{
+    kStaticShapes = 1,  // shapes of static actors
+    kDynamicShapes = 2, // shapes of dynamic actors, kinematic ones included
+    kAllShapes = 3,
+};
+
+// Hint flags: which fields of a hit the caller needs. The kit always fills every field.
+enum RaycastBit : uint32_t
+{
+    kRaycastShape = 1,
+    kRaycastImpact = 2,
+    kRaycastNormal = 4,
+    kRaycastFaceIndex = 8,
+    kRaycastDistance = 16,
+    kRaycastUV = 32,
+    kRaycastFaceNormal = 64,
+    kRaycastMaterial = 128,
+};
+
+class Shape;
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vec3 worldImpact;
+    Vec3 worldNormal;
+    uint32_t faceID = 0;         // the triangle of a mesh or height field; 0 for primitives
+    uint32_t internalFaceID = 0; // the same
+    float distance = 0.0f;       // from the ray's origin to the impact [m]
+    float u = 0.0f, v = 0.0f;    // barycentric coordinates of the impact in its triangle; 0 for primitives
+    uint16_t materialIndex = 0;
+    uint32_t flags = 0; // the RaycastBit fields filled (all of them)
+};
+
+// Receives the hits of Scene::RaycastAllShapes, one per shape; returning false stops the query.
+class UserRaycastReport
+{
+public:
+    virtual ~UserRaycastReport() = default;
+    virtual bool onHit(const RaycastHit& hit) = 0;
 };
 
 // Shapes ------------------------------------------------------------------------------------------------
@@ -443,6 +590,9 @@ public:
     void SetSkinWidth(float skinWidth);
 
     Bounds3 GetWorldBounds() const;
+    // This shape alone (no mask, no kShapeDisableRaycasting): true with `hit` filled when the ray hits
+    // it within maxDist. `firstHit` allows any hit in place of the nearest (the kit gives the nearest).
+    bool Raycast(const Ray& ray, float maxDist, uint32_t hintFlags, RaycastHit& hit, bool firstHit) const;
     void SetCCDSkeleton(CCDSkeleton* skeleton);
     CCDSkeleton* GetCCDSkeleton() const { return m_Skeleton; }
 
@@ -715,6 +865,7 @@ public:
 
     // Kit-internal ------------------------------------------------------------------------------------
     btRigidBody* GetBulletBody() const { return m_Body; }
+    const std::vector<btCollisionObject*>& GetTriggerObjects() const { return m_Triggers; }
     Sdk& GetSdk() const;
     void RebuildCollision();
     void RefreshFilter(bool force = false);
@@ -782,6 +933,82 @@ private:
     float m_LastFinite[16];
     bool m_LostReported = false;
 };
+
+// Reports ---------------------------------------------------------------------------------------------
+// Called inside Scene::FetchResults, on the thread that steps the scene, with plain data about the
+// last Simulate. Receivers must not throw. Releasing shapes or actors inside a callback is allowed: the
+// reports still to come carry the deleted bit in their place.
+
+enum TriggerStatus : uint32_t
+{
+    kTriggerStatusEnter = 1,
+    kTriggerStatusLeave = 2,
+    kTriggerStatusStay = 4,
+};
+
+class UserTriggerReport
+{
+public:
+    virtual ~UserTriggerReport() = default;
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
+};
+
+struct ContactPoint
+{
+    Vec3 point;             // world space [m]
+    float separation = 0.0f; // negative: penetration [m]
+};
+
+// Points that share one normal (world space, pointing from shape 1 towards shape 0).
+struct ContactPatch
+{
+    Vec3 normal;
+    std::vector<ContactPoint> points;
+};
+
+enum ContactShapeBit : uint32_t
+{
+    kContactShape0Deleted = 1,
+    kContactShape1Deleted = 2,
+};
+
+struct ContactShapePair
+{
+    Shape* shapes[2] = {nullptr, nullptr}; // null where the deleted bit is set
+    uint32_t flags = 0;                    // ContactShapeBit
+    std::vector<ContactPatch> patches;
+};
+
+// One touching actor pair; the stream lists its shape pairs in child order.
+struct ContactPair
+{
+    Actor* actors[2] = {nullptr, nullptr};
+    bool isDeletedActor[2] = {false, false};
+    Vec3 sumNormalForce;   // on actor 0: sum of normal impulses / dt [N]
+    Vec3 sumFrictionForce; // on actor 0: sum of friction impulses / dt [N]
+    // Each actor's linear velocity before the step (0 for static actors): after the solver a head-on
+    // crash would read about 0.
+    Vec3 linearVelocities[2];
+    std::vector<ContactShapePair> stream;
+};
+
+class UserContactReport
+{
+public:
+    virtual ~UserContactReport() = default;
+    // `events`: the ActorPairFlag bits of this step (start, end, touch).
+    virtual void OnContactNotify(ContactPair& pair, uint32_t events) = 0;
+};
+
+class UserNotify
+{
+public:
+    virtual ~UserNotify() = default;
+    virtual void OnWake(Actor** actors, uint32_t count) = 0;
+    virtual void OnSleep(Actor** actors, uint32_t count) = 0;
+};
+
+struct SceneReports;
 
 // Scenes ------------------------------------------------------------------------------------------------
 enum class TimeStepMethod : uint32_t
@@ -859,8 +1086,36 @@ public:
     void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
     uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
 
+    // Ray casts against the shapes of `shapeType` whose group bit is set in `groups`, skipping shapes with
+    // kShapeDisableRaycasting. Rays are clipped to the scene's bounds before Bullet sees them (Bullet
+    // loses hits on rays of about 1e15 m and more); the distance is taken from the hit point. A zero or
+    // non-finite direction, a non-finite origin or a NaN or negative maximum distance is an error and no
+    // hit. Never during a step; from several threads only under the caller's lock.
+    Shape* RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastHit& hit, uint32_t groups = 0xffffffff,
+                               float maxDist = kMaxRayDistance, uint32_t hintFlags = 0xffffffff) const;
+    // Every shape the ray hits, its nearest hit each, in Bullet's broadphase traversal order (not sorted
+    // by distance). Returns the number of hits reported.
+    uint32_t RaycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType shapeType,
+                              uint32_t groups = 0xffffffff, float maxDist = kMaxRayDistance,
+                              uint32_t hintFlags = 0xffffffff) const;
+    // The shapes whose world bounds overlap `bounds`, at most `capacity` of them written to `shapes`;
+    // returns the number written. Invalid bounds are an error and give 0.
+    uint32_t OverlapAABBShapes(const Bounds3& bounds, ShapesType shapeType, uint32_t capacity, Shape** shapes,
+                               uint32_t groups = 0xffffffff) const;
+
+    // Report receivers (null: none). The scene does not own them.
+    void SetUserTriggerReport(UserTriggerReport* report) { m_TriggerReport = report; }
+    UserTriggerReport* GetUserTriggerReport() const { return m_TriggerReport; }
+    void SetUserContactReport(UserContactReport* report) { m_ContactReport = report; }
+    UserContactReport* GetUserContactReport() const { return m_ContactReport; }
+    void SetUserNotify(UserNotify* notify) { m_Notify = notify; }
+    UserNotify* GetUserNotify() const { return m_Notify; }
+
     // Kit-internal ------------------------------------------------------------------------------------
     SceneBullet& GetBullet() const { return *m_Bullet; }
+    // A shape or actor about to be released: pending reports get the deleted bit, touch states go.
+    void ForgetShape(const Shape& shape);
+    void ForgetActor(const Actor& actor);
     uint32_t GetStepCount() const { return m_StepCount; }
     void ClampAngularVelocities();
     void RefreshParameters();
@@ -887,5 +1142,9 @@ private:
     uint32_t m_GroupMask[kGroupCount];
     std::map<uint32_t, uint32_t> m_ActorPairFlags; // (lower group << 16 | higher group) -> flags
     uint32_t m_StepCount = 0;
+    UserTriggerReport* m_TriggerReport = nullptr;
+    UserContactReport* m_ContactReport = nullptr;
+    UserNotify* m_Notify = nullptr;
+    SceneReports* m_Reports;
 };
 } // namespace PhysicsKit

@@ -18,7 +18,7 @@ void KitDebugDrawer::reportErrorWarning(const char* warning)
 Scene::Scene(Sdk& sdk, const SceneDesc& desc)
     : m_Sdk(&sdk), m_Name("scene#" + std::to_string(sdk.NextObjectId())), m_Bullet(new SceneBullet(*this)),
       m_Gravity(desc.gravity), m_MaxTimestep(desc.maxTimestep), m_MaxIter(desc.maxIter),
-      m_Method(desc.timeStepMethod), m_Flags(desc.flags)
+      m_Method(desc.timeStepMethod), m_Flags(desc.flags), m_Reports(new SceneReports)
 {
     std::fill(std::begin(m_GroupMask), std::end(m_GroupMask), 0xffffffffu);
     m_Bullet->world.setGravity(ToBullet(m_Gravity));
@@ -38,6 +38,7 @@ Scene::~Scene()
     for (Material* material : m_Materials)
         delete material;
     delete m_Bullet;
+    delete m_Reports;
 }
 
 void Scene::SetGravity(const Vec3& gravity)
@@ -145,6 +146,7 @@ void Scene::Simulate(float dt)
         return;
     }
     const bool stepping = dt > 0.0f;
+    m_Reports->BeforeStep(*this);
     // The solver's iterations are the world's: the largest count among the awake dynamic actors.
     uint32_t iterations = 0;
     for (Actor* actor : m_Actors)
@@ -171,6 +173,8 @@ void Scene::Simulate(float dt)
 
     for (Actor* actor : m_Actors)
         actor->GuardAfterStep();
+    const float lastStep = !stepping ? 0.0f : m_Method == TimeStepMethod::kVariable ? dt : m_MaxTimestep;
+    m_Reports->AfterStep(*this, lastStep);
 }
 
 void Scene::FlushStream()
@@ -184,6 +188,7 @@ bool Scene::FetchResults(SimulationStatus status, bool block)
     if (m_Sdk->IsRecording())
         m_Sdk->Record(m_Name + ".FetchResults(" + std::to_string(uint32_t(status)) + ", " +
                       (block ? "true" : "false") + ")");
+    m_Reports->Deliver(*this);
     return true;
 }
 
@@ -223,6 +228,7 @@ void Scene::ReleaseActor(Actor& actor)
     if (m_Sdk->IsRecording())
         m_Sdk->Record(m_Name + ".ReleaseActor(" + actor.Name() + ")");
     m_Actors.erase(found);
+    m_Reports->ForgetActor(actor);
     delete &actor;
 }
 

@@ -282,8 +282,19 @@ void SetSdkCreationFailsForTests(bool fails)
     s_SdkCreationFails = fails;
 }
 
+namespace
+{
+std::atomic<UserOutputStream*> s_CookingStream{nullptr};
+}
+
+UserOutputStream* CookingOutputStream()
+{
+    return s_CookingStream.load();
+}
+
 bool InitCooking(UserAllocator*, UserOutputStream* stream)
 {
+    s_CookingStream = stream;
     if (s_CookingInitFails.load())
     {
         if (stream != nullptr)
@@ -338,6 +349,8 @@ Sdk::~Sdk()
         delete skeleton;
     for (CCDSkeleton* skeleton : m_ReleasedSkeletons)
         delete skeleton;
+    for (TriangleMesh* mesh : m_Meshes)
+        delete mesh;
 }
 
 void Sdk::Report(ErrorCode code, const std::string& message, const char* file, int line) const

@@ -1,0 +1,319 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+
+#include "Platform/PhysicsKit/KitBullet.h"
+
+// Ray casts and box overlaps. The broadphase gives the candidate objects in its own traversal order (the
+// order Bullet's rayTest visits them); each kit shape of an object is cast on its own with Bullet's
+// single-shape test, so every hit names its kit shape, also inside compounds and trigger objects.
+
+namespace PhysicsKit
+{
+namespace
+{
+const Shape* KitShapeOf(const btCollisionShape* shape)
+{
+    if (shape == nullptr || shape->getUserIndex() != kKitObjectTag)
+        return nullptr;
+    return static_cast<const Shape*>(shape->getUserPointer());
+}
+
+// Calls f(shape, bulletShape, worldTransform) for each kit shape of a collision object of the kit.
+template <class F> void ForEachShape(const btCollisionObject* object, F&& f)
+{
+    if (object->getUserIndex3() != kKitObjectTag)
+        return;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE)
+    {
+        const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (const Shape* kit = KitShapeOf(child))
+                f(const_cast<Shape*>(kit), child, object->getWorldTransform() * compound->getChildTransform(i));
+        }
+    }
+    else if (const Shape* kit = KitShapeOf(shape))
+        f(const_cast<Shape*>(kit), shape, object->getWorldTransform());
+}
+
+bool Selected(const Shape& shape, ShapesType type, uint32_t groups)
+{
+    const uint32_t kind = shape.GetActor().IsDynamic() ? kDynamicShapes : kStaticShapes;
+    return (uint32_t(type) & kind) != 0 && shape.GetGroup() < 32 && (groups & (1u << shape.GetGroup())) != 0;
+}
+
+// The nearest hit on the shapes cast so far. Bullet's shape tests accept a hit only when it is nearer
+// than m_closestHitFraction, as with its ClosestRayResultCallback.
+struct NearestHit : btCollisionWorld::RayResultCallback
+{
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        shape = current;
+        normal = normalInWorldSpace ? result.m_hitNormalLocal : basis * result.m_hitNormalLocal;
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+    Shape* current = nullptr;
+    btMatrix3x3 basis;
+    Shape* shape = nullptr;
+    btVector3 normal;
+    int triangle = -1;
+};
+
+void CastShape(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+               const btCollisionShape* bulletShape, const btTransform& world, Shape* shape, NearestHit& nearest)
+{
+    nearest.current = shape;
+    nearest.basis = world.getBasis();
+    btCollisionObjectWrapper wrapper(nullptr, bulletShape, object, world, -1, -1);
+    btTransform fromTransform = btTransform::getIdentity();
+    btTransform toTransform = btTransform::getIdentity();
+    fromTransform.setOrigin(from);
+    toTransform.setOrigin(to);
+    btCollisionWorld::rayTestSingleInternal(fromTransform, toTransform, &wrapper, nearest);
+}
+
+// The checked ray, clipped to `low`..`high`: false when there is nothing to cast.
+struct ClippedRay
+{
+    btVector3 origin, direction, from, to;
+};
+
+bool CheckRay(const Sdk& sdk, const Ray& ray, float maxDist, const char* operation)
+{
+    const float length2 = ray.dir.x * ray.dir.x + ray.dir.y * ray.dir.y + ray.dir.z * ray.dir.z;
+    if (!IsFinite(ray.orig) || !IsFinite(ray.dir) || !std::isfinite(length2) || length2 == 0.0f)
+    {
+        KIT_ERROR(sdk, kErrorInvalidParameter,
+                  std::string(operation) + ": ray origin is not finite or direction is zero or not finite");
+        return false;
+    }
+    if (std::isnan(maxDist) || maxDist < 0.0f)
+    {
+        KIT_ERROR(sdk, kErrorInvalidParameter, std::string(operation) + ": maximum distance is negative or NaN");
+        return false;
+    }
+    return true;
+}
+
+bool ClipRay(const Ray& ray, float maxDist, const btVector3& low, const btVector3& high, ClippedRay& out)
+{
+    out.origin = ToBullet(ray.orig);
+    out.direction = ToBullet(ray.dir);
+    // A unit direction stays bit for bit (normalising it again may move its last bits).
+    if (std::fabs(out.direction.length2() - 1.0f) > 1e-6f)
+        out.direction.normalize();
+    const double whole = std::min(double(maxDist), double(kMaxRayDistance));
+    double t0 = 0.0, t1 = whole;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const double o = out.origin[axis], d = out.direction[axis];
+        if (d == 0.0)
+        {
+            if (o < low[axis] || o > high[axis])
+                return false;
+            continue;
+        }
+        double a = (double(low[axis]) - o) / d, b = (double(high[axis]) - o) / d;
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (!(t1 > t0))
+        return false;
+    // Rays inside the bounds reach Bullet unchanged (the same results as its own rayTest).
+    // In double: a far origin plus a long way back must not lose the scene's precision.
+    auto at = [&](double t) {
+        return btVector3(btScalar(double(out.origin.x()) + double(out.direction.x()) * t),
+                         btScalar(double(out.origin.y()) + double(out.direction.y()) * t),
+                         btScalar(double(out.origin.z()) + double(out.direction.z()) * t));
+    };
+    out.from = t0 == 0.0 ? out.origin : at(t0);
+    // An uncut end is computed as callers of Bullet compute theirs: origin + direction x length.
+    out.to = t1 == whole ? out.origin + out.direction * maxDist : at(t1);
+    return true;
+}
+
+// The scene's broadphase bounds, grown by their own size: rays of the scene's scale reach Bullet as given
+// (its results exactly), and only the far parts of long rays are cut.
+void SceneBounds(const Scene& scene, btVector3& low, btVector3& high)
+{
+    scene.GetBullet().broadphase.getBroadphaseAabb(low, high);
+    const btScalar grow = 1.0f + (high - low).length();
+    low -= btVector3(grow, grow, grow);
+    high += btVector3(grow, grow, grow);
+}
+
+void FillHit(const ClippedRay& ray, const NearestHit& nearest, RaycastHit& hit)
+{
+    hit = RaycastHit();
+    hit.shape = nearest.shape;
+    btVector3 point;
+    point.setInterpolate3(ray.from, ray.to, nearest.m_closestHitFraction); // as Bullet's own callbacks do
+    hit.worldImpact = FromBullet(point);
+    hit.worldNormal = FromBullet(nearest.normal);
+    hit.distance = (point - ray.origin).length();
+    if (nearest.triangle >= 0)
+    {
+        hit.faceID = uint32_t(nearest.triangle);
+        hit.internalFaceID = hit.faceID;
+    }
+    hit.materialIndex = nearest.shape->GetMaterial();
+    hit.flags = 0xff;
+}
+
+struct RayWalk : btBroadphaseRayCallback
+{
+    template <class F>
+    RayWalk(const btVector3& from, const btVector3& to, F&& visit) : m_Visit(std::forward<F>(visit))
+    {
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (m_Stopped)
+            return false;
+        m_Stopped = !m_Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return !m_Stopped;
+    }
+    std::function<bool(const btCollisionObject*)> m_Visit;
+    bool m_Stopped = false;
+};
+} // namespace
+
+Shape* Scene::RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastHit& hit, uint32_t groups,
+                                  float maxDist, uint32_t) const
+{
+    hit = RaycastHit();
+    if (!CheckRay(*m_Sdk, ray, maxDist, "Scene::RaycastClosestShape"))
+        return nullptr;
+    btVector3 low, high;
+    SceneBounds(*this, low, high);
+    ClippedRay clipped;
+    if (!ClipRay(ray, maxDist, low, high, clipped))
+        return nullptr;
+    NearestHit nearest;
+    RayWalk walk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
+        ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
+            if (Selected(*shape, shapeType, groups) && !shape->GetFlag(kShapeDisableRaycasting))
+                CastShape(clipped.from, clipped.to, object, bulletShape, world, shape, nearest);
+        });
+        return nearest.m_closestHitFraction != 0.0f;
+    });
+    m_Bullet->broadphase.rayTest(clipped.from, clipped.to, walk);
+    if (nearest.shape == nullptr)
+        return nullptr;
+    FillHit(clipped, nearest, hit);
+    return hit.shape;
+}
+
+uint32_t Scene::RaycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType shapeType,
+                                 uint32_t groups, float maxDist, uint32_t) const
+{
+    if (!CheckRay(*m_Sdk, ray, maxDist, "Scene::RaycastAllShapes"))
+        return 0;
+    btVector3 low, high;
+    SceneBounds(*this, low, high);
+    ClippedRay clipped;
+    if (!ClipRay(ray, maxDist, low, high, clipped))
+        return 0;
+    uint32_t count = 0;
+    RayWalk walk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
+        bool more = true;
+        ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
+            if (!more || !Selected(*shape, shapeType, groups) || shape->GetFlag(kShapeDisableRaycasting))
+                return;
+            NearestHit nearest;
+            CastShape(clipped.from, clipped.to, object, bulletShape, world, shape, nearest);
+            if (nearest.shape == nullptr)
+                return;
+            RaycastHit hit;
+            FillHit(clipped, nearest, hit);
+            ++count;
+            more = report.onHit(hit);
+        });
+        return more;
+    });
+    m_Bullet->broadphase.rayTest(clipped.from, clipped.to, walk);
+    return count;
+}
+
+uint32_t Scene::OverlapAABBShapes(const Bounds3& bounds, ShapesType shapeType, uint32_t capacity, Shape** shapes,
+                                  uint32_t groups) const
+{
+    if (!IsInRange(bounds.min) || !IsInRange(bounds.max) || bounds.min.x > bounds.max.x ||
+        bounds.min.y > bounds.max.y || bounds.min.z > bounds.max.z || (capacity > 0 && shapes == nullptr))
+    {
+        KIT_ERROR(*m_Sdk, kErrorInvalidParameter, "Scene::OverlapAABBShapes: invalid bounds or buffer");
+        return 0;
+    }
+    struct Walk : btBroadphaseAabbCallback
+    {
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<const btCollisionObject*> objects;
+    } walk;
+    const btVector3 low = ToBullet(bounds.min), high = ToBullet(bounds.max);
+    m_Bullet->broadphase.aabbTest(low, high, walk);
+    uint32_t count = 0;
+    for (const btCollisionObject* object : walk.objects)
+        ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
+            if (count >= capacity || !Selected(*shape, shapeType, groups))
+                return;
+            btVector3 shapeLow, shapeHigh;
+            bulletShape->getAabb(world, shapeLow, shapeHigh);
+            if (TestAabbAgainstAabb2(low, high, shapeLow, shapeHigh))
+                shapes[count++] = shape;
+        });
+    return count;
+}
+
+bool Shape::Raycast(const Ray& ray, float maxDist, uint32_t, RaycastHit& hit, bool) const
+{
+    hit = RaycastHit();
+    const Sdk& sdk = m_Actor->GetSdk();
+    if (!CheckRay(sdk, ray, maxDist, "Shape::Raycast"))
+        return false;
+    // Clipped to the shape's own bounds, grown.
+    btVector3 low, high;
+    m_BulletShape->getAabb(ToBullet(GetGlobalPose()), low, high);
+    const btScalar grow = 1.0f + (high - low).length();
+    low -= btVector3(grow, grow, grow);
+    high += btVector3(grow, grow, grow);
+    ClippedRay clipped;
+    if (!ClipRay(ray, maxDist, low, high, clipped))
+        return false;
+    NearestHit nearest;
+    auto visit = [&](const btCollisionObject* object) {
+        ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
+            if (shape == this)
+                CastShape(clipped.from, clipped.to, object, bulletShape, world, shape, nearest);
+        });
+    };
+    visit(m_Actor->GetBulletBody());
+    for (const btCollisionObject* trigger : m_Actor->GetTriggerObjects())
+        visit(trigger);
+    if (nearest.shape == nullptr)
+        return false;
+    FillHit(clipped, nearest, hit);
+    return true;
+}
+} // namespace PhysicsKit
