@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Physics/RigidbodyDepthList.h"
 
 class PhysicMaterial;
 
@@ -74,6 +75,9 @@ class PhysicsManager : public GlobalGameManager
         if (layer >= 0 && layer < kLayerCount)
             m_LayerCollisionMatrix[size_t(layer)] = mask;
     }
+    // Files a rigid body's link node under its hierarchy depth for the write-back order.
+    void SortRigidbodyByDepth(int depth, RigidbodyDepthNode& node) { m_DepthLists.Sort(depth, node); }
+    const RigidbodyDepthLists& GetDepthLists() const { return m_DepthLists; }
     const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
     float GetSmoothedDeltaTime() const { return m_SmoothedDeltaTime; }
 
@@ -88,6 +92,7 @@ private:
 
     PhysicMaterial* m_ResolvedDefaultMaterial = nullptr;
     std::vector<int> m_ColliderClassIDs;
+    RigidbodyDepthLists m_DepthLists;
     float m_SmoothedDeltaTime = 0.0f;
     bool m_ColliderTransformMessages = true;
 };
