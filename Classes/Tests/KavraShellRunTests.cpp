@@ -9,9 +9,13 @@
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/iOS/DeviceIdentity.h"
@@ -356,6 +360,46 @@ TEST_F(ShellRunTest, TheRunningEngineHasTheGraphicsDeviceSeamsInstalled)
     EXPECT_EQ(GetGfxShellServices(), nullptr);
     EXPECT_EQ(GetGfxPluginEventServices(), nullptr);
     EXPECT_FALSE(IsGfxDevicePresent());
+}
+
+TEST_F(ShellRunTest, TheRunningEngineHasThe3DPhysicsModuleInstalled)
+{
+    const PlayerLoopSlot physicsSlots[] = {kPhysicsResetInterpolatedPoses, kPhysicsFixedUpdate, kPhysicsInterpolate,
+                                           kPhysicsWhileTimeStopped, kPhysicsFrameJobs};
+    struct Seen
+    {
+        bool physics = false;
+        bool raycast = false;
+        bool sdk = false;
+        bool scenes = false;
+        int hooks = 0;
+        bool manager = false;
+    } seen;
+    FrameHook() = [&](int frame)
+    {
+        if (frame != 1)
+            return;
+        seen.physics = GetIPhysics() != nullptr;
+        seen.raycast = GetIRaycast() != nullptr;
+        seen.sdk = GetPhysicsSDK() != nullptr;
+        seen.scenes = GetPhysicsScene() != nullptr && GetHoldingScene() != nullptr;
+        for (PlayerLoopSlot slot : physicsSlots)
+            seen.hooks += GetPlayerLoopCallbacks().slots[slot] != nullptr ? 1 : 0;
+        seen.manager = GetPhysicsManager() != nullptr;
+    };
+    ASSERT_EQ(Run({"--frames", "2"}).status, 0);
+    EXPECT_TRUE(seen.physics);
+    EXPECT_TRUE(seen.raycast);
+    EXPECT_TRUE(seen.sdk);
+    EXPECT_TRUE(seen.scenes);
+    EXPECT_EQ(seen.hooks, 5);
+    EXPECT_TRUE(seen.manager);
+    // The shutdown takes the module away again.
+    EXPECT_EQ(GetIPhysics(), nullptr);
+    EXPECT_EQ(GetIRaycast(), nullptr);
+    EXPECT_EQ(GetPhysicsSDK(), nullptr);
+    for (PlayerLoopSlot slot : physicsSlots)
+        EXPECT_EQ(GetPlayerLoopCallbacks().slots[slot], nullptr) << slot;
 }
 
 TEST_F(ShellRunTest, AScriptsFrameRateChangeRepacesTheDisplayLink)

@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
@@ -121,6 +122,7 @@ void KavraAddModuleClassLists()
     // The optional modules of this build hand their classes over before the engine registers them; the
     // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
     RegisterPhysics2DModule();
+    RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     InstallMainInternalCallList();

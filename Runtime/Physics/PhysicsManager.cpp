@@ -1,0 +1,296 @@
+#include "Runtime/Physics/PhysicsManager.h"
+
+#include <cmath>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
+#include "Runtime/Foundation/GameObject/MessageIdentifier.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/Time/TimeManager.h"
+
+namespace
+{
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+constexpr int kColliderClassID = 56;
+
+void ApplyDefaultSettingsToKit()
+{
+    PhysicsKit::Sdk* sdk = GetPhysicsSDK();
+    sdk->SetParameter(PhysicsKit::Parameter::kSkinWidth, PhysicsManager::kDefaultSkinWidth);
+}
+
+PhysicsKit::MaterialDesc BuiltInDefaultMaterial()
+{
+    PhysicsKit::MaterialDesc desc;
+    desc.dynamicFriction = 0.6f;
+    desc.staticFriction = 0.6f;
+    return desc;
+}
+} // namespace
+
+PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreateMode mode)
+    : GlobalGameManager(label, mode), m_Gravity(0.0f, -9.81f, 0.0f), m_SolverIterationCount(6),
+      m_RaycastsHitTriggers(true), m_LayerCollisionMatrix(kLayerCount, kAllLayers)
+{
+    PhysicsKit::Sdk* sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return;
+    ApplyDefaultSettingsToKit();
+    sdk->SetParameter(PhysicsKit::Parameter::kContinuousCollisionDetection, 1.0f);
+    sdk->SetParameter(PhysicsKit::Parameter::kCCDEpsilon, 0.01f);
+    SetupDefaultMaterial();
+    Object::FindAllDerivedClasses(kColliderClassID, m_ColliderClassIDs, true);
+}
+
+PhysicsManager::~PhysicsManager() = default;
+
+void PhysicsManager::InitializeClass()
+{
+    InitializePhysicsModule();
+}
+
+void PhysicsManager::CleanupClass()
+{
+    CleanupPhysicsModule();
+}
+
+void PhysicsManager::Reset()
+{
+    Super::Reset();
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
+    m_SolverIterationCount = kDefaultSolverIterationCount;
+    ApplyDefaultSettingsToKit();
+}
+
+void PhysicsManager::OnAfterLoad(int awakeMode)
+{
+    Super::OnAfterLoad(awakeMode);
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr)
+        return;
+    scene->SetGravity({m_Gravity.x, m_Gravity.y, m_Gravity.z});
+    ApplyLayerCollisionMatrix();
+    if (GetManagerPtrFromContext(ManagerContext::kPhysicsManager) == this)
+        SetupDefaultMaterial();
+}
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    m_Gravity = gravity;
+    if (PhysicsKit::Scene* scene = GetPhysicsScene())
+        scene->SetGravity({gravity.x, gravity.y, gravity.z});
+}
+
+void PhysicsManager::SetDefaultMaterial(PhysicMaterial* material)
+{
+    m_DefaultMaterial = material;
+    SetupDefaultMaterial();
+}
+
+void PhysicsManager::SetupDefaultMaterial()
+{
+    m_ResolvedDefaultMaterial = m_DefaultMaterial;
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr)
+        return;
+    PhysicsKit::Material* target = scene->GetMaterialFromIndex(0);
+    if (target == nullptr)
+        return;
+    PhysicMaterial* material = m_ResolvedDefaultMaterial;
+    if (material != nullptr && material->GetKitMaterial() != nullptr)
+    {
+        PhysicsKit::MaterialDesc desc;
+        material->GetKitMaterial()->SaveToDesc(desc);
+        target->LoadFromDesc(desc);
+    }
+    else if (material != nullptr)
+        target->LoadFromDesc(material->BuildKitDesc());
+    else
+        target->LoadFromDesc(BuiltInDefaultMaterial());
+}
+
+void PhysicsManager::PadLayerCollisionMatrix()
+{
+    // Stored data may hold fewer rows; a missing row collides with every layer.
+    if (m_LayerCollisionMatrix.size() < size_t(kLayerCount))
+        m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
+}
+
+void PhysicsManager::ApplyLayerCollisionMatrix()
+{
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr)
+        return;
+    PadLayerCollisionMatrix();
+    for (int i = 0; i < kLayerCount; ++i)
+        for (int j = i; j < kLayerCount; ++j)
+            scene->SetGroupCollisionFlag(uint16_t(i), uint16_t(j), ((m_LayerCollisionMatrix[size_t(i)] >> j) & 1u) != 0);
+}
+
+void PhysicsManager::SetColliderTransformMessages(bool enabled)
+{
+    if (MessageHandlerTable* table = GameObject::GetMessageHandlerTable())
+        for (int classID : m_ColliderClassIDs)
+            table->SetMessageCallbackBit(classID, EngineMessages::kTransformChanged.messageID, enabled);
+    m_ColliderTransformMessages = enabled;
+}
+
+template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemappingReferences())
+    {
+        // The default material is the only reference.
+        transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+        return;
+    }
+    transfer.Transfer(m_Gravity, "m_Gravity");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+
+    // The kit holds these five; without a kit they are written as the kit's defaults would read back,
+    // except the minimum penetration (1).
+    PhysicsKit::Sdk* sdk = GetPhysicsSDK();
+    float bounceThreshold = 2.0f;
+    float sleepVelocity = 0.15f;
+    float sleepAngularVelocity = 0.14f;
+    float maxAngularVelocity = 7.0f;
+    float minPenetration = 1.0f;
+    if (sdk != nullptr)
+    {
+        bounceThreshold = -sdk->GetParameter(PhysicsKit::Parameter::kBounceThreshold);
+        sleepVelocity = std::sqrt(sdk->GetParameter(PhysicsKit::Parameter::kDefaultSleepLinearVelocitySquared));
+        sleepAngularVelocity =
+            std::sqrt(sdk->GetParameter(PhysicsKit::Parameter::kDefaultSleepAngularVelocitySquared));
+        maxAngularVelocity = sdk->GetParameter(PhysicsKit::Parameter::kMaxAngularVelocity);
+        minPenetration = sdk->GetParameter(PhysicsKit::Parameter::kSkinWidth);
+    }
+    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
+    int solverIterationCount = m_SolverIterationCount;
+    transfer.Transfer(solverIterationCount, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (sdk != nullptr)
+        {
+            // The kit refuses values outside its ranges with its own error and keeps its value.
+            sdk->SetParameter(PhysicsKit::Parameter::kBounceThreshold, -bounceThreshold);
+            sdk->SetParameter(PhysicsKit::Parameter::kDefaultSleepLinearVelocitySquared,
+                              sleepVelocity * sleepVelocity);
+            sdk->SetParameter(PhysicsKit::Parameter::kDefaultSleepAngularVelocitySquared,
+                              sleepAngularVelocity * sleepAngularVelocity);
+            sdk->SetParameter(PhysicsKit::Parameter::kMaxAngularVelocity, maxAngularVelocity);
+            sdk->SetParameter(PhysicsKit::Parameter::kSkinWidth, minPenetration);
+            m_SolverIterationCount = solverIterationCount < 1 ? 1
+                                     : solverIterationCount > kMaxSolverIterationCount ? kMaxSolverIterationCount
+                                                                                       : solverIterationCount;
+        }
+        PadLayerCollisionMatrix();
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
+
+void PhysicsManager::FirstFixedUpdate()
+{
+    // Undoes the last frame's interpolation; interpolated bodies come with the rigid bodies.
+}
+
+void PhysicsManager::FixedUpdate()
+{
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr)
+        return;
+    if (PhysicsKit::Scene* holding = GetHoldingScene())
+        holding->FlushCaches();
+    TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    scene->Simulate(dt);
+    scene->FlushStream();
+    scene->FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
+    SetColliderTransformMessages(false);
+    SetColliderTransformMessages(true);
+}
+
+void PhysicsManager::Interpolate()
+{
+    if (GetPhysicsScene() == nullptr)
+        return;
+    SetColliderTransformMessages(false);
+    SetColliderTransformMessages(true);
+}
+
+void PhysicsManager::SimulateZeroTime()
+{
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr)
+        return;
+    scene->Simulate(0.0f);
+    scene->FlushCaches();
+    scene->FlushStream();
+    scene->FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
+}
+
+void PhysicsManager::RebuildSceneIfEmpty()
+{
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr || scene->GetNbActors() != 0 || scene->GetNbStaticShapes() != 0 ||
+        scene->GetNbJoints() != 0)
+        return;
+
+    // Every material's description is kept while its kit material goes with the old scene.
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjects(PhysicMaterial::kClassID, &objects, true);
+    std::vector<PhysicsKit::MaterialDesc> saved(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        PhysicMaterial& material = static_cast<PhysicMaterial&>(*objects[i]);
+        if (material.GetKitMaterial() != nullptr)
+        {
+            material.GetKitMaterial()->SaveToDesc(saved[i]);
+            material.ReleaseMainThreadResources();
+        }
+        else
+            saved[i] = material.BuildKitDesc();
+        material.SetKitMaterial(nullptr, material.GetMaterialIndex());
+    }
+
+    ReleasePhysicsScene();
+    CreatePhysicsScene();
+    scene = GetPhysicsScene();
+
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        PhysicMaterial& material = static_cast<PhysicMaterial&>(*objects[i]);
+        PhysicsKit::Material* kitMaterial = scene != nullptr ? scene->CreateMaterial(saved[i]) : nullptr;
+        if (kitMaterial == nullptr)
+        {
+            LogEngineMessage(FormatString("Invalid physics material %s", material.GetName()), 0, "", __LINE__,
+                             kLogError, material.GetInstanceID());
+            material.SetKitMaterial(nullptr, 0);
+        }
+        else
+            material.SetKitMaterial(kitMaterial, kitMaterial->GetMaterialIndex());
+        material.OnAfterLoad(0);
+    }
+    OnAfterLoad(0);
+}
+
+PhysicsManager* GetPhysicsManager()
+{
+    return static_cast<PhysicsManager*>(GetManagerPtrFromContext(ManagerContext::kPhysicsManager));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// PhysicsManager: the project's 3D physics settings (manager-context slot 9) and the per-step work of the
+// 3D world: the fixed step of the main kit scene, the write-back of simulated poses to transforms, the
+// pose interpolation between fixed steps and the scene rebuild after an unload pass. Several settings live
+// in the kit itself (bounce threshold, sleep velocities, maximum angular velocity, skin width); the stored
+// form reads and writes them there. Without a kit (its creation failed) the manager stores its own fields
+// and does nothing else. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/BaseClasses/GameManager.h"
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Physics/RigidbodyDepthList.h"
+
+class PhysicMaterial;
+
+class PhysicsManager : public GlobalGameManager
+{
+    DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
+
+    static constexpr int kLayerCount = 32;
+    static constexpr int kDefaultSolverIterationCount = 6;
+    static constexpr int kMaxSolverIterationCount = 100;
+    static constexpr float kDefaultSkinWidth = 0.01f;
+
+    PhysicsManager(MemoryLabel label, ObjectCreateMode mode);
+    ~PhysicsManager() override;
+
+    // Class callbacks: module start and shutdown (see PhysicsModule.h).
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // With a kit: gravity, the matrix to 32 rows (rows it had are kept), 6 solver iterations and the
+    // kit's skin width 0.01. The other kit-held values, the trigger switch and the default material stay.
+    void Reset() override;
+    // With a kit: the scene's gravity, the layer matrix, and the default material once this manager is
+    // the one in its context slot.
+    void OnAfterLoad(int awakeMode) override;
+
+    // Stored form after the manager's: "m_Gravity", "m_DefaultMaterial", the five kit-held floats,
+    // "m_SolverIterationCount", "m_RaycastsHitTriggers" (aligned), "m_LayerCollisionMatrix".
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Kit material 0 of the main scene from the default material, or the built-in values (frictions 0.6).
+    void SetupDefaultMaterial();
+    // Group collision flags from the upper triangle of the matrix (bit j of row i, j >= i).
+    void ApplyLayerCollisionMatrix();
+    // Switches "OnTransformChanged" delivery to every collider class on or off.
+    void SetColliderTransformMessages(bool enabled);
+    bool GetColliderTransformMessages() const { return m_ColliderTransformMessages; }
+
+    // The player-loop hooks.
+    void FirstFixedUpdate();
+    void FixedUpdate();
+    void Interpolate();
+    void SimulateZeroTime();
+    void BeforeRender() {}
+    // After unused assets were unloaded: a main scene with no actors, static shapes or joints is made anew
+    // and every physic material gets a kit material in it again.
+    void RebuildSceneIfEmpty();
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    PhysicMaterial* GetDefaultMaterialResolved() const { return m_ResolvedDefaultMaterial; }
+    void SetDefaultMaterial(PhysicMaterial* material);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void SetLayerCollisionMask(int layer, uint32_t mask)
+    {
+        if (layer >= 0 && layer < kLayerCount)
+            m_LayerCollisionMatrix[size_t(layer)] = mask;
+    }
+    // Files a rigid body's link node under its hierarchy depth for the write-back order.
+    void SortRigidbodyByDepth(int depth, RigidbodyDepthNode& node) { m_DepthLists.Sort(depth, node); }
+    const RigidbodyDepthLists& GetDepthLists() const { return m_DepthLists; }
+    const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
+    float GetSmoothedDeltaTime() const { return m_SmoothedDeltaTime; }
+
+private:
+    void PadLayerCollisionMatrix();
+
+    Vector3f m_Gravity;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    int m_SolverIterationCount;
+    bool m_RaycastsHitTriggers;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+
+    PhysicMaterial* m_ResolvedDefaultMaterial = nullptr;
+    std::vector<int> m_ColliderClassIDs;
+    RigidbodyDepthLists m_DepthLists;
+    float m_SmoothedDeltaTime = 0.0f;
+    bool m_ColliderTransformMessages = true;
+};
+
+// The manager of context slot 9; null before it exists.
+PhysicsManager* GetPhysicsManager();

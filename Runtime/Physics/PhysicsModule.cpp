@@ -1,0 +1,222 @@
+#include "Runtime/Physics/PhysicsModule.h"
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Serialize/FieldNameConversion.h"
+#include "Runtime/Physics/KitCallbacks.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+
+namespace
+{
+// The engine's view of the 3D module; its queries arrive with the rigid bodies and colliders.
+class PhysicsModule : public IPhysics
+{
+};
+
+// The ray-cast service; its casts arrive with the colliders.
+class PhysXRaycast : public IRaycast
+{
+};
+
+struct PhysicsState
+{
+    PhysicsKit::Sdk* sdk = nullptr;
+    PhysicsKit::Scene* scene = nullptr;
+    PhysicsKit::Scene* holdingScene = nullptr;
+    PhysicsModule* module = nullptr;
+    PhysXRaycast* raycast = nullptr;
+};
+
+PhysicsState s_State;
+
+// Contact-report flags of the actor groups: 0 none, 1 enter and exit, 2 enter, exit and stay.
+constexpr uint32_t kActorGroupReportFlags[3] = {
+    0, PhysicsKit::kNotifyOnStartTouch | PhysicsKit::kNotifyOnEndTouch,
+    PhysicsKit::kNotifyOnStartTouch | PhysicsKit::kNotifyOnEndTouch | PhysicsKit::kNotifyOnTouch};
+
+void FirstFixedUpdateHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->FirstFixedUpdate();
+}
+
+void FixedUpdateHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->FixedUpdate();
+}
+
+void InterpolateHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->Interpolate();
+}
+
+void SimulateZeroTimeHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->SimulateZeroTime();
+}
+
+void BeforeRenderHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->BeforeRender();
+}
+
+void RebuildSceneIfEmptyHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->RebuildSceneIfEmpty();
+}
+
+struct HookRow
+{
+    PlayerLoopSlot slot;
+    PlayerLoopCallback hook;
+};
+
+constexpr HookRow kHooks[] = {
+    {kPhysicsResetInterpolatedPoses, &FirstFixedUpdateHook}, {kPhysicsFixedUpdate, &FixedUpdateHook},
+    {kPhysicsInterpolate, &InterpolateHook},                 {kPhysicsWhileTimeStopped, &SimulateZeroTimeHook},
+    {kPhysicsFrameJobs, &BeforeRenderHook},
+};
+
+// Materials lose their kit material before the scene that holds it goes.
+void DetachPhysicMaterials()
+{
+    std::vector<Object*> objects;
+    Object::FindAllDerivedObjects(PhysicMaterial::kClassID, &objects, false);
+    for (Object* object : objects)
+    {
+        PhysicMaterial& material = static_cast<PhysicMaterial&>(*object);
+        material.ReleaseMainThreadResources();
+    }
+}
+} // namespace
+
+void RegisterPhysicsModule()
+{
+    SetModuleClassCallbacks(PhysicsManager::kClassID,
+                            ClassCallbacks{&PhysicsManager::RegisterClass, &PhysicsManager::InitializeClass,
+                                           nullptr, &PhysicsManager::CleanupClass});
+    SetModuleClassCallbacks(PhysicMaterial::kClassID,
+                            ClassCallbacks{&PhysicMaterial::RegisterClass, &PhysicMaterial::InitializeClass,
+                                           nullptr, nullptr});
+}
+
+void InitializePhysicsModule()
+{
+    RegisterFieldNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    s_State.raycast = KAVRA_NEW(PhysXRaycast, kMemPhysics)();
+    s_State.module = KAVRA_NEW(PhysicsModule, kMemPhysics)();
+    SetIRaycast(s_State.raycast);
+    SetIPhysics(s_State.module);
+
+    PhysicsKit::SdkDesc desc; // 65536, 256, 2048, 0, no hardware, 128, any core
+    s_State.sdk = PhysicsKit::CreateSdk(PhysicsKit::kSdkVersion, &GetNovodexAllocator(), &GetPhysicsErrorStream(),
+                                        desc);
+    if (s_State.sdk == nullptr)
+        LogEngineMessage("Couldn't load physics", 0, "", __LINE__, kLogError, 0);
+    if (!PhysicsKit::InitCooking(nullptr, &GetPhysicsErrorStream()))
+        LogEngineMessage("Couldn't load physics ", 0, "", __LINE__, kLogError, 0);
+    if (s_State.sdk != nullptr)
+    {
+        s_State.sdk->SetParameter(PhysicsKit::Parameter::kImprovedSpringSolver, 0.0f);
+        CreatePhysicsScene();
+    }
+    // The character controllers' manager joins here with the colliders.
+
+    PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
+    for (const HookRow& row : kHooks)
+        hooks.slots[row.slot] = row.hook;
+    GetGlobalCallbacks().afterSceneUnloaded().Register(&RebuildSceneIfEmptyHook);
+}
+
+void CleanupPhysicsModule()
+{
+    GetGlobalCallbacks().afterSceneUnloaded().Unregister(&RebuildSceneIfEmptyHook);
+    PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
+    for (const HookRow& row : kHooks)
+        if (hooks.slots[row.slot] == row.hook)
+            hooks.slots[row.slot] = nullptr;
+
+    SetIRaycast(nullptr);
+    SetIPhysics(nullptr);
+    KAVRA_DELETE(s_State.raycast, kMemPhysics);
+    KAVRA_DELETE(s_State.module, kMemPhysics);
+    s_State.raycast = nullptr;
+    s_State.module = nullptr;
+
+    if (s_State.sdk != nullptr)
+    {
+        DetachPhysicMaterials();
+        ReleasePhysicsScene();
+        if (s_State.holdingScene != nullptr)
+            s_State.sdk->ReleaseScene(*s_State.holdingScene);
+        s_State.holdingScene = nullptr;
+        PhysicsKit::ReleaseSdk(s_State.sdk);
+        s_State.sdk = nullptr;
+    }
+    if (PhysicsKit::IsCookingInitialized())
+        PhysicsKit::CloseCooking();
+}
+
+void CreatePhysicsScene()
+{
+    if (s_State.sdk == nullptr)
+        return;
+    PhysicsKit::SceneDesc desc;
+    desc.gravity = {0.0f, 0.0f, 0.0f};
+    desc.maxTimestep = 1.0f / 60.0f;
+    desc.maxIter = 8;
+    desc.timeStepMethod = PhysicsKit::TimeStepMethod::kFixed;
+    desc.flags = PhysicsKit::kSceneDisableSceneMutex;
+    if (s_State.holdingScene == nullptr)
+        s_State.holdingScene = s_State.sdk->CreateScene(desc);
+    s_State.scene = s_State.sdk->CreateScene(desc);
+    PhysicsKit::Scene* scene = s_State.scene;
+    if (scene == nullptr)
+        return;
+    scene->SetGravity({0.0f, -9.81f, 0.0f});
+    // Every simulate call advances exactly the time it is given, in one step.
+    scene->SetTiming(1.0f, 8, PhysicsKit::TimeStepMethod::kVariable);
+    // The cloth scene pool is sized here once cloth exists.
+    for (uint16_t g1 = 0; g1 < 3; ++g1)
+        for (uint16_t g2 = 0; g2 < 3; ++g2)
+            scene->SetActorGroupPairFlags(g1, g2, kActorGroupReportFlags[g1] | kActorGroupReportFlags[g2]);
+    scene->SetGroupCollisionFlag(3, 3, false);
+    PhysicsKit::MaterialDesc material; // all zero, direction (1, 0, 0), averaging
+    scene->CreateMaterial(material);
+    material.flags = PhysicsKit::kMaterialDisableFriction;
+    scene->CreateMaterial(material);
+}
+
+void ReleasePhysicsScene()
+{
+    if (s_State.sdk != nullptr && s_State.scene != nullptr)
+        s_State.sdk->ReleaseScene(*s_State.scene);
+    s_State.scene = nullptr;
+}
+
+PhysicsKit::Sdk* GetPhysicsSDK()
+{
+    return s_State.sdk;
+}
+
+PhysicsKit::Scene* GetPhysicsScene()
+{
+    return s_State.scene;
+}
+
+PhysicsKit::Scene* GetHoldingScene()
+{
+    return s_State.holdingScene;
+}
