@@ -33,7 +33,11 @@ elif [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v addr2line >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v addr2line)"
 fi
 
-targets=(serialized_file web_container stored_form preferences cache_info metadata)
+targets=(serialized_file web_container stored_form preferences cache_info metadata scene physics2d format)
+# FUZZ_TARGETS="a b" runs only those.
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+fi
 failed=()
 # Hostile fixtures anywhere in the tree (build trees and git data left out), found once for every target.
 hostile=()
