@@ -149,6 +149,21 @@ TEST_F(CoreLibraryTest, NumberTextIgnoresAChangedNumericLocale)
         GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; checked under the C locale only";
 }
 
+// Precisions up to the largest a format allows (999): "E278" wrote past a 128-byte buffer, and texts
+// longer than 512 bytes were cut short.
+TEST_F(CoreLibraryTest, LongestPrecisionsAreFormattedWhole)
+{
+    const std::string e278 = Utf8(FormatDouble(1.5, "E278"));
+    EXPECT_EQ(e278, "1." + std::string("5") + std::string(277, '0') + "E+000");
+    EXPECT_EQ(Utf8(FormatDouble(1.5, "E999")).size(), 2 + 999 + 5u);
+    EXPECT_EQ(Utf8(FormatDouble(-1.7976931348623157e308, "N999")).size(), 1 + 309 + 102 + 1 + 999u);
+    EXPECT_EQ(Utf8(FormatSingle(-3.4028235e38f, "F999")).size(), 1 + 39 + 1 + 999u);
+    EXPECT_EQ(Utf8(FormatInt64(-7, "D999")).size(), 1 + 999u);
+    EXPECT_EQ(Utf8(FormatInt64(7, "F999")).size(), 1 + 1 + 999u);
+    Object* raised = CatchManaged([] { FormatDouble(1.5, "E1000"); });
+    EXPECT_EQ(GetClass(raised), ClassOf<FormatException>());
+}
+
 TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
 {
     StringBuilder* sb = StringBuilder::New();
