@@ -87,15 +87,20 @@ void AppendExponent(char* buffer, size_t capacity, size_t& n, char letter, int e
 // -5 to significant - 1, else d.dddE+XX; trailing zeros dropped.
 void FormatGeneral(double value, int significant, bool shortest, bool isSingle, char* buffer, size_t capacity)
 {
-    char digits[64];
+    // "G352" wrote past a 64-byte buffer: room for kMaxPrecision digits, one byte kept for the NUL.
+    char digits[kMaxNumberText];
+    char* const end = digits + sizeof(digits) - 1;
     std::to_chars_result r;
     if (shortest)
-        r = isSingle ? std::to_chars(digits, digits + sizeof(digits), static_cast<float>(value),
-                                     std::chars_format::scientific)
-                     : std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
+        r = isSingle ? std::to_chars(digits, end, static_cast<float>(value), std::chars_format::scientific)
+                     : std::to_chars(digits, end, value, std::chars_format::scientific);
     else
-        r = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific,
-                          significant - 1);
+        r = std::to_chars(digits, end, value, std::chars_format::scientific, significant - 1);
+    if (r.ec != std::errc() || std::memchr(digits, 'e', size_t(r.ptr - digits)) == nullptr)
+    {
+        Terminate(buffer, capacity, 0);
+        return;
+    }
     *r.ptr = 0;
     // digits: [-]d[.ddd]e[+-]xx
     const char* p = digits;
@@ -105,7 +110,7 @@ void FormatGeneral(double value, int significant, bool shortest, bool isSingle, 
         Append(buffer, capacity, n, "-", 1);
         ++p;
     }
-    char mantissa[64];
+    char mantissa[kMaxNumberText];
     size_t m = 0;
     for (; *p && *p != 'e'; ++p)
         if (*p != '.')
