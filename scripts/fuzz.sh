@@ -34,7 +34,11 @@ elif [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v addr2line >/dev/null; then
 fi
 
 targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data metal_library
-         blitter jpeg_source)
+         blitter jpeg_source scene physics2d format)
+# FUZZ_TARGETS="a b" runs only those.
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+fi
 failed=()
 # Hostile fixtures anywhere in the tree (build trees and git data left out), found once for every target.
 hostile=()

@@ -215,6 +215,8 @@ void FinishRecord(ClassBuilder::Pending* p)
             const MethodDescription& d = p->methods[i];
             Method* m = static_cast<Method*>(detail::RuntimeAlloc(sizeof(Method)));
             m->code = d.code;
+            m->virtualEntry = d.virtualEntry;
+            m->signature = d.signature;
             m->name = d.name;
             m->klass = k;
             Class* ret = d.returnType();

@@ -191,6 +191,8 @@ struct MethodDescription
     const char* name;
     void* code;
     Invoker invoker;
+    void* virtualEntry; // Method::virtualEntry
+    const void* signature;
     ClassGetter returnType;
     const ClassGetter* parameterTypes;
     const TypeKind* parameterKinds;
@@ -320,6 +322,100 @@ template <auto Fn> struct MethodSlot
 {
     static inline const Method* record = nullptr;
 };
+
+// How a parameter or result passes through a method's uniform entry: a managed reference, raw or as a
+// Ref, of whatever class, passes as Object* (an override may declare its own class or the base's, and
+// callers hold either form); everything else as it is.
+template <class T, class = void> struct EntryType
+{
+    using Type = T;
+    static T To(T value) { return value; }
+    static T From(T value) { return value; }
+};
+template <> struct EntryType<void>
+{
+    using Type = void;
+};
+template <> struct EntryType<std::nullptr_t>
+{
+    using Type = Object*;
+    static Object* To(std::nullptr_t) { return nullptr; }
+};
+template <class U> struct EntryType<U*, std::enable_if_t<std::is_base_of_v<Object, U>>>
+{
+    using Type = Object*;
+    static Object* To(U* value) { return const_cast<Object*>(static_cast<const Object*>(value)); }
+    static U* From(Object* value) { return static_cast<U*>(value); }
+};
+template <class U> struct EntryType<Ref<U>, std::enable_if_t<std::is_base_of_v<Object, U>>>
+{
+    using Type = Object*;
+    static Object* To(const Ref<U>& value) { return EntryType<U*>::To(value.ptr); }
+    static Ref<U> From(Object* value) { return Ref<U>(static_cast<U*>(value)); }
+};
+template <class T> using EntryTypeOf = typename EntryType<T>::Type;
+
+// One address per entry signature (result, parameters after self, without the method record).
+template <class R, class... A> struct SignatureTag
+{
+    static constexpr char id = 0;
+};
+template <class R, class... A> constexpr const void* SignatureOf()
+{
+    return &SignatureTag<EntryTypeOf<R>, EntryTypeOf<A>...>::id;
+}
+
+// The uniform entry of Fn: self as void*, the other parameters and the result as EntryType passes them.
+// Calling Fn itself through a pointer of another function type (its first parameter is its own class)
+// is undefined behaviour.
+// A static method's entry has the same shape; its self is ignored.
+template <auto Fn, bool IsStatic, class Sig, class Args> struct VirtualEntry;
+template <auto Fn, bool IsStatic, class Sig, class... A>
+struct VirtualEntry<Fn, IsStatic, Sig, std::tuple<A...>>
+{
+    using R = typename Sig::Return;
+    static EntryTypeOf<R> Call(void* self, EntryTypeOf<A>... args, const Method* method)
+    {
+        auto typedSelf = SelfFromTarget<typename Sig::Self>(self, IsStatic);
+        if constexpr (std::is_void_v<R>)
+            Fn(typedSelf, EntryType<A>::From(args)..., method);
+        else
+            return EntryType<R>::To(Fn(typedSelf, EntryType<A>::From(args)..., method));
+    }
+    static constexpr const void* kSignature = SignatureOf<R, A...>();
+};
+
+// A call whose result and argument types are not the method's declared ones (a fault in the calling
+// code): System.ExecutionEngineException, rather than a call through the wrong function type.
+[[noreturn]] void RaiseSignatureMismatch(const Method* method);
+
+// Calls the method through its uniform entry, of exactly the type the arguments give; the entry's
+// signature must be that one (else RaiseSignatureMismatch). Every typed call of converted code goes
+// through here (virtual calls, delegates), never through the method's code with a guessed type.
+template <class R, class... A> R CallEntry(const Method* m, void* self, A... args)
+{
+    if (m->virtualEntry == nullptr || m->signature != SignatureOf<R, A...>())
+        RaiseSignatureMismatch(m);
+    using Entry = EntryTypeOf<R> (*)(void*, EntryTypeOf<A>..., const Method*);
+    const Entry entry = reinterpret_cast<Entry>(m->virtualEntry);
+    if constexpr (std::is_void_v<R>)
+        entry(self, EntryType<A>::To(args)..., m);
+    else
+        return EntryType<R>::From(entry(self, EntryType<A>::To(args)..., m));
+}
+
+// The tuple's types without the last one (the method record).
+template <class Tuple, class Index> struct DropLastOf;
+template <class Tuple, size_t... I> struct DropLastOf<Tuple, std::index_sequence<I...>>
+{
+    using Type = std::tuple<std::tuple_element_t<I, Tuple>...>;
+};
+template <class Sig>
+using DeclaredParameters =
+    typename DropLastOf<typename Sig::Tail, std::make_index_sequence<Sig::kParameterCount>>::Type;
+template <auto Fn, bool IsStatic>
+using VirtualEntryOf = VirtualEntry<Fn, IsStatic, FunctionSignature<decltype(Fn)>,
+                                    DeclaredParameters<FunctionSignature<decltype(Fn)>>>;
 } // namespace detail
 
 // The record registered for the converted function Fn.
@@ -338,6 +434,9 @@ template <auto Fn> inline MethodDescription DescribeMethod(const char* name, uin
     return {name,
             reinterpret_cast<void*>(Fn),
             isStatic ? &detail::InvokeThunk<Fn, true> : &detail::InvokeThunk<Fn, false>,
+            isStatic ? reinterpret_cast<void*>(&detail::VirtualEntryOf<Fn, true>::Call)
+                     : reinterpret_cast<void*>(&detail::VirtualEntryOf<Fn, false>::Call),
+            detail::VirtualEntryOf<Fn, false>::kSignature,
             &TypeTraits<typename Sig::Return>::Get,
             getters.data(),
             kinds.data(),
@@ -354,6 +453,8 @@ template <class FnType> inline MethodDescription DescribeAbstractMethod(const ch
     static constexpr auto getters = detail::ParameterGetters<Sig>(std::make_index_sequence<n>());
     static constexpr auto kinds = detail::ParameterKinds<Sig>(std::make_index_sequence<n>());
     return {name,
+            nullptr,
+            nullptr,
             nullptr,
             nullptr,
             &TypeTraits<typename Sig::Return>::Get,

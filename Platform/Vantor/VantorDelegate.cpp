@@ -53,6 +53,12 @@ void RaiseNoCode(const Method* method)
                  method ? method->name : "(null)");
 }
 
+void detail::RaiseSignatureMismatch(const Method* method)
+{
+    RaiseByClass(ClassOf<ExecutionEngineException>(),
+                 "Method '%s' was called with other types than it is declared with.", method->name);
+}
+
 void DelegateInitialize(ManagedDelegate* delegate, Object* target, const Method* method)
 {
     delegate->methodCode = method ? method->code : nullptr;

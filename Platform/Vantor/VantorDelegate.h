@@ -36,9 +36,8 @@ template <class R, class... A> R InvokeMember(ManagedDelegate* d, A... args)
         RaiseNoCode(m);
     const bool isStatic = (m->flags & kMethodStatic) != 0;
     if (!isStatic || (d->target == nullptr && m->parameterCount == sizeof...(A)))
-        return reinterpret_cast<R (*)(Object*, A..., const Method*)>(m->code)(d->target, args..., m);
-    return reinterpret_cast<R (*)(void*, Object*, A..., const Method*)>(m->code)(nullptr, d->target, args...,
-                                                                                 m);
+        return CallEntry<R>(m, d->target, args...);
+    return CallEntry<R>(m, nullptr, d->target, args...);
 }
 } // namespace detail
 

@@ -190,6 +190,13 @@ struct Method
     uint16_t flags;
     uint16_t attributeCount;
     int16_t slot; // virtual-table slot, -1 for non-virtual methods
+    // The method called through the type it is declared with: `R (*)(void* self, A... args, const
+    // Method*)`, A its declared parameter types (managed references as Object*), a thunk that hands self
+    // over as the declared first parameter (static methods ignore it). `signature` names (R, A...)
+    // (VantorClasses.h, detail::SignatureOf): a caller calls the entry only through that type. Null for
+    // methods without code.
+    void* virtualEntry;
+    const void* signature;
 };
 
 struct Field

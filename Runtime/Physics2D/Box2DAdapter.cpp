@@ -198,28 +198,91 @@ template <class Def> b2Joint* CreateCheckedJoint(b2World& world, Def def, bool f
     return world.CreateJoint(&def);
 }
 
-void ApplyMassRuleNow(b2Body& body, float mass, int contextID)
+// The mass Box2D's SetMassData keeps: it replaces a mass of 0 or less by 1 (and would keep a NaN).
+float MassBox2DUses(float mass)
 {
-    b2MassData data = ComputeMassRule(body, mass);
-    if (body.GetType() == b2_dynamicBody && data.I > 0.0f)
+    return mass > 0.0f && std::isfinite(mass) ? mass : 1.0f;
+}
+
+// The shift Box2D's SetMassData subtracts from the inertia about the origin, computed as it computes it:
+// m·(cx² + cy²) in single precision.
+float Box2DShift(const b2MassData& data)
+{
+    return data.mass * b2Dot(data.center, data.center);
+}
+
+// Makes mass data that SetMassData accepts without failing its assertion (I − m·|c|² > 0 whenever I > 0):
+// the smallest inertia above the shift is taken directly when single precision cannot carry the rule's
+// (a small fixture far from the body origin). False when the data cannot be carried at all (a non-finite
+// centre, inertia or shift); `wanted` gets the inertia about the centre that the rule asked for.
+bool MakeMassDataAcceptable(b2MassData& data, float& wanted, bool& raised)
+{
+    raised = false;
+    data.mass = MassBox2DUses(data.mass);
+    if (!IsFinite(data.center) || !std::isfinite(data.I) || data.I < 0.0f)
+        return false;
+    const float shift = Box2DShift(data);
+    if (!std::isfinite(shift))
+        return false;
+    wanted = data.I - shift;
+    if (data.I > 0.0f && !(data.I - shift > 0.0f))
     {
-        // Box2D takes the inertia about the origin and subtracts m·|c|² in single precision; far from
-        // the origin that difference can vanish, which its assertion refuses.
-        float shift = data.mass * b2Dot(data.center, data.center);
-        if (!(data.I - shift > 0.0f))
-        {
-            float wanted = data.I - shift;
-            while (!(data.I - shift > 0.0f))
-                data.I = std::nextafter(data.I, INFINITY);
-            LogEngineMessage(
-                FormatString("Rigidbody2D inertia is too small to be kept with its centre of mass "
-                             "%g from the body's origin; %g is used instead of %g.",
-                             double(std::sqrt(b2Dot(data.center, data.center))), double(data.I - shift),
-                             double(wanted)),
-                0, "", __LINE__, kLogWarning, contextID);
-        }
+        // For floats a − b > 0 exactly when a > b (gradual underflow), so the next float above the shift
+        // is the smallest inertia Box2D keeps.
+        data.I = std::nextafter(shift, INFINITY);
+        if (!std::isfinite(data.I))
+            return false;
+        raised = true;
     }
+    return true;
+}
+
+// previous: the body's mass data before the change that led here (Box2D resets it on fixture and type
+// changes); kept when the rule's data cannot be carried.
+void ApplyMassRuleNow(b2Body& body, float mass, int contextID, const b2MassData& previous)
+{
+    if (body.GetType() != b2_dynamicBody)
+    {
+        // Box2D ignores mass data of static and kinematic bodies.
+        return;
+    }
+    if (!(mass > 0.0f) || !std::isfinite(mass))
+    {
+        LogError(FormatString("Rigidbody2D mass %g is not a finite value above 0; 1 is used.", double(mass))
+                     .c_str(),
+                 contextID);
+        mass = 1.0f;
+    }
+    b2MassData data = ComputeMassRule(body, mass);
+    float wanted = 0.0f;
+    bool raised = false;
+    if (!MakeMassDataAcceptable(data, wanted, raised))
+    {
+        LogError(FormatString("Rigidbody2D mass data cannot be kept (centre of mass (%g, %g), inertia %g); "
+                              "the body keeps its previous mass data.",
+                              double(data.center.x), double(data.center.y), double(data.I))
+                     .c_str(),
+                 contextID);
+        data = previous;
+        if (!MakeMassDataAcceptable(data, wanted, raised))
+            data = b2MassData{MassBox2DUses(mass), b2Vec2(0.0f, 0.0f), 0.0f};
+        body.SetMassData(&data);
+        return;
+    }
+    if (raised)
+        LogEngineMessage(FormatString("Rigidbody2D inertia is too small to be kept with its centre of mass "
+                                      "%g from the body's origin; %g is used instead of %g.",
+                                      double(std::sqrt(b2Dot(data.center, data.center))),
+                                      double(data.I - Box2DShift(data)), double(wanted)),
+                         0, "", __LINE__, kLogWarning, contextID);
     body.SetMassData(&data);
+}
+
+b2MassData CurrentMassData(const b2Body& body)
+{
+    b2MassData data;
+    body.GetMassData(&data);
+    return data;
 }
 } // namespace
 
@@ -337,11 +400,12 @@ void SetType(b2Body& body, b2BodyType type, float mass)
         Defer(body.GetWorld(), &body, [&body, type, mass]() { SetType(body, type, mass); });
         return;
     }
+    const b2MassData previous = CurrentMassData(body);
     {
         DensityHold hold(body);
         body.SetType(type);
     }
-    ApplyMassRuleNow(body, mass, 0);
+    ApplyMassRuleNow(body, mass, 0, previous);
 }
 
 void SetFixedRotation(b2Body& body, bool fixedRotation, float mass)
@@ -352,11 +416,12 @@ void SetFixedRotation(b2Body& body, bool fixedRotation, float mass)
               [&body, fixedRotation, mass]() { SetFixedRotation(body, fixedRotation, mass); });
         return;
     }
+    const b2MassData previous = CurrentMassData(body);
     {
         DensityHold hold(body);
         body.SetFixedRotation(fixedRotation);
     }
-    ApplyMassRuleNow(body, mass, 0);
+    ApplyMassRuleNow(body, mass, 0, previous);
 }
 
 void SetEnabled(b2Body& body, bool enabled)
@@ -410,10 +475,10 @@ void ApplyMassRule(b2Body& body, float mass, int contextID)
     if (IsLocked(body))
     {
         Defer(body.GetWorld(), &body,
-              [&body, mass, contextID]() { ApplyMassRuleNow(body, mass, contextID); });
+              [&body, mass, contextID]() { ApplyMassRuleNow(body, mass, contextID, CurrentMassData(body)); });
         return;
     }
-    ApplyMassRuleNow(body, mass, contextID);
+    ApplyMassRuleNow(body, mass, contextID, CurrentMassData(body));
 }
 
 b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& def, float mass, int contextID)
@@ -431,11 +496,12 @@ b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& def, float mass, int 
         density = 0.0f;
     }
     copy.density = 0.0f;
+    const b2MassData previous = CurrentMassData(body);
     b2Fixture* fixture = body.CreateFixture(&copy);
     if (fixture == nullptr)
         return nullptr;
     fixture->SetDensity(density);
-    ApplyMassRuleNow(body, mass, contextID);
+    ApplyMassRuleNow(body, mass, contextID, previous);
     return fixture;
 }
 
@@ -448,12 +514,13 @@ void DestroyFixture(b2Body& body, b2Fixture* fixture, float mass)
         Defer(body.GetWorld(), &body, [&body, fixture, mass]() { DestroyFixture(body, fixture, mass); });
         return;
     }
+    const b2MassData previous = CurrentMassData(body);
     {
         DensityHold hold(body);
         fixture->SetDensity(0.0f);
         body.DestroyFixture(fixture);
     }
-    ApplyMassRuleNow(body, mass, 0);
+    ApplyMassRuleNow(body, mass, 0, previous);
 }
 
 bool SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int count, float skinRadius, int contextID)

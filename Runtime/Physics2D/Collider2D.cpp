@@ -94,9 +94,14 @@ Collider2D::Collider2D(MemoryLabel label, ObjectCreateMode mode)
 // The fixtures are gone by now: the engine deactivates a component before destroying it.
 Collider2D::~Collider2D()
 {
-    // Destroyed without deactivation (the whole scene goes): no contact record may keep this collider.
+    // Destroyed without deactivation (the whole scene goes, or its game object was inactive): no contact
+    // record or ignored pair may keep this collider. A pair left behind would be hashed through this
+    // freed collider at the next rehash, and a new collider at the same address would inherit it.
     if (Physics2DManager* manager = GetPhysics2DManager())
+    {
         manager->RemoveColliderContacts(*this);
+        manager->RemoveIgnoredPairs(*this);
+    }
 }
 
 void Collider2D::RegisterMessages()

@@ -281,6 +281,20 @@ void CollisionListener2D::SendReport(size_t index, bool changeStopsCallbacks)
     if (report.rigidbodyB != nullptr && report.colliderB != nullptr &&
         report.colliderB->GetGameObjectPtr() == report.rigidbodyB->GetGameObjectPtr())
         receivers[3] = nullptr;
+    // Scripts only schedule destruction while reports run, but engine code called from a receiver may
+    // destroy any of the four objects at once: each send first checks through the instance IDs that all
+    // of them still live (a message carries the other side's objects too).
+    const Component* involved[4] = {report.rigidbodyA, report.colliderA, report.rigidbodyB, report.colliderB};
+    int involvedIDs[4];
+    for (int i = 0; i < 4; ++i)
+        involvedIDs[i] = involved[i] != nullptr ? involved[i]->GetInstanceID() : 0;
+    auto allAlive = [&]()
+    {
+        for (int i = 0; i < 4; ++i)
+            if (involved[i] != nullptr && Object::LookupInstanceID(involvedIDs[i]) != involved[i])
+                return false;
+        return true;
+    };
 
     const MessageIdentifier* message;
     if (report.isTrigger)
@@ -296,6 +310,8 @@ void CollisionListener2D::SendReport(size_t index, bool changeStopsCallbacks)
 
     for (int side = 0; side < 4; ++side)
     {
+        if (side > 0 && !allAlive())
+            return;
         // Read through the index every time: a callback may neutralise this report.
         ContactRecord2D& current = m_Reports[index];
         if (receivers[side] != nullptr)

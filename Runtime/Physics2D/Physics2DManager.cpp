@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -105,8 +106,13 @@ void Physics2DManager::FixedUpdate()
     TimeManager* time = GetTimeManagerPtr();
     float step = time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep;
     Physics2DSettings* settings = GetPhysics2DSettings();
-    int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
-    int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
+    // Settings read without their after-load step may hold any count.
+    int velocityIterations = settings != nullptr ? std::clamp(settings->GetVelocityIterations(), 1,
+                                                              Physics2DSettings::kMaxIterations)
+                                                 : 8;
+    int positionIterations = settings != nullptr ? std::clamp(settings->GetPositionIterations(), 1,
+                                                              Physics2DSettings::kMaxIterations)
+                                                 : 3;
     Box2DAdapter::Step(*world, step, velocityIterations, positionIterations);
 
     WriteBackPoses();

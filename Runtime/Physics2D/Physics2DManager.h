@@ -80,8 +80,9 @@ public:
     bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
     // Adds or removes the pair, refilters the two colliders' contacts and wakes their bodies.
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
-    // Every pair holding the collider (it is deactivated).
+    // Every pair holding the collider (it is deactivated or destroyed).
     void RemoveIgnoredPairs(Collider2D& collider);
+    size_t GetIgnoredPairCount() const { return m_IgnoredPairs.Size(); }
 
     // DynamicUpdate's work for the given times [s]: d = currentTime - fixedTime since the last step.
     void InterpolatePoses(double currentTime, double fixedTime, float fixedDeltaTime);

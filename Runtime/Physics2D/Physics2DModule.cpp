@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 
+#include <cmath>
+
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
@@ -131,6 +133,10 @@ void ResetPhysics2DWorldIfEmpty()
         return;
     Physics2DSettings* settings = GetPhysics2DSettings();
     Vector2f gravity = settings != nullptr ? settings->GetGravity() : kStartGravity;
+    // Settings read without their after-load step may still hold a refused gravity: the world keeps its
+    // own.
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y))
+        gravity = Vector2f(world->GetGravity().x, world->GetGravity().y);
     DestroyPhysics2DWorld();
     CreatePhysics2DWorld(gravity);
 }

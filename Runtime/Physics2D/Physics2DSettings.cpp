@@ -43,6 +43,7 @@ void Physics2DSettings::CleanupClass()
 void Physics2DSettings::ResetFields()
 {
     m_Gravity = Vector2f(0.0f, -9.81f);
+    m_LastFiniteGravity = m_Gravity;
     m_VelocityIterations = 8;
     m_PositionIterations = 3;
     m_VelocityThreshold = 1.0f;
@@ -72,10 +73,7 @@ void Physics2DSettings::Reset()
 void Physics2DSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_VelocityIterations < 1)
-        m_VelocityIterations = 1;
-    if (m_PositionIterations < 1)
-        m_PositionIterations = 1;
+    ClampIterations();
     for (float* value :
          {&m_VelocityThreshold, &m_MaxLinearCorrection, &m_MaxAngularCorrection, &m_MaxTranslationSpeed,
           &m_MaxRotationSpeed, &m_BaumgarteScale, &m_BaumgarteTimeOfImpactScale, &m_TimeToSleep,
@@ -84,9 +82,60 @@ void Physics2DSettings::CheckConsistency()
     m_MinPenetrationForPenalty = ClampStoredValue(m_MinPenetrationForPenalty, kMinValue, 1.0f);
 }
 
+namespace
+{
+int ClampIterationCount(int count)
+{
+    return count < 1                                   ? 1
+           : count > Physics2DSettings::kMaxIterations ? Physics2DSettings::kMaxIterations
+                                                       : count;
+}
+
+bool IsFinite(const Vector2f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+void LogNonFiniteGravity(const Vector2f& refused, const Vector2f& kept, int instanceID)
+{
+    LogEngineMessage(FormatString("Physics2DSettings gravity (%g, %g) is not finite; (%g, %g) is kept.",
+                                  double(refused.x), double(refused.y), double(kept.x), double(kept.y)),
+                     0, "", __LINE__, kLogError, instanceID);
+}
+} // namespace
+
+void Physics2DSettings::ClampIterations()
+{
+    m_VelocityIterations = ClampIterationCount(m_VelocityIterations);
+    m_PositionIterations = ClampIterationCount(m_PositionIterations);
+}
+
+void Physics2DSettings::SetVelocityIterations(int count)
+{
+    m_VelocityIterations = ClampIterationCount(count);
+}
+
+void Physics2DSettings::SetPositionIterations(int count)
+{
+    m_PositionIterations = ClampIterationCount(count);
+}
+
+void Physics2DSettings::SetGravity(const Vector2f& gravity)
+{
+    if (!IsFinite(gravity))
+    {
+        LogNonFiniteGravity(gravity, m_Gravity, GetInstanceID());
+        return;
+    }
+    m_Gravity = gravity;
+    m_LastFiniteGravity = gravity;
+}
+
 void Physics2DSettings::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // The loader need not have run CheckConsistency; the step reads the counts as they are.
+    ClampIterations();
     ApplyGravity();
     ApplySolverSettings();
 }
@@ -135,6 +184,12 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layerA, int layerB) const
 
 void Physics2DSettings::ApplyGravity()
 {
+    if (!IsFinite(m_Gravity))
+    {
+        LogNonFiniteGravity(m_Gravity, m_LastFiniteGravity, GetInstanceID());
+        m_Gravity = m_LastFiniteGravity;
+    }
+    m_LastFiniteGravity = m_Gravity;
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr)
         return;

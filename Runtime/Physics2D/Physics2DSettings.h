@@ -26,6 +26,9 @@ class Physics2DSettings : public GlobalGameManager
     static constexpr int kLayerCount = 32;
     static constexpr float kMinValue = 0.0001f;
     static constexpr float kMaxValue = 1000000.0f;
+    // Solver iterations per step [Limit: 1 to 1000]: every iteration walks every contact and joint, and
+    // a stored count of a billion froze the first step.
+    static constexpr int kMaxIterations = 1000;
     // Degrees to radians, as the tuning values take them.
     static constexpr float kDegToRad = 0.017453292f;
 
@@ -36,9 +39,10 @@ class Physics2DSettings : public GlobalGameManager
     static void InitializeClass();
     static void CleanupClass();
 
-    // ApplyGravity, then ApplySolverSettings.
+    // Clamps the iteration counts, then ApplyGravity, then ApplySolverSettings.
     void OnAfterLoad(int awakeMode) override;
-    // Iterations below 1 become 1; the tolerances are clamped (the skin radius to 0.0001-1).
+    // Iterations are clamped to 1-kMaxIterations; the tolerances are clamped (the skin radius to
+    // 0.0001-1).
     void CheckConsistency() override;
     // Every field but the default material to its default, the matrix to 32 rows (new rows all set),
     // then the solver settings applied.
@@ -53,13 +57,19 @@ class Physics2DSettings : public GlobalGameManager
     // colliding.
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
     // Sets the world's gravity; unless it is (0, 0), wakes every dynamic body whose gravity scale is not 0.
+    // A non-finite gravity (read from a file) is refused with an error: the last finite one stays.
     void ApplyGravity();
     void ApplySolverSettings();
 
     const Vector2f& GetGravity() const { return m_Gravity; }
-    void SetGravity(const Vector2f& gravity) { m_Gravity = gravity; }
+    // A non-finite gravity is refused with an error and the previous one kept. Takes effect at the next
+    // ApplyGravity.
+    void SetGravity(const Vector2f& gravity);
     int GetVelocityIterations() const { return m_VelocityIterations; }
     int GetPositionIterations() const { return m_PositionIterations; }
+    // [Limit: 1 to kMaxIterations] Read at every step.
+    void SetVelocityIterations(int count);
+    void SetPositionIterations(int count);
     float GetVelocityThreshold() const { return m_VelocityThreshold; }
     // The skin radius of polygon and edge shapes [m].
     float GetPolygonRadius() const { return m_MinPenetrationForPenalty; }
@@ -80,8 +90,11 @@ class Physics2DSettings : public GlobalGameManager
 
 private:
     void ResetFields();
+    void ClampIterations();
 
     Vector2f m_Gravity;
+    // The last finite gravity set or loaded (not stored): what a refused one is replaced by.
+    Vector2f m_LastFiniteGravity;
     PPtr<PhysicsMaterial2D> m_DefaultMaterial;
     int m_VelocityIterations;
     int m_PositionIterations;

@@ -95,11 +95,7 @@ void Rigidbody2D::Reset()
 void Rigidbody2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = ClampStoredValue(m_Mass, kMinMass, kMaxValue);
-    m_LinearDrag = ClampStoredValue(m_LinearDrag, 0.0f, kMaxValue);
-    m_AngularDrag = ClampStoredValue(m_AngularDrag, 0.0f, kMaxValue);
-    m_GravityScale =
-        std::isnan(m_GravityScale) ? 1.0f : ClampStoredValue(m_GravityScale, -kMaxValue, kMaxValue);
+    ClampStoredNumbers();
     if (m_Interpolate > kExtrapolate)
         m_Interpolate = kNoInterpolation;
     if (m_SleepingMode > kStartAsleep)
@@ -169,9 +165,21 @@ void Rigidbody2D::ApplyMassRule()
         Box2DAdapter::ApplyMassRule(*m_Body, m_Mass, GetInstanceID());
 }
 
+void Rigidbody2D::ClampStoredNumbers()
+{
+    m_Mass = ClampStoredValue(m_Mass, kMinMass, kMaxValue);
+    m_LinearDrag = ClampStoredValue(m_LinearDrag, 0.0f, kMaxValue);
+    m_AngularDrag = ClampStoredValue(m_AngularDrag, 0.0f, kMaxValue);
+    m_GravityScale =
+        std::isnan(m_GravityScale) ? 1.0f : ClampStoredValue(m_GravityScale, -kMaxValue, kMaxValue);
+}
+
 void Rigidbody2D::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // Objects read from a file or copied skip ApplyStoredProperties, and the loader need not have run
+    // CheckConsistency: a stored mass of 0, below 0 or NaN must not reach the body in any mode.
+    ClampStoredNumbers();
     const bool hadBody = m_Body != nullptr;
     if (IsActive() && m_Body == nullptr)
         CreateBody();

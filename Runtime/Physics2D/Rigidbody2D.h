@@ -139,6 +139,8 @@ class Rigidbody2D : public Component
 private:
     void ReleaseBody(bool gameObjectActive, bool discardJointState);
     void ApplyStoredProperties();
+    // Mass, drags and gravity scale into their ranges (NaN to the low bound, a NaN gravity scale to 1).
+    void ClampStoredNumbers();
 
     float m_Mass;
     float m_LinearDrag;

@@ -32,7 +32,7 @@ GameObject& MakeGameObject(const char* name)
 }
 } // namespace
 
-void StartObjectModelWithAllClasses()
+void StartObjectModelWithAllClasses(void (*registerModules)())
 {
     SetMainThreadID();
     InitializeCommonStringTable();
@@ -42,6 +42,8 @@ void StartObjectModelWithAllClasses()
     ResetComponentRequirementTable();
     RegisterAllClasses();
     RegisterPlayerClasses();
+    if (registerModules != nullptr)
+        registerModules();
     RunClassRegisterCallbacks();
     GameObject::CreateMessageHandlerTable();
     RunClassInitializeCallbacks();

@@ -10,8 +10,9 @@ class Object;
 namespace enginesetup
 {
 // Object registry, events, constant strings, tag tables, every core and player class with its callbacks,
-// the message handlers and the manager context; built-in tags and layers.
-void StartObjectModelWithAllClasses();
+// the message handlers and the manager context; built-in tags and layers. registerModules (may be null)
+// hands optional modules' classes over before the classes register (EngineSetupModules.h).
+void StartObjectModelWithAllClasses(void (*registerModules)() = nullptr);
 
 // An instance of the class as the engine makes one: a game object reset, named, awake, with its Transform
 // and active; any other component on a game object of its own (a Transform is the one every game object

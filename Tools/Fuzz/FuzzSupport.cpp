@@ -10,7 +10,11 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/EngineSetup/EngineSetupModules.h"
 
 namespace fuzz
 {
@@ -24,6 +28,32 @@ int DropMessage(int, const char*, va_list)
 {
     return 0;
 }
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz: %s after the input\n", what);
+    std::abort();
+}
+
+// With every object gone the 2D world holds its ground body alone, without fixtures or joints, and no
+// contact record, report or ignored pair names a collider.
+void CheckPhysics2DWorldEmpty()
+{
+    b2World* world = GetPhysics2DWorld();
+    if (world == nullptr)
+        return;
+    if (world->GetBodyCount() != 1 || world->GetJointCount() != 0)
+        Fail("the 2D world still holds bodies or joints");
+    b2Body* ground = GetPhysics2DGroundBody();
+    if (ground == nullptr || ground->GetFixtureList() != nullptr)
+        Fail("the 2D ground body still holds fixtures");
+    if (const CollisionListener2D* listener = GetCollisionListener2D())
+        if (listener->GetRecordCount() != 0)
+            Fail("the 2D collision listener still holds contact records");
+    if (const Physics2DManager* manager = GetPhysics2DManager())
+        if (manager->GetIgnoredPairCount() != 0)
+            Fail("the 2D physics still holds ignored collider pairs");
+}
 } // namespace
 
 void StartEngine()
@@ -32,7 +62,7 @@ void StartEngine()
     const char* showLog = std::getenv("KAVRA_FUZZ_LOG");
     if (showLog == nullptr || showLog[0] != '1')
         SetConsolePrintCallback(&DropMessage);
-    enginesetup::StartObjectModelWithAllClasses();
+    enginesetup::StartObjectModelWithAllClasses(&enginesetup::RegisterEveryModule);
     g_BaselineObjects = Object::GetRegisteredObjectCount();
     std::vector<Object*> found;
     Object::FindAllDerivedObjects(ClassID::Object, &found, false);
@@ -50,7 +80,10 @@ void ResetObjects()
 
     // No object was left behind: nothing to destroy, and no tag manager the input read is alive.
     if (Object::GetRegisteredObjectCount() == g_BaselineObjects)
+    {
+        CheckPhysics2DWorldEmpty();
         return;
+    }
 
     enginesetup::DestroyObjectsExcept(g_BaselineIDs);
 
@@ -64,5 +97,6 @@ void ResetObjects()
                      g_BaselineObjects);
         std::abort();
     }
+    CheckPhysics2DWorldEmpty();
 }
 } // namespace fuzz

@@ -8,14 +8,16 @@
 
 namespace fuzz
 {
-// Once, from LLVMFuzzerInitialize: object model, every core and player class, the manager context, and a
+// Once, from LLVMFuzzerInitialize: object model, every core and player class and every optional module
+// (the 2D physics with its world), the manager context, and a
 // console that drops the engine's messages (bad input is expected to be reported, millions of times).
 // Remembers the live object count.
 void StartEngine();
 
 // After every input: destroys each object the input created (game objects with their hierarchy), empties
 // the manager context slots it filled, and aborts when the live object count differs from the count
-// after StartEngine: an object the reader leaked or destroyed twice.
+// after StartEngine: an object the reader leaked or destroyed twice; also when the 2D world still holds a
+// body, fixture, joint, contact record or ignored pair.
 void ResetObjects();
 
 // Draws small numbers from the front of the input; once the input is used up every draw is 0.

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,16 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
@@ -240,6 +252,231 @@ bool WriteCacheInfo(const std::string& root, const std::string& scratch)
     return seeds.Ok();
 }
 
+bool WriteMetadata(const std::string& root, const std::string& scratch)
+{
+    SeedFolder seeds(root, "metadata");
+    const std::string path = scratch + "/global-metadata.dat";
+    if (!vantor::WriteGlobalMetadata(path.c_str()))
+        return false;
+    seeds.Add("global-metadata.dat", ReadFileBytes(path));
+    return seeds.Ok();
+}
+// 2D scenes -------------------------------------------------------------------------------------------
+
+template <class T> T* AddTo(GameObject& gameObject)
+{
+    EngineString error;
+    return static_cast<T*>(AddComponent(gameObject, T::kClassID, nullptr, &error));
+}
+
+GameObject& MakeSceneObject(const char* name, const Vector3f& position)
+{
+    GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
+    gameObject->GetTransform().SetPosition(position);
+    return *gameObject;
+}
+
+// Rewrites a float of the object's stored form (offset after the stored base fields the caller knows)
+// and reads the form back: stored values no setter accepts.
+template <class T> void PatchStored(Object& object, size_t offset, T value)
+{
+    ByteArray stored(kMemTempAlloc);
+    if (!WriteObjectToByteArray(object, stored, kTransferNone) || offset + sizeof(T) > stored.size())
+        return;
+    std::memcpy(stored.data() + offset, &value, sizeof(T));
+    ReadObjectFromByteArray(object, stored, kTransferNone);
+}
+
+Bytes SceneFile(const std::vector<GameObject*>& roots, Object* extra = nullptr)
+{
+    SerializedFileWriter writer;
+    int32_t pathID = 1;
+    for (GameObject* root : roots)
+        AddWithOwner(writer, *root, pathID);
+    if (extra != nullptr)
+        writer.AddObject(pathID++, *extra);
+    return writer.WriteToBytes();
+}
+
+// Stored offsets: a component's m_GameObject takes 8 bytes before the Rigidbody2D's m_Mass; the settings
+// start with m_Gravity, then the material (8 bytes), then the two iteration counts.
+constexpr size_t kStoredMass = 8;
+constexpr size_t kStoredGravity = 0;
+constexpr size_t kStoredVelocityIterations = 16;
+constexpr size_t kStoredPositionIterations = 20;
+
+bool WriteScenes(const std::string& root)
+{
+    SeedFolder seeds(root, "scene");
+    SeedFolder regressions(root, "scene");
+    {
+        GameObject& ground = MakeSceneObject("ground", Vector3f(0.0f, -0.5f, 0.0f));
+        AddTo<BoxCollider2D>(ground)->SetSize(Vector2f(20.0f, 1.0f));
+        GameObject& crate = MakeSceneObject("crate", Vector3f(0.0f, 0.6f, 0.0f));
+        auto* crateBody = AddTo<Rigidbody2D>(crate);
+        AddTo<BoxCollider2D>(crate);
+        GameObject& ball = MakeSceneObject("ball", Vector3f(1.0f, 2.0f, 0.0f));
+        AddTo<Rigidbody2D>(ball);
+        AddTo<CircleCollider2D>(ball)->SetRadius(0.25f);
+        if (auto* hinge = AddTo<HingeJoint2D>(ball))
+            hinge->SetConnectedRigidBody(crateBody);
+        GameObject& wedge = MakeSceneObject("wedge", Vector3f(-3.0f, 1.0f, 0.0f));
+        AddTo<Rigidbody2D>(wedge);
+        AddTo<PolygonCollider2D>(wedge);
+        if (auto* spring = AddTo<SpringJoint2D>(wedge))
+            spring->SetConnectedRigidBody(crateBody);
+        GameObject& ramp = MakeSceneObject("ramp", Vector3f(4.0f, 0.0f, 0.0f));
+        const Vector2f points[] = {Vector2f(-1.0f, 0.0f), Vector2f(0.0f, 0.5f), Vector2f(1.0f, 1.5f)};
+        AddTo<EdgeCollider2D>(ramp)->SetPoints(points, 3);
+        GameObject& child = MakeSceneObject("child", Vector3f(0.5f, 1.0f, 0.0f));
+        child.GetTransform().SetParent(&crate.GetTransform());
+        AddTo<CircleCollider2D>(child)->SetIsTrigger(true);
+        seeds.Add("bodies-colliders-joints", SceneFile({&ground, &crate, &ball, &wedge, &ramp}));
+        fuzz::ResetObjects();
+    }
+    // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its
+    // body, a box of 6e23 x 9.5), Box2D's inertia assertion (a stored mass of 0 with a collider far from
+    // its body), a first step frozen by a billion solver iterations, and a NaN gravity applied silently.
+    {
+        GameObject& far = MakeSceneObject("far", Vector3f::zero());
+        AddTo<Rigidbody2D>(far);
+        AddTo<CircleCollider2D>(far)->SetCenter(Vector2f(0.0f, 1e30f));
+        regressions.Add("regression-far-circle", SceneFile({&far}));
+        fuzz::ResetObjects();
+    }
+    {
+        GameObject& huge = MakeSceneObject("huge", Vector3f::zero());
+        AddTo<Rigidbody2D>(huge);
+        AddTo<BoxCollider2D>(huge)->SetSize(Vector2f(6e23f, 9.5f));
+        regressions.Add("regression-huge-box", SceneFile({&huge}));
+        fuzz::ResetObjects();
+    }
+    {
+        GameObject& light = MakeSceneObject("light", Vector3f::zero());
+        auto* body = AddTo<Rigidbody2D>(light);
+        auto* circle = AddTo<CircleCollider2D>(light);
+        circle->SetRadius(0.01f);
+        circle->SetCenter(Vector2f(300.0f, 0.0f));
+        PatchStored(*body, kStoredMass, 0.0f);
+        regressions.Add("regression-zero-mass", SceneFile({&light}));
+        fuzz::ResetObjects();
+    }
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        GameObject& crate = MakeSceneObject("crate", Vector3f(0.0f, 2.0f, 0.0f));
+        AddTo<Rigidbody2D>(crate);
+        AddTo<BoxCollider2D>(crate);
+        auto* settings =
+            static_cast<Physics2DSettings*>(enginesetup::MakeInstance(ClassID::Physics2DSettings, ""));
+        if (variant == 0)
+        {
+            PatchStored(*settings, kStoredVelocityIterations, int32_t(1073741824));
+            PatchStored(*settings, kStoredPositionIterations, int32_t(1073741824));
+        }
+        else
+        {
+            PatchStored(*settings, kStoredGravity, std::numeric_limits<float>::quiet_NaN());
+            PatchStored(*settings, kStoredGravity + 4, std::numeric_limits<float>::infinity());
+        }
+        regressions.Add(variant == 0 ? "regression-billion-iterations" : "regression-nan-gravity",
+                        SceneFile({&crate}, settings));
+        fuzz::ResetObjects();
+    }
+    return seeds.Ok() && regressions.Ok();
+}
+
+// Operation sequences of the physics2d target (FuzzPhysics2D.cpp): an operation byte, then its picks.
+// Number picks below 20 index the hostile table: 0 → 0, 1 → 1, 3 → 0.5, 9 → 1e30, 11 → 6e23, 12 → 9.5,
+// 16 → NaN, 17 → inf.
+bool WritePhysics2DSequences(const std::string& root)
+{
+    SeedFolder seeds(root, "physics2d");
+    // Game object at the origin (no parent), with a body.
+    const Bytes body = {0, 1, 0, 0, 0, 1, 0};
+    auto join = [](std::initializer_list<Bytes> parts)
+    {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Bytes step = {16, 3};
+    seeds.Add("box-falls", join({body, {2, 0, 3, 3, 0, 0}, step}));
+    // Each query kind: mask, origin (0, 0), kind, direction (0, 1, 1), capacity 3, distance 1, depths 0 to 1.
+    Bytes queries = body;
+    queries.insert(queries.end(), {3, 0, 3, 0, 0, 16, 3});
+    for (uint8_t kind = 0; kind < 6; ++kind)
+        queries.insert(queries.end(), {18, 0xFF, 0xFF, 0, 0, kind, 0, 1, 1, 3, 1, 0, 1});
+    seeds.Add("every-query", queries);
+    seeds.Add("joints", join({body,
+                              body,
+                              {6, 0, 0, 4, 0, 1},
+                              {6, 1, 1, 1, 0, 0, 1, 0, 1, 0},
+                              {6, 0, 3, 4, 1, 1, 1},
+                              step,
+                              {10, 1},
+                              step}));
+    seeds.Add("polygon-and-edge", join({body,
+                                        {4, 0, 2, 4, 0, 0, 1, 0, 1, 1, 0, 1, 3, 3, 3, 3, 3, 0},
+                                        {5, 0, 3, 0, 0, 1, 1, 4, 0},
+                                        step,
+                                        {12, 0},
+                                        step,
+                                        {8, 0, 0},
+                                        step,
+                                        {8, 0, 1}}));
+    // The faults these inputs provoked.
+    seeds.Add("regression-far-circle", join({body, {3, 0, 3, 0, 9}, step}));
+    seeds.Add("regression-huge-box", join({body, {2, 0, 11, 12, 0, 0}, step}));
+    seeds.Add("regression-billion-iterations",
+              join({{14, 1, 0x00, 0x80, 15, 0x00, 0x80, 15}, body, {2, 0, 1, 1, 0, 0}, step}));
+    seeds.Add("regression-nan-gravity", join({{14, 0, 16, 17}, body, {2, 0, 1, 1, 0, 0}, step}));
+    // Two colliders kept from colliding; the first one's game object deactivated, then destroyed. Then
+    // enough pairs of seven new colliders to rehash the set (which hashed the freed collider), and the
+    // second game object deactivated so that the end of the input destroys it without deactivation.
+    Bytes ignored = {0, 1, 0, 0, 0, 2, 0,  1, 1, 0, 0, 0, 1, 0,  0, 0,
+                     2, 1, 1, 1, 0, 0, 15, 0, 1, 1, 8, 0, 0, 10, 0};
+    for (uint8_t index = 2; index < 9; ++index)
+        ignored.insert(ignored.end(), {0, 1, 0, 0, 0, 2, index, 1, 1, 0, 0});
+    for (uint8_t a = 2; a < 9; ++a)
+        for (uint8_t b = uint8_t(a + 1); b < 9; ++b)
+            ignored.insert(ignored.end(), {15, a, b, 1});
+    ignored.insert(ignored.end(), {8, 1, 0});
+    seeds.Add("regression-ignored-pair-destroyed-inactive", ignored);
+    return seeds.Ok();
+}
+// Format texts (FuzzFormat.cpp): kind byte (argument count = kind % 12, number kind = kind % 4), eight
+// value bytes, the text.
+bool WriteFormats(const std::string& root)
+{
+    SeedFolder seeds(root, "format");
+    const struct
+    {
+        const char* name;
+        uint8_t kind;
+        const char* text;
+    } texts[] = {
+        {"every-argument", 11, "{0} {1,6} {2} {3:F3} {4:E2} {5:X} {6} {7} {8} {9} {10,-4:D3}"},
+        {"object-to-string", 9, "[{8}|{9}]"},
+        {"braces", 3, "{{{0}}} }}{{"},
+        {"fixed", 2, "F7"},
+        {"number", 3, "N2"},
+        {"hex", 0, "X16"},
+        {"round-trip", 2, "R"},
+        {"bad-index", 1, "{4}"},
+        {"huge-index", 1, "{99999999999}"},
+        {"huge-width", 1, "{0,999999}"},
+    };
+    for (const auto& text : texts)
+    {
+        Bytes seed = {text.kind, 0x1f, 0x85, 0xeb, 0x51, 0xb8, 0x1e, 0x09, 0x40};
+        const Bytes body = Text(text.text);
+        seed.insert(seed.end(), body.begin(), body.end());
+        seeds.Add(text.name, seed);
+    }
+    return seeds.Ok();
+}
+
 bool WriteMetalLibraries(const std::string& root)
 {
     SeedFolder seeds(root, "metal_library");
@@ -272,15 +509,6 @@ bool WriteMetalLibraries(const std::string& root)
     return seeds.Ok();
 }
 
-bool WriteMetadata(const std::string& root, const std::string& scratch)
-{
-    SeedFolder seeds(root, "metadata");
-    const std::string path = scratch + "/global-metadata.dat";
-    if (!vantor::WriteGlobalMetadata(path.c_str()))
-        return false;
-    seeds.Add("global-metadata.dat", ReadFileBytes(path));
-    return seeds.Ok();
-}
 // Each seed draws its choices from the front (operation, then each view's layout, size and pitch).
 bool WriteBlitter(const std::string& root)
 {
@@ -462,6 +690,9 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WritePreferences(root, scratch) && ok;
     ok = WriteCacheInfo(root, scratch) && ok;
     ok = WriteMetadata(root, scratch) && ok;
+    ok = WriteScenes(root) && ok;
+    ok = WritePhysics2DSequences(root) && ok;
+    ok = WriteFormats(root) && ok;
     ok = WriteBlitter(root) && ok;
     ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;

@@ -1,5 +1,6 @@
 #include "Managed/KavraEngine/Behaviours/Attributes.h"
 
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace kavraengine
@@ -94,8 +95,7 @@ void TextBoxLines_ctor(TextBoxLinesAttribute* self, int32_t minLines, int32_t ma
 int32_t IdentityHash(vantor::Object* object)
 {
     static const Method* s_Method = vantor::FindMethod(vantor::ClassOf<vantor::Object>(), "GetHashCode", 0);
-    using Fn = int32_t (*)(vantor::Object*, const Method*);
-    return reinterpret_cast<Fn>(s_Method->code)(object, s_Method);
+    return vantor::CallMethod<int32_t>(s_Method, object);
 }
 } // namespace
 

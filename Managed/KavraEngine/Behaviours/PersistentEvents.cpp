@@ -519,8 +519,7 @@ ManagedString* PersistentEventBase::ToString()
 {
     // The object's default text, not a further override.
     static const Method* s_ObjectToString = BaseMethod(vantor::ClassOf<vantor::Object>(), "ToString", 0);
-    using Fn = Ref<ManagedString> (*)(vantor::Object*, const Method*);
-    ManagedString* plain = reinterpret_cast<Fn>(s_ObjectToString->code)(this, s_ObjectToString).ptr;
+    ManagedString* plain = vantor::CallMethod<ManagedString*>(s_ObjectToString, this);
     vantor::StringBuilder* text = vantor::StringBuilder::New();
     text->Append(plain);
     text->AppendUtf8(kToStringSeparator);

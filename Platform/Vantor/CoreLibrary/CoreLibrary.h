@@ -146,8 +146,18 @@ template <class R, class... A> inline R CallVirtual(const Method* method, Object
     void* target = self;
     if (ClassIsValueType(impl->klass))
         target = BoxData(self);
-    using Fn = R (*)(void*, A..., const Method*);
-    return reinterpret_cast<Fn>(impl->code)(target, args..., impl);
+    return detail::CallEntry<R>(impl, target, args...);
+}
+
+[[noreturn]] void RaiseNoCode(const Method* method);
+// Calls exactly this method (no virtual resolution: a base's own implementation), through its entry.
+template <class R, class... A> inline R CallMethod(const Method* method, Object* self, A... args)
+{
+    if (!self)
+        RaiseNullReference();
+    if (!method || !method->code)
+        RaiseNoCode(method);
+    return detail::CallEntry<R>(method, self, args...);
 }
 
 // System.Text.StringBuilder.

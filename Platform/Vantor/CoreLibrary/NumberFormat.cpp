@@ -12,6 +12,13 @@ namespace vantor
 {
 namespace
 {
+// A format's precision has at most three digits.
+constexpr int kMaxPrecision = 999;
+// The longest text a number formats to: sign, the 309 integer digits of the largest double with 102 group
+// separators, point, kMaxPrecision decimals, NUL. Scientific and integer texts are shorter. Every buffer
+// of number text has this size, so that no precision a format allows is cut short.
+constexpr size_t kMaxNumberText = 1 + 309 + 102 + 1 + kMaxPrecision + 1;
+
 struct FormatSpec
 {
     char kind;     // 'G', 'R', 'F', 'N', 'E', 'D', 'X', 'x'
@@ -35,7 +42,7 @@ FormatSpec ParseFormat(const char* format)
         precision = 0;
         for (; *p; ++p)
         {
-            if (*p < '0' || *p > '9' || precision > 99)
+            if (*p < '0' || *p > '9' || precision * 10 > kMaxPrecision)
                 return {kind, -1, false};
             precision = precision * 10 + (*p - '0');
         }
@@ -80,15 +87,20 @@ void AppendExponent(char* buffer, size_t capacity, size_t& n, char letter, int e
 // -5 to significant - 1, else d.dddE+XX; trailing zeros dropped.
 void FormatGeneral(double value, int significant, bool shortest, bool isSingle, char* buffer, size_t capacity)
 {
-    char digits[64];
+    // "G352" wrote past a 64-byte buffer: room for kMaxPrecision digits, one byte kept for the NUL.
+    char digits[kMaxNumberText];
+    char* const end = digits + sizeof(digits) - 1;
     std::to_chars_result r;
     if (shortest)
-        r = isSingle ? std::to_chars(digits, digits + sizeof(digits), static_cast<float>(value),
-                                     std::chars_format::scientific)
-                     : std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
+        r = isSingle ? std::to_chars(digits, end, static_cast<float>(value), std::chars_format::scientific)
+                     : std::to_chars(digits, end, value, std::chars_format::scientific);
     else
-        r = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific,
-                          significant - 1);
+        r = std::to_chars(digits, end, value, std::chars_format::scientific, significant - 1);
+    if (r.ec != std::errc() || std::memchr(digits, 'e', size_t(r.ptr - digits)) == nullptr)
+    {
+        Terminate(buffer, capacity, 0);
+        return;
+    }
     *r.ptr = 0;
     // digits: [-]d[.ddd]e[+-]xx
     const char* p = digits;
@@ -98,7 +110,7 @@ void FormatGeneral(double value, int significant, bool shortest, bool isSingle, 
         Append(buffer, capacity, n, "-", 1);
         ++p;
     }
-    char mantissa[64];
+    char mantissa[kMaxNumberText];
     size_t m = 0;
     for (; *p && *p != 'e'; ++p)
         if (*p != '.')
@@ -145,9 +157,10 @@ void FormatGeneral(double value, int significant, bool shortest, bool isSingle, 
 // non-zero digit is shown.
 void FormatFixed(double value, int decimals, bool grouped, char* buffer, size_t capacity)
 {
-    char digits[512];
+    char digits[kMaxNumberText];
+    // One byte stays free for the terminating NUL.
     const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed, decimals);
+        std::to_chars(digits, digits + sizeof(digits) - 1, value, std::chars_format::fixed, decimals);
     if (r.ec != std::errc())
     {
         Terminate(buffer, capacity, 0);
@@ -177,11 +190,16 @@ void FormatFixed(double value, int decimals, bool grouped, char* buffer, size_t 
 
 void FormatScientific(double value, int decimals, char* buffer, size_t capacity)
 {
-    char digits[128];
+    char digits[kMaxNumberText];
+    // One byte stays free for the terminating NUL (a 128-byte buffer took "E278" past its end).
     const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific, decimals);
-    *r.ptr = 0;
-    char* e = std::strchr(digits, 'e');
+        std::to_chars(digits, digits + sizeof(digits) - 1, value, std::chars_format::scientific, decimals);
+    char* e = r.ec == std::errc() ? (*r.ptr = 0, std::strchr(digits, 'e')) : nullptr;
+    if (e == nullptr)
+    {
+        Terminate(buffer, capacity, 0);
+        return;
+    }
     size_t n = 0;
     Append(buffer, capacity, n, digits, static_cast<size_t>(e - digits));
     AppendExponent(buffer, capacity, n, 'E', std::atoi(e + 1), 3);
@@ -330,7 +348,7 @@ bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char*
 
 ManagedString* FormatInt64(int64_t value, const char* format)
 {
-    char text[512];
+    char text[kMaxNumberText];
     if (!FormatIntegerUtf8(value, false, format, text, sizeof(text)))
         RaiseFormatException("Format specifier was invalid.");
     return ToManaged(text);
@@ -338,7 +356,7 @@ ManagedString* FormatInt64(int64_t value, const char* format)
 
 ManagedString* FormatUInt64(uint64_t value, const char* format)
 {
-    char text[512];
+    char text[kMaxNumberText];
     if (!FormatIntegerUtf8(static_cast<int64_t>(value), true, format, text, sizeof(text)))
         RaiseFormatException("Format specifier was invalid.");
     return ToManaged(text);
@@ -346,7 +364,7 @@ ManagedString* FormatUInt64(uint64_t value, const char* format)
 
 ManagedString* FormatSingle(float value, const char* format)
 {
-    char text[512];
+    char text[kMaxNumberText];
     if (!FormatNumberUtf8(value, true, format, text, sizeof(text)))
         RaiseFormatException("Format specifier was invalid.");
     return ToManaged(text);
@@ -354,7 +372,7 @@ ManagedString* FormatSingle(float value, const char* format)
 
 ManagedString* FormatDouble(double value, const char* format)
 {
-    char text[512];
+    char text[kMaxNumberText];
     if (!FormatNumberUtf8(value, false, format, text, sizeof(text)))
         RaiseFormatException("Format specifier was invalid.");
     return ToManaged(text);

@@ -136,6 +136,35 @@ TEST_F(ClassTest, VirtualAndInterfaceMethodsResolveThroughTheRecord)
     EXPECT_EQ(*reinterpret_cast<Class**>(car), ClassOf<Car>());
 }
 
+// Methods are declared with their own class as first parameter (Car_GetWheels(Car*, …)); a virtual call
+// goes through the uniform entry made with the method table, of exactly the type the caller names, and a
+// caller naming other types is refused instead of calling through the wrong function type.
+TEST_F(ClassTest, VirtualCallsGoThroughTheDeclaredTypes)
+{
+    Car* car = New<Car>();
+    const Method* wheels = MethodOf<&Car_GetWheels>();
+    ASSERT_NE(wheels->virtualEntry, nullptr);
+    EXPECT_NE(wheels->virtualEntry, wheels->code);
+    EXPECT_EQ(wheels->signature, detail::SignatureOf<int32_t>());
+    EXPECT_EQ(MethodOf<&Vehicle_GetWheels>()->signature, wheels->signature);
+    const Method* drive = FindMethod(ClassOf<IDriveable>(), "Drive", 1);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(ResolveVirtualMethod(car, drive)->signature, (detail::SignatureOf<int32_t, int32_t>()));
+
+    // Managed references pass as System.Object whichever class and form the caller holds.
+    EXPECT_EQ((detail::SignatureOf<Ref<ManagedString>, Car*>()),
+              (detail::SignatureOf<Object*, Ref<Object>>()));
+    for (auto call : {+[](Object*self, const Method*m) { CallVirtual<int64_t>(m, self); },
+                      +[](Object*self, const Method*m) { CallVirtual<int32_t>(m, self, 1.5f); }})
+    {
+        Object* e = CatchManaged([&] { call(car, wheels); });
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->klass, ClassOf<ExecutionEngineException>());
+    }
+    // An abstract method has no entry.
+    EXPECT_EQ(FindMethod(ClassOf<IDriveable>(), "Drive", 1)->virtualEntry, nullptr);
+}
+
 TEST_F(ClassTest, ClassInitialiserRunsOnceBeforeFirstUse)
 {
     New<Car>();

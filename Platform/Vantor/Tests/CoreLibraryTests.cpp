@@ -149,6 +149,25 @@ TEST_F(CoreLibraryTest, NumberTextIgnoresAChangedNumericLocale)
         GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; checked under the C locale only";
 }
 
+// Precisions up to the largest a format allows (999): "E278" and "G352" wrote past their buffers, and texts
+// longer than 512 bytes were cut short.
+TEST_F(CoreLibraryTest, LongestPrecisionsAreFormattedWhole)
+{
+    const std::string e278 = Utf8(FormatDouble(1.5, "E278"));
+    EXPECT_EQ(e278, "1." + std::string("5") + std::string(277, '0') + "E+000");
+    EXPECT_EQ(Utf8(FormatDouble(1.5, "E999")).size(), 2 + 999 + 5u);
+    EXPECT_EQ(Utf8(FormatDouble(-1.7976931348623157e308, "N999")).size(), 1 + 309 + 102 + 1 + 999u);
+    EXPECT_EQ(Utf8(FormatSingle(-3.4028235e38f, "F999")).size(), 1 + 39 + 1 + 999u);
+    EXPECT_EQ(Utf8(FormatInt64(-7, "D999")).size(), 1 + 999u);
+    EXPECT_EQ(Utf8(FormatInt64(7, "F999")).size(), 1 + 1 + 999u);
+    // "G352" wrote past a 64-byte buffer: the double nearest 1/3 has 54 significant digits.
+    EXPECT_EQ(Utf8(FormatDouble(1.5, "G352")), "1.5");
+    EXPECT_EQ(Utf8(FormatDouble(1.0 / 3.0, "G999")),
+              "0.333333333333333314829616256247390992939472198486328125");
+    Object* raised = CatchManaged([] { FormatDouble(1.5, "E1000"); });
+    EXPECT_EQ(GetClass(raised), ClassOf<FormatException>());
+}
+
 TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
 {
     StringBuilder* sb = StringBuilder::New();

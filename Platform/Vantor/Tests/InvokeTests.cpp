@@ -187,11 +187,20 @@ protected:
     }
 };
 
-// Handler records made by hand, as a class description would make them.
-Method MakeRecord(void* code, const char* name, uint16_t flags, uint16_t parameterCount, Invoker invoker)
+// Handler records made by hand, as a class description would make them (code, and the uniform entry that
+// typed calls go through).
+template <auto Fn>
+Method MakeRecord(const char* name, uint16_t flags, uint16_t parameterCount, Invoker invoker)
 {
     Method m{};
-    m.code = code;
+    if constexpr (!std::is_same_v<decltype(Fn), std::nullptr_t>)
+    {
+        m.code = reinterpret_cast<void*>(Fn);
+        m.virtualEntry = (flags & kMethodStatic) != 0
+                             ? reinterpret_cast<void*>(&detail::VirtualEntryOf<Fn, true>::Call)
+                             : reinterpret_cast<void*>(&detail::VirtualEntryOf<Fn, false>::Call);
+        m.signature = detail::VirtualEntryOf<Fn, false>::kSignature;
+    }
     m.name = name;
     m.klass = ClassOf<Car>();
     m.flags = flags;
@@ -220,11 +229,9 @@ TEST_F(DelegateTest, AnAsynchronousCallThatCannotBeQueuedFailsAtOnce)
 
 TEST_F(DelegateTest, CombinedChainRunsOldestFirstAndRemoveTakesOneHandler)
 {
-    static const Method a = MakeRecord(reinterpret_cast<void*>(&RecordA), "RecordA", 0, 1, nullptr);
-    static const Method b =
-        MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1, nullptr);
-    static const Method bound =
-        MakeRecord(reinterpret_cast<void*>(&RecordBound), "RecordBound", kMethodStatic, 2, nullptr);
+    static const Method a = MakeRecord<&RecordA>("RecordA", 0, 1, nullptr);
+    static const Method b = MakeRecord<&RecordB>("RecordB", kMethodStatic, 1, nullptr);
+    static const Method bound = MakeRecord<&RecordBound>("RecordBound", kMethodStatic, 2, nullptr);
     Car* car = New<Car>();
     car->speed = 5;
     ManagedDelegate* da = DelegateNew<IntHandler>(car, &a);
@@ -259,8 +266,7 @@ TEST_F(DelegateTest, CombinedChainRunsOldestFirstAndRemoveTakesOneHandler)
 
 TEST_F(DelegateTest, ALongChainRunsOldestFirstInALoop)
 {
-    static const Method bound =
-        MakeRecord(reinterpret_cast<void*>(&RecordBound), "RecordBound", kMethodStatic, 2, nullptr);
+    static const Method bound = MakeRecord<&RecordBound>("RecordBound", kMethodStatic, 2, nullptr);
     ManagedDelegate* chain = nullptr;
     std::vector<int> expected;
     for (int i = 0; i < 300; ++i)
@@ -277,10 +283,10 @@ TEST_F(DelegateTest, ALongChainRunsOldestFirstInALoop)
 
 TEST_F(DelegateTest, BoundaryInvocationStopsTheChainAtAnException)
 {
-    static const Method b = MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1,
-                                       &detail::InvokeThunk<&RecordB, true>);
-    static const Method t = MakeRecord(reinterpret_cast<void*>(&Throwing), "Throwing", kMethodStatic, 1,
-                                       &detail::InvokeThunk<&Throwing, true>);
+    static const Method b =
+        MakeRecord<&RecordB>("RecordB", kMethodStatic, 1, &detail::InvokeThunk<&RecordB, true>);
+    static const Method t =
+        MakeRecord<&Throwing>("Throwing", kMethodStatic, 1, &detail::InvokeThunk<&Throwing, true>);
     ManagedDelegate* chain = DelegateCombine(
         DelegateCombine(DelegateNew<IntHandler>(nullptr, &b), DelegateNew<IntHandler>(nullptr, &t)),
         DelegateNew<IntHandler>(nullptr, &b));
@@ -303,8 +309,8 @@ TEST_F(DelegateTest, BoundaryInvocationStopsTheChainAtAnException)
 
 TEST_F(DelegateTest, BoundaryPassesAClosedStaticDelegatesTargetFirst)
 {
-    static const Method closed = MakeRecord(reinterpret_cast<void*>(&RecordClosed), "RecordClosed",
-                                            kMethodStatic, 2, &detail::InvokeThunk<&RecordClosed, true>);
+    static const Method closed = MakeRecord<&RecordClosed>("RecordClosed", kMethodStatic, 2,
+                                                           &detail::InvokeThunk<&RecordClosed, true>);
     Car* car = New<Car>();
     car->speed = 7;
     int32_t value = 42;
@@ -317,7 +323,7 @@ TEST_F(DelegateTest, BoundaryPassesAClosedStaticDelegatesTargetFirst)
 
 TEST_F(DelegateTest, DelegateWithoutCodeRaisesTheExecutionEngineMessage)
 {
-    static const Method none = MakeRecord(nullptr, "Missing", 0, 0, nullptr);
+    static const Method none = MakeRecord<nullptr>("Missing", 0, 0, nullptr);
     ManagedDelegate* d = DelegateNew<Action>(nullptr, &none);
     Object* e = CatchManaged([&] { DelegateInvoke<void>(d); });
     ASSERT_NE(e, nullptr);

@@ -571,6 +571,25 @@ void LogDestroyedMultipleTimes()
                      0, "", __LINE__, kLogError, 0);
 }
 
+// The game object whose list holds the component although the component's link is null (a damaged
+// stored link): every game object's records are compared by address or tagged instance ID, so that
+// nothing is loaded. Null when no list holds it.
+GameObject* FindComponentHolder(const Component& component)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&component);
+    const uintptr_t tagged = uintptr_t(intptr_t(component.GetInstanceID())) | 1u;
+    for (Object* object : gameObjects)
+    {
+        auto* gameObject = static_cast<GameObject*>(object);
+        for (const GameObject::ComponentPair& record : gameObject->GetComponentContainerInternal())
+            if (record.component.GetRawWord() == address || record.component.GetRawWord() == tagged)
+                return gameObject;
+    }
+    return nullptr;
+}
+
 void DestroyComponentChecked(Component& component, bool force)
 {
     if (component.GetClassID() == ClassID::ScriptBehaviour && s_ScriptingHooks != nullptr &&
@@ -581,6 +600,14 @@ void DestroyComponentChecked(Component& component, bool force)
         return;
     }
     GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        // A list that still holds the component would keep its freed address: the link is mended and the
+        // component leaves that list through the checks below.
+        gameObject = FindComponentHolder(component);
+        if (gameObject != nullptr)
+            component.SetGameObjectInternal(gameObject);
+    }
     if (gameObject == nullptr)
     {
         component.OnWillDestroyComponent();

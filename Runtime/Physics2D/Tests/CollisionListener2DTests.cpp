@@ -432,6 +432,51 @@ TEST_F(CollisionListener2DTest, DeactivatingInACallbackLeavesNoRecordBehind)
     EXPECT_EQ(TakeLines(), Lines{});
 }
 
+// Engine code (not the script-facing guard, which only schedules the destruction) may destroy the other
+// side at once from a receiver: the rest of the report walk must not reach the freed objects (a trigger
+// message carries the other side's collider, a collision message its record's objects).
+TEST_F(CollisionListener2DTest, DestroyingTheOtherSideFromAReceiverEndsTheReport)
+{
+    for (bool trigger : {false, true})
+    {
+        for (bool stops : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "trigger " << trigger << " stops " << stops);
+            settings->SetChangeStopsCallbacks(stops);
+            BoxCollider2D& ground = MakeGround("ground");
+            ground.SetIsTrigger(trigger);
+            BoxCollider2D& box = MakeBox("crate", Vector3f(0.0f, 0.5f, 0.0f));
+            GameObject* crate = &box.GetGameObject();
+            GameObject* floor = &ground.GetGameObject();
+            auto destroyOther = [&crate, &floor](ContactRecorder& self, const std::string&)
+            {
+                GameObject*& other = &self.GetGameObject() == crate ? floor : crate;
+                GameObject* doomed = other;
+                other = nullptr;
+                if (doomed != nullptr)
+                {
+                    EXPECT_TRUE(DestroyGameObjectHierarchy(*doomed));
+                }
+            };
+            crate->QueryComponent<ContactRecorder>()->onMessage = destroyOther;
+            floor->QueryComponent<ContactRecorder>()->onMessage = destroyOther;
+
+            Step();
+            const std::string message = trigger ? ":OnTriggerEnter2D:" : ":OnCollisionEnter2D:";
+            Lines lines = TakeLines();
+            EXPECT_TRUE(lines == Lines{"crate" + message + "ground"} ||
+                        lines == Lines{"ground" + message + "crate"})
+                << ::testing::PrintToString(lines);
+            EXPECT_EQ(GetCollisionListener2D()->GetRecordCount(), 0u);
+            Step(2);
+            EXPECT_EQ(TakeLines(), Lines{});
+            for (GameObject* left : {crate, floor})
+                if (left != nullptr)
+                    DestroyGameObjectHierarchy(*left);
+        }
+    }
+}
+
 // Bad input --------------------------------------------------------------------------------------------
 
 TEST_F(CollisionListener2DTest, TriggerToggledWhileDisabledTakesEffectWhenEnabled)

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Foundation/Serialize/FieldNameConversion.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
@@ -231,6 +232,83 @@ TEST_F(Physics2DSettingsTest, IterationsAreUsedAtEveryStep)
     Step(20);
     reference.Step(20, 1, 1);
     EXPECT_EQ(stack[3]->GetBody()->GetPosition().y, raw[3]->GetPosition().y);
+}
+
+// A stored count of 1,073,741,824 froze the first step; the loader need not run CheckConsistency, so the
+// counts are clamped after load, in the setters and at the step.
+TEST_F(Physics2DSettingsTest, StoredIterationCountsHaveAnUpperBound)
+{
+    std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(*settings);
+    Patch(bytes, kVelocityIterations, int32_t(1073741824));
+    Patch(bytes, kPositionIterations, int32_t(2147483647));
+    ASSERT_EQ(objectmodeltest::ReadStoredForm(*settings, bytes), bytes.size());
+    settings->OnAfterLoad(0);
+    EXPECT_EQ(settings->GetVelocityIterations(), Physics2DSettings::kMaxIterations);
+    EXPECT_EQ(settings->GetPositionIterations(), Physics2DSettings::kMaxIterations);
+
+    // Read without the after-load step (a settings object being re-read), the step still clamps.
+    ASSERT_EQ(objectmodeltest::ReadStoredForm(*settings, bytes), bytes.size());
+    AddGroundFloor();
+    Rigidbody2D& box = MakeBody("box", Vector3f(0.0f, 2.0f, 0.0f));
+    AttachBox(box, 0.5f, 0.5f, 1.0f);
+    Step(3);
+    EXPECT_LT(box.GetBody()->GetPosition().y, 2.0f);
+
+    struct Case
+    {
+        int requested, kept;
+    } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {8, 8}, {1000, 1000}, {1001, 1000}, {1073741824, 1000}};
+    for (const Case& c : cases)
+    {
+        settings->SetVelocityIterations(c.requested);
+        settings->SetPositionIterations(c.requested);
+        EXPECT_EQ(settings->GetVelocityIterations(), c.kept) << c.requested;
+        EXPECT_EQ(settings->GetPositionIterations(), c.kept) << c.requested;
+    }
+    Reload(bytes);
+    EXPECT_EQ(settings->GetVelocityIterations(), Physics2DSettings::kMaxIterations);
+}
+
+// Stored gravity (NaN, inf) made every dynamic body non-finite at each step, and each was put back at
+// (0, 0) with nothing logged.
+TEST_F(Physics2DSettingsTest, NonFiniteGravityIsRefusedAndThePreviousOneKept)
+{
+    settings->SetGravity(Vector2f(0.0f, -20.0f));
+    settings->OnAfterLoad(0);
+    Rigidbody2D& body = MakeBody("body", Vector3f(3.0f, 5.0f, 0.0f));
+    AttachBox(body, 0.5f, 0.5f, 1.0f);
+
+    std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(*settings);
+    Patch(bytes, 0, std::numeric_limits<float>::quiet_NaN());
+    Patch(bytes, 4, std::numeric_limits<float>::infinity());
+    ASSERT_EQ(objectmodeltest::ReadStoredForm(*settings, bytes), bytes.size());
+    {
+        ScopedLogCapture capture;
+        settings->OnAfterLoad(0);
+        EXPECT_EQ(LoggedMessages(capture),
+                  std::vector<std::string>{
+                      "Physics2DSettings gravity (nan, inf) is not finite; (0, -20) is kept."});
+    }
+    EXPECT_EQ(settings->GetGravity(), Vector2f(0.0f, -20.0f));
+    EXPECT_EQ(GetPhysics2DWorld()->GetGravity().y, -20.0f);
+    Step(10);
+    EXPECT_EQ(body.GetBody()->GetPosition().x, 3.0f);
+    EXPECT_LT(body.GetBody()->GetPosition().y, 5.0f);
+
+    {
+        ScopedLogCapture capture;
+        settings->SetGravity(Vector2f(-std::numeric_limits<float>::infinity(), 1.0f));
+        EXPECT_EQ(
+            LoggedMessages(capture),
+            std::vector<std::string>{"Physics2DSettings gravity (-inf, 1) is not finite; (0, -20) is kept."});
+    }
+    EXPECT_EQ(settings->GetGravity(), Vector2f(0.0f, -20.0f));
+
+    // A world recreated between levels from settings read without their after-load step keeps its own.
+    ASSERT_EQ(objectmodeltest::ReadStoredForm(*settings, bytes), bytes.size());
+    DestroyObjectImmediateChecked(body.GetGameObjectPtr(), false);
+    ResetPhysics2DWorldIfEmpty();
+    EXPECT_EQ(GetPhysics2DWorld()->GetGravity().y, -20.0f);
 }
 
 class PhysicsMaterial2DTest : public Physics2DTest

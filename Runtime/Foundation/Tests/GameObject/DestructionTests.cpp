@@ -272,3 +272,35 @@ TEST_F(DestructionTest, PreparationCallbacksThatAddObjectsPrepareThemBeforeDelet
     EXPECT_EQ(survivor.GetTransform().GetChildrenCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// A component whose game-object link is null while a game object's list still holds it (a damaged stored
+// link) left a freed address in that list when destroyed.
+TEST_F(DestructionTest, AComponentWithANullLinkLeavesTheListThatHoldsIt)
+{
+    for (bool active : {true, false})
+    {
+        SCOPED_TRACE(active);
+        GameObject& gameObject = MakeObject("Holder", {ClassID::Pipeline}, active);
+        auto& recorder = Find<RecordingComponent>(gameObject);
+        const int id = recorder.GetInstanceID();
+        const int count = gameObject.GetComponentCount();
+        recorder.SetGameObjectInternal(nullptr);
+
+        DestroyObjectImmediateChecked(&recorder, false);
+        EXPECT_EQ(Object::LookupInstanceID(id), nullptr);
+        EXPECT_EQ(gameObject.GetComponentCount(), count - 1);
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            EXPECT_NE(gameObject.GetComponentPtrAtIndex(i)->GetClassID(), ClassID::Pipeline);
+        DestroyObjectImmediateChecked(&gameObject, false);
+    }
+
+    // With no list holding it, the component is destroyed on its own.
+    auto& loose = *static_cast<Component*>(
+        Object::CreateByClassID(ClassID::Pipeline, 0, kMemBaseObject, kCreateObjectDefault));
+    const int looseID = loose.GetInstanceID();
+    DestroyObjectImmediateChecked(&loose, false);
+    EXPECT_EQ(Object::LookupInstanceID(looseID), nullptr);
+}
+} // namespace

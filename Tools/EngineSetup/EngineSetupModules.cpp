@@ -1,0 +1,13 @@
+#include "Tools/EngineSetup/EngineSetupModules.h"
+
+#include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+
+namespace enginesetup
+{
+void RegisterEveryModule()
+{
+    RegisterPhysics2DModule();
+    RegisterAllModuleClasses();
+}
+} // namespace enginesetup
