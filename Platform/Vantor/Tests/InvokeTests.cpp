@@ -213,8 +213,7 @@ Method MakeRecord(const char* name, uint16_t flags, uint16_t parameterCount, Inv
 // A call the pool cannot hold through a handle would never run and EndInvoke would wait for good.
 TEST_F(DelegateTest, AnAsynchronousCallThatCannotBeQueuedFailsAtOnce)
 {
-    static const Method b =
-        MakeRecord(reinterpret_cast<void*>(&RecordB), "RecordB", kMethodStatic, 1, nullptr);
+    static const Method b = MakeRecord<&RecordB>("RecordB", kMethodStatic, 1, nullptr);
     ManagedDelegate* d = DelegateNew<IntHandler>(nullptr, &b);
     Object* argument = Box(int32_t{1});
     const uint32_t limit = HandleSetLiveLimit(HandleCountLive());
