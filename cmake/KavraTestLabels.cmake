@@ -33,6 +33,8 @@ set(KAVRA_THREADED_SUITES
     KitThreads
     # the Metal layer's execution thread (started by the first commit of a process)
     MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
+    # threads racing to make one folder
+    DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread
     HostScriptFile)
 

@@ -561,11 +561,7 @@ void Actor::SetBodyTransform(const Mat34& actorPose, bool teleport)
 void Actor::SetGlobalPose(const Mat34& pose)
 {
     KIT_RECORD("SetGlobalPose(" + FormatPose(pose) + ")");
-    if (!CheckPose(pose, "SetGlobalPose"))
-        return;
-    SetBodyTransform(pose, true);
-    m_HasTarget = false;
-    SaveFinitePose();
+    PlacePose(pose, "SetGlobalPose");
 }
 
 void Actor::SetGlobalPosition(const Vec3& position)
@@ -573,11 +569,7 @@ void Actor::SetGlobalPosition(const Vec3& position)
     Mat34 pose = GetGlobalPose();
     pose.t = position;
     KIT_RECORD("SetGlobalPosition" + FormatVec(position));
-    if (!CheckPose(pose, "SetGlobalPosition"))
-        return;
-    SetBodyTransform(pose, true);
-    m_HasTarget = false;
-    SaveFinitePose();
+    PlacePose(pose, "SetGlobalPosition");
 }
 
 void Actor::SetGlobalOrientation(const Mat33& orientation)
@@ -585,7 +577,13 @@ void Actor::SetGlobalOrientation(const Mat33& orientation)
     Mat34 pose = GetGlobalPose();
     pose.M = orientation;
     KIT_RECORD("SetGlobalOrientation" + FormatPose(pose));
-    if (!CheckPose(pose, "SetGlobalOrientation"))
+    PlacePose(pose, "SetGlobalOrientation");
+}
+
+// A checked pose becomes the body's at once and drops a pending kinematic target.
+void Actor::PlacePose(const Mat34& pose, const char* operation)
+{
+    if (!CheckPose(pose, operation))
         return;
     SetBodyTransform(pose, true);
     m_HasTarget = false;

@@ -889,6 +889,7 @@ private:
     bool CheckDynamic(const char* operation) const;
     bool CheckVector(const Vec3& value, const char* operation) const;
     bool CheckPose(const Mat34& pose, const char* operation) const;
+    void PlacePose(const Mat34& pose, const char* operation);
     bool CheckPositive(float value, float minimum, const char* operation) const;
     void SetBodyTransform(const Mat34& actorPose, bool teleport);
     void ApplyBodyFlags(uint32_t old);

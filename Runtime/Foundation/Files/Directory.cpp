@@ -68,7 +68,10 @@ bool CreateDirectoryAtPath(const char* path)
         if (S_ISDIR(status.st_mode))
             return true;
     }
-    return ::mkdir(absolutePath.c_str(), 0755) == 0;
+    if (::mkdir(absolutePath.c_str(), 0755) == 0)
+        return true;
+    // Another thread or process may have made it since the look above: that is success too.
+    return errno == EEXIST && StatAbsolute(absolutePath, status) && S_ISDIR(status.st_mode);
 }
 
 bool CreateDirectoryRecursive(const char* path)

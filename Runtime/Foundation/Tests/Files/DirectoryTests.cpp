@@ -5,6 +5,10 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,4 +229,36 @@ TEST_F(DirectoryTest, AFolderThatCannotBeListedCountsAsInUse)
 
     EXPECT_TRUE(inUse);
     EXPECT_FALSE(IsFileOrDirectoryInUse("closed"));
+}
+
+// Creators racing for one new folder all succeed: the one whose mkdir finds it already made by another
+// reports success, not failure (two processes saving preferences for the first time meet here).
+class DirectoryRaceTest : public DirectoryTest
+{
+};
+
+TEST_F(DirectoryRaceTest, ConcurrentCreatorsOfOneFolderAllSucceed)
+{
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 100; ++round)
+    {
+        const std::string path = m_Folder / ("round-" + std::to_string(round) + "/x/y");
+        std::atomic<int> waiting{kThreads};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    waiting.fetch_sub(1);
+                    while (waiting.load() > 0)
+                    {
+                    }
+                    if (!CreateDirectoryRecursive(path.c_str()))
+                        failures.fetch_add(1);
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(failures.load(), 0) << path;
+    }
 }
