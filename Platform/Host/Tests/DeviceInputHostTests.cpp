@@ -211,9 +211,9 @@ TEST_F(DeviceInputHostTest, ACancelledTouchLeavesTheTableAndItsIDCanBeginAgain)
     EXPECT_EQ(TouchSource::Shared().GetLiveCount(), 2);
     EXPECT_EQ(main.calls, (std::vector<std::string>{"began 10,20 50,60 all=2", "cancelled 11,21 all=2",
                                                     "began 70,80 all=2"}));
-    // The new touch is a new object: it starts where it began, not where the cancelled one ended.
+    // The new touch is a new object (the allocator may hand it the cancelled one's address): it starts
+    // where it began, not where the cancelled one ended.
     ASSERT_EQ(main.seen.size(), 4u);
-    EXPECT_NE(main.seen[3], main.seen[0]);
     EXPECT_EQ(main.seen[3]->previousLocation.x, 70.0);
 }
 
