@@ -151,20 +151,32 @@ void NullGfxDevice::DeleteVBO(VBO* vbo)
     delete vbo;
 }
 
-RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID, int width, int height,
-                                                            int samples, int depth, int dim, int colorFormat,
-                                                            uint32_t createFlags)
+namespace
+{
+// Surfaces of the null device are plain records of what they were made with.
+RenderSurfaceBase* MakeSurfaceRecord(TextureID textureID, int width, int height, int samples, int dim,
+                                     int format, uint32_t createFlags, bool colour)
 {
     RenderSurfaceBase* surface = new RenderSurfaceBase();
     surface->textureID = textureID;
     surface->width = width;
     surface->height = height;
     surface->samples = samples;
-    surface->depth = depth;
     surface->dimension = dim;
-    surface->format = colorFormat;
+    surface->format = format;
     surface->flags = createFlags;
-    surface->colorSurface = true;
+    surface->colorSurface = colour;
+    return surface;
+}
+} // namespace
+
+RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                            int samples, int depth, int dim, int colorFormat,
+                                                            uint32_t createFlags)
+{
+    RenderSurfaceBase* surface =
+        MakeSurfaceRecord(textureID, width, height, samples, dim, colorFormat, createFlags, true);
+    surface->depth = depth;
     return surface;
 }
 
@@ -172,16 +184,7 @@ RenderSurfaceHandle NullGfxDevice::CreateRenderDepthSurface(TextureID textureID,
                                                             int samples, int dim, int depthFormat,
                                                             uint32_t createFlags)
 {
-    RenderSurfaceBase* surface = new RenderSurfaceBase();
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = samples;
-    surface->dimension = dim;
-    surface->format = depthFormat;
-    surface->flags = createFlags;
-    surface->colorSurface = false;
-    return surface;
+    return MakeSurfaceRecord(textureID, width, height, samples, dim, depthFormat, createFlags, false);
 }
 
 void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& rs)
