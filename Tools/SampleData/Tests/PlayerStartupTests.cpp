@@ -203,7 +203,6 @@ const SeamRow kBehaviourServiceRows[] = {
     {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
-    {"collision2DToManaged", [] { return GetScriptBehaviourServices().collision2DToManaged != nullptr; }, kAbsent, "managed 2D physics API (Managed/KavraEngine)"},
     {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     {"stopAllCoroutines", [] { return GetScriptBehaviourServices().stopAllCoroutines != nullptr; }, kInstalled, "scripting bridge"},
 };
