@@ -39,6 +39,7 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
@@ -203,9 +204,14 @@ const SeamRow kBehaviourServiceRows[] = {
     {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
-    {"collision2DToManaged", [] { return GetScriptBehaviourServices().collision2DToManaged != nullptr; }, kAbsent, "managed 2D physics API (Managed/KavraEngine)"},
     {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     {"stopAllCoroutines", [] { return GetScriptBehaviourServices().stopAllCoroutines != nullptr; }, kInstalled, "scripting bridge"},
+};
+// The makers of the managed arguments of the physics messages, reached through the module interfaces: one
+// row per maker, answered by asking it for an object (the 2D one for a record without colliders or
+// points). The 3D maker (IPhysics::CreateScriptCollision) gets its row with the managed 3D physics API.
+const SeamRow kMessageMakerRows[] = {
+    {"IPhysics2D::Collision2DToManaged", [] { ContactRecord2D empty; IPhysics2D* module = GetIPhysics2D(); return module != nullptr && module->Collision2DToManaged(&empty) != nullptr; }, kInstalled, "2D physics module"},
 };
 // clang-format on
 // Every entry of the table is a function pointer: its size counts them.
@@ -219,6 +225,7 @@ struct Snapshot
     std::map<std::string, bool> setters;
     std::map<int, bool> slots;
     std::map<std::string, bool> behaviourServices;
+    std::map<std::string, bool> messageMakers;
 };
 Snapshot s_Snapshot;
 
@@ -235,6 +242,8 @@ void TakeSnapshot()
         s_Snapshot.slots[slot] = loop.slots[slot] != nullptr && loop.slots[slot] != &TakeSnapshot;
     for (const SeamRow& row : kBehaviourServiceRows)
         s_Snapshot.behaviourServices[row.name] = row.installed();
+    for (const SeamRow& row : kMessageMakerRows)
+        s_Snapshot.messageMakers[row.name] = row.installed();
 }
 
 // The setters of seams that the headers of the engine, its platform layers and the shell declare.
@@ -314,6 +323,10 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
         EXPECT_EQ(s_Snapshot.behaviourServices[row.name], row.expected == kInstalled)
             << "script-behaviour service " << row.name << " should be " << SeamName(row.expected) << " ("
             << row.note << ")";
+    for (const SeamRow& row : kMessageMakerRows)
+        EXPECT_EQ(s_Snapshot.messageMakers[row.name], row.expected == kInstalled)
+            << "message maker " << row.name << " should be " << SeamName(row.expected) << " (" << row.note
+            << ")";
 }
 
 // In the first frame of a player run: a game object made inactive with two recorders whose scripts run
