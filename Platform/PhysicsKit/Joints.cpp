@@ -731,7 +731,11 @@ void SceneJoints::AfterSubstep(float dt)
             continue;
         JointBullet& bullet = joint->GetBullet();
         btTypedConstraint* constraint = bullet.constraint;
-        if (constraint->getJointFeedback() != nullptr)
+        // A sleeping pair was not solved: it keeps its last force and torque.
+        const btRigidBody& a = constraint->getRigidBodyA();
+        const btRigidBody& b = constraint->getRigidBodyB();
+        const bool awake = (a.getInvMass() > 0.0f && a.isActive()) || (b.getInvMass() > 0.0f && b.isActive());
+        if (constraint->getJointFeedback() != nullptr && awake)
         {
             const JointDesc& desc = joint->Common();
             // The force on the first actor and the torque about the joint's anchor (Bullet's torque is
