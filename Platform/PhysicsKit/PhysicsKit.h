@@ -1,7 +1,7 @@
 #pragma once
 
 // Our physics kit: SDK, scenes, rigid actors with box, sphere, capsule and plane shapes, materials,
-// collision groups and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
+// collision groups, joints (Joints.h) and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
 // the engine sees the types below. README.md's "Physics kit" section maps each operation to its Bullet
 // calls and lists where the kit differs from the kit the physics components were written against.
 //

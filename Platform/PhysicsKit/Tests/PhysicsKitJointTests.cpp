@@ -1190,4 +1190,22 @@ TEST_F(KitJoints, PointProjectionPutsADriftedBodyBack)
     Run(1);
     EXPECT_LT(Length(Sub(box->GetGlobalPosition(), Vec3{0, 3, 0})), 0.011f);
 }
+TEST_F(KitHingeJoint, LinearProjectionAlsoTurnsTheAxisBack)
+{
+    scene->SetGravity(Vec3{0, 0, 0});
+    RevoluteJointDesc desc;
+    desc.projectionMode = kJointProjectionLinearMinDist;
+    desc.projectionDistance = 0.01f;
+    desc.projectionAngle = 0.05f;
+    RevoluteJoint* hinge = Bar(desc);
+    ASSERT_NE(hinge, nullptr);
+    // Tilt the bar's hinge axis by 0.5 rad about x and move it off the anchor.
+    bar->SetGlobalPose(Rotated(Quat{0.24740396f, 0, 0, 0.96891242f}, 0.5f, 3.3f, 0.2f));
+    Run(1);
+    const btTransform pose = ToBullet(bar->GetGlobalPose());
+    const btVector3 axis = pose.getBasis() * btVector3(0, 0, 1);
+    EXPECT_GT(axis.dot(btVector3(0, 0, 1)), std::cos(0.06f));
+    const btVector3 anchor = pose * btVector3(-0.5f, 0, 0);
+    EXPECT_LT((anchor - btVector3(0, 3, 0)).length(), 0.011f);
+}
 } // namespace
