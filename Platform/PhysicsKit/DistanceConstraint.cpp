@@ -100,11 +100,79 @@ void KitDistanceConstraint::Evaluate()
         m_Mode = Mode::kMinimum;
 }
 
-void KitDistanceConstraint::getInfo1(btConstraintInfo1* info)
+// The rows of this step. A spring row that is soft for its step is applied at once as the spring's
+// impulse (the same impulse a fixed row would give, without a row for the solver to iterate).
+void KitDistanceConstraint::Prepare(bool applySprings)
 {
     Evaluate();
-    info->m_numConstraintRows = m_Mode == Mode::kSlack ? 0 : m_Mode == Mode::kAxes ? 3 : 1;
-    info->nub = 6 - info->m_numConstraintRows;
+    const btTransform& ta = m_rbA.getCenterOfMassTransform();
+    const btTransform& tb = m_rbB.getCenterOfMassTransform();
+    const btVector3 rA = ta.getBasis() * m_PivotA;
+    const btVector3 rB = tb.getBasis() * m_PivotB;
+    const btVector3 offset = (tb.getOrigin() + rB) - (ta.getOrigin() + rA);
+    Row rows[3];
+    int count = 0;
+    switch (m_Mode)
+    {
+    case Mode::kSlack:
+        break;
+    case Mode::kAxes:
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            btVector3 n(0, 0, 0);
+            n[axis] = 1.0f;
+            rows[count++] = Row{n, offset[axis], -SIMD_INFINITY, SIMD_INFINITY};
+        }
+        break;
+    case Mode::kMaximum:
+        rows[count++] = Row{m_Direction, m_Length - m_Max, 0.0f, SIMD_INFINITY};
+        break;
+    case Mode::kMinimum:
+        rows[count++] = Row{m_Direction, m_Length - m_Min, -SIMD_INFINITY, 0.0f};
+        break;
+    }
+    m_RowCount = 0;
+    const bool soft = (m_Flags & kDistanceSpringEnabled) != 0;
+    const float h = m_Step;
+    for (int r = 0; r < count; ++r)
+    {
+        const Row& row = rows[r];
+        if (soft && applySprings)
+        {
+            const float inverseMass = RowInverseMass(m_rbA, m_rbB, rA.cross(row.n), -rB.cross(row.n));
+            const float stiffness = h * (h * m_Spring + m_Damper);
+            if (inverseMass > 0.0f && stiffness * inverseMass < 2.0f)
+            {
+                const btVector3 vA = m_rbA.getLinearVelocity() + m_rbA.getAngularVelocity().cross(rA);
+                const btVector3 vB = m_rbB.getLinearVelocity() + m_rbB.getAngularVelocity().cross(rB);
+                const float relative = (vA - vB).dot(row.n);
+                const float impulse =
+                    std::min(std::max(h * (m_Spring * row.error - m_Damper * relative), row.lower), row.upper);
+                m_rbA.applyImpulse(row.n * impulse, rA);
+                m_rbB.applyImpulse(row.n * -impulse, rB);
+                m_SpringImpulse += row.n * impulse;
+                continue;
+            }
+        }
+        m_Rows[m_RowCount++] = row;
+    }
+    m_Prepared = applySprings;
+}
+
+void KitDistanceConstraint::BeforeSubstep(float h)
+{
+    m_Step = h;
+    m_SpringImpulse.setZero();
+    Prepare(true);
+}
+
+void KitDistanceConstraint::getInfo1(btConstraintInfo1* info)
+{
+    if (!m_Prepared)
+        Prepare(false);
+    m_Prepared = false;
+    info->m_numConstraintRows = m_RowCount;
+    info->nub = 6 - m_RowCount;
 }
 
 void KitDistanceConstraint::getInfo2(btConstraintInfo2* info)
@@ -116,53 +184,34 @@ void KitDistanceConstraint::getInfo2(btConstraintInfo2* info)
     const btVector3 vA = m_rbA.getLinearVelocity() + m_rbA.getAngularVelocity().cross(rA);
     const btVector3 vB = m_rbB.getLinearVelocity() + m_rbB.getAngularVelocity().cross(rB);
     const bool soft = (m_Flags & kDistanceSpringEnabled) != 0;
-    const btVector3 offset = (tb.getOrigin() + rB) - (ta.getOrigin() + rA);
-
-    auto row = [&](int r, const btVector3& n, float error, float lower, float upper) {
+    for (int r = 0; r < m_RowCount; ++r)
+    {
+        const Row& row = m_Rows[r];
         const int at = r * info->rowskip;
-        const btVector3 angularA = rA.cross(n);
-        const btVector3 angularB = -rB.cross(n);
+        const btVector3 angularA = rA.cross(row.n);
+        const btVector3 angularB = -rB.cross(row.n);
         for (int k = 0; k < 3; ++k)
         {
-            info->m_J1linearAxis[at + k] = n[k];
+            info->m_J1linearAxis[at + k] = row.n[k];
             info->m_J1angularAxis[at + k] = angularA[k];
-            info->m_J2linearAxis[at + k] = -n[k];
+            info->m_J2linearAxis[at + k] = -row.n[k];
             info->m_J2angularAxis[at + k] = angularB[k];
         }
         if (soft)
         {
-            const float relative = (vA - vB).dot(n);
-            FillSpringRow(info, r, error, relative, m_Spring, m_Damper,
-                          RowInverseMass(m_rbA, m_rbB, angularA, angularB), lower, upper);
-            return;
+            FillSpringRow(info, r, row.error, (vA - vB).dot(row.n), m_Spring, m_Damper,
+                          RowInverseMass(m_rbA, m_rbB, angularA, angularB), row.lower, row.upper);
+            continue;
         }
         // Inside the band the row allows the approach that ends on the limit; beyond it, ERP pulls back.
-        const bool bilateral = lower < 0.0f && upper > 0.0f;
-        const float inside = bilateral ? 0.0f : upper > 0.0f ? std::min(error, 0.0f) : std::max(error, 0.0f);
-        const float beyond = error - inside;
+        const bool bilateral = row.lower < 0.0f && row.upper > 0.0f;
+        const float inside = bilateral         ? 0.0f
+                             : row.upper > 0.0f ? std::min(row.error, 0.0f)
+                                                : std::max(row.error, 0.0f);
+        const float beyond = row.error - inside;
         info->m_constraintError[at] = info->fps * (inside + info->erp * beyond);
-        info->m_lowerLimit[at] = lower;
-        info->m_upperLimit[at] = upper;
-    };
-
-    switch (m_Mode)
-    {
-    case Mode::kSlack:
-        break;
-    case Mode::kAxes:
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            btVector3 n(0, 0, 0);
-            n[axis] = 1.0f;
-            row(axis, n, offset[axis], -SIMD_INFINITY, SIMD_INFINITY);
-        }
-        break;
-    case Mode::kMaximum:
-        row(0, m_Direction, m_Length - m_Max, 0.0f, SIMD_INFINITY);
-        break;
-    case Mode::kMinimum:
-        row(0, m_Direction, m_Length - m_Min, -SIMD_INFINITY, 0.0f);
-        break;
+        info->m_lowerLimit[at] = row.lower;
+        info->m_upperLimit[at] = row.upper;
     }
 }
 

@@ -34,8 +34,16 @@ public:
         m_PivotB = pivotB;
     }
     void SetLimits(float minDistance, float maxDistance, uint32_t flags, float spring, float damper);
-    // The step the hard limits look ahead by [s].
-    void SetStep(float h) { m_Step = h; }
+    // Before each substep of h [s]: the rows of the step; springs that are soft for the step apply their
+    // impulse at once.
+    void BeforeSubstep(float h);
+    void Forget()
+    {
+        m_Prepared = false;
+        m_SpringImpulse.setZero();
+    }
+    // The spring impulse applied by BeforeSubstep on A [N s] (outside the solver's feedback).
+    const btVector3& GetSpringImpulse() const { return m_SpringImpulse; }
     // The anchors' distance now [m].
     float GetDistance() const;
 
@@ -52,7 +60,13 @@ private:
         kMinimum, // one row: push them apart (the same)
         kAxes,    // three rows on the world axes: the anchors together
     };
+    struct Row
+    {
+        btVector3 n; // on A; -n on B
+        float error, lower, upper;
+    };
     void Evaluate();
+    void Prepare(bool applySprings);
     btVector3 m_PivotA, m_PivotB;
     float m_Min = 0.0f, m_Max = 0.0f, m_Spring = 0.0f, m_Damper = 0.0f;
     uint32_t m_Flags = 0;
@@ -60,6 +74,10 @@ private:
     btVector3 m_Direction{1, 0, 0}; // from A's anchor to B's, kept for anchors that meet
     float m_Length = 0.0f;
     float m_Step = 1.0f / 60.0f;
+    Row m_Rows[3];
+    int m_RowCount = 0;
+    bool m_Prepared = false;
+    btVector3 m_SpringImpulse{0, 0, 0};
 };
 
 // Bullet's hinge with an optional spring row of our own about its axis and a free-spinning motor.
@@ -119,6 +137,8 @@ struct SceneJoints
     void Unbuild(Joint& joint);
     // Drives, soft limits and motors that depend on the step; frames after a mass-frame change.
     void BeforeStep(float dt);
+    // The distance joints' rows and spring impulses before each substep.
+    void BeforeSubstep(float dt);
     // Breaking and projection after each (sub)step.
     void AfterSubstep(float dt);
     void Deliver();

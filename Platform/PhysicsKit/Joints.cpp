@@ -116,6 +116,18 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
 {
     static_cast<SceneJoints*>(world->getWorldUserInfo())->AfterSubstep(timeStep);
 }
+
+void InternalPreTick(btDynamicsWorld* world, btScalar timeStep)
+{
+    static_cast<SceneJoints*>(world->getWorldUserInfo())->BeforeSubstep(timeStep);
+}
+
+bool Awake(const btTypedConstraint& constraint)
+{
+    const btRigidBody& a = constraint.getRigidBodyA();
+    const btRigidBody& b = constraint.getRigidBodyB();
+    return (a.getInvMass() > 0.0f && a.isActive()) || (b.getInvMass() > 0.0f && b.isActive());
+}
 } // namespace
 
 // Descriptions --------------------------------------------------------------------------------------------
@@ -332,6 +344,7 @@ SceneJoints::SceneJoints(Scene& owner)
     : scene(owner), worldBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &emptyShape))
 {
     scene.GetBullet().world.setInternalTickCallback(InternalTick, this, false);
+    scene.GetBullet().world.setInternalTickCallback(InternalPreTick, this, true);
 }
 
 SceneJoints::~SceneJoints()
@@ -344,6 +357,7 @@ SceneJoints::~SceneJoints()
     }
     joints.clear();
     scene.GetBullet().world.setInternalTickCallback(nullptr, nullptr, false);
+    scene.GetBullet().world.setInternalTickCallback(nullptr, nullptr, true);
 }
 
 bool SceneJoints::Owns(const Joint& joint) const
@@ -698,9 +712,7 @@ void SceneJoints::BeforeStep(float dt)
             }
         if (moved)
             RefreshFrames(*joint);
-        if (joint->IsDistanceJoint() != nullptr)
-            static_cast<KitDistanceConstraint*>(bullet.constraint)->SetStep(h);
-        else if (RevoluteJoint* revolute = joint->IsRevoluteJoint())
+        if (RevoluteJoint* revolute = joint->IsRevoluteJoint())
         {
             const RevoluteJointDesc& d = revolute->GetDesc();
             KitHinge& hinge = *static_cast<KitHinge*>(bullet.constraint);
@@ -732,10 +744,7 @@ void SceneJoints::AfterSubstep(float dt)
         JointBullet& bullet = joint->GetBullet();
         btTypedConstraint* constraint = bullet.constraint;
         // A sleeping pair was not solved: it keeps its last force and torque.
-        const btRigidBody& a = constraint->getRigidBodyA();
-        const btRigidBody& b = constraint->getRigidBodyB();
-        const bool awake = (a.getInvMass() > 0.0f && a.isActive()) || (b.getInvMass() > 0.0f && b.isActive());
-        if (constraint->getJointFeedback() != nullptr && awake)
+        if (constraint->getJointFeedback() != nullptr && Awake(*constraint))
         {
             const JointDesc& desc = joint->Common();
             // The force on the first actor and the torque about the joint's anchor (Bullet's torque is
@@ -748,6 +757,9 @@ void SceneJoints::AfterSubstep(float dt)
             const btTransform anchor = body.getCenterOfMassTransform() * BulletFrame(*joint, first ? 0 : 1);
             const btVector3 arm = anchor.getOrigin() - body.getCenterOfMassPosition();
             torque -= arm.cross(force);
+            // A distance joint's spring impulse acts at the anchors, outside the solver's feedback.
+            if (joint->IsDistanceJoint() != nullptr)
+                force += static_cast<KitDistanceConstraint*>(constraint)->GetSpringImpulse() / dt;
             joint->SetLastFeedback(FromBullet(force), FromBullet(torque));
             bullet.feedback = btJointFeedback();
             bullet.feedback.m_appliedForceBodyA.setZero();
@@ -771,7 +783,20 @@ void SceneJoints::AfterSubstep(float dt)
         }
         Project(*joint);
     }
-    (void)dt;
+}
+
+void SceneJoints::BeforeSubstep(float dt)
+{
+    for (Joint* joint : joints)
+        if (joint->GetState() == JointState::kJointSimulating && joint->IsDistanceJoint() != nullptr)
+        {
+            auto* distance = static_cast<KitDistanceConstraint*>(joint->GetBullet().constraint);
+            // A sleeping pair gets no impulses; should it wake in the step, the solver takes its rows.
+            if (Awake(*distance))
+                distance->BeforeSubstep(dt);
+            else
+                distance->Forget();
+        }
 }
 
 // Projection: a second body that drifted further than the projection distance (or angle) from where the
