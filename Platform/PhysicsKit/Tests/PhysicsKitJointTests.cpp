@@ -1208,4 +1208,66 @@ TEST_F(KitHingeJoint, LinearProjectionAlsoTurnsTheAxisBack)
     const btVector3 anchor = pose * btVector3(-0.5f, 0, 0);
     EXPECT_LT((anchor - btVector3(0, 3, 0)).length(), 0.011f);
 }
+TEST_F(KitJoints, ACarRigDrivesAcrossAPlaneAtItsRideHeight)
+{
+    // A 1,000 kg body on four 25 kg sphere wheels, each on a distance joint (min = max = 0, spring 58,000,
+    // damper 300) and a D6 holding its x and z, rolling at 10 m/s along z.
+    Ground();
+    const Vec3 offsets[4] = {{-0.9f, -0.45f, 1.4f}, {0.9f, -0.45f, 1.4f}, {-0.9f, -0.45f, -1.4f}, {0.9f, -0.45f, -1.4f}};
+    Actor* car = Box(Vec3{0.9f, 0.3f, 2.0f}, At(0, 0.75f, 0), 1000.0f);
+    car->SetLinearVelocity(Vec3{0, 0, 10.0f});
+    std::vector<Actor*> wheels;
+    for (const Vec3& offset : offsets)
+    {
+        Actor* wheel = Sphere(0.3f, At(offset.x, 0.75f + offset.y, offset.z), 25.0f);
+        wheel->SetLinearVelocity(Vec3{0, 0, 10.0f});
+        wheel->SetAngularVelocity(Vec3{10.0f / 0.3f, 0, 0}); // rolling
+        wheel->SetMaxAngularVelocity(100.0f);
+        wheels.push_back(wheel);
+        DistanceJointDesc spring;
+        spring.actor[0] = car;
+        spring.actor[1] = wheel;
+        spring.localAnchor[0] = offset;
+        spring.flags = kDistanceMinEnabled | kDistanceMaxEnabled | kDistanceSpringEnabled;
+        spring.spring.spring = 58000.0f;
+        spring.spring.damper = 300.0f;
+        ASSERT_NE(scene->CreateJoint(spring), nullptr);
+        D6JointDesc guide;
+        guide.actor[0] = car;
+        guide.actor[1] = wheel;
+        guide.localAxis[0] = guide.localAxis[1] = Vec3{1, 0, 0};
+        guide.localNormal[0] = guide.localNormal[1] = Vec3{0, 1, 0};
+        guide.localAnchor[0] = offset;
+        guide.xMotion = guide.zMotion = kD6MotionLocked;
+        ASSERT_NE(scene->CreateJoint(guide), nullptr);
+    }
+    // The body bounces on its springs (lightly damped: 1,200 N s/m against a critical 30,000) about its
+    // ride height, each wheel carrying a quarter of it: 2,452 N over 58,000 N/m is 4.2 cm of sag.
+    float range[3][2] = {{10, 0}, {10, 0}, {10, 0}};
+    float sum = 0.0f;
+    for (int i = 0; i < 180; ++i)
+    {
+        Run(1);
+        const float y = car->GetGlobalPosition().y;
+        range[i / 60][0] = std::min(range[i / 60][0], y);
+        range[i / 60][1] = std::max(range[i / 60][1], y);
+        if (i >= 120)
+            sum += y;
+    }
+    const float wheelY = wheels[0]->GetGlobalPosition().y;
+    const float ride = wheelY + 0.45f - 1000.0f * 9.81f / 4.0f / 58000.0f;
+    EXPECT_NEAR(sum / 60.0f, ride, 0.005f);
+    EXPECT_LT(range[2][1] - range[2][0], 0.5f * (range[0][1] - range[0][0])); // the bounce dies down
+    EXPECT_GT(car->GetGlobalPosition().z, 10.0f); // it rolled on
+    for (size_t w = 0; w < wheels.size(); ++w)
+    {
+        const Vec3 anchor = FromBullet(ToBullet(car->GetGlobalPose()) * ToBullet(offsets[w]));
+        const Vec3 at = wheels[w]->GetGlobalPosition();
+        EXPECT_NEAR(at.x, anchor.x, 0.01f);
+        EXPECT_NEAR(at.z, anchor.z, 0.01f);
+        // On the ground: a resting contact sinks by about the skin width (0.025 m).
+        EXPECT_GT(at.y, 0.3f - 0.04f);
+        EXPECT_LT(at.y, 0.3f);
+    }
+}
 } // namespace
