@@ -242,8 +242,8 @@ public:
     // [Limit: > 0 each]; kJointNoBreak never breaks.
     void SetBreakable(float maxForce, float maxTorque);
     void GetBreakable(float& maxForce, float& maxTorque) const;
-    // The last step's force [N] and torque about the anchor [N m] on the first actor (0 when unbroken
-    // joints carry no feedback: both maxima at kJointNoBreak).
+    // The last solved step's force [N] and torque about the anchor [N m] on the first actor's side. Only
+    // joints that can break measure them (a finite maximum); others answer 0.
     Vec3 GetLastForce() const { return m_LastForce; }
     Vec3 GetLastTorque() const { return m_LastTorque; }
 
