@@ -1,7 +1,7 @@
 #pragma once
 
 // Our physics kit: SDK, scenes, rigid actors with box, sphere, capsule and plane shapes, materials,
-// collision groups and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
+// collision groups, joints (Joints.h) and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
 // the engine sees the types below. README.md's "Physics kit" section maps each operation to its Bullet
 // calls and lists where the kit differs from the kit the physics components were written against.
 //
@@ -29,6 +29,9 @@ class btRigidBody;
 namespace PhysicsKit
 {
 struct SceneBullet;
+struct SceneJoints;
+class Joint;
+struct JointDesc;
 
 // Math ------------------------------------------------------------------------------------------------
 struct Vec3
@@ -1007,6 +1010,14 @@ public:
     virtual ~UserNotify() = default;
     virtual void OnWake(Actor** actors, uint32_t count) = 0;
     virtual void OnSleep(Actor** actors, uint32_t count) = 0;
+    // A joint broke in the last step (Joints.h): `breakingValue` is the force [N] or torque [N m] that
+    // exceeded its maximum. True lets the kit release the joint; false keeps it, broken.
+    virtual bool OnJointBreak(float breakingValue, Joint& joint)
+    {
+        (void)breakingValue;
+        (void)joint;
+        return false;
+    }
 };
 
 struct SceneReports;
@@ -1070,7 +1081,11 @@ public:
     Actor* const* GetActors() const { return m_Actors.data(); }
     uint32_t GetNbStaticShapes() const;
     uint32_t GetNbDynamicShapes() const;
-    uint32_t GetNbJoints() const { return 0; }
+    // Joints (Joints.h): null, with an error, for an invalid description or an actor of another scene.
+    Joint* CreateJoint(const JointDesc& desc);
+    void ReleaseJoint(Joint& joint);
+    uint32_t GetNbJoints() const;
+    Joint* GetJoint(uint32_t index) const;
 
     // Materials by index; index 0 is the scene's default material and is never released.
     Material* CreateMaterial(const MaterialDesc& desc);
@@ -1114,6 +1129,7 @@ public:
 
     // Kit-internal ------------------------------------------------------------------------------------
     SceneBullet& GetBullet() const { return *m_Bullet; }
+    SceneJoints& GetJoints() const { return *m_Joints; }
     // A shape or actor about to be released: pending reports get the deleted bit, touch states go.
     void ForgetShape(const Shape& shape);
     void ForgetActor(const Actor& actor);
@@ -1147,5 +1163,6 @@ private:
     UserContactReport* m_ContactReport = nullptr;
     UserNotify* m_Notify = nullptr;
     SceneReports* m_Reports;
+    SceneJoints* m_Joints;
 };
 } // namespace PhysicsKit
