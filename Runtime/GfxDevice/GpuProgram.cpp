@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
@@ -61,6 +62,13 @@ void AddCreationError(GpuProgramCreateOutput& output, const EngineString& messag
 
 GpuProgramCreateOutput::GpuProgramCreateOutput() = default;
 GpuProgramCreateOutput::~GpuProgramCreateOutput() = default;
+
+GpuProgramParameters& GpuProgramCreateOutput::CreateParams()
+{
+    if (params == nullptr)
+        params = std::make_unique<GpuProgramParameters>();
+    return *params;
+}
 
 VertexChannelBindings& GpuProgramCreateOutput::CreateChannelBindings()
 {
