@@ -99,13 +99,15 @@ std::string ExtractShaderBlock(const char* name, const std::string& text, std::s
             position = endif + 6;
             continue;
         }
+        // The block is taken first: the remainder may be the text itself.
+        std::string block = text.substr(blockStart, endif - blockStart);
         if (remainder != nullptr)
         {
             // The directive and the character after it (normally its line break), never past the text.
             const size_t after = std::min(endif + 7, text.size());
             *remainder = text.substr(0, start) + text.substr(after);
         }
-        return text.substr(blockStart, endif - blockStart);
+        return block;
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/GfxDevice/Tests/GLES/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
 {
@@ -130,7 +134,17 @@ TEST_F(BinaryCache, DamagedFilesAreRecompiledAndRewritten)
                  out.put(static_cast<char>((i * 131 + 7) & 0xFF));
          }},
         {"another program's binary", [&] { fs::copy_file(otherFile, file, fs::copy_options::overwrite_existing); }},
+        // Whole and of this program, but a binary the driver rejects (a driver update, another GPU).
+        {"rejected by the driver", [&] {
+             std::vector<char> bytes(goodSize);
+             std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(goodSize));
+             for (size_t i = 4; i + 16 < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+             std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(goodSize));
+         }},
     };
+    // A rejected binary may be reported by the driver's debug output.
+    AllowGLDebugErrors();
     for (const auto& test : kCases)
     {
         test.damage();
@@ -168,7 +182,9 @@ TEST_F(BinaryCache, AnUnusableFolderOnlyCostsTheCache)
     CreateAndDraw(glestest::ColorProgram(), kOrange, &compiles);
     EXPECT_EQ(compiles, 2);
     if (access(folder.c_str(), W_OK) != 0)
+    {
         EXPECT_TRUE(Files().empty());
+    }
     chmod(folder.c_str(), 0755);
 }
 
