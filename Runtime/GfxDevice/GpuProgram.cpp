@@ -83,6 +83,11 @@ void SetGpuProgramMaker(GpuProgramFamily family, GpuProgramMaker maker)
         s_Makers[family] = maker;
 }
 
+GpuProgramMaker GetGpuProgramMaker(GpuProgramFamily family)
+{
+    return family >= 0 && family < kGpuProgramFamilyCount ? s_Makers[family] : nullptr;
+}
+
 bool IsGpuProgramTextSupported(const char* text)
 {
     const int kind = GetGfxDevice().GetRenderer();

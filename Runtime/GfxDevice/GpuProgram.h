@@ -86,6 +86,8 @@ enum GpuProgramFamily
 using GpuProgramMaker = GpuProgram* (*)(const char* text, GpuProgramCreateOutput& output);
 // Null uninstalls.
 void SetGpuProgramMaker(GpuProgramFamily family, GpuProgramMaker maker);
+// The installed maker, or null.
+GpuProgramMaker GetGpuProgramMaker(GpuProgramFamily family);
 
 // Whether the text can be used on the main device (by the renderer kind of GetGfxDevice; the null
 // device takes everything). Unknown texts answer true: creation reports them.

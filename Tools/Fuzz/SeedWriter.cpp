@@ -26,6 +26,7 @@
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -249,6 +250,26 @@ bool WriteCacheInfo(const std::string& root, const std::string& scratch)
     const Bytes entryText = ReadFileBytes(scratch + "/__info");
     entry.insert(entry.end(), entryText.begin(), entryText.end());
     seeds.Add("entry", entry);
+    return seeds.Ok();
+}
+
+// Program binary cache files (the target's first byte: 0 checks against the fixed sources' digest, 1
+// against the file's own claim): a whole file as the cache writes it, and its damaged forms.
+bool WriteShaderBinaryCache(const std::string& root)
+{
+    SeedFolder seeds(root, "shader_binary_cache");
+    const ShaderBinaryDigest digest = ComputeShaderBinaryDigest("vertex", "fragment");
+    Bytes whole = {0, 0x40, 0x87, 0, 0};
+    for (int i = 0; i < 64; ++i)
+        whole.push_back(static_cast<uint8_t>(i * 37));
+    whole.insert(whole.end(), digest.bytes, digest.bytes + sizeof(digest.bytes));
+    seeds.Add("whole", whole);
+    Bytes own = whole;
+    own[0] = 1;
+    seeds.Add("own-digest", own);
+    seeds.Add("format-and-digest-only", Bytes{1, 0x40, 0x87, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    seeds.Add("truncated", Bytes(whole.begin(), whole.begin() + 20));
+    seeds.Add("empty", Bytes{0});
     return seeds.Ok();
 }
 
@@ -697,6 +718,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
+    ok = WriteShaderBinaryCache(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());

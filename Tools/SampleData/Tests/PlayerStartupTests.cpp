@@ -7,7 +7,7 @@
 // needs a new row: the setters are found in the headers by their names (Set…Services, Set…Hooks,
 // Set…Function, Set…Callback(s), Set…Factory, Set…Reader, Set…Query, Set…Pump, Set…Registration,
 // Set…Interface, Set…Device, Set…Source, Set…Clock, Set…Handler(s), Set…Dispatcher, Set…Listener(s),
-// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer and the module slots SetI…), the loop
+// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer, Set…Maker and the module slots SetI…), the loop
 // hook slots by their count and the script-behaviour services by the table's size, and a seam without a
 // row fails.
 
@@ -39,6 +39,7 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
@@ -121,6 +122,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kAbsent, "textures and shaders (Runtime/Graphics, Runtime/Shaders)"},
+    {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     // Graphics
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
@@ -252,7 +254,7 @@ std::set<std::string> DeclaredSeamSetters()
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
         R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
-        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer)))\s*\()");
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
