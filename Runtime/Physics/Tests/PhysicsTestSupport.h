@@ -1,8 +1,8 @@
 #pragma once
 
-// The engine started as far as the 3D physics needs it: core classes, the time manager and the physics
-// module through the module list, the message tables, and a TimeManager and PhysicsManager in the manager
-// context. Shared by the tests and the benchmark.
+// Fixture of the 3D physics tests (the engine started as PhysicsEngineStart.h does), helpers to make game
+// objects with bodies and to attach kit shapes straight to their actors (colliders do this once they
+// exist), and the same scenes in plain kit calls.
 
 #include <string>
 #include <vector>
@@ -27,52 +27,10 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 
 namespace physicstest
 {
-inline PhysicsManager* StartPhysicsEngine()
-{
-    SetMainThreadID();
-    InitializeCommonStringTable();
-    InitializeEventManager();
-    InitializeObjectRegistry();
-    ResetComponentRequirementTable();
-    CreateFieldNameConversionTable();
-    RegisterAllClasses();
-    RegisterClassCallbacksOf<TimeManager>();
-    ResetEngineModules();
-    RegisterPhysicsModule();
-    RegisterAllModuleClasses();
-    RunClassRegisterCallbacks();
-    GameObject::CreateMessageHandlerTable();
-    InitializeManagerContext();
-    RunClassInitializeCallbacks();
-    RunClassPostInitializeCallbacks();
-    GameObject::InitializeMessageHandlers();
-    SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-    auto* manager = static_cast<PhysicsManager*>(CreateManagerFromCode(ClassID::PhysicsManager));
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    return manager;
-}
-
-// Destroys every object left, empties the manager context and undoes the start-up above.
-inline void StopPhysicsEngine()
-{
-    std::vector<Object*> remaining;
-    Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-    for (Object* object : remaining)
-        DestroySingleObject(object);
-    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-        SetManagerPtrInContext(slot, nullptr);
-    RunClassCleanupCallbacks();
-    CleanupObjectRegistry();
-    ResetEngineModules();
-    DestroyFieldNameConversionTable();
-    ResetComponentRequirementTable();
-    CleanupEventManager();
-    CleanupCommonStringTable();
-}
-
 class PhysicsTest : public ::testing::Test
 {
 protected:
