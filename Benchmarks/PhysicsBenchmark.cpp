@@ -9,8 +9,8 @@
 // Each side runs the first 180 steps from one start, over and over (the rebuild is not timed).
 // Goal: FixedUpdate within 1.3x of the raw step.
 //
-// Also the write-back alone over 1,000 awake bodies beside a plain loop that sets the same transforms to
-// the same poses.
+// Also the write-back alone over 1,000 awake bodies beside a plain loop that sets 1,000 transforms of
+// game objects without bodies to poses read once.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true: the last lines give
 // engine / peer from the medians.
@@ -210,22 +210,29 @@ void BM_WriteBack(benchmark::State& state)
 }
 BENCHMARK(BM_WriteBack)->Unit(benchmark::kMicrosecond);
 
-// The same transforms set to the same poses by a plain loop over poses read once.
+// The same poses set by a plain loop on the transforms of 1,000 game objects without bodies (a body's
+// transform would tell the body about each move).
 void BM_PlainTransformLoop(benchmark::State& state)
 {
-    EnginePile pile(false);
+    StartEngine();
+    std::vector<GameObject*> objects;
     std::vector<Transform*> transforms;
     std::vector<Vector3f> positions;
     std::vector<Quaternionf> rotations;
-    for (Rigidbody* body : pile.bodies)
+    for (int i = 0; i < kBodies; ++i)
     {
-        transforms.push_back(&body->GetGameObject().GetTransform());
-        positions.push_back(body->GetPosition());
-        rotations.push_back(body->GetRotation());
+        const btVector3 p = BoxPosition(i);
+        GameObject* object = CreateGameObjectWithComponents("plain", "Transform", nullptr);
+        objects.push_back(object);
+        transforms.push_back(&object->GetTransform());
+        positions.push_back(Vector3f(p.x() + 1.0f, p.y(), p.z()));
+        rotations.push_back(Quaternionf::identity());
     }
     for (auto _ : state)
         for (size_t i = 0; i < transforms.size(); ++i)
             transforms[i]->SetPositionAndRotation(positions[i], rotations[i]);
+    for (GameObject* object : objects)
+        DestroyGameObjectHierarchy(*object);
 }
 BENCHMARK(BM_PlainTransformLoop)->Unit(benchmark::kMicrosecond);
 

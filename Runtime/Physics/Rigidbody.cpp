@@ -648,6 +648,10 @@ void Rigidbody::TransformChanged(int mask)
         return;
 
     Transform& transform = GetGameObject().GetTransform();
+    // A new parent changes the body's depth: it is filed again so that the write-back still reaches
+    // parents before children.
+    if ((mask & kParentChanged) != 0 && m_InMainScene && manager != nullptr && m_DepthNode.IsLinked())
+        manager->SortRigidbodyByDepth(transform.GetParentCount(), m_DepthNode);
     const bool setDirectly = !kinematic || (mask & kMoveOnly) == 0;
     if ((mask & (kPositionChanged | kRotationChanged)) == (kPositionChanged | kRotationChanged) ||
         (mask & kScaleChanged) != 0)

@@ -179,6 +179,15 @@ TEST_F(RigidbodyTest, AddedBodyHasAnActorInTheMainSceneFiledByDepth)
     EXPECT_EQ(manager->GetInterpolatedBodies().First(), body.GetInterpolationRecord());
     EXPECT_EQ(body.GetInterpolationRecord()->teleported, 1u);
 
+    // Moved under another parent, the body is filed under its new depth.
+    GameObject& deeper = MakeObject("deeper", Vector3f(0.0f, 0.0f, 0.0f), &child.GetTransform());
+    Rigidbody& moved = AddBody(MakeObject("moved"));
+    EXPECT_EQ(manager->GetDepthLists().CountIn(0), 1u);
+    moved.GetGameObject().GetTransform().SetParent(&deeper.GetTransform());
+    EXPECT_EQ(manager->GetDepthLists().CountIn(0), 0u);
+    EXPECT_EQ(manager->GetDepthLists().CountIn(3), 1u);
+    DestroyGameObjectHierarchy(moved.GetGameObject());
+
     DestroyGameObjectHierarchy(child);
     EXPECT_EQ(Scene().GetNbActors(), 0u);
     EXPECT_EQ(manager->GetDepthLists().CountIn(1), 0u);
