@@ -22,7 +22,8 @@
 
 namespace physicstest
 {
-inline PhysicsManager* StartPhysicsEngine()
+// registerExtraClasses (may be null) adds a test's own class callbacks before the classes register.
+inline PhysicsManager* StartPhysicsEngine(void (*registerExtraClasses)() = nullptr)
 {
     SetMainThreadID();
     InitializeCommonStringTable();
@@ -35,6 +36,8 @@ inline PhysicsManager* StartPhysicsEngine()
     ResetEngineModules();
     RegisterPhysicsModule();
     RegisterAllModuleClasses();
+    if (registerExtraClasses != nullptr)
+        registerExtraClasses();
     RunClassRegisterCallbacks();
     GameObject::CreateMessageHandlerTable();
     InitializeManagerContext();

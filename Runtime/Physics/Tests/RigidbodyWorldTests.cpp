@@ -3,6 +3,7 @@
 // also built with plain kit calls in a scene of its own and stepped alike.
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
@@ -206,13 +207,87 @@ TEST_F(RigidbodyWorldTest, TransformDrivenKinematicBodyPushesABox)
     GetPhysicsScene()->ReleaseActor(*floor);
 }
 
-TEST_F(RigidbodyWorldTest, VelocityChangeGoesToObjectsThatAskForIt)
+// A component that asks for "OnDidVelocityChange" and keeps what it heard, and counts the
+// "ForceRecreateCollider" messages it gets (as a collider would).
+class VelocityListener : public Component
 {
-    Rigidbody& body = MakeBody("body");
-    AttachBox(body, {0.5f, 0.5f, 0.5f});
-    // Nobody asks: the step sends nothing (and nothing breaks).
-    RunFrame(0.01);
-    EXPECT_EQ(body.GetGameObject().GetSupportedMessages() & 0x20, 0);
+public:
+    using Super = Component;
+    static constexpr int kClassID = ClassID::Pipeline;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<VelocityListener>(); }
+    static void InitializeClass()
+    {
+        GameObject::RegisterMessageHandler(kClassID, EngineMessages::kDidVelocityChange, &Receive,
+                                           kMessageParamVelocityChange);
+        GameObject::RegisterMessageHandler(
+            kClassID, EngineMessages::kForceRecreateCollider,
+            [](Object* receiver, int, MessageData&) { ++static_cast<VelocityListener*>(receiver)->recreated; },
+            kMessageParamNone);
+    }
+    static void RegisterCallbacks()
+    {
+        RegisterClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    }
+    VelocityListener(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
+    int GetSupportedMessagesMask() override { return 0x20; }
+    static void Receive(Object* receiver, int, MessageData& data)
+    {
+        static_cast<VelocityListener*>(receiver)->heard.push_back(*static_cast<Vector3f*>(data.GetPointer()));
+    }
+    std::vector<Vector3f> heard;
+    int recreated = 0;
+};
+
+class RigidbodyVelocityTest : public RigidbodyWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        manager = StartPhysicsEngine(&VelocityListener::RegisterCallbacks);
+        GetTimeManager().SetFixedDeltaTime(kFixedStep);
+    }
+};
+
+TEST_F(RigidbodyVelocityTest, VelocityChangeGoesToObjectsThatAskForIt)
+{
+    Rigidbody& asking = MakeBody("asking");
+    AttachBox(asking, {0.5f, 0.5f, 0.5f});
+    auto* listener = static_cast<VelocityListener*>(
+        AddComponent(asking.GetGameObject(), VelocityListener::kClassID, nullptr, nullptr));
+    ASSERT_NE(listener, nullptr);
+    Rigidbody& quiet = MakeBody("quiet");
+    AttachBox(quiet, {0.5f, 0.5f, 0.5f});
+    auto* bystander = static_cast<VelocityListener*>(
+        AddComponent(MakeObject("bystander"), VelocityListener::kClassID, nullptr, nullptr));
+    EXPECT_EQ(asking.GetGameObject().GetSupportedMessages() & 0x20, 0x20);
+    EXPECT_EQ(quiet.GetGameObject().GetSupportedMessages() & 0x20, 0);
+    manager->FixedUpdate();
+    manager->FixedUpdate();
+    ASSERT_EQ(listener->heard.size(), 2u);
+    EXPECT_EQ(listener->heard[1], asking.GetVelocity());
+    EXPECT_LT(listener->heard[1].y, listener->heard[0].y);
+    EXPECT_TRUE(bystander->heard.empty());
+}
+
+TEST_F(RigidbodyVelocityTest, ABodyAddedToAnActiveObjectTellsTheCollidersBelow)
+{
+    GameObject& top = MakeObject("top");
+    GameObject& below = MakeObject("below", Vector3f(0.0f, 0.0f, 0.0f), &top.GetTransform());
+    auto* own = static_cast<VelocityListener*>(AddComponent(top, VelocityListener::kClassID, nullptr, nullptr));
+    auto* child =
+        static_cast<VelocityListener*>(AddComponent(below, VelocityListener::kClassID, nullptr, nullptr));
+    Rigidbody& body = AddBody(top);
+    // Added to an active object: once on being attached (mode 8), not again for mode 4.
+    EXPECT_EQ(own->recreated, 1);
+    EXPECT_EQ(child->recreated, 1);
+    // Read from a file (mode 3): nothing.
+    body.OnAfterLoad(3);
+    EXPECT_EQ(child->recreated, 1);
+    // Activated again (mode 8).
+    top.SetActive(false);
+    top.SetActive(true);
+    EXPECT_EQ(child->recreated, 2);
 }
 
 TEST_F(RigidbodyWorldTest, UnloadPassWithBodiesKeepsTheScene)
