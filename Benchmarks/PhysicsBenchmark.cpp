@@ -7,7 +7,8 @@
 // manager gives the kit (6 solver iterations, linear slop 0.01, restitution threshold 2, sleep
 // thresholds 0.15 and 0.14, angular damping 0.05, combined friction 0.6, one step of 1/60 s per call).
 // Each side runs the first 180 steps from one start, over and over (the rebuild is not timed).
-// Goal: FixedUpdate within 1.3x of the raw step.
+// Goal: FixedUpdate within 1.3x of the raw step. The same pile stepped by the kit scene alone splits the
+// ratio into the manager's share and the kit's.
 //
 // Also the write-back alone over 1,000 awake bodies beside a plain loop that sets 1,000 transforms of
 // game objects without bodies to poses read once.
@@ -75,6 +76,8 @@ struct EnginePile
             object->GetTransform().SetPosition(Vector3f(p.x(), p.y(), p.z()));
             auto* body = static_cast<Rigidbody*>(AddComponent(*object, ClassID::Rigidbody, nullptr, nullptr));
             body->SetInterpolation(Rigidbody::kInterpolate);
+            // Raw Bullet has no angular velocity limit to speak of.
+            body->SetMaxAngularVelocity(1000.0f);
             if (withShapes)
             {
                 PhysicsKit::BoxShapeDesc box;
@@ -99,6 +102,13 @@ struct EnginePile
             GetPhysicsScene()->ReleaseActor(*floor);
     }
     void Step() { GetPhysicsManager()->FixedUpdate(); }
+    int Sleeping() const
+    {
+        int count = 0;
+        for (Rigidbody* body : bodies)
+            count += body->IsSleeping() ? 1 : 0;
+        return count;
+    }
 
     std::vector<GameObject*> objects;
     std::vector<Rigidbody*> bodies;
@@ -149,6 +159,13 @@ struct RawPile
         world.addRigidBody(body);
     }
     void Step() { world.stepSimulation(kStep, 0); }
+    int Sleeping()
+    {
+        int count = 0;
+        for (int i = 0; i < world.getNumCollisionObjects(); ++i)
+            count += world.getCollisionObjectArray()[i]->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+        return count;
+    }
 
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -162,6 +179,18 @@ struct RawPile
 struct EnginePileWithShapes : EnginePile
 {
     EnginePileWithShapes() : EnginePile(true) {}
+};
+
+// The same engine pile stepped by the kit scene alone: no records, no write-back.
+struct KitStepPile : EnginePile
+{
+    KitStepPile() : EnginePile(true) {}
+    void Step()
+    {
+        PhysicsKit::Scene* scene = GetPhysicsScene();
+        scene->Simulate(kStep);
+        scene->FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
+    }
 };
 
 // Steps 0..179 of the pile, started again (untimed) every 180 steps.
@@ -181,6 +210,8 @@ template <class Pile> void RunPile(benchmark::State& state)
         }
         pile->Step();
         ++step;
+        if (step == kStepsPerStart)
+            state.counters["asleep at the end"] = double(pile->Sleeping());
     }
 }
 
@@ -195,6 +226,12 @@ void BM_RawBulletPile(benchmark::State& state)
     RunPile<RawPile>(state);
 }
 BENCHMARK(BM_RawBulletPile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_KitStepPile(benchmark::State& state)
+{
+    RunPile<KitStepPile>(state);
+}
+BENCHMARK(BM_KitStepPile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The write-back alone: 1,000 awake bodies without shapes, written every pass.
 void BM_WriteBack(benchmark::State& state)
@@ -241,7 +278,9 @@ BENCHMARK(BM_PlainTransformLoop)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     const int result = BenchmarkRatios::Main(
-        argc, argv, {{"BM_FixedUpdatePile", "BM_RawBulletPile"}, {"BM_WriteBack", "BM_PlainTransformLoop"}});
+        argc, argv,
+        {{"BM_FixedUpdatePile", "BM_RawBulletPile"}, {"BM_FixedUpdatePile", "BM_KitStepPile"},
+         {"BM_KitStepPile", "BM_RawBulletPile"}, {"BM_WriteBack", "BM_PlainTransformLoop"}});
     std::printf("goal: BM_FixedUpdatePile / BM_RawBulletPile <= 1.30 (write-back: no goal)\n");
     return result;
 }
