@@ -11,12 +11,17 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/RigidbodyKitMath.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 namespace
 {
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr int kColliderClassID = 56;
+// The supported-messages bit of game objects that want "OnDidVelocityChange".
+constexpr int kVelocityChangeMessageBit = 0x20;
 
 void ApplyDefaultSettingsToKit()
 {
@@ -207,7 +212,18 @@ IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
 
 void PhysicsManager::FirstFixedUpdate()
 {
-    // Undoes the last frame's interpolation; interpolated bodies come with the rigid bodies.
+    // Undoes the last frame's interpolation before scripts see the transforms in the fixed step.
+    for (RigidbodyInterpolationRecord* record = m_InterpolatedBodies.First(); record != nullptr;
+         record = record->next)
+    {
+        Rigidbody& body = *record->body;
+        PhysicsKit::Actor* actor = body.GetActor();
+        if (actor == nullptr || actor->IsSleeping() || body.GetGameObjectPtr() == nullptr)
+            continue;
+        const PhysicsKit::Mat34 pose = actor->GetGlobalPose();
+        body.GetGameObject().GetTransform().SetPositionAndRotationWithoutNotification(
+            kitmath::FromKit(pose.t), kitmath::FromKit(PhysicsKit::QuatFromMat33(pose.M)));
+    }
 }
 
 void PhysicsManager::FixedUpdate()
@@ -215,23 +231,122 @@ void PhysicsManager::FixedUpdate()
     PhysicsKit::Scene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return;
+    for (RigidbodyInterpolationRecord* record = m_InterpolatedBodies.First(); record != nullptr;
+         record = record->next)
+    {
+        record->teleported = 0;
+        PhysicsKit::Actor* actor = record->body->GetActor();
+        if (record->body->GetInterpolation() == Rigidbody::kInterpolate && actor != nullptr)
+        {
+            const PhysicsKit::Mat34 pose = actor->GetGlobalPose();
+            record->previousPosition = kitmath::FromKit(pose.t);
+            record->previousRotation = kitmath::FromKit(PhysicsKit::QuatFromMat33(pose.M));
+        }
+    }
     if (PhysicsKit::Scene* holding = GetHoldingScene())
         holding->FlushCaches();
     TimeManager* time = GetTimeManagerPtr();
-    const float dt = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    const float dt = time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep;
     scene->Simulate(dt);
     scene->FlushStream();
     scene->FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
     SetColliderTransformMessages(false);
+    WriteBackPoses();
     SetColliderTransformMessages(true);
+    // The contact, trigger and joint-break reports are delivered here once they are queued.
+}
+
+void PhysicsManager::WriteBackPoses()
+{
+    m_DepthLists.ForEach(
+        [](RigidbodyDepthNode& node)
+        {
+            Rigidbody& body = *static_cast<Rigidbody*>(node.owner);
+            PhysicsKit::Actor* actor = body.GetActor();
+            if (actor == nullptr || actor->IsSleeping() || body.GetTransformDrivesKinematic())
+                return;
+            GameObject* gameObject = body.GetGameObjectPtr();
+            if (gameObject == nullptr)
+                return;
+            const PhysicsKit::Mat34 pose = actor->GetGlobalPose();
+            gameObject->GetTransform().SetPositionAndRotation(
+                kitmath::FromKit(pose.t), kitmath::FromKit(PhysicsKit::QuatFromMat33(pose.M)));
+            if ((gameObject->GetSupportedMessages() & kVelocityChangeMessageBit) != 0)
+            {
+                Vector3f velocity = kitmath::FromKit(actor->GetLinearVelocity());
+                MessageData data;
+                data.SetPointer(&velocity, kMessageParamVelocityChange);
+                gameObject->SendMessageToComponents(EngineMessages::kDidVelocityChange, data);
+            }
+        });
 }
 
 void PhysicsManager::Interpolate()
 {
     if (GetPhysicsScene() == nullptr)
         return;
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    InterpolatePoses(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime());
+}
+
+void PhysicsManager::InterpolatePoses(double currentTime, double lastFixedTime, float fixedDeltaTime)
+{
+    if (m_InterpolatedBodies.First() == nullptr)
+        return;
+    MessageHandlerTable* table = GameObject::GetMessageHandlerTable();
     SetColliderTransformMessages(false);
+    if (table != nullptr)
+        table->SetMessageCallbackBit(Rigidbody::kClassID, EngineMessages::kTransformChanged.messageID, false);
+
+    // Both times grow for the whole run; in single precision their difference loses the fraction of a
+    // step after some hours, so it is taken in double and only then narrowed.
+    const float elapsed = float(currentTime - lastFixedTime);
+    float t = fixedDeltaTime > 0.0f ? elapsed / fixedDeltaTime : 1.0f;
+    t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+
+    for (RigidbodyInterpolationRecord* record = m_InterpolatedBodies.First(); record != nullptr;
+         record = record->next)
+    {
+        Rigidbody& body = *record->body;
+        PhysicsKit::Actor* actor = body.GetActor();
+        if (record->teleported != 0 || actor == nullptr || actor->IsSleeping() || body.GetGameObjectPtr() == nullptr)
+            continue;
+        const PhysicsKit::Mat34 pose = actor->GetGlobalPose();
+        const Vector3f position = kitmath::FromKit(pose.t);
+        const Quaternionf orientation = kitmath::FromKit(PhysicsKit::QuatFromMat33(pose.M));
+        Vector3f newPosition;
+        Quaternionf newRotation;
+        if (body.GetInterpolation() == Rigidbody::kExtrapolate)
+        {
+            newPosition = position + kitmath::FromKit(actor->GetLinearVelocity()) * elapsed;
+            const Vector3f w = kitmath::FromKit(actor->GetAngularVelocity());
+            const float speed = Magnitude(w);
+            Quaternionf turn = Quaternionf::identity();
+            if (speed > 1e-5f)
+            {
+                const float half = elapsed * speed * 0.5f;
+                const Vector3f axis = w / speed * std::sin(half);
+                const Quaternionf q(axis.x, axis.y, axis.z, std::cos(half));
+                const float length = Magnitude(q);
+                turn = length < 1e-5f ? Quaternionf::identity() : q / length;
+            }
+            newRotation = turn * orientation;
+        }
+        else if (body.GetInterpolation() == Rigidbody::kInterpolate)
+        {
+            newPosition = position * t + record->previousPosition * (1.0f - t);
+            newRotation = Slerp(record->previousRotation, orientation, t);
+        }
+        else
+            continue;
+        body.GetGameObject().GetTransform().SetPositionAndRotation(newPosition, newRotation);
+    }
+
     SetColliderTransformMessages(true);
+    if (table != nullptr)
+        table->SetMessageCallbackBit(Rigidbody::kClassID, EngineMessages::kTransformChanged.messageID, true);
 }
 
 void PhysicsManager::SimulateZeroTime()

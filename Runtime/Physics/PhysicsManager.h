@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Physics/RigidbodyDepthList.h"
+#include "Runtime/Physics/RigidbodyInterpolation.h"
 
 class PhysicMaterial;
 
@@ -59,6 +60,11 @@ class PhysicsManager : public GlobalGameManager
     void Interpolate();
     void SimulateZeroTime();
     void BeforeRender() {}
+    // FixedUpdate's write-back: every awake body not driven by its transform, depth list 0 first, gets
+    // the actor's pose in its transform; "OnDidVelocityChange" goes to game objects that ask for it.
+    void WriteBackPoses();
+    // Interpolate's pass with the two times of the time manager; their difference is taken in double.
+    void InterpolatePoses(double currentTime, double lastFixedTime, float fixedDeltaTime);
     // After unused assets were unloaded: a main scene with no actors, static shapes or joints is made anew
     // and every physic material gets a kit material in it again.
     void RebuildSceneIfEmpty();
@@ -78,6 +84,7 @@ class PhysicsManager : public GlobalGameManager
     // Files a rigid body's link node under its hierarchy depth for the write-back order.
     void SortRigidbodyByDepth(int depth, RigidbodyDepthNode& node) { m_DepthLists.Sort(depth, node); }
     const RigidbodyDepthLists& GetDepthLists() const { return m_DepthLists; }
+    RigidbodyInterpolationList& GetInterpolatedBodies() { return m_InterpolatedBodies; }
     const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
     float GetSmoothedDeltaTime() const { return m_SmoothedDeltaTime; }
 
@@ -93,6 +100,7 @@ private:
     PhysicMaterial* m_ResolvedDefaultMaterial = nullptr;
     std::vector<int> m_ColliderClassIDs;
     RigidbodyDepthLists m_DepthLists;
+    RigidbodyInterpolationList m_InterpolatedBodies;
     float m_SmoothedDeltaTime = 0.0f;
     bool m_ColliderTransformMessages = true;
 };

@@ -11,16 +11,50 @@
 #include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
 namespace
 {
-// The engine's view of the 3D module; its queries arrive with the rigid bodies and colliders.
+// The engine's view of the 3D module: rigid-body state and gravity; meshes, cooking and collisions
+// arrive with the colliders.
 class PhysicsModule : public IPhysics
 {
+public:
+    void SetRigidbodyState(Component& component, const RigidbodyState& state) override
+    {
+        Rigidbody* body = ObjectDynamicCast<Rigidbody>(&component);
+        if (body == nullptr)
+            return;
+        body->SetPosition(state.position);
+        body->SetRotation(state.rotation);
+        body->SetVelocity(state.velocity);
+        body->SetAngularVelocity(state.angularVelocity);
+    }
+    bool GetRigidbodyState(Component& component, RigidbodyState& state) override
+    {
+        Rigidbody* body = ObjectDynamicCast<Rigidbody>(&component);
+        if (body == nullptr)
+            return false;
+        state.position = body->GetPosition();
+        state.rotation = body->GetRotation();
+        state.velocity = body->GetVelocity();
+        state.angularVelocity = body->GetAngularVelocity();
+        return true;
+    }
+    Vector3f GetRigidbodyVelocity(Component& component) override
+    {
+        Rigidbody* body = ObjectDynamicCast<Rigidbody>(&component);
+        return body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    Vector3f GetGravity() override
+    {
+        PhysicsManager* manager = GetPhysicsManager();
+        return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+    }
 };
 
-// The ray-cast service; its casts arrive with the colliders.
+// The ray-cast service; its casts need colliders and arrive with them.
 class PhysXRaycast : public IRaycast
 {
 };
@@ -35,6 +69,7 @@ struct PhysicsState
 };
 
 PhysicsState s_State;
+PhysicsKit::SdkMode s_SdkMode = PhysicsKit::SdkMode::kSimulating;
 
 // Contact-report flags of the actor groups: 0 none, 1 enter and exit, 2 enter, exit and stay.
 constexpr uint32_t kActorGroupReportFlags[3] = {
@@ -104,6 +139,8 @@ void DetachPhysicMaterials()
 
 void RegisterPhysicsModule()
 {
+    SetModuleClassCallbacks(Rigidbody::kClassID, ClassCallbacks{&Rigidbody::RegisterClass,
+                                                                &Rigidbody::InitializeClass, nullptr, nullptr});
     SetModuleClassCallbacks(PhysicsManager::kClassID,
                             ClassCallbacks{&PhysicsManager::RegisterClass, &PhysicsManager::InitializeClass,
                                            nullptr, &PhysicsManager::CleanupClass});
@@ -122,7 +159,7 @@ void InitializePhysicsModule()
 
     PhysicsKit::SdkDesc desc; // 65536, 256, 2048, 0, no hardware, 128, any core
     s_State.sdk = PhysicsKit::CreateSdk(PhysicsKit::kSdkVersion, &GetNovodexAllocator(), &GetPhysicsErrorStream(),
-                                        desc);
+                                        desc, s_SdkMode);
     if (s_State.sdk == nullptr)
         LogEngineMessage("Couldn't load physics", 0, "", __LINE__, kLogError, 0);
     if (!PhysicsKit::InitCooking(nullptr, &GetPhysicsErrorStream()))
@@ -219,4 +256,9 @@ PhysicsKit::Scene* GetPhysicsScene()
 PhysicsKit::Scene* GetHoldingScene()
 {
     return s_State.holdingScene;
+}
+
+void SetPhysicsKitRecordingForTests(bool recording)
+{
+    s_SdkMode = recording ? PhysicsKit::SdkMode::kRecording : PhysicsKit::SdkMode::kSimulating;
 }

@@ -23,6 +23,9 @@ void CreatePhysicsScene();
 // Releases the main scene (the holding scene stays).
 void ReleasePhysicsScene();
 
+// Tests: the next module start makes the kit SDK in its recording mode (every call recorded as a line).
+void SetPhysicsKitRecordingForTests(bool recording);
+
 // Null without a kit.
 PhysicsKit::Sdk* GetPhysicsSDK();
 PhysicsKit::Scene* GetPhysicsScene();

@@ -57,3 +57,10 @@ size_t RigidbodyDepthLists::CountIn(int list) const
             ++count;
     return count;
 }
+
+void RigidbodyDepthLists::Clear()
+{
+    for (RigidbodyDepthListHead& head : m_Lists)
+        while (head.first != nullptr)
+            head.first->Unlink();
+}

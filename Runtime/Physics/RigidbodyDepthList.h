@@ -35,6 +35,13 @@ class RigidbodyDepthLists
 public:
     static constexpr int kListCount = 64;
 
+    RigidbodyDepthLists() = default;
+    // The nodes stay with their bodies, unlinked.
+    ~RigidbodyDepthLists() { Clear(); }
+    RigidbodyDepthLists(const RigidbodyDepthLists&) = delete;
+    RigidbodyDepthLists& operator=(const RigidbodyDepthLists&) = delete;
+    void Clear();
+
     // Files the node under its depth. A depth of 63 or more logs "Too deep hierarchy to perform rigidbody
     // ordering. Nested rigidbodies might look strange" and files it in list 63 after every node that is
     // not deeper. A negative depth counts as 0.

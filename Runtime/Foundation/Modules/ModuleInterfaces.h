@@ -8,16 +8,35 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+
 class Object;
 class Component;
 struct ScriptingObject;
 class AudioCustomFilter;
 
 // The interfaces' operations are declared with their modules.
+// A rigid body's state as networking and audio exchange it.
+struct RigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    // The body's position, rotation, velocity and angular velocity, set in this order; nothing for a
+    // component that is no rigid body.
+    virtual void SetRigidbodyState(Component& /*rigidbody*/, const RigidbodyState& /*state*/) {}
+    // False, with the state untouched, for a component that is no rigid body.
+    virtual bool GetRigidbodyState(Component& /*rigidbody*/, RigidbodyState& /*state*/) { return false; }
+    virtual Vector3f GetRigidbodyVelocity(Component& /*rigidbody*/) { return Vector3f(0.0f, 0.0f, 0.0f); }
+    // The physics settings' gravity.
+    virtual Vector3f GetGravity() { return Vector3f(0.0f, 0.0f, 0.0f); }
     // Sets a capsule collider's height.
     virtual void SetCapsuleHeight(Component& /*capsuleCollider*/, float /*height*/) {}
     // The managed collision that a script's "OnCollisionEnter", "OnCollisionStay" or "OnCollisionExit"
