@@ -360,10 +360,15 @@ void SceneReports::ForgetActor(const Actor& actor)
 void Scene::ForgetShape(const Shape& shape)
 {
     m_Reports->ForgetShape(shape);
+    for (WheelShape* wheel : m_Wheels)
+        wheel->Forget(shape);
 }
 
 void Scene::ForgetActor(const Actor& actor)
 {
     m_Reports->ForgetActor(actor);
+    for (uint32_t i = 0; i < actor.GetNbShapes(); ++i)
+        for (WheelShape* wheel : m_Wheels)
+            wheel->Forget(*actor.GetShapes()[i]);
 }
 } // namespace PhysicsKit
