@@ -5,6 +5,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include "Platform/PhysicsKit/KitBullet.h"
 
@@ -383,6 +384,30 @@ void SwapSides(btManifoldPoint& point)
 }
 
 // The kit shape a wrapper belongs to: the triangle of a mesh names the mesh's wrapper as its parent.
+// The edge utility only turns the normal: the point keeps the distance it had to the edge, which for a
+// neighbour of the face under the shape is often positive, and one such point in the shared manifold lets
+// the shape sink for a step. With the face normal the distance is the other shape's (A's) deepest point
+// against the face's plane.
+void Reproject(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+               const btCollisionObjectWrapper& other)
+{
+    if (!other.getCollisionShape()->isConvex())
+        return;
+    const auto* convex = static_cast<const btConvexShape*>(other.getCollisionShape());
+    const btVector3& normal = point.m_normalWorldOnB;
+    const btTransform& otherWorld = other.getWorldTransform();
+    const btVector3 deepest =
+        otherWorld * convex->localGetSupportingVertex(otherWorld.getBasis().transpose() * -normal);
+    const auto* face = static_cast<const btTriangleShape*>(triangle.getCollisionShape());
+    const btVector3 onPlane = triangle.getWorldTransform() * face->m_vertices1[0];
+    const btScalar distance = (deepest - onPlane).dot(normal);
+    point.m_distance1 = distance;
+    point.m_positionWorldOnA = deepest;
+    point.m_positionWorldOnB = deepest - normal * distance;
+    point.m_localPointA = otherWorld.invXform(point.m_positionWorldOnA);
+    point.m_localPointB = triangle.getWorldTransform().invXform(point.m_positionWorldOnB);
+}
+
 const btCollisionObjectWrapper* KitWrapper(const btCollisionObjectWrapper* wrap, const Shape*& shape)
 {
     for (; wrap != nullptr; wrap = wrap->m_parent)
@@ -439,8 +464,11 @@ void AdjustSmoothContact(btManifoldPoint& point, const btCollisionObjectWrapper*
                                          triangle->getWorldTransform(), triangle->m_partId, triangle->m_index);
         if (side == 0)
             SwapSides(point);
+        const btVector3 before = point.m_normalWorldOnB;
         btAdjustInternalEdgeContacts(point, &wrapper, other, side == 0 ? part0 : part1,
                                      side == 0 ? index0 : index1);
+        if (!(point.m_normalWorldOnB == before))
+            Reproject(point, *triangle, *other);
         if (side == 0)
             SwapSides(point);
         return;

@@ -156,9 +156,9 @@ void SceneBounds(const Scene& scene, btVector3& low, btVector3& high)
     high += btVector3(grow, grow, grow);
 }
 
-// The hit's triangle in the shape's frame: meshes by their indices, height fields by Bullet's cell and
-// half (part 2 x row + half, index = column). False for primitives.
-bool HitTriangle(const NearestHit& nearest, uint32_t& face, Vec3 corners[3])
+// The hit's triangle in the shape's frame: meshes by their indices, height fields by the cell under the
+// hit point and the half of it (see HeightFieldShape::GetTriangle). False for primitives.
+bool HitTriangle(const NearestHit& nearest, const btVector3& point, uint32_t& face, Vec3 corners[3])
 {
     if (nearest.triangle < 0)
         return false;
@@ -178,10 +178,18 @@ bool HitTriangle(const NearestHit& nearest, uint32_t& face, Vec3 corners[3])
     }
     if (const HeightFieldShape* field = nearest.shape->IsHeightField())
     {
-        if (nearest.part < 0)
-            return false;
-        const uint32_t row = uint32_t(nearest.part) / 2, half = uint32_t(nearest.part) % 2;
-        face = 2 * (row * field->GetHeightField().GetNbColumns() + uint32_t(nearest.triangle)) + half;
+        // The cell and its half from the hit point in the field's frame (Bullet names only the cell).
+        const btTransform shapeWorld = nearest.transform * ToBullet(field->GetBulletLocalPose()).inverse() *
+                                       ToBullet(field->GetLocalPose());
+        const btVector3 local = shapeWorld.invXform(point);
+        const HeightField& data = field->GetHeightField();
+        const float a = local.x() / field->GetRowScale(), b = local.z() / field->GetColumnScale();
+        const auto cell = [](float at, uint32_t count) {
+            return uint32_t(std::min(std::max(std::floor(at), 0.0f), float(count - 2)));
+        };
+        const uint32_t row = cell(a, data.GetNbRows()), column = cell(b, data.GetNbColumns());
+        const uint32_t half = (a - float(row)) + (b - float(column)) > 1.0f ? 1 : 0;
+        face = 2 * (row * data.GetNbColumns() + column) + half;
         return field->GetTriangle(face, corners);
     }
     return false;
@@ -215,7 +223,7 @@ void FillHit(const ClippedRay& ray, const NearestHit& nearest, RaycastHit& hit)
     hit.distance = (point - ray.origin).length();
     uint32_t face = 0;
     Vec3 corners[3];
-    if (HitTriangle(nearest, face, corners))
+    if (HitTriangle(nearest, point, face, corners))
     {
         hit.faceID = face;
         hit.internalFaceID = face;
