@@ -25,6 +25,7 @@ class btCollisionObject;
 class btCollisionShape;
 class btCompoundShape;
 class btRigidBody;
+class btVector3;
 struct btTriangleInfoMap;
 
 namespace PhysicsKit
@@ -1046,8 +1047,12 @@ public:
     float GetReach() const override;
 
     // Kit-internal ------------------------------------------------------------------------------------
-    // One (sub)step: suspension and tyre impulses on the actor, the wheel's own spin.
-    void Step(float dt);
+    // One (sub)step, in three phases over all wheels of the scene: the ground, the suspension and the
+    // spin; passes of tyre impulses; the contact data.
+    void BeginStep(float dt);
+    void ApplySuspension();
+    void SolveTyres();
+    void EndStep();
     // A shape about to be released: the contact forgets it.
     void Forget(const Shape& shape);
     ~WheelShape() override;
@@ -1056,6 +1061,8 @@ private:
     friend Shape* MakeMeshOrWheelShape(Actor&, const ShapeDesc&, const char*);
     WheelShape(Actor& actor, const WheelShapeDesc& desc, btCollisionShape* shape);
     bool Check(bool valid, const char* operation);
+    btVector3 RelativeVelocity() const;
+    void Push(const btVector3& impulse);
     WheelShapeDesc m_Desc;
     WheelState* m_State;
 };

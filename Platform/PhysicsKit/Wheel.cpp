@@ -17,10 +17,20 @@ struct WheelState
     Shape* ground = nullptr;
     const Actor* groundActor = nullptr;
     WheelContactData contact;
+    // This step's contact (kit-internal to the step).
+    bool touching = false;
+    btRigidBody* other = nullptr; // a dynamic ground
+    btVector3 offset, otherOffset, forward, lateral;
+    float longitudinalBound = 0.0f, lateralBound = 0.0f;
+    float longitudinalImpulse = 0.0f, lateralImpulse = 0.0f;
+    btVector3 suspensionImpulse;
 };
 
 namespace
 {
+// Passes over the tyres of the scene each step.
+constexpr int kTyrePasses = 8;
+
 bool Finite(float value)
 {
     return std::isfinite(value);
@@ -173,22 +183,29 @@ void WheelShape::SetWheelFlags(uint32_t flags)
 void WheelShape::SetMotorTorque(float torque)
 {
     KIT_RECORD_WHEEL("SetMotorTorque(" + FormatFloat(torque) + ")");
-    if (Check(Finite(torque), "SetMotorTorque"))
-        m_Desc.motorTorque = torque;
+    if (!Check(Finite(torque), "SetMotorTorque") || torque == m_Desc.motorTorque)
+        return;
+    m_Desc.motorTorque = torque;
+    // A wheel given a new torque or angle wakes its actor: a sleeping car must start.
+    m_Actor->WakeUp();
 }
 
 void WheelShape::SetBrakeTorque(float torque)
 {
     KIT_RECORD_WHEEL("SetBrakeTorque(" + FormatFloat(torque) + ")");
-    if (Check(Finite(torque) && torque >= 0.0f, "SetBrakeTorque"))
-        m_Desc.brakeTorque = torque;
+    if (!Check(Finite(torque) && torque >= 0.0f, "SetBrakeTorque") || torque == m_Desc.brakeTorque)
+        return;
+    m_Desc.brakeTorque = torque;
+    m_Actor->WakeUp();
 }
 
 void WheelShape::SetSteerAngle(float angle)
 {
     KIT_RECORD_WHEEL("SetSteerAngle(" + FormatFloat(angle) + ")");
-    if (Check(Finite(angle), "SetSteerAngle"))
-        m_Desc.steerAngle = angle;
+    if (!Check(Finite(angle), "SetSteerAngle") || angle == m_Desc.steerAngle)
+        return;
+    m_Desc.steerAngle = angle;
+    m_Actor->WakeUp();
 }
 
 void WheelShape::SetAxleSpeed(float speed)
@@ -231,17 +248,28 @@ void WheelShape::Forget(const Shape& shape)
     }
 }
 
-void WheelShape::Step(float dt)
+// Before the tyres: the ground under the wheel, the suspension's impulse (applied by ApplySuspension), the
+// motor and brake on the wheel's spin, and the bounds of the tyre impulses from the tyre functions at this
+// step's slips.
+void WheelShape::BeginStep(float dt)
 {
     WheelState& state = *m_State;
     state.ground = nullptr;
     state.groundActor = nullptr;
+    state.touching = false;
     state.contact = WheelContactData();
     btRigidBody* body = m_Actor->GetBulletBody();
-    const float wheelMass = 1.0f / m_Desc.inverseWheelMass;
     const float radius = m_Desc.radius;
-    const float inertia = 0.5f * wheelMass * radius * radius;
+    const float inertia = 0.5f / m_Desc.inverseWheelMass * radius * radius;
     const bool driven = (m_Desc.wheelFlags & kWheelAxleSpeedOverride) == 0;
+    if (driven)
+    {
+        float speed = state.axleSpeed + m_Desc.motorTorque * dt / inertia;
+        // The brake slows the wheel and never turns it the other way.
+        const float brake = m_Desc.brakeTorque * dt / inertia;
+        speed = std::fabs(speed) <= brake ? 0.0f : speed - Sign(speed) * brake;
+        state.axleSpeed = speed;
+    }
 
     const btTransform pose = ToBullet(m_Actor->GetGlobalPose()) * ToBullet(m_LocalPose);
     const btVector3 up = pose.getBasis().getColumn(1).normalized();
@@ -254,29 +282,16 @@ void WheelShape::Step(float dt)
         return &other.GetActor() != m_Actor && !other.IsTrigger() &&
                scene.GetGroupCollisionFlag(group, other.GetGroup());
     }, hit);
-
-    auto spin = [&](float tyreTorque) {
-        if (!driven)
-            return;
-        float speed = state.axleSpeed + (m_Desc.motorTorque - tyreTorque) * dt / inertia;
-        // The brake slows the wheel and never turns it the other way.
-        const float brake = m_Desc.brakeTorque * dt / inertia;
-        speed = std::fabs(speed) <= brake ? 0.0f : speed - Sign(speed) * brake;
-        state.axleSpeed = speed;
-    };
-    if (ground == nullptr || body->getInvMass() == 0.0f)
-    {
-        spin(0.0f);
-        if (ground != nullptr)
-        {
-            state.ground = ground;
-            state.groundActor = &ground->GetActor();
-            state.contact.contactPoint = hit.worldImpact;
-            state.contact.contactNormal = hit.worldNormal;
-            state.contact.otherShapeMaterialIndex = ground->GetMaterial();
-        }
+    if (ground == nullptr)
         return;
-    }
+    state.ground = ground;
+    state.groundActor = &ground->GetActor();
+    WheelContactData& data = state.contact;
+    data.contactPoint = hit.worldImpact;
+    data.contactNormal = hit.worldNormal;
+    data.otherShapeMaterialIndex = ground->GetMaterial();
+    if (body->getInvMass() == 0.0f)
+        return;
 
     const btVector3 point = ToBullet(hit.worldImpact);
     btVector3 normal = ToBullet(hit.worldNormal);
@@ -285,23 +300,12 @@ void WheelShape::Step(float dt)
     normal.normalize();
     const float travel = m_Desc.suspensionTravel;
     const float compression = std::min(std::max(reach - hit.distance, 0.0f), travel);
-    btRigidBody* other = ground->GetActor().IsDynamic() ? ground->GetActor().GetBulletBody() : nullptr;
-    const btVector3 offset = point - body->getCenterOfMassPosition();
-    btVector3 velocity = body->getVelocityInLocalPoint(offset);
-    btVector3 otherOffset(0, 0, 0);
-    if (other != nullptr)
-    {
-        otherOffset = point - other->getCenterOfMassPosition();
-        velocity -= other->getVelocityInLocalPoint(otherOffset);
-    }
-    auto push = [&](const btVector3& impulse) {
-        body->applyImpulse(impulse, offset);
-        if (other != nullptr && other->getInvMass() > 0.0f)
-        {
-            other->applyImpulse(-impulse, otherOffset);
-            other->activate();
-        }
-    };
+    state.other = ground->GetActor().IsDynamic() && !ground->GetActor().ReadBodyFlag(kBodyKinematic)
+                      ? ground->GetActor().GetBulletBody()
+                      : nullptr;
+    state.offset = point - body->getCenterOfMassPosition();
+    state.otherOffset = state.other != nullptr ? point - state.other->getCenterOfMassPosition() : btVector3(0, 0, 0);
+    const btVector3 velocity = RelativeVelocity();
 
     // Suspension: compression speed is the approach along the wheel's axis.
     const float compressionSpeed = -velocity.dot(up);
@@ -309,7 +313,8 @@ void WheelShape::Step(float dt)
     const float force = std::max(0.0f, spring.spring * (compression - spring.targetValue * travel) +
                                            spring.damper * compressionSpeed);
     const btVector3 pushDirection = (m_Desc.wheelFlags & kWheelAxisContactNormal) != 0 ? normal : up;
-    push(pushDirection * (force * dt));
+    // Applied once every wheel has measured its spring: the wheels of one actor see the same state.
+    state.suspensionImpulse = pushDirection * (force * dt);
 
     // Tyre directions on the ground: forward is the shape's z turned by the steer angle about its y.
     const float steer = m_Desc.steerAngle;
@@ -317,17 +322,16 @@ void WheelShape::Step(float dt)
     forward -= normal * normal.dot(forward);
     if (forward.length2() < 1e-12f)
     {
-        btVector3 other;
-        btPlaneSpace1(normal, forward, other);
+        btVector3 unused;
+        btPlaneSpace1(normal, forward, unused);
     }
     forward.normalize();
-    const btVector3 lateral = normal.cross(forward);
-    velocity = body->getVelocityInLocalPoint(offset) -
-               (other != nullptr ? other->getVelocityInLocalPoint(otherOffset) : btVector3(0, 0, 0));
-    const float longitudinalSpeed = velocity.dot(forward);
-    const float lateralSpeed = velocity.dot(lateral);
+    state.forward = forward;
+    state.lateral = normal.cross(forward);
+    state.touching = true;
 
-    // Longitudinal: slip velocity = surface speed of the wheel - ground speed.
+    const float longitudinalSpeed = velocity.dot(state.forward);
+    const float lateralSpeed = velocity.dot(state.lateral);
     const float slipVelocity = state.axleSpeed * radius - longitudinalSpeed;
     const float longitudinalSlip = (m_Desc.wheelFlags & kWheelInputLongitudinalSlipVelocity) != 0
                                        ? slipVelocity
@@ -335,34 +339,99 @@ void WheelShape::Step(float dt)
     const float lateralSlip = (m_Desc.wheelFlags & kWheelInputLateralSlipVelocity) != 0
                                   ? lateralSpeed
                                   : std::atan2(lateralSpeed, std::fabs(longitudinalSpeed));
-    const float bodyForward = InverseMassAlong(*body, offset, forward) +
-                              (other != nullptr ? InverseMassAlong(*other, otherOffset, forward) : 0.0f);
-    const float bodyLateral = InverseMassAlong(*body, offset, lateral) +
-                              (other != nullptr ? InverseMassAlong(*other, otherOffset, lateral) : 0.0f);
-    float longitudinalImpulse = Sign(longitudinalSlip) *
-                                m_Desc.longitudalTireForceFunction.Evaluate(longitudinalSlip) * dt;
-    const float stopSlip = std::fabs(slipVelocity) / (bodyForward + (driven ? radius * radius / inertia : 0.0f));
-    longitudinalImpulse = std::min(std::max(longitudinalImpulse, -stopSlip), stopSlip);
-    float lateralImpulse = -Sign(lateralSlip) * m_Desc.lateralTireForceFunction.Evaluate(lateralSlip) * dt;
-    const float stopSlide = bodyLateral > 0.0f ? std::fabs(lateralSpeed) / bodyLateral : 0.0f;
-    lateralImpulse = std::min(std::max(lateralImpulse, -stopSlide), stopSlide);
-    push(forward * longitudinalImpulse + lateral * lateralImpulse);
-    spin(longitudinalImpulse / dt * radius);
+    state.longitudinalBound = m_Desc.longitudalTireForceFunction.Evaluate(longitudinalSlip) * dt;
+    state.lateralBound = m_Desc.lateralTireForceFunction.Evaluate(lateralSlip) * dt;
+    state.longitudinalImpulse = 0.0f;
+    state.lateralImpulse = 0.0f;
 
-    state.ground = ground;
-    state.groundActor = &ground->GetActor();
-    WheelContactData& data = state.contact;
-    data.contactPoint = hit.worldImpact;
     data.contactNormal = FromBullet(normal);
-    data.longitudalDirection = FromBullet(forward);
-    data.lateralDirection = FromBullet(lateral);
+    data.longitudalDirection = FromBullet(state.forward);
+    data.lateralDirection = FromBullet(state.lateral);
     data.contactForce = force;
     data.longitudalSlip = longitudinalSlip;
     data.lateralSlip = lateralSlip;
-    data.longitudalImpulse = longitudinalImpulse;
-    data.lateralImpulse = lateralImpulse;
-    data.otherShapeMaterialIndex = ground->GetMaterial();
     data.contactPosition = compression;
+}
+
+btVector3 WheelShape::RelativeVelocity() const
+{
+    const WheelState& state = *m_State;
+    btVector3 velocity = m_Actor->GetBulletBody()->getVelocityInLocalPoint(state.offset);
+    if (state.other != nullptr)
+        velocity -= state.other->getVelocityInLocalPoint(state.otherOffset);
+    return velocity;
+}
+
+void WheelShape::Push(const btVector3& impulse)
+{
+    WheelState& state = *m_State;
+    m_Actor->GetBulletBody()->applyImpulse(impulse, state.offset);
+    if (state.other != nullptr)
+    {
+        state.other->applyImpulse(-impulse, state.otherOffset);
+        state.other->activate();
+    }
+}
+
+void WheelShape::ApplySuspension()
+{
+    if (m_State->touching)
+        Push(m_State->suspensionImpulse);
+}
+
+// One pass of the tyres: each impulse moves towards the one that stops its slip, its sum within the
+// tyre function's bound (the wheels of one actor act on each other through it: several passes settle
+// them, as a contact solver does).
+void WheelShape::SolveTyres()
+{
+    WheelState& state = *m_State;
+    if (!state.touching)
+        return;
+    const btRigidBody& body = *m_Actor->GetBulletBody();
+    const float radius = m_Desc.radius;
+    const bool driven = (m_Desc.wheelFlags & kWheelAxleSpeedOverride) == 0;
+    // The wheel's inertia is m r^2 / 2: an impulse J at the rim changes its surface speed by J r^2 / I.
+    const float spinShare = driven ? 2.0f * m_Desc.inverseWheelMass : 0.0f;
+    const btVector3 velocity = RelativeVelocity();
+
+    auto inverseMass = [&](const btVector3& direction) {
+        return InverseMassAlong(body, state.offset, direction) +
+               (state.other != nullptr ? InverseMassAlong(*state.other, state.otherOffset, direction) : 0.0f);
+    };
+    // Longitudinal: the wheel's surface speed against the ground's; the impulse also turns the wheel back.
+    const float slip = state.axleSpeed * radius - velocity.dot(state.forward);
+    const float longitudinalMass = inverseMass(state.forward) + spinShare;
+    float longitudinal = 0.0f;
+    if (longitudinalMass > 0.0f)
+    {
+        const float total = std::min(std::max(state.longitudinalImpulse + slip / longitudinalMass,
+                                              -state.longitudinalBound),
+                                     state.longitudinalBound);
+        longitudinal = total - state.longitudinalImpulse;
+        state.longitudinalImpulse = total;
+    }
+    const float lateralMass = inverseMass(state.lateral);
+    float lateral = 0.0f;
+    if (lateralMass > 0.0f)
+    {
+        const float total = std::min(std::max(state.lateralImpulse - velocity.dot(state.lateral) / lateralMass,
+                                              -state.lateralBound),
+                                     state.lateralBound);
+        lateral = total - state.lateralImpulse;
+        state.lateralImpulse = total;
+    }
+    Push(state.forward * longitudinal + state.lateral * lateral);
+    if (driven)
+        state.axleSpeed -= longitudinal * spinShare / radius;
+}
+
+void WheelShape::EndStep()
+{
+    WheelState& state = *m_State;
+    if (!state.touching)
+        return;
+    state.contact.longitudalImpulse = state.longitudinalImpulse;
+    state.contact.lateralImpulse = state.lateralImpulse;
 }
 
 // Scene side -----------------------------------------------------------------------------------------------
@@ -380,11 +449,25 @@ void Scene::StepWheels(float dt)
 {
     if (!(dt > 0.0f))
         return;
+    std::vector<WheelShape*> active;
     for (WheelShape* wheel : m_Wheels)
     {
-        const btRigidBody* body = wheel->GetActor().GetBulletBody();
-        if (body->isActive() || body->isKinematicObject())
-            wheel->Step(dt);
+        btRigidBody* body = wheel->GetActor().GetBulletBody();
+        if (!body->isActive() && !body->isKinematicObject())
+            continue;
+        active.push_back(wheel);
+        // A driven wheel keeps its actor awake: a car held on the throttle never freezes.
+        if (wheel->GetMotorTorque() != 0.0f && body->getActivationState() != DISABLE_DEACTIVATION)
+            body->setDeactivationTime(0.0f);
     }
+    for (WheelShape* wheel : active)
+        wheel->BeginStep(dt);
+    for (WheelShape* wheel : active)
+        wheel->ApplySuspension();
+    for (int pass = 0; pass < kTyrePasses; ++pass)
+        for (WheelShape* wheel : active)
+            wheel->SolveTyres();
+    for (WheelShape* wheel : active)
+        wheel->EndStep();
 }
 } // namespace PhysicsKit
