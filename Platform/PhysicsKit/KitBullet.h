@@ -193,6 +193,19 @@ struct SceneReports
     void ForgetShape(const Shape& shape);
     void ForgetActor(const Actor& actor);
 
+    // One manifold's contribution to a touching pair.
+    struct Touch
+    {
+        const btPersistentManifold* manifold;
+        Shape* shapes[2];
+        bool swapped; // the manifold's body 0 is the pair's actor 1
+    };
+    struct IndexEntry
+    {
+        std::pair<const void*, const void*> key;
+        size_t position;
+    };
+
     std::vector<PairState> pairs; // in creation order: the order reports are made in
     std::vector<std::pair<const Actor*, Vec3>> velocities;
     std::vector<std::pair<Actor*, bool>> sleeping;
@@ -200,6 +213,11 @@ struct SceneReports
     std::vector<PendingContact> contacts;
     std::vector<Actor*> woken, slept;
     bool delivering = false;
+    // AfterStep's scratch, kept for its storage.
+    std::vector<std::vector<Touch>> touches;
+    std::vector<IndexEntry> index, added;
+    std::vector<PairState> scratchPairs;
+    std::vector<std::pair<Actor*, bool>> scratchSleeping;
 };
 } // namespace PhysicsKit
 

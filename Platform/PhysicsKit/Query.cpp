@@ -388,7 +388,7 @@ bool Shape::Raycast(const Ray& ray, float maxDist, uint32_t, RaycastHit& hit, bo
         return false;
     // Clipped to the shape's own bounds, grown.
     btVector3 low, high;
-    m_BulletShape->getAabb(ToBullet(GetGlobalPose()), low, high);
+    m_BulletShape->getAabb(ToBullet(m_Actor->GetGlobalPose()) * ToBullet(GetBulletLocalPose()), low, high);
     const btScalar grow = 1.0f + (high - low).length();
     low -= btVector3(grow, grow, grow);
     high += btVector3(grow, grow, grow);

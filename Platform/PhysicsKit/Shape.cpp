@@ -226,7 +226,7 @@ void Shape::SetSkinWidth(float skinWidth)
 Bounds3 Shape::GetWorldBounds() const
 {
     btVector3 low, high;
-    m_BulletShape->getAabb(ToBullet(GetGlobalPose()), low, high);
+    m_BulletShape->getAabb(ToBullet(m_Actor->GetGlobalPose()) * ToBullet(GetBulletLocalPose()), low, high);
     return Bounds3{FromBullet(low), FromBullet(high)};
 }
 

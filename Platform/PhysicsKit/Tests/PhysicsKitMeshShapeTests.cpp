@@ -626,6 +626,13 @@ TEST_F(KitHeightField, ABallRestsOnTheFieldAndTheFieldOutlivesNoShape)
     ASSERT_NE(field, nullptr);
     Actor* actor = StaticField(field, At(-4, 0, -4), 0.01f, 2.0f, 2.0f);
     ASSERT_NE(actor, nullptr);
+    // The field spans its grid from the shape's origin (Bullet's own shape is centred; the kit moves it).
+    const Bounds3 bounds = actor->GetShapes()[0]->GetWorldBounds();
+    EXPECT_NEAR(bounds.min.x, -4.0f, 0.1f);
+    EXPECT_NEAR(bounds.max.x, 4.0f, 0.1f);
+    EXPECT_NEAR(bounds.min.z, -4.0f, 0.1f);
+    EXPECT_NEAR(bounds.min.y, 1.0f, 0.1f);
+    EXPECT_NEAR(bounds.max.y, 1.8f, 0.1f);
     Actor* ball = Ball(0.5f, At(0.0f, 4.0f, 0.0f));
     for (int i = 0; i < 60; ++i)
         scene->Simulate(1.0f / 60.0f);
