@@ -4,7 +4,8 @@
 //   (the mesh as a plain btBvhTriangleMeshShape). Goal: the kit within 1.2x of raw Bullet.
 // - The contact-report diff over 1,000 touching pairs of actor group 2 with no receivers: a collision-only
 //   step (Simulate(0)) with the group's touch reports on, beside the same step with them off; the
-//   difference per pair is the diff's cost. Allocations per step are counted (goal: none after warm-up).
+//   difference per pair is the diff's cost. Allocations of `new` per step are counted (goal: none after
+//   warm-up; Bullet's own arrays are its allocator's).
 // - Cooking a 100k-triangle mesh and creating it, beside building a btBvhTriangleMeshShape over the same
 //   arrays directly.
 //
@@ -18,34 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/PhysicsKit/KitBullet.h"
-
-// Every allocation of the program is counted, to show the report diff allocating or not.
-namespace
-{
-std::atomic<long> s_Allocations{0};
-}
-
-void* operator new(size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace
 {
@@ -104,6 +84,31 @@ private:
 };
 
 QuietStream s_Quiet;
+
+// Counts the blocks `new` takes while it is installed; everything goes to the allocator it replaced.
+class CountingAllocator : public BaseAllocator
+{
+public:
+    explicit CountingAllocator(BaseAllocator& inner) : BaseAllocator("Counting"), m_Inner(inner) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        count.fetch_add(1, std::memory_order_relaxed);
+        return m_Inner.Allocate(size, alignment);
+    }
+    void* Reallocate(void* ptr, size_t size, size_t alignment) override
+    {
+        count.fetch_add(1, std::memory_order_relaxed);
+        return m_Inner.Reallocate(ptr, size, alignment);
+    }
+    void Deallocate(void* ptr) override { m_Inner.Deallocate(ptr); }
+    bool TryDeallocate(void* ptr, size_t* freedSize) override { return m_Inner.TryDeallocate(ptr, freedSize); }
+    bool Contains(const void* ptr) override { return m_Inner.Contains(ptr); }
+    size_t GetPtrSize(const void* ptr) const override { return m_Inner.GetPtrSize(ptr); }
+    std::atomic<int64_t> count{0};
+
+private:
+    BaseAllocator& m_Inner;
+};
 
 Sdk& TheSdk()
 {
@@ -314,15 +319,17 @@ void RunReports(benchmark::State& state, bool reports)
     static ReportScene* on = new ReportScene(true);
     static ReportScene* off = new ReportScene(false);
     Scene* scene = (reports ? on : off)->scene;
-    long allocations = 0;
+    MemoryManager& memory = GetMemoryManager();
+    CountingAllocator counting(*memory.GetAllocator(kMemNewDelete));
+    BaseAllocator* previous = memory.SetLabelAllocator(kMemNewDelete, &counting);
     for (auto _ : state)
     {
-        const long before = s_Allocations.load(std::memory_order_relaxed);
         scene->Simulate(0.0f);
         scene->FetchResults();
-        allocations += s_Allocations.load(std::memory_order_relaxed) - before;
     }
-    state.counters["allocations/step"] = double(allocations) / double(state.iterations());
+    memory.SetLabelAllocator(kMemNewDelete, previous);
+    state.counters["allocations/step"] = double(counting.count.load()) / double(state.iterations());
+    state.counters["pairs"] = 1000;
 }
 
 void BM_KitStepWithTouchReports(benchmark::State& state)

@@ -227,21 +227,22 @@ void FillHit(const ClippedRay& ray, const NearestHit& nearest, RaycastHit& hit)
     {
         hit.faceID = face;
         hit.internalFaceID = face;
-        // In the shape's frame: the Bullet shape's world pose less its offset.
-        const btTransform shapeWorld =
-            nearest.transform * ToBullet(nearest.shape->GetBulletLocalPose()).inverse() *
-            ToBullet(nearest.shape->GetLocalPose());
-        const btVector3 local = shapeWorld.invXform(point);
+        // In the shape's frame: the Bullet shape's world pose less its offset (meshes have none).
+        const btVector3 local =
+            nearest.shape->IsHeightField() == nullptr
+                ? nearest.transform.invXform(point)
+                : (nearest.transform * ToBullet(nearest.shape->GetBulletLocalPose()).inverse() *
+                   ToBullet(nearest.shape->GetLocalPose()))
+                      .invXform(point);
         Barycentric(local, ToBullet(corners[0]), ToBullet(corners[1]), ToBullet(corners[2]), hit.u, hit.v);
     }
     hit.materialIndex = nearest.shape->GetMaterial();
     hit.flags = 0xff;
 }
 
-struct RayWalk : btBroadphaseRayCallback
+template <class F> struct RayWalk : btBroadphaseRayCallback
 {
-    template <class F>
-    RayWalk(const btVector3& from, const btVector3& to, F&& visit) : m_Visit(std::forward<F>(visit))
+    RayWalk(const btVector3& from, const btVector3& to, F visit) : m_Visit(std::move(visit))
     {
         btVector3 direction = to - from;
         direction.normalize();
@@ -259,9 +260,14 @@ struct RayWalk : btBroadphaseRayCallback
         m_Stopped = !m_Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return !m_Stopped;
     }
-    std::function<bool(const btCollisionObject*)> m_Visit;
+    F m_Visit;
     bool m_Stopped = false;
 };
+
+template <class F> RayWalk<F> MakeRayWalk(const btVector3& from, const btVector3& to, F visit)
+{
+    return RayWalk<F>(from, to, std::move(visit));
+}
 } // namespace
 
 Shape* Scene::RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastHit& hit, uint32_t groups,
@@ -276,7 +282,7 @@ Shape* Scene::RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastH
     if (!ClipRay(ray, maxDist, low, high, clipped))
         return nullptr;
     NearestHit nearest;
-    RayWalk walk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
+    auto walk = MakeRayWalk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
         ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
             if (Selected(*shape, shapeType, groups) && !shape->GetFlag(kShapeDisableRaycasting))
                 CastShape(clipped.from, clipped.to, object, bulletShape, world, shape, nearest);
@@ -301,7 +307,7 @@ uint32_t Scene::RaycastAllShapes(const Ray& ray, UserRaycastReport& report, Shap
     if (!ClipRay(ray, maxDist, low, high, clipped))
         return 0;
     uint32_t count = 0;
-    RayWalk walk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
+    auto walk = MakeRayWalk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
         bool more = true;
         ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
             if (!more || !Selected(*shape, shapeType, groups) || shape->GetFlag(kShapeDisableRaycasting))
@@ -366,7 +372,7 @@ Shape* NearestShapeHit(const Scene& scene, const btVector3& from, const btVector
     ray.to = to;
     ray.direction = (to - from).normalized();
     NearestHit nearest;
-    RayWalk walk(from, to, [&](const btCollisionObject* object) {
+    auto walk = MakeRayWalk(from, to, [&](const btCollisionObject* object) {
         ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
             if (accept(*shape))
                 CastShape(from, to, object, bulletShape, world, shape, nearest);
