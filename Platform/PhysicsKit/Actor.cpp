@@ -157,6 +157,18 @@ bool ComputeMassFrame(const std::vector<Shape*>& solid, float density, float tot
     float volume = 0.0f;
     for (const Shape* shape : solid)
         volume += shape->GetVolume();
+    // Meshes and height fields (on kinematic actors only) have no volume: an actor of nothing else takes
+    // the given mass (else 1) with unit inertia at its frame; the caller moves it.
+    const bool onlyMeshes = !solid.empty() && std::all_of(solid.begin(), solid.end(), [](const Shape* shape) {
+        return shape->GetType() == ShapeType::kMesh || shape->GetType() == ShapeType::kHeightField;
+    });
+    if (onlyMeshes)
+    {
+        principal.setIdentity();
+        mass = totalMass > 0.0f ? totalMass : 1.0f;
+        inertia = btVector3(mass, mass, mass);
+        return true;
+    }
     float sum = 0.0f;
     for (size_t i = 0; i < solid.size(); ++i)
     {

@@ -254,6 +254,31 @@ TEST_F(KitMeshShape, MeshesNeedAStaticOrKinematicActor)
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{
                                 "2: Actor::ClearBodyFlag: an actor with a triangle mesh or height field stays "
                                 "kinematic"});
+    // Without a mass of its own a kinematic mesh actor takes 1 and unit inertia; a box beside the mesh
+    // gives the mass.
+    BodyDesc plain;
+    plain.flags |= kBodyKinematic;
+    ActorDesc meshOnly;
+    meshOnly.body = &plain;
+    meshOnly.shapes.push_back(&shape);
+    Actor* platform = scene->CreateActor(meshOnly);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform->GetMass(), 1.0f);
+    BoxShapeDesc box;
+    box.dimensions = Vec3{1.0f, 0.5f, 1.0f};
+    box.localPose.t = Vec3{1.0f, 0.0f, 0.0f};
+    meshOnly.shapes.push_back(&box);
+    meshOnly.density = 2.0f;
+    Actor* mixed = scene->CreateActor(meshOnly);
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_NEAR(mixed->GetMass(), 8.0f, 1e-4f);
+    EXPECT_NEAR(mixed->GetCMassLocalPosition().x, 1.0f, 1e-5f);
+    Mat34 moved = At(0.0f, 2.0f, 0.0f);
+    mixed->MoveGlobalPose(moved);
+    scene->Simulate(1.0f / 60.0f);
+    EXPECT_NEAR(mixed->GetGlobalPosition().y, 2.0f, 1e-5f);
+    EXPECT_TRUE(TakeErrors().empty());
+
     // A mesh of no SDK is refused before it is touched.
     TriangleMeshShapeDesc none;
     EXPECT_EQ(kinematic->CreateShape(none), nullptr);
