@@ -432,6 +432,8 @@ void WheelShape::EndStep()
         return;
     state.contact.longitudalImpulse = state.longitudinalImpulse;
     state.contact.lateralImpulse = state.lateralImpulse;
+    // The step's contact ends here: a wheel skipped next step never solves against this one.
+    state.touching = false;
 }
 
 // Scene side -----------------------------------------------------------------------------------------------
@@ -449,25 +451,29 @@ void Scene::StepWheels(float dt)
 {
     if (!(dt > 0.0f))
         return;
-    std::vector<WheelShape*> active;
+    auto active = [](const WheelShape& wheel) {
+        const btRigidBody* body = wheel.GetActor().GetBulletBody();
+        return body->isActive() || body->isKinematicObject();
+    };
     for (WheelShape* wheel : m_Wheels)
     {
-        btRigidBody* body = wheel->GetActor().GetBulletBody();
-        if (!body->isActive() && !body->isKinematicObject())
+        if (!active(*wheel))
             continue;
-        active.push_back(wheel);
+        btRigidBody* body = wheel->GetActor().GetBulletBody();
         // A driven wheel keeps its actor awake: a car held on the throttle never freezes.
         if (wheel->GetMotorTorque() != 0.0f && body->getActivationState() != DISABLE_DEACTIVATION)
             body->setDeactivationTime(0.0f);
-    }
-    for (WheelShape* wheel : active)
         wheel->BeginStep(dt);
-    for (WheelShape* wheel : active)
-        wheel->ApplySuspension();
+    }
+    for (WheelShape* wheel : m_Wheels)
+        if (active(*wheel))
+            wheel->ApplySuspension();
     for (int pass = 0; pass < kTyrePasses; ++pass)
-        for (WheelShape* wheel : active)
-            wheel->SolveTyres();
-    for (WheelShape* wheel : active)
-        wheel->EndStep();
+        for (WheelShape* wheel : m_Wheels)
+            if (active(*wheel))
+                wheel->SolveTyres();
+    for (WheelShape* wheel : m_Wheels)
+        if (active(*wheel))
+            wheel->EndStep();
 }
 } // namespace PhysicsKit
