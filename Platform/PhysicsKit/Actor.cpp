@@ -418,7 +418,7 @@ void Actor::RebuildCollision()
     for (Shape* shape : m_Shapes)
         if (singleStatic || shape->IsSolid())
             solid.push_back(shape);
-        else if (shape->IsTrigger())
+        else if (shape->IsTrigger() && shape->GetType() != ShapeType::kWheel) // a wheel is never a trigger
             m_TriggerShapes.push_back(shape);
 
     if (!m_Dynamic)
@@ -524,7 +524,7 @@ uint32_t Actor::BodyGroupBits() const
     const bool singleStatic = !m_Dynamic && m_Shapes.size() == 1;
     uint32_t bits = 0;
     for (const Shape* shape : m_Shapes)
-        if (singleStatic || !shape->IsTrigger())
+        if (singleStatic || shape->IsSolid())
             bits |= 1u << shape->GetGroup();
     return bits;
 }
