@@ -233,7 +233,7 @@ void Scene::ReleaseActor(Actor& actor)
     if (m_Sdk->IsRecording())
         m_Sdk->Record(m_Name + ".ReleaseActor(" + actor.Name() + ")");
     m_Actors.erase(found);
-    m_Reports->ForgetActor(actor);
+    ForgetActor(actor);
     m_Joints->DetachActor(actor);
     delete &actor;
 }

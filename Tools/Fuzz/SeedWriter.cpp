@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Files/Directory.h"
@@ -661,6 +662,109 @@ bool WriteOcclusionData(const std::string& root)
     seeds.Add("deprecated", deprecated);
     return seeds.Ok();
 }
+
+// The physics kit's cooked streams, written by its cookers into memory.
+class CookedBytes : public PhysicsKit::Stream
+{
+public:
+    uint8_t ReadByte() const override { return 0; }
+    uint16_t ReadWord() const override { return 0; }
+    uint32_t ReadDword() const override { return 0; }
+    float ReadFloat() const override { return 0.0f; }
+    double ReadDouble() const override { return 0.0; }
+    void ReadBuffer(void* buffer, uint32_t size) const override { std::memset(buffer, 0, size); }
+    Stream& StoreByte(uint8_t value) override { return StoreBuffer(&value, 1); }
+    Stream& StoreWord(uint16_t value) override { return StoreBuffer(&value, 2); }
+    Stream& StoreDword(uint32_t value) override { return StoreBuffer(&value, 4); }
+    Stream& StoreFloat(float value) override { return StoreBuffer(&value, 4); }
+    Stream& StoreDouble(double value) override { return StoreBuffer(&value, 8); }
+    Stream& StoreBuffer(const void* buffer, uint32_t size) override
+    {
+        const auto* from = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), from, from + size);
+        return *this;
+    }
+    Bytes bytes;
+};
+
+// Cooked meshes of the cooked_mesh target (FuzzCookedMesh.cpp): a choice byte (even: triangle mesh, with
+// bit 1 smooth spheres; odd: convex mesh), then the stream; whole and cut short.
+bool WriteCookedMeshes(const std::string& root)
+{
+    SeedFolder seeds(root, "cooked_mesh");
+    std::vector<std::pair<std::string, Bytes>> streams;
+    {
+        // A quad, and a bumpy 6 x 6 grid with a degenerate triangle.
+        const float quad[] = {0, 0, 0, 2, 0, 0, 2, 0, 2, 0, 0, 2};
+        const uint16_t quadTriangles[] = {0, 3, 2, 0, 2, 1};
+        std::vector<float> grid;
+        std::vector<uint16_t> gridTriangles;
+        for (int i = 0; i <= 6; ++i)
+            for (int j = 0; j <= 6; ++j)
+                grid.insert(grid.end(), {float(i), float((i * 7 + j * 3) % 5) * 0.1f, float(j)});
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+            {
+                const auto a = uint16_t(i * 7 + j), b = uint16_t(a + 7);
+                gridTriangles.insert(gridTriangles.end(), {a, uint16_t(a + 1), b, b, uint16_t(a + 1), uint16_t(b + 1)});
+            }
+        gridTriangles.insert(gridTriangles.end(), {0, 0, 1});
+        const std::pair<const char*, std::pair<std::vector<float>, std::vector<uint16_t>>> meshes[] = {
+            {"quad", {std::vector<float>(quad, quad + 12), std::vector<uint16_t>(quadTriangles, quadTriangles + 6)}},
+            {"grid", {grid, gridTriangles}},
+        };
+        for (const auto& [name, mesh] : meshes)
+        {
+            PhysicsKit::TriangleMeshDesc desc;
+            desc.numVertices = uint32_t(mesh.first.size() / 3);
+            desc.numTriangles = uint32_t(mesh.second.size() / 3);
+            desc.triangleStrideBytes = 6;
+            desc.flags = PhysicsKit::kMesh16BitIndices;
+            desc.points = mesh.first.data();
+            desc.triangles = mesh.second.data();
+            CookedBytes cooked;
+            if (!PhysicsKit::CookTriangleMesh(desc, cooked))
+                return false;
+            Bytes plain{0}, smooth{2};
+            plain.insert(plain.end(), cooked.bytes.begin(), cooked.bytes.end());
+            smooth.insert(smooth.end(), cooked.bytes.begin(), cooked.bytes.end());
+            streams.emplace_back(std::string("triangles-") + name, plain);
+            streams.emplace_back(std::string("triangles-") + name + "-smooth", smooth);
+        }
+    }
+    {
+        // A box from its corners and inner points, and a tetrahedron.
+        std::vector<float> box;
+        for (int i = 0; i < 8; ++i)
+            box.insert(box.end(), {(i & 1) ? 0.5f : -0.5f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 0.7f : -0.7f});
+        box.insert(box.end(), {0.1f, 0.2f, 0.3f, -0.2f, 0.1f, 0.0f});
+        const std::pair<const char*, std::vector<float>> hulls[] = {
+            {"box", box},
+            {"tetrahedron", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        };
+        for (const auto& [name, points] : hulls)
+        {
+            PhysicsKit::ConvexMeshDesc desc;
+            desc.numVertices = uint32_t(points.size() / 3);
+            desc.points = points.data();
+            desc.flags = PhysicsKit::kConvexComputeConvex;
+            CookedBytes cooked;
+            if (!PhysicsKit::CookConvexMesh(desc, cooked))
+                return false;
+            Bytes seed{1};
+            seed.insert(seed.end(), cooked.bytes.begin(), cooked.bytes.end());
+            streams.emplace_back(std::string("convex-") + name, seed);
+        }
+    }
+    for (const auto& [name, seed] : streams)
+    {
+        seeds.Add(name, seed);
+        seeds.Add(name + "-cut-header", Bytes(seed.begin(), seed.begin() + 1 + 12));
+        seeds.Add(name + "-cut-half", Bytes(seed.begin(), seed.begin() + long(seed.size() / 2)));
+        seeds.Add(name + "-cut-last-byte", Bytes(seed.begin(), seed.end() - 1));
+    }
+    return seeds.Ok();
+}
 } // namespace
 
 bool WriteSampleDataFolderInChild(const char* dataFolder)
@@ -717,6 +821,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteBlitter(root) && ok;
     ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;
+    ok = WriteCookedMeshes(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
     ok = WriteShaderBinaryCache(root) && ok;
     if (sampleDataFolder != nullptr)
