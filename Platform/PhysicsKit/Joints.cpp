@@ -59,8 +59,7 @@ bool ValidLimit(const JointLimitDesc& limit)
 
 bool ValidSpring(const SpringDesc& spring)
 {
-    return Finite({spring.spring, spring.damper, spring.targetValue}) && spring.spring >= 0.0f &&
-           spring.damper >= 0.0f;
+    return spring.IsValid();
 }
 
 // The joint frame on one side, in its actor's frame: columns x = axis, y = normal (made perpendicular),

@@ -177,13 +177,6 @@ struct MotorDesc
     uint32_t freeSpin = 0;  // 1: drives only while slower than the target
 };
 
-struct SpringDesc
-{
-    float spring = 0.0f;      // >= 0
-    float damper = 0.0f;      // >= 0
-    float targetValue = 0.0f; // [rad] for the revolute joint; ignored by the distance joint
-};
-
 // Rotation about the local axis; the angle is measured from the local normal.
 struct RevoluteJointDesc : JointDesc
 {

@@ -952,7 +952,9 @@ struct SpringDesc
 {
     float spring = 0.0f;      // [Limit: >= 0]
     float damper = 0.0f;      // [Limit: >= 0]
-    float targetValue = 0.0f; // the rest compression as a share of the suspension travel
+    // Wheels: the rest compression as a share of the suspension travel; revolute joints: the target
+    // angle [rad]; distance joints: ignored.
+    float targetValue = 0.0f;
     bool IsValid() const;
 };
 
