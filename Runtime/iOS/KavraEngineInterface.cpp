@@ -17,6 +17,8 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -125,6 +127,7 @@ void KavraAddModuleClassLists()
     RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    AddStartupClassList(&RegisterGraphicsClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
 }
@@ -216,6 +219,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
         return false; // the runtime printed its line
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
+    InstallGraphicsServices();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -297,6 +301,7 @@ void KavraShutdownEngine()
     SetPlayerScriptingServices(nullptr);
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
+    UninstallGraphicsServices();
     SetApplicationContentsPath("");
 }
 
