@@ -483,3 +483,56 @@ TEST_F(Texture2DPendingUploads, QueueFromALoadingThread)
     EXPECT_EQ(Texture2D::GetPendingUploadCount(), 0u);
 }
 } // namespace
+
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+
+namespace
+{
+TEST_F(Texture2DTest, TypeTreeNamesEveryStoredField)
+{
+    Texture2D* texture = NewTexture();
+    TypeTreeNode root;
+    GenerateTypeTree(*texture, root, kTransferNone);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "Texture2D");
+    const struct
+    {
+        const char* name;
+        const char* type;
+        int size;
+        uint32_t flags; // the flags the field itself carries (alignment marks aside)
+    } fields[] = {{"m_Name", "string", -1, 0x1},         {"m_Width", "int", 4, 0x10},
+                  {"m_Height", "int", 4, 0x10},        {"m_CompleteImageSize", "int", 4, 0x10},
+                  {"m_TextureFormat", "int", 4, 0x1},  {"m_MipMap", "bool", 1, 0x10},
+                  {"m_IsReadable", "bool", 1, 0},      {"m_ReadAllowed", "bool", 1, 0x10},
+                  {"m_ImageCount", "int", 4, 0x10},    {"m_TextureDimension", "int", 4, 0x1},
+                  {"m_TextureSettings", "GLTextureSettings", 16, 0}, {"m_LightmapFormat", "int", 4, 0},
+                  {"m_ColorSpace", "int", 4, 0},       {"image data", "TypelessData", -1, 0x1}};
+    ASSERT_EQ(root.m_Children.size(), std::size(fields));
+    size_t i = 0;
+    for (const TypeTreeNode& child : root.m_Children)
+    {
+        const auto& f = fields[i++];
+        EXPECT_EQ(std::string(child.m_Name.c_str()), f.name);
+        EXPECT_EQ(std::string(child.m_Type.c_str()), f.type) << f.name;
+        if (f.size >= 0)
+        {
+            EXPECT_EQ(child.m_ByteSize, f.size) << f.name;
+        }
+        EXPECT_EQ(child.m_MetaFlag & 0x11u, f.flags) << f.name;
+        if (std::string(f.name) == "m_ReadAllowed")
+        {
+            EXPECT_NE(child.m_MetaFlag & kMetaAlignBytes, 0u);
+        }
+    }
+    const TypeTreeNode* settings = FindTypeTreeNodeByPath(root, "m_TextureSettings");
+    ASSERT_NE(settings, nullptr);
+    std::vector<std::string> names;
+    for (const TypeTreeNode& child : settings->m_Children)
+        names.push_back(child.m_Name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"m_FilterMode", "m_Aniso", "m_MipBias", "m_WrapMode"}));
+    const TypeTreeNode* data = FindTypeTreeNodeByPath(root, "image data.data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data->m_Type.c_str()), "UInt8");
+}
+} // namespace
