@@ -52,14 +52,15 @@ void StoredTexture(fuzz::InputReader& input)
         std::abort();
     }
     // Small textures go the whole way: upload (scaled and padded sets) and extraction.
-    if (int64_t(texture->GetDataWidth()) * texture->GetDataHeight() <= 4096)
+    const int width = texture->GetDataWidth();
+    const int height = texture->GetDataHeight();
+    if (width >= 0 && height >= 0 && width <= 4096 && height <= 4096 && int64_t(width) * height <= 4096)
     {
         texture->OnAfterLoad(0);
         Image target(5, 3, kTexFormatRGBA32);
         texture->ExtractImage(target, 0);
         const int minimum = TextureFormatMinDecompressSize(texture->GetTextureFormat());
-        std::vector<uint8_t> mip(size_t(std::max(texture->GetDataWidth(), minimum)) *
-                                 size_t(std::max(texture->GetDataHeight(), minimum)) * 4);
+        std::vector<uint8_t> mip(size_t(std::max(width, minimum)) * size_t(std::max(height, minimum)) * 4);
         texture->ExtractMipRGBA32(0, mip.data());
     }
 }

@@ -310,7 +310,8 @@ bool Texture2D::InitImages(int width, int height, TextureFormat format, int flag
 
 bool Texture2D::GetImageReference(ImageReference& image, int imageIndex, int mipLevel)
 {
-    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat))
+    // An image with a zero side has no pixels (its levels would be addressed at 1 × 1 and more).
+    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || m_Width <= 0 || m_Height <= 0)
         return false;
     const int width = std::max(1, m_Width >> mipLevel);
     const int height = std::max(1, m_Height >> mipLevel);
@@ -332,7 +333,7 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool scale, in
         ErrorString("Texture is not accessible.");
         return false;
     }
-    if (imageIndex < 0 || imageIndex >= m_ImageCount || !destination.IsValid())
+    if (imageIndex < 0 || imageIndex >= m_ImageCount || !destination.IsValid() || m_Width <= 0 || m_Height <= 0)
         return false;
     const int lastLevel = CountDataMipmaps() - 1;
     int level = std::max(0, std::max(CeilLog2(m_Width) - CeilLog2(destination.GetWidth()),
@@ -371,7 +372,7 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool scale, in
 
 bool Texture2D::ExtractMipRGBA32(int mipLevel, uint8_t* destination)
 {
-    if (destination == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (destination == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps() || m_Width <= 0 || m_Height <= 0)
         return false;
     ImageReference level;
     if (GetImageReference(level, 0, mipLevel))

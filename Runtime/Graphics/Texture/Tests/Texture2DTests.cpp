@@ -198,6 +198,29 @@ TEST_F(Texture2DTest, CorruptImageDataIsDropped)
     }
 }
 
+// A stored texture of width 0 may carry bytes; its levels must not be read as 1-pixel-wide images.
+TEST_F(Texture2DTest, ZeroSidedImagesHaveNoPixels)
+{
+    StoredHeader h;
+    h.width = 0;
+    h.height = 145;
+    h.format = kTexFormatRGBA32;
+    h.mipMap = 1;
+    h.completeSize = h.byteCount = h.dataBytes = 84;
+    Texture2D* texture = NewTexture();
+    ReadStoredForm(*texture, Stored(h));
+    ASSERT_TRUE(texture->HasCPUCopy());
+    ImageReference view;
+    EXPECT_FALSE(texture->GetImageReference(view, 0, 0));
+    std::vector<uint8_t> rgba(145 * 4);
+    EXPECT_FALSE(texture->ExtractMipRGBA32(0, rgba.data()));
+    Image target(2, 2, kTexFormatRGBA32);
+    EXPECT_FALSE(texture->ExtractImage(target, 0));
+    device.uploads.clear();
+    texture->UploadImageData(true);
+    EXPECT_TRUE(device.uploads.empty());
+}
+
 TEST_F(Texture2DTest, UploadArgumentsAndFlags)
 {
     Texture2D* texture = NewTexture();
