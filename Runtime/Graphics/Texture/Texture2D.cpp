@@ -120,7 +120,8 @@ void Texture2D::FreeImageBlock()
 int Texture2D::ComputeGLSize(int size, bool mipMaps, TextureFormat format)
 {
     const int block = TextureFormatBlockSize(format);
-    size = std::max(0, size);
+    // Sides of dropped stored data may be anything; no device has textures of 2^30 texels a side.
+    size = std::clamp(size, 0, 1 << 30);
     size = (size + block - 1) / block * block;
     const int level = GetGraphicsCaps().npotSupport;
     if (IsCompressedTextureFormat(format) && level < 2 && CompressedNeedsPowerOfTwo())
@@ -448,7 +449,13 @@ bool Texture2D::PrepareUploadImages(UploadSet& main, UploadSet& scaled, UploadSe
             const int height = std::max(1, m_glHeight >> level);
             uint8_t* target = padded.data + size_t(image) * size_t(padded.imageSize) +
                               size_t(CalculateMipMapOffset(m_glWidth, m_glHeight, m_TextureFormat, level));
-            if (compressed)
+            if (compressed && TextureFormatBlockSize(m_TextureFormat) != 4)
+            {
+                // Only 4×4-block data can be moved into a larger block grid (PVRTC is twiddled, ASTC has
+                // other block sizes): such levels stay empty.
+                std::memset(target, 0, size_t(CalculateImageSize(width, height, m_TextureFormat)));
+            }
+            else if (compressed)
             {
                 const int sourceLevel = std::min(level, lastDataLevel);
                 const uint8_t* source = m_TexData + size_t(image) * size_t(m_CompleteImageSize) +

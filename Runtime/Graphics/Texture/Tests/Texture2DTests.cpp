@@ -327,7 +327,8 @@ TEST_F(Texture2DTest, GLSizesAndTheCompressedPowerOfTwoRule)
     } cases[] = {{2, false, false, kTexFormatDXT1, 6, 8},   {2, false, true, kTexFormatRGBA32, 100, 100},
                  {1, false, false, kTexFormatDXT1, 12, 12}, {1, true, false, kTexFormatDXT1, 12, 16},
                  {1, true, false, kTexFormatRGBA32, 12, 12}, {0, false, false, kTexFormatRGBA32, 3, 4},
-                 {0, false, false, kTexFormatPVRTC_RGB4, 20, 32}, {2, true, false, kTexFormatDXT5, 12, 12}};
+                 {0, false, false, kTexFormatPVRTC_RGB4, 20, 32}, {2, true, false, kTexFormatDXT5, 12, 12}, {0, false, false, kTexFormatDXT1, 2147483647, 1 << 30},
+                 {2, false, false, kTexFormatRGBA32, -5, 0}};
     for (const auto& c : cases)
     {
         GetGraphicsCaps().npotSupport = c.level;
@@ -375,6 +376,18 @@ TEST_F(Texture2DTest, CompressedTexturesNeedingPadding)
     EXPECT_EQ(device.uploads[0].texture, lightmap->GetTextureID());
     EXPECT_EQ(device.uploads[0].format, int(kTexFormatDXT1));
     EXPECT_EQ(lightmap->GetGLWidth(), 8);
+
+    // PVRTC cannot be re-gridded: on a device without non-power-of-two support a 12×8 PVRTC texture is
+    // scaled (decoded) and its padded image is left empty.
+    GetGraphicsCaps().npotSupport = 0;
+    Texture2D* pvrtc = NewTexture();
+    ASSERT_TRUE(pvrtc->InitImages(12, 8, kTexFormatPVRTC_RGB4, 0, 1));
+    device.uploads.clear();
+    pvrtc->UploadImageData(true);
+    ASSERT_EQ(device.uploads.size(), 2u);
+    EXPECT_EQ(device.uploads[0].format, int(kTexFormatRGBA32));
+    EXPECT_EQ(device.uploads[0].width, 16);
+    EXPECT_EQ(device.uploads[1].bytes, std::vector<uint8_t>(size_t(CalculateImageSize(16, 8, kTexFormatPVRTC_RGB4)), 0));
 }
 
 TEST_F(Texture2DTest, UnreadableTexturesGiveUpTheirCPUCopy)
