@@ -19,6 +19,8 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -141,6 +143,7 @@ void KavraAddModuleClassLists()
     RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    AddStartupClassList(&RegisterGraphicsClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
 }
@@ -232,6 +235,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
         return false; // the runtime printed its line
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
+    InstallGraphicsServices();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -313,6 +317,7 @@ void KavraShutdownEngine()
     SetPlayerScriptingServices(nullptr);
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
+    UninstallGraphicsServices();
     SetApplicationContentsPath("");
 }
 
