@@ -30,7 +30,7 @@ set(KAVRA_THREADED_SUITES
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
     # a writer and a reader thread on one command ring
-    CommandRingThreads
+    CommandRingThreads GfxCommandRemoteReply
     # physics kit scenes stepped on several threads at once
     KitThreads
     # the Metal layer's execution thread (started by the first commit of a process)

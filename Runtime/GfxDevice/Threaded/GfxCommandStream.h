@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Foundation/GfxSupport/CommandRingBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -511,6 +512,17 @@ bool WriteGfxCommandData(CommandRingBuffer& queue, const void* data, uint32_t le
 // Reads such a block: the bytes in place (inline form) or copied into `scratch` (bulk form; at least
 // `length` bytes). Null when refused; for length 0 a non-null pointer is not guaranteed.
 const uint8_t* ReadGfxCommandData(CommandRingBuffer& queue, uint32_t length, bool recording, uint8_t* scratch);
+
+// Remote reply blocks (after the command that asks, e.g. 10155): the asking side writes the largest block
+// length (0x4000), then claims blocks of 4 + 0x4000 bytes whose first word it sets to -1 and submits; the
+// answering side writes up to 0x4000 bytes after the word and then the number of bytes into it. The
+// asker appends a count in 1..0x4000 to `reply`, claims another block while the count is at least 0x4000
+// (a count above it appends nothing), and stops at a smaller one. `waitStep` (may be null: the asker
+// yields) runs between checks of the word. False when the ring refused a block.
+bool ReadGfxRemoteReplyBlocks(CommandRingBuffer& queue, std::vector<uint8_t>& reply, void (*waitStep)(void*),
+                              void* userData);
+// The answering side of the exchange for `length` bytes of answer; each block is released once answered.
+bool AnswerGfxRemoteReplyBlocks(CommandRingBuffer& queue, const void* answer, uint32_t length);
 
 // kGfxCommandTable and GfxCommandInfo (code -> its row, at compile time).
 #include "Runtime/GfxDevice/Threaded/GfxCommandTable.inl"
