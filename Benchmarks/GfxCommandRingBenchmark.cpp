@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -230,9 +231,10 @@ void SerializedWorldMatrixAndDraw(benchmark::State& state)
             const int32_t code = ReadGfxCommandCode(ring);
             if (code == kGfxCmdQuit)
                 return;
-            ReadGfxCommandItem<kGfxCmdSetWorldMatrix, 0, Matrix4x4f>(ring);
+            // Used in place, as the worker does.
+            benchmark::DoNotOptimize(ring.ClaimRead(64, 4));
             ReadGfxCommandCode(ring);
-            benchmark::DoNotOptimize(ReadGfxCommandItem<kGfxCmdVBODraw, 0, GfxCmdVBODraw>(ring));
+            benchmark::DoNotOptimize(ring.ClaimRead(sizeof(GfxCmdVBODraw), 8));
             ring.ReleaseReadData();
         }
     });
@@ -241,6 +243,7 @@ void SerializedWorldMatrixAndDraw(benchmark::State& state)
         world.m_Data[i] = float(i);
     GfxCmdVBODraw draw{};
     draw.indexCount = 36;
+    const auto began = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         WriteGfxCommandCode(ring, kGfxCmdSetWorldMatrix);
@@ -249,11 +252,16 @@ void SerializedWorldMatrixAndDraw(benchmark::State& state)
         WriteGfxCommandItem<kGfxCmdVBODraw, 0>(ring, draw);
         ring.SubmitWriteData();
     }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    // What the main thread spends, less the time it slept waiting for the worker (the frame timer does
+    // the same subtraction).
+    const double writerWait = ring.GetWriterWaitTime();
     WriteGfxCommandCode(ring, kGfxCmdQuit);
     ring.SubmitWriteData();
     reader.join();
+    state.counters["main_thread_ns"] = (elapsed - writerWait) * 1e9 / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["goal_ns"] = 150;
-    state.counters["writer_wait_s"] = ring.GetWriterWaitTime();
+    state.counters["writer_wait_s"] = writerWait;
 }
 
 // The same bytes copied into a plain buffer: the floor of any serialization.
