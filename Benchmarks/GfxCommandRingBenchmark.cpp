@@ -20,7 +20,7 @@
 
 namespace
 {
-const int kBatch = 1024;          // items per iteration
+const int kBatch = 1024; // items per iteration
 const uint32_t kRingSize = 1 << 20;
 const uint32_t kBulkBytes = 1 << 20; // per iteration
 
@@ -28,7 +28,10 @@ const uint32_t kBulkBytes = 1 << 20; // per iteration
 class SpscQueue
 {
 public:
-    SpscQueue(size_t slotBytes, size_t slots) : m_SlotBytes(slotBytes), m_Slots(slots), m_Data(slotBytes * slots) {}
+    SpscQueue(size_t slotBytes, size_t slots)
+        : m_SlotBytes(slotBytes), m_Slots(slots), m_Data(slotBytes * slots)
+    {
+    }
     void Push(const void* item)
     {
         const size_t head = m_Head.load(std::memory_order_relaxed);
@@ -60,26 +63,28 @@ void RingItems(benchmark::State& state)
     const uint32_t size = uint32_t(state.range(0));
     CommandRingBuffer ring;
     ring.Create(CommandRingBuffer::kModeThreaded, kRingSize);
-    std::thread reader([&] {
-        uint64_t sum = 0;
-        for (;;)
+    std::thread reader(
+        [&]
         {
-            for (int i = 0; i < kBatch; ++i)
+            uint64_t sum = 0;
+            for (;;)
             {
-                const uint8_t* item = ring.ClaimRead(size, 4);
-                uint32_t word;
-                std::memcpy(&word, item, 4);
-                sum += item[size - 1];
-                if (word == 1)
+                for (int i = 0; i < kBatch; ++i)
                 {
-                    ring.ReleaseReadData();
-                    benchmark::DoNotOptimize(sum);
-                    return;
+                    const uint8_t* item = ring.ClaimRead(size, 4);
+                    uint32_t word;
+                    std::memcpy(&word, item, 4);
+                    sum += item[size - 1];
+                    if (word == 1)
+                    {
+                        ring.ReleaseReadData();
+                        benchmark::DoNotOptimize(sum);
+                        return;
+                    }
                 }
+                ring.ReleaseReadData();
             }
-            ring.ReleaseReadData();
-        }
-    });
+        });
     std::vector<uint8_t> item(size, 7);
     std::memset(item.data(), 0, 4);
     for (auto _ : state)
@@ -102,20 +107,22 @@ void SpscItems(benchmark::State& state)
 {
     const size_t size = size_t(state.range(0));
     SpscQueue queue(size, kRingSize / size);
-    std::thread reader([&] {
-        std::vector<uint8_t> item(size);
-        uint64_t sum = 0;
-        for (;;)
+    std::thread reader(
+        [&]
         {
-            queue.Pop(item.data());
-            sum += item[size - 1];
-            if (item[0] == 1)
+            std::vector<uint8_t> item(size);
+            uint64_t sum = 0;
+            for (;;)
             {
-                benchmark::DoNotOptimize(sum);
-                return;
+                queue.Pop(item.data());
+                sum += item[size - 1];
+                if (item[0] == 1)
+                {
+                    benchmark::DoNotOptimize(sum);
+                    return;
+                }
             }
-        }
-    });
+        });
     std::vector<uint8_t> item(size, 7);
     item[0] = 0;
     for (auto _ : state)
@@ -155,17 +162,19 @@ void RingBulk(benchmark::State& state)
     ring.Create(CommandRingBuffer::kModeThreaded, kRingSize);
     std::vector<uint8_t> source(kBulkBytes, 3);
     std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        std::vector<uint8_t> out(kBulkBytes);
-        for (;;)
+    std::thread reader(
+        [&]
         {
-            const uint32_t more = ring.ReadValue<uint32_t>();
-            ring.ReleaseReadData();
-            if (more == 0)
-                return;
-            ring.ReadBulkData(out.data(), kBulkBytes, 4, 4096);
-        }
-    });
+            std::vector<uint8_t> out(kBulkBytes);
+            for (;;)
+            {
+                const uint32_t more = ring.ReadValue<uint32_t>();
+                ring.ReleaseReadData();
+                if (more == 0)
+                    return;
+                ring.ReadBulkData(out.data(), kBulkBytes, 4, 4096);
+            }
+        });
     for (auto _ : state)
     {
         ring.WriteValue<uint32_t>(1);
@@ -182,20 +191,22 @@ void RingBulk(benchmark::State& state)
 void SpscBulk(benchmark::State& state)
 {
     SpscQueue queue(4096, kRingSize / 4096);
-    std::thread reader([&] {
-        std::vector<uint8_t> out(kBulkBytes);
-        uint8_t chunk[4096];
-        for (;;)
+    std::thread reader(
+        [&]
         {
-            for (uint32_t at = 0; at < kBulkBytes; at += 4096)
+            std::vector<uint8_t> out(kBulkBytes);
+            uint8_t chunk[4096];
+            for (;;)
             {
-                queue.Pop(chunk);
-                if (chunk[0] == 0)
-                    return;
-                std::memcpy(&out[at], chunk, 4096);
+                for (uint32_t at = 0; at < kBulkBytes; at += 4096)
+                {
+                    queue.Pop(chunk);
+                    if (chunk[0] == 0)
+                        return;
+                    std::memcpy(&out[at], chunk, 4096);
+                }
             }
-        }
-    });
+        });
     std::vector<uint8_t> source(kBulkBytes, 3);
     for (auto _ : state)
     {
@@ -225,19 +236,21 @@ void SerializedWorldMatrixAndDraw(benchmark::State& state)
 {
     CommandRingBuffer ring;
     ring.Create(CommandRingBuffer::kModeThreaded, 8u << 20);
-    std::thread reader([&] {
-        for (;;)
+    std::thread reader(
+        [&]
         {
-            const int32_t code = ReadGfxCommandCode(ring);
-            if (code == kGfxCmdQuit)
-                return;
-            // Used in place, as the worker does.
-            benchmark::DoNotOptimize(ring.ClaimRead(64, 4));
-            ReadGfxCommandCode(ring);
-            benchmark::DoNotOptimize(ring.ClaimRead(sizeof(GfxCmdVBODraw), 8));
-            ring.ReleaseReadData();
-        }
-    });
+            for (;;)
+            {
+                const int32_t code = ReadGfxCommandCode(ring);
+                if (code == kGfxCmdQuit)
+                    return;
+                // Used in place, as the worker does.
+                benchmark::DoNotOptimize(ring.ClaimRead(64, 4));
+                ReadGfxCommandCode(ring);
+                benchmark::DoNotOptimize(ring.ClaimRead(sizeof(GfxCmdVBODraw), 8));
+                ring.ReleaseReadData();
+            }
+        });
     Matrix4x4f world;
     for (int i = 0; i < 16; ++i)
         world.m_Data[i] = float(i);
@@ -259,7 +272,8 @@ void SerializedWorldMatrixAndDraw(benchmark::State& state)
     WriteGfxCommandCode(ring, kGfxCmdQuit);
     ring.SubmitWriteData();
     reader.join();
-    state.counters["main_thread_ns"] = (elapsed - writerWait) * 1e9 / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["main_thread_ns"] =
+        (elapsed - writerWait) * 1e9 / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["goal_ns"] = 150;
     state.counters["writer_wait_s"] = writerWait;
 }
@@ -297,6 +311,6 @@ BENCHMARK(MemcpyBulk)->UseRealTime();
 BENCHMARK(SerializedWorldMatrixAndDraw)->UseRealTime();
 BENCHMARK(CopiedWorldMatrixAndDraw)->UseRealTime();
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RingItems", "SpscItems"}, {"RingItems", "MemcpyItems"}, {"RingBulk", "SpscBulk"},
-                                 {"RingBulk", "MemcpyBulk"},
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RingItems", "SpscItems"}, {"RingItems", "MemcpyItems"},
+                                 {"RingBulk", "SpscBulk"}, {"RingBulk", "MemcpyBulk"},
                                  {"SerializedWorldMatrixAndDraw", "CopiedWorldMatrixAndDraw"})

@@ -299,7 +299,8 @@ bool CommandRingBuffer::WaitForWriteSpace(uint32_t& start, uint32_t& end)
         m_Mutex->Unlock();
         // The reader may have given space back since the snapshot without
         // seeing the mark: then this sleep ends at once.
-        if (LoadShared(reader.publishedPosition) != seenPosition || LoadShared(reader.publishedLap) != seenLap)
+        if (LoadShared(reader.publishedPosition) != seenPosition ||
+            LoadShared(reader.publishedLap) != seenLap)
             WakeWriter();
         WakeReader();
         Sleep(m_WriterSleeping, m_WriterSemaphore, m_WriterWaitTime);
@@ -323,7 +324,8 @@ bool CommandRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
     m_Mutex->Lock();
     if (end > m_BufferSize)
     {
-        const bool allReleased = reader.publishedPosition == reader.position && reader.publishedLap == reader.lap;
+        const bool allReleased =
+            reader.publishedPosition == reader.position && reader.publishedLap == reader.lap;
         end -= start;
         start = 0;
         reader.position = 0;
@@ -350,7 +352,8 @@ bool CommandRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
         }
         m_ReaderSleeping.fetch_add(1);
         m_Mutex->Unlock();
-        if (LoadShared(writer.publishedPosition) != seenPosition || LoadShared(writer.publishedLap) != seenLap)
+        if (LoadShared(writer.publishedPosition) != seenPosition ||
+            LoadShared(writer.publishedLap) != seenLap)
             WakeReader();
         WakeWriter();
         Sleep(m_ReaderSleeping, m_ReaderSemaphore, m_ReaderWaitTime);
@@ -374,8 +377,9 @@ bool CommandRingBuffer::CheckBulk(uint32_t count, uint32_t alignment, uint32_t c
         uint64_t(AlignUp(std::min(chunk, count), alignment)) + sizeof(uint32_t) + (alignof(uint32_t) - 1);
     if (record > m_BufferSize / 2)
     {
-        ErrorFormat("CommandRingBuffer: a bulk transfer of %u bytes in %u-byte chunks cannot pass a %u-byte ring",
-                    count, chunk, m_BufferSize);
+        ErrorFormat(
+            "CommandRingBuffer: a bulk transfer of %u bytes in %u-byte chunks cannot pass a %u-byte ring",
+            count, chunk, m_BufferSize);
         return false;
     }
     return true;
@@ -414,7 +418,8 @@ bool CommandRingBuffer::ReadBulkData(void* destination, uint32_t count, uint32_t
 {
     if (!CheckBulk(count, alignment, chunk))
         return false;
-    if (ClaimRead(sizeof(uint32_t), alignof(uint32_t)) == nullptr) // the length word: the caller knows the count
+    if (ClaimRead(sizeof(uint32_t), alignof(uint32_t)) ==
+        nullptr) // the length word: the caller knows the count
         return false;
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     for (uint32_t offset = 0; offset < count;)

@@ -429,7 +429,8 @@ struct GfxCmdDynamicVBOReleaseChunk
     int32_t topology;
 };
 
-static_assert(sizeof(VertexChannelBindings) == 40 && sizeof(VertexBufferData) == 88 && sizeof(IndexBufferData) == 16,
+static_assert(sizeof(VertexChannelBindings) == 40 && sizeof(VertexBufferData) == 88 &&
+                  sizeof(IndexBufferData) == 16,
               "the stream copies these records whole");
 static_assert(sizeof(GfxCmdClear) == 28);
 static_assert(sizeof(GfxCmdSetTexture) == 32);
@@ -460,16 +461,16 @@ static_assert(sizeof(GfxPresentRect) == 40 && sizeof(GfxVertexLight) == 64 && si
 
 enum GfxCommandFlags : uint16_t
 {
-    kGfxCmdFlagSubmit = 1 << 0,         // the writer submits after it
-    kGfxCmdFlagReply = 1 << 1,          // the writer waits for the worker's reply
-    kGfxCmdFlagUnassigned = 1 << 2,     // no writer and no handler: the reader reports it
-    kGfxCmdFlagNoWriter = 1 << 3,       // a handler without a writer of this client
-    kGfxCmdFlagMainRingOnly = 1 << 4,   // always on the main ring, also while recording
-    kGfxCmdFlagConditional = 1 << 5,    // written only on a change or for a meaningful argument
-    kGfxCmdFlagPatchable = 1 << 6,      // its recorded form notes patches
-    kGfxCmdFlagVariable = 1 << 7,       // counted arrays or buffers follow the fixed items
-    kGfxCmdFlagRemoteOnly = 1 << 8,     // only toward a remote reader
-    kGfxCmdFlagNotReplayable = 1 << 9   // recording it marks the display list failed
+    kGfxCmdFlagSubmit = 1 << 0,       // the writer submits after it
+    kGfxCmdFlagReply = 1 << 1,        // the writer waits for the worker's reply
+    kGfxCmdFlagUnassigned = 1 << 2,   // no writer and no handler: the reader reports it
+    kGfxCmdFlagNoWriter = 1 << 3,     // a handler without a writer of this client
+    kGfxCmdFlagMainRingOnly = 1 << 4, // always on the main ring, also while recording
+    kGfxCmdFlagConditional = 1 << 5,  // written only on a change or for a meaningful argument
+    kGfxCmdFlagPatchable = 1 << 6,    // its recorded form notes patches
+    kGfxCmdFlagVariable = 1 << 7,     // counted arrays or buffers follow the fixed items
+    kGfxCmdFlagRemoteOnly = 1 << 8,   // only toward a remote reader
+    kGfxCmdFlagNotReplayable = 1 << 9 // recording it marks the display list failed
 };
 
 // How a data block follows the command.
@@ -482,7 +483,7 @@ enum GfxCommandData : uint8_t
 
 struct GfxCommandItem
 {
-    uint16_t size;     // bytes
+    uint16_t size;      // bytes
     uint16_t alignment; // 1, 4 or 8
 };
 
@@ -511,7 +512,8 @@ inline bool GfxCommandDataUsesBulk(uint32_t length, uint32_t ringSize, bool reco
 bool WriteGfxCommandData(CommandRingBuffer& queue, const void* data, uint32_t length, bool recording);
 // Reads such a block: the bytes in place (inline form) or copied into `scratch` (bulk form; at least
 // `length` bytes). Null when refused; for length 0 a non-null pointer is not guaranteed.
-const uint8_t* ReadGfxCommandData(CommandRingBuffer& queue, uint32_t length, bool recording, uint8_t* scratch);
+const uint8_t* ReadGfxCommandData(CommandRingBuffer& queue, uint32_t length, bool recording,
+                                  uint8_t* scratch);
 
 // Remote reply blocks (after the command that asks, e.g. 10155): the asking side writes the largest block
 // length (0x4000), then claims blocks of 4 + 0x4000 bytes whose first word it sets to -1 and submits; the
@@ -528,7 +530,8 @@ bool AnswerGfxRemoteReplyBlocks(CommandRingBuffer& queue, const void* answer, ui
 #include "Runtime/GfxDevice/Threaded/GfxCommandTable.inl"
 
 // Item writers and readers bound to the table: the item's size must match its descriptor.
-template <int32_t Code, int Item, class T> inline bool WriteGfxCommandItem(CommandRingBuffer& queue, const T& value)
+template <int32_t Code, int Item, class T>
+inline bool WriteGfxCommandItem(CommandRingBuffer& queue, const T& value)
 {
     constexpr GfxCommandItem item = GfxCommandInfo(Code).items[Item];
     static_assert(Item < GfxCommandInfo(Code).itemCount, "the command has no such item");

@@ -1,5 +1,6 @@
 // The command table: one row per code 10001..10163, in code order. Included by GfxCommandStream.h.
 
+// clang-format off
 inline constexpr GfxCommandDesc kGfxCommandTable[kGfxCmdCount] = {
     {10001, "InvalidateState", uint16_t(0), kGfxCmdDataNone, 0, {}},
     {10002, nullptr, kGfxCmdFlagUnassigned, kGfxCmdDataNone, 0, {}},
@@ -165,6 +166,7 @@ inline constexpr GfxCommandDesc kGfxCommandTable[kGfxCmdCount] = {
     {10162, "SetStereoTarget", uint16_t(0), kGfxCmdDataNone, 1, {{uint16_t(4), 4}}},
     {10163, "SetDisplayTarget", uint16_t(kGfxCmdFlagSubmit), kGfxCmdDataNone, 1, {{uint16_t(4), 4}}},
 };
+// clang-format on
 
 constexpr const GfxCommandDesc& GfxCommandInfo(int32_t code)
 {
@@ -179,4 +181,3 @@ constexpr bool GfxCommandTableInCodeOrder()
     return true;
 }
 static_assert(GfxCommandTableInCodeOrder(), "row n of the command table is code 10001 + n");
-

@@ -173,8 +173,9 @@ TEST(CommandRingProtocol, CurrentSizeResetAndReplay)
     {
         ScopedLogCapture log;
         EXPECT_EQ(replay.ReadValue<uint32_t>(), 0u) << "reading past a replay's end gives nothing";
-        EXPECT_EQ(Lines(log), std::vector<std::string>{
-                                   "CommandRingBuffer: a 4-byte read at offset 8 passes the end of the 8-byte stream"});
+        EXPECT_EQ(Lines(log),
+                  std::vector<std::string>{
+                      "CommandRingBuffer: a 4-byte read at offset 8 passes the end of the 8-byte stream"});
     }
     {
         ScopedLogCapture log;
@@ -251,12 +252,11 @@ TEST(CommandRingProtocol, RingsThatCannotHoldARequestRefuseIt)
         EXPECT_EQ(rb.GetWriter()->position, before) << "a refused value moves nothing";
         EXPECT_EQ(rb.ClaimRead(capacity + 1, 1), nullptr) << c.name << ": the reader refuses the same value";
         EXPECT_EQ(Lines(log),
-                  (std::vector<std::string>{"CommandRingBuffer: a " + std::to_string(capacity + 1) +
-                                                "-byte write can never fit a " + std::to_string(capacity) +
-                                                "-byte ring",
-                                            "CommandRingBuffer: a " + std::to_string(capacity + 1) +
-                                                "-byte read can never fit a " + std::to_string(capacity) +
-                                                "-byte ring"}))
+                  (std::vector<std::string>{
+                      "CommandRingBuffer: a " + std::to_string(capacity + 1) +
+                          "-byte write can never fit a " + std::to_string(capacity) + "-byte ring",
+                      "CommandRingBuffer: a " + std::to_string(capacity + 1) + "-byte read can never fit a " +
+                          std::to_string(capacity) + "-byte ring"}))
             << c.name;
     }
     {

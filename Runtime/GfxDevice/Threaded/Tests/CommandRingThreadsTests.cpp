@@ -62,7 +62,10 @@ struct Result
 class Watchdog
 {
 public:
-    explicit Watchdog(const char* what, int seconds) : m_What(what), m_Thread([this, seconds] { Run(seconds); }) {}
+    explicit Watchdog(const char* what, int seconds)
+        : m_What(what), m_Thread([this, seconds] { Run(seconds); })
+    {
+    }
     ~Watchdog()
     {
         {
@@ -100,93 +103,97 @@ Result MoveRecords(CommandRingBuffer& rb, uint32_t recordCount, uint32_t seed, P
     Result result;
     result.records = recordCount;
 
-    std::thread writer([&] {
-        std::mt19937 rng(seed);
-        std::vector<uint8_t> payload;
-        for (uint32_t n = 0; n < recordCount; ++n)
+    std::thread writer(
+        [&]
         {
-            RecordHeader header{};
-            header.index = n;
-            header.kind = (rng() % 8 == 0) ? kBulk : kValue;
-            if (header.kind == kValue)
+            std::mt19937 rng(seed);
+            std::vector<uint8_t> payload;
+            for (uint32_t n = 0; n < recordCount; ++n)
             {
-                static const uint32_t kAlignments[] = {1, 4, 8};
-                header.alignment = kAlignments[rng() % 3];
-                header.size = maxValue > 0 ? rng() % (maxValue + 1) : 0;
+                RecordHeader header{};
+                header.index = n;
+                header.kind = (rng() % 8 == 0) ? kBulk : kValue;
+                if (header.kind == kValue)
+                {
+                    static const uint32_t kAlignments[] = {1, 4, 8};
+                    header.alignment = kAlignments[rng() % 3];
+                    header.size = maxValue > 0 ? rng() % (maxValue + 1) : 0;
+                }
+                else
+                {
+                    header.alignment = 4;
+                    header.size = rng() % (3 * chunk + 7);
+                }
+                payload.resize(header.size);
+                for (uint32_t i = 0; i < header.size; ++i)
+                {
+                    payload[i] = PayloadByte(n, i);
+                    result.writerSum += payload[i];
+                }
+                rb.WriteValue(header);
+                if (header.kind == kValue)
+                {
+                    uint8_t* dst = rb.ClaimWrite(header.size, header.alignment);
+                    if (header.size > 0)
+                        std::memcpy(dst, payload.data(), header.size);
+                }
+                else
+                {
+                    rb.WriteBulkData(payload.data(), header.size, 4, chunk);
+                }
+                // Records left unsubmitted still reach the reader: the writer shows them before it waits.
+                if (rng() % 2 == 0)
+                    rb.SubmitWriteData();
+                if (pacing.writerPauseEvery > 0 && n % pacing.writerPauseEvery == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(pacing.pauseMicroseconds));
             }
-            else
-            {
-                header.alignment = 4;
-                header.size = rng() % (3 * chunk + 7);
-            }
-            payload.resize(header.size);
-            for (uint32_t i = 0; i < header.size; ++i)
-            {
-                payload[i] = PayloadByte(n, i);
-                result.writerSum += payload[i];
-            }
-            rb.WriteValue(header);
-            if (header.kind == kValue)
-            {
-                uint8_t* dst = rb.ClaimWrite(header.size, header.alignment);
-                if (header.size > 0)
-                    std::memcpy(dst, payload.data(), header.size);
-            }
-            else
-            {
-                rb.WriteBulkData(payload.data(), header.size, 4, chunk);
-            }
-            // Records left unsubmitted still reach the reader: the writer shows them before it waits.
-            if (rng() % 2 == 0)
-                rb.SubmitWriteData();
-            if (pacing.writerPauseEvery > 0 && n % pacing.writerPauseEvery == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(pacing.pauseMicroseconds));
-        }
-        rb.WriteValue(RecordHeader{99, 0, 0, recordCount});
-        rb.SubmitWriteData();
-        result.writerWait = rb.GetWriterWaitTime();
-    });
+            rb.WriteValue(RecordHeader{99, 0, 0, recordCount});
+            rb.SubmitWriteData();
+            result.writerWait = rb.GetWriterWaitTime();
+        });
 
-    std::thread reader([&] {
-        std::vector<uint8_t> payload;
-        for (uint32_t n = 0;; ++n)
+    std::thread reader(
+        [&]
         {
-            const RecordHeader header = rb.ReadValue<RecordHeader>();
-            if (header.kind == 99)
+            std::vector<uint8_t> payload;
+            for (uint32_t n = 0;; ++n)
             {
-                if (n != recordCount)
+                const RecordHeader header = rb.ReadValue<RecordHeader>();
+                if (header.kind == 99)
+                {
+                    if (n != recordCount)
+                        ++result.mismatches;
+                    rb.ReleaseReadData();
+                    break;
+                }
+                if (header.index != n || header.size > (1u << 20))
+                {
                     ++result.mismatches;
+                    break;
+                }
+                payload.assign(header.size, 0);
+                if (header.kind == kValue)
+                {
+                    const uint8_t* src = rb.ClaimRead(header.size, header.alignment);
+                    if (header.size > 0)
+                        std::memcpy(payload.data(), src, header.size);
+                }
+                else
+                {
+                    rb.ReadBulkData(payload.data(), header.size, 4, chunk);
+                }
                 rb.ReleaseReadData();
-                break;
+                for (uint32_t i = 0; i < header.size; ++i)
+                {
+                    result.readerSum += payload[i];
+                    if (payload[i] != PayloadByte(n, i))
+                        ++result.mismatches;
+                }
+                if (pacing.readerPauseEvery > 0 && n % pacing.readerPauseEvery == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(pacing.pauseMicroseconds));
             }
-            if (header.index != n || header.size > (1u << 20))
-            {
-                ++result.mismatches;
-                break;
-            }
-            payload.assign(header.size, 0);
-            if (header.kind == kValue)
-            {
-                const uint8_t* src = rb.ClaimRead(header.size, header.alignment);
-                if (header.size > 0)
-                    std::memcpy(payload.data(), src, header.size);
-            }
-            else
-            {
-                rb.ReadBulkData(payload.data(), header.size, 4, chunk);
-            }
-            rb.ReleaseReadData();
-            for (uint32_t i = 0; i < header.size; ++i)
-            {
-                result.readerSum += payload[i];
-                if (payload[i] != PayloadByte(n, i))
-                    ++result.mismatches;
-            }
-            if (pacing.readerPauseEvery > 0 && n % pacing.readerPauseEvery == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(pacing.pauseMicroseconds));
-        }
-        result.readerWait = rb.GetReaderWaitTime();
-    });
+            result.readerWait = rb.GetReaderWaitTime();
+        });
     writer.join();
     reader.join();
     return result;
@@ -200,8 +207,12 @@ struct RingCase
 };
 
 const RingCase kRings[] = {
-    {"64", 64, false},       {"99", 99, false},           {"256 in memory", 256, true},
-    {"4 KiB", 4096, false},  {"20 KiB in memory", 20480, true}, {"1 MiB", 1u << 20, false},
+    {"64", 64, false},
+    {"99", 99, false},
+    {"256 in memory", 256, true},
+    {"4 KiB", 4096, false},
+    {"20 KiB in memory", 20480, true},
+    {"1 MiB", 1u << 20, false},
 };
 
 const Pacing kPacings[] = {
@@ -216,7 +227,8 @@ void SetUpRing(CommandRingBuffer& rb, const RingCase& c, std::vector<uint8_t>& m
     if (c.inMemory)
     {
         memory.assign(c.size + CommandRingBuffer::kInMemoryHeaderSize, 0);
-        ASSERT_TRUE(rb.CreateInMemory(CommandRingBuffer::kModeInMemory, uint32_t(memory.size()), memory.data()));
+        ASSERT_TRUE(
+            rb.CreateInMemory(CommandRingBuffer::kModeInMemory, uint32_t(memory.size()), memory.data()));
     }
     else
     {
@@ -244,7 +256,8 @@ TEST(CommandRingThreads, RandomRecordsArriveWholeInEveryModeAndPacing)
             EXPECT_EQ(r.readerSum, r.writerSum) << what;
             EXPECT_FALSE(rb.IsWriterSleeping()) << what;
             EXPECT_FALSE(rb.IsReaderSleeping()) << what;
-            EXPECT_FALSE(rb.GetWriterSemaphore()->TryWaitForSignal()) << what << ": every post matched a sleep";
+            EXPECT_FALSE(rb.GetWriterSemaphore()->TryWaitForSignal())
+                << what << ": every post matched a sleep";
             EXPECT_FALSE(rb.GetReaderSemaphore()->TryWaitForSignal()) << what;
             if (ring.size == 64 && p == 1)
             {
@@ -266,28 +279,32 @@ TEST(CommandRingThreads, ValuesOfTheWholeRingPassFromAnyPosition)
     rb.Create(CommandRingBuffer::kModeThreaded, 64);
     const int kValues = 3000;
     std::atomic<int> bad{0};
-    std::thread writer([&] {
-        for (int n = 0; n < kValues; ++n)
+    std::thread writer(
+        [&]
         {
-            const uint32_t bytes = n % 2 == 0 ? 64u : uint32_t(4 * (1 + n % 7));
-            uint8_t* dst = rb.ClaimWrite(bytes, 4);
-            std::memset(dst, n & 0xFF, bytes);
-            rb.SubmitWriteData();
-        }
-    });
-    std::thread reader([&] {
-        for (int n = 0; n < kValues; ++n)
+            for (int n = 0; n < kValues; ++n)
+            {
+                const uint32_t bytes = n % 2 == 0 ? 64u : uint32_t(4 * (1 + n % 7));
+                uint8_t* dst = rb.ClaimWrite(bytes, 4);
+                std::memset(dst, n & 0xFF, bytes);
+                rb.SubmitWriteData();
+            }
+        });
+    std::thread reader(
+        [&]
         {
-            const uint32_t bytes = n % 2 == 0 ? 64u : uint32_t(4 * (1 + n % 7));
-            const uint8_t* src = rb.ClaimRead(bytes, 4);
-            for (uint32_t i = 0; i < bytes; ++i)
-                if (src[i] != (n & 0xFF))
-                    bad.fetch_add(1);
-            rb.ReleaseReadData();
-            if (n % 100 == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    });
+            for (int n = 0; n < kValues; ++n)
+            {
+                const uint32_t bytes = n % 2 == 0 ? 64u : uint32_t(4 * (1 + n % 7));
+                const uint8_t* src = rb.ClaimRead(bytes, 4);
+                for (uint32_t i = 0; i < bytes; ++i)
+                    if (src[i] != (n & 0xFF))
+                        bad.fetch_add(1);
+                rb.ReleaseReadData();
+                if (n % 100 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
     writer.join();
     reader.join();
     EXPECT_EQ(bad.load(), 0);

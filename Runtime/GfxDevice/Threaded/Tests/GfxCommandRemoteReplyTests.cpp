@@ -31,10 +31,12 @@ TEST(GfxCommandRemoteReply, AnswersOfAnyLengthArriveWhole)
         {
             const std::vector<uint8_t> answer = Answer(length);
             std::vector<uint8_t> reply;
-            std::thread other([&] {
-                EXPECT_EQ(ReadGfxCommandCode(ring), kGfxCmdReadRemoteCapabilities);
-                EXPECT_TRUE(AnswerGfxRemoteReplyBlocks(ring, answer.data(), length));
-            });
+            std::thread other(
+                [&]
+                {
+                    EXPECT_EQ(ReadGfxCommandCode(ring), kGfxCmdReadRemoteCapabilities);
+                    EXPECT_TRUE(AnswerGfxRemoteReplyBlocks(ring, answer.data(), length));
+                });
             WriteGfxCommandCode(ring, kGfxCmdReadRemoteCapabilities);
             EXPECT_TRUE(ReadGfxRemoteReplyBlocks(ring, reply, nullptr, nullptr));
             other.join();
@@ -49,19 +51,21 @@ TEST(GfxCommandRemoteReply, CountsOutsideTheBlockAppendNothing)
     CommandRingBuffer ring;
     ring.Create(CommandRingBuffer::kModeThreaded, 1 << 17);
     std::vector<uint8_t> reply;
-    std::thread other([&] {
-        ring.ReadValue<int32_t>(); // the block length
-        const int32_t counts[] = {0x5000, 7, 0x4000, -3};
-        for (int i = 0; i < 4; ++i)
+    std::thread other(
+        [&]
         {
-            uint8_t* block = const_cast<uint8_t*>(ring.ClaimRead(0x4004, 4));
-            std::memset(block + 4, 0xA0 + i, 0x4000);
-            ring.ReleaseReadData();
-            std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(block)).store(counts[i]);
-            if (i == 1)
-                break; // 7 < 0x4000 ends it
-        }
-    });
+            ring.ReadValue<int32_t>(); // the block length
+            const int32_t counts[] = {0x5000, 7, 0x4000, -3};
+            for (int i = 0; i < 4; ++i)
+            {
+                uint8_t* block = const_cast<uint8_t*>(ring.ClaimRead(0x4004, 4));
+                std::memset(block + 4, 0xA0 + i, 0x4000);
+                ring.ReleaseReadData();
+                std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(block)).store(counts[i]);
+                if (i == 1)
+                    break; // 7 < 0x4000 ends it
+            }
+        });
     EXPECT_TRUE(ReadGfxRemoteReplyBlocks(ring, reply, nullptr, nullptr));
     other.join();
     EXPECT_EQ(reply, std::vector<uint8_t>(7, 0xA1));

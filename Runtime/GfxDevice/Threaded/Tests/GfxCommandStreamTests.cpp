@@ -42,11 +42,11 @@ TEST(GfxCommandStream, FixedPayloadSizesAndAlignments)
         uint16_t alignment;
     };
     const Case cases[] = {
-        {10004, 0, 28, 4},  {10031, 0, 32, 8},  {10032, 0, 32, 8},  {10033, 0, 80, 4},  {10037, 0, 120, 8},
-        {10049, 0, 44, 4},  {10052, 0, 72, 8},  {10053, 0, 184, 8}, {10054, 0, 96, 8},  {10057, 1, 40, 8},
-        {10061, 0, 56, 8},  {10066, 0, 48, 8},  {10086, 0, 32, 8},  {10087, 0, 40, 8},  {10102, 0, 72, 8},
-        {10103, 0, 72, 8},  {10023, 0, 68, 4},  {10044, 0, 32, 4},  {10042, 1, 64, 4},  {10158, 2, 1, 1},
-        {10075, 0, 8, 4},   {10051, 0, 80, 8},  {10050, 0, 32, 8},  {10071, 0, 40, 8},  {10012, 1, 4, 4},
+        {10004, 0, 28, 4}, {10031, 0, 32, 8}, {10032, 0, 32, 8},  {10033, 0, 80, 4}, {10037, 0, 120, 8},
+        {10049, 0, 44, 4}, {10052, 0, 72, 8}, {10053, 0, 184, 8}, {10054, 0, 96, 8}, {10057, 1, 40, 8},
+        {10061, 0, 56, 8}, {10066, 0, 48, 8}, {10086, 0, 32, 8},  {10087, 0, 40, 8}, {10102, 0, 72, 8},
+        {10103, 0, 72, 8}, {10023, 0, 68, 4}, {10044, 0, 32, 4},  {10042, 1, 64, 4}, {10158, 2, 1, 1},
+        {10075, 0, 8, 4},  {10051, 0, 80, 8}, {10050, 0, 32, 8},  {10071, 0, 40, 8}, {10012, 1, 4, 4},
     };
     for (const Case& c : cases)
     {
@@ -105,7 +105,7 @@ TEST(GfxCommandStream, GoldenByteImageOfARecordedSequence)
     want.PutValue(68, int32_t(10025));
     want.PutValue(72, viewport);
 
-    const GfxCmdSetShaders shaders{}; // all six parameter byte counts 0
+    const GfxCmdSetShaders shaders{};          // all six parameter byte counts 0
     WriteGfxCommandCode(q, kGfxCmdSetShaders); // code at 88: a 4-byte gap before the 8-aligned item
     WriteGfxCommandItem<kGfxCmdSetShaders, 0>(q, shaders);
     want.PutValue(88, int32_t(10037));
@@ -181,7 +181,7 @@ TEST(GfxCommandStream, GoldenByteImageOfARecordedSequence)
     want.PutValue(2576, upload);
     want.PutValue(2624, uint32_t(2049)); // length word
     want.Put(2628, pixels.data(), 2049);
-    want.Put(2628 + 2049, "\0\0\0", 3); // padding to 4
+    want.Put(2628 + 2049, "\0\0\0", 3);  // padding to 4
     want.PutValue(4680, uint32_t(1234)); // marker
     EXPECT_EQ(q.GetBufferSize(), 4096u + 8192u) << "the bulk chunk grew the recording ring";
 
