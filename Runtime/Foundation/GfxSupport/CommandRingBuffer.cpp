@@ -65,6 +65,12 @@ bool CommandRingBuffer::CreateInMemory(Mode mode, uint32_t size, void* memory)
                     size, kInMemoryHeaderSize);
         return false;
     }
+    // The published words of the records are shared between threads as 32-bit atomics.
+    if (reinterpret_cast<uintptr_t>(memory) % alignof(uint32_t) != 0)
+    {
+        ErrorString("CommandRingBuffer: the memory of a stream's position records must be 4-byte aligned");
+        return false;
+    }
     uint8_t* bytes = static_cast<uint8_t*>(memory);
     m_Mode = mode;
     m_Reader = reinterpret_cast<CommandRingBufferPosition*>(bytes);

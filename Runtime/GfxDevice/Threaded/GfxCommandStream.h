@@ -170,6 +170,14 @@ enum
     kGfxRemoteReplyPending = -1
 };
 
+// Whether `fence` was already handed out when the last one handed out is `lastFence`: the signed 32-bit
+// distance, so that the comparison survives the counter wrapping (the client's check before it waits,
+// the worker's check whether a fence has passed).
+inline bool GfxCPUFenceHandedOut(uint32_t fence, uint32_t lastFence)
+{
+    return int32_t(fence - lastFence) < 1;
+}
+
 // Fixed payloads. Fields the stream leaves unused are zero.
 struct GfxCmdClear
 {

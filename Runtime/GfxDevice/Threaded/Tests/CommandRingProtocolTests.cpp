@@ -264,6 +264,11 @@ TEST(CommandRingProtocol, RingsThatCannotHoldARequestRefuseIt)
         CommandRingBuffer rb;
         EXPECT_FALSE(rb.CreateInMemory(CommandRingBuffer::kModeInMemory, 4096, nullptr));
         EXPECT_EQ(log.Count(), 1u) << "caller memory that is null";
+        std::vector<uint8_t> odd(101);
+        EXPECT_FALSE(rb.CreateInMemory(CommandRingBuffer::kModeInMemory, 100, odd.data() + 1));
+        EXPECT_EQ(Lines(log).back(),
+                  "CommandRingBuffer: the memory of a stream's position records must be 4-byte aligned");
+        EXPECT_EQ(rb.GetBuffer(), nullptr);
     }
 }
 

@@ -255,3 +255,24 @@ TEST(GfxCommandStream, DataBlocksReadBackInTheFormTheWriterChose)
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::memcmp(got, data.data(), 8193), 0);
 }
+
+TEST(GfxCommandStream, FencesCompareByTheirSignedDistance)
+{
+    struct Case
+    {
+        uint32_t fence;
+        uint32_t last;
+        bool handedOut;
+    };
+    const Case cases[] = {
+        {5, 5, true},                 // the last one
+        {4, 5, true},                 // an older one
+        {6, 5, false},                // from the future: reported, never waited for
+        {0xFFFFFFFFu, 2, true},       // handed out just before the counter wrapped
+        {2, 0xFFFFFFFFu, false},      // from the future across the wrap
+        {5u - 0x80000000u, 5, true},  // 2^31 back: still behind
+        {5u - 0x80000001u, 5, false}, // more than 2^31 back reads as ahead: too old to tell from the future
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GfxCPUFenceHandedOut(c.fence, c.last), c.handedOut) << c.fence << " after " << c.last;
+}
