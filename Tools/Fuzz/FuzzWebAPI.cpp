@@ -81,8 +81,11 @@ void CheckUrlForms(const std::string& url)
     {
         if (form->find_first_of("?#") != std::string::npos)
             Fail("URL form keeps a query or fragment");
+        // Only a text whose "://" follows a scheme has an authority (with user information) to drop.
+        const size_t urlScheme = url.find("://");
         const size_t scheme = form->find("://");
-        if (url.find("://") == std::string::npos || scheme == std::string::npos)
+        if (urlScheme == std::string::npos || url.find_first_of("/?#") < urlScheme ||
+            scheme == std::string::npos)
             continue;
         const size_t end = form->find('/', scheme + 3);
         const std::string authority =
