@@ -3,17 +3,23 @@
 // serialization callbacks, a child whose constructor raises, object references). The first byte picks
 // the script (Tools/Fuzz/ScriptFieldImage.h), the rest is the field data.
 //
-// Whatever was read must be stable: the fields written, read into another new instance and written again
-// give the same bytes, and that read takes exactly the bytes written.
+// The input is read and first written through the class's shared method cache (the command lists a
+// script behaviour of the class uses), the copy without one (lists built for the call): whatever was read
+// must be stable, the fields written, read into the other new instance and written again give the same
+// bytes, and that read takes exactly the bytes written.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
@@ -21,6 +27,27 @@
 namespace
 {
 ScriptingClassPtr g_Classes[fuzz::kScriptFieldClassCount];
+ScriptMethodCache* g_Caches[fuzz::kScriptFieldClassCount];
+
+bool WriteFields(ScriptingObjectPtr instance, ScriptingClassPtr klass, ScriptMethodCache* cache,
+                 ByteArray& bytes)
+{
+    MemoryCacheWriter writer(bytes);
+    BinaryWriteTransfer transfer;
+    transfer.BeginTransfer(writer, kTransferNone);
+    TransferScriptInstance(instance, klass, cache, transfer);
+    return transfer.EndTransfer();
+}
+
+uint64_t ReadFields(ScriptingObjectPtr instance, ScriptingClassPtr klass, ScriptMethodCache* cache,
+                    const ByteArray& bytes)
+{
+    MemoryCacheReader reader(bytes);
+    BinaryReadTransfer transfer;
+    transfer.BeginTransfer(reader, 0, bytes.size(), kTransferNone);
+    TransferScriptInstance(instance, klass, cache, transfer);
+    return transfer.EndTransfer();
+}
 
 [[noreturn]] void Fail(const char* what, ScriptingClassPtr klass)
 {
@@ -50,7 +77,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (size_t i = 0; i < fuzz::kScriptFieldClassCount; ++i)
     {
         g_Classes[i] = ftest::ClassOfScript(fuzz::kScriptFieldClasses[i]);
-        if (g_Classes[i] == nullptr)
+        g_Caches[i] =
+            g_Classes[i] != nullptr ? CreateRetainedScriptMethodCache(g_Classes[i], false, nullptr) : nullptr;
+        if (g_Caches[i] == nullptr)
         {
             std::fprintf(stderr, "fuzz: no script class %s\n", fuzz::kScriptFieldClasses[i]);
             std::abort();
@@ -62,24 +91,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
-    ScriptingClassPtr klass = g_Classes[input.U8() % fuzz::kScriptFieldClassCount];
+    const size_t index = input.U8() % fuzz::kScriptFieldClassCount;
+    ScriptingClassPtr klass = g_Classes[index];
+    ScriptMethodCache* cache = g_Caches[index];
     ScriptingObjectPtr instance = NewInstance(klass);
     if (instance == nullptr)
         return 0;
     ByteArray stored(kMemTempAlloc);
     stored.assign(input.Rest(), input.Rest() + input.RestSize());
-    enginetest::ReadScriptFields(instance, klass, stored);
+    ReadFields(instance, klass, cache, stored);
 
     ByteArray first(kMemTempAlloc);
-    if (!enginetest::WriteScriptFields(instance, klass, first))
+    if (!WriteFields(instance, klass, cache, first))
         Fail("fields could not be written", klass);
     ScriptingObjectPtr copy = NewInstance(klass);
     if (copy == nullptr)
         return 0;
-    if (enginetest::ReadScriptFields(copy, klass, first) != first.size())
+    if (ReadFields(copy, klass, nullptr, first) != first.size())
         Fail("fields written were not read back whole", klass);
     ByteArray second(kMemTempAlloc);
-    if (!enginetest::WriteScriptFields(copy, klass, second))
+    if (!WriteFields(copy, klass, nullptr, second))
         Fail("fields read back could not be written", klass);
     if (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin()))
     {
