@@ -249,7 +249,7 @@ int main(int argc, char** argv)
 {
     InitializeCollector();
     RegisterImage("VantorBenchmark.dll", kBenchImage);
-    RegisterInternalCall("Bench.Math::Add", reinterpret_cast<const void*>(&AddInternal));
+    RegisterInternalCall("Bench.Math::Add", InternalCallThunk<&AddInternal>());
     char pattern[] = "/tmp/vantor-bench-XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (!folder || !WriteGlobalMetadataToFolder(folder) || !RuntimeInitialize(folder, folder, 1, nullptr))

@@ -210,7 +210,6 @@ private:
     std::vector<Entry> m_Connections; // in connection order
     std::vector<std::unique_ptr<DisplayConnection>> m_Disconnected;
     DisplayConnection* m_MainDisplay = nullptr;
-    bool m_InFrame = false;
 };
 
 // Plain functions for the engine; a screen is passed as an opaque pointer (a Screen*).

@@ -1,4 +1,5 @@
 #include "Classes/Kavra/WWWConnection.h"
+#include "Classes/Kavra/WWWConnectionInternal.h"
 
 #include <curl/curl.h>
 #include <strings.h>
@@ -82,41 +83,8 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The parts of a URL, decoded where asked; valid false for a text libcurl does not take as a URL.
-struct URLParts
-{
-    std::string scheme, host, port, user, password;
-    bool valid = false;
-};
-
-URLParts ParseURL(const std::string& url)
-{
-    URLParts parts;
-    CURLU* parsed = curl_url();
-    if (parsed == nullptr)
-        return parts;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
-    {
-        auto get = [parsed](CURLUPart part, unsigned flags, std::string& out)
-        {
-            char* value = nullptr;
-            CURLUcode code = curl_url_get(parsed, part, &value, flags);
-            if (code == CURLUE_OK && value != nullptr)
-                out = value;
-            curl_free(value);
-            return code == CURLUE_OK;
-        };
-        parts.valid = get(CURLUPART_SCHEME, 0, parts.scheme);
-        if (parts.valid && get(CURLUPART_HOST, 0, parts.host))
-            get(CURLUPART_PORT, CURLU_DEFAULT_PORT, parts.port);
-        get(CURLUPART_USER, CURLU_URLDECODE, parts.user);
-        get(CURLUPART_PASSWORD, CURLU_URLDECODE, parts.password);
-        parts.scheme = Lower(parts.scheme);
-        parts.host = Lower(parts.host);
-    }
-    curl_url_cleanup(parsed);
-    return parts;
-}
+using wwwconnection::ParseURL;
+using wwwconnection::URLParts;
 
 // A Location against the URL it came from; empty when it does not make a URL.
 std::string ResolveLocation(const std::string& base, const std::string& location)
@@ -223,103 +191,109 @@ std::string EscapeHTML(const std::string& text)
 }
 } // namespace
 
-// What libcurl's callbacks collect for the pump to deliver: they never call the delegate themselves.
-struct KavraURLConnection::Transfer
+namespace wwwconnection
 {
-    CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    KavraURLConnection* owner = nullptr;
-
-    // The response being read (reset by each status line, so interim responses drop out).
-    long status = 0;
-    KavraHeaderDictionary headers;
-    bool headersComplete = false;
-    bool responseDelivered = false;
-    // A redirect or an authentication challenge: handled here, never shown to the delegate as data.
-    bool intercepted = false;
-    std::string location;
-    std::string authenticate;
-
-    std::vector<uint8_t> pending;
-    int64_t received = 0;
-    bool tooLarge = false;
-
-    curl_off_t uploaded = 0;
-    curl_off_t uploadTotal = 0;
-    curl_off_t uploadReported = 0;
-
-    static size_t Header(char* data, size_t size, size_t count, void* user)
+URLParts ParseURL(const std::string& url)
+{
+    URLParts parts;
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return parts;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
     {
-        Transfer* self = static_cast<Transfer*>(user);
-        size_t n = size * count;
-        std::string line(data, n);
-        if (line.compare(0, 5, "HTTP/") == 0)
+        auto get = [parsed](CURLUPart part, unsigned flags, std::string& out)
         {
-            self->headers.clear();
-            self->headersComplete = false;
-            self->intercepted = false;
-            self->location.clear();
-            self->authenticate.clear();
-            size_t code = line.find(' ');
-            self->status = code == std::string::npos ? 0 : std::strtol(line.c_str() + code + 1, nullptr, 10);
-            return n;
-        }
-        std::string trimmed = Trim(line);
-        if (trimmed.empty())
-        {
-            // The end of a response's headers. An interim (1xx) response is followed by the real one.
-            if (self->status >= 100 && self->status < 200)
-                return n;
-            self->headersComplete = true;
-            self->intercepted = (IsRedirectStatus(self->status) && !self->location.empty()) ||
-                                (self->status == 401 && !self->authenticate.empty());
-            // The transfer ends here: the redirect's or the challenge's body is nobody's data.
-            return self->intercepted ? 0 : n;
-        }
-        size_t colon = trimmed.find(':');
-        if (colon == std::string::npos || colon == 0)
-            return n;
-        std::string name = trimmed.substr(0, colon);
-        std::string value = Trim(trimmed.substr(colon + 1));
-        if (strcasecmp(name.c_str(), "Location") == 0)
-            self->location = value;
-        else if (strcasecmp(name.c_str(), "WWW-Authenticate") == 0 && self->authenticate.empty())
-            self->authenticate = value;
-        // Repeated fields are joined, as one dictionary entry holds them.
-        for (auto& field : self->headers)
-            if (strcasecmp(field.first.c_str(), name.c_str()) == 0)
-            {
-                field.second += ", " + value;
-                return n;
-            }
-        self->headers.emplace_back(name, value);
+            char* value = nullptr;
+            CURLUcode code = curl_url_get(parsed, part, &value, flags);
+            if (code == CURLUE_OK && value != nullptr)
+                out = value;
+            curl_free(value);
+            return code == CURLUE_OK;
+        };
+        parts.valid = get(CURLUPART_SCHEME, 0, parts.scheme);
+        if (parts.valid && get(CURLUPART_HOST, 0, parts.host))
+            get(CURLUPART_PORT, CURLU_DEFAULT_PORT, parts.port);
+        get(CURLUPART_USER, CURLU_URLDECODE, parts.user);
+        get(CURLUPART_PASSWORD, CURLU_URLDECODE, parts.password);
+        parts.scheme = Lower(parts.scheme);
+        parts.host = Lower(parts.host);
+    }
+    curl_url_cleanup(parsed);
+    return parts;
+}
+} // namespace wwwconnection
+
+size_t KavraURLConnection::Transfer::Header(char* data, size_t size, size_t count, void* user)
+{
+    Transfer* self = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string line(data, n);
+    if (line.compare(0, 5, "HTTP/") == 0)
+    {
+        self->headers.clear();
+        self->headersComplete = false;
+        self->intercepted = false;
+        self->location.clear();
+        self->authenticate.clear();
+        size_t code = line.find(' ');
+        self->status = code == std::string::npos ? 0 : std::strtol(line.c_str() + code + 1, nullptr, 10);
         return n;
     }
-
-    static size_t Write(char* data, size_t size, size_t count, void* user)
+    std::string trimmed = Trim(line);
+    if (trimmed.empty())
     {
-        Transfer* self = static_cast<Transfer*>(user);
-        size_t n = size * count;
-        // Decoded bytes count: a small compressed body may not grow past the limit either.
-        if (self->received + int64_t(n) > GetWWWResponseLimit())
-        {
-            self->tooLarge = true;
-            return CURL_WRITEFUNC_ERROR;
-        }
-        self->received += int64_t(n);
-        self->pending.insert(self->pending.end(), data, data + n);
+        // The end of a response's headers. An interim (1xx) response is followed by the real one.
+        if (self->status >= 100 && self->status < 200)
+            return n;
+        self->headersComplete = true;
+        self->intercepted = (IsRedirectStatus(self->status) && !self->location.empty()) ||
+                            (self->status == 401 && !self->authenticate.empty());
+        // The transfer ends here: the redirect's or the challenge's body is nobody's data.
+        return self->intercepted ? 0 : n;
+    }
+    size_t colon = trimmed.find(':');
+    if (colon == std::string::npos || colon == 0)
         return n;
-    }
+    std::string name = trimmed.substr(0, colon);
+    std::string value = Trim(trimmed.substr(colon + 1));
+    if (strcasecmp(name.c_str(), "Location") == 0)
+        self->location = value;
+    else if (strcasecmp(name.c_str(), "WWW-Authenticate") == 0 && self->authenticate.empty())
+        self->authenticate = value;
+    // Repeated fields are joined, as one dictionary entry holds them.
+    for (auto& field : self->headers)
+        if (strcasecmp(field.first.c_str(), name.c_str()) == 0)
+        {
+            field.second += ", " + value;
+            return n;
+        }
+    self->headers.emplace_back(name, value);
+    return n;
+}
 
-    static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
+size_t KavraURLConnection::Transfer::Write(char* data, size_t size, size_t count, void* user)
+{
+    Transfer* self = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    // Decoded bytes count: a small compressed body may not grow past the limit either.
+    if (self->received + int64_t(n) > GetWWWResponseLimit())
     {
-        Transfer* self = static_cast<Transfer*>(user);
-        self->uploadTotal = uploadTotal;
-        self->uploaded = uploaded;
-        return 0;
+        self->tooLarge = true;
+        return CURL_WRITEFUNC_ERROR;
     }
-};
+    self->received += int64_t(n);
+    self->pending.insert(self->pending.end(), data, data + n);
+    return n;
+}
+
+int KavraURLConnection::Transfer::Progress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal,
+                                           curl_off_t uploaded)
+{
+    Transfer* self = static_cast<Transfer*>(user);
+    self->uploadTotal = uploadTotal;
+    self->uploaded = uploaded;
+    return 0;
+}
 
 void KavraRegisterShellClass(const char* name, KavraShellClassFactory factory)
 {

@@ -2,7 +2,8 @@
 
 // The internal calls of the managed engine API: one cached slot per line of InternalCalls.def, shared by
 // every member that reaches the call. Members call through ICall<...>: after the first call that is one
-// load, one test and one indirect call.
+// load, one test and one indirect call (to the callback's thunk in the canonical call form, which takes
+// the values of the slot's declared type).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ namespace kavraengine::icall
 #define KAVRA_ICALL(ID, TYPE, NAME, OWNER)                                                                   \
     using ID##_Fn = TYPE;                                                                                    \
     extern vantor::InternalCallSlot ID;                                                                      \
-    inline ID##_Fn Get_##ID()                                                                                \
+    inline vantor::InternalCall<ID##_Fn> Get_##ID()                                                          \
     {                                                                                                        \
         return vantor::GetInternalCall<ID##_Fn>(ID, NAME);                                                   \
     }

@@ -6,8 +6,10 @@
 #include "Platform/Vantor/VantorTypes.h"
 
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace vantor
@@ -30,21 +32,6 @@ struct InternalCallSlot
 };
 
 [[noreturn]] void RaiseMissingInternalCall(const char* name);
-
-// First use resolves the name and caches the function; a name that resolves
-// to nothing raises System.MissingMethodException instead of calling null.
-template <class Fn> inline Fn GetInternalCall(InternalCallSlot& slot, const char* name)
-{
-    const void* function = slot.function.load(std::memory_order_relaxed);
-    if (function == nullptr)
-    {
-        function = ResolveInternalCall(name);
-        if (function == nullptr)
-            RaiseMissingInternalCall(name);
-        slot.function.store(function, std::memory_order_relaxed);
-    }
-    return reinterpret_cast<Fn>(const_cast<void*>(function));
-}
 
 namespace abi
 {
@@ -97,6 +84,149 @@ template <class R, class... A> struct AbiOfImpl<R (*)(A...)>
 template <class Fn> constexpr const char* AbiOf()
 {
     return abi::AbiOfImpl<Fn>::kText.data();
+}
+
+// The call form every internal call crosses in. The engine's callback and the converted code's slot of one
+// call declare their own types (an engine Vector3f* where the managed side has its Vector3*, an int32_t
+// bool where it reads a uint32_t); calling a function through a pointer of another type is undefined
+// behaviour (clang's -fsanitize=function stops at it). So both sides meet at one canonical type per ABI
+// text: the engine registers a thunk of that type around its callback (InternalCallThunk), and the slot
+// calls it through the same type (GetInternalCall), each side converting its own values: a pointer or
+// reference as void*, an integer, bool or enum of 32 bits or fewer as uint32_t (wider: uint64_t), floating
+// point as itself, a struct by value as an AbiBlock of its bytes. Values keep their bits; a narrower
+// integer is read back from the low bits.
+namespace abi
+{
+// A struct by value: its bytes, as floats when the size allows (the engine's value structs are floats, so
+// the block travels in the same registers they would).
+template <size_t N> struct AbiBlock
+{
+    std::conditional_t<N % 4 == 0, float, unsigned char> data[N % 4 == 0 ? N / 4 : N];
+};
+
+template <class T, class = void> struct Canonical;
+template <> struct Canonical<void>
+{
+    using Type = void;
+};
+template <class T>
+struct Canonical<
+    T, std::enable_if_t<std::is_pointer_v<T> || std::is_reference_v<T> || std::is_null_pointer_v<T>>>
+{
+    using Type = void*;
+    static Type To(T value)
+    {
+        if constexpr (std::is_reference_v<T>)
+            return const_cast<void*>(static_cast<const volatile void*>(&value));
+        else if constexpr (std::is_null_pointer_v<T>)
+            return nullptr;
+        else
+            return const_cast<void*>(static_cast<const volatile void*>(value));
+    }
+    static T From(Type value)
+    {
+        if constexpr (std::is_reference_v<T>)
+            return *static_cast<std::remove_reference_t<T>*>(value);
+        else if constexpr (std::is_null_pointer_v<T>)
+            return nullptr;
+        else
+            return static_cast<T>(value);
+    }
+};
+template <class T> struct Canonical<T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>>
+{
+    using Type = std::conditional_t<(sizeof(T) <= 4), uint32_t, uint64_t>;
+    static Type To(T value) { return static_cast<Type>(value); }
+    static T From(Type value)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return (value & 1u) != 0;
+        else if constexpr (std::is_enum_v<T>)
+            return static_cast<T>(static_cast<std::underlying_type_t<T>>(value));
+        else
+            return static_cast<T>(value);
+    }
+};
+template <class T> struct Canonical<T, std::enable_if_t<std::is_floating_point_v<T>>>
+{
+    using Type = T;
+    static Type To(T value) { return value; }
+    static T From(Type value) { return value; }
+};
+template <class T> struct Canonical<T, std::enable_if_t<std::is_class_v<T>>>
+{
+    static_assert(std::is_trivially_copyable_v<T>, "a struct passed by value must be trivially copyable");
+    using Type = AbiBlock<sizeof(T)>;
+    static_assert(sizeof(Type) == sizeof(T));
+    static Type To(const T& value) { return std::bit_cast<Type>(value); }
+    static T From(const Type& value) { return std::bit_cast<T>(value); }
+};
+
+template <class T> using CanonicalType = typename Canonical<std::remove_cv_t<T>>::Type;
+
+template <class Fn> struct CanonicalFunction;
+template <class R, class... A> struct CanonicalFunction<R (*)(A...)>
+{
+    using Type = CanonicalType<R> (*)(CanonicalType<A>...);
+};
+
+template <auto Callback> struct Thunk;
+template <class R, class... A, R (*Callback)(A...)> struct Thunk<Callback>
+{
+    static CanonicalType<R> Call(CanonicalType<A>... values)
+    {
+        if constexpr (std::is_void_v<R>)
+            Callback(Canonical<std::remove_cv_t<A>>::From(values)...);
+        else
+            return Canonical<std::remove_cv_t<R>>::To(
+                Callback(Canonical<std::remove_cv_t<A>>::From(values)...));
+    }
+};
+} // namespace abi
+
+// The function to register for a callback: its thunk in the canonical call form.
+template <auto Callback> inline const void* InternalCallThunk()
+{
+    return reinterpret_cast<const void*>(&abi::Thunk<Callback>::Call);
+}
+
+// A resolved internal call, called with the parameters of the slot's declared type Fn.
+template <class Fn> class InternalCall;
+template <class R, class... A> class InternalCall<R (*)(A...)>
+{
+public:
+    using Canonical = typename abi::CanonicalFunction<R (*)(A...)>::Type;
+    explicit InternalCall(const void* function)
+        : m_Function(reinterpret_cast<Canonical>(const_cast<void*>(function)))
+    {
+    }
+    R operator()(A... values) const
+    {
+        if constexpr (std::is_void_v<R>)
+            m_Function(abi::Canonical<std::remove_cv_t<A>>::To(values)...);
+        else
+            return abi::Canonical<std::remove_cv_t<R>>::From(
+                m_Function(abi::Canonical<std::remove_cv_t<A>>::To(values)...));
+    }
+
+private:
+    Canonical m_Function;
+};
+
+// First use resolves the name and caches the function; a name that resolves to nothing raises
+// System.MissingMethodException instead of calling null. The function must have been registered in the
+// canonical call form (InternalCallThunk).
+template <class Fn> inline InternalCall<Fn> GetInternalCall(InternalCallSlot& slot, const char* name)
+{
+    const void* function = slot.function.load(std::memory_order_relaxed);
+    if (function == nullptr)
+    {
+        function = ResolveInternalCall(name);
+        if (function == nullptr)
+            RaiseMissingInternalCall(name);
+        slot.function.store(function, std::memory_order_relaxed);
+    }
+    return InternalCall<Fn>(function);
 }
 
 // Engine-object comparison with null for converted code: true for null and

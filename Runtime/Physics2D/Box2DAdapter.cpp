@@ -56,6 +56,12 @@ void ForgetBody(b2Body* body)
                 entry.change = nullptr;
 }
 
+// Also false for a non-finite point.
+bool WithinShapeReach(const b2Vec2& p)
+{
+    return p.x * p.x + p.y * p.y <= kMaxShapeReach * kMaxShapeReach;
+}
+
 bool IsFinite(const b2Vec2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -532,6 +538,12 @@ bool SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int count, float sk
                  contextID);
         return false;
     }
+    for (int i = 0; i < count; ++i)
+        if (!WithinShapeReach(points[i]))
+        {
+            LogError("Polygon shape reaches farther than 10^6 from its body; the shape is left out.", contextID);
+            return false;
+        }
     shape.Set(points, count);
     shape.m_radius = skinRadius;
     return true;
@@ -542,6 +554,11 @@ bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRad
     if (!IsFinite(a) || !IsFinite(b))
     {
         LogError("Edge shape points are not finite; the shape is left out.", contextID);
+        return false;
+    }
+    if (!WithinShapeReach(a) || !WithinShapeReach(b))
+    {
+        LogError("Edge shape reaches farther than 10^6 from its body; the shape is left out.", contextID);
         return false;
     }
     shape.SetTwoSided(a, b);

@@ -126,12 +126,17 @@ b2MassData ComputeMassRule(const b2Body& body, float mass);
 b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& def, float mass, int contextID);
 // Destroys the fixture and applies the mass rule. Deferred inside a step.
 void DestroyFixture(b2Body& body, b2Fixture* fixture, float mass);
+// [Limit: 10^6] How far from its body's origin a polygon corner or edge point may lie (the polygon
+// collider's path rule). Box2D's distance and time-of-impact computations square coordinates: a shape
+// reaching farther overflows single precision there and ends in one of Box2D's assertions.
+constexpr float kMaxShapeReach = 1e6f;
 // Box2D's convex hull of the points, with skinRadius as the shape's radius. False, with an error
 // (context: contextID) and the shape untouched, for fewer than 3 or more than 8 points, non-finite
 // points, or points whose hull Box2D would reject (points closer than half the linear slop merged, a
-// hull of fewer than 3 corners or of no area).
+// hull of fewer than 3 corners or of no area), and for a point farther than kMaxShapeReach.
 bool SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int count, float skinRadius, int contextID);
-// A two-sided edge with skinRadius as its radius. False, with an error, for non-finite points.
+// A two-sided edge with skinRadius as its radius. False, with an error, for non-finite points or a point
+// farther than kMaxShapeReach.
 bool SetEdge(b2EdgeShape& shape, const b2Vec2& a, const b2Vec2& b, float skinRadius, int contextID);
 
 // Joints ----------------------------------------------------------------------------------------------

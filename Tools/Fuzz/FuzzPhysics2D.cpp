@@ -3,6 +3,10 @@
 // activation, enabling, destruction, cloning, transform moves, settings, ignored pairs, steps and every
 // query. Numbers are drawn from a table of hostile values (0, NaN, infinities, 1e30, 6e23 …) or taken raw.
 // After each input every object is destroyed and the world must hold nothing (fuzz::ResetObjects).
+//
+// Contact receivers (a component of this program's own) react to the contact reports from engine code,
+// not through the scripts' deferred destruction: they destroy or deactivate a game object at once, or
+// disable a collider, while the report walk is still going.
 
 #include <cmath>
 #include <cstring>
@@ -12,10 +16,12 @@
 #include <box2d/box2d.h>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/PolygonPaths.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -38,6 +44,67 @@ namespace
 constexpr size_t kMaxObjects = 16;
 constexpr int kMaxOperations = 96;
 
+const MessageIdentifier* const kContactMessages[] = {
+    &EngineMessages::kOnCollisionEnter2D, &EngineMessages::kOnCollisionStay2D,
+    &EngineMessages::kOnCollisionExit2D,  &EngineMessages::kOnTriggerEnter2D,
+    &EngineMessages::kOnTriggerStay2D,    &EngineMessages::kOnTriggerExit2D};
+
+// Hears every contact message of its game object and, at the first one, acts on its target game object
+// (which may be its own) from inside the report.
+class ContactReceiver2D : public Component
+{
+public:
+    using Super = Component;
+    // A class ID no class of the engine registers.
+    static constexpr int kClassID = ClassID::Pipeline;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<ContactReceiver2D>(); }
+    static void InitializeClass()
+    {
+        for (const MessageIdentifier* message : kContactMessages)
+            GameObject::RegisterMessageHandler(kClassID, *message, &Receive, message->parameterClassID);
+    }
+    static void RegisterCallbacks()
+    {
+        RegisterClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    }
+
+    ContactReceiver2D(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
+
+    enum Action
+    {
+        kDestroy,
+        kDeactivate,
+        kDisableCollider,
+    };
+    int targetID = 0;
+    int action = kDestroy;
+
+private:
+    static void Receive(Object* receiver, int, MessageData&)
+    {
+        auto& self = *static_cast<ContactReceiver2D*>(receiver);
+        const int id = self.targetID;
+        self.targetID = 0;
+        auto* target = dynamic_cast<GameObject*>(Object::LookupInstanceID(id));
+        if (target == nullptr)
+            return;
+        switch (self.action)
+        {
+        case kDestroy:
+            DestroyGameObjectHierarchy(*target);
+            break;
+        case kDeactivate:
+            target->SetActive(false);
+            break;
+        default:
+            if (auto* collider = target->QueryComponent<Collider2D>())
+                collider->SetEnabled(false);
+            break;
+        }
+    }
+};
+
 class Session
 {
 public:
@@ -51,7 +118,7 @@ public:
         auto* settings = static_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID::Physics2DSettings));
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
         for (int i = 0; i < kMaxOperations && m_Input.RestSize() > 0; ++i)
-            Operation(m_Input.U8() % 24);
+            Operation(m_Input.U8() % 25);
     }
 
 private:
@@ -335,6 +402,17 @@ private:
                 joint->Recreate(m_Input.U8() & 1);
             }
             break;
+        case 24:
+            if (GameObject* object = PickObject())
+            {
+                GameObject* target = PickObject();
+                if (auto* receiver = Add<ContactReceiver2D>(*object))
+                {
+                    receiver->targetID = target != nullptr ? target->GetInstanceID() : 0;
+                    receiver->action = m_Input.U8() % 3;
+                }
+            }
+            break;
         default:
             if (auto* anchored = PickComponent<AnchoredJoint2D>())
             {
@@ -468,7 +546,7 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::StartEngine();
+    fuzz::StartEngine(&ContactReceiver2D::RegisterCallbacks);
     return 0;
 }
 

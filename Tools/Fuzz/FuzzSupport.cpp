@@ -23,6 +23,7 @@ namespace
 int g_BaselineObjects = 0;
 std::set<int> g_BaselineIDs;
 Object* g_BaselineManagers[ManagerContext::kManagerCount] = {};
+void (*g_RegisterMore)() = nullptr;
 
 int DropMessage(int, const char*, va_list)
 {
@@ -54,15 +55,23 @@ void CheckPhysics2DWorldEmpty()
         if (manager->GetIgnoredPairCount() != 0)
             Fail("the 2D physics still holds ignored collider pairs");
 }
+
+void RegisterModulesAndMore()
+{
+    enginesetup::RegisterEveryModule();
+    if (g_RegisterMore != nullptr)
+        g_RegisterMore();
+}
 } // namespace
 
-void StartEngine()
+void StartEngine(void (*registerMore)())
 {
+    g_RegisterMore = registerMore;
     // KAVRA_FUZZ_LOG=1 shows the engine's messages, to see what an input provokes.
     const char* showLog = std::getenv("KAVRA_FUZZ_LOG");
     if (showLog == nullptr || showLog[0] != '1')
         SetConsolePrintCallback(&DropMessage);
-    enginesetup::StartObjectModelWithAllClasses(&enginesetup::RegisterEveryModule);
+    enginesetup::StartObjectModelWithAllClasses(&RegisterModulesAndMore);
     g_BaselineObjects = Object::GetRegisteredObjectCount();
     std::vector<Object*> found;
     Object::FindAllDerivedObjects(ClassID::Object, &found, false);

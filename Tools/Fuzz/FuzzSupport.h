@@ -11,8 +11,9 @@ namespace fuzz
 // Once, from LLVMFuzzerInitialize: object model, every core and player class and every optional module
 // (the 2D physics with its world), the manager context, and a
 // console that drops the engine's messages (bad input is expected to be reported, millions of times).
-// Remembers the live object count.
-void StartEngine();
+// Remembers the live object count. registerMore (may be null) registers a target's own classes with the
+// modules' (before the class callbacks run).
+void StartEngine(void (*registerMore)() = nullptr);
 
 // After every input: destroys each object the input created (game objects with their hierarchy), empties
 // the manager context slots it filled, and aborts when the live object count differs from the count

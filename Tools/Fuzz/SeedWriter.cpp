@@ -39,7 +39,13 @@
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
+#include "Platform/Vantor/VantorException.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Serialization/EngineValueConversions.h"
+#include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
@@ -465,6 +471,16 @@ bool WritePhysics2DSequences(const std::string& root)
             ignored.insert(ignored.end(), {15, a, b, 1});
     ignored.insert(ignored.end(), {8, 1, 0});
     seeds.Add("regression-ignored-pair-destroyed-inactive", ignored);
+    // A crate resting on a ground box (a trigger in the second), each side's contact receiver destroying the
+    // other side's game object from inside the report walk.
+    const Bytes ground = {0, 1, 0, 0, 0, 2, 0, 5, 1, 0, 0};
+    const Bytes crate = {0, 1, 0, 1, 0, 1, 1, 2, 1, 1, 1, 0, 0};
+    const Bytes receivers = {24, 0, 1, 0, 24, 1, 0, 0};
+    seeds.Add("regression-destroy-during-report", join({ground, crate, receivers, step, step}));
+    seeds.Add("regression-destroy-during-trigger-report",
+              join({ground, {20, 0, 1}, crate, receivers, step, step}));
+    seeds.Add("deactivate-and-disable-during-report",
+              join({ground, crate, {24, 0, 1, 1, 24, 1, 1, 2}, step, step}));
     return seeds.Ok();
 }
 // Format texts (FuzzFormat.cpp): kind byte (argument count = kind % 12, number kind = kind % 4), eight
@@ -835,6 +851,309 @@ bool WriteCookedMeshes(const std::string& root)
     }
     return seeds.Ok();
 }
+
+// Host texts ------------------------------------------------------------------------------------------
+
+bool WriteTexts(const std::string& root, const char* target,
+                std::initializer_list<std::pair<const char*, std::string>> texts)
+{
+    SeedFolder seeds(root, target);
+    for (const auto& [name, text] : texts)
+        seeds.Add(name, Bytes(text.begin(), text.end()));
+    return seeds.Ok();
+}
+
+// Every command of the host's event script, and the launch options.
+bool WriteEventScripts(const std::string& root)
+{
+    return WriteTexts(
+        root, "event_script",
+        {{"life-cycle", "# comment\n@0 resign\n@1 activate\n@2 background\n@3 foreground\n@4 memory-warning\n"
+                        "@5 significant-time-change\n@0.5s terminate\n@600 quit\n"},
+         {"notifications",
+          "@launch local-notification {\"alertBody\": \"Lap\"}\n"
+          "@launch remote-notification {\"aps\": {\"alert\": \"Go\", \"badge\": 3}}\n"
+          "@1 open-url kavra://race source=com.example annotation=two words\n"
+          "@2 local-notification {\"a\": [1, 2.5, true, null]}\n"
+          "@3 remote-notification {\"aps\": {\"alert\": {\"body\": \"b\", \"show-view\": 0}}, \"k\": \"v\"}\n"
+          "@4 device-token 00ff10ab\n@5 register-error \"no network\"\n@6 register-error\n"
+          "@7 reachability 2\n"},
+         {"screens-and-device",
+          "@1 screen-connect 1 1024x768@2\n@2 screen-disconnect 1\n@3 expect-presents 2\n"
+          "@4 rotate 3\n"},
+         {"touches",
+          "@1 touch 0 began 10 20 taps=2 view=main\n@1 touch 1 began 30 40\n@2 touch 0 moved 11 21\n"
+          "@3 touch 0 ended 12 22\n@3 touch 1 cancelled 30 40\n@4 tap 2 5 5\n"
+          "@5 drag 3 0 0 100 100 ticks=3\n@9 stale 3\n"},
+         {"sensors", "@1 gravity 0 -1 0\n@1 user-accel 0.1 0 0\n@1 rotation-rate 0 0 1\n"
+                     "@1 rotation-unbiased 0 0 1\n@1 attitude 0 0 0 1\n@2 tilt 30\n@2 accel 0 -1 0 count=5\n"
+                     "@3 location 48.1 11.5 alt=500 hacc=5 vacc=10\n@3 heading 90 92 x=1 y=2 z=3\n"},
+         {"pads", "@1 pad-connect 1 extended\n@2 pad 1 lx=0.5 ly=-1 a=1 r2=0\n@3 pad-pause 1\n"
+                  "@4 pad-disconnect 1\n"},
+         {"keyboard-and-ads",
+          "@1 kb-type \"lap \\\"one\\\"\\n\"\n@2 kb-done\n@3 kb-cancel\n@4 kb-return\n"
+          "@5 kb-system-hide\n@6 kb-frame 0 400 320 216\n@7 kb-frame\n"
+          "@8 ad banner-loaded\n@8 ad banner-fail \"no fill\"\n@9 ad interstitial-close\n"},
+         {"bad-time", "@99999999999 quit\n"},
+         {"bad-command", "@1 fly\n"}});
+}
+
+// An Info.plist as a bundle carries one, and malformed ones.
+bool WriteInfoPlists(const std::string& root)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+    return WriteTexts(
+        root, "info_plist",
+        {{"bundle", head + "<dict>\n<!-- the shell's keys -->\n"
+                           "<key>CFBundleIdentifier</key><string>com.kavra.sample</string>\n"
+                           "<key>UILaunchStoryboardName</key><string>Launch &amp; &#x41;&#66;</string>\n"
+                           "<key>UIStatusBarHidden</key><true/>\n"
+                           "<key>UIStatusBarStyle</key><string>UIStatusBarStyleLightContent</string>\n"
+                           "<key>Kavra_LoadingActivityIndicatorStyle</key><integer>2</integer>\n"
+                           "<key>UISupportedInterfaceOrientations</key><array>"
+                           "<string>UIInterfaceOrientationPortrait</string><integer>1</integer></array>\n"
+                           "<key>Scale</key><real>2.5</real><key>Off</key><false/>\n</dict>\n</plist>\n"},
+         {"wrong-kinds", head +
+                             "<dict><key>UIStatusBarHidden</key><string>yes</string>"
+                             "<key>Kavra_LoadingActivityIndicatorStyle</key><real>1e300</real>"
+                             "<key>UISupportedInterfaceOrientations</key><string>x</string></dict></plist>"},
+         {"not-a-dictionary", head + "<array><integer>-9223372036854775808</integer></array></plist>"},
+         {"unclosed", head + "<dict><key>a</key><string>b"}});
+}
+
+// JSON texts and remote-notification payloads.
+bool WriteJson(const std::string& root)
+{
+    return WriteTexts(
+        root, "json",
+        {{"remote-notification",
+          "{\"aps\": {\"alert\": {\"body\": \"Lap \\u00e9\\ud83d\\ude00\", \"show-view\": false}, \"badge\": "
+          "7, "
+          "\"sound\": \"horn.caf\"}, \"race\": {\"id\": 12, \"laps\": [1, 2.5e3, -0.0]}, \"x\": null}"},
+         {"alert-text", "{\"aps\": {\"alert\": \"Go\", \"badge\": \"12abc\"}}"},
+         {"badge-kinds", "{\"aps\": {\"badge\": 1e300}, \"aps\": {\"badge\": true}}"},
+         {"array", "[true, false, null, \"\\\"\\\\\\/\\b\\f\\n\\r\\t\", 9223372036854775807, 1.5]"},
+         {"deep", std::string(70, '[') + std::string(70, ']')},
+         {"bad-escape", "{\"a\": \"\\ud800\"}"}});
+}
+
+// Device profiles.
+bool WriteDeviceProfiles(const std::string& root)
+{
+    return WriteTexts(
+        root, "device_profile",
+        {{"every-key", "# a profile\nbase = iphone6plus\nmodel = iPad5,3\nsystem-name = iPhone OS\n"
+                       "system-version = 9.3\ndevice-name = Pit\nvendor-uuid = none\nidiom = pad\n"
+                       "screen-points = 768x1024\nscale = 2\ngyroscope = no\naccelerometer = yes\n"
+                       "reachability = 0x40002\n"},
+         {"empty-texts", "model =\nsystem-version =\nreachability = unavailable\n"},
+         {"bad-scale", "scale = 5\n"},
+         {"bad-line", "screen-points\n"}});
+}
+
+// Host command lines (arguments after the program, each ended by a NUL).
+bool WriteHostOptions(const std::string& root)
+{
+    SeedFolder seeds(root, "host_options");
+    const std::pair<const char*, std::vector<const char*>> lines[] = {
+        {"every-option", {"--bundle",   "b",         "--home",     "h",        "--device",
+                          "ipad-air2",  "--api",     "gles2",      "--clock",  "real",
+                          "--ticks",    "600",       "--script",   "s",        "--preferences",
+                          "p",          "--capture", "--net",      "on",       "--open-urls",
+                          "-BATCHMODE", "--",        "-automated", "-logFile", "x"}},
+        {"metadata", {"--write-metadata", "m"}},
+        {"ticks-and-frames", {"--ticks", "1", "--frames", "2"}},
+        {"bad-count", {"--frames", "2147483648"}},
+        {"missing-value", {"--bundle"}},
+    };
+    for (const auto& [name, arguments] : lines)
+    {
+        Bytes seed;
+        for (const char* argument : arguments)
+        {
+            const Bytes text = Text(argument);
+            seed.insert(seed.end(), text.begin(), text.end());
+            seed.push_back(0);
+        }
+        seeds.Add(name, seed);
+    }
+    return seeds.Ok();
+}
+
+// Engine command lines, in the same form.
+bool WriteEngineCommandLines(const std::string& root)
+{
+    SeedFolder seeds(root, "engine_command_line");
+    const std::pair<const char*, std::vector<const char*>> lines[] = {
+        {"switches", {"-batchmode", "-Automated"}},
+        {"values", {"-logFile", "a", "b", "-logfile", "c", "-", "--x", "-nographics"}},
+        {"no-options", {"plain", "words"}},
+    };
+    for (const auto& [name, arguments] : lines)
+    {
+        Bytes seed;
+        for (const char* argument : arguments)
+        {
+            const Bytes text = Text(argument);
+            seed.insert(seed.end(), text.begin(), text.end());
+            seed.push_back(0);
+        }
+        seeds.Add(name, seed);
+    }
+    return seeds.Ok();
+}
+
+// The connection layer (FuzzWWWConnection.cpp): a limit byte, header lines, a NUL, the URL, a NUL, body
+// bytes.
+bool WriteConnectionSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "www_connection");
+    const struct
+    {
+        const char* name;
+        const char* headers;
+        const char* url;
+    } cases[] = {
+        {"ok",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nSet-Cookie: a\r\nset-cookie: b\r\n"
+         "X-Empty:\r\n\r\n",
+         "http://user:p%40ss@127.0.0.1:8080/path?q=1#f"},
+        {"continue-then-ok", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n",
+         "https://localhost/"},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: /next?a=b\r\n\r\n", "http://[::1]:99/start"},
+        {"downgrade", "HTTP/2 301\r\nlocation: http://example.com/\r\n\r\n", "https://example.com/"},
+        {"challenge",
+         "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"pit\"\r\n"
+         "WWW-Authenticate: Digest realm=\"x\"\r\n\r\n",
+         "http://127.0.0.2/secret"},
+        {"folded", "HTTP/1.0 200\n  folded: line\n:no-name\nname only\n\n", "file:///tmp/x"},
+        {"not-a-url", "", "no scheme at all"},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes seed = {4};
+        const Bytes headers = Text(c.headers);
+        const Bytes url = Text(c.url);
+        seed.insert(seed.end(), headers.begin(), headers.end());
+        seed.push_back(0);
+        seed.insert(seed.end(), url.begin(), url.end());
+        seed.push_back(0);
+        seed.insert(seed.end(), 300, 'b');
+        seeds.Add(c.name, seed);
+    }
+    return seeds.Ok();
+}
+
+// The managed web API (FuzzWebAPI.cpp): a choice byte, then ten NUL-ended texts.
+bool WriteWebAPISeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "web_api");
+    const struct
+    {
+        const char* name;
+        uint8_t choices;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"latin1-form-with-file",
+         7,
+         {"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset='ISO-8859-1'; x=y\r\nX-Lap: 1\r\n",
+          "caf\xe9 \x89PNG", "http://user:pw@127.0.0.1/lap?x=1#top", "name", "v\xc3\xa9lo & co", "shot.png",
+          "image/png", "X-Score", "12", "iso-8859-1"}},
+        {"utf8-url-form",
+         0,
+         {"HTTP/1.0 404 Not Found\nContent-Type: text/plain;charset=\"utf-8\"\n", "\xff\xfe bad utf-8 \xc3",
+          "HTTPS://Host.Example:443/Path", "a b", "1+1=2", "", "", "Accept", "*/*", " UTF-8 "}},
+        {"unknown-charset",
+         1,
+         {"content-type: text/plain; charset=klingon\r\n", "body", "ftp://x/y", "f", "v", "\r\n", "a\nb",
+          "Bad Name", "x", "klingon"}},
+        {"injected-header",
+         2,
+         {"HTTP/1.1 200 OK\r\n\r\n", "", "http://127.0.0.1/", "n", "v", "f", "t", "X-A", "1\r\nX-B: 2",
+          "ascii"}},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes seed = {c.choices};
+        for (const std::string& text : c.texts)
+        {
+            seed.insert(seed.end(), text.begin(), text.end());
+            seed.push_back(0);
+        }
+        seeds.Add(c.name, seed);
+    }
+    return seeds.Ok();
+}
+
+// Script field data (FuzzScriptFields.cpp): the script's index, then the fields of a new instance as the
+// writer stores them, and with a few values set.
+bool WriteScriptFieldSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "script_fields");
+    if (!fuzz::StartScriptFieldRuntime())
+        return false;
+    for (size_t index = 0; index < fuzz::kScriptFieldClassCount; ++index)
+    {
+        ScriptingClassPtr klass = ftest::ClassOfScript(fuzz::kScriptFieldClasses[index]);
+        ScriptingObjectPtr instance = nullptr;
+        try
+        {
+            instance = NewConstructedScriptingObject(klass);
+        }
+        catch (const vantor::ManagedException&)
+        {
+            // BrokenScript's child raises in its constructor; its seed is the bare index.
+        }
+        Bytes seed = {uint8_t(index)};
+        ByteArray fields(kMemTempAlloc);
+        if (instance != nullptr && enginetest::WriteScriptFields(instance, klass, fields))
+            seed.insert(seed.end(), fields.begin(), fields.end());
+        seeds.Add(fuzz::kScriptFieldClasses[index], seed);
+        if (std::strcmp(fuzz::kScriptFieldClasses[index], "PlainScript") == 0 && instance != nullptr)
+        {
+            auto* plain = static_cast<ftest::PlainScript*>(instance);
+            plain->number = -7;
+            plain->text = ScriptingStringNew("Lap \xc3\xa9");
+            plain->position = {1.0f, -2.0f, 3.5f};
+            ByteArray set(kMemTempAlloc);
+            if (enginetest::WriteScriptFields(instance, klass, set))
+            {
+                Bytes filled = {uint8_t(index)};
+                filled.insert(filled.end(), set.begin(), set.end());
+                seeds.Add("PlainScript-filled", filled);
+            }
+        }
+    }
+    return seeds.Ok();
+}
+
+// The managed runtime's class records are built once, from the images registered by then (writing the
+// metadata seed builds them for the engine's own images): the field image's runtime starts in a child.
+bool WriteScriptFieldSeedsInChild(const std::string& root)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        std::perror("fork");
+        return false;
+    }
+    if (child == 0)
+    {
+        const bool written = WriteScriptFieldSeeds(root);
+        std::fflush(nullptr);
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        std::fprintf(stderr, "the script field seeds were not written\n");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool WriteSampleDataFolderInChild(const char* dataFolder)
@@ -880,7 +1199,8 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     }
     const std::string scratch = made;
     const std::string root = folder;
-    bool ok = WriteStoredFormsAndFiles(root);
+    bool ok = WriteScriptFieldSeedsInChild(root);
+    ok = WriteStoredFormsAndFiles(root) && ok;
     ok = WriteContainers(root) && ok;
     ok = WritePreferences(root, scratch) && ok;
     ok = WriteCacheInfo(root, scratch) && ok;
@@ -895,6 +1215,14 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteCookedMeshes(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
     ok = WriteShaderBinaryCache(root) && ok;
+    ok = WriteEventScripts(root) && ok;
+    ok = WriteInfoPlists(root) && ok;
+    ok = WriteJson(root) && ok;
+    ok = WriteDeviceProfiles(root) && ok;
+    ok = WriteHostOptions(root) && ok;
+    ok = WriteEngineCommandLines(root) && ok;
+    ok = WriteConnectionSeeds(root) && ok;
+    ok = WriteWebAPISeeds(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());

@@ -250,11 +250,15 @@ TEST_F(PreferencesTest, NullKeysAndValuesAreEmptyStrings)
     EXPECT_FALSE(ke::PlayerPrefs::HasKey(S("")));
 }
 
+ScriptingBool RefuseStore(ScriptingStringPtr, int32_t)
+{
+    return 0;
+}
+
 TEST_F(PreferencesTest, RefusedStoreRaisesAndKeepsNothing)
 {
     const char* name = "KavraEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)";
-    auto refuse = +[](ScriptingStringPtr, int32_t) -> ScriptingBool { return 0; };
-    vantor::RegisterInternalCall(name, reinterpret_cast<const void*>(refuse));
+    vantor::RegisterInternalCall(name, vantor::InternalCallThunk<&RefuseStore>());
     ke::icall::PlayerPrefs_TrySetInt.function.store(nullptr);
 
     const Raised raised = Catch([] { ke::PlayerPrefs::SetInt(S("laps"), 3); });
@@ -262,7 +266,7 @@ TEST_F(PreferencesTest, RefusedStoreRaisesAndKeepsNothing)
     EXPECT_EQ(raised.message, "Could not store the preference: the preference store refused it.");
     EXPECT_FALSE(ke::PlayerPrefs::HasKey(S("laps")));
 
-    vantor::RegisterInternalCall(name, reinterpret_cast<const void*>(&::PlayerPrefs_TrySetInt));
+    vantor::RegisterInternalCall(name, vantor::InternalCallThunk<&::PlayerPrefs_TrySetInt>());
     ke::icall::PlayerPrefs_TrySetInt.function.store(nullptr);
     ke::PlayerPrefs::SetInt(S("laps"), 3);
     EXPECT_EQ(ke::PlayerPrefs::GetInt(S("laps"), 0), 3);

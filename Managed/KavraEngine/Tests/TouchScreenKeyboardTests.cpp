@@ -370,7 +370,7 @@ TEST_F(TouchScreenKeyboardTest, TheArgumentStructIsFiveWordsInOrder)
     ScopedInternalCall capture(
         "KavraEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
         ke::icall::TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper,
-        reinterpret_cast<const void*>(&CaptureConstruction));
+        vantor::InternalCallThunk<&CaptureConstruction>());
     ke::TouchScreenKeyboard::Open(S("t"), Type::NumberPad, true, true, true, true, S("p"));
     ke::TouchScreenKeyboard::Open(S("t"), Type::PhonePad, false, true, false, true, S("p"));
     ke::TouchScreenKeyboard::Open(S("t"), static_cast<Type>(-1), true, false, false, false, S("p"));
@@ -390,7 +390,7 @@ TEST_F(TouchScreenKeyboardTest, ShorterOpensFillInTheDefaults)
     ScopedInternalCall capture(
         "KavraEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
         ke::icall::TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper,
-        reinterpret_cast<const void*>(&CaptureConstruction));
+        vantor::InternalCallThunk<&CaptureConstruction>());
     ke::TouchScreenKeyboard::Open(S("seven"), Type::URL, true, true, true, true, S("hint"));
     ke::TouchScreenKeyboard::Open(S("six"), Type::URL, true, true, true, true);
     ke::TouchScreenKeyboard::Open(S("five"), Type::URL, true, true, true);
@@ -418,12 +418,16 @@ TEST_F(TouchScreenKeyboardTest, ShorterOpensFillInTheDefaults)
 }
 
 int32_t s_Platform = 0;
+int32_t ScriptedPlatform()
+{
+    return s_Platform;
+}
 
 TEST_F(TouchScreenKeyboardTest, SupportedOnTheKeyboardPlatformsOnly)
 {
     EXPECT_TRUE(ke::TouchScreenKeyboard::IsSupportedOnPlatform());
     ScopedInternalCall platform("KavraEngine.Application::get_platform", ke::icall::Application_get_platform,
-                                reinterpret_cast<const void*>(+[] { return s_Platform; }));
+                                vantor::InternalCallThunk<&ScriptedPlatform>());
     const struct
     {
         int32_t platform;

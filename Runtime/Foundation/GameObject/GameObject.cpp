@@ -569,6 +569,9 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
     const MessageHandlerTable* table = s_MessageHandlerTable;
     if (table == nullptr || message.messageID < 0)
         return;
+    // Engine code called from a handler may destroy this game object at once (a contact report's receiver
+    // destroying its own side): the walk ends as soon as the game object is gone.
+    const int instanceID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (!table->HasMessageCallback(m_Component[i].classID, message.messageID))
@@ -576,8 +579,11 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         // The handler casts to the record's class: ask again with the class the resolve confirmed.
         Component* component = ResolveRecord(i);
         int classID = m_Component[i].classID;
-        if (component != nullptr && table->HasMessageCallback(classID, message.messageID))
-            table->HandleMessage(component, classID, message.messageID, data);
+        if (component == nullptr || !table->HasMessageCallback(classID, message.messageID))
+            continue;
+        table->HandleMessage(component, classID, message.messageID, data);
+        if (Object::LookupInstanceID(instanceID) != this)
+            return;
     }
 }
 

@@ -5,7 +5,12 @@
 #include <bit>
 #include <utility>
 
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Graphics/Blitter/BlitterInternal.h"
+
+#if KAVRA_SIMD_SSE
+#include <emmintrin.h>
+#endif
 
 using namespace blitdetail;
 
@@ -64,12 +69,55 @@ template <int Dst, int Src> constexpr uint32_t ConvertKnown(uint32_t in)
     return out;
 }
 
+// ARGB8888 → RGB565 by the general rule (top 5, 6 and 5 bits of red, green and blue), eight pixels per
+// step on the baseline x86-64 vector unit. In each 32-bit lane one multiply-add of the masked red and blue
+// bytes (as two 16-bit halves: blue × 4 + red × 2^13) and the masked green, which is in place already,
+// give the 565 value shifted left by 5; a shift left by 11 and an arithmetic shift right by 16 leave it
+// sign-extended, so the signed saturating pack keeps its bits. Answers the pixels done; the caller's loop
+// does the rest (and all of them on other processors).
+uint32_t Narrow8888To565(const uint8_t* source, uint8_t* destination, uint32_t width)
+{
+#if KAVRA_SIMD_SSE
+    const __m128i redBlue = _mm_set1_epi32(0x00F800F8);
+    const __m128i green = _mm_set1_epi32(0x0000FC00);
+    const __m128i weights = _mm_set1_epi32(0x20000004);
+    auto narrow = [&](__m128i p)
+    {
+        const __m128i rb = _mm_madd_epi16(_mm_and_si128(p, redBlue), weights);
+        const __m128i rgb = _mm_or_si128(rb, _mm_and_si128(p, green));
+        return _mm_srai_epi32(_mm_slli_epi32(rgb, 11), 16);
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= width; i += 8)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * i),
+                         _mm_packs_epi32(narrow(low), narrow(high)));
+    }
+    return i;
+#else
+    (void)source;
+    (void)destination;
+    (void)width;
+    return 0;
+#endif
+}
+
 template <int Dst, int Src> void ConvertRow(const Blitter&, const BlitRow& row)
 {
     constexpr int srcBytes = kLayouts[Src].bytes;
     constexpr int dstBytes = kLayouts[Dst].bytes;
     const uint32_t width = row.width;
-    if constexpr (srcBytes != 3 && dstBytes != 3)
+    if constexpr (Dst == kBlitFormatRGB565 && Src == kBlitFormatARGB8888)
+    {
+        const uint32_t done = Narrow8888To565(row.source, row.destination, width);
+        const UnalignedU32* __restrict src = reinterpret_cast<const UnalignedU32*>(row.source);
+        UnalignedU16* __restrict dst = reinterpret_cast<UnalignedU16*>(row.destination);
+        for (uint32_t i = done; i < width; ++i)
+            dst[i] = static_cast<uint16_t>(ConvertKnown<Dst, Src>(src[i]));
+    }
+    else if constexpr (srcBytes != 3 && dstBytes != 3)
     {
         // Indexed units: the loop vectorises.
         const typename PixelUnit<srcBytes>::Type* __restrict src =

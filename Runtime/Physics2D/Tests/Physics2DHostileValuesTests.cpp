@@ -1,6 +1,7 @@
 // Values that hung or aborted the player, or reached freed memory, when they came from stored data or
 // ordinary script calls. Each input here is also kept as a regression of the fuzz target that reaches it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -49,8 +50,6 @@ TEST_F(Physics2DHostileValuesTest, MassDataThatCannotBeCarriedIsRefusedAndTheBod
              object.QueryComponent<Rigidbody2D>()->SetMass(4.0f);
              AddCollider<CircleCollider2D>(object).SetCenter(Vector2f(1e19f, 0.0f));
          }},
-        {"box of 6e23 x 9.5",
-         [](GameObject& object) { AddCollider<BoxCollider2D>(object).SetSize(Vector2f(6e23f, 9.5f)); }},
         {"scales multiplied down a hierarchy",
          [](GameObject& object)
          {
@@ -80,6 +79,86 @@ TEST_F(Physics2DHostileValuesTest, MassDataThatCannotBeCarriedIsRefusedAndTheBod
         EXPECT_TRUE(MassDataIsFinite(*body.GetBody()));
         DestroyGameObjectHierarchy(body.GetGameObject());
     }
+}
+
+// A shape reaching farther than 10^6 from its body overflowed single precision in Box2D's distance and
+// time-of-impact computations: a box of 1e30 x 1 on a falling body that overlapped an edge ended in
+// Box2D's assertion inside b2TimeOfImpact (the process aborted). Such shapes are left out with an error,
+// as the polygon collider's paths already were; the box of 6e23 x 9.5 (whose mass data could not be kept)
+// is one of them now.
+TEST_F(Physics2DHostileValuesTest, ShapesReachingFartherThanAMillionFromTheirBodyAreLeftOut)
+{
+    struct Case
+    {
+        const char* name;
+        Collider2D& (*build)(GameObject& object);
+        const char* message;
+    } cases[] = {
+        {"box of 6e23 x 9.5",
+         [](GameObject& object) -> Collider2D&
+         {
+             auto& box = AddCollider<BoxCollider2D>(object);
+             box.SetSize(Vector2f(6e23f, 9.5f));
+             return box;
+         },
+         "Polygon shape reaches farther than 10^6 from its body; the shape is left out."},
+        {"box of 1e30 x 1",
+         [](GameObject& object) -> Collider2D&
+         {
+             auto& box = AddCollider<BoxCollider2D>(object);
+             box.SetSize(Vector2f(1e30f, 1.0f));
+             box.SetCenter(Vector2f(1.0f, -1.0f));
+             return box;
+         },
+         "Polygon shape reaches farther than 10^6 from its body; the shape is left out."},
+        {"unit box centred 2e6 out",
+         [](GameObject& object) -> Collider2D&
+         {
+             auto& box = AddCollider<BoxCollider2D>(object);
+             box.SetCenter(Vector2f(2e6f, 0.0f));
+             return box;
+         },
+         "Polygon shape reaches farther than 10^6 from its body; the shape is left out."},
+        {"edge of 2e30",
+         [](GameObject& object) -> Collider2D&
+         {
+             auto& edge = AddCollider<EdgeCollider2D>(object);
+             const Vector2f points[] = {Vector2f(-1e30f, 0.0f), Vector2f(1e30f, 0.0f)};
+             edge.SetPoints(points, 2);
+             return edge;
+         },
+         "Edge shape reaches farther than 10^6 from its body; the shape is left out."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The fuzz target's input: an edge on a resting body, and the falling body with the shape.
+        Rigidbody2D& floor = MakeBody("floor");
+        floor.SetIsKinematic(true);
+        EdgeCollider2D& edge = AddCollider<EdgeCollider2D>(floor.GetGameObject());
+        const Vector2f floorPoints[] = {Vector2f(-5.0f, 0.0f), Vector2f(5.0f, 0.0f)};
+        edge.SetPoints(floorPoints, 2);
+        Rigidbody2D& body = MakeBody("body", Vector3f(0.0f, 1.0f, 0.0f));
+        ScopedLogCapture capture;
+        Collider2D& collider = c.build(body.GetGameObject());
+        EXPECT_TRUE(collider.GetFixtures().empty());
+        const std::vector<std::string> logged = LoggedMessages(capture);
+        EXPECT_NE(std::find(logged.begin(), logged.end(), c.message), logged.end()) << capture.All();
+        EXPECT_TRUE(MassDataIsFinite(*body.GetBody()));
+        Step(3);
+        EXPECT_TRUE(std::isfinite(body.GetBody()->GetPosition().y));
+        DestroyGameObjectHierarchy(body.GetGameObject());
+        DestroyGameObjectHierarchy(floor.GetGameObject());
+    }
+    // Up to 10^6 out a shape is made.
+    Rigidbody2D& body = MakeBody("reach");
+    BoxCollider2D& box = AddCollider<BoxCollider2D>(body.GetGameObject());
+    box.SetSize(Vector2f(1.0f, 1.0f));
+    box.SetCenter(Vector2f(1e6f, 0.0f));
+    EXPECT_EQ(box.GetFixtures().size(), 0u) << "corners at 1000000.5 are past the reach";
+    box.SetCenter(Vector2f(999990.0f, 0.0f));
+    EXPECT_EQ(box.GetFixtures().size(), 1u);
+    DestroyGameObjectHierarchy(body.GetGameObject());
 }
 
 // The data kept is the body's just before the refused change: a collider re-shaped out of range leaves the

@@ -6,7 +6,8 @@
 //   KAVRA_BINDING(Light, "KavraEngine.Light::set_intensity", Light_set_intensity)
 //
 // (group, internal-call name without parameter list, callback). At its end the .cpp expands its own .def
-// through KAVRA_DEFINE_BINDING, which makes the callback's registrar and its ABI text;
+// through KAVRA_DEFINE_BINDING, which makes the callback's registrar (registering the callback's thunk in
+// the canonical call form of internal calls) and its ABI text;
 // MainInternalCalls.def lists the groups' .def files in order and MainInternalCalls.cpp expands that into
 // the main registration list and the table of every binding. Nothing registers itself at load time.
 
@@ -25,7 +26,7 @@ struct BindingRow
 #define KAVRA_DEFINE_BINDING(GROUP, NAME, CALLBACK)                                                          \
     void KavraRegisterBinding_##CALLBACK()                                                                   \
     {                                                                                                        \
-        RegisterInternalCall(NAME, reinterpret_cast<const void*>(&CALLBACK));                                \
+        RegisterInternalCall(NAME, vantor::InternalCallThunk<&CALLBACK>());                                  \
     }                                                                                                        \
     extern const vantor::abi::AbiText kBindingAbi_##CALLBACK;                                                \
     const vantor::abi::AbiText kBindingAbi_##CALLBACK = vantor::abi::AbiOfImpl<decltype(&CALLBACK)>::kText;

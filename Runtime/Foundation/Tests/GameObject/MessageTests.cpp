@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Foundation/Tests/GameObject/GameObjectTestSupport.h"
 
 using namespace gameobjecttest;
@@ -210,6 +212,32 @@ TEST_F(EngineMessagesTest, HandlersMayChangeTheComponentListWhileAMessageIsSent)
     EXPECT_EQ(Record(), (std::vector<std::string>{"removed"}));
     EXPECT_EQ(filter->GetGameObjectPtr(), nullptr);
     DestroySingleObject(filter);
+}
+
+void DestroyOwnGameObject(Object* receiver, int, MessageData&)
+{
+    Record().push_back("destroying");
+    DestroyGameObjectHierarchy(static_cast<Component*>(receiver)->GetGameObject());
+}
+
+// Engine code called from a handler may destroy the receiving game object at once: the walk over its
+// components stops there instead of reading the freed list (the later handler never hears the message).
+TEST_F(EngineMessagesTest, AHandlerThatDestroysItsGameObjectEndsTheWalk)
+{
+    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kLayersChanged, &DestroyOwnGameObject,
+                                       0);
+    GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kLayersChanged, &RecordFilter, 0);
+    GameObject::InitializeMessageHandlers();
+
+    GameObject& gameObject = MakeObject("Doomed", {ClassID::Pipeline, ClassID::MeshFilter});
+    const int id = gameObject.GetInstanceID();
+    Record().clear();
+    gameObject.SendMessage(EngineMessages::kLayersChanged, 2);
+    // The doubles record their own destruction; the filter's handler never ran.
+    ASSERT_FALSE(Record().empty());
+    EXPECT_EQ(Record().front(), "destroying");
+    EXPECT_EQ(std::count(Record().begin(), Record().end(), "filter 2"), 0);
+    EXPECT_EQ(Object::LookupInstanceID(id), nullptr);
 }
 
 TEST_F(EngineMessagesTest, SingleObjectsReceiveOnlyHandledMessages)

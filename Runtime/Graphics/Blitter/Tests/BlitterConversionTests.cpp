@@ -99,6 +99,34 @@ TEST(BlitterConversion, SpecialisedPairsGiveTheGeneralRuleExceptWhereAlphaWidens
         }
 }
 
+// ARGB8888 → RGB565 runs eight pixels at a time where the processor has vector units, the rest one by
+// one: every width from 1 to 40 (whole steps, tails, both) gives the general rule's bytes, also from a
+// source that starts off any 16-byte boundary.
+TEST(BlitterConversion, Argb8888To565InVectorStepsAndTailsGivesTheGeneralRule)
+{
+    const BlitFormat s = Known(kBlitFormatARGB8888);
+    const BlitFormat d = Known(kBlitFormatRGB565);
+    std::mt19937 random(11);
+    for (uint32_t width = 1; width <= 40; ++width)
+    {
+        SCOPED_TRACE(width);
+        // Two rows: the second starts 4 × (width + 1) bytes in, so off a 16-byte boundary for most widths.
+        Image source(width + 1, 2, s);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x <= width; ++x)
+                source.Set(x, y, random());
+        BlitBitmap view = source.View();
+        view.width = width;
+        Image destination(width, 2, d);
+        destination.Fill(0xA5);
+        BlitBitmaps(destination.View(), view, kBlitCopy);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                ASSERT_EQ(destination.Get(x, y), GeneralColourRule(d, s, source.Get(x, y)))
+                    << "pixel " << x << " of row " << y << std::hex << " from " << source.Get(x, y);
+    }
+}
+
 TEST(BlitterConversion, GeneralRuleTable)
 {
     struct Case
