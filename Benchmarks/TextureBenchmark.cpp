@@ -1,6 +1,7 @@
 // The texture code at 1024 × 1024 beside its peers:
-// - GetImagePixels and SetImagePixels on RGBA32, and BlitImage RGB24 → RGBA32, beside straightforward
-//   per-pixel loops (goal: at most 1.2× their time);
+// - GetImagePixels and SetImagePixels on RGBA32, and BlitImage RGB24 → RGBA32 (the blitter's widening
+//   routine for channels that stay in place), beside straightforward per-pixel loops (goal: at most 1.2×
+//   their time);
 // - the upload of a 1000 × 600 ARGB32 texture on a device without non-power-of-two support (scaled and
 //   padded 1024 × 1024 images built, handed to the null device) beside the blitter called directly for
 //   the same two images (goal: at most 1.2×);

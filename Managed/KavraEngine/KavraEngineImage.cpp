@@ -46,6 +46,7 @@
 #include "Managed/KavraEngine/Physics/Collision2D.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
+#include "Managed/KavraEngine/Rendering/Texture.h"
 
 namespace kavraengine
 {
@@ -62,6 +63,11 @@ const vantor::DescribeFn kClasses[] = {
     &Transform::VantorDescribe,
     &Transform::Enumerator::VantorDescribe,
     &Light::VantorDescribe,
+    &Texture::VantorDescribe,
+    &Texture2D::VantorDescribe,
+    &vantor::EnumSlot<TextureFormat>::VantorDescribe,
+    &vantor::EnumSlot<FilterMode>::VantorDescribe,
+    &vantor::EnumSlot<TextureWrapMode>::VantorDescribe,
     &Rigidbody2D::VantorDescribe,
     &Collider2D::VantorDescribe,
     &BoxCollider2D::VantorDescribe,

@@ -276,6 +276,8 @@ Blitter Blitter::Setup(const BlitFormat& destination, const BlitFormat& source, 
             if (destination.IsLuminance())
                 b.rowFunction = scaled ? GeneralRoutine<true, true>(srcBytes, dstBytes)
                                        : GeneralRoutine<true, false>(srcBytes, dstBytes);
+            else if (BlitRowFunction unmoved = UnmovedChannelConversion(b, scaled))
+                b.rowFunction = unmoved;
             else
                 b.rowFunction = scaled ? GeneralRoutine<false, true>(srcBytes, dstBytes)
                                        : GeneralRoutine<false, false>(srcBytes, dstBytes);

@@ -96,6 +96,9 @@ AxisSteps BilinearSteps(uint32_t sourceSize, uint32_t destinationSize);
 
 // Routines chosen by Blitter::Setup from the other source files.
 BlitRowFunction SpecialisedConversion(KnownBlitFormat destination, KnownBlitFormat source, bool scaled);
+// For a blitter set up with the general rule: the unscaled three-byte to four-byte routine when no channel
+// moves (same bytes as the general rule), else null.
+BlitRowFunction UnmovedChannelConversion(const Blitter& blitter, bool scaled);
 // Fills the blitter's channel moves for the general bilinear routine when it takes one.
 BlitRowFunction BilinearRoutine(Blitter& blitter, KnownBlitFormat known);
 

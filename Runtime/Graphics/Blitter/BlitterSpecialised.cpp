@@ -1,6 +1,7 @@
 // Conversions between two different known colour layouts (RGB332, RGB565, RGB888, ARGB1555, ARGB4444,
 // ARGB8888), unscaled and nearest-scaled. They give the general rule's results with the shifts fixed at
-// compile time, except where alpha widens: then the source bits are repeated.
+// compile time, except where alpha widens: then the source bits are repeated. Beside them, the unscaled
+// widening of three-byte pixels to four bytes when no channel moves (RGB24 into RGBA32, BGR24 into BGRA32).
 
 #include <bit>
 #include <utility>
@@ -104,8 +105,38 @@ uint32_t Narrow8888To565(const uint8_t* source, uint8_t* destination, uint32_t w
 #endif
 }
 
+// Three-byte pixels into four bytes when no channel moves: the kept source bits plus the alpha fill. Four
+// pixels are read as three little-endian words (exactly their 12 bytes), so the loop needs no byte
+// shuffling; the last width mod 4 pixels go one by one.
+inline void WidenRow(uint32_t keep, uint32_t fill, const BlitRow& row)
+{
+    const UnalignedU32* words = reinterpret_cast<const UnalignedU32*>(row.source);
+    UnalignedU32* dst = reinterpret_cast<UnalignedU32*>(row.destination);
+    const uint32_t groups = row.width / 4;
+    for (uint32_t g = 0; g < groups; ++g, words += 3, dst += 4)
+    {
+        const uint32_t w0 = words[0];
+        const uint32_t w1 = words[1];
+        const uint32_t w2 = words[2];
+        dst[0] = (w0 & keep) | fill;
+        dst[1] = (((w0 >> 24) | (w1 << 8)) & keep) | fill;
+        dst[2] = (((w1 >> 16) | (w2 << 16)) & keep) | fill;
+        dst[3] = ((w2 >> 8) & keep) | fill;
+    }
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(words);
+    for (uint32_t i = groups * 4; i < row.width; ++i, src += 3, ++dst)
+        *dst = (ReadPixel<3>(src) & keep) | fill;
+}
+
 template <int Dst, int Src> void ConvertRow(const Blitter&, const BlitRow& row)
 {
+    if constexpr (Src == kBlitFormatRGB888 && Dst == kBlitFormatARGB8888)
+    {
+        // The one known pair that widens without moving a channel.
+        static_assert(ConvertKnown<Dst, Src>(0x123456) == 0xFF123456u);
+        WidenRow(0xFFFFFFu, 0xFF000000u, row);
+        return;
+    }
     constexpr int srcBytes = kLayouts[Src].bytes;
     constexpr int dstBytes = kLayouts[Dst].bytes;
     const uint32_t width = row.width;
@@ -180,6 +211,16 @@ template <size_t... Dst> BlitRowFunction PickPair(int dst, int src, bool scaled,
      ...);
     return result;
 }
+
+bool Unmoved(const BlitChannelShift& s)
+{
+    return s.left == 0 && s.right == 0;
+}
+
+void WidenRowUnmoved(const Blitter& b, const BlitRow& row)
+{
+    WidenRow((b.red.mask | b.green.mask | b.blue.mask | b.alpha.mask) & 0xFFFFFFu, b.alphaFill, row);
+}
 } // namespace
 
 namespace blitdetail
@@ -187,5 +228,15 @@ namespace blitdetail
 BlitRowFunction SpecialisedConversion(KnownBlitFormat destination, KnownBlitFormat source, bool scaled)
 {
     return PickPair(destination, source, scaled, std::make_index_sequence<kKnownBlitFormatCount>());
+}
+
+BlitRowFunction UnmovedChannelConversion(const Blitter& blitter, bool scaled)
+{
+    if (scaled || blitter.destinationFormat.IsLuminance() || blitter.sourceFormat.BytesPerPixel() != 3 ||
+        blitter.destinationFormat.BytesPerPixel() != 4)
+        return nullptr;
+    if (!Unmoved(blitter.red) || !Unmoved(blitter.green) || !Unmoved(blitter.blue) || !Unmoved(blitter.alpha))
+        return nullptr;
+    return &WidenRowUnmoved;
 }
 } // namespace blitdetail

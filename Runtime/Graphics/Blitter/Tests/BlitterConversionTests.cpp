@@ -127,6 +127,65 @@ TEST(BlitterConversion, Argb8888To565InVectorStepsAndTailsGivesTheGeneralRule)
     }
 }
 
+// Three-byte pixels widened to four bytes where no channel moves take a routine of their own that reads
+// four pixels as three words; its bytes must be the general rule's for every width (the tail of width mod
+// 4 pixels included), with nothing written past a row or read past the source.
+TEST(BlitterConversion, UnmovedThreeByteWideningGivesTheGeneralRule)
+{
+    struct Pair
+    {
+        const char* name;
+        BlitFormat dst;
+        BlitFormat src;
+    };
+    const Pair pairs[] = {
+        {"RGB24 into RGBA32", Texture(4), Texture(3)},
+        {"BGR24 into BGRA32 (known layouts)", Texture(14), Texture(8)},
+        {"RGB888 into ARGB8888, unknown twins", Twin(Known(kBlitFormatARGB8888)), Twin(Known(kBlitFormatRGB888))},
+        {"RGB24 into ARGB32 (channels move)", Texture(5), Texture(3)},
+        {"RGB24 into BGRA32 (channels move)", Texture(14), Texture(3)},
+    };
+    // The unknown layouts whose channels stay share the routine; moving channels and scaling do not take it.
+    const BlitRowFunction widening = Blitter::Setup(Texture(4), Texture(3), kBlitKindConvert).rowFunction;
+    EXPECT_EQ(Blitter::Setup(pairs[2].dst, pairs[2].src, kBlitKindConvert).rowFunction, widening);
+    EXPECT_NE(Blitter::Setup(Texture(5), Texture(3), kBlitKindConvert).rowFunction, widening);
+    EXPECT_NE(Blitter::Setup(Texture(4), Texture(3), kBlitKindConvert | kBlitKindScale).rowFunction, widening);
+    std::mt19937 random(11);
+    for (const Pair& p : pairs)
+    {
+        for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 64u, 67u})
+        {
+            const uint32_t height = 3;
+            Image source(width, height, p.src);
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x)
+                    source.Set(x, y, random() & 0xFFFFFFu);
+            // Destination rows padded by 4 bytes that must stay untouched.
+            Image destination(width, height, p.dst, int32_t(width * 4 + 4));
+            destination.Fill(0xEE);
+            BlitBitmaps(destination.View(), source.View(), kBlitCopy);
+            for (uint32_t y = 0; y < height; ++y)
+            {
+                for (uint32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(destination.Get(x, y), GeneralColourRule(p.dst, p.src, source.Get(x, y)))
+                        << p.name << " width " << width << " at " << x << "," << y;
+                if (y + 1 < height)
+                {
+                    EXPECT_EQ(destination.Get(width, y), 0xEEEEEEEEu) << p.name << " width " << width;
+                }
+            }
+        }
+    }
+    // The bytes themselves, as the texture formats name them.
+    Image rgb(5, 1, Texture(3));
+    const uint8_t bytes[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::memcpy(rgb.Pixel(0, 0), bytes, sizeof(bytes));
+    Image rgba(5, 1, Texture(4));
+    BlitBitmaps(rgba.View(), rgb.View(), kBlitCopy);
+    EXPECT_EQ(rgba.Bytes(), (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255,
+                                                  13, 14, 15, 255}));
+}
+
 TEST(BlitterConversion, GeneralRuleTable)
 {
     struct Case

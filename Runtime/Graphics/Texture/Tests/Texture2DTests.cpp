@@ -5,8 +5,11 @@
 #include <atomic>
 #include <thread>
 
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace texturetest;
 using objectmodeltest::ReadStoredForm;
@@ -408,6 +411,68 @@ TEST_F(Texture2DTest, UnreadableTexturesGiveUpTheirCPUCopy)
     applied->UnloadFromGfxDevice(false);
     applied->UploadToGfxDevice();
     EXPECT_TRUE(device.GetCalls().empty());
+}
+
+// An unreadable texture gives up its CPU copy at upload; uploading it again (after a device reset) reads
+// the stored file once more, sends the stored pixels, keeps the sampler settings changed since loading and
+// frees the copy again.
+TEST_F(Texture2DTest, ReuploadOfAnUnreadableTextureReadsItsStoredFile)
+{
+    TemporaryFolder folder;
+    Texture2D* stored = NewTexture();
+    ASSERT_TRUE(stored->InitImages(2, 2, kTexFormatRGBA32, 0, 1));
+    for (int i = 0; i < 16; ++i)
+        stored->GetRawImageData()[i] = uint8_t(i + 1);
+    stored->SetIsReadable(false);
+    SerializedFileWriter writer;
+    writer.AddObject(1, *stored);
+    ASSERT_TRUE(writer.WriteToFile((folder / "textures.assets").c_str()));
+    DestroySingleObject(stored);
+    const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+    PersistentManager& manager = CreatePersistentManager();
+    ScopedLogCapture log;
+    device.uploads.clear();
+    auto* texture = dynamic_cast<Texture2D*>(
+        DereferenceInstanceID(manager.InstanceIDForPathAndPathID("textures.assets", 1)));
+    ASSERT_NE(texture, nullptr) << log.All();
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].bytes, pixels);
+    EXPECT_FALSE(texture->HasCPUCopy());
+    EXPECT_EQ(texture->GetCompleteImageSize(), 0);
+
+    texture->SetFilterMode(2);
+    texture->SetWrapMode(1);
+    texture->UnloadFromGfxDevice(false);
+    device.uploads.clear();
+    device.ClearCalls();
+    texture->UploadToGfxDevice();
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID());
+    EXPECT_EQ(device.uploads[0].bytes, pixels);
+    EXPECT_FALSE(texture->HasCPUCopy());
+    EXPECT_EQ(texture->GetFilterMode(), 2);
+    EXPECT_EQ(texture->GetWrapMode(), 1);
+    // The upload applies the stored settings; the restored ones are applied last.
+    const std::vector<std::string> params = device.Calls("SetTextureParams");
+    ASSERT_FALSE(params.empty());
+    EXPECT_EQ(params.back(), "SetTextureParams(" + Id(texture->GetTextureID()) + ", 2, 2, 1, 1, false, 0)");
+    EXPECT_EQ(log.Count(), 0u) << log.All();
+
+    // A texture that was never stored has nothing to read: the reload reports it and nothing is uploaded.
+    Texture2D* made = NewTexture();
+    ASSERT_TRUE(made->InitImages(2, 2, kTexFormatRGBA32, 0, 1));
+    made->SetIsReadable(false);
+    made->UploadImageData(true);
+    ASSERT_FALSE(made->HasCPUCopy());
+    device.uploads.clear();
+    made->UploadToGfxDevice();
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_EQ(Lines(log), std::vector<std::string>{"Trying to reload asset from disk that is not stored on disk"});
+
+    DestroySingleObject(made);
+    DestroySingleObject(texture);
+    ReleasePersistentManager();
 }
 
 TEST_F(Texture2DTest, ResizeRebuildAndExtraction)
