@@ -32,6 +32,10 @@ struct SceneBullet;
 struct SceneJoints;
 class Joint;
 struct JointDesc;
+class Cloth;
+struct ClothDesc;
+class ClothMesh;
+struct SceneCloths;
 
 // Math ------------------------------------------------------------------------------------------------
 struct Vec3
@@ -219,6 +223,11 @@ public:
     // A mesh still used by shapes is refused with an error.
     void ReleaseTriangleMesh(TriangleMesh& mesh);
     uint32_t GetNbTriangleMeshes() const { return uint32_t(m_Meshes.size()); }
+    // Cloth meshes (Cloth.h): null, with an error, for a stream that is not a valid cooked cloth mesh. A
+    // mesh released while cloths use it goes when the last of them is released.
+    ClothMesh* CreateClothMesh(const Stream& stream);
+    void ReleaseClothMesh(ClothMesh& mesh);
+    uint32_t GetNbClothMeshes() const { return uint32_t(m_ClothMeshes.size()); }
 
     const SdkDesc& GetDesc() const { return m_Desc; }
     UserOutputStream* GetOutputStream() const { return m_Stream; }
@@ -233,6 +242,8 @@ public:
     uint32_t NextObjectId() { return ++m_NextId; } // object names in errors and recordings
     void RefreshSceneParameters();
     void DropSkeletonReference(CCDSkeleton* skeleton);
+    void DropClothMeshReference(ClothMesh& mesh);
+    bool HasClothMesh(const ClothMesh* mesh) const;
     ~Sdk();
 
 private:
@@ -246,6 +257,7 @@ private:
     std::vector<CCDSkeleton*> m_Skeletons;
     std::vector<CCDSkeleton*> m_ReleasedSkeletons; // released by the caller, still held by shapes
     std::vector<TriangleMesh*> m_Meshes;
+    std::vector<ClothMesh*> m_ClothMeshes; // the caller's, released ones still used by cloths excluded
     float m_Parameters[99];
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
@@ -1086,6 +1098,11 @@ public:
     void ReleaseJoint(Joint& joint);
     uint32_t GetNbJoints() const;
     Joint* GetJoint(uint32_t index) const;
+    // Cloths (Cloth.h): null, with an error, for an invalid description.
+    Cloth* CreateCloth(const ClothDesc& desc);
+    void ReleaseCloth(Cloth& cloth);
+    uint32_t GetNbCloths() const;
+    Cloth* GetCloth(uint32_t index) const;
 
     // Materials by index; index 0 is the scene's default material and is never released.
     Material* CreateMaterial(const MaterialDesc& desc);
@@ -1164,5 +1181,6 @@ private:
     UserNotify* m_Notify = nullptr;
     SceneReports* m_Reports;
     SceneJoints* m_Joints;
+    SceneCloths* m_Cloths = nullptr; // made with the first cloth
 };
 } // namespace PhysicsKit

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "Platform/PhysicsKit/ClothBullet.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 
 // Contact, trigger and sleep reports. After each step the dispatcher's manifolds are walked: a manifold
@@ -360,10 +361,16 @@ void SceneReports::ForgetActor(const Actor& actor)
 void Scene::ForgetShape(const Shape& shape)
 {
     m_Reports->ForgetShape(shape);
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->ForgetShape(shape);
 }
 
 void Scene::ForgetActor(const Actor& actor)
 {
     m_Reports->ForgetActor(actor);
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->ForgetActor(actor);
 }
 } // namespace PhysicsKit

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Platform/PhysicsKit/Cloth.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 
 namespace PhysicsKit
@@ -350,6 +351,8 @@ Sdk::~Sdk()
     for (CCDSkeleton* skeleton : m_ReleasedSkeletons)
         delete skeleton;
     for (TriangleMesh* mesh : m_Meshes)
+        delete mesh;
+    for (ClothMesh* mesh : m_ClothMeshes)
         delete mesh;
 }
 
