@@ -30,7 +30,7 @@ set(KAVRA_THREADED_SUITES
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
     # physics kit scenes stepped on several threads at once
-    KitThreads
+    KitThreads KitClothThreads
     # the Metal layer's execution thread (started by the first commit of a process)
     MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
     # threads racing to make one folder

@@ -175,14 +175,15 @@ Cloth* Scene::CreateCloth(const ClothDesc& desc)
 {
     if (m_Sdk->IsRecording())
         m_Sdk->Record(m_Name + ".CreateCloth()");
+    // The mesh is looked up by address before anything of it is read.
+    if (desc.clothMesh != nullptr && !m_Sdk->HasClothMesh(desc.clothMesh))
+    {
+        KIT_ERROR(*m_Sdk, kErrorInvalidParameter, "Scene::CreateCloth: the cloth mesh is not of this SDK");
+        return nullptr;
+    }
     if (!desc.IsValid())
     {
         KIT_ERROR(*m_Sdk, kErrorInvalidParameter, "Scene::CreateCloth: invalid cloth description");
-        return nullptr;
-    }
-    if (!m_Sdk->HasClothMesh(desc.clothMesh))
-    {
-        KIT_ERROR(*m_Sdk, kErrorInvalidParameter, "Scene::CreateCloth: the cloth mesh is not of this SDK");
         return nullptr;
     }
     if (m_Cloths == nullptr)
@@ -421,7 +422,7 @@ void Cloth::SyncWorld()
     }
     if (simulated && !b.inWorld)
     {
-        b.body->setActivationState(DISABLE_DEACTIVATION);
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
         world.addSoftBody(b.body, group, mask);
         b.filterGroup = group;
         b.filterMask = mask;
@@ -945,6 +946,8 @@ void Cloth::AfterStep(float dt)
                 body.m_nodes[i].m_f.setZero();
             }
             body.updateBounds();
+            // Bullet takes a body with overflowing bounds out of the simulation.
+            body.forceActivationState(DISABLE_DEACTIVATION);
             if (!b.lostReported)
                 KIT_ERROR(GetSdk(), kErrorInternal,
                           std::string("Cloth::Simulate: ") + m_Name +

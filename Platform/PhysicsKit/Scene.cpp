@@ -242,6 +242,9 @@ void Scene::ReleaseActor(Actor& actor)
         m_Sdk->Record(m_Name + ".ReleaseActor(" + actor.Name() + ")");
     m_Actors.erase(found);
     m_Reports->ForgetActor(actor);
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->ForgetActor(actor);
     m_Joints->DetachActor(actor);
     delete &actor;
 }
