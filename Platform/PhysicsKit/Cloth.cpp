@@ -159,7 +159,7 @@ void AppendBendingLinks(btSoftBody& body, btSoftBody::Material* material)
         for (int i : found)
         {
             body.appendLink(i, j, material);
-            body.m_links[body.m_links.size() - 1].m_bbending = 1;
+            body.m_links[body.m_links.size() - 1].m_bbending = -1; // set (a signed one-bit field)
         }
     }
 }
@@ -397,7 +397,7 @@ void Cloth::ApplySettings()
             else
             {
                 body.setMass(node, 0.0f);
-                body.m_nodes[node].m_battach = 1;
+                body.m_nodes[node].m_battach = -1; // set (a signed one-bit field)
                 if (body.m_collisionDisabledObjects.findLinearSearch(attachment.body) ==
                     body.m_collisionDisabledObjects.size())
                     body.m_collisionDisabledObjects.push_back(attachment.body);
