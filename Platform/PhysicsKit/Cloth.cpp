@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Platform/PhysicsKit/ClothBullet.h"
@@ -44,6 +45,43 @@ void WriteIndex(void* buffer, uint32_t index, uint32_t stride, bool sixteen, uin
 uint32_t NodeIndex(const btSoftBody& body, const btSoftBody::Node* node)
 {
     return uint32_t(node - &body.m_nodes[0]);
+}
+
+// Bullet builds its self-collision tree by merging triangles that share an edge and never finishes when
+// some cannot be merged (measured on 3.24: a mesh of two separate pieces hangs in initializeFaceTree).
+bool FacesJoinedByEdges(const btSoftBody& body)
+{
+    const int faces = body.m_faces.size();
+    if (faces == 0)
+        return false;
+    std::vector<int> parent;
+    parent.resize(size_t(faces));
+    for (int f = 0; f < faces; ++f)
+        parent[size_t(f)] = f;
+    auto root = [&](int f) {
+        while (parent[size_t(f)] != f)
+            f = parent[size_t(f)] = parent[size_t(parent[size_t(f)])];
+        return f;
+    };
+    std::unordered_map<uint64_t, int> edges;
+    int components = faces;
+    for (int f = 0; f < faces; ++f)
+        for (int e = 0; e < 3; ++e)
+        {
+            const uint32_t a = NodeIndex(body, body.m_faces[f].m_n[e]);
+            const uint32_t b = NodeIndex(body, body.m_faces[f].m_n[(e + 1) % 3]);
+            const uint64_t key = uint64_t(std::min(a, b)) << 32 | std::max(a, b);
+            const auto [found, added] = edges.emplace(key, f);
+            if (added)
+                continue;
+            const int x = root(found->second), y = root(f);
+            if (x != y)
+            {
+                parent[size_t(x)] = y;
+                --components;
+            }
+        }
+    return components == 1;
 }
 } // namespace
 
@@ -328,8 +366,6 @@ void Cloth::Rebuild()
         // Rest lengths, areas and the face tree from the rest shape, then the particles where they were.
         body->updateConstants();
         body->m_bUpdateRtCst = false;
-        if ((m_Desc.flags & kClothSelfCollision) != 0)
-            body->initializeFaceTree();
         const int oldCount = old->m_nodes.size();
         for (int i = 0; i < n; ++i)
         {
@@ -357,6 +393,9 @@ void Cloth::ApplySettings()
 {
     ClothBullet& b = *m_Bullet;
     btSoftBody& body = *b.body;
+    // A body that has not stepped yet takes its constants from its first step; a live one must not: Bullet
+    // would take the rest lengths anew from the stretched links.
+    const bool fresh = body.m_bUpdateRtCst;
     body.m_materials[0]->m_kLST = m_Desc.stretchingStiffness;
     if (body.m_materials.size() > 1)
         body.m_materials[1]->m_kLST = m_Desc.bendingStiffness;
@@ -368,7 +407,17 @@ void Cloth::ApplySettings()
     body.m_cfg.kVC = pressure ? kClothVolumeStiffness * m_Desc.density : 0.0f;
     body.m_pose.m_volume = pressure ? m_Desc.pressure * b.restVolume : 0.0f;
     int collisions = btSoftBody::fCollision::SDF_RS;
-    if ((m_Desc.flags & kClothSelfCollision) != 0)
+    bool selfCollision = (m_Desc.flags & kClothSelfCollision) != 0;
+    if (selfCollision && !FacesJoinedByEdges(body))
+    {
+        if (!b.selfCollisionRefused)
+            KIT_ERROR(GetSdk(), kErrorInvalidOperation,
+                      std::string("Cloth: ") + m_Name +
+                          " has triangles not joined by edges (separate pieces): it does not collide with itself");
+        b.selfCollisionRefused = true;
+        selfCollision = false;
+    }
+    if (selfCollision)
         collisions |= btSoftBody::fCollision::VF_SS;
     if (collisions != body.m_cfg.collisions)
     {
@@ -376,13 +425,12 @@ void Cloth::ApplySettings()
         if ((collisions & btSoftBody::fCollision::VF_SS) != 0 && !body.m_bUpdateRtCst && body.m_fdbvt.empty())
             body.initializeFaceTree();
     }
-    body.setSelfCollision((m_Desc.flags & kClothSelfCollision) != 0);
+    body.setSelfCollision(selfCollision);
     body.getCollisionShape()->setMargin(m_Desc.thickness);
-    body.updateLinkConstants();
     // Attachments: two-way ones are Bullet anchors, one-way ones pinned particles (mass 0) that follow the
     // shape; the cloth does not collide with the bodies it hangs on.
-    body.m_anchors.resize(0);
-    body.m_collisionDisabledObjects.resize(0);
+    body.m_anchors.clear();
+    body.m_collisionDisabledObjects.clear();
     for (int i = 0; i < body.m_nodes.size(); ++i)
     {
         body.m_nodes[i].m_battach = 0;
@@ -403,6 +451,12 @@ void Cloth::ApplySettings()
                     body.m_collisionDisabledObjects.push_back(attachment.body);
             }
         }
+    body.updateLinkConstants();
+    if (!fresh)
+    {
+        body.updateArea();
+        body.m_bUpdateRtCst = false;
+    }
 }
 
 // In the world while awake and not static, with the cloth's group and (unless it collides with nothing) the

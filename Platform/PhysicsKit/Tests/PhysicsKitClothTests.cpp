@@ -964,6 +964,55 @@ TEST_F(KitCloth, NoCollisionFlagCollidesWithNothing)
     EXPECT_LT(cloth->GetPosition(12).y, -1.0f);
 }
 
+TEST_F(KitCloth, ChangingASettingOfAHangingClothKeepsItsRestLengths)
+{
+    const Grid grid(5, 0.1f);
+    ClothMesh* mesh = Cook(grid.Desc());
+    Actor* post = StaticBox(Vec3{0.02f, 0.02f, 0.02f}, At(0.0f, 1.0f, 0.0f));
+    ClothDesc desc;
+    desc.clothMesh = mesh;
+    desc.globalPose = At(0.0f, 1.0f, 0.0f);
+    desc.flags = kClothGravity | kClothDamping;
+    desc.stretchingStiffness = 0.3f;
+    Cloth* cloth = scene->CreateCloth(desc);
+    ASSERT_TRUE(cloth->AttachToShape(post->GetShapes()[0], 0));
+    for (int step = 0; step < 30; ++step)
+        scene->Simulate(1.0f / 60.0f);
+    std::vector<float> rest;
+    for (int l = 0; l < cloth->GetBullet().body->m_links.size(); ++l)
+        rest.push_back(cloth->GetBullet().body->m_links[l].m_rl);
+    cloth->SetDampingCoefficient(0.4f);
+    cloth->SetFlags(cloth->GetFlags() | kClothSelfCollision);
+    scene->Simulate(1.0f / 60.0f);
+    for (int l = 0; l < cloth->GetBullet().body->m_links.size(); ++l)
+        ASSERT_EQ(cloth->GetBullet().body->m_links[l].m_rl, rest[size_t(l)]) << l;
+}
+
+TEST_F(KitCloth, SelfCollisionOfSeparatePiecesIsRefusedNotHung)
+{
+    expectErrors = true;
+    // Two triangles that share no edge: Bullet's self-collision tree never finishes on them.
+    const std::vector<float> points = {0, 0, 0, 1, 0, 0, 0, 0, 1, 3, 0, 0, 4, 0, 0, 3, 0, 1};
+    const std::vector<uint16_t> indices = {0, 2, 1, 3, 5, 4};
+    ClothMeshDesc meshDesc;
+    meshDesc.numVertices = 6;
+    meshDesc.numTriangles = 2;
+    meshDesc.points = points.data();
+    meshDesc.triangles = indices.data();
+    meshDesc.triangleStrideBytes = 6;
+    meshDesc.flags = kClothMesh16BitIndices;
+    ClothDesc desc;
+    desc.clothMesh = Cook(meshDesc);
+    desc.flags = kClothGravity | kClothSelfCollision;
+    stream.lines.clear();
+    Cloth* cloth = scene->CreateCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    scene->Simulate(1.0f / 60.0f);
+    ASSERT_EQ(stream.lines.size(), 1u);
+    EXPECT_NE(stream.lines[0].find("does not collide with itself"), std::string::npos);
+    EXPECT_LT(cloth->GetPosition(0).y, 0.0f);
+}
+
 // Bad input ---------------------------------------------------------------------------------------------------
 TEST_F(KitCloth, BadArgumentsAreRefusedAndChangeNothing)
 {
