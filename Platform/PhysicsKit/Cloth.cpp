@@ -47,41 +47,26 @@ uint32_t NodeIndex(const btSoftBody& body, const btSoftBody::Node* node)
     return uint32_t(node - &body.m_nodes[0]);
 }
 
-// Bullet builds its self-collision tree by merging triangles that share an edge and never finishes when
-// some cannot be merged (measured on 3.24: a mesh of two separate pieces hangs in initializeFaceTree).
-bool FacesJoinedByEdges(const btSoftBody& body)
+// The triangles' tree for collisions between cloths, built by inserting each triangle. Bullet's own
+// initializeFaceTree merges triangles bottom-up and never finishes on some meshes (measured on 3.24 with
+// fuzzed meshes: separate pieces, degenerate neighbours), so the kit builds the tree before Bullet would.
+void BuildFaceTree(btSoftBody& body)
 {
-    const int faces = body.m_faces.size();
-    if (faces == 0)
-        return false;
-    std::vector<int> parent;
-    parent.resize(size_t(faces));
-    for (int f = 0; f < faces; ++f)
-        parent[size_t(f)] = f;
-    auto root = [&](int f) {
-        while (parent[size_t(f)] != f)
-            f = parent[size_t(f)] = parent[size_t(parent[size_t(f)])];
-        return f;
-    };
-    std::unordered_map<uint64_t, int> edges;
-    int components = faces;
-    for (int f = 0; f < faces; ++f)
-        for (int e = 0; e < 3; ++e)
+    body.m_fdbvt.clear();
+    const btScalar margin = body.getCollisionShape()->getMargin();
+    for (int i = 0; i < body.m_faces.size(); ++i)
+    {
+        btSoftBody::Face& face = body.m_faces[i];
+        btVector3 low = face.m_n[0]->m_x, high = face.m_n[0]->m_x;
+        for (int k = 1; k < 3; ++k)
         {
-            const uint32_t a = NodeIndex(body, body.m_faces[f].m_n[e]);
-            const uint32_t b = NodeIndex(body, body.m_faces[f].m_n[(e + 1) % 3]);
-            const uint64_t key = uint64_t(std::min(a, b)) << 32 | std::max(a, b);
-            const auto [found, added] = edges.emplace(key, f);
-            if (added)
-                continue;
-            const int x = root(found->second), y = root(f);
-            if (x != y)
-            {
-                parent[size_t(x)] = y;
-                --components;
-            }
+            low.setMin(face.m_n[k]->m_x);
+            high.setMax(face.m_n[k]->m_x);
         }
-    return components == 1;
+        btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
+        volume.Expand(btVector3(margin, margin, margin));
+        face.m_leaf = body.m_fdbvt.insert(volume, &face);
+    }
 }
 } // namespace
 
@@ -407,23 +392,16 @@ void Cloth::ApplySettings()
     body.m_cfg.kVC = pressure ? kClothVolumeStiffness * m_Desc.density : 0.0f;
     body.m_pose.m_volume = pressure ? m_Desc.pressure * b.restVolume : 0.0f;
     int collisions = btSoftBody::fCollision::SDF_RS;
-    bool selfCollision = (m_Desc.flags & kClothSelfCollision) != 0;
-    if (selfCollision && !FacesJoinedByEdges(body))
-    {
-        if (!b.selfCollisionRefused)
-            KIT_ERROR(GetSdk(), kErrorInvalidOperation,
-                      std::string("Cloth: ") + m_Name +
-                          " has triangles not joined by edges (separate pieces): it does not collide with itself");
-        b.selfCollisionRefused = true;
-        selfCollision = false;
-    }
+    const bool selfCollision = (m_Desc.flags & kClothSelfCollision) != 0;
     if (selfCollision)
         collisions |= btSoftBody::fCollision::VF_SS;
     if (collisions != body.m_cfg.collisions)
     {
         body.m_cfg.collisions = collisions;
-        if ((collisions & btSoftBody::fCollision::VF_SS) != 0 && !body.m_bUpdateRtCst && body.m_fdbvt.empty())
-            body.initializeFaceTree();
+        if (selfCollision && !body.m_bUpdateRtCst)
+            BuildFaceTree(body);
+        if (!selfCollision)
+            body.m_fdbvt.clear();
     }
     body.setSelfCollision(selfCollision);
     body.getCollisionShape()->setMargin(m_Desc.thickness);
@@ -934,6 +912,13 @@ void Cloth::BeforeStep(float dt)
     SyncWorld();
     if (!b.inWorld)
         return;
+    if (b.body->m_bUpdateRtCst && (b.body->m_cfg.collisions & btSoftBody::fCollision::VF_SS) != 0)
+    {
+        // What Bullet's first step would do, with our own triangle tree (see BuildFaceTree).
+        b.body->updateConstants();
+        b.body->m_bUpdateRtCst = false;
+        BuildFaceTree(*b.body);
+    }
     const Vec3 gravity = (m_Desc.flags & kClothGravity) != 0 ? m_Scene->GetGravity() : Vec3();
     b.info.m_gravity = ToBullet(gravity) + ToBullet(m_Desc.externalAcceleration);
     // The distance-field cache is keyed by shape address: a changed or replaced shape starts it afresh.

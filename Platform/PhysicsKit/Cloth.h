@@ -84,8 +84,8 @@ enum MeshDataFlag : uint32_t
 };
 
 // Where the kit writes the simulated mesh after every step. Each buffer comes with its maximum and a
-// count target (may be null); a buffer pointer of null receives nothing. The counts are written in full
-// even where the maximum cut the data short (never past the maximum).
+// count target (may be null); a buffer pointer of null receives nothing. Each count says how many entries
+// were written, never more than the maximum (tearing stops at the maximum).
 struct MeshData
 {
     void* verticesPosBegin = nullptr;

@@ -37,7 +37,6 @@ struct ClothBullet
     std::vector<btScalar> masses;   // each particle's own mass (one-way attachments pin with 0)
     std::vector<btVector3> lastFinite;
     bool lostReported = false;
-    bool selfCollisionRefused = false;
     float restVolume = 0.0f;
     float meanRestLength = 0.0f;
     std::vector<btVector3> constrainPositions, constrainNormals;

@@ -988,10 +988,9 @@ TEST_F(KitCloth, ChangingASettingOfAHangingClothKeepsItsRestLengths)
         ASSERT_EQ(cloth->GetBullet().body->m_links[l].m_rl, rest[size_t(l)]) << l;
 }
 
-TEST_F(KitCloth, SelfCollisionOfSeparatePiecesIsRefusedNotHung)
+TEST_F(KitCloth, SelfCollisionOfSeparatePiecesStepsWithoutHanging)
 {
-    expectErrors = true;
-    // Two triangles that share no edge: Bullet's self-collision tree never finishes on them.
+    // Two triangles that share no edge: Bullet's own triangle tree never finishes on them.
     const std::vector<float> points = {0, 0, 0, 1, 0, 0, 0, 0, 1, 3, 0, 0, 4, 0, 0, 3, 0, 1};
     const std::vector<uint16_t> indices = {0, 2, 1, 3, 5, 4};
     ClothMeshDesc meshDesc;
@@ -1004,12 +1003,15 @@ TEST_F(KitCloth, SelfCollisionOfSeparatePiecesIsRefusedNotHung)
     ClothDesc desc;
     desc.clothMesh = Cook(meshDesc);
     desc.flags = kClothGravity | kClothSelfCollision;
-    stream.lines.clear();
     Cloth* cloth = scene->CreateCloth(desc);
     ASSERT_NE(cloth, nullptr);
     scene->Simulate(1.0f / 60.0f);
-    ASSERT_EQ(stream.lines.size(), 1u);
-    EXPECT_NE(stream.lines[0].find("does not collide with itself"), std::string::npos);
+    EXPECT_FALSE(cloth->GetBullet().body->m_fdbvt.empty());
+    cloth->SetFlags(kClothGravity);
+    EXPECT_TRUE(cloth->GetBullet().body->m_fdbvt.empty());
+    cloth->SetFlags(kClothGravity | kClothSelfCollision);
+    scene->Simulate(1.0f / 60.0f);
+    EXPECT_FALSE(cloth->GetBullet().body->m_fdbvt.empty());
     EXPECT_LT(cloth->GetPosition(0).y, 0.0f);
 }
 
