@@ -302,8 +302,6 @@ TEST_F(KitCloth, EveryCutOrCorruptedStreamIsRefused)
             bad[byte] ^= uint8_t(1u << bit);
             ClothStream corrupt(bad);
             ClothMesh* mesh = sdk->CreateClothMesh(corrupt);
-            if (byte == 8 && bit == 0)
-                continue; // the flags word with 0x100's neighbour... the only free bit is tearable (0x100)
             if (mesh != nullptr)
             {
                 // A flipped index that stays within the points, or the tearable flag, reads as another valid mesh.
