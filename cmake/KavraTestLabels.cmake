@@ -32,7 +32,7 @@ set(KAVRA_THREADED_SUITES
     # a writer and a reader thread on one command ring
     CommandRingThreads GfxCommandRemoteReply
     # physics kit scenes stepped on several threads at once
-    KitThreads
+    KitThreads KitClothThreads
     # the Metal layer's execution thread (started by the first commit of a process)
     MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
     # threads racing to make one folder

@@ -34,6 +34,10 @@ struct SceneBullet;
 struct SceneJoints;
 class Joint;
 struct JointDesc;
+class Cloth;
+struct ClothDesc;
+class ClothMesh;
+struct SceneCloths;
 
 // Math ------------------------------------------------------------------------------------------------
 struct Vec3
@@ -238,6 +242,11 @@ public:
     bool OwnsTriangleMesh(const TriangleMesh& mesh) const;
     bool OwnsConvexMesh(const ConvexMesh& mesh) const;
     bool OwnsHeightField(const HeightField& field) const;
+    // Cloth meshes (Cloth.h): null, with an error, for a stream that is not a valid cooked cloth mesh. A
+    // mesh released while cloths use it goes when the last of them is released.
+    ClothMesh* CreateClothMesh(const Stream& stream);
+    void ReleaseClothMesh(ClothMesh& mesh);
+    uint32_t GetNbClothMeshes() const { return uint32_t(m_ClothMeshes.size()); }
 
     const SdkDesc& GetDesc() const { return m_Desc; }
     UserOutputStream* GetOutputStream() const { return m_Stream; }
@@ -252,6 +261,8 @@ public:
     uint32_t NextObjectId() { return ++m_NextId; } // object names in errors and recordings
     void RefreshSceneParameters();
     void DropSkeletonReference(CCDSkeleton* skeleton);
+    void DropClothMeshReference(ClothMesh& mesh);
+    bool HasClothMesh(const ClothMesh* mesh) const;
     ~Sdk();
 
 private:
@@ -267,6 +278,7 @@ private:
     std::vector<TriangleMesh*> m_Meshes;
     std::vector<ConvexMesh*> m_ConvexMeshes;
     std::vector<HeightField*> m_HeightFields;
+    std::vector<ClothMesh*> m_ClothMeshes; // the caller's, released ones still used by cloths excluded
     float m_Parameters[99];
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
@@ -1459,6 +1471,11 @@ public:
     void ReleaseJoint(Joint& joint);
     uint32_t GetNbJoints() const;
     Joint* GetJoint(uint32_t index) const;
+    // Cloths (Cloth.h): null, with an error, for an invalid description.
+    Cloth* CreateCloth(const ClothDesc& desc);
+    void ReleaseCloth(Cloth& cloth);
+    uint32_t GetNbCloths() const;
+    Cloth* GetCloth(uint32_t index) const;
 
     // Materials by index; index 0 is the scene's default material and is never released.
     Material* CreateMaterial(const MaterialDesc& desc);
@@ -1542,5 +1559,6 @@ private:
     SceneReports* m_Reports;
     SceneJoints* m_Joints;
     std::vector<WheelShape*> m_Wheels;
+    SceneCloths* m_Cloths = nullptr; // made with the first cloth
 };
 } // namespace PhysicsKit

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "Platform/PhysicsKit/ClothBullet.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 
 // Contact, trigger and sleep reports. After each step the dispatcher's manifolds are walked: a manifold
@@ -367,6 +368,9 @@ void Scene::ForgetShape(const Shape& shape)
     m_Reports->ForgetShape(shape);
     for (WheelShape* wheel : m_Wheels)
         wheel->Forget(shape);
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->ForgetShape(shape);
 }
 
 void Scene::ForgetActor(const Actor& actor)
@@ -375,5 +379,8 @@ void Scene::ForgetActor(const Actor& actor)
     for (uint32_t i = 0; i < actor.GetNbShapes(); ++i)
         for (WheelShape* wheel : m_Wheels)
             wheel->Forget(*actor.GetShapes()[i]);
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->ForgetActor(actor);
 }
 } // namespace PhysicsKit

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Platform/PhysicsKit/ClothBullet.h"
 #include "Platform/PhysicsKit/JointBullet.h"
 
 namespace PhysicsKit
@@ -30,7 +31,8 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc)
 
 Scene::~Scene()
 {
-    // Joints hold the actors' bodies: they go first.
+    // Cloths and joints hold the actors' bodies: they go first.
+    delete m_Cloths;
     delete m_Joints;
     while (!m_Actors.empty())
     {
@@ -162,6 +164,9 @@ void Scene::Simulate(float dt)
     if (iterations > 0)
         info.m_numIterations = int(iterations);
     m_Joints->BeforeStep(!stepping ? 0.0f : m_Method == TimeStepMethod::kVariable ? dt : m_MaxTimestep);
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->BeforeStep(dt);
 
     if (!stepping)
     {
@@ -177,6 +182,9 @@ void Scene::Simulate(float dt)
 
     for (Actor* actor : m_Actors)
         actor->GuardAfterStep();
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->AfterStep(dt);
     const float lastStep = !stepping ? 0.0f : m_Method == TimeStepMethod::kVariable ? dt : m_MaxTimestep;
     m_Reports->AfterStep(*this, lastStep);
 }

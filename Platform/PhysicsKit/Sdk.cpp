@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Platform/PhysicsKit/Cloth.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 
 namespace PhysicsKit
@@ -373,6 +374,8 @@ Sdk::~Sdk()
         delete mesh;
     for (HeightField* field : m_HeightFields)
         delete field;
+    for (ClothMesh* mesh : m_ClothMeshes)
+        delete mesh;
 }
 
 void Sdk::Report(ErrorCode code, const std::string& message, const char* file, int line) const

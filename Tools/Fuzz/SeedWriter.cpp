@@ -38,6 +38,7 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/Web/CachingManager.h"
+#include "Platform/PhysicsKit/Cloth.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
 #include "Platform/Vantor/VantorException.h"
@@ -1188,6 +1189,64 @@ bool WriteSampleDataFolderInChild(const char* dataFolder)
     return true;
 }
 
+namespace
+{
+// Cooked cloth meshes of the cloth_mesh target (FuzzClothMesh.cpp): a pick byte, then the cooked bytes
+// (written through the cooked-mesh seeds' in-memory stream).
+bool WriteClothMeshes(const std::string& root)
+{
+    SeedFolder seeds(root, "cloth_mesh");
+    // A 4 x 4 grid over the box top, a closed tetrahedron and one triangle.
+    std::vector<float> grid;
+    std::vector<uint16_t> gridIndices;
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x)
+            grid.insert(grid.end(), {-0.6f + 0.4f * float(x), 0.5f, -0.6f + 0.4f * float(z)});
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x)
+        {
+            const uint16_t a = uint16_t(z * 4 + x), b = uint16_t(a + 1), c = uint16_t(a + 4), d = uint16_t(c + 1);
+            gridIndices.insert(gridIndices.end(), {a, c, b, b, c, d});
+        }
+    const std::vector<float> tetrahedron = {0, 1, 0, -1, -1, -1, 1, -1, -1, 0, -1, 1};
+    const std::vector<uint16_t> tetrahedronIndices = {0, 2, 1, 0, 3, 2, 0, 1, 3, 1, 2, 3};
+    const std::vector<float> triangle = {0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, 1};
+    const std::vector<uint16_t> triangleIndices = {0, 1, 2};
+    const struct
+    {
+        const char* name;
+        uint8_t pick;
+        const std::vector<float>* points;
+        const std::vector<uint16_t>* indices;
+        uint32_t flags;
+    } meshes[] = {
+        {"grid", 0, &grid, &gridIndices, 0},
+        {"grid-tearable-hung", 5, &grid, &gridIndices, PhysicsKit::kClothMeshTearable},
+        {"tetrahedron-pressure", 2, &tetrahedron, &tetrahedronIndices, 0},
+        {"triangle-two-way", 12, &triangle, &triangleIndices, 0},
+    };
+    for (const auto& mesh : meshes)
+    {
+        PhysicsKit::ClothMeshDesc desc;
+        desc.numVertices = uint32_t(mesh.points->size() / 3);
+        desc.numTriangles = uint32_t(mesh.indices->size() / 3);
+        desc.points = mesh.points->data();
+        desc.triangles = mesh.indices->data();
+        desc.triangleStrideBytes = 6;
+        desc.flags = PhysicsKit::kClothMesh16BitIndices | mesh.flags;
+        CookedBytes cooked;
+        cooked.bytes.push_back(mesh.pick);
+        if (!PhysicsKit::CookClothMesh(desc, cooked))
+        {
+            std::fprintf(stderr, "could not cook the %s cloth mesh\n", mesh.name);
+            return false;
+        }
+        seeds.Add(mesh.name, cooked.bytes);
+    }
+    return seeds.Ok();
+}
+} // namespace
+
 bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
 {
     char pattern[] = "/tmp/kavra-seeds-XXXXXX";
@@ -1223,6 +1282,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteEngineCommandLines(root) && ok;
     ok = WriteConnectionSeeds(root) && ok;
     ok = WriteWebAPISeeds(root) && ok;
+    ok = WriteClothMeshes(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());
