@@ -650,8 +650,11 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID
     }
     if (object != nullptr)
         object->OnAfterLoadThreaded();
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    entry->threadAwakeDone = true;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        entry->threadAwakeDone = true;
+    }
+    m_MainThreadWake.Notify();
     return object;
 }
 
@@ -661,6 +664,8 @@ void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
     if (indexed != m_QueueIndex.end() && indexed->second == entry)
         m_QueueIndex.erase(indexed);
     m_IntegrationQueue.erase(entry);
+    if (m_IntegrationQueue.empty())
+        m_IntegrationDrained.Notify();
 }
 
 bool PersistentManager::IsInLoadingSet(int32_t instanceID)
@@ -818,6 +823,7 @@ void PersistentManager::WaitUntilIntegrated()
         Mutex::AutoLock lock(m_IntegrationMutex);
         m_IntegrationAllowed.store(true, std::memory_order_release);
     }
+    m_MainThreadWake.Notify();
     for (;;)
     {
         {
@@ -825,7 +831,7 @@ void PersistentManager::WaitUntilIntegrated()
             if (m_IntegrationQueue.empty())
                 break;
         }
-        Thread::Sleep(kPollInterval);
+        m_IntegrationDrained.WaitFor(kPollInterval);
     }
     Mutex::AutoLock lock(m_IntegrationMutex);
     m_IntegrationAllowed.store(false, std::memory_order_release);
@@ -911,6 +917,7 @@ void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
             awakeQueue.Add(*entry.object);
     m_IntegrationQueue.clear();
     m_QueueIndex.clear();
+    m_IntegrationDrained.Notify();
 }
 
 void PersistentManager::IntegrateAllQueued()

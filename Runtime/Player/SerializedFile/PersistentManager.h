@@ -20,6 +20,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/WakeSignal.h"
 
 class SerializedFile;
 class AwakeFromLoadQueue;
@@ -181,7 +182,7 @@ public:
     int LoadWholeFileOnLoadingThread(const std::string& path, const int32_t* pathIDs, int32_t* instanceIDs,
                                      int count, bool reserve, LoadProgress* progress);
     // Loading thread, without the main lock: allows per-frame integration and returns once the queue is
-    // empty, polling every 0.1 s.
+    // empty. It is woken when the main thread empties the queue, and looks again every 0.1 s regardless.
     void WaitUntilIntegrated();
     // Moves every queued object into the awake queue (done or not) and empties the queue. The loading
     // thread calls it holding the main lock; on the main thread it takes the main lock itself.
@@ -199,6 +200,10 @@ public:
     // Whether the ID has a queue entry or is being read by a batch.
     bool IsQueuedOrLoading(int32_t instanceID);
     bool IsIntegrationAllowed() const { return m_IntegrationAllowed.load(std::memory_order_acquire); }
+    // Notified whenever the main thread may have integration work (integration allowed, an object read):
+    // a main thread idling until loading is done waits on it instead of sleeping blind. Others (the
+    // preload manager) notify it for their own hand-backs.
+    WakeSignal& GetMainThreadWake() { return m_MainThreadWake; }
 
     PersistentIDTable& GetIDTable() { return m_IDTable; }
     size_t GetFileSlotCount() const { return m_Files.size(); }
@@ -284,6 +289,10 @@ private:
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
     Mutex m_MemoryFilesMutex;
+    // Set when the integration queue runs empty; the loading thread waits on it in WaitUntilIntegrated.
+    WakeSignal m_IntegrationDrained;
+    // Set whenever the main thread has integration work: integration allowed, an object ready.
+    WakeSignal m_MainThreadWake;
 };
 
 // Creates the process's one manager (a PathNamePersistentManager) and installs it for the object model.
