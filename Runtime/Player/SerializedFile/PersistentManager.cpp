@@ -32,6 +32,14 @@ bool RedirectLess(const std::pair<std::string, std::string>& entry, const std::s
 
 // PersistentIDTable ----------------------------------------------------------------------------------------
 
+PersistentIDTable::PersistentIDTable()
+{
+    m_KeyToID.set_empty_key(FileObjectKey{-1, 0});
+    m_KeyToID.set_deleted_key(FileObjectKey{-1, 1});
+    m_IDToKey.set_empty_key(0);
+    m_IDToKey.set_deleted_key(-1);
+}
+
 bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
 {
     if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)

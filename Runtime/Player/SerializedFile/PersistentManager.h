@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+
+#include <sparsehash/dense_hash_map>
 #include <utility>
 #include <vector>
 
@@ -51,12 +53,21 @@ struct FileObjectKey
     bool operator==(const FileObjectKey& other) const = default;
 };
 
+// Hashes for the open-addressed ID tables. Keys issued one after another (the path IDs of one file, IDs
+// that step by 2) land in neighbouring slots, so a file's objects touch the tables in order instead of
+// missing the cache on every entry; different files start at unrelated places.
 struct FileObjectKeyHash
 {
     size_t operator()(const FileObjectKey& key) const
     {
-        return std::hash<uint64_t>()((uint64_t(uint32_t(key.fileIndex)) << 32) | uint32_t(key.pathID));
+        const uint64_t fileStart = uint64_t(uint32_t(key.fileIndex)) * 0x9e3779b97f4a7c15ull;
+        return size_t(uint32_t(key.pathID)) ^ size_t(fileStart);
     }
+};
+
+struct PersistentInstanceIDHash
+{
+    size_t operator()(int32_t instanceID) const { return size_t(uint32_t(instanceID) >> 1); }
 };
 
 // Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
@@ -64,6 +75,8 @@ struct FileObjectKeyHash
 class PersistentIDTable
 {
 public:
+    PersistentIDTable();
+
     // Found in the reserved block or the map; otherwise key (-1, 0).
     bool Find(int32_t instanceID, FileObjectKey& key) const;
     // The key's ID, issuing a new one when it has none; 0 for file index -1 or when IDs ran out.
@@ -83,10 +96,11 @@ public:
     void RaiseFloor();
 
 private:
-    // Hashed: a file of 100k objects issues 100k IDs before its first object loads, and nothing walks
-    // the tables in order.
-    std::unordered_map<FileObjectKey, int32_t, FileObjectKeyHash> m_KeyToID;
-    std::unordered_map<int32_t, FileObjectKey> m_IDToKey;
+    // Hashed in open-addressed tables (no node per entry): a file of 100k objects issues 100k IDs before
+    // its first object loads, and nothing walks the tables in order. Keys of file index -1 and IDs below 1
+    // are never stored, which leaves them free as the tables' empty and erased marks.
+    google::dense_hash_map<FileObjectKey, int32_t, FileObjectKeyHash> m_KeyToID;
+    google::dense_hash_map<int32_t, FileObjectKey, PersistentInstanceIDHash> m_IDToKey;
     int32_t m_Highest = 0;
     int32_t m_BlockFirst = 0;
     int32_t m_BlockLast = 0;
