@@ -6,6 +6,8 @@
 // inverse of the throughput ratio). With repetitions the medians are compared.
 //
 //   KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"LabelledDefault", "Mimalloc"}, {"LabelledDefault", "GlibcMalloc"})
+//
+// A third member gives the pair's goal as text, printed beside the ratio: {"Engine", "Peer", "<= 2"}.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@ struct Pair
 {
     const char* engine;
     const char* peer;
+    const char* goal = nullptr;
 };
 
 class Reporter : public benchmark::ConsoleReporter
@@ -68,9 +71,10 @@ public:
                                 engine.median ? ", medians" : "");
                     header = true;
                 }
-                std::printf("  %s%s / %s: %.2f\n", pair.engine,
+                std::printf("  %s%s / %s: %.2f%s%s%s\n", pair.engine,
                             key.second.empty() ? "" : ("/" + key.second).c_str(), pair.peer,
-                            engine.seconds / peer->second.seconds);
+                            engine.seconds / peer->second.seconds, pair.goal != nullptr ? " (goal " : "",
+                            pair.goal != nullptr ? pair.goal : "", pair.goal != nullptr ? ")" : "");
             }
         }
         std::fflush(stdout);

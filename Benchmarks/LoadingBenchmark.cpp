@@ -3,10 +3,14 @@
 // percentile; total time), beside the same file loaded synchronously on the main thread. Goals: the p99
 // frame stays within 1.2x the budget, and the total within 1.5x the synchronous load plus the 0.1 s
 // integration polls.
+//
+// The synchronous load is also set beside reading the file's bytes once (one read into a buffer kept
+// across runs, the file in the page cache for both). Goal: the load within 8x of the read.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -174,6 +178,41 @@ void BM_SynchronousLoad(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 BENCHMARK(BM_SynchronousLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ReadBytesOnce(benchmark::State& state)
+{
+    PrepareFile();
+    // Sized and touched before the runs: the read goes into warm memory.
+    std::vector<char> buffer;
+    if (std::FILE* file = std::fopen(kFilePath, "rb"))
+    {
+        std::fseek(file, 0, SEEK_END);
+        buffer.assign(size_t(std::max(0L, std::ftell(file))), 1);
+        std::fclose(file);
+    }
+    for (auto _ : state)
+    {
+        std::FILE* file = std::fopen(kFilePath, "rb");
+        if (file == nullptr)
+        {
+            state.SkipWithError("the file could not be opened");
+            break;
+        }
+        std::fseek(file, 0, SEEK_END);
+        const long length = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        buffer.resize(size_t(length));
+        if (std::fread(buffer.data(), 1, buffer.size(), file) != buffer.size())
+            state.SkipWithError("the file could not be read");
+        std::fclose(file);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["file_MB"] = double(buffer.size()) / (1024.0 * 1024.0);
+}
+// As many iterations as the load, so that the two runs carry one name apart from the function.
+BENCHMARK(BM_ReadBytesOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BackgroundLoad", "BM_SynchronousLoad"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BackgroundLoad", "BM_SynchronousLoad"},
+                                 {"BM_SynchronousLoad", "BM_ReadBytesOnce", "<= 8"})

@@ -118,7 +118,8 @@ void MatrixArrays_Eigen(benchmark::State& state)
 }
 
 // Vertex-stream transform. range(0) is the channel set: 0 positions (12 bytes in and out), 1 positions
-// and normals (24 bytes in and out); range(1) the vertex count (1M, and 4M to leave the caches).
+// and normals (24 bytes in and out); range(1) the vertex count: 1M, and 16M, whose 384 MiB or more of input
+// and output leave any cache a machine reports (virtual machines report up to 256 MiB of last level).
 int StreamStride(const benchmark::State& state)
 {
     return state.range(0) == 0 ? 12 : 24;
@@ -274,11 +275,11 @@ BENCHMARK(Product4x4_Eigen);
 BENCHMARK(MatrixArrays_Kavra)->Arg(64)->Arg(4096);
 BENCHMARK(MatrixArrays_Glm)->Arg(64)->Arg(4096);
 BENCHMARK(MatrixArrays_Eigen)->Arg(64)->Arg(4096);
-#define KAVRA_STREAM_ARGS ArgsProduct({{0, 1}, {1 << 20, 1 << 22}})->Unit(benchmark::kMicrosecond)
+#define KAVRA_STREAM_ARGS ArgsProduct({{0, 1}, {1 << 20, 1 << 24}})->Unit(benchmark::kMicrosecond)
 BENCHMARK(VertexStream_Memcpy)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_CopyLoop)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_Kavra)->KAVRA_STREAM_ARGS;
-BENCHMARK(VertexStream_KavraStreaming)->ArgsProduct({{0}, {1 << 20, 1 << 22}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(VertexStream_KavraStreaming)->ArgsProduct({{0}, {1 << 20, 1 << 24}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(VertexStream_Glm)->KAVRA_STREAM_ARGS;
 BENCHMARK(VertexStream_Eigen)->KAVRA_STREAM_ARGS;
 

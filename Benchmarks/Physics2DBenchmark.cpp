@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -159,4 +160,4 @@ void BM_WriteBack(benchmark::State& state)
 BENCHMARK(BM_WriteBack)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_FixedUpdatePile", "BM_RawStepPile"})

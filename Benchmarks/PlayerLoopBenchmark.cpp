@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -156,4 +157,4 @@ void BM_HandWrittenFrame(benchmark::State& state)
 BENCHMARK(BM_HandWrittenFrame)->Arg(0)->Arg(1000)->Arg(10000);
 } // namespace
 
-BENCHMARK_MAIN();
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlayerLoop", "BM_HandWrittenFrame"})

@@ -1,6 +1,9 @@
 // One Update pass of the behaviour manager over 1k and 10k script behaviours whose script has an empty
 // Update, beside the same pass over native behaviours whose Update is an empty virtual function. Each
-// behaviour sits on its own active game object. Goal: the script pass within 4x per behaviour.
+// behaviour sits on its own active game object. Goal: the script pass within 3x per behaviour.
+//
+// A message sent by name to a game object with five script behaviours, the last of which receives it,
+// beside that receiver's call of the method it already holds (its cached invoke). Goal: within 2x.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 
@@ -42,9 +46,15 @@ BENCH_CLASS(BehaviourClass, ComponentClass);
 BENCH_CLASS(ScriptBehaviourClass, BehaviourClass);
 BENCH_CLASS(ScriptableObject, EngineObject);
 BENCH_CLASS(EmptyUpdate, ScriptBehaviourClass);
+BENCH_CLASS(Bystander, ScriptBehaviourClass);
+BENCH_CLASS(Receiver, ScriptBehaviourClass);
 #undef BENCH_CLASS
 
 [[gnu::noinline]] void Update(void*, const vantor::Method*)
+{
+    benchmark::ClobberMemory();
+}
+[[gnu::noinline]] void OnRated(void*, const vantor::Method*)
 {
     benchmark::ClobberMemory();
 }
@@ -66,12 +76,24 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(EmptyUpdate, "Bench", "EmptyUpdate", ScriptBehaviourClass, vantor::kTypePublic)
 VANTOR_METHOD("Update", &Update)
 VANTOR_CLASS_END()
+// Methods that are not the message: the search passes them.
+VANTOR_CLASS_BEGIN(Bystander, "Bench", "Bystander", ScriptBehaviourClass, vantor::kTypePublic)
+VANTOR_METHOD("OnRace", &Update)
+VANTOR_METHOD("OnRank", &Update)
+VANTOR_METHOD("OnRatio", &Update)
+VANTOR_METHOD("OnReset", &Update)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(Receiver, "Bench", "Receiver", Bystander, vantor::kTypePublic)
+VANTOR_METHOD("OnLap", &Update)
+VANTOR_METHOD("OnRated", &OnRated)
+VANTOR_CLASS_END()
 
 namespace
 {
 const vantor::DescribeFn kBenchImage[] = {
     &EngineObject::VantorDescribe,         &ComponentClass::VantorDescribe,   &BehaviourClass::VantorDescribe,
     &ScriptBehaviourClass::VantorDescribe, &ScriptableObject::VantorDescribe, &EmptyUpdate::VantorDescribe,
+    &Bystander::VantorDescribe,            &Receiver::VantorDescribe,
 };
 
 class NativeEmpty : public Behaviour
@@ -172,6 +194,58 @@ void BM_NativeUpdatePass(benchmark::State& state)
     DestroyAll(gameObjects);
 }
 BENCHMARK(BM_NativeUpdatePass)->Arg(1000)->Arg(10000);
+
+// Messages by name
+// ---------------------------------------------------------------------------------------------------------
+
+ScriptBehaviour* AddScript(GameObject& gameObject, const char* className)
+{
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScriptByClass(
+        ScriptingClassFromName(ScriptingFindAssemblyImage("BehaviourBench"), "Bench", className));
+    gameObject.AttachComponent(*behaviour);
+    return behaviour;
+}
+
+// Four bystanders, then the receiver.
+GameObject& MessageTarget(ScriptBehaviour** receiver)
+{
+    StartEngine();
+    static GameObject* s_GameObject = nullptr;
+    static ScriptBehaviour* s_Receiver = nullptr;
+    if (s_GameObject == nullptr)
+    {
+        s_GameObject = CreateGameObjectWithComponents("Target", nullptr);
+        for (int i = 0; i < 4; ++i)
+            AddScript(*s_GameObject, "Bystander");
+        s_Receiver = AddScript(*s_GameObject, "Receiver");
+    }
+    *receiver = s_Receiver;
+    return *s_GameObject;
+}
+
+void BM_SendMessageByName(benchmark::State& state)
+{
+    ScriptBehaviour* receiver = nullptr;
+    GameObject& target = MessageTarget(&receiver);
+    if (!SendScriptMessage(target, "OnRated", nullptr))
+        state.SkipWithError("the receiver did not receive the message");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SendScriptMessage(target, "OnRated", nullptr));
+}
+BENCHMARK(BM_SendMessageByName);
+
+void BM_CachedInvoke(benchmark::State& state)
+{
+    ScriptBehaviour* receiver = nullptr;
+    MessageTarget(&receiver);
+    const ScriptingMethod method = ScriptingFindMethod(receiver->GetClass(), "OnRated", 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(receiver->CallMethodOrStartCoroutine(method, nullptr));
+}
+BENCHMARK(BM_CachedInvoke);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ScriptUpdatePass", "BM_NativeUpdatePass"});
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ScriptUpdatePass", "BM_NativeUpdatePass", "<= 3"},
+                                 {"BM_SendMessageByName", "BM_CachedInvoke", "<= 2"});

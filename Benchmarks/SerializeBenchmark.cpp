@@ -1,7 +1,9 @@
 // Throughput of the binary transfer functors over an in-memory stream, beside memcpy of the same bytes
 // in the same run: a large array of small structures (element by element through each field's inline
 // path) and a large array of plain floats (one block copy). The struct array is also written the way the
-// engine writes an object, through WriteObjectToByteArray into an array that starts empty and grows.
+// engine writes an object, through WriteObjectToByteArray into one array written again and again (it keeps
+// its memory between writes). Goal: WriteObjectToByteArray at least 35 % of memcpy's throughput, a time
+// ratio of at most 2.86.
 #include <benchmark/benchmark.h>
 
 
@@ -191,7 +193,7 @@ void BM_WriteObjectToByteArray(benchmark::State& state)
     ByteArray bytes;
     for (auto _ : state)
     {
-        // Empties the array and writes from its first byte, growing it as it goes.
+        // Empties the array and writes from its first byte into the memory it kept from the last write.
         if (!WriteObjectToByteArray(*object, bytes, kTransferNone))
             state.SkipWithError("the object could not be written");
         benchmark::DoNotOptimize(bytes.data());
@@ -219,6 +221,6 @@ BENCHMARK(BM_WritePlainArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlainArray)->Unit(benchmark::kMillisecond);
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_WriteStructArray", "BM_Memcpy"},
                                  {"BM_WriteStructArrayGrowing", "BM_Memcpy"},
-                                 {"BM_WriteObjectToByteArray", "BM_Memcpy"},
+                                 {"BM_WriteObjectToByteArray", "BM_Memcpy", "<= 2.86"},
                                  {"BM_ReadStructArray", "BM_Memcpy"}, {"BM_WritePlainArray", "BM_Memcpy"},
                                  {"BM_ReadPlainArray", "BM_Memcpy"})

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CLibraryAllocator.h"
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Host/View.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -123,8 +124,11 @@ struct MapTouch
 void BM_UnorderedMapTouchFrame(benchmark::State& state)
 {
     Fingers fingers(int(state.range(0)));
-    std::unordered_map<const void*, MapTouch> live;
-    std::vector<TouchRecord> frame;
+    // The peer's table and frame live on the C library's heap, as in a program of its own.
+    std::unordered_map<const void*, MapTouch, std::hash<const void*>, std::equal_to<const void*>,
+                       CLibraryAllocator<std::pair<const void* const, MapTouch>>>
+        live;
+    std::vector<TouchRecord, CLibraryAllocator<TouchRecord>> frame;
     float sink = 0.0f;
     const float scaleX = 750.0f / 375.0f;
     const float scaleY = 1334.0f / 667.0f;
@@ -191,7 +195,7 @@ BENCHMARK(BM_GetTouchByIndexLoop)->Arg(1)->Arg(10)->Arg(128);
 
 void BM_PlainTouchCopyLoop(benchmark::State& state)
 {
-    std::vector<TouchRecord> frame(size_t(state.range(0)));
+    std::vector<TouchRecord, CLibraryAllocator<TouchRecord>> frame(size_t(state.range(0)));
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i].position[0] = float(i);
     float sink = 0.0f;

@@ -259,6 +259,6 @@ BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchm
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RootMoves_Kavra", "RootMoves_GlmFlat"},
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RootMoves_Kavra", "RootMoves_GlmFlat", "<= 2"},
                                  {"RootMovesNotifyOnly_Kavra", "RootMoves_GlmFlat"},
                                  {"OnePercentDirty_Kavra", "OnePercentDirty_GlmFlat"})

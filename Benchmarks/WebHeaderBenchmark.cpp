@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CLibraryAllocator.h"
 #include "Benchmarks/KavraEngineStart.h"
 #include "Managed/KavraEngine/Application/WWW.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -55,9 +56,18 @@ void BM_ParseHeaderTextEngine(benchmark::State& state)
 }
 BENCHMARK(BM_ParseHeaderTextEngine)->UseRealTime();
 
-std::unordered_map<std::string, std::string> SplitHeaders(std::string_view text)
+// The peer's strings and table live on the C library's heap, as in a program of its own.
+using CString = std::basic_string<char, std::char_traits<char>, CLibraryAllocator<char>>;
+struct CStringHash
 {
-    std::unordered_map<std::string, std::string> table;
+    size_t operator()(const CString& text) const { return std::hash<std::string_view>()(text); }
+};
+using CHeaderTable = std::unordered_map<CString, CString, CStringHash, std::equal_to<CString>,
+                                        CLibraryAllocator<std::pair<const CString, CString>>>;
+
+CHeaderTable SplitHeaders(std::string_view text)
+{
+    CHeaderTable table;
     bool first = true;
     while (!text.empty())
     {
@@ -69,18 +79,18 @@ std::unordered_map<std::string, std::string> SplitHeaders(std::string_view text)
         if (first && line.substr(0, 5) == "HTTP/")
         {
             first = false;
-            table["STATUS"] = std::string(line);
+            table["STATUS"] = CString(line);
             continue;
         }
         first = false;
         const size_t separator = line.find(": ");
         if (separator == std::string_view::npos)
             continue;
-        std::string key(line.substr(0, separator));
+        CString key(line.substr(0, separator));
         for (char& c : key)
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
-        table[std::move(key)] = std::string(line.substr(separator + 2));
+        table[std::move(key)] = CString(line.substr(separator + 2));
     }
     return table;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptBehaviour.h"
 
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -351,11 +352,12 @@ void ScriptBehaviour::CallUpdateMethod(int slot)
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = instance;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
+    // Once per behaviour per frame: the runtime directly, without an invocation record around it; the
+    // same call and the same report of an exception, with this behaviour as its context.
     ScriptingExceptionPtr exception = nullptr;
-    invocation.Invoke(&exception);
+    vantor::RuntimeInvoke(method.method, instance, nullptr, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID(), "");
 }
 
 bool ScriptBehaviour::WillUnloadObjectScript()

@@ -16,6 +16,7 @@ bool SendScriptMessage(GameObject& gameObject, const char* methodName, Scripting
     if (methodName == nullptr || !gameObject.IsActiveInHierarchy())
         return false;
     const int gameObjectID = gameObject.GetInstanceID();
+    const ScriptMethodName name(methodName);
     bool called = false;
     // Receivers may add or remove components: the length is read again before every step.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -25,8 +26,13 @@ bool SendScriptMessage(GameObject& gameObject, const char* methodName, Scripting
         auto* behaviour = static_cast<ScriptBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
+        // The class's name table answers for every name, absent ones included; only a class the cache
+        // could not classify is searched.
+        const ScriptMethodCache* cache = behaviour->GetMethodCache();
         ScriptingMethod method =
-            FindScriptingMethodInHierarchy(behaviour->GetClass(), methodName, kMethodSearchInstanceOnly);
+            cache != nullptr && !cache->namedMethods.empty()
+                ? cache->FindMethodByName(name)
+                : FindScriptingMethodInHierarchy(behaviour->GetClass(), methodName, kMethodSearchInstanceOnly);
         if (method == kNullScriptingMethod)
             continue;
         behaviour->CallMethodOrStartCoroutine(method, value);

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptMethodCache.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -283,11 +284,43 @@ int32_t Classify(ScriptingClassPtr klass)
     return kScriptTypeWrongBase;
 }
 
+void BuildNamedMethods(ScriptMethodCache& cache)
+{
+    std::vector<ScriptingMethod> candidates;
+    ScriptingClassCollectMethods(cache.klass, candidates, kMethodSearchInstanceOnly);
+    size_t capacity = 16;
+    while (capacity < candidates.size() * 4)
+        capacity *= 2;
+    cache.namedMethods.resize(capacity, ScriptMethodCache::NamedMethod{0, 0, nullptr, kNullScriptingMethod});
+    const size_t mask = capacity - 1;
+    // Class first, then its bases, each in declaration order: the first entry of a name is the one a search
+    // by name finds.
+    for (const ScriptingMethod& method : candidates)
+    {
+        if (method.method->flags & vantor::kMethodGenericDefinition)
+            continue;
+        const ScriptMethodName name(ScriptingMethodGetName(method));
+        for (size_t slot = name.hash & mask;; slot = (slot + 1) & mask)
+        {
+            ScriptMethodCache::NamedMethod& entry = cache.namedMethods[slot];
+            if (entry.name == nullptr)
+            {
+                entry = ScriptMethodCache::NamedMethod{name.hash, name.length, name.text, method};
+                break;
+            }
+            if (entry.hash == name.hash && entry.length == name.length &&
+                std::memcmp(entry.name, name.text, name.length) == 0)
+                break; // an earlier definition of the name wins
+        }
+    }
+}
+
 void BuildCache(ScriptMethodCache& cache, const Reporter& reporter)
 {
     cache.scriptType = Classify(cache.klass);
     if (!IsValidScriptType(cache.scriptType))
         return;
+    BuildNamedMethods(cache);
 
     std::vector<ScriptingMethod> collected;
     ScriptingClassCollectMethods(cache.klass, collected, kMethodSearchInstanceOnly);
@@ -321,6 +354,11 @@ void BuildCache(ScriptMethodCache& cache, const Reporter& reporter)
                 s_RPCCallback(name.c_str());
 }
 } // namespace
+
+ScriptMethodName::ScriptMethodName(const char* name)
+    : text(name), length(uint32_t(std::strlen(name))), hash(ComputeMurmurHash32(name, length, kKeySeed))
+{
+}
 
 ScriptingMethod ScriptMethodCache::GetEvent(int slot) const
 {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -59,6 +60,15 @@ enum ScriptType : int32_t
     kScriptTypeMissingScript = -7,
 };
 
+// A method name with its length and hash, computed once for a name sent to many behaviours.
+struct ScriptMethodName
+{
+    explicit ScriptMethodName(const char* name);
+    const char* text;
+    uint32_t length;
+    uint32_t hash;
+};
+
 struct ScriptMethodCache
 {
     std::atomic<int32_t> referenceCount{1};
@@ -72,13 +82,42 @@ struct ScriptMethodCache
     EngineString keyText;
     // Built and published once by script field serialization; freed with this record.
     std::atomic<SerializationCommandCache*> serializationCache{nullptr};
+    // Instance methods called by name, open-addressed by the name's hash (a power-of-two table, at most a
+    // quarter full): what a search of the class and its bases for the first instance method of the name
+    // finds, generic definitions skipped. Built with the record and never changed, so any thread may read
+    // it; a name the table lacks has no such method.
+    struct NamedMethod
+    {
+        uint32_t hash;
+        uint32_t length;
+        const char* name; // null: an empty slot
+        ScriptingMethod method;
+    };
+    DynamicArray<NamedMethod> namedMethods{kMemDynamicArray};
 
+    // Empty table (a class that is not a valid script): null.
+    ScriptingMethod FindMethodByName(const ScriptMethodName& name) const
+    {
+        const size_t mask = namedMethods.size() - 1;
+        if (namedMethods.empty())
+            return kNullScriptingMethod;
+        for (size_t slot = name.hash & mask;; slot = (slot + 1) & mask)
+        {
+            const NamedMethod& entry = namedMethods[slot];
+            if (entry.name == nullptr)
+                return kNullScriptingMethod;
+            if (entry.hash == name.hash && entry.length == name.length &&
+                std::memcmp(entry.name, name.text, name.length) == 0)
+                return entry.method;
+        }
+    }
     ScriptingMethod GetEvent(int slot) const;
     ScriptingMethod GetMessageMethod(int messageID) const
     {
         return GetEvent(kScriptEventSlotCount + messageID);
     }
 };
+
 
 // The shared or newly built cache of a class (null: the shared missing-class cache). The caller does not
 // hold a reference yet. The editor flag is not used; the context object only lends its instance ID to

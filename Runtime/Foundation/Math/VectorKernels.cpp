@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Simd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -130,17 +131,20 @@ void TransformVertexStream(const void* positionBegin, const void* positionEnd, c
 }
 
 // Bytes of output above which the position-only stream is written with streaming stores: the last-level
-// cache size as the system reports it (8 MiB when it reports none). An output that large would evict
-// the whole cache on its way through and is read next by the GPU upload, not by this processor; ordinary
-// stores would also read every line before overwriting it.
+// cache size as the system reports it (8 MiB when it reports none), at most 32 MiB. An output that large
+// would evict the whole cache on its way through and is read next by the GPU upload, not by this
+// processor; ordinary stores would also read every line before overwriting it. Virtual machines report
+// whatever the host hands them (256 MiB is common), which would keep streaming stores off for any real
+// mesh: the cap keeps the switch where a processor's cache really ends.
 size_t DefaultStreamingThreshold()
 {
+    constexpr size_t kLargestBelievableCache = size_t(32) << 20;
 #ifdef _SC_LEVEL3_CACHE_SIZE
     long bytes = sysconf(_SC_LEVEL3_CACHE_SIZE);
     if (bytes <= 0)
         bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
     if (bytes > 0)
-        return size_t(bytes);
+        return std::min(size_t(bytes), kLargestBelievableCache);
 #endif
     return size_t(8) << 20;
 }

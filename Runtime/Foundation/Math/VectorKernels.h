@@ -54,7 +54,8 @@ extern const VertexStreamTransformKernel VertexStreamTransformKernels[kVertexStr
                                                                      [kVertexStreamCopySizes];
 
 // Output bytes above which the position-only stream (channel set 0, nothing copied) is written with
-// streaming stores that bypass the caches; the last-level cache size the system reports by default.
+// streaming stores that bypass the caches; by default the last-level cache size the system reports,
+// at most 32 MiB (virtual machines report sizes no processor has).
 // The bytes written are the same either way. Returns the previous value.
 size_t SetVertexStreamStreamingThreshold(size_t bytes);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <climits>
+#include <cstring>
 
 #include "Runtime/Foundation/Serialize/SerializeLog.h"
 
@@ -21,7 +22,38 @@ FileCacherRead::~FileCacherRead()
 {
     while (!m_Blocks.empty())
         FreeBlock(m_Blocks.begin());
+    if (m_Window != nullptr)
+        FreeLabeled(m_Window, kMemFile);
     m_File.Close();
+}
+
+bool FileCacherRead::ReadAhead(uint64_t position, uint8_t* destination, uint64_t count)
+{
+    if (m_BlockSize * 2 > kReadAheadSize || position > static_cast<uint64_t>(INT_MAX) || !m_File.IsOpen())
+        return false;
+    // Only bytes past those already handed out come from the window: a block read again (evicted, or
+    // dropped after a failed read) is read from the file anew.
+    const bool held = m_WindowLength != 0 && position >= m_WindowServed &&
+                      position + count <= m_WindowStart + m_WindowLength;
+    if (!held)
+    {
+        if (m_Window == nullptr)
+            m_Window =
+                static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(kReadAheadSize), 16, kMemFile));
+        const uint64_t wanted = std::min(kReadAheadSize, m_FileSize - position);
+        const int read = m_File.Read(static_cast<int>(position), m_Window, static_cast<int>(wanted));
+        m_WindowStart = position;
+        m_WindowServed = position;
+        m_WindowLength = read > 0 ? static_cast<uint64_t>(read) : 0;
+        if (m_WindowLength < count)
+        {
+            m_WindowLength = 0;
+            return false;
+        }
+    }
+    std::memcpy(destination, m_Window + (position - m_WindowStart), static_cast<size_t>(count));
+    m_WindowServed = position + count;
+    return true;
 }
 
 uint64_t FileCacherRead::BlockByteCount(uint64_t block) const
@@ -47,7 +79,7 @@ void FileCacherRead::LockCacheBlock(uint64_t blockIndex, uint8_t** first, uint8_
             EvictOldest();
         Block block{static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile)),
                     index, 0, 0, true};
-        if (count >= 1)
+        if (count >= 1 && !ReadAhead(blockIndex * m_BlockSize, block.data, count))
         {
             int read =
                 m_File.Read(static_cast<int>(blockIndex * m_BlockSize), block.data, static_cast<int>(count));

@@ -43,6 +43,10 @@ private:
     void EvictOldest();
     void FreeBlock(std::map<int32_t, Block>::iterator it);
     uint64_t BlockByteCount(uint64_t block) const;
+    // Copies a block's bytes from the read-ahead window, refilling the window with one large read from
+    // the block's start when it does not hold them; false when even the refill could not supply them all
+    // (the caller then reads the block itself and reports what fails).
+    bool ReadAhead(uint64_t position, uint8_t* destination, uint64_t count);
 
     std::map<int32_t, Block, std::less<int32_t>, StlAllocator<std::pair<const int32_t, Block>, kMemFile>>
         m_Blocks;
@@ -52,6 +56,14 @@ private:
     uint32_t m_UseCounter = 0;
     EngineString m_Path;
     File m_File;
+    // Blocks are small and read one after another: a miss reads this much of the file at once, and the
+    // blocks that follow are copied from it instead of costing a read each.
+    static constexpr uint64_t kReadAheadSize = 256 * 1024;
+    uint8_t* m_Window = nullptr;
+    uint64_t m_WindowStart = 0;
+    uint64_t m_WindowLength = 0;
+    uint64_t m_WindowServed = 0; // the end of the last block copied out
+
 };
 
 // Content that lies in memory as blocks of blockSize bytes owned by someone else, who keeps them alive

@@ -32,7 +32,9 @@ void MemoryCacheReader::UnlockCacheBlock(uint64_t)
 bool MemoryCacheWriter::CompleteWriting(uint64_t size)
 {
     m_Bytes.resize_uninitialized(static_cast<size_t>(size));
-    if (m_Bytes.owns_data())
+    const bool trim = m_Completion == kTrimToSize ||
+                      m_Bytes.capacity() / 2 > static_cast<size_t>(size) + static_cast<size_t>(kBlockSize);
+    if (trim && m_Bytes.owns_data())
         m_Bytes.shrink_to_fit();
     return true;
 }

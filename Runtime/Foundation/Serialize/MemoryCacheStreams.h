@@ -29,13 +29,23 @@ private:
 };
 
 // Writes into the array, growing it at least twofold when a block passes its capacity and trimming it
-// to the written size once at completion. The array is not owned.
+// to the written size once at completion. The array is not owned. A writer that keeps capacity trims only
+// an array whose memory exceeds twice what the written bytes (and the last block) need: an array written
+// again with an object of about the same size then writes into memory it already has.
 class MemoryCacheWriter : public CacheWriterBase
 {
 public:
     static constexpr uint64_t kBlockSize = 256;
 
-    explicit MemoryCacheWriter(ByteArray& bytes) : m_Bytes(bytes) {}
+    enum Completion
+    {
+        kTrimToSize,
+        kKeepCapacity,
+    };
+    explicit MemoryCacheWriter(ByteArray& bytes, Completion completion = kTrimToSize)
+        : m_Bytes(bytes), m_Completion(completion)
+    {
+    }
 
     bool CompleteWriting(uint64_t size) override;
     void LockCacheBlock(uint64_t block, uint8_t** first, uint8_t** end) override;
@@ -47,5 +57,6 @@ public:
 
 private:
     ByteArray& m_Bytes;
+    Completion m_Completion;
     int32_t m_LockCount = 0;
 };

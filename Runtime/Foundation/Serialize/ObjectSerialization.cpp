@@ -22,8 +22,15 @@ void GenerateTypeTree(Object& object, TypeTreeNode& root, TransferInstructionFla
 
 bool WriteObjectToByteArray(Object& object, ByteArray& bytes, TransferInstructionFlags flags)
 {
-    bytes.clear_dealloc();
-    MemoryCacheWriter cache(bytes);
+    // An array that already has memory of its own keeps it: writing again into the same array (copies,
+    // saves of many objects) then fills pages it already has instead of growing through fresh ones every
+    // time. An empty array ends trimmed to the stored form; memory the array does not own is let go.
+    const bool keep = bytes.owns_data() && bytes.capacity() > 0;
+    if (keep)
+        bytes.clear();
+    else
+        bytes.clear_dealloc();
+    MemoryCacheWriter cache(bytes, keep ? MemoryCacheWriter::kKeepCapacity : MemoryCacheWriter::kTrimToSize);
     BinaryWriteTransfer transfer;
     transfer.BeginTransfer(cache, flags);
     object.VirtualTransferWrite(transfer);

@@ -34,6 +34,14 @@ constexpr double kWaitAllPollInterval = 0.02;
 // yields to the loading thread there.
 constexpr int kSlowDeviceGenerations[] = {3, 8};
 constexpr double kSlowDeviceYield = 0.001;
+
+// The loading thread's hand-backs (an integration to run, an operation finished) end the main thread's
+// idle wait in WaitForAllAsyncOperationsToComplete at once.
+void WakeMainThreadForLoading()
+{
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->GetMainThreadWake().Notify();
+}
 } // namespace
 
 // PreloadLevelOperation ----------------------------------------------------------------------------------
@@ -260,6 +268,7 @@ void PreloadManager::RunLoop()
         {
             m_Integrated.store(false, std::memory_order_seq_cst);
             m_IntegrationOperation.store(operation, std::memory_order_seq_cst);
+            WakeMainThreadForLoading();
             m_ProcessingMutex.Unlock();
             // Only the main thread's mark ends the wait: a failed semaphore wait is no hand-back.
             while (!m_Integrated.load(std::memory_order_acquire))
@@ -273,6 +282,7 @@ void PreloadManager::RunLoop()
         m_Current = nullptr;
         m_QueueMutex.Unlock();
         m_ProcessingMutex.Unlock();
+        WakeMainThreadForLoading();
     }
     if (hooks.detachThread != nullptr)
         hooks.detachThread();
@@ -382,9 +392,13 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     while (IsLoadingOrQueued())
     {
         UpdatePreloadingSingleStep(false);
+        // Idle until the loading thread hands something back (or the interval passes: a wake-up is a
+        // shortcut, never the only way on).
         PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasQueuedObjects())
+        if (persistentManager == nullptr)
             Thread::Sleep(kWaitAllPollInterval);
+        else if (!persistentManager->IsIntegrationAllowed() || !persistentManager->HasQueuedObjects())
+            persistentManager->GetMainThreadWake().WaitFor(kWaitAllPollInterval);
     }
 }
 

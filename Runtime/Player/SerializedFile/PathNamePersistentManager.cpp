@@ -1,24 +1,37 @@
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 
+#include <cstring>
+
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
 int PathNamePersistentManager::LookupFileIndex(const std::string& path, bool create)
 {
+    if (m_LastIndex >= 0 && path == m_LastPath)
+        return m_LastIndex;
     std::string key = StringToLowerAscii(path);
     auto it = m_PathMap.find(key);
+    int fileIndex = -1;
     if (it != m_PathMap.end())
-        return it->second;
-    if (!create)
+        fileIndex = it->second;
+    else if (!create)
         return -1;
-    int fileIndex = int(m_Paths.size());
-    m_PathMap.emplace(std::move(key), fileIndex);
-    m_Paths.push_back(path);
-    AppendFileSlot();
+    else
+    {
+        fileIndex = int(m_Paths.size());
+        m_PathMap.emplace(std::move(key), fileIndex);
+        m_Paths.push_back(path);
+        AppendFileSlot();
+    }
+    m_LastPath = path;
+    m_LastIndex = fileIndex;
     return fileIndex;
 }
 
 int PathNamePersistentManager::LookupFileIndex(const EngineString& path, bool create)
 {
+    if (m_LastIndex >= 0 && path.size() == m_LastPath.size() &&
+        std::memcmp(path.data(), m_LastPath.data(), path.size()) == 0)
+        return m_LastIndex;
     return LookupFileIndex(std::string(path.data(), path.size()), create);
 }
 

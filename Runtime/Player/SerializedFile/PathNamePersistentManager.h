@@ -23,4 +23,8 @@ public:
 private:
     std::map<std::string, int> m_PathMap; // lower-cased path -> file index
     std::vector<std::string> m_Paths;     // as first given, by file index
+    // The last path looked up as spelled then, and its index: loading asks for one file's path once per
+    // object, and indices are never removed, so an exact match needs no lower-casing and no search.
+    std::string m_LastPath;
+    int m_LastIndex = -1;
 };

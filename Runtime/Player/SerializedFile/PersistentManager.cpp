@@ -32,6 +32,14 @@ bool RedirectLess(const std::pair<std::string, std::string>& entry, const std::s
 
 // PersistentIDTable ----------------------------------------------------------------------------------------
 
+PersistentIDTable::PersistentIDTable()
+{
+    m_KeyToID.set_empty_key(FileObjectKey{-1, 0});
+    m_KeyToID.set_deleted_key(FileObjectKey{-1, 1});
+    m_IDToKey.set_empty_key(0);
+    m_IDToKey.set_deleted_key(-1);
+}
+
 bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
 {
     if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)
@@ -650,8 +658,11 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID
     }
     if (object != nullptr)
         object->OnAfterLoadThreaded();
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    entry->threadAwakeDone = true;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        entry->threadAwakeDone = true;
+    }
+    m_MainThreadWake.Notify();
     return object;
 }
 
@@ -661,6 +672,8 @@ void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
     if (indexed != m_QueueIndex.end() && indexed->second == entry)
         m_QueueIndex.erase(indexed);
     m_IntegrationQueue.erase(entry);
+    if (m_IntegrationQueue.empty())
+        m_IntegrationDrained.Notify();
 }
 
 bool PersistentManager::IsInLoadingSet(int32_t instanceID)
@@ -818,6 +831,7 @@ void PersistentManager::WaitUntilIntegrated()
         Mutex::AutoLock lock(m_IntegrationMutex);
         m_IntegrationAllowed.store(true, std::memory_order_release);
     }
+    m_MainThreadWake.Notify();
     for (;;)
     {
         {
@@ -825,7 +839,7 @@ void PersistentManager::WaitUntilIntegrated()
             if (m_IntegrationQueue.empty())
                 break;
         }
-        Thread::Sleep(kPollInterval);
+        m_IntegrationDrained.WaitFor(kPollInterval);
     }
     Mutex::AutoLock lock(m_IntegrationMutex);
     m_IntegrationAllowed.store(false, std::memory_order_release);
@@ -911,6 +925,7 @@ void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
             awakeQueue.Add(*entry.object);
     m_IntegrationQueue.clear();
     m_QueueIndex.clear();
+    m_IntegrationDrained.Notify();
 }
 
 void PersistentManager::IntegrateAllQueued()

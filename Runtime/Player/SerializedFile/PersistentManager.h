@@ -14,12 +14,15 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+
+#include <sparsehash/dense_hash_map>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/WakeSignal.h"
 
 class SerializedFile;
 class AwakeFromLoadQueue;
@@ -50,12 +53,21 @@ struct FileObjectKey
     bool operator==(const FileObjectKey& other) const = default;
 };
 
+// Hashes for the open-addressed ID tables. Keys issued one after another (the path IDs of one file, IDs
+// that step by 2) land in neighbouring slots, so a file's objects touch the tables in order instead of
+// missing the cache on every entry; different files start at unrelated places.
 struct FileObjectKeyHash
 {
     size_t operator()(const FileObjectKey& key) const
     {
-        return std::hash<uint64_t>()((uint64_t(uint32_t(key.fileIndex)) << 32) | uint32_t(key.pathID));
+        const uint64_t fileStart = uint64_t(uint32_t(key.fileIndex)) * 0x9e3779b97f4a7c15ull;
+        return size_t(uint32_t(key.pathID)) ^ size_t(fileStart);
     }
+};
+
+struct PersistentInstanceIDHash
+{
+    size_t operator()(int32_t instanceID) const { return size_t(uint32_t(instanceID) >> 1); }
 };
 
 // Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
@@ -63,6 +75,8 @@ struct FileObjectKeyHash
 class PersistentIDTable
 {
 public:
+    PersistentIDTable();
+
     // Found in the reserved block or the map; otherwise key (-1, 0).
     bool Find(int32_t instanceID, FileObjectKey& key) const;
     // The key's ID, issuing a new one when it has none; 0 for file index -1 or when IDs ran out.
@@ -82,10 +96,11 @@ public:
     void RaiseFloor();
 
 private:
-    // Hashed: a file of 100k objects issues 100k IDs before its first object loads, and nothing walks
-    // the tables in order.
-    std::unordered_map<FileObjectKey, int32_t, FileObjectKeyHash> m_KeyToID;
-    std::unordered_map<int32_t, FileObjectKey> m_IDToKey;
+    // Hashed in open-addressed tables (no node per entry): a file of 100k objects issues 100k IDs before
+    // its first object loads, and nothing walks the tables in order. Keys of file index -1 and IDs below 1
+    // are never stored, which leaves them free as the tables' empty and erased marks.
+    google::dense_hash_map<FileObjectKey, int32_t, FileObjectKeyHash> m_KeyToID;
+    google::dense_hash_map<int32_t, FileObjectKey, PersistentInstanceIDHash> m_IDToKey;
     int32_t m_Highest = 0;
     int32_t m_BlockFirst = 0;
     int32_t m_BlockLast = 0;
@@ -181,7 +196,7 @@ public:
     int LoadWholeFileOnLoadingThread(const std::string& path, const int32_t* pathIDs, int32_t* instanceIDs,
                                      int count, bool reserve, LoadProgress* progress);
     // Loading thread, without the main lock: allows per-frame integration and returns once the queue is
-    // empty, polling every 0.1 s.
+    // empty. It is woken when the main thread empties the queue, and looks again every 0.1 s regardless.
     void WaitUntilIntegrated();
     // Moves every queued object into the awake queue (done or not) and empties the queue. The loading
     // thread calls it holding the main lock; on the main thread it takes the main lock itself.
@@ -199,6 +214,10 @@ public:
     // Whether the ID has a queue entry or is being read by a batch.
     bool IsQueuedOrLoading(int32_t instanceID);
     bool IsIntegrationAllowed() const { return m_IntegrationAllowed.load(std::memory_order_acquire); }
+    // Notified whenever the main thread may have integration work (integration allowed, an object read):
+    // a main thread idling until loading is done waits on it instead of sleeping blind. Others (the
+    // preload manager) notify it for their own hand-backs.
+    WakeSignal& GetMainThreadWake() { return m_MainThreadWake; }
 
     PersistentIDTable& GetIDTable() { return m_IDTable; }
     size_t GetFileSlotCount() const { return m_Files.size(); }
@@ -284,6 +303,10 @@ private:
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
     Mutex m_MemoryFilesMutex;
+    // Set when the integration queue runs empty; the loading thread waits on it in WaitUntilIntegrated.
+    WakeSignal m_IntegrationDrained;
+    // Set whenever the main thread has integration work: integration allowed, an object ready.
+    WakeSignal m_MainThreadWake;
 };
 
 // Creates the process's one manager (a PathNamePersistentManager) and installs it for the object model.

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utilities/Hash.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -143,6 +144,34 @@ TEST_F(ScriptMethodCacheTest, MethodsThatPassFillTheirSlotsSilently)
     EXPECT_EQ(ScriptingMethodGetClass(cache.methods.at("Awake")), Game("VehicleBase"));
     EXPECT_EQ(cache.methods.count("LateUpdate"), 0u);
     ReleaseScriptMethodCache(built.cache);
+}
+
+// Messages by name read the record's name table; it must answer exactly as a search of the class chain
+// for an instance method of that name does, for present names, hidden and overloaded ones, a static one
+// and absent ones alike.
+TEST_F(ScriptMethodCacheTest, TheNameTableAnswersAsTheClassSearch)
+{
+    Built built = Build(Game("Car"));
+    const ScriptMethodCache& cache = *built.cache;
+    std::vector<std::string> names = {"", "Fly", "Updat", "UpdateX", "update", "LateUpdate", "OnTriggerExit"};
+    for (ScriptingClassPtr k = Game("Car"); k != nullptr; k = k->parent)
+        for (uint32_t i = 0; i < k->methodCount; ++i)
+            names.push_back(k->methods[i]->name);
+    for (const std::string& name : names)
+    {
+        const ScriptingMethod expected =
+            FindScriptingMethodInHierarchy(Game("Car"), name.c_str(), kMethodSearchInstanceOnly);
+        EXPECT_TRUE(cache.FindMethodByName(ScriptMethodName(name.c_str())) == expected) << name;
+    }
+    EXPECT_TRUE(cache.FindMethodByName(ScriptMethodName("LateUpdate")).IsNull());
+    EXPECT_EQ(ScriptingMethodGetClass(cache.FindMethodByName(ScriptMethodName("Update"))), Game("Car"));
+    ReleaseScriptMethodCache(built.cache);
+
+    // A class that is no script has no table; the sender searches such a class itself.
+    Built failed = Build(Game("Plain"));
+    EXPECT_TRUE(failed.cache->namedMethods.empty());
+    EXPECT_TRUE(failed.cache->FindMethodByName(ScriptMethodName("Update")).IsNull());
+    ReleaseScriptMethodCache(failed.cache);
 }
 
 TEST_F(ScriptMethodCacheTest, CoroutineStartAndMainTakeOnlyTheirCoroutineSlots)

@@ -441,3 +441,13 @@ TEST(SkinningKernels, PositionAndNormalVariantsMatchBlendedFormula)
     EXPECT_EQ(out[6], 55.0f);
 }
 } // namespace
+
+TEST(VectorKernels, TheDefaultStreamingThresholdIsAPlausibleCacheSize)
+{
+    // A virtual machine may report a last-level cache of hundreds of MiB; the default never exceeds 32 MiB
+    // so outputs of real meshes beyond the cache still bypass it.
+    const size_t initial = SetVertexStreamStreamingThreshold(0);
+    SetVertexStreamStreamingThreshold(initial);
+    EXPECT_GT(initial, 0u);
+    EXPECT_LE(initial, size_t(32) << 20);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +90,48 @@ TEST(FileCacherRead, EvictsTheLeastRecentlyLockedBlockAndReadsItAgainLater)
     EXPECT_EQ(FirstByteOfBlock(cache, 1), 2);
     EXPECT_FALSE(cache.IsBlockCached(0));
     EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
+}
+
+// Small blocks are read ahead in large pieces. Whatever the order of the locks, each block holds the
+// file's bytes, and a block read again after its eviction sees the file as it is then.
+TEST(FileCacherRead, BlocksReadAheadHoldTheFileInAnyOrder)
+{
+    TempFolder folder;
+    const size_t kBlock = 7168;
+    std::vector<uint8_t> bytes = PatternBytes(700000);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), kBlock, 4);
+    const uint64_t blockCount = (bytes.size() + kBlock - 1) / kBlock;
+    std::vector<uint64_t> order;
+    for (uint64_t block = 0; block < blockCount; ++block)
+        order.push_back(block);
+    for (uint64_t block = blockCount; block-- > 0;)
+        order.push_back(block);
+    for (uint64_t i = 0; i < blockCount; ++i)
+        order.push_back((i * 37) % blockCount);
+    for (uint64_t block : order)
+    {
+        uint8_t* first;
+        uint8_t* end;
+        cache.LockCacheBlock(block, &first, &end);
+        const size_t expected = std::min(kBlock, bytes.size() - block * kBlock);
+        ASSERT_EQ(static_cast<size_t>(end - first), expected) << block;
+        ASSERT_EQ(std::memcmp(first, bytes.data() + block * kBlock, expected), 0) << block;
+        cache.UnlockCacheBlock(block);
+    }
+
+    // Blocks 0 and 1 came out of one large read; block 0, evicted since, is read from the changed file.
+    std::vector<uint8_t> changed(bytes.size(), 0x5A);
+    WriteFile(folder.File("a"), changed);
+    uint8_t* first;
+    uint8_t* end;
+    for (uint64_t block = 10; block < 16; ++block)
+        FirstByteOfBlock(cache, block);
+    ASSERT_FALSE(cache.IsBlockCached(0));
+    EXPECT_EQ(FirstByteOfBlock(cache, 0), 0x5A);
+    cache.LockCacheBlock(1, &first, &end);
+    EXPECT_EQ(std::vector<uint8_t>(first, end), std::vector<uint8_t>(kBlock, 0x5A));
+    cache.UnlockCacheBlock(1);
 }
 
 TEST(FileCacherRead, LockedBlocksAreNeverEvicted)

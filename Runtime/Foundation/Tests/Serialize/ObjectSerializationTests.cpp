@@ -2,6 +2,8 @@
 // objects) that are built elsewhere: they derive from Object and use the same serialization macros.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
@@ -185,6 +187,40 @@ TEST_F(ObjectSerialization, WritingReplacesTheArrayContentAcrossManyBlocks)
     ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferInMemoryCopy));
     EXPECT_EQ(copy.m_Vertices, source.m_Vertices);
     EXPECT_EQ(copy.m_Name, "wheel");
+}
+
+// Writing again into an array that has memory reuses that memory and stores the same bytes; an array
+// much larger than the stored form is trimmed.
+TEST_F(ObjectSerialization, WritingAgainKeepsTheArraysMemory)
+{
+    MeshDouble& source = Make<MeshDouble>();
+    source.m_Name = "wheel";
+    for (int i = 0; i < 1000; ++i)
+        source.m_Vertices.push_back(static_cast<float>(i) * 0.5f);
+    ByteArray first;
+    ASSERT_TRUE(WriteObjectToByteArray(source, first, kTransferNone));
+    ByteArray bytes;
+    ASSERT_TRUE(WriteObjectToByteArray(source, bytes, kTransferNone));
+    ASSERT_TRUE(WriteObjectToByteArray(source, bytes, kTransferNone));
+    const uint8_t* memory = bytes.data();
+    const size_t capacity = bytes.capacity();
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(WriteObjectToByteArray(source, bytes, kTransferNone));
+        EXPECT_EQ(bytes.data(), memory);
+        EXPECT_EQ(bytes.capacity(), capacity);
+        ASSERT_EQ(bytes.size(), first.size());
+        EXPECT_EQ(std::memcmp(bytes.data(), first.data(), first.size()), 0);
+    }
+
+    TenBytes& small = Make<TenBytes>();
+    small.b = -2;
+    ASSERT_TRUE(WriteObjectToByteArray(small, bytes, kTransferNone));
+    EXPECT_EQ(bytes.size(), 10u);
+    EXPECT_EQ(bytes.capacity(), 10u);
+    TenBytes& copy = Make<TenBytes>();
+    EXPECT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferNone));
+    EXPECT_EQ(copy.b, -2);
 }
 
 TEST_F(ObjectSerialization, ReadingPastTheArrayIsReported)

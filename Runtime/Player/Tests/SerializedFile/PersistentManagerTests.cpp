@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,48 @@ TEST(PersistentIDTableTest, IssuesEvenIDsAndRaisesTheFloor)
     EXPECT_EQ(key, (FileObjectKey{-1, 0}));
     EXPECT_EQ(table.Acquire({0, 2}), 10006);
     table.Forget(12345); // unknown: nothing
+}
+
+// Many keys over several files, a share of them forgotten and asked for again: every ID found maps back
+// to its key, forgotten IDs are gone for good, and no ID is issued twice. IDs that are never issued (0,
+// negative, odd) are simply not found.
+TEST(PersistentIDTableTest, ManyKeysRoundTripThroughForgetting)
+{
+    PersistentIDTable table;
+    std::map<int32_t, FileObjectKey> issued;
+    for (int32_t file = 0; file < 3; ++file)
+        for (int32_t pathID = -5; pathID < 20000; ++pathID)
+        {
+            const int32_t id = table.Acquire({file, pathID});
+            ASSERT_TRUE(issued.emplace(id, FileObjectKey{file, pathID}).second) << id;
+        }
+    std::vector<int32_t> forgotten;
+    for (const auto& [id, key] : issued)
+        if (key.pathID % 7 == 0)
+            forgotten.push_back(id);
+    for (int32_t id : forgotten)
+        table.Forget(id);
+    FileObjectKey key;
+    for (const auto& [id, expected] : issued)
+    {
+        const bool gone = expected.pathID % 7 == 0;
+        ASSERT_EQ(table.Find(id, key), !gone) << id;
+        if (!gone)
+        {
+            EXPECT_EQ(key, expected);
+        }
+    }
+    for (int32_t id : forgotten)
+    {
+        const FileObjectKey original = issued[id];
+        const int32_t again = table.Acquire(original);
+        EXPECT_EQ(again, table.GetHighestID());
+        ASSERT_TRUE(issued.emplace(again, original).second);
+    }
+    for (int32_t id : {0, -1, -2, 3, INT32_MAX})
+        EXPECT_FALSE(table.Find(id, key)) << id;
+    table.Forget(0);
+    table.Forget(-1);
 }
 
 TEST(PersistentIDTableTest, ReservedBlockMapsPathIDsByArithmetic)
@@ -154,6 +198,31 @@ TEST_F(PersistentManagerTest, PathsMatchWithoutRegardToASCIICase)
     EXPECT_NE(manager->LookupFileIndex(std::string("\xC3\x84"), true),
               manager->LookupFileIndex(std::string("\xC3\xA4"), true));
     EXPECT_EQ(manager->GetFileSlotCount(), 4u);
+}
+
+// Loading asks for the same path many times in a row, in one spelling or another: every answer is the
+// index of the first spelling, and a path not there stays unknown however often it is asked for.
+TEST_F(PersistentManagerTest, RepeatedLookupsKeepTheirIndices)
+{
+    struct Step
+    {
+        const char* path;
+        bool create;
+        int index;
+    };
+    const Step steps[] = {
+        {"Level0", true, 0},   {"Level0", true, 0},   {"LEVEL0", false, 0},  {"missing", false, -1},
+        {"missing", false, -1}, {"Level0", false, 0},  {"shared", true, 1},   {"level0", true, 0},
+        {"SHARED", false, 1},  {"shared", false, 1},  {"missing", true, 2},  {"Missing", false, 2},
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(manager->LookupFileIndex(std::string(step.path), step.create), step.index) << step.path;
+        EXPECT_EQ(manager->LookupFileIndex(EngineString(step.path), step.create), step.index) << step.path;
+    }
+    EXPECT_EQ(manager->FileIndexToPath(0), "Level0");
+    EXPECT_EQ(manager->FileIndexToPath(1), "shared");
+    EXPECT_EQ(manager->GetFileSlotCount(), 3u);
 }
 
 TEST_F(PersistentManagerTest, RedirectsKeepTheFirstTargetAndIgnoreCase)
