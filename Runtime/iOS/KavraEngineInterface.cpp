@@ -32,6 +32,7 @@
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -136,11 +137,13 @@ bool KavraHandleCommandLine(int argc, const char* const* argv)
 void KavraAddModuleClassLists()
 {
     // The optional modules of this build hand their classes over before the engine registers them; the
-    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
+    // scripting bridge's, the rendering pipeline's and the shader layer's classes join the start-up's class
+    // lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    AddStartupClassList(&RegisterShaderClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
 }

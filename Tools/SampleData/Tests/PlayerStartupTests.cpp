@@ -228,6 +228,7 @@ struct Snapshot
     std::map<int, bool> slots;
     std::map<std::string, bool> behaviourServices;
     std::map<std::string, bool> messageMakers;
+    bool cgProgramRegistered = false;
 };
 Snapshot s_Snapshot;
 
@@ -236,6 +237,7 @@ void TakeSnapshot()
     if (s_Snapshot.taken)
         return;
     s_Snapshot.taken = true;
+    s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -310,6 +312,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     ScopedLogCapture log;
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     ASSERT_TRUE(s_Snapshot.taken);
+    // The shader layer's class list joined the start-up.
+    EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)
