@@ -29,8 +29,8 @@ set(KAVRA_THREADED_SUITES
     GfxDeviceIDs
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
-    # shader texts parsed on two threads at once
-    SurfexParserThreads
+    # shader texts parsed on two threads at once; shared objects retained and released on two threads
+    SurfexParserThreads ThreadSharedObjectThreads
     # physics kit scenes stepped on several threads at once
     KitThreads
     # the Metal layer's execution thread (started by the first commit of a process)

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <thread>
 
 #include "Runtime/Foundation/Threads/ThreadSharedObject.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
@@ -114,6 +115,27 @@ TEST(ThreadSharedObject, CountStartsAtOneAndTheLastReleaseDestroys)
     object->AddRef();
     EXPECT_EQ(object->GetRefCount(), 2);
     object->Release();
+    EXPECT_EQ(s_Destroyed, 0);
+    object->Release();
+    EXPECT_EQ(s_Destroyed, 1);
+}
+
+TEST(ThreadSharedObjectThreads, RetainsAndReleasesOnTwoThreadsLeaveOneOwner)
+{
+    s_Destroyed = 0;
+    Counted* object = KAVRA_NEW(Counted, kMemShader)();
+    auto churn = [object] {
+        for (int i = 0; i < 10000; ++i)
+        {
+            object->AddRef();
+            object->Release();
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    EXPECT_EQ(object->GetRefCount(), 1);
     EXPECT_EQ(s_Destroyed, 0);
     object->Release();
     EXPECT_EQ(s_Destroyed, 1);

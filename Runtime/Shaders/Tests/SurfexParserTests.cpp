@@ -439,7 +439,9 @@ TEST(SurfexParser, ErrorsWithTheirLines)
 TEST(SurfexParserThreads, TwoParsesAtOnceDoNotMeet)
 {
     const std::string a = OnePass("ZTest Greater Blend One [_X] ColorMask RGB", "Tags { \"Queue\"=\"A\" }");
-    const std::string b = OnePass("ZWrite Off Fog { Mode Exp } SetTexture [_T] { Combine Texture * Primary }");
+    const std::string b = OnePass("ZWrite Off Fog { Mode Exp } Program \"vp\" { SubProgram \"gles \" { "
+                                  "Keywords { \"THREAD_KEYWORD\" } Vector 0 [_ThreadVector] \"t\" } } "
+                                  "SetTexture [_T] { Combine Texture * Primary }");
     auto worker = [](const std::string& text, int* failures) {
         for (int i = 0; i < 200; ++i)
         {
