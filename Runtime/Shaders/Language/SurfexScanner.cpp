@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -275,14 +277,36 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsNameStart(char c) { return c == '#' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
 
-// Keyword indices by the folded first character, in table order.
+// Plain-word keywords (names that the identifier rule matches as well) by their folded spelling, each with
+// its table indices in table order; the other keywords ("Previous Alpha", "2D", "}") by their folded first
+// character.
 struct KeywordIndex
 {
-    std::vector<int> byFirst[256];
+    static constexpr size_t kMaxPlainLength = 32;
+    std::vector<std::string> foldedSpellings;
+    std::unordered_map<std::string_view, std::vector<int>> plainByWord;
+    std::vector<int> otherByFirst[256];
     KeywordIndex()
     {
+        foldedSpellings.reserve(kKeywordCount);
         for (int i = 0; i < kKeywordCount; ++i)
-            byFirst[static_cast<unsigned char>(FoldCase(kKeywords[i].spelling[0]))].push_back(i);
+        {
+            const char* spelling = kKeywords[i].spelling;
+            const size_t length = std::strlen(spelling);
+            bool plain = IsNameStart(spelling[0]) && length <= kMaxPlainLength;
+            for (size_t c = 1; c < length; ++c)
+                plain = plain && IsNameChar(spelling[c]);
+            if (!plain)
+            {
+                otherByFirst[static_cast<unsigned char>(FoldCase(spelling[0]))].push_back(i);
+                continue;
+            }
+            std::string folded(spelling);
+            for (char& c : folded)
+                c = FoldCase(c);
+            foldedSpellings.push_back(std::move(folded)); // reserved: the views below stay valid
+            plainByWord[foldedSpellings.back()].push_back(i);
+        }
     }
 };
 
@@ -554,6 +578,21 @@ int SurfexScanner::NextToken(TokenValue& value)
             return Finish();
         }
 
+        // Blanks and line breaks match no other rule: skip them at once.
+        if (c == ' ' || c == '\t')
+        {
+            while (m_Pos < m_End && (m_Buffer[m_Pos] == ' ' || m_Buffer[m_Pos] == '\t'))
+                ++m_Pos;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+        {
+            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
+            m_Pos += pair ? 2 : 1;
+            NextLine();
+            continue;
+        }
+
         Rule rule = kRuleNone;
         size_t length = 0;
         int keyword = -1;
@@ -565,8 +604,37 @@ int SurfexScanner::NextToken(TokenValue& value)
             }
         };
 
+        // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
+        // shorter one loses to the identifier).
+        size_t wordLength = 0;
+        if (IsNameStart(c))
+        {
+            wordLength = 1;
+            while (wordLength < available && IsNameChar(text[wordLength]))
+                ++wordLength;
+        }
         const uint16_t groups = kStateGroups[m_State];
-        for (int index : keywordIndex.byFirst[static_cast<unsigned char>(FoldCase(c))])
+        if (wordLength != 0 && wordLength <= KeywordIndex::kMaxPlainLength)
+        {
+            char folded[KeywordIndex::kMaxPlainLength];
+            for (size_t i = 0; i < wordLength; ++i)
+                folded[i] = FoldCase(text[i]);
+            const auto found = keywordIndex.plainByWord.find(std::string_view(folded, wordLength));
+            if (found != keywordIndex.plainByWord.end())
+            {
+                for (int index : found->second)
+                {
+                    if ((kKeywords[index].groups & groups) != 0)
+                    {
+                        rule = kRuleKeyword;
+                        length = wordLength;
+                        keyword = index;
+                        break;
+                    }
+                }
+            }
+        }
+        for (int index : keywordIndex.otherByFirst[static_cast<unsigned char>(FoldCase(c))])
         {
             const Keyword& candidate = kKeywords[index];
             if ((candidate.groups & groups) == 0)
@@ -637,13 +705,8 @@ int SurfexScanner::NextToken(TokenValue& value)
             consider(kRuleWarning, MatchKeyword(text, available, "#warning"));
             consider(kRuleError, MatchKeyword(text, available, "#error"));
         }
-        if (IsNameStart(c))
-        {
-            size_t i = 1;
-            while (i < available && IsNameChar(text[i]))
-                ++i;
-            consider(kRuleIdent, i);
-        }
+        if (wordLength != 0)
+            consider(kRuleIdent, wordLength);
         if (c == '"')
         {
             const void* close = std::memchr(text + 1, '"', available - 1);
@@ -710,11 +773,17 @@ int SurfexScanner::NextToken(TokenValue& value)
             value.text = std::string_view(text, length);
             return kTokenIdent;
         case kRuleString:
+        {
             value.text = std::string_view(text + 1, length - 2);
-            for (char ch : value.text)
-                if (ch == '\n')
-                    NextLine();
+            const char* cursor = value.text.data();
+            const char* const end = cursor + value.text.size();
+            while (const void* lineFeed = std::memchr(cursor, '\n', size_t(end - cursor)))
+            {
+                NextLine();
+                cursor = static_cast<const char*>(lineFeed) + 1;
+            }
             return kTokenStringLit;
+        }
         case kRuleBlank:
             continue;
         case kRuleLineComment:
