@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -24,11 +25,13 @@ void InitializeShaderSystem()
         return;
     s_Initialized = true;
     s_GlobalMaximumLOD.store(INT32_MAX);
+    CreateGlobalPropertySheet();
 }
 
 void CleanupShaderSystem()
 {
     std::lock_guard<std::mutex> lock(s_SystemLock);
+    DestroyGlobalPropertySheet();
     ShaderPropertyName::Cleanup();
     CleanupShaderTags();
     CleanupShaderKeywords();
