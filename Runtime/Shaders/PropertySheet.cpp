@@ -462,36 +462,63 @@ const TexEnv& PropertySheet::LookupTexEnv(ShaderPropertyNameID name, int dimensi
 const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID name, int dimension,
                                                           int& outSource) const
 {
-    auto matches = [dimension](const BuiltinTextureBinding& binding) {
-        return binding.textureID != 0 && (dimension == kTexDimAny || binding.dimension == dimension);
+    // A built-in record of the device, when it serves the wanted dimension.
+    auto builtin = [dimension](ShaderPropertyNameID id) -> const BuiltinTextureBinding* {
+        const int index = BuiltinIndex(id);
+        if (index >= kBuiltinTextureCount)
+            return nullptr;
+        const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
+        const bool matches = binding.textureID != 0 && (dimension == kTexDimAny || binding.dimension == dimension);
+        return matches ? &binding : nullptr;
     };
-    BuiltinShaderParamValues& builtins = GetBuiltinShaderParamValues();
     if (IsBuiltinID(name))
     {
-        const int index = BuiltinIndex(name);
-        if (index < kBuiltinTextureCount && matches(builtins.textures[index]))
+        if (const BuiltinTextureBinding* binding = builtin(name))
         {
             outSource = kPropertySourceBuiltin;
-            return &builtins.textures[index];
+            return binding;
         }
     }
-    // The detour through a default texture name that is a built-in.
     auto found = m_Textures.find(name);
-    if (found != m_Textures.end() && !found->second.texEnv->Matches(dimension))
+    if (found != m_Textures.end())
     {
-        const ShaderPropertyNameID fallback = found->second.texEnv->GetDefaultTextureName();
+        const TexEnv& own = *found->second.texEnv;
+        if (own.Matches(dimension))
+        {
+            outSource = kPropertySourceSheet;
+            return &own.GetBinding();
+        }
+        // Not served by its own texture: its default texture, from the global sheet or the device.
+        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
         if (IsBuiltinID(fallback))
         {
-            const int index = BuiltinIndex(fallback);
-            if (index < kBuiltinTextureCount && matches(builtins.textures[index]))
+            if (const BuiltinTextureBinding* binding = builtin(fallback))
             {
                 outSource = kPropertySourceBuiltin;
-                return &builtins.textures[index];
+                return binding;
             }
-            // Not served there: the global sheet's record of the property, then the default.
+        }
+        else if (s_GlobalSheet != nullptr)
+        {
+            const TexEnv* global = s_GlobalSheet->FindTexEnv(fallback);
+            if (global != nullptr && global->Matches(dimension))
+            {
+                outSource = kPropertySourceGlobal;
+                return &global->GetBinding();
+            }
         }
     }
-    return &LookupTexEnv(name, dimension, outSource).GetBinding();
+    if (s_GlobalSheet != nullptr && s_GlobalSheet != this)
+    {
+        const TexEnv* global = s_GlobalSheet->FindTexEnv(name);
+        if (global != nullptr && global->Matches(dimension))
+        {
+            outSource = kPropertySourceGlobal;
+            return &global->GetBinding();
+        }
+    }
+    outSource = kPropertySourceMissing;
+    return &GetDefaultTexEnv(dimension).GetBinding();
 }
 
 void PropertySheet::LookupTextureInfo(ShaderPropertyNameID name, int& outDimension, int& outTexGen) const
