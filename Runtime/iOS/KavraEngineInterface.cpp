@@ -33,6 +33,7 @@
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -235,6 +236,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
         return false; // the runtime printed its line
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
+    SetShaderServices(&GetShaderLayerServices());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -316,6 +318,8 @@ void KavraShutdownEngine()
     SetPlayerScriptingServices(nullptr);
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
+    if (GetShaderServices() == &GetShaderLayerServices())
+        SetShaderServices(nullptr);
     SetApplicationContentsPath("");
 }
 

@@ -128,7 +128,7 @@ const SeamRow kSetterRows[] = {
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
-    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kAbsent, "shaders and materials (Runtime/Shaders)"},
+    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
