@@ -31,6 +31,8 @@ set(KAVRA_THREADED_SUITES
     GfxSkinning
     # a writer and a reader thread on one command ring
     CommandRingThreads GfxCommandRemoteReply
+    # shader texts parsed on two threads at once; shared objects retained and released on two threads
+    SurfexParserThreads ThreadSharedObjectThreads
     # physics kit scenes stepped on several threads at once
     KitThreads KitClothThreads
     # the Metal layer's execution thread (started by the first commit of a process)

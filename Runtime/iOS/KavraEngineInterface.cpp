@@ -34,6 +34,8 @@
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -138,12 +140,14 @@ bool KavraHandleCommandLine(int argc, const char* const* argv)
 void KavraAddModuleClassLists()
 {
     // The optional modules of this build hand their classes over before the engine registers them; the
-    // scripting bridge's and the rendering pipeline's classes join the start-up's class lists.
+    // scripting bridge's, the rendering pipeline's and the shader layer's classes join the start-up's class
+    // lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     AddStartupClassList(&RegisterGraphicsClasses);
+    AddStartupClassList(&RegisterShaderClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
 }
@@ -236,6 +240,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
     InstallGraphicsServices();
+    SetShaderServices(&GetShaderLayerServices());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -318,6 +323,8 @@ void KavraShutdownEngine()
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
     UninstallGraphicsServices();
+    if (GetShaderServices() == &GetShaderLayerServices())
+        SetShaderServices(nullptr);
     SetApplicationContentsPath("");
 }
 

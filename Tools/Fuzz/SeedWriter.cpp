@@ -1247,6 +1247,36 @@ bool WriteClothMeshes(const std::string& root)
 }
 } // namespace
 
+// Shader-description texts (FuzzShaderText.cpp): mode byte (renderer kind, or a scan from a state), text.
+static bool WriteShaderTexts(const std::string& root)
+{
+    SeedFolder seeds(root, "shader_text");
+    auto add = [&seeds](const char* name, uint8_t mode, const std::string& text) {
+        Bytes bytes{mode};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        seeds.Add(name, bytes);
+    };
+    add("full", 8,
+        "\xEF\xBB\xBFShader \"Seed/Full\" {\n"
+        "Properties { [HideInInspector] _Color (\"Tint\", Color) = (1,1,1,1) _R (\"R\", Range(0,1)) = 0.5\n"
+        "  _MainTex (\"Base\", 2D) = \"white\" { TexGen SphereMap } }\n"
+        "Category { Tags { \"Queue\"=\"Transparent\" } Blend SrcAlpha OneMinusSrcAlpha\n"
+        "SubShader { LOD 200 /* nested /* comment */ */ ZWrite Off Cull Front\n"
+        "  Pass { Name \"BASE\" ColorMask RGB ZTest LEqual AlphaTest Greater [_R] Offset -1, -1\n"
+        "    Material { Diffuse [_Color] Shininess 0.5 } Fog { Mode Exp2 Color (0,0,0,1) }\n"
+        "    Stencil { Ref 1 Comp Always Pass Replace } BindChannels { Bind \"vertex\", vertex }\n"
+        "    Program \"vp\" { SubProgram \"gles \" { Keywords { \"SPOT\" } Bind \"vertex\" Vertex\n"
+        "      Vector 0 [_Color] Matrix 4 [_M] SetTexture 0 [_MainTex] 2D 0 \"!!GLES\n void main() {}\" } }\n"
+        "    SetTexture [_MainTex] { Combine Texture * Primary Double, Texture } }\n"
+        "  GrabPass { \"_Grab\" } UsePass \"Other/BASE\" } }\n"
+        "Fallback \"Diffuse\", 1 CustomEditor \"Ed\" Dependency \"A\" = \"B\" }\n");
+    add("minimal", 0, "Shader \"M\" { SubShader { Pass { } } }");
+    add("directives", 8, "#line 40\nShader \"D\" {\n#warning careful\n SubShader { Pass { } } }");
+    add("scan-texture-block", 0x80 | (1 << 4), "Previous Alpha One - Texture Lerp(Constant) Dot3RGBA }");
+    add("scan-color-mask", 0x80 | (7 << 4), "RGBA 0 Off Back");
+    return seeds.Ok();
+}
+
 bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
 {
     char pattern[] = "/tmp/kavra-seeds-XXXXXX";
@@ -1283,6 +1313,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteConnectionSeeds(root) && ok;
     ok = WriteWebAPISeeds(root) && ok;
     ok = WriteClothMeshes(root) && ok;
+    ok = WriteShaderTexts(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -19,6 +20,8 @@ using NameRegistry = std::map<const char*, ShaderPropertyNameID, CStringLess,
 
 NameRegistry* s_Registry = nullptr;
 ShaderPropertyNameID s_NextID = 0;
+// Shader texts are parsed on loading threads as well as on the main thread: every registry access holds it.
+std::mutex s_RegistryLock;
 
 const char* const kNonInit = "<noninit>";
 } // namespace
@@ -35,6 +38,7 @@ void ShaderPropertyName::Init(ShaderPropertyNameID& outID, const char* name)
         outID = -1;
         return;
     }
+    std::lock_guard<std::mutex> lock(s_RegistryLock);
     if (s_Registry == nullptr)
     {
         InitBuiltinShaderParamNames();
@@ -85,6 +89,7 @@ const char* ShaderPropertyName::GetName(ShaderPropertyNameID id)
         break;
     }
 
+    std::lock_guard<std::mutex> lock(s_RegistryLock);
     if (s_Registry == nullptr)
         return kNonInit;
     for (const auto& entry : *s_Registry)
@@ -98,6 +103,7 @@ const char* ShaderPropertyName::GetName(ShaderPropertyNameID id)
 void ShaderPropertyName::FindByNameHash(ShaderPropertyNameID& outID, uint32_t hash)
 {
     outID = -1;
+    std::lock_guard<std::mutex> lock(s_RegistryLock);
     if (s_Registry == nullptr)
         return;
     for (const auto& entry : *s_Registry)
@@ -114,6 +120,7 @@ void FindShaderPropertyByNameHash(ShaderPropertyNameID& outID, uint32_t hash)
 
 void ShaderPropertyName::Cleanup()
 {
+    std::lock_guard<std::mutex> lock(s_RegistryLock);
     if (s_Registry != nullptr)
     {
         for (auto& entry : *s_Registry)

@@ -20,8 +20,8 @@ class ShaderPropertyName
 {
 public:
     // The ID of a name: the registered one, a tagged built-in one, or the next counter value. The first
-    // call prepares the built-in tables and the registry. The registry has no lock: IDs are made on the
-    // main thread and by the shader parser, never concurrently. A null name gives -1.
+    // call prepares the built-in tables and the registry. The registry is locked: shader texts are parsed
+    // on loading threads too. A null name gives -1.
     static void Init(ShaderPropertyNameID& outID, const char* name);
     static ShaderPropertyNameID Init(const char* name)
     {

@@ -130,7 +130,7 @@ const SeamRow kSetterRows[] = {
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
-    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kAbsent, "shaders and materials (Runtime/Shaders)"},
+    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -230,6 +230,7 @@ struct Snapshot
     std::map<int, bool> slots;
     std::map<std::string, bool> behaviourServices;
     std::map<std::string, bool> messageMakers;
+    bool cgProgramRegistered = false;
 };
 Snapshot s_Snapshot;
 
@@ -238,6 +239,7 @@ void TakeSnapshot()
     if (s_Snapshot.taken)
         return;
     s_Snapshot.taken = true;
+    s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -312,6 +314,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     ScopedLogCapture log;
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     ASSERT_TRUE(s_Snapshot.taken);
+    // The shader layer's class list joined the start-up.
+    EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)

@@ -1,0 +1,258 @@
+#include "Runtime/Shaders/Language/ParseTree.h"
+
+#include <cstring>
+
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+void ParsedChannelBindings::Reset()
+{
+    for (int32_t& source : targetSource)
+        source = -1;
+    targetMask = 0;
+    sourceMask = 0;
+}
+
+bool IsValidChannelBinding(int source, int target)
+{
+    if (target == 0 || (target >= 13 && target <= 28))
+        return true;
+    if (source == 0 && target == 1)
+        return true;
+    if (source == 1 && target == 3)
+        return true;
+    if (source == 2 && target == 2)
+        return true;
+    return source >= 3 && source <= 5 && target >= 4 && target <= 12;
+}
+
+int GetShaderChannelFromName(const char* name)
+{
+    return GetVertexChannelFromName(name);
+}
+
+bool ParsedChannelBindings::Bind(int source, int target, bool validate, ShaderErrors* errors)
+{
+    if (target < 0 || target >= kTargetCount)
+        return false;
+    if (validate && !IsValidChannelBinding(source, target))
+    {
+        if (errors != nullptr)
+            errors->AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target).c_str(), 0,
+                                   false);
+        return false;
+    }
+    if (target != 0)
+    {
+        targetSource[target] = source;
+        targetMask |= 1u << target;
+    }
+    // A source the table does not know (-1) lands on bit 31.
+    sourceMask |= 1u << (uint32_t(source) & 31u);
+    return true;
+}
+
+void ParsedChannelBindings::MergeInto(ParsedChannelBindings& destination) const
+{
+    for (int target = 0; target < kTargetCount; ++target)
+    {
+        const int32_t source = targetSource[target];
+        if (source == -1)
+            continue;
+        if (target != 0)
+        {
+            destination.targetSource[target] = source;
+            destination.targetMask |= 1u << target;
+        }
+        destination.sourceMask |= 1u << (uint32_t(source) & 31u);
+    }
+}
+
+namespace Surfex
+{
+void InitDefaultRenderState(ParsedRenderState& state)
+{
+    state = ParsedRenderState();
+    state.zTest = {4, -1};
+    state.zWrite = {1, -1};
+    state.cull = {2, -1};
+    state.srcBlend = {1, -1};
+    state.dstBlend = {0, -1};
+    state.srcBlendAlpha = {1, -1};
+    state.dstBlendAlpha = {0, -1};
+    state.colorMask = {15, -1};
+    state.color.SetLiteral(0, 0, 0, 1);
+    state.matDiffuse.SetLiteral(0, 0, 0, 1);
+    state.matAmbient.SetLiteral(0, 0, 0, 1);
+    state.matSpecular.SetLiteral(0, 0, 0, 1);
+    state.matEmission.SetLiteral(0, 0, 0, 1);
+    for (StencilGroup* group : {&state.stencil, &state.stencilFront, &state.stencilBack})
+    {
+        group->pass = {0, -1};
+        group->fail = {0, -1};
+        group->zFail = {0, -1};
+        group->comp = {8, -1};
+    }
+    state.stencilReadMask = {255, -1};
+    state.stencilWriteMask = {255, -1};
+    state.stencilRef = {0, -1};
+    state.fogStart = {0, ShaderPropertyName::Init("kavra_FogStart")};
+    state.fogEnd = {0, ShaderPropertyName::Init("kavra_FogEnd")};
+    state.fogDensity = {0, ShaderPropertyName::Init("kavra_FogDensity")};
+    state.fogColor = StateColor();
+    state.fogColor.nameID = ShaderPropertyName::Init("kavra_FogColor");
+    state.fogMode = -1;
+    state.gpuProgramID = -1;
+    state.colorMaterial = 0;
+    state.channels.Reset();
+    state.lod = 0;
+}
+
+bool IsRendererExcluded(int rendererKind, const char* platforms)
+{
+    if (platforms == nullptr)
+        return false;
+    const char* pattern = nullptr;
+    switch (rendererKind)
+    {
+    case 0: pattern = "opengl"; break;
+    case 1: pattern = "d3d9"; break;
+    case 2: pattern = "d3d11"; break;
+    case 3: pattern = "ps3"; break;
+    case 6: pattern = "xbox360"; break;
+    case 8: pattern = "gles "; break;
+    case 9: pattern = "flash"; break;
+    case 10: pattern = "glesdesktop "; break;
+    case 12: pattern = "psp2"; break;
+    case 13: pattern = "ps4"; break;
+    case 14: pattern = "xboxone"; break;
+    default: return false;
+    }
+    return std::strstr(platforms, pattern) == nullptr;
+}
+} // namespace Surfex
+
+ParsedSubProgram::ParsedSubProgram()
+{
+    valueParams.reserve(8);
+    matrixParams.reserve(4);
+    textureParams.reserve(4);
+}
+
+void ParsedSubProgram::AddValueParam(int type, int index, int count, const std::string& name)
+{
+    std::vector<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
+    target.push_back({name, type, index, count});
+}
+
+void ParsedSubProgram::AddMatrixParam(int type, int index, const std::string& name, int count)
+{
+    std::vector<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
+    target.push_back({name, type, index, count});
+}
+
+void ParsedSubProgram::AddTextureParam(int index, const std::string& name, int dimension, int sampler)
+{
+    textureParams.push_back({name, index, sampler, dimension});
+}
+
+void ParsedSubProgram::AddConstantBuffer(const std::string& name, int size)
+{
+    ParsedConstantBuffer buffer;
+    buffer.name = name;
+    buffer.size = size;
+    constantBuffers.push_back(std::move(buffer));
+}
+
+void ParsedSubProgram::AddConstantBufferBinding(const std::string& name, int index)
+{
+    constantBufferBindings.push_back({name, index});
+}
+
+void ParsedSubProgram::AddBufferParam(int index, const std::string& name)
+{
+    bufferParams.push_back({name, index});
+}
+
+void ParsedSubProgram::SetKeywords(const std::vector<std::string>& keywords)
+{
+    keywordMask = 0;
+    for (const std::string& keyword : keywords)
+        keywordMask |= ShaderKeywordBit(GetShaderKeywordIndex(keyword));
+}
+
+void ShaderPropertyDecl::Init(const std::string& propertyName, const std::string& propertyDescription,
+                              int propertyKind, const std::vector<std::string>& attributeTexts)
+{
+    name = propertyName;
+    description = propertyDescription;
+    kind = propertyKind;
+    flags = 0;
+    attributes.clear();
+    for (float& value : defaultValue)
+        value = 0.0f;
+    textureDefault = TexturePropertyDefault();
+    for (const std::string& attribute : attributeTexts)
+    {
+        if (StrICmp(attribute.c_str(), "HideInInspector") == 0)
+            flags |= kShaderPropertyHideInInspector;
+        else if (StrICmp(attribute.c_str(), "PerRendererData") == 0)
+            flags |= kShaderPropertyPerRendererData;
+        else
+            attributes.push_back(attribute);
+    }
+}
+
+void AddColorProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                      const std::vector<std::string>& attributes, const float value[4])
+{
+    ShaderPropertyDecl decl;
+    decl.Init(name, description, kShaderPropertyColor, attributes);
+    std::memcpy(decl.defaultValue, value, sizeof(decl.defaultValue));
+    list.push_back(std::move(decl));
+}
+
+void AddVectorProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                       const std::vector<std::string>& attributes, const float value[4])
+{
+    ShaderPropertyDecl decl;
+    decl.Init(name, description, kShaderPropertyVector, attributes);
+    std::memcpy(decl.defaultValue, value, sizeof(decl.defaultValue));
+    list.push_back(std::move(decl));
+}
+
+void AddFloatProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                      const std::vector<std::string>& attributes, float value)
+{
+    ShaderPropertyDecl decl;
+    decl.Init(name, description, kShaderPropertyFloat, attributes);
+    decl.defaultValue[0] = value;
+    list.push_back(std::move(decl));
+}
+
+void AddRangeProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                      const std::vector<std::string>& attributes, float value, float minimum, float maximum)
+{
+    ShaderPropertyDecl decl;
+    decl.Init(name, description, kShaderPropertyRange, attributes);
+    decl.defaultValue[0] = value;
+    decl.defaultValue[1] = minimum;
+    decl.defaultValue[2] = maximum;
+    list.push_back(std::move(decl));
+}
+
+void AddTextureProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                        const std::vector<std::string>& attributes, const TexturePropertyDefault& texture)
+{
+    ShaderPropertyDecl decl;
+    decl.Init(name, description, kShaderPropertyTexture, attributes);
+    decl.textureDefault = texture;
+    list.push_back(std::move(decl));
+}
+
+void DestroyParsedShader(ParsedShader* shader)
+{
+    delete shader;
+}

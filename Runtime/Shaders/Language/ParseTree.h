@@ -1,0 +1,311 @@
+#pragma once
+
+// The parse tree of a shader text: what the parser builds and shader building reads and then frees. Plain
+// records with public fields; every node is owned by the one above it (the ParsedShader owns everything),
+// so dropping the root frees the whole tree, also after a failed parse.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+class ShaderErrors;
+
+namespace Surfex
+{
+// One render-state value: a literal (nameID -1) or a reference to a material property.
+struct StateFloat
+{
+    float val = 0.0f;
+    int32_t nameID = -1;
+};
+
+// Four components and a whole-colour property reference (-1 none).
+struct StateColor
+{
+    StateFloat comps[4];
+    int32_t nameID = -1;
+
+    void SetLiteral(float r, float g, float b, float a)
+    {
+        comps[0] = {r, -1};
+        comps[1] = {g, -1};
+        comps[2] = {b, -1};
+        comps[3] = {a, -1};
+        nameID = -1;
+    }
+};
+
+// Stencil operations of one face group, in parsed order.
+struct StencilGroup
+{
+    StateFloat pass, fail, zFail, comp;
+};
+} // namespace Surfex
+
+// Which mesh vertex channel feeds each shader input slot: slot 0 none, 1 position, 2 colour, 3 normal,
+// 4 generic texture coordinate, 5-12 texture coordinates 0-7, 13-28 generic attributes 0-15.
+struct ParsedChannelBindings
+{
+    enum
+    {
+        kTargetCount = 29
+    };
+    int32_t targetSource[kTargetCount];
+    uint32_t targetMask;
+    uint32_t sourceMask;
+
+    ParsedChannelBindings() { Reset(); }
+    // Every slot unbound, both masks 0.
+    void Reset();
+    // Adds one binding. With validate, an invalid pair adds "Invalid channel binding (%d to %d)" (line 0)
+    // to the errors and is dropped. False when dropped.
+    bool Bind(int source, int target, bool validate, ShaderErrors* errors);
+    // Binds every bound slot of this table the same way in destination.
+    void MergeInto(ParsedChannelBindings& destination) const;
+};
+
+// Whether a mesh channel may feed a shader input slot.
+bool IsValidChannelBinding(int source, int target);
+// The vertex channel of a binding name ("VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT",
+// case ignored), or -1.
+int GetShaderChannelFromName(const char* name);
+
+// The render state the parser keeps on its state stack and copies into every pass.
+struct ParsedRenderState
+{
+    std::string name;
+    Surfex::StateFloat zTest, zWrite, alphaTestFunc, alphaTestRef, shininess, cull, offsetFactor, offsetUnits;
+    bool lighting = false;
+    Surfex::StateFloat alphaToMask;
+    Surfex::StateFloat srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha;
+    Surfex::StateFloat blendOp, blendOpAlpha;
+    Surfex::StateFloat colorMask;
+    Surfex::StateColor color;
+    Surfex::StateColor matDiffuse, matAmbient, matSpecular, matEmission;
+    bool separateSpecular = false;
+    Surfex::StencilGroup stencil, stencilFront, stencilBack;
+    Surfex::StateFloat stencilReadMask, stencilWriteMask, stencilRef;
+    Surfex::StateFloat fogStart, fogEnd, fogDensity;
+    Surfex::StateColor fogColor;
+    int32_t fogMode = -1;
+    int32_t gpuProgramID = -1;
+    int32_t colorMaterial = 0;
+    ParsedChannelBindings channels;
+    Surfex::ShaderTagMap tags;
+    int32_t lod = 0;
+};
+
+namespace Surfex
+{
+// The root defaults: depth test 4, depth write 1, cull 2, blend 1, 0, 1, 0, colour mask 15, colours
+// (0, 0, 0, 1), stencil Always / 255 / 255 / 0, fog values bound to the global fog properties, fog mode -1,
+// program ID -1.
+void InitDefaultRenderState(ParsedRenderState& state);
+
+// Whether a sub-program written for the platforms in the text is for another renderer than the target
+// kind: kind 0 "opengl", 1 "d3d9", 2 "d3d11", 3 "ps3", 6 "xbox360", 8 "gles ", 9 "flash", 10 "glesdesktop ",
+// 12 "psp2", 13 "ps4", 14 "xboxone"; false for other kinds and a null text.
+bool IsRendererExcluded(int rendererKind, const char* platforms);
+
+// A fixed-function texture stage.
+struct ParserTexEnv
+{
+    int32_t textureName = -1;
+    int32_t matrixName = -1;
+    uint32_t colorCombiner = 0x01010000u;
+    uint32_t alphaCombiner = 0x01050004u;
+    StateColor constantColor;
+    bool hasConstantColor = false;
+};
+} // namespace Surfex
+
+// A value or matrix parameter of a sub-program: base type 0 float, 1 int, 2 bool, 3 half, 4 short; count
+// is the component count (values) or the row count (matrices).
+struct ParsedParam
+{
+    std::string name;
+    int32_t type = 0;
+    int32_t index = 0;
+    int32_t count = 0;
+};
+
+struct ParsedTextureParam
+{
+    std::string name;
+    int32_t index = 0;
+    int32_t sampler = 0;
+    int32_t dimension = 0;
+};
+
+struct ParsedConstantBuffer
+{
+    std::string name;
+    std::vector<ParsedParam> matrixParams;
+    std::vector<ParsedParam> valueParams;
+    int32_t size = 0;
+};
+
+struct ParsedSlotName
+{
+    std::string name;
+    int32_t index = 0;
+};
+
+// One compiled program variant with its parameter declarations.
+struct ParsedSubProgram
+{
+    std::string text;
+    ParsedChannelBindings bindings;
+    ShaderKeywordSet keywordMask = 0;
+    std::vector<ParsedParam> valueParams;
+    std::vector<ParsedParam> matrixParams;
+    std::vector<ParsedTextureParam> textureParams;
+    std::vector<ParsedSlotName> bufferParams;
+    std::vector<ParsedConstantBuffer> constantBuffers;
+    std::vector<ParsedSlotName> constantBufferBindings;
+
+    ParsedSubProgram();
+    // Into the last constant buffer when one was declared.
+    void AddValueParam(int type, int index, int count, const std::string& name);
+    void AddMatrixParam(int type, int index, const std::string& name, int count);
+    void AddTextureParam(int index, const std::string& name, int dimension, int sampler);
+    void AddConstantBuffer(const std::string& name, int size);
+    void AddConstantBufferBinding(const std::string& name, int index);
+    void AddBufferParam(int index, const std::string& name);
+    // Keyword names → mask; a keyword the registry cannot hold sets no bit.
+    void SetKeywords(const std::vector<std::string>& keywords);
+};
+
+// The variants of one program kind.
+struct ParsedProgram
+{
+    std::vector<std::unique_ptr<ParsedSubProgram>> subPrograms;
+};
+
+namespace Surfex
+{
+enum ProgramType
+{
+    kProgramVertex = 1,
+    kProgramFragment = 2,
+    kProgramGeometry = 3,
+    kProgramHull = 4,
+    kProgramDomain = 5,
+    kProgramTypeCount = 6
+};
+
+enum PassType
+{
+    kPassNormal = 0,
+    kPassUse = 1,
+    kPassGrab = 2
+};
+
+struct ParserBasePass
+{
+    explicit ParserBasePass(int passType) : type(passType) {}
+    virtual ~ParserBasePass() = default;
+    int32_t type;
+};
+
+struct ParserPass : ParserBasePass
+{
+    explicit ParserPass(const ParsedRenderState& fromState) : ParserBasePass(kPassNormal), state(fromState) {}
+    ParsedRenderState state; // name, tags and LOD included
+    std::vector<ParserTexEnv> textureStages;
+    std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> programs;
+};
+
+struct ParserUsePass : ParserBasePass
+{
+    ParserUsePass() : ParserBasePass(kPassUse) {}
+    std::string passName;
+};
+
+struct ParserGrabPass : ParserBasePass
+{
+    ParserGrabPass() : ParserBasePass(kPassGrab) {}
+    std::string name; // upper case
+    std::string textureName;
+    ShaderTagMap tags;
+};
+} // namespace Surfex
+
+struct ParsedSubShader
+{
+    std::vector<std::unique_ptr<Surfex::ParserBasePass>> passes;
+    Surfex::ShaderTagMap tags;
+    int32_t lod = 0;
+};
+
+enum ShaderPropertyKind
+{
+    kShaderPropertyColor = 0,
+    kShaderPropertyVector = 1,
+    kShaderPropertyFloat = 2,
+    kShaderPropertyRange = 3,
+    kShaderPropertyTexture = 4
+};
+
+enum ShaderPropertyFlags
+{
+    kShaderPropertyHideInInspector = 1,
+    kShaderPropertyPerRendererData = 2
+};
+
+struct TexturePropertyDefault
+{
+    std::string matrixName;
+    std::string defaultTextureName;
+    int32_t dimension = 5;
+    int32_t texGenMode = 0;
+};
+
+struct ShaderPropertyDecl
+{
+    std::string name;
+    std::string description;
+    std::vector<std::string> attributes; // without the two flag attributes
+    int32_t kind = kShaderPropertyFloat;
+    int32_t flags = 0;
+    float defaultValue[4] = {0, 0, 0, 0};
+    TexturePropertyDefault textureDefault;
+
+    // Zero defaults; "HideInInspector" and "PerRendererData" (case ignored) become flags, the other
+    // attributes are kept in order.
+    void Init(const std::string& propertyName, const std::string& propertyDescription, int propertyKind,
+              const std::vector<std::string>& attributeTexts);
+};
+
+using ShaderPropertyDeclList = std::vector<ShaderPropertyDecl>;
+
+void AddColorProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                      const std::vector<std::string>& attributes, const float value[4]);
+void AddVectorProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                       const std::vector<std::string>& attributes, const float value[4]);
+void AddFloatProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                      const std::vector<std::string>& attributes, float value);
+void AddRangeProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                      const std::vector<std::string>& attributes, float value, float minimum, float maximum);
+void AddTextureProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                        const std::vector<std::string>& attributes, const TexturePropertyDefault& texture);
+
+struct ParsedShader
+{
+    ShaderPropertyDeclList properties;
+    std::vector<std::unique_ptr<ParsedSubShader>> subShaders;
+    std::string name;
+    std::string customEditor;
+    std::string fallback;
+    std::vector<std::pair<std::string, std::string>> dependencies;
+    bool fallbackOff = false;
+};
+
+// Frees a tree (null is ignored).
+void DestroyParsedShader(ParsedShader* shader);

@@ -1,0 +1,1309 @@
+#include "Runtime/Shaders/Language/SurfexParser.h"
+
+#include <climits>
+#include <cstring>
+
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+namespace Surfex
+{
+namespace
+{
+#define PARSE_TRY(expression)                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(expression))                                                                                   \
+            return false;                                                                                    \
+    } while (0)
+
+// Numbers stored as integers are truncated toward zero; values beyond the 32-bit range saturate.
+int32_t TruncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// Parse-stack states one nesting level of categories holds ("Category", "{", the state list, the body).
+constexpr int kStatesPerCategory = 4;
+// States below the first category: the file, its name, "{", the properties and the body.
+constexpr int kStatesAtTop = 5;
+
+class SurfexParser
+{
+public:
+    explicit SurfexParser(ParseContext& context) : m_Context(context), m_Scanner(context.scanner) {}
+
+    int Run()
+    {
+        if (!ParseShaderFile() && m_Result == kParseAccepted)
+            m_Result = kParseSyntaxError;
+        return m_Result;
+    }
+
+private:
+    int Peek()
+    {
+        if (m_Lookahead < 0)
+            m_Lookahead = m_Scanner.NextToken(m_Value);
+        return m_Lookahead;
+    }
+    // Takes the lookahead token; its value stays readable until the next Peek.
+    const TokenValue& Take()
+    {
+        Peek();
+        m_Lookahead = -1;
+        return m_Value;
+    }
+    bool Expect(int token)
+    {
+        if (Peek() != token)
+            return SyntaxError();
+        Take();
+        return true;
+    }
+    bool ExpectText(int token, std::string& out)
+    {
+        if (Peek() != token)
+            return SyntaxError();
+        out.assign(Take().text);
+        return true;
+    }
+    bool ExpectNumber(float& out)
+    {
+        if (Peek() != kTokenNumber)
+            return SyntaxError();
+        out = Take().number;
+        return true;
+    }
+    bool ExpectInteger(int token, int32_t& out)
+    {
+        if (Peek() != token)
+            return SyntaxError();
+        out = Take().integer;
+        return true;
+    }
+    bool SyntaxError()
+    {
+        if (m_Result == kParseAccepted)
+        {
+            m_Scanner.ReportParseError("syntax error");
+            m_Result = kParseSyntaxError;
+        }
+        return false;
+    }
+    bool MemoryExhausted()
+    {
+        if (m_Result == kParseAccepted)
+        {
+            m_Scanner.ReportParseError("memory exhausted");
+            m_Result = kParseMemoryExhausted;
+        }
+        return false;
+    }
+    void AddError(const std::string& message)
+    {
+        if (m_Context.errors != nullptr)
+            m_Context.errors->AddShaderError(message, m_Scanner.GetLine(), false);
+    }
+    static int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(std::string(name).c_str()); }
+    static ShaderTagID TagID(std::string_view text) { return GetShaderTagID(std::string(text).c_str()); }
+
+    bool ParseShaderFile();
+    bool ParseProperties();
+    bool ParsePropertyKind(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
+                           const std::vector<std::string>& attributes);
+    bool ParseVectorLiteral(float out[4]);
+    bool ParseShaderBody(int depth);
+    bool ParseCategory(int depth);
+    bool ParseSubShader();
+    bool ParseFallback();
+    bool ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& passes);
+    bool ParseGrabPassBody(ParserGrabPass& pass);
+    bool ParseTagList(ShaderTagMap& tags);
+    // 1: a command was read; 0: the lookahead starts no command; -1: failed.
+    int ParseStateCommand();
+    bool ParseStateList();
+    bool ParseFloatValue(StateFloat& out);
+    bool ParseKindValue(int kind, StateFloat& out);
+    bool ParseColorValue(StateColor& out);
+    bool ParseFlagValue(StateFloat& out);
+    bool ParseOnOff(bool& out);
+    bool ParseMaterialBlock();
+    bool ParseFogBlock();
+    bool ParseStencilBlock();
+    bool ParseChannelBindings();
+    bool ParseTextureStage(ParserTexEnv& stage);
+    bool ParseCombinerSourceExpression(int& out);
+    bool ParseCombiner(uint32_t& out);
+    bool ParseProgram();
+    bool ParseSubProgram(ParsedProgram& program);
+    bool ParseSubProgramItem(ParsedSubProgram* subProgram);
+
+    ParseContext& m_Context;
+    SurfexScanner& m_Scanner;
+    TokenValue m_Value;
+    int m_Lookahead = -1;
+    int m_Result = kParseAccepted;
+};
+
+bool SurfexParser::ParseShaderFile()
+{
+    PARSE_TRY(Expect(kTokenShader));
+    PARSE_TRY(ExpectText(kTokenStringLit, m_Context.shaderName));
+    m_Context.result->name = m_Context.shaderName;
+    PARSE_TRY(Expect('{'));
+    PARSE_TRY(ParseProperties());
+    PARSE_TRY(ParseShaderBody(0));
+    PARSE_TRY(Expect('}'));
+    PARSE_TRY(Expect(kTokenEnd));
+    return true;
+}
+
+bool SurfexParser::ParseProperties()
+{
+    if (Peek() != kTokenProperties)
+        return true;
+    Take();
+    PARSE_TRY(Expect('{'));
+    ShaderPropertyDeclList list;
+    while (Peek() == kTokenBracketName || Peek() == kTokenIdent)
+    {
+        std::vector<std::string> attributes;
+        while (Peek() == kTokenBracketName)
+            attributes.emplace_back(Take().text);
+        std::string name, description;
+        PARSE_TRY(ExpectText(kTokenIdent, name));
+        PARSE_TRY(Expect('('));
+        PARSE_TRY(ExpectText(kTokenStringLit, description));
+        PARSE_TRY(Expect(','));
+        PARSE_TRY(ParsePropertyKind(list, name, description, attributes));
+    }
+    PARSE_TRY(Expect('}'));
+    m_Context.result->properties = std::move(list);
+    return true;
+}
+
+bool SurfexParser::ParsePropertyKind(ShaderPropertyDeclList& list, const std::string& name,
+                                     const std::string& description, const std::vector<std::string>& attributes)
+{
+    float vector[4] = {0, 0, 0, 0};
+    switch (Peek())
+    {
+    case kTokenColor:
+        Take();
+        PARSE_TRY(Expect(')'));
+        PARSE_TRY(Expect('='));
+        PARSE_TRY(ParseVectorLiteral(vector));
+        AddColorProperty(list, name, description, attributes, vector);
+        return true;
+    case kTokenVector:
+        Take();
+        PARSE_TRY(Expect(')'));
+        PARSE_TRY(Expect('='));
+        PARSE_TRY(ParseVectorLiteral(vector));
+        AddVectorProperty(list, name, description, attributes, vector);
+        return true;
+    case kTokenFloat:
+        Take();
+        PARSE_TRY(Expect(')'));
+        PARSE_TRY(Expect('='));
+        if (Peek() == '(')
+        {
+            PARSE_TRY(ParseVectorLiteral(vector));
+            AddVectorProperty(list, name, description, attributes, vector);
+            return true;
+        }
+        PARSE_TRY(ExpectNumber(vector[0]));
+        AddFloatProperty(list, name, description, attributes, vector[0]);
+        return true;
+    case kTokenRange:
+    {
+        Take();
+        float minimum = 0, maximum = 0, value = 0;
+        PARSE_TRY(Expect('('));
+        PARSE_TRY(ExpectNumber(minimum));
+        PARSE_TRY(Expect(','));
+        PARSE_TRY(ExpectNumber(maximum));
+        PARSE_TRY(Expect(')'));
+        PARSE_TRY(Expect(')'));
+        PARSE_TRY(Expect('='));
+        PARSE_TRY(ExpectNumber(value));
+        AddRangeProperty(list, name, description, attributes, value, minimum, maximum);
+        return true;
+    }
+    case kTokenTextureDim:
+    {
+        const int32_t dimension = Take().integer;
+        PARSE_TRY(Expect(')'));
+        PARSE_TRY(Expect('='));
+        TexturePropertyDefault options;
+        PARSE_TRY(ExpectText(kTokenStringLit, options.defaultTextureName));
+        if (Peek() == '{')
+        {
+            Take();
+            for (;;)
+            {
+                const int token = Peek();
+                if (token == kTokenTextureDim)
+                    options.dimension = Take().integer;
+                else if (token == kTokenTexGen)
+                {
+                    Take();
+                    PARSE_TRY(ExpectInteger(kTokenTexGenMode, options.texGenMode));
+                }
+                else if (token == kTokenMatrix)
+                {
+                    Take();
+                    PARSE_TRY(ExpectText(kTokenBracketName, options.matrixName));
+                }
+                else if (token == kTokenLightmapMode)
+                    Take();
+                else
+                    break;
+            }
+            PARSE_TRY(Expect('}'));
+        }
+        options.dimension = dimension;
+        AddTextureProperty(list, name, description, attributes, options);
+        return true;
+    }
+    default:
+        return SyntaxError();
+    }
+}
+
+bool SurfexParser::ParseVectorLiteral(float out[4])
+{
+    PARSE_TRY(Expect('('));
+    PARSE_TRY(ExpectNumber(out[0]));
+    PARSE_TRY(Expect(','));
+    PARSE_TRY(ExpectNumber(out[1]));
+    PARSE_TRY(Expect(','));
+    PARSE_TRY(ExpectNumber(out[2]));
+    out[3] = 1.0f;
+    if (Peek() == ',')
+    {
+        Take();
+        PARSE_TRY(ExpectNumber(out[3]));
+    }
+    return Expect(')');
+}
+
+bool SurfexParser::ParseShaderBody(int depth)
+{
+    for (;;)
+    {
+        switch (Peek())
+        {
+        case kTokenCategory:
+            PARSE_TRY(ParseCategory(depth + 1));
+            break;
+        case kTokenSubShader:
+            PARSE_TRY(ParseSubShader());
+            break;
+        case kTokenFallback:
+            PARSE_TRY(ParseFallback());
+            break;
+        case kTokenDependency:
+        {
+            Take();
+            std::pair<std::string, std::string> dependency;
+            PARSE_TRY(ExpectText(kTokenStringLit, dependency.first));
+            PARSE_TRY(Expect('='));
+            PARSE_TRY(ExpectText(kTokenStringLit, dependency.second));
+            m_Context.result->dependencies.push_back(std::move(dependency));
+            break;
+        }
+        case kTokenCustomEditor:
+            Take();
+            PARSE_TRY(ExpectText(kTokenStringLit, m_Context.result->customEditor));
+            break;
+        default:
+            return true;
+        }
+    }
+}
+
+bool SurfexParser::ParseCategory(int depth)
+{
+    Take();
+    if (kStatesAtTop + depth * kStatesPerCategory > kMaxParseStackDepth)
+        return MemoryExhausted();
+    PARSE_TRY(Expect('{'));
+    m_Context.PushStateCopy();
+    PARSE_TRY(ParseStateList());
+    PARSE_TRY(ParseShaderBody(depth));
+    PARSE_TRY(Expect('}'));
+    m_Context.PopState();
+    return true;
+}
+
+bool SurfexParser::ParseSubShader()
+{
+    Take();
+    PARSE_TRY(Expect('{'));
+    m_Context.PushStateCopy();
+    auto subShader = std::make_unique<ParsedSubShader>();
+    // At least one pass; state commands may stand before each pass.
+    do
+    {
+        PARSE_TRY(ParseStateList());
+        PARSE_TRY(ParsePassBlock(subShader->passes));
+    } while (Peek() != '}');
+    Take();
+    subShader->tags = m_Context.CurrentState().tags;
+    subShader->lod = m_Context.CurrentState().lod;
+    m_Context.PopState();
+    m_Context.result->subShaders.push_back(std::move(subShader));
+    return true;
+}
+
+bool SurfexParser::ParseFallback()
+{
+    Take();
+    if (Peek() == kTokenOffValue)
+    {
+        Take();
+        m_Context.result->fallbackOff = true;
+        return true;
+    }
+    PARSE_TRY(ExpectText(kTokenStringLit, m_Context.result->fallback));
+    if (Peek() == ',')
+    {
+        Take();
+        float ignored = 0;
+        PARSE_TRY(ExpectNumber(ignored));
+    }
+    return true;
+}
+
+bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& passes)
+{
+    switch (Peek())
+    {
+    case kTokenPass:
+    {
+        Take();
+        PARSE_TRY(Expect('{'));
+        m_Context.PushStateCopy();
+        for (auto& slot : m_Context.pendingPrograms)
+            slot.reset();
+        PARSE_TRY(ParseStateList());
+        std::vector<ParserTexEnv> stages;
+        while (Peek() == kTokenSetTexture)
+        {
+            ParserTexEnv stage;
+            PARSE_TRY(ParseTextureStage(stage));
+            stages.push_back(stage);
+        }
+        PARSE_TRY(Expect('}'));
+        auto pass = std::make_unique<ParserPass>(m_Context.CurrentState());
+        pass->textureStages = std::move(stages);
+        for (int i = 0; i < kProgramTypeCount; ++i)
+            pass->programs[size_t(i)] = std::move(m_Context.pendingPrograms[size_t(i)]);
+        m_Context.PopState();
+        passes.push_back(std::move(pass));
+        return true;
+    }
+    case kTokenGrabPass:
+    {
+        Take();
+        PARSE_TRY(Expect('{'));
+        auto pass = std::make_unique<ParserGrabPass>();
+        PARSE_TRY(ParseGrabPassBody(*pass));
+        PARSE_TRY(Expect('}'));
+        passes.push_back(std::move(pass));
+        return true;
+    }
+    case kTokenUsePass:
+    {
+        Take();
+        auto pass = std::make_unique<ParserUsePass>();
+        PARSE_TRY(ExpectText(kTokenStringLit, pass->passName));
+        passes.push_back(std::move(pass));
+        return true;
+    }
+    default:
+        return SyntaxError();
+    }
+}
+
+bool SurfexParser::ParseGrabPassBody(ParserGrabPass& pass)
+{
+    for (;;)
+    {
+        switch (Peek())
+        {
+        case kTokenTags:
+        {
+            Take();
+            PARSE_TRY(Expect('{'));
+            ShaderTagMap tags;
+            PARSE_TRY(ParseTagList(tags));
+            PARSE_TRY(Expect('}'));
+            MergeShaderTags(pass.tags, tags);
+            break;
+        }
+        case kTokenName:
+        {
+            Take();
+            std::string name;
+            PARSE_TRY(ExpectText(kTokenStringLit, name));
+            pass.name = ToUpperASCII(name);
+            break;
+        }
+        case kTokenStringLit:
+            pass.textureName.assign(Take().text);
+            break;
+        default:
+            return true;
+        }
+    }
+}
+
+bool SurfexParser::ParseTagList(ShaderTagMap& tags)
+{
+    for (;;)
+    {
+        const int token = Peek();
+        if (token != kTokenIdent && token != kTokenStringLit)
+            return true;
+        const ShaderTagID key = TagID(Take().text);
+        PARSE_TRY(Expect('='));
+        if (Peek() != token)
+            return SyntaxError();
+        tags[key] = TagID(Take().text);
+    }
+}
+
+bool SurfexParser::ParseStateList()
+{
+    for (;;)
+    {
+        const int read = ParseStateCommand();
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return true;
+    }
+}
+
+bool SurfexParser::ParseFloatValue(StateFloat& out)
+{
+    if (Peek() == kTokenNumber)
+    {
+        out = {Take().number, -1};
+        return true;
+    }
+    if (Peek() == kTokenBracketName)
+    {
+        out = {0.0f, PropertyID(Take().text)};
+        return true;
+    }
+    return SyntaxError();
+}
+
+bool SurfexParser::ParseKindValue(int kind, StateFloat& out)
+{
+    if (Peek() == kind)
+    {
+        out = {float(Take().integer), -1};
+        return true;
+    }
+    if (Peek() == kTokenBracketName)
+    {
+        out = {0.0f, PropertyID(Take().text)};
+        return true;
+    }
+    return SyntaxError();
+}
+
+bool SurfexParser::ParseColorValue(StateColor& out)
+{
+    if (Peek() == kTokenBracketName)
+    {
+        out = StateColor();
+        for (StateFloat& component : out.comps)
+            component = {0.0f, -1};
+        out.nameID = PropertyID(Take().text);
+        return true;
+    }
+    PARSE_TRY(Expect('('));
+    StateColor color;
+    PARSE_TRY(ParseFloatValue(color.comps[0]));
+    PARSE_TRY(Expect(','));
+    PARSE_TRY(ParseFloatValue(color.comps[1]));
+    PARSE_TRY(Expect(','));
+    PARSE_TRY(ParseFloatValue(color.comps[2]));
+    color.comps[3] = {1.0f, -1};
+    if (Peek() == ',')
+    {
+        Take();
+        PARSE_TRY(ParseFloatValue(color.comps[3]));
+    }
+    PARSE_TRY(Expect(')'));
+    color.nameID = -1;
+    out = color;
+    return true;
+}
+
+bool SurfexParser::ParseFlagValue(StateFloat& out)
+{
+    switch (Peek())
+    {
+    case kTokenOnValue:
+        Take();
+        out = {1.0f, -1};
+        return true;
+    case kTokenOffValue:
+        Take();
+        out = {0.0f, -1};
+        return true;
+    case kTokenBracketName:
+        out = {0.0f, PropertyID(Take().text)};
+        return true;
+    default:
+        return SyntaxError();
+    }
+}
+
+bool SurfexParser::ParseOnOff(bool& out)
+{
+    if (Peek() != kTokenOnValue && Peek() != kTokenOffValue)
+        return SyntaxError();
+    out = Peek() == kTokenOnValue;
+    Take();
+    return true;
+}
+
+bool SurfexParser::ParseMaterialBlock()
+{
+    PARSE_TRY(Expect('{'));
+    m_Context.PushStateCopy();
+    for (;;)
+    {
+        ParsedRenderState& state = m_Context.CurrentState();
+        const int token = Peek();
+        if (token == kTokenAmbient || token == kTokenDiffuse || token == kTokenSpecular || token == kTokenEmission)
+        {
+            Take();
+            StateColor& target = token == kTokenAmbient   ? state.matAmbient
+                                 : token == kTokenDiffuse ? state.matDiffuse
+                                 : token == kTokenSpecular ? state.matSpecular
+                                                           : state.matEmission;
+            PARSE_TRY(ParseColorValue(target));
+        }
+        else if (token == kTokenShininess)
+        {
+            Take();
+            PARSE_TRY(ParseFloatValue(state.shininess));
+        }
+        else
+            break;
+    }
+    PARSE_TRY(Expect('}'));
+    const ParsedRenderState& inner = m_Context.CurrentState();
+    ParsedRenderState& outer = *m_Context.stateStack[m_Context.stateStack.size() - 2];
+    outer.matDiffuse = inner.matDiffuse;
+    outer.matAmbient = inner.matAmbient;
+    outer.matSpecular = inner.matSpecular;
+    outer.matEmission = inner.matEmission;
+    outer.shininess = inner.shininess;
+    m_Context.PopState();
+    return true;
+}
+
+bool SurfexParser::ParseFogBlock()
+{
+    PARSE_TRY(Expect('{'));
+    m_Context.PushStateCopy();
+    for (;;)
+    {
+        ParsedRenderState& state = m_Context.CurrentState();
+        const int token = Peek();
+        if (token == kTokenColor)
+        {
+            Take();
+            PARSE_TRY(ParseColorValue(state.fogColor));
+        }
+        else if (token == kTokenMode)
+        {
+            Take();
+            PARSE_TRY(ExpectInteger(kTokenFogMode, state.fogMode));
+        }
+        else if (token == kTokenDensity)
+        {
+            Take();
+            PARSE_TRY(ParseFloatValue(state.fogDensity));
+        }
+        else if (token == kTokenRange)
+        {
+            Take();
+            PARSE_TRY(ParseFloatValue(state.fogStart));
+            PARSE_TRY(Expect(','));
+            PARSE_TRY(ParseFloatValue(state.fogEnd));
+        }
+        else
+            break;
+    }
+    PARSE_TRY(Expect('}'));
+    const ParsedRenderState& inner = m_Context.CurrentState();
+    ParsedRenderState& outer = *m_Context.stateStack[m_Context.stateStack.size() - 2];
+    outer.fogColor = inner.fogColor;
+    outer.fogMode = inner.fogMode;
+    outer.fogDensity = inner.fogDensity;
+    outer.fogStart = inner.fogStart;
+    outer.fogEnd = inner.fogEnd;
+    m_Context.PopState();
+    return true;
+}
+
+bool SurfexParser::ParseStencilBlock()
+{
+    PARSE_TRY(Expect('{'));
+    m_Context.PushStateCopy();
+    for (;;)
+    {
+        ParsedRenderState& state = m_Context.CurrentState();
+        StateFloat* target = nullptr;
+        int kind = kTokenStencilOp;
+        switch (Peek())
+        {
+        case kTokenRef: target = &state.stencilRef; kind = kTokenNumber; break;
+        case kTokenReadMask: target = &state.stencilReadMask; kind = kTokenNumber; break;
+        case kTokenWriteMask: target = &state.stencilWriteMask; kind = kTokenNumber; break;
+        case kTokenComp: target = &state.stencil.comp; kind = kTokenCompareFunc; break;
+        case kTokenStencilPass: target = &state.stencil.pass; break;
+        case kTokenFail: target = &state.stencil.fail; break;
+        case kTokenZFail: target = &state.stencil.zFail; break;
+        case kTokenCompFront: target = &state.stencilFront.comp; kind = kTokenCompareFunc; break;
+        case kTokenPassFront: target = &state.stencilFront.pass; break;
+        case kTokenFailFront: target = &state.stencilFront.fail; break;
+        case kTokenZFailFront: target = &state.stencilFront.zFail; break;
+        case kTokenCompBack: target = &state.stencilBack.comp; kind = kTokenCompareFunc; break;
+        case kTokenPassBack: target = &state.stencilBack.pass; break;
+        case kTokenFailBack: target = &state.stencilBack.fail; break;
+        case kTokenZFailBack: target = &state.stencilBack.zFail; break;
+        default: break;
+        }
+        if (target == nullptr)
+            break;
+        Take();
+        if (kind == kTokenNumber)
+            PARSE_TRY(ParseFloatValue(*target));
+        else
+            PARSE_TRY(ParseKindValue(kind, *target));
+    }
+    PARSE_TRY(Expect('}'));
+    const ParsedRenderState& inner = m_Context.CurrentState();
+    ParsedRenderState& outer = *m_Context.stateStack[m_Context.stateStack.size() - 2];
+    outer.stencil = inner.stencil;
+    outer.stencilFront = inner.stencilFront;
+    outer.stencilBack = inner.stencilBack;
+    outer.stencilReadMask = inner.stencilReadMask;
+    outer.stencilWriteMask = inner.stencilWriteMask;
+    outer.stencilRef = inner.stencilRef;
+    m_Context.PopState();
+    return true;
+}
+
+bool SurfexParser::ParseChannelBindings()
+{
+    PARSE_TRY(Expect('{'));
+    ParsedChannelBindings bindings;
+    // At least one binding.
+    do
+    {
+        PARSE_TRY(Expect(kTokenBind));
+        std::string source;
+        PARSE_TRY(ExpectText(kTokenStringLit, source));
+        PARSE_TRY(Expect(','));
+        int32_t target = 0;
+        PARSE_TRY(ExpectInteger(kTokenBindTarget, target));
+        bindings.Bind(GetShaderChannelFromName(source.c_str()), target, true, m_Context.errors);
+    } while (Peek() == kTokenBind);
+    PARSE_TRY(Expect('}'));
+    bindings.MergeInto(m_Context.CurrentState().channels);
+    return true;
+}
+
+int SurfexParser::ParseStateCommand()
+{
+    ParsedRenderState& state = m_Context.CurrentState();
+    auto done = [](bool ok) { return ok ? 1 : -1; };
+    switch (Peek())
+    {
+    case kTokenLOD:
+    {
+        Take();
+        float lod = 0;
+        if (!ExpectNumber(lod))
+            return -1;
+        state.lod = TruncateToInt(lod);
+        return 1;
+    }
+    case kTokenName:
+    {
+        Take();
+        std::string name;
+        if (!ExpectText(kTokenStringLit, name))
+            return -1;
+        state.name = ToUpperASCII(name);
+        return 1;
+    }
+    case kTokenTags:
+    {
+        Take();
+        ShaderTagMap tags;
+        if (!Expect('{') || !ParseTagList(tags) || !Expect('}'))
+            return -1;
+        MergeShaderTags(m_Context.CurrentState().tags, tags);
+        return 1;
+    }
+    case kTokenBindChannels:
+        Take();
+        return done(ParseChannelBindings());
+    case kTokenMaterial:
+        Take();
+        return done(ParseMaterialBlock());
+    case kTokenFog:
+        Take();
+        return done(ParseFogBlock());
+    case kTokenStencil:
+        Take();
+        return done(ParseStencilBlock());
+    case kTokenColor:
+        Take();
+        return done(ParseColorValue(state.color));
+    case kTokenLighting:
+        Take();
+        return done(ParseOnOff(state.lighting));
+    case kTokenAlphaToMask:
+        Take();
+        return done(ParseFlagValue(state.alphaToMask));
+    case kTokenZTest:
+        Take();
+        if (Peek() == kTokenOnValue)
+        {
+            Take();
+            state.zTest = {4.0f, -1};
+            return 1;
+        }
+        if (Peek() == kTokenOffValue)
+        {
+            Take();
+            state.zTest = {0.0f, -1};
+            return 1;
+        }
+        return done(ParseKindValue(kTokenCompareFunc, state.zTest));
+    case kTokenZWrite:
+        Take();
+        return done(ParseFlagValue(state.zWrite));
+    case kTokenColorMaterial:
+        Take();
+        return done(ExpectInteger(kTokenColorMaterialMode, state.colorMaterial));
+    case kTokenColorMask:
+        Take();
+        if (Peek() == kTokenOffValue)
+        {
+            Take();
+            state.colorMask = {0.0f, -1};
+            return 1;
+        }
+        return done(ParseKindValue(kTokenColorMaskBits, state.colorMask));
+    case kTokenAlphaTest:
+        Take();
+        if (Peek() == kTokenOffValue)
+        {
+            Take();
+            state.alphaTestFunc = {0.0f, -1}; // the reference stays
+            return 1;
+        }
+        if (Peek() == kTokenOnValue)
+        {
+            Take();
+            state.alphaTestFunc = {4.0f, -1};
+        }
+        else if (!ParseKindValue(kTokenCompareFunc, state.alphaTestFunc))
+            return -1;
+        return done(ParseFloatValue(state.alphaTestRef));
+    case kTokenCull:
+        Take();
+        if (Peek() == kTokenOffValue)
+        {
+            Take();
+            state.cull = {0.0f, -1};
+            return 1;
+        }
+        return done(ParseKindValue(kTokenCullFace, state.cull));
+    case kTokenBlend:
+    {
+        Take();
+        if (Peek() == kTokenOffValue)
+        {
+            Take();
+            state.srcBlend = state.srcBlendAlpha = {1.0f, -1};
+            state.dstBlend = state.dstBlendAlpha = {0.0f, -1};
+            return 1;
+        }
+        StateFloat source, destination;
+        if (!ParseKindValue(kTokenBlendFactor, source) || !ParseKindValue(kTokenBlendFactor, destination))
+            return -1;
+        state.srcBlend = state.srcBlendAlpha = source;
+        state.dstBlend = state.dstBlendAlpha = destination;
+        if (Peek() == ',')
+        {
+            Take();
+            if (!ParseKindValue(kTokenBlendFactor, state.srcBlendAlpha) ||
+                !ParseKindValue(kTokenBlendFactor, state.dstBlendAlpha))
+                return -1;
+        }
+        return 1;
+    }
+    case kTokenBlendOp:
+    {
+        Take();
+        StateFloat operation;
+        if (!ParseKindValue(kTokenBlendOperation, operation))
+            return -1;
+        state.blendOp = state.blendOpAlpha = operation;
+        if (Peek() == ',')
+        {
+            Take();
+            return done(ParseKindValue(kTokenBlendOperation, state.blendOpAlpha));
+        }
+        return 1;
+    }
+    case kTokenSeparateSpecular:
+        Take();
+        return done(ParseOnOff(state.separateSpecular));
+    case kTokenOffset:
+        Take();
+        return done(ParseFloatValue(state.offsetFactor) && Expect(',') && ParseFloatValue(state.offsetUnits));
+    case kTokenGpuProgramID:
+    {
+        Take();
+        float id = 0;
+        if (!ExpectNumber(id))
+            return -1;
+        state.gpuProgramID = TruncateToInt(id);
+        return 1;
+    }
+    case kTokenProgram:
+        Take();
+        return done(ParseProgram());
+    default:
+        return 0;
+    }
+}
+
+bool SurfexParser::ParseTextureStage(ParserTexEnv& stage)
+{
+    Take(); // SetTexture
+    std::string name;
+    PARSE_TRY(ExpectText(kTokenBracketName, name));
+    stage = ParserTexEnv();
+    if (Peek() == '{')
+    {
+        Take();
+        for (;;)
+        {
+            const int token = Peek();
+            if (token == kTokenConstantColor)
+            {
+                Take();
+                PARSE_TRY(ParseColorValue(stage.constantColor));
+                stage.hasConstantColor = true;
+            }
+            else if (token == kTokenCombine)
+            {
+                Take();
+                uint32_t colorCombiner = 0;
+                PARSE_TRY(ParseCombiner(colorCombiner));
+                stage.colorCombiner = colorCombiner;
+                stage.alphaCombiner = colorCombiner;
+                if (Peek() == ',')
+                {
+                    Take();
+                    uint32_t alphaCombiner = 0;
+                    PARSE_TRY(ParseCombiner(alphaCombiner));
+                    stage.alphaCombiner = alphaCombiner | 0x40004u;
+                }
+            }
+            else if (token == kTokenMatrix)
+            {
+                Take();
+                std::string matrix;
+                PARSE_TRY(ExpectText(kTokenBracketName, matrix));
+                stage.matrixName = ShaderPropertyName::Init(matrix.c_str());
+            }
+            else
+                break;
+        }
+        PARSE_TRY(Expect('}'));
+    }
+    stage.textureName = ShaderPropertyName::Init(name.c_str());
+    return true;
+}
+
+bool SurfexParser::ParseCombinerSourceExpression(int& out)
+{
+    if (Peek() == kTokenOne)
+    {
+        Take();
+        PARSE_TRY(Expect('-'));
+        int32_t source = 0;
+        PARSE_TRY(ExpectInteger(kTokenCombinerSource, source));
+        out = source | 8;
+        return true;
+    }
+    int32_t source = 0;
+    PARSE_TRY(ExpectInteger(kTokenCombinerSource, source));
+    out = source;
+    return true;
+}
+
+bool SurfexParser::ParseCombiner(uint32_t& out)
+{
+    int first = 0, second = 0, operation = 0;
+    PARSE_TRY(ParseCombinerSourceExpression(first));
+    switch (Peek())
+    {
+    case '+':
+        Take();
+        operation = 2;
+        if (Peek() == '-')
+        {
+            Take();
+            operation = 3;
+        }
+        PARSE_TRY(ParseCombinerSourceExpression(second));
+        break;
+    case '-':
+        Take();
+        operation = 4;
+        PARSE_TRY(ParseCombinerSourceExpression(second));
+        break;
+    case kTokenDot3:
+        Take();
+        operation = 6;
+        PARSE_TRY(ParseCombinerSourceExpression(second));
+        break;
+    case kTokenDot3RGBA:
+        Take();
+        operation = 7;
+        PARSE_TRY(ParseCombinerSourceExpression(second));
+        break;
+    case kTokenLerp:
+    {
+        Take();
+        PARSE_TRY(Expect('('));
+        int32_t source = 0;
+        PARSE_TRY(ExpectInteger(kTokenCombinerSource, source));
+        PARSE_TRY(Expect(')'));
+        operation = 0x80 + source;
+        PARSE_TRY(ParseCombinerSourceExpression(second));
+        break;
+    }
+    case '*':
+    {
+        Take();
+        int middle = 0;
+        PARSE_TRY(ParseCombinerSourceExpression(middle));
+        if (Peek() == '+')
+        {
+            Take();
+            operation = 0xA0 + middle;
+            if (Peek() == '-')
+            {
+                Take();
+                operation = 0xC0 + middle;
+            }
+            PARSE_TRY(ParseCombinerSourceExpression(second));
+        }
+        else if (Peek() == '-')
+        {
+            Take();
+            operation = 0xE0 + middle;
+            PARSE_TRY(ParseCombinerSourceExpression(second));
+        }
+        else
+        {
+            operation = 1;
+            second = middle;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    int scale = 1;
+    if (Peek() == kTokenDouble)
+    {
+        Take();
+        scale = 2;
+    }
+    else if (Peek() == kTokenQuad)
+    {
+        Take();
+        scale = 4;
+    }
+    out = (uint32_t(scale) << 24) | ((uint32_t(first) & 0xFFu) << 16) | ((uint32_t(operation) & 0xFFu) << 8) |
+          (uint32_t(second) & 0xFFu);
+    return true;
+}
+
+bool SurfexParser::ParseProgram()
+{
+    std::string type;
+    PARSE_TRY(ExpectText(kTokenStringLit, type));
+    PARSE_TRY(Expect('{'));
+    auto program = std::make_unique<ParsedProgram>();
+    while (Peek() == kTokenSubProgram)
+        PARSE_TRY(ParseSubProgram(*program));
+    PARSE_TRY(Expect('}'));
+
+    int slot = 0;
+    if (type == "vp")
+        slot = kProgramVertex;
+    else if (type == "fp")
+        slot = kProgramFragment;
+    else if (type == "gp")
+        slot = kProgramGeometry;
+    else if (type == "hp")
+        slot = kProgramHull;
+    else if (type == "dp")
+        slot = kProgramDomain;
+    if (slot == 0)
+    {
+        AddError("Shader program had errors");
+        return true;
+    }
+    std::unique_ptr<ParsedProgram>& pending = m_Context.pendingPrograms[size_t(slot)];
+    if (pending)
+        AddError(FormatString("Shader program of type '%s' already exists", type.c_str()).c_str());
+    pending = std::move(program);
+    return true;
+}
+
+bool SurfexParser::ParseSubProgram(ParsedProgram& program)
+{
+    Take(); // SubProgram
+    bool hasPlatforms = false;
+    std::string platforms;
+    if (Peek() == kTokenStringLit)
+    {
+        platforms.assign(Take().text);
+        hasPlatforms = true;
+    }
+    PARSE_TRY(Expect('{'));
+    if (hasPlatforms)
+        m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, platforms.c_str());
+    std::unique_ptr<ParsedSubProgram> subProgram;
+    if (!m_Context.skipSubProgram)
+        subProgram = std::make_unique<ParsedSubProgram>();
+    while (Peek() != '}')
+        PARSE_TRY(ParseSubProgramItem(subProgram.get()));
+    Take();
+    m_Context.skipSubProgram = false;
+    if (subProgram)
+        program.subPrograms.push_back(std::move(subProgram));
+    return true;
+}
+
+bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
+{
+    // Value parameter keywords: base type and whether a component count follows.
+    struct ValueForm
+    {
+        int token;
+        int type;
+        bool countFollows;
+    };
+    static const ValueForm kValueForms[] = {
+        {kTokenScalarInt, 1, false},  {kTokenVectorInt, 1, true},  {kTokenScalarBool, 2, false},
+        {kTokenVectorBool, 2, true},  {kTokenScalarHalf, 3, false}, {kTokenVectorHalf, 3, true},
+        {kTokenScalarShort, 4, false}, {kTokenVectorShort, 4, true}};
+
+    const int token = Peek();
+    switch (token)
+    {
+    case kTokenStringLit:
+        if (subProgram != nullptr)
+            subProgram->text.assign(Take().text);
+        else
+            Take();
+        return true;
+    case kTokenBind:
+    {
+        Take();
+        std::string source;
+        PARSE_TRY(ExpectText(kTokenStringLit, source));
+        int32_t target = 0;
+        PARSE_TRY(ExpectInteger(kTokenBindTarget, target));
+        if (subProgram != nullptr)
+            subProgram->bindings.Bind(GetShaderChannelFromName(source.c_str()), target, false, nullptr);
+        return true;
+    }
+    case kTokenFloat:
+    case kTokenVector:
+    {
+        Take();
+        float index = 0;
+        std::string name;
+        PARSE_TRY(ExpectNumber(index));
+        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        int count = token == kTokenFloat ? 1 : 4;
+        if (token == kTokenVector && Peek() == kTokenNumber)
+            count = TruncateToInt(Take().number);
+        if (subProgram != nullptr)
+            subProgram->AddValueParam(0, TruncateToInt(index), count, name);
+        return true;
+    }
+    case kTokenMatrix:
+    case kTokenMatrixHalf:
+    {
+        Take();
+        float index = 0;
+        std::string name;
+        PARSE_TRY(ExpectNumber(index));
+        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        int rows = 4;
+        if (Peek() == kTokenNumber)
+            rows = TruncateToInt(Take().number);
+        if (subProgram != nullptr)
+            subProgram->AddMatrixParam(token == kTokenMatrix ? 0 : 3, TruncateToInt(index), name, rows);
+        return true;
+    }
+    case kTokenSetTexture:
+    {
+        Take();
+        std::string name;
+        if (Peek() == kTokenBracketName)
+        {
+            name.assign(Take().text);
+            int32_t dimension = 0;
+            PARSE_TRY(ExpectInteger(kTokenTextureDim, dimension));
+            if (subProgram != nullptr)
+            {
+                const int unit = static_cast<int>(subProgram->textureParams.size());
+                subProgram->AddTextureParam(unit, name, dimension, unit);
+            }
+            return true;
+        }
+        float unit = 0;
+        PARSE_TRY(ExpectNumber(unit));
+        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        int32_t dimension = 0;
+        PARSE_TRY(ExpectInteger(kTokenTextureDim, dimension));
+        int sampler = TruncateToInt(unit);
+        if (Peek() == kTokenNumber)
+            sampler = TruncateToInt(Take().number);
+        if (subProgram != nullptr)
+            subProgram->AddTextureParam(TruncateToInt(unit), name, dimension, sampler);
+        return true;
+    }
+    case kTokenKeywords:
+    {
+        Take();
+        PARSE_TRY(Expect('{'));
+        std::vector<std::string> keywords;
+        while (Peek() == kTokenStringLit)
+            keywords.emplace_back(Take().text);
+        PARSE_TRY(Expect('}'));
+        if (subProgram != nullptr)
+            subProgram->SetKeywords(keywords);
+        return true;
+    }
+    case kTokenConstBuffer:
+    case kTokenBindCB:
+    {
+        Take();
+        std::string name;
+        float number = 0;
+        PARSE_TRY(ExpectText(kTokenStringLit, name));
+        PARSE_TRY(ExpectNumber(number));
+        if (subProgram != nullptr)
+        {
+            if (token == kTokenConstBuffer)
+                subProgram->AddConstantBuffer(name, TruncateToInt(number));
+            else
+                subProgram->AddConstantBufferBinding(name, TruncateToInt(number));
+        }
+        return true;
+    }
+    case kTokenSetBuffer:
+    {
+        Take();
+        float index = 0;
+        std::string name;
+        PARSE_TRY(ExpectNumber(index));
+        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        if (subProgram != nullptr)
+            subProgram->AddBufferParam(TruncateToInt(index), name);
+        return true;
+    }
+    default:
+        break;
+    }
+    for (const ValueForm& form : kValueForms)
+    {
+        if (form.token != token)
+            continue;
+        Take();
+        float index = 0, count = 1;
+        std::string name;
+        PARSE_TRY(ExpectNumber(index));
+        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        if (form.countFollows)
+            PARSE_TRY(ExpectNumber(count));
+        if (subProgram != nullptr)
+            subProgram->AddValueParam(form.type, TruncateToInt(index), TruncateToInt(count), name);
+        return true;
+    }
+    return SyntaxError();
+}
+} // namespace
+
+int ParseShaderTokens(ParseContext& context)
+{
+    SurfexParser parser(context);
+    return parser.Run();
+}
+
+std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
+                                              ShaderErrors& errors)
+{
+    if (text == nullptr)
+        length = 0;
+    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF)
+    {
+        text += 3;
+        length -= 3;
+    }
+    ParseContext context(&errors);
+    context.rendererKind = rendererKind;
+    auto root = std::make_unique<ParsedRenderState>();
+    InitDefaultRenderState(*root);
+    context.stateStack.push_back(std::move(root));
+    context.shaderName.reserve(99);
+    context.result = std::make_unique<ParsedShader>();
+
+    context.scanner.BeginText(text, length);
+    const int result = ParseShaderTokens(context);
+    context.scanner.EndText();
+
+    if (result != kParseAccepted)
+        return nullptr;
+    return std::move(context.result);
+}
+} // namespace Surfex

@@ -1,0 +1,59 @@
+#pragma once
+
+// The parser of the shader-description language and the parse entry. The parser is written by hand over
+// the grammar (recursive descent with one token of lookahead); its on-entry actions run where the grammar
+// puts them. Everything one parse needs is in one ParseContext, so parses on several threads never meet.
+// There is no error recovery: the first unusable token reports "syntax error" and ends the parse.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Shaders/Language/ParseTree.h"
+#include "Runtime/Shaders/Language/SurfexScanner.h"
+
+class ShaderErrors;
+
+namespace Surfex
+{
+enum ParseResult
+{
+    kParseAccepted = 0,
+    kParseSyntaxError = 1,
+    kParseMemoryExhausted = 2
+};
+
+// Nesting the parser accepts: the parse stack of the grammar holds at most this many states.
+constexpr int kMaxParseStackDepth = 10000;
+
+struct ParseContext
+{
+    explicit ParseContext(ShaderErrors* errorSet) : scanner(errorSet), errors(errorSet) {}
+
+    SurfexScanner scanner;
+    ShaderErrors* errors;
+    int rendererKind = -1;
+    // The tree being filled (owned here until the parse entry hands it out).
+    std::unique_ptr<ParsedShader> result;
+    std::string shaderName;
+    // The render-state stack; the bottom entry is the root block with the defaults.
+    std::vector<std::unique_ptr<ParsedRenderState>> stateStack;
+    // Programs of the pass being read, by program type (slot 0 unused).
+    std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
+    bool skipSubProgram = false;
+
+    ParsedRenderState& CurrentState() { return *stateStack.back(); }
+    void PushStateCopy() { stateStack.push_back(std::make_unique<ParsedRenderState>(CurrentState())); }
+    void PopState() { stateStack.pop_back(); }
+};
+
+// Reads the tokens of the context's scanner (between BeginText and EndText) into context.result.
+int ParseShaderTokens(ParseContext& context);
+
+// Parses a shader text: skips a UTF-8 byte-order mark, parses with the root defaults, and answers the tree,
+// or null when the text does not parse (the errors say why, with their lines).
+std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
+                                              ShaderErrors& errors);
+} // namespace Surfex

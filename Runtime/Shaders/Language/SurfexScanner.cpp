@@ -1,0 +1,807 @@
+#include "Runtime/Shaders/Language/SurfexScanner.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+namespace Surfex
+{
+namespace
+{
+// Keyword groups; each scanner state activates some of them.
+enum : uint16_t
+{
+    kGroupCommon = 1 << 0,        // ScanInitial and the four inclusive states
+    kGroupCommonColor = 1 << 1,   // "Color": the common keyword except in ScanBindTarget
+    kGroupInitialTexture = 1 << 2,
+    kGroupTexture = 1 << 3,
+    kGroupFog = 1 << 4,
+    kGroupStencil = 1 << 5,
+    kGroupCompare = 1 << 6,
+    kGroupTexGen = 1 << 7,
+    kGroupBind = 1 << 8,
+    kGroupColorMaterial = 1 << 9,
+    kGroupBlockEnd = 1 << 10   // `}` of the texture, fog and stencil blocks
+};
+
+constexpr uint16_t kStateGroups[kScanStateCount] = {
+    /* kScanInitial */ kGroupCommon | kGroupCommonColor | kGroupInitialTexture,
+    /* kScanTextureBlock */ kGroupInitialTexture | kGroupTexture | kGroupBlockEnd,
+    /* kScanFogBlock */ kGroupFog | kGroupBlockEnd,
+    /* kScanColorMaterial */ kGroupColorMaterial,
+    /* kScanStencilBlock */ kGroupStencil | kGroupBlockEnd,
+    /* kScanTexGenMode */ kGroupCommon | kGroupCommonColor | kGroupTexGen,
+    /* kScanBindTarget */ kGroupCommon | kGroupBind,
+    /* kScanCompareFunction */ kGroupCommon | kGroupCommonColor | kGroupCompare,
+    /* kScanColorMask */ kGroupCommon | kGroupCommonColor};
+
+constexpr int kStay = -1;
+
+struct Keyword
+{
+    const char* spelling;
+    int token;
+    int32_t value;
+    int nextState;
+    uint16_t groups;
+};
+
+// In rule order: of two keywords matching the same length, the earlier one wins.
+const Keyword kKeywords[] = {
+    // Common keywords.
+    {"Properties", kTokenProperties, 0, kStay, kGroupCommon},
+    {"Range", kTokenRange, 0, kStay, kGroupCommon | kGroupFog},
+    {"Bind", kTokenBind, 0, kScanBindTarget, kGroupCommon},
+    {"BindChannels", kTokenBindChannels, 0, kStay, kGroupCommon},
+    {"Tags", kTokenTags, 0, kStay, kGroupCommon},
+    {"LOD", kTokenLOD, 0, kStay, kGroupCommon},
+    {"Shader", kTokenShader, 0, kStay, kGroupCommon},
+    {"SubShader", kTokenSubShader, 0, kStay, kGroupCommon},
+    {"Category", kTokenCategory, 0, kStay, kGroupCommon},
+    {"Fallback", kTokenFallback, 0, kStay, kGroupCommon},
+    {"Dependency", kTokenDependency, 0, kStay, kGroupCommon},
+    {"CustomEditor", kTokenCustomEditor, 0, kStay, kGroupCommon},
+    {"On", kTokenOnValue, 0, kStay, kGroupCommon},
+    {"True", kTokenOnValue, 0, kStay, kGroupCommon},
+    {"Off", kTokenOffValue, 0, kStay, kGroupCommon},
+    {"False", kTokenOffValue, 0, kStay, kGroupCommon},
+    {"SeparateSpecular", kTokenSeparateSpecular, 0, kStay, kGroupCommon},
+    {"Offset", kTokenOffset, 0, kStay, kGroupCommon},
+    {"Name", kTokenName, 0, kStay, kGroupCommon},
+    {"ZWrite", kTokenZWrite, 0, kStay, kGroupCommon},
+    {"ZTest", kTokenZTest, 0, kScanCompareFunction, kGroupCommon},
+    {"AlphaTest", kTokenAlphaTest, 0, kScanCompareFunction, kGroupCommon},
+    {"Fog", kTokenFog, 0, kScanFogBlock, kGroupCommon},
+    {"Stencil", kTokenStencil, 0, kScanStencilBlock, kGroupCommon},
+    {"ColorMask", kTokenColorMask, 0, kScanColorMask, kGroupCommon},
+    {"AlphaToMask", kTokenAlphaToMask, 0, kStay, kGroupCommon},
+    {"Cull", kTokenCull, 0, kStay, kGroupCommon},
+    {"Front", kTokenCullFace, 1, kStay, kGroupCommon},
+    {"Back", kTokenCullFace, 2, kStay, kGroupCommon},
+    {"Material", kTokenMaterial, 0, kStay, kGroupCommon},
+    {"Ambient", kTokenAmbient, 0, kStay, kGroupCommon},
+    {"Diffuse", kTokenDiffuse, 0, kStay, kGroupCommon},
+    {"Specular", kTokenSpecular, 0, kStay, kGroupCommon},
+    {"Emission", kTokenEmission, 0, kStay, kGroupCommon},
+    {"Shininess", kTokenShininess, 0, kStay, kGroupCommon},
+    {"Blend", kTokenBlend, 0, kScanInitial, kGroupCommon},
+    {"Zero", kTokenBlendFactor, 0, kStay, kGroupCommon},
+    {"One", kTokenBlendFactor, 1, kStay, kGroupCommon},
+    {"DstColor", kTokenBlendFactor, 2, kStay, kGroupCommon},
+    {"SrcColor", kTokenBlendFactor, 3, kStay, kGroupCommon},
+    {"OneMinusDstColor", kTokenBlendFactor, 4, kStay, kGroupCommon},
+    {"SrcAlpha", kTokenBlendFactor, 5, kStay, kGroupCommon},
+    {"OneMinusSrcColor", kTokenBlendFactor, 6, kStay, kGroupCommon},
+    {"DstAlpha", kTokenBlendFactor, 7, kStay, kGroupCommon},
+    {"OneMinusDstAlpha", kTokenBlendFactor, 8, kStay, kGroupCommon},
+    {"SrcAlphaSaturate", kTokenBlendFactor, 9, kStay, kGroupCommon},
+    {"OneMinusSrcAlpha", kTokenBlendFactor, 10, kStay, kGroupCommon},
+    {"ConstantColor", kTokenBlendFactor, 1, kStay, kGroupCommon},
+    {"OneMinusConstantColor", kTokenBlendFactor, 0, kStay, kGroupCommon},
+    {"ConstantAlpha", kTokenBlendFactor, 1, kStay, kGroupCommon},
+    {"OneMinusConstantAlpha", kTokenBlendFactor, 0, kStay, kGroupCommon},
+    {"BlendOp", kTokenBlendOp, 0, kScanInitial, kGroupCommon},
+    {"Add", kTokenBlendOperation, 0, kStay, kGroupCommon},
+    {"Sub", kTokenBlendOperation, 1, kStay, kGroupCommon},
+    {"RevSub", kTokenBlendOperation, 2, kStay, kGroupCommon},
+    {"Min", kTokenBlendOperation, 3, kStay, kGroupCommon},
+    {"Max", kTokenBlendOperation, 4, kStay, kGroupCommon},
+    {"LogicalClear", kTokenBlendOperation, 5, kStay, kGroupCommon},
+    {"LogicalSet", kTokenBlendOperation, 6, kStay, kGroupCommon},
+    {"LogicalCopy", kTokenBlendOperation, 7, kStay, kGroupCommon},
+    {"LogicalCopyInverted", kTokenBlendOperation, 8, kStay, kGroupCommon},
+    {"LogicalNoop", kTokenBlendOperation, 9, kStay, kGroupCommon},
+    {"LogicalInvert", kTokenBlendOperation, 10, kStay, kGroupCommon},
+    {"LogicalAnd", kTokenBlendOperation, 11, kStay, kGroupCommon},
+    {"LogicalNand", kTokenBlendOperation, 12, kStay, kGroupCommon},
+    {"LogicalOr", kTokenBlendOperation, 13, kStay, kGroupCommon},
+    {"LogicalNor", kTokenBlendOperation, 14, kStay, kGroupCommon},
+    {"LogicalXor", kTokenBlendOperation, 15, kStay, kGroupCommon},
+    {"LogicalEquiv", kTokenBlendOperation, 16, kStay, kGroupCommon},
+    {"LogicalAndReverse", kTokenBlendOperation, 17, kStay, kGroupCommon},
+    {"LogicalAndInverted", kTokenBlendOperation, 18, kStay, kGroupCommon},
+    {"LogicalOrReverse", kTokenBlendOperation, 19, kStay, kGroupCommon},
+    {"LogicalOrInverted", kTokenBlendOperation, 20, kStay, kGroupCommon},
+    {"ColorMaterial", kTokenColorMaterial, 0, kScanColorMaterial, kGroupCommon},
+    {"Color", kTokenColor, 0, kStay, kGroupCommonColor | kGroupFog},
+    {"Lighting", kTokenLighting, 0, kStay, kGroupCommon},
+    {"Pass", kTokenPass, 0, kScanInitial, kGroupCommon},
+    {"GrabPass", kTokenGrabPass, 0, kScanInitial, kGroupCommon},
+    {"UsePass", kTokenUsePass, 0, kScanInitial, kGroupCommon},
+    {"Program", kTokenProgram, 0, kScanInitial, kGroupCommon},
+    {"SubProgram", kTokenSubProgram, 0, kScanInitial, kGroupCommon},
+    {"GpuProgramID", kTokenGpuProgramID, 0, kStay, kGroupCommon},
+    // Shared by ScanInitial and ScanTextureBlock.
+    {"SetTexture", kTokenSetTexture, 0, kScanTextureBlock, kGroupInitialTexture},
+    {"2D", kTokenTextureDim, 2, kScanTextureBlock, kGroupInitialTexture},
+    {"3D", kTokenTextureDim, 3, kScanTextureBlock, kGroupInitialTexture},
+    {"Cube", kTokenTextureDim, 4, kScanTextureBlock, kGroupInitialTexture},
+    {"Rect", kTokenTextureDim, 2, kScanTextureBlock, kGroupInitialTexture},
+    {"Any", kTokenTextureDim, 5, kScanTextureBlock, kGroupInitialTexture},
+    {"Float", kTokenFloat, 0, kStay, kGroupInitialTexture},
+    {"Int", kTokenFloat, 0, kStay, kGroupInitialTexture},
+    {"Vector", kTokenVector, 0, kStay, kGroupInitialTexture},
+    {"Matrix", kTokenMatrix, 0, kStay, kGroupInitialTexture},
+    {"MatrixHalf", kTokenMatrixHalf, 0, kStay, kGroupInitialTexture},
+    {"Keywords", kTokenKeywords, 0, kStay, kGroupInitialTexture},
+    {"ConstBuffer", kTokenConstBuffer, 0, kStay, kGroupInitialTexture},
+    {"BindCB", kTokenBindCB, 0, kStay, kGroupInitialTexture},
+    {"SetBuffer", kTokenSetBuffer, 0, kStay, kGroupInitialTexture},
+    {"VectorInt", kTokenVectorInt, 0, kStay, kGroupInitialTexture},
+    {"ScalarInt", kTokenScalarInt, 0, kStay, kGroupInitialTexture},
+    {"VectorBool", kTokenVectorBool, 0, kStay, kGroupInitialTexture},
+    {"ScalarBool", kTokenScalarBool, 0, kStay, kGroupInitialTexture},
+    {"VectorHalf", kTokenVectorHalf, 0, kStay, kGroupInitialTexture},
+    {"ScalarHalf", kTokenScalarHalf, 0, kStay, kGroupInitialTexture},
+    {"VectorShort", kTokenVectorShort, 0, kStay, kGroupInitialTexture},
+    {"ScalarShort", kTokenScalarShort, 0, kStay, kGroupInitialTexture},
+    // ScanTextureBlock only.
+    {"Bind", kTokenBind, 0, kStay, kGroupTexture},
+    {"ConstantColor", kTokenConstantColor, 0, kStay, kGroupTexture},
+    {"Combine", kTokenCombine, 0, kStay, kGroupTexture},
+    {"Previous", kTokenCombinerSource, 0, kStay, kGroupTexture},
+    {"Texture", kTokenCombinerSource, 1, kStay, kGroupTexture},
+    {"Constant", kTokenCombinerSource, 2, kStay, kGroupTexture},
+    {"Primary", kTokenCombinerSource, 3, kStay, kGroupTexture},
+    {"Previous Alpha", kTokenCombinerSource, 4, kStay, kGroupTexture},
+    {"Texture Alpha", kTokenCombinerSource, 5, kStay, kGroupTexture},
+    {"Constant Alpha", kTokenCombinerSource, 6, kStay, kGroupTexture},
+    {"Primary Alpha", kTokenCombinerSource, 7, kStay, kGroupTexture},
+    {"One", kTokenOne, 0, kStay, kGroupTexture},
+    {"Quad", kTokenQuad, 0, kStay, kGroupTexture},
+    {"Double", kTokenDouble, 0, kStay, kGroupTexture},
+    {"Lerp", kTokenLerp, 0, kStay, kGroupTexture},
+    {"Dot3", kTokenDot3, 0, kStay, kGroupTexture},
+    {"Dot3RGBA", kTokenDot3RGBA, 0, kStay, kGroupTexture},
+    {"LightmapMode", kTokenLightmapMode, 0, kStay, kGroupTexture},
+    {"TexGen", kTokenTexGen, 0, kScanTexGenMode, kGroupTexture},
+    {"}", '}', 0, kScanInitial, kGroupBlockEnd},
+    // ScanFogBlock ("Color" and "Range" above).
+    {"Mode", kTokenMode, 0, kStay, kGroupFog},
+    {"Density", kTokenDensity, 0, kStay, kGroupFog},
+    {"Off", kTokenFogMode, 0, kStay, kGroupFog},
+    {"Linear", kTokenFogMode, 1, kStay, kGroupFog},
+    {"Exp", kTokenFogMode, 2, kStay, kGroupFog},
+    {"Exp2", kTokenFogMode, 3, kStay, kGroupFog},
+    {"Global", kTokenFogMode, -1, kStay, kGroupFog},
+    // ScanStencilBlock.
+    {"Ref", kTokenRef, 0, kStay, kGroupStencil},
+    {"ReadMask", kTokenReadMask, 0, kStay, kGroupStencil},
+    {"WriteMask", kTokenWriteMask, 0, kStay, kGroupStencil},
+    {"Comp", kTokenComp, 0, kStay, kGroupStencil},
+    {"CompFront", kTokenCompFront, 0, kStay, kGroupStencil},
+    {"CompBack", kTokenCompBack, 0, kStay, kGroupStencil},
+    {"Pass", kTokenStencilPass, 0, kStay, kGroupStencil},
+    {"Fail", kTokenFail, 0, kStay, kGroupStencil},
+    {"ZFail", kTokenZFail, 0, kStay, kGroupStencil},
+    {"PassFront", kTokenPassFront, 0, kStay, kGroupStencil},
+    {"FailFront", kTokenFailFront, 0, kStay, kGroupStencil},
+    {"ZFailFront", kTokenZFailFront, 0, kStay, kGroupStencil},
+    {"PassBack", kTokenPassBack, 0, kStay, kGroupStencil},
+    {"FailBack", kTokenFailBack, 0, kStay, kGroupStencil},
+    {"ZFailBack", kTokenZFailBack, 0, kStay, kGroupStencil},
+    {"Keep", kTokenStencilOp, 0, kStay, kGroupStencil},
+    {"Zero", kTokenStencilOp, 1, kStay, kGroupStencil},
+    {"Replace", kTokenStencilOp, 2, kStay, kGroupStencil},
+    {"IncrSat", kTokenStencilOp, 3, kStay, kGroupStencil},
+    {"DecrSat", kTokenStencilOp, 4, kStay, kGroupStencil},
+    {"Invert", kTokenStencilOp, 5, kStay, kGroupStencil},
+    {"IncrWrap", kTokenStencilOp, 6, kStay, kGroupStencil},
+    {"DecrWrap", kTokenStencilOp, 7, kStay, kGroupStencil},
+    // Comparison words: no state change in ScanStencilBlock, back to ScanInitial in ScanCompareFunction.
+    {"Never", kTokenCompareFunc, 1, kStay, kGroupStencil},
+    {"Less", kTokenCompareFunc, 2, kStay, kGroupStencil},
+    {"Equal", kTokenCompareFunc, 3, kStay, kGroupStencil},
+    {"LEqual", kTokenCompareFunc, 4, kStay, kGroupStencil},
+    {"Greater", kTokenCompareFunc, 5, kStay, kGroupStencil},
+    {"NotEqual", kTokenCompareFunc, 6, kStay, kGroupStencil},
+    {"GEqual", kTokenCompareFunc, 7, kStay, kGroupStencil},
+    {"Always", kTokenCompareFunc, 8, kStay, kGroupStencil},
+    {"Never", kTokenCompareFunc, 1, kScanInitial, kGroupCompare},
+    {"Less", kTokenCompareFunc, 2, kScanInitial, kGroupCompare},
+    {"Equal", kTokenCompareFunc, 3, kScanInitial, kGroupCompare},
+    {"LEqual", kTokenCompareFunc, 4, kScanInitial, kGroupCompare},
+    {"Greater", kTokenCompareFunc, 5, kScanInitial, kGroupCompare},
+    {"NotEqual", kTokenCompareFunc, 6, kScanInitial, kGroupCompare},
+    {"GEqual", kTokenCompareFunc, 7, kScanInitial, kGroupCompare},
+    {"Always", kTokenCompareFunc, 8, kScanInitial, kGroupCompare},
+    // ScanTexGenMode.
+    {"SphereMap", kTokenTexGenMode, 1, kScanTextureBlock, kGroupTexGen},
+    {"ObjectLinear", kTokenTexGenMode, 2, kScanTextureBlock, kGroupTexGen},
+    {"EyeLinear", kTokenTexGenMode, 3, kScanTextureBlock, kGroupTexGen},
+    {"CubeReflect", kTokenTexGenMode, 4, kScanTextureBlock, kGroupTexGen},
+    {"CubeNormal", kTokenTexGenMode, 5, kScanTextureBlock, kGroupTexGen},
+    // ScanBindTarget.
+    {"Vertex", kTokenBindTarget, 1, kScanInitial, kGroupBind},
+    {"Color", kTokenBindTarget, 2, kScanInitial, kGroupBind},
+    {"Color0", kTokenBindTarget, 2, kScanInitial, kGroupBind},
+    {"Normal", kTokenBindTarget, 3, kScanInitial, kGroupBind},
+    {"TexCoord", kTokenBindTarget, 4, kScanInitial, kGroupBind},
+    {"TexCoord0", kTokenBindTarget, 5, kScanInitial, kGroupBind},
+    {"TexCoord1", kTokenBindTarget, 6, kScanInitial, kGroupBind},
+    {"TexCoord2", kTokenBindTarget, 7, kScanInitial, kGroupBind},
+    {"TexCoord3", kTokenBindTarget, 8, kScanInitial, kGroupBind},
+    {"TexCoord4", kTokenBindTarget, 9, kScanInitial, kGroupBind},
+    {"TexCoord5", kTokenBindTarget, 10, kScanInitial, kGroupBind},
+    {"TexCoord6", kTokenBindTarget, 11, kScanInitial, kGroupBind},
+    {"TexCoord7", kTokenBindTarget, 12, kScanInitial, kGroupBind},
+    {"ATTR0", kTokenBindTarget, 13, kScanInitial, kGroupBind},
+    {"ATTR1", kTokenBindTarget, 14, kScanInitial, kGroupBind},
+    {"ATTR2", kTokenBindTarget, 15, kScanInitial, kGroupBind},
+    {"ATTR3", kTokenBindTarget, 16, kScanInitial, kGroupBind},
+    {"ATTR4", kTokenBindTarget, 17, kScanInitial, kGroupBind},
+    {"ATTR5", kTokenBindTarget, 18, kScanInitial, kGroupBind},
+    {"ATTR6", kTokenBindTarget, 19, kScanInitial, kGroupBind},
+    {"ATTR7", kTokenBindTarget, 20, kScanInitial, kGroupBind},
+    {"ATTR8", kTokenBindTarget, 21, kScanInitial, kGroupBind},
+    {"ATTR9", kTokenBindTarget, 22, kScanInitial, kGroupBind},
+    {"ATTR10", kTokenBindTarget, 23, kScanInitial, kGroupBind},
+    {"ATTR11", kTokenBindTarget, 24, kScanInitial, kGroupBind},
+    {"ATTR12", kTokenBindTarget, 25, kScanInitial, kGroupBind},
+    {"ATTR13", kTokenBindTarget, 26, kScanInitial, kGroupBind},
+    {"ATTR14", kTokenBindTarget, 27, kScanInitial, kGroupBind},
+    {"ATTR15", kTokenBindTarget, 28, kScanInitial, kGroupBind},
+    // ScanColorMaterial.
+    {"Emission", kTokenColorMaterialMode, 1, kScanInitial, kGroupColorMaterial},
+    {"AmbientAndDiffuse", kTokenColorMaterialMode, 2, kScanInitial, kGroupColorMaterial},
+};
+constexpr int kKeywordCount = int(sizeof(kKeywords) / sizeof(kKeywords[0]));
+
+inline char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsNameStart(char c) { return c == '#' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// Plain-word keywords (names that the identifier rule matches as well) by their folded spelling, each with
+// its table indices in table order; the other keywords ("Previous Alpha", "2D", "}") by their folded first
+// character.
+struct KeywordIndex
+{
+    static constexpr size_t kMaxPlainLength = 32;
+    std::vector<std::string> foldedSpellings;
+    std::unordered_map<std::string_view, std::vector<int>> plainByWord;
+    std::vector<int> otherByFirst[256];
+    KeywordIndex()
+    {
+        foldedSpellings.reserve(kKeywordCount);
+        for (int i = 0; i < kKeywordCount; ++i)
+        {
+            const char* spelling = kKeywords[i].spelling;
+            const size_t length = std::strlen(spelling);
+            bool plain = IsNameStart(spelling[0]) && length <= kMaxPlainLength;
+            for (size_t c = 1; c < length; ++c)
+                plain = plain && IsNameChar(spelling[c]);
+            if (!plain)
+            {
+                otherByFirst[static_cast<unsigned char>(FoldCase(spelling[0]))].push_back(i);
+                continue;
+            }
+            std::string folded(spelling);
+            for (char& c : folded)
+                c = FoldCase(c);
+            foldedSpellings.push_back(std::move(folded)); // reserved: the views below stay valid
+            plainByWord[foldedSpellings.back()].push_back(i);
+        }
+    }
+};
+
+const KeywordIndex& GetKeywordIndex()
+{
+    static const KeywordIndex index; // thread-safe construction
+    return index;
+}
+
+size_t MatchKeyword(const char* text, size_t available, const char* spelling)
+{
+    size_t i = 0;
+    for (; spelling[i] != '\0'; ++i)
+    {
+        if (i >= available || FoldCase(text[i]) != FoldCase(spelling[i]))
+            return 0;
+    }
+    return i;
+}
+
+int MaskBit(char c)
+{
+    switch (c)
+    {
+    case 'R': case 'r': return 8;
+    case 'G': case 'g': return 4;
+    case 'B': case 'b': return 2;
+    case 'A': case 'a': return 1;
+    case '0': return 0;
+    default: return -1;
+    }
+}
+
+enum Rule
+{
+    kRuleNone,
+    kRuleKeyword,
+    kRuleMask,
+    kRuleBracketName,
+    kRuleNumber,
+    kRuleLine,
+    kRuleWarning,
+    kRuleError,
+    kRuleIdent,
+    kRuleString,
+    kRuleBlank,
+    kRuleLineComment,
+    kRuleLineBreak,
+    kRuleBlockComment,
+    kRuleCharacter
+};
+} // namespace
+
+const char* GetTokenName(int token)
+{
+    static const char* const kKindNames[] = {"Ident", "StringLit", "BracketName", "Number", "CompareFunc",
+                                             "BlendFactor", "BlendOperation", "StencilOp", "CullFace",
+                                             "FogMode", "TextureDim", "TexGenMode", "CombinerSource",
+                                             "ColorMaterialMode", "BindTarget", "ColorMaskBits", "OnValue",
+                                             "OffValue"};
+    if (token == kTokenEnd)
+        return "end of text";
+    if (token > 0 && token < 256)
+        return "character";
+    if (token >= kTokenIdent && token <= kTokenOffValue)
+        return kKindNames[token - kTokenIdent];
+    if (token == kTokenStencilPass)
+        return "Pass";
+    for (const Keyword& keyword : kKeywords)
+        if (keyword.token == token)
+            return keyword.spelling;
+    return "unknown";
+}
+
+void SurfexScanner::BeginText(const char* bytes, size_t length)
+{
+    m_Buffer.assign(length + 2, '\0');
+    if (length != 0)
+        std::memcpy(m_Buffer.data(), bytes, length);
+    m_Pos = 0;
+    m_End = length;
+    m_Line = 1;
+    m_State = kScanInitial;
+    m_Finished = false;
+}
+
+void SurfexScanner::EndText()
+{
+    std::vector<char>().swap(m_Buffer);
+    m_Pos = m_End = 0;
+    m_Finished = true;
+}
+
+void SurfexScanner::ReportParseError(const char* message)
+{
+    if (m_Errors != nullptr)
+        m_Errors->AddShaderError(std::string("Parse error: ") + message, m_Line, false);
+}
+
+void SurfexScanner::NextLine()
+{
+    if (m_Line < INT_MAX)
+        ++m_Line;
+}
+
+int SurfexScanner::Finish()
+{
+    m_Finished = true;
+    m_Pos = m_End;
+    return kTokenEnd;
+}
+
+bool SurfexScanner::SkipBlockComment()
+{
+    // m_Pos is just past the opening "/*". Reads return 0 at the end of the text and at a NUL.
+    auto get = [this]() -> char {
+        if (m_Pos >= m_End)
+            return '\0';
+        return m_Buffer[m_Pos++];
+    };
+    int depth = 1;
+    for (;;)
+    {
+        char c = get();
+        if (c == '\0')
+            break;
+        if (c == '\n')
+        {
+            NextLine();
+            continue;
+        }
+        if (c == '\r')
+        {
+            NextLine();
+            char next = get();
+            if (next == '\0')
+                break;
+            if (next == '\r')
+                NextLine();
+            continue;
+        }
+        bool afterSlash = false;
+        if (c == '*')
+        {
+            do
+                c = get();
+            while (c == '*');
+            if (c == '\0')
+                break;
+            if (c != '/')
+                continue; // passed over
+            if (--depth == 0)
+                return true;
+            afterSlash = true;
+        }
+        else if (c == '/')
+            afterSlash = true;
+        if (afterSlash)
+        {
+            c = get();
+            if (c == '\0')
+                break;
+            if (c == '*')
+                ++depth;
+        }
+    }
+    ReportParseError("Block comment not closed (EOF in comment)");
+    return false;
+}
+
+void SurfexScanner::ReadLineDirective()
+{
+    // m_Pos is just past "#line".
+    int64_t line = 0;
+    int digits = 0;
+    while (m_Pos < m_End)
+    {
+        const char c = m_Buffer[m_Pos];
+        if (c == ' ' || c == '\t')
+        {
+            ++m_Pos;
+            continue;
+        }
+        if (c == '\0')
+        {
+            m_Pos = m_End; // a NUL ends the text inside a directive
+            break;
+        }
+        ++m_Pos; // the ending character (or digit) is consumed
+        if (!IsDigit(c) || digits == 255)
+            break;
+        ++digits;
+        line = line * 10 + (c - '0');
+        if (line > INT_MAX)
+            line = INT_MAX;
+    }
+    m_Line = static_cast<int>(line);
+}
+
+bool SurfexScanner::ReadMessageDirective(bool isError)
+{
+    const char* const notTerminated = isError ? "#error not terminated" : "#warning not terminated";
+    while (m_Pos < m_End && (m_Buffer[m_Pos] == ' ' || m_Buffer[m_Pos] == '\t'))
+        ++m_Pos;
+    const size_t start = m_Pos;
+    while (m_Pos < m_End && m_Buffer[m_Pos] != '\n' && m_Buffer[m_Pos] != '\r' && m_Buffer[m_Pos] != '\0')
+        ++m_Pos;
+    if (m_Pos == start || m_Pos >= m_End || m_Buffer[m_Pos] == '\0')
+    {
+        ReportParseError(notTerminated);
+        return false;
+    }
+    const std::string message(m_Buffer.data() + start, m_Pos - start);
+    ++m_Pos; // the line break, not counted
+    if (m_Errors != nullptr)
+        m_Errors->AddShaderError(message, m_Line, !isError);
+    return true;
+}
+
+int SurfexScanner::ScanColorMaterial(TokenValue& value)
+{
+    static const int kModes[2] = {kKeywordCount - 2, kKeywordCount - 1};
+    while (m_Pos < m_End)
+    {
+        if (m_Buffer[m_Pos] == '\0')
+        {
+            ReportParseError("NUL character in shader text");
+            return Finish();
+        }
+        size_t bestLength = 0;
+        int best = -1;
+        for (int index : kModes)
+        {
+            const size_t length = MatchKeyword(m_Buffer.data() + m_Pos, m_End - m_Pos, kKeywords[index].spelling);
+            if (length > bestLength)
+            {
+                bestLength = length;
+                best = index;
+            }
+        }
+        if (best >= 0)
+        {
+            m_Pos += bestLength;
+            value.integer = kKeywords[best].value;
+            m_State = kScanInitial;
+            return kKeywords[best].token;
+        }
+        ++m_Pos; // anything else, line breaks included, is skipped uncounted
+    }
+    return Finish();
+}
+
+int SurfexScanner::NextToken(TokenValue& value)
+{
+    value = TokenValue();
+    const KeywordIndex& keywordIndex = GetKeywordIndex();
+    while (!m_Finished)
+    {
+        if (m_State == kScanColorMaterial)
+            return ScanColorMaterial(value);
+        if (m_Pos >= m_End)
+            return Finish();
+        const char* text = m_Buffer.data() + m_Pos;
+        const size_t available = m_End - m_Pos;
+        const char c = text[0];
+        if (c == '\0')
+        {
+            ReportParseError("NUL character in shader text");
+            return Finish();
+        }
+
+        // Blanks and line breaks match no other rule: skip them at once.
+        if (c == ' ' || c == '\t')
+        {
+            while (m_Pos < m_End && (m_Buffer[m_Pos] == ' ' || m_Buffer[m_Pos] == '\t'))
+                ++m_Pos;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+        {
+            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
+            m_Pos += pair ? 2 : 1;
+            NextLine();
+            continue;
+        }
+
+        Rule rule = kRuleNone;
+        size_t length = 0;
+        int keyword = -1;
+        auto consider = [&](Rule candidate, size_t candidateLength) {
+            if (candidateLength > length)
+            {
+                rule = candidate;
+                length = candidateLength;
+            }
+        };
+
+        // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
+        // shorter one loses to the identifier).
+        size_t wordLength = 0;
+        if (IsNameStart(c))
+        {
+            wordLength = 1;
+            while (wordLength < available && IsNameChar(text[wordLength]))
+                ++wordLength;
+        }
+        const uint16_t groups = kStateGroups[m_State];
+        if (wordLength != 0 && wordLength <= KeywordIndex::kMaxPlainLength)
+        {
+            char folded[KeywordIndex::kMaxPlainLength];
+            for (size_t i = 0; i < wordLength; ++i)
+                folded[i] = FoldCase(text[i]);
+            const auto found = keywordIndex.plainByWord.find(std::string_view(folded, wordLength));
+            if (found != keywordIndex.plainByWord.end())
+            {
+                for (int index : found->second)
+                {
+                    if ((kKeywords[index].groups & groups) != 0)
+                    {
+                        rule = kRuleKeyword;
+                        length = wordLength;
+                        keyword = index;
+                        break;
+                    }
+                }
+            }
+        }
+        for (int index : keywordIndex.otherByFirst[static_cast<unsigned char>(FoldCase(c))])
+        {
+            const Keyword& candidate = kKeywords[index];
+            if ((candidate.groups & groups) == 0)
+                continue;
+            const size_t matched = MatchKeyword(text, available, candidate.spelling);
+            if (matched > length)
+            {
+                rule = kRuleKeyword;
+                length = matched;
+                keyword = index;
+            }
+        }
+        int maskBits = 0;
+        if (m_State == kScanColorMask)
+        {
+            size_t run = 0;
+            while (run < available && MaskBit(text[run]) >= 0)
+                maskBits |= MaskBit(text[run++]);
+            consider(kRuleMask, run);
+        }
+        size_t bracketInner = 0;
+        if (c == '[' && available > 1 && IsNameStart(text[1]))
+        {
+            size_t i = 2;
+            while (i < available && IsNameChar(text[i]))
+                ++i;
+            if (i < available && text[i] == ']')
+                bracketInner = i - 1;
+            else if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
+                                       text[i] == '.'))
+            {
+                while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' ||
+                                         text[i] == ')' || text[i] == ',' || text[i] == '.'))
+                    ++i;
+                if (i < available && text[i] == ']')
+                    bracketInner = i - 1;
+            }
+            if (bracketInner != 0)
+                consider(kRuleBracketName, bracketInner + 2);
+        }
+        {
+            size_t i = c == '-' ? 1 : 0;
+            size_t numberLength = 0;
+            if (i < available && IsDigit(text[i]))
+            {
+                while (i < available && IsDigit(text[i]))
+                    ++i;
+                if (i < available && text[i] == '.')
+                {
+                    ++i;
+                    while (i < available && IsDigit(text[i]))
+                        ++i;
+                }
+                numberLength = i;
+            }
+            else if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
+            {
+                i += 1;
+                while (i < available && IsDigit(text[i]))
+                    ++i;
+                numberLength = i;
+            }
+            consider(kRuleNumber, numberLength);
+        }
+        if (c == '#')
+        {
+            consider(kRuleLine, MatchKeyword(text, available, "#line"));
+            consider(kRuleWarning, MatchKeyword(text, available, "#warning"));
+            consider(kRuleError, MatchKeyword(text, available, "#error"));
+        }
+        if (wordLength != 0)
+            consider(kRuleIdent, wordLength);
+        if (c == '"')
+        {
+            const void* close = std::memchr(text + 1, '"', available - 1);
+            if (close != nullptr)
+            {
+                const size_t stringLength = static_cast<const char*>(close) - text + 1;
+                if (std::memchr(text + 1, '\0', stringLength - 2) == nullptr)
+                    consider(kRuleString, stringLength);
+            }
+        }
+        if (c == ' ' || c == '\t')
+        {
+            size_t i = 1;
+            while (i < available && (text[i] == ' ' || text[i] == '\t'))
+                ++i;
+            consider(kRuleBlank, i);
+        }
+        if (c == '/' && available > 1 && text[1] == '/')
+        {
+            size_t i = 2;
+            while (i < available && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
+                ++i;
+            consider(kRuleLineComment, i);
+        }
+        if (c == '\r' || c == '\n')
+        {
+            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
+            consider(kRuleLineBreak, pair ? 2 : 1);
+        }
+        if (c == '/' && available > 1 && text[1] == '*')
+            consider(kRuleBlockComment, 2);
+        consider(kRuleCharacter, 1);
+
+        m_Pos += length;
+        switch (rule)
+        {
+        case kRuleKeyword:
+        {
+            const Keyword& matched = kKeywords[keyword];
+            if (matched.nextState != kStay)
+                m_State = static_cast<ScanState>(matched.nextState);
+            value.integer = matched.value;
+            return matched.token;
+        }
+        case kRuleMask:
+            m_State = kScanInitial;
+            value.integer = maskBits;
+            return kTokenColorMaskBits;
+        case kRuleBracketName:
+            value.text = std::string_view(text + 1, bracketInner);
+            return kTokenBracketName;
+        case kRuleNumber:
+            value.number = StringToFloat(text);
+            return kTokenNumber;
+        case kRuleLine:
+            ReadLineDirective();
+            continue;
+        case kRuleWarning:
+        case kRuleError:
+            if (!ReadMessageDirective(rule == kRuleError))
+                return Finish();
+            continue;
+        case kRuleIdent:
+            value.text = std::string_view(text, length);
+            return kTokenIdent;
+        case kRuleString:
+        {
+            value.text = std::string_view(text + 1, length - 2);
+            const char* cursor = value.text.data();
+            const char* const end = cursor + value.text.size();
+            while (const void* lineFeed = std::memchr(cursor, '\n', size_t(end - cursor)))
+            {
+                NextLine();
+                cursor = static_cast<const char*>(lineFeed) + 1;
+            }
+            return kTokenStringLit;
+        }
+        case kRuleBlank:
+            continue;
+        case kRuleLineComment:
+            if (m_Pos < m_End && m_Buffer[m_Pos] == '\0')
+                return Finish(); // a NUL ends the text inside a comment
+            continue;
+        case kRuleLineBreak:
+            NextLine();
+            continue;
+        case kRuleBlockComment:
+            if (!SkipBlockComment())
+                return Finish();
+            continue;
+        case kRuleCharacter:
+        case kRuleNone:
+            return static_cast<unsigned char>(c);
+        }
+    }
+    return kTokenEnd;
+}
+} // namespace Surfex

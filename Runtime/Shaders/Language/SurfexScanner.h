@@ -1,0 +1,76 @@
+#pragma once
+
+// The scanner of the shader-description language: a longest-match scanner with nine start states, the
+// earlier rule winning ties, case-insensitive keywords whose set depends on the state, nested block
+// comments, line counting and the #line, #error and #warning directives. All of its state is in the
+// object: one scanner per parse, so parses on several threads never meet.
+//
+// Any text is safe: the scanner reads only inside its own copy of the text, never ends the process and
+// reports its errors ("Parse error: ..." at the current line) into the shader's error set, then ends the
+// token stream.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Shaders/Language/SurfexTokens.h"
+
+class ShaderErrors;
+
+namespace Surfex
+{
+enum ScanState
+{
+    kScanInitial,
+    kScanTextureBlock,
+    kScanFogBlock,
+    kScanColorMaterial,
+    kScanStencilBlock,
+    kScanTexGenMode,
+    kScanBindTarget,
+    kScanCompareFunction,
+    kScanColorMask,
+    kScanStateCount
+};
+
+class SurfexScanner
+{
+public:
+    explicit SurfexScanner(ShaderErrors* errors) : m_Errors(errors) {}
+
+    // Copies the text into the scan buffer (two NUL bytes after it), line 1, state kScanInitial.
+    void BeginText(const char* bytes, size_t length);
+    // The next token code (0 at the end of the text, also after a scanner error); its value in `value`.
+    int NextToken(TokenValue& value);
+    // Releases the scan buffer.
+    void EndText();
+
+    int GetLine() const { return m_Line; }
+    ScanState GetState() const { return m_State; }
+    void SetState(ScanState state) { m_State = state; }
+    ShaderErrors* GetErrors() const { return m_Errors; }
+
+    // "Parse error: <message>" as an error at the current line.
+    void ReportParseError(const char* message);
+
+private:
+    char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Buffer[m_Pos + offset] : '\0'; }
+    bool AtEnd() const { return m_Pos >= m_End; }
+    void NextLine();
+    // Ends the token stream: every later call returns 0.
+    int Finish();
+
+    bool SkipBlockComment();
+    void ReadLineDirective();
+    bool ReadMessageDirective(bool isError);
+    int ScanColorMaterial(TokenValue& value);
+
+    ShaderErrors* m_Errors;
+    std::vector<char> m_Buffer;
+    size_t m_Pos = 0;
+    size_t m_End = 0;
+    int m_Line = 1;
+    ScanState m_State = kScanInitial;
+    bool m_Finished = false;
+};
+} // namespace Surfex

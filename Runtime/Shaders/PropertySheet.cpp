@@ -1,0 +1,576 @@
+#include "Runtime/Shaders/PropertySheet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace Surfex
+{
+namespace
+{
+const float kZeroFloat = 0.0f;
+const Vector4f kZeroVector(0, 0, 0, 0);
+const uint64_t kZeroHandle = 0;
+
+const Matrix4x4f& IdentityMatrix()
+{
+    static const Matrix4x4f identity = [] {
+        Matrix4x4f m;
+        m.SetIdentity();
+        return m;
+    }();
+    return identity;
+}
+
+PropertySheet* s_GlobalSheet = nullptr;
+std::unique_ptr<TexEnv> s_DefaultTexEnvs[kTexDimCount];
+
+bool IsBuiltinID(ShaderPropertyNameID name)
+{
+    return name != -1 && static_cast<uint32_t>(name) >= kShaderPropertyBuiltinVectorTag;
+}
+int BuiltinIndex(ShaderPropertyNameID name)
+{
+    return static_cast<int>(static_cast<uint32_t>(name) & kShaderPropertyIndexMask);
+}
+} // namespace
+
+BuiltinShaderParamValues& GetBuiltinShaderParamValues()
+{
+    if (IsGfxDevicePresent())
+        return GetGfxDevice().GetBuiltinParamValues();
+    static BuiltinShaderParamValues* fallback = [] {
+        auto* values = new BuiltinShaderParamValues();
+        std::memset(static_cast<void*>(values), 0, sizeof(*values));
+        for (BuiltinTextureBinding& texture : values->textures)
+        {
+            texture.SetDefault();
+            texture.textureID = 0;
+        }
+        for (Matrix4x4f& matrix : values->matrices)
+            matrix.SetIdentity();
+        return values;
+    }();
+    return *fallback;
+}
+
+PropertySheet* GetGlobalPropertySheet()
+{
+    return s_GlobalSheet;
+}
+
+const TexEnv& GetDefaultTexEnv(int dimension)
+{
+    if (dimension < 0 || dimension >= kTexDimCount)
+        dimension = kTexDimAny;
+    if (s_DefaultTexEnvs[dimension])
+        return *s_DefaultTexEnvs[dimension];
+    static const TexEnv* const kBeforeStartUp[kTexDimCount] = {
+        new TexEnv(0, 0), new TexEnv(1, 1), new TexEnv(2, 2), new TexEnv(3, 3), new TexEnv(4, 4), new TexEnv(5, 5)};
+    return *kBeforeStartUp[dimension];
+}
+
+void CreateGlobalPropertySheet()
+{
+    if (s_GlobalSheet == nullptr)
+        s_GlobalSheet = KAVRA_NEW(PropertySheet, kMemShader)();
+    for (int dimension = 0; dimension < kTexDimCount; ++dimension)
+        s_DefaultTexEnvs[dimension] = std::make_unique<TexEnv>(dimension, dimension);
+}
+
+void DestroyGlobalPropertySheet()
+{
+    if (s_GlobalSheet != nullptr)
+    {
+        s_GlobalSheet->Release();
+        s_GlobalSheet = nullptr;
+    }
+    for (auto& record : s_DefaultTexEnvs)
+        record.reset();
+}
+
+PropertySheet::PropertySheet() : ThreadSharedObject(kMemShader) {}
+
+PropertySheet::PropertySheet(const PropertySheet& other)
+    : ThreadSharedObject(kMemShader), IShaderPropertySheet(), m_Floats(other.m_Floats), m_Vectors(other.m_Vectors),
+      m_Arrays(other.m_Arrays), m_FloatBuffer(other.m_FloatBuffer), m_ColorProperties(other.m_ColorProperties),
+      m_Buffers(other.m_Buffers), m_Owner(nullptr)
+{
+    for (const auto& [name, source] : other.m_Textures)
+    {
+        TextureEntry& entry = m_Textures[name];
+        entry.texEnv = std::make_unique<TexEnv>(*source.texEnv);
+        entry.texEnv->owner = this;
+        entry.texEnv->scaleOffsetSlot = nullptr;
+        ResolveTextureCompanions(name, entry);
+        if (source.scaleOffset != nullptr && entry.scaleOffset != source.scaleOffset)
+            std::memcpy(entry.scaleOffset, source.scaleOffset, 4 * sizeof(float));
+        if (source.texelSize != nullptr && entry.texelSize != source.texelSize)
+            std::memcpy(entry.texelSize, source.texelSize, 4 * sizeof(float));
+    }
+}
+
+PropertySheet::~PropertySheet() = default;
+
+void PropertySheet::SetVectorComponent(ShaderPropertyNameID name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    auto inserted = m_Vectors.try_emplace(name, kZeroVector).first;
+    inserted->second.GetPtr()[component] = value;
+}
+
+void PropertySheet::SetArray(ShaderPropertyNameID name, int count, const float* values)
+{
+    if (count < 0 || (count > 0 && values == nullptr))
+        return;
+    auto found = m_Arrays.find(name);
+    if (found == m_Arrays.end() || found->second.count < count)
+    {
+        ArrayEntry& entry = m_Arrays[name];
+        entry.offset = static_cast<uint32_t>(m_FloatBuffer.size());
+        m_FloatBuffer.reserve(m_FloatBuffer.size() + size_t(count));
+        m_FloatBuffer.insert(m_FloatBuffer.end(), values, values + count);
+        entry.count = count;
+        return;
+    }
+    std::copy(values, values + count, m_FloatBuffer.begin() + found->second.offset);
+    found->second.count = count;
+}
+
+PropertySheet::TextureEntry& PropertySheet::GetOrCreateTextureEntry(ShaderPropertyNameID name)
+{
+    TextureEntry& entry = m_Textures[name];
+    if (!entry.texEnv)
+    {
+        entry.texEnv = std::make_unique<TexEnv>(kTexDimNone, kTexDimAny);
+        entry.texEnv->owner = this;
+        ResolveTextureCompanions(name, entry);
+    }
+    return entry;
+}
+
+void PropertySheet::ResolveTextureCompanions(ShaderPropertyNameID name, TextureEntry& entry)
+{
+    auto resolve = [this, name](const char* suffix, const Vector4f& initial) -> float* {
+        const std::string companion = std::string(ShaderPropertyName::GetName(name)) + suffix;
+        int index = 0;
+        if (FindBuiltinVector(companion.c_str(), index) && index >= 0 && index < kBuiltinVectorCount)
+            return GetBuiltinShaderParamValues().vectors[index].GetPtr();
+        const ShaderPropertyNameID id = ShaderPropertyName::Init(companion.c_str());
+        return m_Vectors.try_emplace(id, initial).first->second.GetPtr();
+    };
+    if (entry.scaleOffset == nullptr)
+        entry.scaleOffset = resolve("_ST", Vector4f(1, 1, 0, 0));
+    if (entry.texelSize == nullptr)
+        entry.texelSize = resolve("_TexelSize", Vector4f(1, 1, 1, 1));
+    entry.texEnv->scaleOffsetSlot = entry.scaleOffset;
+}
+
+void PropertySheet::RefillScaleOffset(TextureEntry& entry)
+{
+    if (entry.scaleOffset == nullptr)
+        return;
+    const TexEnv& texEnv = *entry.texEnv;
+    entry.scaleOffset[0] = texEnv.GetUVScaleX() * texEnv.GetScaleX();
+    entry.scaleOffset[1] = texEnv.GetUVScaleY() * texEnv.GetScaleY();
+    entry.scaleOffset[2] = texEnv.GetOffsetX();
+    entry.scaleOffset[3] = texEnv.GetOffsetY();
+}
+
+TexEnv& PropertySheet::SetTextureWithID(ShaderPropertyNameID name, TextureID id, int width, int height,
+                                        float texelSizeX, float texelSizeY, float uvScaleX, float uvScaleY)
+{
+    TextureEntry& entry = GetOrCreateTextureEntry(name);
+    ResolveTextureCompanions(name, entry);
+    if (id != 0)
+    {
+        entry.texEnv->SetTextureID(id, kTexDim2D, uvScaleX, uvScaleY);
+        entry.texelSize[0] = texelSizeX;
+        entry.texelSize[1] = texelSizeY;
+        entry.texelSize[2] = static_cast<float>(width);
+        entry.texelSize[3] = static_cast<float>(height);
+    }
+    else
+    {
+        entry.texEnv->ClearTexture();
+        entry.texelSize[0] = entry.texelSize[1] = entry.texelSize[2] = entry.texelSize[3] = 1.0f;
+    }
+    RefillScaleOffset(entry);
+    return *entry.texEnv;
+}
+
+void PropertySheet::SetTextureOffset(ShaderPropertyNameID name, float x, float y)
+{
+    TextureEntry& entry = GetOrCreateTextureEntry(name);
+    entry.texEnv->SetOffset(x, y);
+    if (entry.scaleOffset != nullptr)
+    {
+        entry.scaleOffset[2] = entry.texEnv->GetOffsetX();
+        entry.scaleOffset[3] = entry.texEnv->GetOffsetY();
+    }
+}
+
+void PropertySheet::SetTextureScale(ShaderPropertyNameID name, float x, float y)
+{
+    TextureEntry& entry = GetOrCreateTextureEntry(name);
+    entry.texEnv->SetScale(x, y);
+    if (entry.scaleOffset != nullptr)
+    {
+        entry.scaleOffset[0] = entry.texEnv->GetScaleX() * entry.texEnv->GetUVScaleX();
+        entry.scaleOffset[1] = entry.texEnv->GetScaleY() * entry.texEnv->GetUVScaleY();
+    }
+}
+
+void PropertySheet::SetTextureScaleOffsetComponent(ShaderPropertyNameID name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    TextureEntry& entry = GetOrCreateTextureEntry(name);
+    TexEnv& texEnv = *entry.texEnv;
+    switch (component)
+    {
+    case 0: texEnv.SetScale(value, texEnv.GetScaleY()); break;
+    case 1: texEnv.SetScale(texEnv.GetScaleX(), value); break;
+    case 2: texEnv.SetOffset(value, texEnv.GetOffsetY()); break;
+    default: texEnv.SetOffset(texEnv.GetOffsetX(), value); break;
+    }
+    if (entry.scaleOffset == nullptr)
+        return;
+    if (component == 0)
+        entry.scaleOffset[0] = value * texEnv.GetUVScaleX();
+    else if (component == 1)
+        entry.scaleOffset[1] = value * texEnv.GetUVScaleY();
+    else
+        entry.scaleOffset[component] = value;
+}
+
+const float* PropertySheet::GetFloat(ShaderPropertyNameID name) const
+{
+    auto found = m_Floats.find(name);
+    return found != m_Floats.end() ? &found->second : &kZeroFloat;
+}
+
+const Vector4f* PropertySheet::GetVector(ShaderPropertyNameID name) const
+{
+    auto found = m_Vectors.find(name);
+    return found != m_Vectors.end() ? &found->second : &kZeroVector;
+}
+
+const float* PropertySheet::GetArray(ShaderPropertyNameID name, int& outCount) const
+{
+    auto found = m_Arrays.find(name);
+    if (found == m_Arrays.end())
+    {
+        outCount = 0;
+        return nullptr;
+    }
+    outCount = found->second.count;
+    return m_FloatBuffer.data() + found->second.offset;
+}
+
+const uint64_t* PropertySheet::GetBuffer(ShaderPropertyNameID name) const
+{
+    auto found = m_Buffers.find(name);
+    return found != m_Buffers.end() ? &found->second : &kZeroHandle;
+}
+
+TexEnv* PropertySheet::FindTexEnv(ShaderPropertyNameID name) const
+{
+    auto found = m_Textures.find(name);
+    return found != m_Textures.end() ? found->second.texEnv.get() : nullptr;
+}
+
+const PropertySheet::TextureEntry* PropertySheet::FindTextureEntry(ShaderPropertyNameID name) const
+{
+    auto found = m_Textures.find(name);
+    return found != m_Textures.end() ? &found->second : nullptr;
+}
+
+bool PropertySheet::HasProperty(ShaderPropertyNameID name) const
+{
+    return m_Floats.count(name) != 0 || m_Vectors.count(name) != 0 || m_Arrays.count(name) != 0 ||
+           m_Textures.count(name) != 0 || m_Buffers.count(name) != 0;
+}
+
+size_t PropertySheet::GetMemoryUsage() const
+{
+    return 344 + 8 * (m_Floats.size() + m_ColorProperties.size()) + 20 * m_Vectors.size() +
+           12 * (m_Arrays.size() + m_Buffers.size()) + 28 * m_Textures.size() + m_FloatBuffer.size();
+}
+
+const float* PropertySheet::LookupFloat(ShaderPropertyNameID name, int& outSource) const
+{
+    if (name == -1)
+    {
+        outSource = kPropertySourceUnnamed;
+        return &kZeroFloat;
+    }
+    if (IsBuiltinID(name))
+    {
+        // A tagged ID outside the device's table has no value (never an index past it).
+        const int index = BuiltinIndex(name);
+        if (index < kBuiltinVectorCount)
+        {
+            outSource = kPropertySourceBuiltin;
+            return &GetBuiltinShaderParamValues().vectors[index].x;
+        }
+        outSource = kPropertySourceMissing;
+        return &kZeroFloat;
+    }
+    auto found = m_Floats.find(name);
+    if (found != m_Floats.end())
+    {
+        outSource = kPropertySourceSheet;
+        return &found->second;
+    }
+    if (s_GlobalSheet != nullptr)
+    {
+        auto global = s_GlobalSheet->m_Floats.find(name);
+        if (global != s_GlobalSheet->m_Floats.end())
+        {
+            outSource = kPropertySourceGlobal;
+            return &global->second;
+        }
+    }
+    outSource = kPropertySourceMissing;
+    return &kZeroFloat;
+}
+
+const Vector4f* PropertySheet::LookupVector(ShaderPropertyNameID name, int& outSource) const
+{
+    if (name == -1)
+    {
+        outSource = kPropertySourceUnnamed;
+        return &kZeroVector;
+    }
+    if (IsBuiltinID(name))
+    {
+        const int index = BuiltinIndex(name);
+        if (index < kBuiltinVectorCount)
+        {
+            outSource = kPropertySourceBuiltin;
+            return &GetBuiltinShaderParamValues().vectors[index];
+        }
+        outSource = kPropertySourceMissing;
+        return &kZeroVector;
+    }
+    auto found = m_Vectors.find(name);
+    if (found != m_Vectors.end())
+    {
+        outSource = kPropertySourceSheet;
+        return &found->second;
+    }
+    if (s_GlobalSheet != nullptr)
+    {
+        auto global = s_GlobalSheet->m_Vectors.find(name);
+        if (global != s_GlobalSheet->m_Vectors.end())
+        {
+            outSource = kPropertySourceGlobal;
+            return &global->second;
+        }
+    }
+    outSource = kPropertySourceMissing;
+    return &kZeroVector;
+}
+
+const float* PropertySheet::LookupFloatArray(ShaderPropertyNameID name, int wantedCount, int& outCount,
+                                             int& outSource) const
+{
+    const int identityCount = std::clamp(wantedCount, 0, 16);
+    if (name == -1)
+    {
+        outSource = kPropertySourceUnnamed;
+        outCount = identityCount;
+        return IdentityMatrix().GetPtr();
+    }
+    if (IsBuiltinID(name))
+    {
+        const int index = BuiltinIndex(name);
+        if (index < kBuiltinMatrixCount)
+        {
+            outSource = kPropertySourceBuiltin;
+            outCount = identityCount;
+            return GetBuiltinShaderParamValues().matrices[index].GetPtr();
+        }
+        outSource = kPropertySourceMissing;
+        outCount = identityCount;
+        return IdentityMatrix().GetPtr();
+    }
+    // A stored array serves when more than a matrix is wanted or it holds all that is wanted.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const PropertySheet* sheet = pass == 0 ? this : s_GlobalSheet;
+        if (sheet == nullptr)
+            continue;
+        auto found = sheet->m_Arrays.find(name);
+        if (found == sheet->m_Arrays.end())
+            continue;
+        const int stored = found->second.count;
+        if (wantedCount > 16 || stored >= wantedCount)
+        {
+            outSource = pass == 0 ? kPropertySourceSheet : kPropertySourceGlobal;
+            outCount = std::max(0, std::min(stored, wantedCount));
+            return sheet->m_FloatBuffer.data() + found->second.offset;
+        }
+    }
+    outSource = kPropertySourceMissing;
+    outCount = identityCount;
+    return IdentityMatrix().GetPtr();
+}
+
+const TexEnv& PropertySheet::LookupTexEnv(ShaderPropertyNameID name, int dimension, int& outSource) const
+{
+    auto found = m_Textures.find(name);
+    if (found != m_Textures.end())
+    {
+        const TexEnv& own = *found->second.texEnv;
+        if (own.Matches(dimension))
+        {
+            outSource = kPropertySourceSheet;
+            return own;
+        }
+        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
+        if (!IsBuiltinID(fallback) && s_GlobalSheet != nullptr)
+        {
+            const TexEnv* global = s_GlobalSheet->FindTexEnv(fallback);
+            if (global != nullptr && global->Matches(dimension))
+            {
+                outSource = kPropertySourceGlobal;
+                return *global;
+            }
+        }
+    }
+    if (s_GlobalSheet != nullptr && s_GlobalSheet != this)
+    {
+        const TexEnv* global = s_GlobalSheet->FindTexEnv(name);
+        if (global != nullptr && global->Matches(dimension))
+        {
+            outSource = kPropertySourceGlobal;
+            return *global;
+        }
+    }
+    outSource = kPropertySourceMissing;
+    return GetDefaultTexEnv(dimension);
+}
+
+const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID name, int dimension,
+                                                          int& outSource) const
+{
+    // A built-in record of the device, when it serves the wanted dimension.
+    auto builtin = [dimension](ShaderPropertyNameID id) -> const BuiltinTextureBinding* {
+        const int index = BuiltinIndex(id);
+        if (index >= kBuiltinTextureCount)
+            return nullptr;
+        const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
+        const bool matches = binding.textureID != 0 && (dimension == kTexDimAny || binding.dimension == dimension);
+        return matches ? &binding : nullptr;
+    };
+    if (IsBuiltinID(name))
+    {
+        if (const BuiltinTextureBinding* binding = builtin(name))
+        {
+            outSource = kPropertySourceBuiltin;
+            return binding;
+        }
+    }
+    auto found = m_Textures.find(name);
+    if (found != m_Textures.end())
+    {
+        const TexEnv& own = *found->second.texEnv;
+        if (own.Matches(dimension))
+        {
+            outSource = kPropertySourceSheet;
+            return &own.GetBinding();
+        }
+        // Not served by its own texture: its default texture, from the global sheet or the device.
+        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
+        if (IsBuiltinID(fallback))
+        {
+            if (const BuiltinTextureBinding* binding = builtin(fallback))
+            {
+                outSource = kPropertySourceBuiltin;
+                return binding;
+            }
+        }
+        else if (s_GlobalSheet != nullptr)
+        {
+            const TexEnv* global = s_GlobalSheet->FindTexEnv(fallback);
+            if (global != nullptr && global->Matches(dimension))
+            {
+                outSource = kPropertySourceGlobal;
+                return &global->GetBinding();
+            }
+        }
+    }
+    if (s_GlobalSheet != nullptr && s_GlobalSheet != this)
+    {
+        const TexEnv* global = s_GlobalSheet->FindTexEnv(name);
+        if (global != nullptr && global->Matches(dimension))
+        {
+            outSource = kPropertySourceGlobal;
+            return &global->GetBinding();
+        }
+    }
+    outSource = kPropertySourceMissing;
+    return &GetDefaultTexEnv(dimension).GetBinding();
+}
+
+void PropertySheet::LookupTextureInfo(ShaderPropertyNameID name, int& outDimension, int& outTexGen) const
+{
+    if (IsBuiltinID(name))
+    {
+        const int index = BuiltinIndex(name);
+        if (index < kBuiltinTextureCount)
+        {
+            const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
+            outDimension = binding.dimension;
+            outTexGen = binding.texGen;
+            return;
+        }
+        outDimension = outTexGen = -1;
+        return;
+    }
+    const TexEnv* texEnv = FindTexEnv(name);
+    if (texEnv == nullptr && s_GlobalSheet != nullptr)
+        texEnv = s_GlobalSheet->FindTexEnv(name);
+    if (texEnv == nullptr)
+    {
+        outDimension = outTexGen = -1;
+        return;
+    }
+    outDimension = texEnv->GetDimension();
+    outTexGen = texEnv->GetTexGen();
+}
+
+const uint64_t* PropertySheet::LookupBuffer(ShaderPropertyNameID name, int& outSource) const
+{
+    if (name == -1)
+    {
+        outSource = kPropertySourceUnnamed;
+        return &kZeroHandle;
+    }
+    auto found = m_Buffers.find(name);
+    if (found != m_Buffers.end() && found->second != 0)
+    {
+        outSource = kPropertySourceSheet;
+        return &found->second;
+    }
+    if (s_GlobalSheet != nullptr)
+    {
+        auto global = s_GlobalSheet->m_Buffers.find(name);
+        if (global != s_GlobalSheet->m_Buffers.end() && global->second != 0)
+        {
+            outSource = kPropertySourceGlobal;
+            return &global->second;
+        }
+    }
+    outSource = kPropertySourceMissing;
+    return &kZeroHandle;
+}
+} // namespace Surfex

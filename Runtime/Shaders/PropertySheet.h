@@ -1,0 +1,132 @@
+#pragma once
+
+// Surfex::PropertySheet: the values shader programs read by property name — floats, vectors, float arrays
+// (matrices), textures with their "_ST" (scale/offset) and "_TexelSize" companions, and buffer handles.
+// Every material owns one; the shader system keeps one global sheet. The device's parameter writer reads a
+// sheet through IShaderPropertySheet: each lookup answers from the device's built-in values (IDs tagged in
+// bits 30-31), the sheet, the global sheet or a shared default, and says which.
+//
+// Shared between the main thread and the graphics worker by reference count (made with a count of 1,
+// destroyed by the last Release). The maps themselves have no lock.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Runtime/Foundation/Math/Vector4f.h"
+#include "Runtime/Foundation/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
+
+struct BuiltinShaderParamValues;
+
+namespace Surfex
+{
+class PropertySheet : public ThreadSharedObject, public IShaderPropertySheet
+{
+public:
+    struct ArrayEntry
+    {
+        uint32_t offset = 0;
+        int32_t count = 0;
+    };
+    struct TextureEntry
+    {
+        std::unique_ptr<TexEnv> texEnv;
+        // Into this sheet's vectors (map nodes never move) or into the device's built-in vectors.
+        float* scaleOffset = nullptr;
+        float* texelSize = nullptr;
+    };
+
+    PropertySheet();
+    // A copy with a count of 1 and no owner; texture records are copied and their companions resolved in the
+    // copy, with the source's companion values.
+    PropertySheet(const PropertySheet& other);
+    PropertySheet& operator=(const PropertySheet&) = delete;
+
+    void SetFloat(ShaderPropertyNameID name, float value) { m_Floats[name] = value; }
+    void SetVector(ShaderPropertyNameID name, const Vector4f& value) { m_Vectors[name] = value; }
+    void SetVectorFloats(ShaderPropertyNameID name, float x, float y, float z, float w)
+    {
+        SetVector(name, Vector4f(x, y, z, w));
+    }
+    // An absent vector is inserted as zero with that component set; components outside 0-3 are ignored.
+    void SetVectorComponent(ShaderPropertyNameID name, int component, float value);
+    // In place when the stored array holds count floats or more; otherwise moved to the end of the buffer.
+    void SetArray(ShaderPropertyNameID name, int count, const float* values);
+    void SetBuffer(ShaderPropertyNameID name, uint64_t handle) { m_Buffers[name] = handle; }
+    void AddColorProperty(ShaderPropertyNameID name) { m_ColorProperties.insert(name); }
+
+    // A two-dimensional texture given by its ID (render targets without a texture object); ID 0 clears.
+    TexEnv& SetTextureWithID(ShaderPropertyNameID name, TextureID id, int width, int height, float texelSizeX,
+                             float texelSizeY, float uvScaleX, float uvScaleY);
+    void SetTextureOffset(ShaderPropertyNameID name, float x, float y);
+    void SetTextureScale(ShaderPropertyNameID name, float x, float y);
+    // 0 scale x, 1 scale y, 2 offset x, 3 offset y.
+    void SetTextureScaleOffsetComponent(ShaderPropertyNameID name, int component, float value);
+    // The entry of a texture property, made (no texture, declared dimension any) when absent.
+    TextureEntry& GetOrCreateTextureEntry(ShaderPropertyNameID name);
+    // Points the entry's companion slots at "<name>_ST" and "<name>_TexelSize" where still unset.
+    void ResolveTextureCompanions(ShaderPropertyNameID name, TextureEntry& entry);
+
+    const float* GetFloat(ShaderPropertyNameID name) const;
+    const Vector4f* GetVector(ShaderPropertyNameID name) const;
+    const float* GetArray(ShaderPropertyNameID name, int& outCount) const;
+    const uint64_t* GetBuffer(ShaderPropertyNameID name) const;
+    TexEnv* FindTexEnv(ShaderPropertyNameID name) const;
+    const TextureEntry* FindTextureEntry(ShaderPropertyNameID name) const;
+    bool IsColorProperty(ShaderPropertyNameID name) const { return m_ColorProperties.count(name) != 0; }
+    bool HasProperty(ShaderPropertyNameID name) const;
+    size_t GetMemoryUsage() const;
+
+    // Lookups for binding (IShaderPropertySheet).
+    const float* LookupFloat(ShaderPropertyNameID name, int& outSource) const override;
+    const Vector4f* LookupVector(ShaderPropertyNameID name, int& outSource) const override;
+    const float* LookupFloatArray(ShaderPropertyNameID name, int wantedCount, int& outCount,
+                                  int& outSource) const override;
+    const BuiltinTextureBinding* LookupTexture(ShaderPropertyNameID name, int dimension,
+                                               int& outSource) const override;
+    const uint64_t* LookupBuffer(ShaderPropertyNameID name, int& outSource) const override;
+    void LookupTextureInfo(ShaderPropertyNameID name, int& outDimension, int& outTexGen) const override;
+    // The texture record that serves a lookup of a property that is not a built-in (a per-dimension default
+    // when nothing does).
+    const TexEnv& LookupTexEnv(ShaderPropertyNameID name, int dimension, int& outSource) const;
+
+    void SetOwner(void* owner) { m_Owner = owner; }
+    void* GetOwner() const { return m_Owner; }
+
+    const std::map<ShaderPropertyNameID, float>& GetFloats() const { return m_Floats; }
+    const std::map<ShaderPropertyNameID, Vector4f>& GetVectors() const { return m_Vectors; }
+    const std::map<ShaderPropertyNameID, TextureEntry>& GetTextures() const { return m_Textures; }
+    const std::vector<float>& GetFloatBuffer() const { return m_FloatBuffer; }
+
+protected:
+    ~PropertySheet() override;
+
+private:
+    void RefillScaleOffset(TextureEntry& entry);
+
+    std::map<ShaderPropertyNameID, float> m_Floats;
+    std::map<ShaderPropertyNameID, Vector4f> m_Vectors;
+    std::map<ShaderPropertyNameID, ArrayEntry> m_Arrays;
+    std::vector<float> m_FloatBuffer;
+    std::map<ShaderPropertyNameID, TextureEntry> m_Textures;
+    std::set<ShaderPropertyNameID> m_ColorProperties;
+    std::map<ShaderPropertyNameID, uint64_t> m_Buffers;
+    void* m_Owner = nullptr;
+};
+
+// The global property sheet (null outside InitializeShaderSystem … CleanupShaderSystem).
+PropertySheet* GetGlobalPropertySheet();
+// The default texture record of a dimension (0-5; others give the "any" record). Valid while the shader
+// system runs; before start-up a shared record of the same contents.
+const TexEnv& GetDefaultTexEnv(int dimension);
+// The device's built-in values, or a zeroed table while no device is present.
+BuiltinShaderParamValues& GetBuiltinShaderParamValues();
+
+// Made and cleared by the shader system's start-up and shutdown.
+void CreateGlobalPropertySheet();
+void DestroyGlobalPropertySheet();
+} // namespace Surfex

@@ -1,0 +1,48 @@
+#pragma once
+
+// The error set of one shader: what parsing and building found. Records are kept ordered and equal
+// records collapse. Program creation of the device layer reports into it through IShaderErrorList.
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+struct ShaderError
+{
+    std::string message;
+    std::string messageDetails;
+    std::string file;
+    int platform = -1;
+    int line = 0;
+    bool warning = false;
+    bool programError = false;
+
+    bool operator<(const ShaderError& other) const
+    {
+        return std::tie(message, messageDetails, file, platform, line, warning, programError) <
+               std::tie(other.message, other.messageDetails, other.file, other.platform, other.line,
+                        other.warning, other.programError);
+    }
+};
+
+class ShaderErrors : public IShaderErrorList
+{
+public:
+    using Container = std::set<ShaderError>;
+
+    // Inserts {message, "", "", -1, line, warning, programError}.
+    void AddShaderError(const std::string& message, int line, bool warning, bool programError = false);
+    // The device layer's form: a is the warning flag, b the program-error flag.
+    void AddError(const char* message, int line, int a, int b) override;
+
+    bool HasErrors() const;
+    bool HasErrorsOrWarnings() const { return !m_Errors.empty(); }
+    bool Contains(const std::string& message, int line, bool warning) const;
+    const Container& GetErrors() const { return m_Errors; }
+    void Clear() { m_Errors.clear(); }
+
+private:
+    Container m_Errors;
+};

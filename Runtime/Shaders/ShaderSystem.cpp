@@ -1,0 +1,56 @@
+#include "Runtime/Shaders/ShaderSystem.h"
+
+#include <atomic>
+#include <climits>
+#include <mutex>
+
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace Surfex
+{
+namespace
+{
+std::mutex s_SystemLock;
+bool s_Initialized = false;
+std::atomic<int32_t> s_GlobalMaximumLOD{INT32_MAX};
+} // namespace
+
+void InitializeShaderSystem()
+{
+    std::lock_guard<std::mutex> lock(s_SystemLock);
+    if (s_Initialized)
+        return;
+    s_Initialized = true;
+    s_GlobalMaximumLOD.store(INT32_MAX);
+    CreateGlobalPropertySheet();
+}
+
+void CleanupShaderSystem()
+{
+    std::lock_guard<std::mutex> lock(s_SystemLock);
+    DestroyGlobalPropertySheet();
+    ShaderPropertyName::Cleanup();
+    CleanupShaderTags();
+    CleanupShaderKeywords();
+    s_Initialized = false;
+}
+
+bool IsShaderSystemInitialized()
+{
+    std::lock_guard<std::mutex> lock(s_SystemLock);
+    return s_Initialized;
+}
+
+int32_t GetGlobalMaximumLOD()
+{
+    return s_GlobalMaximumLOD.load();
+}
+
+void SetGlobalMaximumLOD(int32_t lod)
+{
+    s_GlobalMaximumLOD.store(lod);
+}
+} // namespace Surfex

@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Shaders/Language/SurfexParser.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+using namespace Surfex;
+
+namespace
+{
+std::unique_ptr<ParsedShader> Parse(const std::string& text, ShaderErrors& errors, int renderer = 8)
+{
+    return ParseShaderText(text.data(), text.size(), renderer, errors);
+}
+
+// A shader with one sub-shader holding one pass with the given body; `before` stands before the pass.
+std::string OnePass(const std::string& body, const std::string& before = "")
+{
+    return "Shader \"T\" { SubShader { " + before + " Pass { " + body + " } } }";
+}
+
+const ParserPass& FirstPass(const ParsedShader& shader)
+{
+    return static_cast<const ParserPass&>(*shader.subShaders.at(0)->passes.at(0));
+}
+
+ParsedRenderState Defaults()
+{
+    ParsedRenderState state;
+    InitDefaultRenderState(state);
+    return state;
+}
+
+bool SameValue(const StateFloat& a, const StateFloat& b) { return a.val == b.val && a.nameID == b.nameID; }
+} // namespace
+
+TEST(SurfexParser, OneEmptyPassHasTheRootDefaults)
+{
+    ShaderErrors errors;
+    auto shader = Parse("\xEF\xBB\xBFShader \"Root\" { SubShader { Pass { } } }", errors);
+    ASSERT_TRUE(shader);
+    EXPECT_TRUE(errors.GetErrors().empty());
+    EXPECT_EQ(shader->name, "Root");
+    ASSERT_EQ(shader->subShaders.size(), 1u);
+    ASSERT_EQ(shader->subShaders[0]->passes.size(), 1u);
+    const ParserPass& pass = FirstPass(*shader);
+    EXPECT_EQ(pass.type, kPassNormal);
+    const ParsedRenderState defaults = Defaults();
+    const ParsedRenderState& s = pass.state;
+    EXPECT_TRUE(SameValue(s.zTest, {4, -1}));
+    EXPECT_TRUE(SameValue(s.zWrite, {1, -1}));
+    EXPECT_TRUE(SameValue(s.cull, {2, -1}));
+    EXPECT_TRUE(SameValue(s.srcBlend, {1, -1}) && SameValue(s.dstBlend, {0, -1}));
+    EXPECT_TRUE(SameValue(s.srcBlendAlpha, {1, -1}) && SameValue(s.dstBlendAlpha, {0, -1}));
+    EXPECT_TRUE(SameValue(s.colorMask, {15, -1}));
+    EXPECT_TRUE(SameValue(s.color.comps[3], {1, -1}));
+    EXPECT_TRUE(SameValue(s.stencil.comp, {8, -1}));
+    EXPECT_TRUE(SameValue(s.stencilReadMask, {255, -1}) && SameValue(s.stencilWriteMask, {255, -1}));
+    EXPECT_EQ(s.fogColor.nameID, ShaderPropertyName::Init("kavra_FogColor"));
+    EXPECT_EQ(s.fogStart.nameID, ShaderPropertyName::Init("kavra_FogStart"));
+    EXPECT_EQ(s.fogEnd.nameID, defaults.fogEnd.nameID);
+    EXPECT_EQ(s.fogDensity.nameID, defaults.fogDensity.nameID);
+    EXPECT_EQ(s.fogMode, -1);
+    EXPECT_EQ(s.gpuProgramID, -1);
+    EXPECT_EQ(s.channels.targetMask, 0u);
+    for (const auto& program : pass.programs)
+        EXPECT_EQ(program, nullptr);
+}
+
+TEST(SurfexParser, RenderStateCommands)
+{
+    const int32_t zt = ShaderPropertyName::Init("_ZT");
+    struct Case
+    {
+        const char* body;
+        StateFloat ParsedRenderState::*field;
+        StateFloat expected;
+    };
+    const Case cases[] = {
+        {"ZTest Off", &ParsedRenderState::zTest, {0, -1}},
+        {"ZTest On", &ParsedRenderState::zTest, {4, -1}},
+        {"ZTest Greater", &ParsedRenderState::zTest, {5, -1}},
+        {"ZTest [_ZT]", &ParsedRenderState::zTest, {0, zt}},
+        {"ZWrite Off", &ParsedRenderState::zWrite, {0, -1}},
+        {"Cull Front", &ParsedRenderState::cull, {1, -1}},
+        {"Cull Off", &ParsedRenderState::cull, {0, -1}},
+        {"ColorMask RGB", &ParsedRenderState::colorMask, {14, -1}},
+        {"ColorMask 0", &ParsedRenderState::colorMask, {0, -1}},
+        {"ColorMask Off", &ParsedRenderState::colorMask, {0, -1}},
+        {"AlphaToMask On", &ParsedRenderState::alphaToMask, {1, -1}},
+        {"AlphaTest Greater 0.5", &ParsedRenderState::alphaTestFunc, {5, -1}},
+        {"AlphaTest Greater 0.5", &ParsedRenderState::alphaTestRef, {0.5f, -1}},
+        {"AlphaTest On 0.25", &ParsedRenderState::alphaTestFunc, {4, -1}},
+        {"AlphaTest Greater 0.5 AlphaTest Off ZTest LEqual", &ParsedRenderState::alphaTestRef, {0.5f, -1}},
+        {"AlphaTest Greater 0.5 AlphaTest Off ZTest LEqual", &ParsedRenderState::alphaTestFunc, {0, -1}},
+        {"Blend SrcAlpha OneMinusSrcAlpha", &ParsedRenderState::srcBlend, {5, -1}},
+        {"Blend SrcAlpha OneMinusSrcAlpha", &ParsedRenderState::dstBlendAlpha, {10, -1}},
+        {"Blend SrcAlpha OneMinusSrcAlpha, One Zero", &ParsedRenderState::srcBlendAlpha, {1, -1}},
+        {"Blend SrcAlpha OneMinusSrcAlpha Blend Off", &ParsedRenderState::srcBlend, {1, -1}},
+        {"Blend SrcAlpha OneMinusSrcAlpha Blend Off", &ParsedRenderState::dstBlendAlpha, {0, -1}},
+        {"BlendOp RevSub", &ParsedRenderState::blendOpAlpha, {2, -1}},
+        {"BlendOp RevSub, Max", &ParsedRenderState::blendOpAlpha, {4, -1}},
+        {"Offset -1, [_ZT]", &ParsedRenderState::offsetFactor, {-1, -1}},
+        {"Offset -1, [_ZT]", &ParsedRenderState::offsetUnits, {0, zt}},
+        {"Material { Shininess 0.7 }", &ParsedRenderState::shininess, {0.7f, -1}},
+        {"Fog { Density 0.3 }", &ParsedRenderState::fogDensity, {0.3f, -1}},
+        {"Fog { Range 1, 9 }", &ParsedRenderState::fogEnd, {9, -1}},
+        {"Stencil { Ref 3 ReadMask 7 Pass Replace }", &ParsedRenderState::stencilRef, {3, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        auto shader = Parse(OnePass(c.body), errors);
+        ASSERT_TRUE(shader) << c.body;
+        const StateFloat& got = FirstPass(*shader).state.*c.field;
+        EXPECT_EQ(got.val, c.expected.val) << c.body;
+        EXPECT_EQ(got.nameID, c.expected.nameID) << c.body;
+    }
+}
+
+TEST(SurfexParser, ColoursStencilFogAndMisc)
+{
+    ShaderErrors errors;
+    auto shader = Parse(OnePass("Color (1,0,0) Material { Diffuse [_Tint] Emission (0,1,0,0.5) } "
+                                "Stencil { Comp Equal PassFront IncrWrap FailBack Invert WriteMask 9 } "
+                                "Fog { Mode Linear Color (0.5, 0.5, 0.5, 1) } Lighting On SeparateSpecular On "
+                                "ColorMaterial AmbientAndDiffuse GpuProgramID 7.9 LOD 300.7 Name \"main\""),
+                        errors);
+    ASSERT_TRUE(shader);
+    const ParsedRenderState& s = FirstPass(*shader).state;
+    EXPECT_EQ(s.color.comps[0].val, 1);
+    EXPECT_EQ(s.color.comps[3].val, 1);
+    EXPECT_EQ(s.color.nameID, -1);
+    EXPECT_EQ(s.matDiffuse.nameID, ShaderPropertyName::Init("_Tint"));
+    EXPECT_EQ(s.matDiffuse.comps[0].val, 0);
+    EXPECT_EQ(s.matDiffuse.comps[3].val, 0);
+    EXPECT_EQ(s.matEmission.comps[3].val, 0.5f);
+    EXPECT_EQ(s.stencil.comp.val, 3);
+    EXPECT_EQ(s.stencilFront.pass.val, 6);
+    EXPECT_EQ(s.stencilBack.fail.val, 5);
+    EXPECT_EQ(s.stencilWriteMask.val, 9);
+    EXPECT_EQ(s.fogMode, 1);
+    EXPECT_EQ(s.fogColor.nameID, -1);
+    EXPECT_EQ(s.fogColor.comps[1].val, 0.5f);
+    EXPECT_TRUE(s.lighting);
+    EXPECT_TRUE(s.separateSpecular);
+    EXPECT_EQ(s.colorMaterial, 2);
+    EXPECT_EQ(s.gpuProgramID, 7);
+    EXPECT_EQ(s.lod, 300);
+    EXPECT_EQ(s.name, "MAIN");
+}
+
+TEST(SurfexParser, CombinerWords)
+{
+    struct Case
+    {
+        const char* stage;
+        uint32_t color;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {"SetTexture [_MainTex]", 0x01010000u, 0x01050004u},
+        {"SetTexture [_MainTex] { Combine Texture * Primary Double }", 0x02010103u, 0x02010103u},
+        {"SetTexture [_MainTex] { Combine Texture * Previous, Texture }", 0x01010100u, 0x01050004u},
+        {"SetTexture [_MainTex] { Combine One - Texture }", 0x01090000u, 0x01090000u},
+        {"SetTexture [_MainTex] { Combine Texture + Previous Quad }", 0x04010200u, 0x04010200u},
+        {"SetTexture [_MainTex] { Combine Texture +- Previous }", 0x01010300u, 0x01010300u},
+        {"SetTexture [_MainTex] { Combine Texture - Primary Alpha }", 0x01010407u, 0x01010407u},
+        {"SetTexture [_MainTex] { Combine Texture Dot3 Previous }", 0x01010600u, 0x01010600u},
+        {"SetTexture [_MainTex] { Combine Texture Dot3RGBA Previous }", 0x01010700u, 0x01010700u},
+        {"SetTexture [_MainTex] { Combine Texture Lerp(Constant) Previous }", 0x01018200u, 0x01018200u},
+        {"SetTexture [_MainTex] { Combine Texture * Constant + Previous }", 0x0101A200u, 0x0101A200u},
+        {"SetTexture [_MainTex] { Combine Texture * Constant +- Previous }", 0x0101C200u, 0x0101C200u},
+        {"SetTexture [_MainTex] { Combine Texture * Constant - Previous }", 0x0101E200u, 0x0101E200u},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        auto shader = Parse(OnePass(c.stage), errors);
+        ASSERT_TRUE(shader) << c.stage;
+        const ParserPass& pass = FirstPass(*shader);
+        ASSERT_EQ(pass.textureStages.size(), 1u) << c.stage;
+        EXPECT_EQ(pass.textureStages[0].colorCombiner, c.color) << c.stage;
+        EXPECT_EQ(pass.textureStages[0].alphaCombiner, c.alpha) << c.stage;
+        EXPECT_EQ(pass.textureStages[0].textureName, ShaderPropertyName::Init("_MainTex"));
+    }
+    ShaderErrors errors;
+    auto shader = Parse(OnePass("SetTexture [_A] { ConstantColor (1,1,1,1) Matrix [_M] } SetTexture [_B]"), errors);
+    ASSERT_TRUE(shader);
+    const ParserPass& pass = FirstPass(*shader);
+    ASSERT_EQ(pass.textureStages.size(), 2u);
+    EXPECT_TRUE(pass.textureStages[0].hasConstantColor);
+    EXPECT_EQ(pass.textureStages[0].matrixName, ShaderPropertyName::Init("_M"));
+    EXPECT_EQ(pass.textureStages[1].matrixName, -1);
+}
+
+TEST(SurfexParser, TagsMergeFirstWinsAndTagListsLastWins)
+{
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"T\" { Category { Tags { \"Queue\"=\"A\" } SubShader { Tags { \"Queue\"=\"B\" "
+                        "\"RenderType\"=\"X\" \"RenderType\"=\"Y\" } Pass { } } } }",
+                        errors);
+    ASSERT_TRUE(shader);
+    const ShaderTagMap& tags = shader->subShaders[0]->tags;
+    EXPECT_EQ(tags.at(GetShaderTagID("QUEUE")), GetShaderTagID("A"));
+    EXPECT_EQ(tags.at(GetShaderTagID("RenderType")), GetShaderTagID("Y"));
+    EXPECT_EQ(FirstPass(*shader).state.tags.at(GetShaderTagID("Queue")), GetShaderTagID("A"));
+}
+
+TEST(SurfexParser, StateInheritance)
+{
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"T\" { SubShader { ZWrite Off Pass { } Cull Front Pass { ZTest Less } } "
+                        "SubShader { Pass { } } }",
+                        errors);
+    ASSERT_TRUE(shader);
+    ASSERT_EQ(shader->subShaders.size(), 2u);
+    const auto& first = shader->subShaders[0]->passes;
+    ASSERT_EQ(first.size(), 2u);
+    const auto& pass0 = static_cast<const ParserPass&>(*first[0]).state;
+    const auto& pass1 = static_cast<const ParserPass&>(*first[1]).state;
+    EXPECT_EQ(pass0.zWrite.val, 0);
+    EXPECT_EQ(pass0.cull.val, 2);
+    EXPECT_EQ(pass1.zWrite.val, 0);
+    EXPECT_EQ(pass1.cull.val, 1);
+    EXPECT_EQ(pass1.zTest.val, 2);
+    EXPECT_EQ(FirstPass(*shader).state.zTest.val, 4);
+    const auto& other = static_cast<const ParserPass&>(*shader->subShaders[1]->passes[0]).state;
+    EXPECT_EQ(other.zWrite.val, 1);
+}
+
+TEST(SurfexParser, ChannelBindings)
+{
+    ShaderErrors errors;
+    auto shader = Parse(OnePass("BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord0 "
+                                "Bind \"normal\", color Bind \"Color\", Color }"),
+                        errors);
+    ASSERT_TRUE(shader);
+    const ParsedChannelBindings& b = FirstPass(*shader).state.channels;
+    EXPECT_EQ(b.targetSource[1], 0);
+    EXPECT_EQ(b.targetSource[5], 3);
+    EXPECT_EQ(b.targetSource[2], 2);
+    EXPECT_EQ(b.targetMask, (1u << 1) | (1u << 5) | (1u << 2));
+    EXPECT_EQ(b.sourceMask, (1u << 0) | (1u << 3) | (1u << 2));
+    EXPECT_TRUE(errors.Contains("Invalid channel binding (1 to 2)", 0, false));
+
+    ParsedChannelBindings direct;
+    EXPECT_TRUE(direct.Bind(-1, 20, true, nullptr));
+    EXPECT_EQ(direct.targetSource[20], -1);
+    EXPECT_EQ(direct.sourceMask, 1u << 31);
+    EXPECT_FALSE(direct.Bind(1, 1, true, nullptr));
+    EXPECT_TRUE(direct.Bind(1, 1, false, nullptr));
+}
+
+TEST(SurfexParser, PropertiesBlock)
+{
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"P\" { Properties { "
+                        "[HideInInspector] [MyAttr] _Color (\"Tint\", Color) = (1, 0.5, 0) "
+                        "[perrendererdata] _Vec (\"V\", Vector) = (1,2,3,4) "
+                        "_F (\"F\", Float) = 2.5 _I (\"I\", Int) = (1,2,3,4) "
+                        "_R (\"R\", Range(0, 10)) = 3 "
+                        "[Attr(x, 2)] _MainTex (\"Base\", 2D) = \"white\" { TexGen SphereMap Matrix [_M] LightmapMode } "
+                        "_Cube (\"C\", Cube) = \"\" {} "
+                        "} SubShader { Pass { } } Fallback \"X\", 2 CustomEditor \"Ed\" Dependency \"a\" = \"b\" }",
+                        errors);
+    ASSERT_TRUE(shader) << (errors.GetErrors().empty() ? "" : errors.GetErrors().begin()->message);
+    const auto& p = shader->properties;
+    ASSERT_EQ(p.size(), 7u);
+    EXPECT_EQ(p[0].kind, kShaderPropertyColor);
+    EXPECT_EQ(p[0].flags, 1);
+    EXPECT_EQ(p[0].attributes, std::vector<std::string>{"MyAttr"});
+    EXPECT_EQ(p[0].defaultValue[3], 1.0f);
+    EXPECT_EQ(p[0].description, "Tint");
+    EXPECT_EQ(p[1].flags, 2);
+    EXPECT_EQ(p[1].kind, kShaderPropertyVector);
+    EXPECT_EQ(p[2].kind, kShaderPropertyFloat);
+    EXPECT_EQ(p[2].defaultValue[0], 2.5f);
+    EXPECT_EQ(p[3].kind, kShaderPropertyVector);
+    EXPECT_EQ(p[4].kind, kShaderPropertyRange);
+    EXPECT_EQ(p[4].defaultValue[0], 3.0f);
+    EXPECT_EQ(p[4].defaultValue[2], 10.0f);
+    EXPECT_EQ(p[5].kind, kShaderPropertyTexture);
+    EXPECT_EQ(p[5].attributes, std::vector<std::string>{"Attr(x, 2)"});
+    EXPECT_EQ(p[5].textureDefault.defaultTextureName, "white");
+    EXPECT_EQ(p[5].textureDefault.dimension, 2);
+    EXPECT_EQ(p[5].textureDefault.texGenMode, 1);
+    EXPECT_EQ(p[5].textureDefault.matrixName, "_M");
+    EXPECT_EQ(p[6].textureDefault.dimension, 4);
+    EXPECT_EQ(shader->fallback, "X");
+    EXPECT_EQ(shader->customEditor, "Ed");
+    ASSERT_EQ(shader->dependencies.size(), 1u);
+    EXPECT_EQ(shader->dependencies[0].second, "b");
+}
+
+TEST(SurfexParser, ProgramsAndSubPrograms)
+{
+    ShaderErrors errors;
+    const std::string text =
+        "Shader \"G\" { SubShader { Pass {\n"
+        "Program \"vp\" { SubProgram \"gles3\" { \"skipped\" } SubProgram \"gles \" { Keywords { \"SPOT\" \"POINT\" }\n"
+        "Bind \"vertex\" Vertex Bind \"tangent\" ATTR3 Float 0 [_A] Vector 1 [_B] Vector 2 [_C] 3 Matrix 4 [_M] "
+        "MatrixHalf 8 [_H] 3 ScalarInt 9 [_I] VectorBool 10 [_V] 2 ConstBuffer \"cb\" 64 Float 0 [_InCB] "
+        "BindCB \"cb\" 1 SetBuffer 2 [_Buf] SetTexture 0 [_T] 2D 3 SetTexture [_U] Cube SetTexture 5 [_W] 3D "
+        "\"text\" } }\n"
+        "Program \"vp\" { SubProgram { \"second\" } }\n"
+        "Program \"xp\" { }\n"
+        "} } }";
+    auto shader = Parse(text, errors, 8);
+    ASSERT_TRUE(shader);
+    EXPECT_TRUE(errors.Contains("Shader program of type 'vp' already exists", 4, false));
+    EXPECT_TRUE(errors.Contains("Shader program had errors", 5, false));
+    const ParserPass& pass = FirstPass(*shader);
+    ASSERT_TRUE(pass.programs[kProgramVertex]);
+    ASSERT_EQ(pass.programs[kProgramVertex]->subPrograms.size(), 1u);
+    EXPECT_EQ(pass.programs[kProgramVertex]->subPrograms[0]->text, "second");
+
+    // Without the duplicate the gles sub-program is the one kept.
+    ShaderErrors errors2;
+    const std::string single = text.substr(0, text.find("Program \"vp\" { SubProgram {")) + "} } }";
+    auto shader2 = Parse(single, errors2, 8);
+    ASSERT_TRUE(shader2);
+    const auto& subPrograms = FirstPass(*shader2).programs[kProgramVertex]->subPrograms;
+    ASSERT_EQ(subPrograms.size(), 1u);
+    const ParsedSubProgram& sp = *subPrograms[0];
+    EXPECT_EQ(sp.text, "text");
+    EXPECT_EQ(sp.keywordMask, ShaderKeywordSet((1u << 0) | (1u << 3)));
+    EXPECT_EQ(sp.bindings.targetSource[1], 0);
+    EXPECT_EQ(sp.bindings.targetSource[16], 5);
+    ASSERT_EQ(sp.valueParams.size(), 5u);
+    EXPECT_EQ(sp.valueParams[0].count, 1);
+    EXPECT_EQ(sp.valueParams[1].count, 4);
+    EXPECT_EQ(sp.valueParams[2].count, 3);
+    EXPECT_EQ(sp.valueParams[3].type, 1);
+    EXPECT_EQ(sp.valueParams[4].type, 2);
+    EXPECT_EQ(sp.valueParams[4].count, 2);
+    ASSERT_EQ(sp.matrixParams.size(), 2u);
+    EXPECT_EQ(sp.matrixParams[0].count, 4);
+    EXPECT_EQ(sp.matrixParams[1].type, 3);
+    EXPECT_EQ(sp.matrixParams[1].count, 3);
+    ASSERT_EQ(sp.constantBuffers.size(), 1u);
+    EXPECT_EQ(sp.constantBuffers[0].size, 64);
+    ASSERT_EQ(sp.constantBuffers[0].valueParams.size(), 1u);
+    EXPECT_EQ(sp.constantBuffers[0].valueParams[0].name, "_InCB");
+    ASSERT_EQ(sp.constantBufferBindings.size(), 1u);
+    EXPECT_EQ(sp.constantBufferBindings[0].index, 1);
+    ASSERT_EQ(sp.bufferParams.size(), 1u);
+    ASSERT_EQ(sp.textureParams.size(), 3u);
+    EXPECT_EQ(sp.textureParams[0].sampler, 3);
+    EXPECT_EQ(sp.textureParams[1].index, 1);
+    EXPECT_EQ(sp.textureParams[1].sampler, 1);
+    EXPECT_EQ(sp.textureParams[1].dimension, 4);
+    EXPECT_EQ(sp.textureParams[2].index, 5);
+    EXPECT_EQ(sp.textureParams[2].sampler, 5);
+
+    // Renderer kind 10 wants "glesdesktop ": both platform sub-programs are skipped.
+    ShaderErrors errors3;
+    auto shader3 = Parse(single, errors3, 10);
+    ASSERT_TRUE(shader3);
+    EXPECT_TRUE(FirstPass(*shader3).programs[kProgramVertex]->subPrograms.empty());
+}
+
+TEST(SurfexParser, GrabAndUsePasses)
+{
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"T\" { SubShader { GrabPass { Name \"grab\" \"_Tex\" Tags { \"A\"=\"1\" } "
+                        "Tags { \"A\"=\"2\" } } UsePass \"Other/PASS\" } Fallback Off }",
+                        errors);
+    ASSERT_TRUE(shader);
+    const auto& passes = shader->subShaders[0]->passes;
+    ASSERT_EQ(passes.size(), 2u);
+    ASSERT_EQ(passes[0]->type, kPassGrab);
+    const auto& grab = static_cast<const ParserGrabPass&>(*passes[0]);
+    EXPECT_EQ(grab.name, "GRAB");
+    EXPECT_EQ(grab.textureName, "_Tex");
+    EXPECT_EQ(grab.tags.at(GetShaderTagID("A")), GetShaderTagID("1"));
+    ASSERT_EQ(passes[1]->type, kPassUse);
+    EXPECT_EQ(static_cast<const ParserUsePass&>(*passes[1]).passName, "Other/PASS");
+    EXPECT_TRUE(shader->fallbackOff);
+    EXPECT_TRUE(shader->fallback.empty());
+}
+
+TEST(SurfexParser, ErrorsWithTheirLines)
+{
+    struct Case
+    {
+        std::string text;
+        const char* message;
+        int line;
+    };
+    std::string deep = "Shader \"D\" {\n";
+    for (int i = 0; i < 3000; ++i)
+        deep += "Category { ";
+    std::string braces = "Shader \"B\" {\n" + std::string(100000, '{');
+    const Case cases[] = {
+        {"Shader \"T\" { SubShader { } }", "Parse error: syntax error", 1},
+        {"Shader \"T\" {\n SubShader {\n Pass {\n Blend Foo", "Parse error: syntax error", 4},
+        {"Shader \"T\" { SubShader { Pass { } } }\n}", "Parse error: syntax error", 2},
+        {"Shader \"T\" { SubShader { Pass { } } ", "Parse error: syntax error", 1},
+        {"", "Parse error: syntax error", 1},
+        {"Shader \"T\" { /* open", "Parse error: Block comment not closed (EOF in comment)", 1},
+        {"Shader \"T\" {\n#error stop here\n", "stop here", 2},
+        {"Shader \"T\" { \"unterminated } ", "Parse error: syntax error", 1},
+        {"Shader \"T\" { SubShader { Pass { $ } } }", "Parse error: syntax error", 1},
+        {"Shader \"T\" { \xEF\xBB\xBF }", "Parse error: syntax error", 1},
+        {std::string("Shader \"T\" {\n\0 }", 16), "Parse error: NUL character in shader text", 2},
+        {deep, "Parse error: memory exhausted", 2},
+        {braces, "Parse error: syntax error", 2},
+        {"Shader \"" + std::string(5000, 'n') + "\" { " + std::string(5000, 'x') + " }",
+         "Parse error: syntax error", 1},
+        {"Shader \"\" { SubShader { Pass { Program \"zz\" { SubProgram \"", "Parse error: syntax error", 1},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        EXPECT_FALSE(Parse(c.text, errors)) << c.text.substr(0, 60);
+        EXPECT_TRUE(errors.Contains(c.message, c.line, false) || errors.Contains(c.message, c.line, true))
+            << c.text.substr(0, 60) << " → "
+            << (errors.GetErrors().empty() ? "no error" : errors.GetErrors().begin()->message + " @" +
+                                                               std::to_string(errors.GetErrors().begin()->line));
+    }
+    // A deep but allowed nesting parses.
+    std::string allowed = "Shader \"D\" { ";
+    for (int i = 0; i < 2000; ++i)
+        allowed += "Category { ";
+    allowed += "SubShader { Pass { } }";
+    for (int i = 0; i < 2000; ++i)
+        allowed += " }";
+    allowed += " }";
+    ShaderErrors errors;
+    EXPECT_TRUE(Parse(allowed, errors));
+}
+
+TEST(SurfexParserThreads, TwoParsesAtOnceDoNotMeet)
+{
+    const std::string a = OnePass("ZTest Greater Blend One [_X] ColorMask RGB", "Tags { \"Queue\"=\"A\" }");
+    const std::string b = OnePass("ZWrite Off Fog { Mode Exp } Program \"vp\" { SubProgram \"gles \" { "
+                                  "Keywords { \"THREAD_KEYWORD\" } Vector 0 [_ThreadVector] \"t\" } } "
+                                  "SetTexture [_T] { Combine Texture * Primary }");
+    auto worker = [](const std::string& text, int* failures) {
+        for (int i = 0; i < 200; ++i)
+        {
+            ShaderErrors errors;
+            auto shader = ParseShaderText(text.data(), text.size(), 8, errors);
+            if (!shader || !errors.GetErrors().empty())
+                ++*failures;
+        }
+    };
+    int failuresA = 0, failuresB = 0;
+    std::thread first(worker, std::cref(a), &failuresA);
+    std::thread second(worker, std::cref(b), &failuresB);
+    first.join();
+    second.join();
+    EXPECT_EQ(failuresA, 0);
+    EXPECT_EQ(failuresB, 0);
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Shaders/Language/SurfexScanner.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+using namespace Surfex;
+
+namespace
+{
+struct Scanned
+{
+    int token;
+    std::string text;
+    float number;
+    int integer;
+    int line;
+};
+
+std::vector<Scanned> ScanAll(const std::string& text, ShaderErrors& errors, ScanState start = kScanInitial,
+                             ScanState* endState = nullptr)
+{
+    SurfexScanner scanner(&errors);
+    scanner.BeginText(text.data(), text.size());
+    scanner.SetState(start);
+    std::vector<Scanned> tokens;
+    TokenValue value;
+    for (int guard = 0; guard < 10000; ++guard)
+    {
+        const int token = scanner.NextToken(value);
+        if (token == kTokenEnd)
+            break;
+        tokens.push_back({token, std::string(value.text), value.number, value.integer, scanner.GetLine()});
+    }
+    if (endState != nullptr)
+        *endState = scanner.GetState();
+    scanner.EndText();
+    return tokens;
+}
+
+std::vector<int> Kinds(const std::vector<Scanned>& tokens)
+{
+    std::vector<int> kinds;
+    for (const Scanned& token : tokens)
+        kinds.push_back(token.token);
+    return kinds;
+}
+} // namespace
+
+TEST(SurfexScanner, TokenTable)
+{
+    struct Case
+    {
+        ScanState state;
+        const char* text;
+        std::vector<int> kinds;
+        std::vector<int> integers; // value of each token (when it carries one)
+        ScanState endState;
+    };
+    const Case cases[] = {
+        {kScanInitial, "SHADER shader Shader", {kTokenShader, kTokenShader, kTokenShader}, {0, 0, 0}, kScanInitial},
+        {kScanInitial, "Shaders", {kTokenIdent}, {0}, kScanInitial},
+        {kScanInitial, "Pass Passes", {kTokenPass, kTokenIdent}, {0, 0}, kScanInitial},
+        {kScanTextureBlock, "Previous Alpha", {kTokenCombinerSource}, {4}, kScanTextureBlock},
+        {kScanTextureBlock, "Previous  Alpha", {kTokenCombinerSource, kTokenIdent}, {0, 0}, kScanTextureBlock},
+        {kScanInitial, "ColorMask RGB", {kTokenColorMask, kTokenColorMaskBits}, {0, 14}, kScanInitial},
+        {kScanInitial, "ColorMask 0", {kTokenColorMask, kTokenColorMaskBits}, {0, 0}, kScanInitial},
+        {kScanInitial, "ColorMask A", {kTokenColorMask, kTokenColorMaskBits}, {0, 1}, kScanInitial},
+        {kScanInitial, "ColorMask Red", {kTokenColorMask, kTokenIdent}, {0, 0}, kScanColorMask},
+        {kScanInitial, "ColorMask Off", {kTokenColorMask, kTokenOffValue}, {0, 0}, kScanColorMask},
+        {kScanInitial, "ColorMask Back", {kTokenColorMask, kTokenCullFace}, {0, 2}, kScanColorMask},
+        {kScanInitial, "ZTest Off", {kTokenZTest, kTokenOffValue}, {0, 0}, kScanCompareFunction},
+        {kScanInitial, "ZTest LEqual", {kTokenZTest, kTokenCompareFunc}, {0, 4}, kScanInitial},
+        {kScanInitial, "2D", {kTokenTextureDim}, {2}, kScanTextureBlock},
+        {kScanTextureBlock, "Color Range }", {kTokenIdent, kTokenIdent, '}'}, {0, 0, 0}, kScanInitial},
+        {kScanInitial, "Fog { Off Color }", {kTokenFog, '{', kTokenFogMode, kTokenColor, '}'}, {0, 0, 0, 0, 0},
+         kScanInitial},
+        {kScanInitial, "Stencil { Pass Zero Comp Always }",
+         {kTokenStencil, '{', kTokenStencilPass, kTokenStencilOp, kTokenComp, kTokenCompareFunc, '}'},
+         {0, 0, 0, 1, 0, 8, 0},
+         kScanInitial},
+        {kScanInitial, "Blend Zero One", {kTokenBlend, kTokenBlendFactor, kTokenBlendFactor}, {0, 0, 1}, kScanInitial},
+        {kScanTextureBlock, "One ConstantColor", {kTokenOne, kTokenConstantColor}, {0, 0}, kScanTextureBlock},
+        {kScanInitial, "ConstantColor", {kTokenBlendFactor}, {1}, kScanInitial},
+        {kScanInitial, "Bind Color", {kTokenBind, kTokenBindTarget}, {0, 2}, kScanInitial},
+        {kScanInitial, "Bind TexCoord7 ATTR15", {kTokenBind, kTokenBindTarget, kTokenIdent}, {0, 12, 0},
+         kScanInitial},
+        {kScanInitial, "ColorMaterial x\ny AmbientAndDiffuse", {kTokenColorMaterial, kTokenColorMaterialMode},
+         {0, 2}, kScanInitial},
+        {kScanInitial, "Emission", {kTokenEmission}, {0}, kScanInitial},
+        {kScanTextureBlock, "TexGen CubeNormal", {kTokenTexGen, kTokenTexGenMode}, {0, 5}, kScanTextureBlock},
+        {kScanInitial, "Off False On True", {kTokenOffValue, kTokenOffValue, kTokenOnValue, kTokenOnValue},
+         {0, 0, 0, 0},
+         kScanInitial},
+        {kScanFogBlock, "Mode Global", {kTokenMode, kTokenFogMode}, {0, -1}, kScanFogBlock},
+        {kScanInitial, "BlendOp LogicalOrInverted", {kTokenBlendOp, kTokenBlendOperation}, {0, 20}, kScanInitial},
+        {kScanInitial, "\x0b", {0x0b}, {0}, kScanInitial},
+        {kScanInitial, "#lines", {kTokenIdent}, {0}, kScanInitial},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        ScanState endState = kScanInitial;
+        const std::vector<Scanned> tokens = ScanAll(c.text, errors, c.state, &endState);
+        EXPECT_EQ(Kinds(tokens), c.kinds) << c.text;
+        for (size_t i = 0; i < tokens.size() && i < c.integers.size(); ++i)
+            EXPECT_EQ(tokens[i].integer, c.integers[i]) << c.text << " token " << i;
+        EXPECT_EQ(endState, c.endState) << c.text;
+        EXPECT_TRUE(errors.GetErrors().empty()) << c.text;
+    }
+}
+
+TEST(SurfexScanner, TextsAndNumbers)
+{
+    ShaderErrors errors;
+    const std::vector<Scanned> tokens =
+        ScanAll("[_MainTex] [Attr(x, 2)] [ _MainTex] -0.5 - 0.5 .5 -.5 5. 1e5 \"a\nb\" 2.25", errors);
+    const std::vector<int> kinds = {kTokenBracketName, kTokenBracketName, '[', kTokenIdent, ']', kTokenNumber,
+                                    '-', kTokenNumber, kTokenNumber, kTokenNumber, kTokenNumber, kTokenNumber,
+                                    kTokenIdent, kTokenStringLit, kTokenNumber};
+    ASSERT_EQ(Kinds(tokens), kinds);
+    EXPECT_EQ(tokens[0].text, "_MainTex");
+    EXPECT_EQ(tokens[1].text, "Attr(x, 2)");
+    EXPECT_EQ(tokens[3].text, "_MainTex");
+    EXPECT_EQ(tokens[5].number, -0.5f);
+    EXPECT_EQ(tokens[7].number, 0.5f);
+    EXPECT_EQ(tokens[8].number, 0.5f);
+    EXPECT_EQ(tokens[9].number, -0.5f);
+    EXPECT_EQ(tokens[10].number, 5.0f);
+    EXPECT_EQ(tokens[11].number, 1.0f);
+    EXPECT_EQ(tokens[12].text, "e5");
+    EXPECT_EQ(tokens[13].text, "a\nb");
+    EXPECT_EQ(tokens[13].line, 2);
+    EXPECT_EQ(tokens[14].number, 2.25f);
+}
+
+TEST(SurfexScanner, CommentsLinesAndDirectives)
+{
+    struct Case
+    {
+        const char* text;
+        int tokens;   // tokens before the end
+        int lastLine; // line of the last token
+        const char* error;
+        int errorLine;
+        bool warning;
+    };
+    const Case cases[] = {
+        {"/* a /* b */ c */ x", 1, 1, nullptr, 0, false},
+        {"/* a\n\nb */ x", 1, 3, nullptr, 0, false},
+        {"/* *\n */ x", 1, 1, nullptr, 0, false}, // a line break right after a star is not counted
+        {"/* \r\r */ x", 1, 3, nullptr, 0, false},
+        {"x /* y", 1, 1, "Parse error: Block comment not closed (EOF in comment)", 1, false},
+        {"x\r\n\n\ry", 2, 3, nullptr, 0, false},
+        {"// c\nx", 1, 2, nullptr, 0, false},
+        {"#line 40\nx", 1, 40, nullptr, 0, false},
+        {"#line\nx", 1, 0, nullptr, 0, false},
+        {"#line 99999999999999999999\nx", 1, INT_MAX, nullptr, 0, false},
+        {"#line 2147483647\n\nx", 1, INT_MAX, nullptr, 0, false},
+        {"#warning text", 0, 0, "Parse error: #warning not terminated", 1, false},
+        {"#error\nx", 0, 0, "Parse error: #error not terminated", 1, false},
+        // The line break that ends the message is consumed without being counted.
+        {"x\n#warning careful\ny", 2, 2, "careful", 2, true},
+        {"#error  broken\ny", 1, 1, "broken", 1, false},
+        {"#error  broken\r\ny", 1, 2, "broken", 1, false},
+        {"\"abc", 2, 1, nullptr, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        const std::vector<Scanned> tokens = ScanAll(c.text, errors);
+        EXPECT_EQ(int(tokens.size()), c.tokens) << c.text;
+        if (!tokens.empty())
+        {
+            EXPECT_EQ(tokens.back().line, c.lastLine) << c.text;
+        }
+        if (c.error == nullptr)
+            EXPECT_TRUE(errors.GetErrors().empty()) << c.text;
+        else
+            EXPECT_TRUE(errors.Contains(c.error, c.errorLine, c.warning)) << c.text;
+    }
+}
+
+TEST(SurfexScanner, NulBytesEndCommentsAndAreErrorsElsewhere)
+{
+    struct Case
+    {
+        std::string text;
+        int tokens;
+        const char* error;
+    };
+    const Case cases[] = {
+        {std::string("x\0y", 3), 1, "Parse error: NUL character in shader text"},
+        {std::string("x /* \0 */ y", 11), 1, "Parse error: Block comment not closed (EOF in comment)"},
+        {std::string("x // \0\ny", 8), 1, nullptr},
+        {std::string("x #error a\0b\n", 13), 1, "Parse error: #error not terminated"},
+        {std::string("\"a\0b\" z", 7), 2, "Parse error: NUL character in shader text"},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        EXPECT_EQ(int(ScanAll(c.text, errors).size()), c.tokens);
+        if (c.error == nullptr)
+            EXPECT_TRUE(errors.GetErrors().empty());
+        else
+            EXPECT_TRUE(errors.Contains(c.error, 1, false)) << c.error;
+    }
+}

@@ -1,0 +1,45 @@
+// Shader-description texts (shader assets hold them as they were written). The first byte picks the
+// renderer kind for the sub-program filter (low four bits) and, with bit 7 set, a scan of the whole text
+// from the scanner state in bits 4-6 instead of a parse. Any text must end in a tree or in an error with a
+// line: never a read outside the text, a leak, a native stack overflow or an exit.
+
+#include "Runtime/Shaders/Language/SurfexParser.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Tools/Fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::InputReader input(data, size);
+    const uint8_t mode = input.U8();
+    const char* text = reinterpret_cast<const char*>(input.Rest());
+    const size_t length = input.RestSize();
+    ShaderErrors errors;
+    if ((mode & 0x80) != 0)
+    {
+        const int state = (mode >> 4) & 7;
+        Surfex::SurfexScanner scanner(&errors);
+        scanner.BeginText(text, length);
+        scanner.SetState(static_cast<Surfex::ScanState>(state));
+        Surfex::TokenValue value;
+        size_t count = 0;
+        while (scanner.NextToken(value) != Surfex::kTokenEnd)
+        {
+            // Every text token views the scan buffer; every token advances.
+            if (++count > length + 1)
+                __builtin_trap();
+        }
+        scanner.EndText();
+        return 0;
+    }
+    std::unique_ptr<ParsedShader> shader = Surfex::ParseShaderText(text, length, mode & 15, errors);
+    if (!shader && !errors.HasErrors())
+        __builtin_trap(); // a refused text always says why
+    if (shader)
+    {
+        size_t passes = 0;
+        for (const auto& subShader : shader->subShaders)
+            passes += subShader->passes.size();
+        (void)passes;
+    }
+    return 0;
+}
