@@ -541,3 +541,23 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateAnswersTrueForAValidDevice)
     EXPECT_TRUE(client.IsValidState());
     EXPECT_TRUE(client.HandleInvalidState());
 }
+
+TEST_F(GfxDeviceClientTest, LostDeviceIsRecoveredAroundTheOpenFrame)
+{
+    GfxDeviceClient& client = Create(0);
+    client.BeginFrame();
+    s_Recorder->SetLostState(NullGfxDevice::kDeviceLostRecoverable);
+    s_Recorder->ClearCalls();
+    EXPECT_TRUE(client.HandleInvalidState());
+    const std::vector<std::string> expected = {"IsValidState()", "EndFrame()", "HandleInvalidState()",
+                                               "BeginFrame()"};
+    EXPECT_EQ(s_Recorder->GetCalls(), expected);
+    EXPECT_TRUE(client.IsInsideFrame());
+
+    s_Recorder->SetLostState(NullGfxDevice::kDeviceLostForever);
+    s_Recorder->ClearCalls();
+    EXPECT_FALSE(client.HandleInvalidState());
+    const std::vector<std::string> failed = {"IsValidState()", "EndFrame()", "HandleInvalidState()"};
+    EXPECT_EQ(s_Recorder->GetCalls(), failed);
+    EXPECT_FALSE(client.IsInsideFrame());
+}
