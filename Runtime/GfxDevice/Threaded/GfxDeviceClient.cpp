@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 
 namespace
@@ -23,11 +24,6 @@ bool NeedsNormal(int texGen)
 
 // The real device created behind the last client, so that destruction can take it out of the globals.
 GfxDevice* s_InstalledRealDevice = nullptr;
-
-template <class T> T Bytes(const T& value)
-{
-    return value;
-}
 } // namespace
 
 GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, void* callerMemory)
@@ -596,19 +592,35 @@ void GfxDeviceClient::SetTextureTransform(int unit, int dim, int texGen, bool id
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (PassThrough())
+    {
         m_RealDevice->SetTextureName(texture, name);
-    else
-        NotSerialized("SetTextureName");
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+    const char* text = name != nullptr ? name : "";
+    const uint32_t length = uint32_t(std::strlen(text)) + 1;
+    WriteGfxCommandCode(*m_CurrentQueue, kGfxCmdSetTextureName);
+    WriteGfxCommandItem<kGfxCmdSetTextureName, 0>(
+        *m_CurrentQueue, GfxCmdSetTextureName{uint64_t(texture), int32_t(length), 0});
+    if (uint8_t* out = m_CurrentQueue->ClaimWrite(length, 1))
+        std::memcpy(out, text, length);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
 {
-    if (m_RealDevice != nullptr && !m_Threaded)
-        return m_RealDevice->CreateGpuProgram(source, output);
-    if (m_RealDevice != nullptr && !m_Serializing)
-        return m_RealDevice->CreateGpuProgram(source, output);
-    NotSerialized("CreateGpuProgram");
-    return nullptr;
+    if (!m_Threaded)
+        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(source, output) : nullptr;
+    // Always on the main ring: the worker makes the program and stores it into the slot.
+    if (!m_RingReady)
+        return nullptr;
+    GpuProgram* program = nullptr;
+    CommandRingBuffer* queue = m_CurrentQueue;
+    m_CurrentQueue = &m_MainRing;
+    Command<kGfxCmdCreateGpuProgram>(GfxCmdCreateGpuProgram{source, &output, &program});
+    WaitForReply(kGfxCmdCreateGpuProgram);
+    m_CurrentQueue = queue;
+    return program;
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props)
@@ -1451,4 +1463,314 @@ void GfxDeviceClient::IssuePluginEvent(int eventID)
         m_RealDevice->IssuePluginEvent(eventID);
     else if (m_Serializing)
         Command<kGfxCmdIssuePluginEvent>(int32_t(eventID));
+}
+
+// Operations with base bodies.
+
+void GfxDeviceClient::SetMaterialProperties(const GfxPropertyBlockView& block)
+{
+    GfxDevice::SetMaterialProperties(block);
+    if (PassThrough())
+    {
+        m_RealDevice->SetMaterialProperties(block);
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+    const uint32_t recordCount = block.records != nullptr ? uint32_t(block.recordCount) : 0;
+    const uint32_t valueCount = block.values != nullptr ? uint32_t(block.valueCount) : 0;
+    struct Counts
+    {
+        int32_t records;
+        int32_t values;
+    };
+    WriteGfxCommandCode(*m_CurrentQueue, kGfxCmdSetMaterialProperties);
+    WriteGfxCommandItem<kGfxCmdSetMaterialProperties, 0>(*m_CurrentQueue,
+                                                         Counts{int32_t(recordCount), int32_t(valueCount)});
+    if (recordCount > 0)
+        if (uint8_t* out = m_CurrentQueue->ClaimWrite(recordCount * sizeof(GfxPropertyRecord), 4))
+            std::memcpy(out, block.records, recordCount * sizeof(GfxPropertyRecord));
+    if (valueCount > 0)
+        if (uint8_t* out = m_CurrentQueue->ClaimWrite(valueCount * sizeof(uint32_t), 4))
+            std::memcpy(out, block.values, valueCount * sizeof(uint32_t));
+}
+
+void GfxDeviceClient::SetConstantBufferInfo(int id, int size)
+{
+    if (PassThrough())
+        m_RealDevice->SetConstantBufferInfo(id, size);
+    else if (m_Serializing)
+        Command<kGfxCmdSetConstantBufferInfo>(int32_t(id), int32_t(size));
+}
+
+void GfxDeviceClient::BeginSkinning(int maxSkinCount)
+{
+    if (m_Threaded)
+        Command<kGfxCmdBeginSkinning>(int32_t(maxSkinCount));
+    GfxDevice::BeginSkinning(maxSkinCount);
+}
+
+bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    // Skinning into the worker's buffers (10047) needs the VBO proxies of the threaded form; until they
+    // exist the VBOs are the real device's and are skinned on this thread.
+    return GfxDevice::SkinMesh(skin, vbo);
+}
+
+void GfxDeviceClient::EndSkinning()
+{
+    if (m_Threaded)
+        Command<kGfxCmdEndSkinning>();
+    GfxDevice::EndSkinning();
+}
+
+void GfxDeviceClient::BeginStaticBatching(const VertexChannelBindings& channels, GfxPrimitiveType topology)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->BeginStaticBatching(channels, topology);
+        return;
+    }
+    GfxCmdBeginStaticBatching payload{};
+    std::memcpy(payload.channels, &channels, sizeof(payload.channels));
+    payload.topology = int32_t(topology);
+    Command<kGfxCmdBeginStaticBatching>(payload);
+}
+
+void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount,
+                                      const IndexBufferData& indices, uint32_t firstIndexByte,
+                                      uint32_t indexCount)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+        return;
+    }
+    Command<kGfxCmdStaticBatchMesh>(GfxCmdStaticBatchMesh{int32_t(firstVertex), int32_t(vertexCount), indices,
+                                                          int32_t(firstIndexByte), int32_t(indexCount)});
+}
+
+void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int channels)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->EndStaticBatching(vbo, matrix, transformType, channels);
+        return;
+    }
+    // The command names the worker's VBO through the proxy's cell.
+    NotSerialized("EndStaticBatching");
+}
+
+void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
+                                           size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->BeginDynamicBatching(channels, channelsInVBO, maxVertices, maxIndices, topology);
+        return;
+    }
+    GfxCmdBeginDynamicBatching payload{};
+    std::memcpy(payload.channels, &channels, sizeof(payload.channels));
+    payload.channelMask = channelsInVBO;
+    payload.vertexCapacity = maxVertices;
+    payload.indexCapacity = maxIndices;
+    payload.topology = int32_t(topology);
+    Command<kGfxCmdBeginDynamicBatching>(payload);
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                                       uint32_t firstVertex, uint32_t vertexCount,
+                                       const IndexBufferData& indices, uint32_t firstIndexByte,
+                                       uint32_t indexCount)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices,
+                                           firstIndexByte, indexCount);
+        return;
+    }
+    GfxCmdDynamicBatchMesh payload{};
+    std::memcpy(payload.matrix, matrix.GetPtr(), sizeof(payload.matrix));
+    payload.vertices = vertices;
+    payload.firstVertex = int32_t(firstVertex);
+    payload.vertexCount = int32_t(vertexCount);
+    payload.indices = indices;
+    payload.firstIndex = int32_t(firstIndexByte);
+    payload.indexCount = int32_t(indexCount);
+    Command<kGfxCmdDynamicBatchMesh>(payload);
+}
+
+void GfxDeviceClient::EndDynamicBatching(int transformType)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->EndDynamicBatching(transformType);
+        return;
+    }
+    Command<kGfxCmdEndDynamicBatching>(int32_t(transformType));
+}
+
+void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices,
+                                         uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                         const ColorRGBAf& color)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
+        return;
+    }
+    // The packed colour word of the command is the worker's to define.
+    NotSerialized("DynamicBatchSprite");
+}
+
+void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
+{
+    struct Payload
+    {
+        int32_t tris, verts, calls;
+    };
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->AddBatchingStats(batchedTris, batchedVerts, batchedCalls);
+        return;
+    }
+    Command<kGfxCmdAddBatchingStats>(Payload{batchedTris, batchedVerts, batchedCalls});
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle,
+                                              RenderSurfaceHandle depthHandle)
+{
+    if (PassThrough())
+        m_RealDevice->ResolveDepthIntoTexture(RealColor(colorHandle), RealDepth(depthHandle));
+    else if (m_Serializing)
+        Command<kGfxCmdResolveDepthIntoTexture>(GfxCmdSurfacePair{colorHandle, depthHandle});
+}
+
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags)
+{
+    if (surf == nullptr)
+        return;
+    surf->flags = (surf->flags & keepFlags) | flags;
+    if (PassThrough())
+    {
+        RenderSurfaceHandle real = surf->colorSurface ? RealColor(surf) : RealDepth(surf);
+        m_RealDevice->SetSurfaceFlags(real, flags, keepFlags);
+    }
+    else if (m_Serializing)
+        Command<kGfxCmdSetSurfaceFlags>(GfxCmdSetSurfaceFlags{surf, int32_t(flags), int32_t(keepFlags)});
+}
+
+NativeTextureHandle GfxDeviceClient::ResolveNativeTexturePointer(intptr_t nativeTex)
+{
+    if (m_RealDevice == nullptr)
+        return GfxDevice::ResolveNativeTexturePointer(nativeTex);
+    AcquireThreadOwnership();
+    NativeTextureHandle result = m_RealDevice->ResolveNativeTexturePointer(nativeTex);
+    ReleaseThreadOwnership();
+    return result;
+}
+
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, NativeTextureHandle nativeTex)
+{
+    if (m_RealDevice == nullptr)
+        return;
+    AcquireThreadOwnership();
+    m_RealDevice->RegisterNativeTexture(texture, nativeTex);
+    ReleaseThreadOwnership();
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* result = m_RealDevice->GetNativeGfxDevice();
+    ReleaseThreadOwnership();
+    return result;
+}
+
+void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
+{
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* result = m_RealDevice->GetNativeTexturePointer(id);
+    ReleaseThreadOwnership();
+    return result;
+}
+
+uint32_t GfxDeviceClient::GetNativeTextureID(TextureID id)
+{
+    if (m_RealDevice == nullptr)
+        return 0;
+    AcquireThreadOwnership();
+    const uint32_t result = m_RealDevice->GetNativeTextureID(id);
+    ReleaseThreadOwnership();
+    return result;
+}
+
+GfxTileSize GfxDeviceClient::CreateTiledTexture(TextureID texture, int p0, int p1, int p2, int p3, int p4)
+{
+    if (PassThrough())
+        return m_RealDevice->CreateTiledTexture(texture, p0, p1, p2, p3, p4);
+    if (!m_Serializing)
+        return GfxTileSize{1, 1};
+    uint64_t slot = 0x100000001ull;
+    Command<kGfxCmdCreateTiledTexture>(
+        GfxCmdCreateTiledTexture{uint64_t(texture), {p0, p1, p2, p3, p4}, 0, &slot});
+    WaitForReply(kGfxCmdCreateTiledTexture);
+    GfxTileSize size;
+    std::memcpy(&size, &slot, sizeof(size));
+    return size;
+}
+
+void GfxDeviceClient::UploadTextureTile(TextureID texture, int p0, int p1, int p2, const uint8_t* data,
+                                        int dataSize, int p3)
+{
+    if (PassThrough())
+    {
+        m_RealDevice->UploadTextureTile(texture, p0, p1, p2, data, dataSize, p3);
+        return;
+    }
+    // Written only with data to upload.
+    if (!m_Serializing || data == nullptr || dataSize <= 0)
+        return;
+    Command<kGfxCmdUploadTextureTile>(
+        GfxCmdUploadTextureTile{uint64_t(texture), {p0, p1, p2}, dataSize, p3, 0});
+    WriteBufferData(data, uint32_t(dataSize));
+}
+
+int GfxDeviceClient::GetDefaultRTFormat() const
+{
+    if (m_RealDevice == nullptr || m_RealDevice->GetRenderer() != kGfxRendererOpenGLES20)
+        return 0;
+    RenderSurfaceHandle first = m_ActiveColorSurfaces[0];
+    RenderSurfaceHandle real = first != nullptr && !first->backBuffer ? Record(first)->real : nullptr;
+    if (real == nullptr)
+        real = m_RealDevice->GetBackBufferColorSurface();
+    return real != nullptr ? real->format : 0;
+}
+
+int GfxDeviceClient::GetDefaultHDRRTFormat() const
+{
+    if (m_RealDevice != nullptr && m_RealDevice->GetRenderer() == kGfxRendererOpenGLES20 &&
+        !GetGraphicsCaps().supportsRenderTextureFormat[2])
+        return GetDefaultRTFormat();
+    return 2;
+}
+
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    if (PassThrough())
+        m_RealDevice->SetStereoTarget(eye);
+    else if (m_Serializing)
+        Command<kGfxCmdSetStereoTarget>(int32_t(eye));
 }

@@ -199,6 +199,39 @@ public:
     void ResetDynamicResources() override {}
     void IssuePluginEvent(int eventID) override;
 
+    // Operations with base bodies that the client forwards or records.
+    void SetMaterialProperties(const GfxPropertyBlockView& block) override;
+    void SetConstantBufferInfo(int id, int size) override;
+    void BeginSkinning(int maxSkinCount) override;
+    bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo) override;
+    void EndSkinning() override;
+    void BeginStaticBatching(const VertexChannelBindings& channels, GfxPrimitiveType topology) override;
+    void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                         uint32_t firstIndexByte, uint32_t indexCount) override;
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int channels) override;
+    void BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
+                              size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                          uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
+                          uint32_t indexCount) override;
+    void EndDynamicBatching(int transformType) override;
+    void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
+                            const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color) override;
+    void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
+    void SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags) override;
+    NativeTextureHandle ResolveNativeTexturePointer(intptr_t nativeTex) override;
+    void RegisterNativeTexture(TextureID texture, NativeTextureHandle nativeTex) override;
+    GfxTileSize CreateTiledTexture(TextureID texture, int p0, int p1, int p2, int p3, int p4) override;
+    void UploadTextureTile(TextureID texture, int p0, int p1, int p2, const uint8_t* data, int dataSize,
+                           int p3) override;
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureID id) override;
+    uint32_t GetNativeTextureID(TextureID id) override;
+    void SetStereoTarget(int eye) override;
+
 private:
     bool PassThrough() const { return !m_Serializing && m_RealDevice != nullptr; }
     // Logs once per operation that its command form is not written by this client yet.

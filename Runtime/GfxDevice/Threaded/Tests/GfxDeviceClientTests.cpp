@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
@@ -20,6 +21,30 @@ GfxDevice* MakeRecorder()
     s_Recorder = KAVRA_NEW(GfxDeviceRecorder, kMemGfxThread)();
     return s_Recorder;
 }
+
+// An OpenGL ES 2.0 device that has lost its context.
+class LostGLES20Recorder : public GfxDeviceRecorder
+{
+public:
+    LostGLES20Recorder()
+    {
+        SetRendererKind(kGfxRendererOpenGLES20);
+        SetLostState(kDeviceLostRecoverable);
+    }
+};
+
+GfxDevice* MakeLostGLES20()
+{
+    s_Recorder = KAVRA_NEW(LostGLES20Recorder, kMemGfxThread)();
+    return s_Recorder;
+}
+
+class LossCountingVBO : public CpuFakeVBO
+{
+public:
+    void MarkBuffersLost() override { ++lost; }
+    int lost = 0;
+};
 
 GfxDevice* MakeNothing()
 {
@@ -79,13 +104,32 @@ struct TestReader
                 const uint8_t* rect = ring.ClaimRead(sizeof(GfxPresentRect), 4);
                 decoded.payload.insert(decoded.payload.end(), rect, rect + sizeof(GfxPresentRect));
             }
+            if (decoded.code == kGfxCmdSetTextureName)
+            {
+                int32_t length = 0;
+                std::memcpy(&length, decoded.payload.data() + 8, 4);
+                const uint8_t* name = ring.ClaimRead(uint32_t(length), 1);
+                decoded.payload.insert(decoded.payload.end(), name, name + length);
+            }
+            if (decoded.code == kGfxCmdSetMaterialProperties)
+            {
+                int32_t counts[2];
+                std::memcpy(counts, decoded.payload.data(), 8);
+                for (uint32_t bytes : {uint32_t(counts[0]) * 16u, uint32_t(counts[1]) * 4u})
+                    if (bytes > 0)
+                    {
+                        const uint8_t* block = ring.ClaimRead(bytes, 4);
+                        decoded.payload.insert(decoded.payload.end(), block, block + bytes);
+                    }
+            }
             if (desc->data == kGfxCmdDataBuffer)
             {
+                // Where each upload command keeps its data size.
+                const size_t offset = decoded.code == kGfxCmdUploadTexture2D     ? 12
+                                      : decoded.code == kGfxCmdUploadTextureTile ? 20
+                                                                                 : 8;
                 uint32_t length = 0;
-                std::memcpy(&length, decoded.payload.data() + 12,
-                            4); // the data size after texture + dimension
-                if (decoded.code != kGfxCmdUploadTexture2D)
-                    std::memcpy(&length, decoded.payload.data() + 8, 4);
+                std::memcpy(&length, decoded.payload.data() + offset, 4);
                 std::vector<uint8_t> scratch(length + 4);
                 const uint8_t* data = ReadGfxCommandData(ring, length, false, scratch.data());
                 if (data != nullptr && length > 0)
@@ -165,6 +209,16 @@ protected:
         device.ImmediateEnd();
         device.DisableScissor();
         device.DeleteTexture(42);
+        device.SetTextureName(42, "albedo");
+        const GfxPropertyRecord records[1] = {{7, 1, 1, 0}};
+        const uint32_t values[2] = {0x3F800000u, 5u};
+        device.SetMaterialProperties(GfxPropertyBlockView{records, 1, values, 2});
+        device.SetConstantBufferInfo(3, 64);
+        const GfxTileSize tile = device.CreateTiledTexture(5, 1, 2, 3, 4, 5);
+        EXPECT_EQ(tile.width, 1);
+        const uint8_t tileData[5] = {9, 8, 7, 6, 5};
+        device.UploadTextureTile(5, 1, 2, 3, tileData, 5, 9);
+        device.AddBatchingStats(1, 2, 3);
     }
 
     // Outlives the client, whose destruction waits through it.
@@ -258,6 +312,12 @@ TEST_F(GfxDeviceClientTest, SerializedCallsDecodeBackToTheSameCodesAndPayloads)
                                            kGfxCmdImmediateEnd,
                                            kGfxCmdDisableScissor,
                                            kGfxCmdDeleteTexture,
+                                           kGfxCmdSetTextureName,
+                                           kGfxCmdSetMaterialProperties,
+                                           kGfxCmdSetConstantBufferInfo,
+                                           kGfxCmdCreateTiledTexture,
+                                           kGfxCmdUploadTextureTile,
+                                           kGfxCmdAddBatchingStats,
                                            kGfxCmdUploadTexture2D,
                                            kGfxCmdFinishRendering};
     EXPECT_EQ(reader.Codes(), expected);
@@ -270,7 +330,15 @@ TEST_F(GfxDeviceClientTest, SerializedCallsDecodeBackToTheSameCodesAndPayloads)
     EXPECT_EQ(reader.Payload<float>(9, 4 * 5), 5.0f); // the projection as given, not adjusted
     EXPECT_EQ(reader.Payload<float>(3, 8), 0.25f);
     EXPECT_EQ(reader.Payload<uint64_t>(16), 42u);
-    const std::vector<uint8_t>& upload = reader.commands[17].payload;
+    const std::vector<uint8_t>& name = reader.commands[17].payload;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data() + 16)), "albedo");
+    EXPECT_EQ(reader.commands[18].payload.size(), 8u + 16u + 8u);
+    EXPECT_EQ(reader.Payload<uint32_t>(18, 8 + 16 + 4), 5u);
+    const std::vector<uint8_t>& tile = reader.commands[21].payload;
+    EXPECT_EQ(tile.size(), sizeof(GfxCmdUploadTextureTile) + 5);
+    EXPECT_EQ(tile.back(), 5);
+    EXPECT_EQ(reader.Payload<int32_t>(22, 8), 3); // batched calls
+    const std::vector<uint8_t>& upload = reader.commands[23].payload;
     ASSERT_EQ(upload.size(), sizeof(GfxCmdUploadTexture2D) + 6);
     EXPECT_EQ(std::vector<uint8_t>(upload.end() - 6, upload.end()), std::vector<uint8_t>(pixels, pixels + 6));
     EXPECT_EQ(reader.waits.back(), kGfxCmdFinishRendering);
@@ -560,4 +628,24 @@ TEST_F(GfxDeviceClientTest, LostDeviceIsRecoveredAroundTheOpenFrame)
     const std::vector<std::string> failed = {"IsValidState()", "EndFrame()", "HandleInvalidState()"};
     EXPECT_EQ(s_Recorder->GetCalls(), failed);
     EXPECT_FALSE(client.IsInsideFrame());
+}
+
+TEST_F(GfxDeviceClientTest, LostOpenGLES20DeviceResetsTheListedVBOs)
+{
+    SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, MakeLostGLES20);
+    GfxDeviceClient& client = Create(0);
+    EXPECT_EQ(client.GetRenderer(), kGfxRendererOpenGLES20);
+    LossCountingVBO vbo;
+    client.RegisterVBO(&vbo);
+    EXPECT_TRUE(client.HandleInvalidState());
+    EXPECT_EQ(vbo.lost, 1);
+    client.UnregisterVBO(&vbo);
+}
+
+TEST_F(GfxDeviceClientTest, DefaultRenderTextureFormatsFollowTheBackEnd)
+{
+    GfxDeviceClient& client = Create(0);
+    // Not an OpenGL ES 2.0 back end (the recorder is the null kind): 0 and the half-float format.
+    EXPECT_EQ(client.GetDefaultRTFormat(), 0);
+    EXPECT_EQ(client.GetDefaultHDRRTFormat(), 2);
 }
