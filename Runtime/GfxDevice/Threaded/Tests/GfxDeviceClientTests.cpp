@@ -649,3 +649,52 @@ TEST_F(GfxDeviceClientTest, DefaultRenderTextureFormatsFollowTheBackEnd)
     EXPECT_EQ(client.GetDefaultRTFormat(), 0);
     EXPECT_EQ(client.GetDefaultHDRRTFormat(), 2);
 }
+
+TEST_F(GfxDeviceClientTest, StatisticsAreMirroredAndWrittenInOrder)
+{
+    GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
+    TestReader& reader = m_Reader;
+    client.SetReplyWaiter(&TestReader::Wait, &reader);
+    client.GetFrameStats().AddDraw(3, 9);
+    client.SaveStats();
+    client.ResetFrameStats();
+    EXPECT_EQ(client.GetFrameStats().drawCounters[GfxDeviceStats::kDrawCalls], 0);
+    client.RestoreStats();
+    EXPECT_EQ(client.GetFrameStats().drawCounters[GfxDeviceStats::kDrawCalls], 1);
+    client.BeginFrameStats();
+    EXPECT_EQ(client.GetCurrentQueue()->GetWriterWaitTime(), 0.0);
+    client.EndFrameStats();
+    EXPECT_GE(client.GetFrameStats().frameTime, 0.0f);
+    client.SynchronizeStats();
+    client.FinishRendering();
+    const std::vector<int32_t> expected = {
+        kGfxCmdAcquireThreadOwnership, kGfxCmdReleaseThreadOwnership, kGfxCmdSaveStats,
+        kGfxCmdResetFrameStats,        kGfxCmdRestoreStats,           kGfxCmdBeginFrameStats,
+        kGfxCmdEndFrameStats,          kGfxCmdSynchronizeStats,       kGfxCmdFinishRendering};
+    EXPECT_EQ(reader.Codes(), expected);
+}
+
+TEST_F(GfxDeviceClientTest, UnthreadedSynchronizeCopiesTheRealDevicesDrawCounters)
+{
+    GfxDeviceClient& client = Create(0);
+    s_Recorder->GetFrameStats().AddDraw(2, 6);
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().drawCounters[GfxDeviceStats::kDrawVertices], 6);
+}
+
+TEST_F(GfxDeviceClientTest, BadTargetCountsAreRefused)
+{
+    GfxDeviceClient& client = Create(0);
+    RenderSurfaceHandle colors[5] = {};
+    s_Recorder->ClearCalls();
+    ScopedLogCapture log;
+    client.SetRenderTargets(5, colors, nullptr, 0, 0);
+    client.SetRenderTargets(-1, colors, nullptr, 0, 0);
+    client.SetRenderTargets(1, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(log.Count(), 3u);
+    EXPECT_TRUE(s_Recorder->GetCalls().empty());
+    EXPECT_EQ(client.GetActiveRenderColorSurface(7), nullptr);
+    TextureCombinersHandle none = nullptr;
+    client.DeleteTextureCombiners(none); // null reference: nothing
+    EXPECT_TRUE(s_Recorder->GetCalls().empty());
+}
