@@ -1774,3 +1774,240 @@ void GfxDeviceClient::SetStereoTarget(int eye)
     else if (m_Serializing)
         Command<kGfxCmdSetStereoTarget>(int32_t(eye));
 }
+
+// Compute.
+
+namespace
+{
+// The most constant buffers one call handles (the real device's operations take local arrays of this size).
+const unsigned kMaxComputeConstantBuffers = 16;
+} // namespace
+
+void GfxDeviceClient::SetComputeBufferData(uint32_t bufferHandle, const void* data, size_t size)
+{
+    if (PassThrough())
+    {
+        m_RealDevice->SetComputeBufferData(bufferHandle, data, size);
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+    if ((size > 0 && data == nullptr) || size > 0xFFFFFFFFu)
+    {
+        ErrorString(FormatString("GfxDevice: compute buffer data of %zu bytes refused", size));
+        return;
+    }
+    WriteGfxCommandCode(*m_CurrentQueue, kGfxCmdSetComputeBufferData);
+    WriteGfxCommandItem<kGfxCmdSetComputeBufferData, 0>(*m_CurrentQueue, uint64_t(bufferHandle));
+    WriteGfxCommandItem<kGfxCmdSetComputeBufferData, 1>(*m_CurrentQueue, uint64_t(size));
+    m_CurrentQueue->WriteBulkData(data, uint32_t(size), kGfxBulkAlignment, kGfxBulkChunkSize);
+    m_CurrentQueue->SubmitWriteData();
+}
+
+void GfxDeviceClient::GetComputeBufferData(uint32_t bufferHandle, void* dest, size_t destSize)
+{
+    if (PassThrough())
+        m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
+    else if (m_Serializing)
+    {
+        // The handle, the size and the destination, in that order.
+        Command<kGfxCmdGetComputeBufferData>(uint64_t(bufferHandle), uint64_t(destSize),
+                                             uint64_t(reinterpret_cast<uintptr_t>(dest)));
+        WaitForReply(kGfxCmdGetComputeBufferData);
+    }
+}
+
+void GfxDeviceClient::CopyComputeBufferCount(uint32_t srcBuffer, uint32_t dstBuffer, uint32_t dstOffset)
+{
+    if (PassThrough())
+        m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
+    else if (m_Serializing)
+        Command<kGfxCmdCopyComputeBufferCount>(uint64_t(srcBuffer), uint64_t(dstBuffer), int32_t(dstOffset));
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID tid)
+{
+    if (PassThrough())
+        m_RealDevice->SetRandomWriteTargetTexture(index, tid);
+    else if (m_Serializing)
+        Command<kGfxCmdSetRandomWriteTargetTexture>(int32_t(index), uint64_t(tid));
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, uint32_t bufferHandle)
+{
+    if (PassThrough())
+        m_RealDevice->SetRandomWriteTargetBuffer(index, bufferHandle);
+    else if (m_Serializing)
+        Command<kGfxCmdSetRandomWriteTargetBuffer>(int32_t(index), uint64_t(bufferHandle));
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    if (PassThrough())
+        m_RealDevice->ClearRandomWriteTargets();
+    else if (m_Serializing)
+        Command<kGfxCmdClearRandomWriteTargets>();
+}
+
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
+{
+    if ((codeSize > 0 && code == nullptr) || codeSize > 0xFFFFFFFFu)
+    {
+        ErrorString(FormatString("GfxDevice: compute program of %zu bytes refused", codeSize));
+        return nullptr;
+    }
+    ClientComputeProgramCell* cell = new ClientComputeProgramCell();
+    if (PassThrough())
+        cell->real =
+            uint64_t(reinterpret_cast<uintptr_t>(m_RealDevice->CreateComputeProgram(code, codeSize)));
+    else if (m_Serializing && m_CurrentQueue != nullptr)
+    {
+        WriteGfxCommandCode(*m_CurrentQueue, kGfxCmdCreateComputeProgram);
+        WriteGfxCommandItem<kGfxCmdCreateComputeProgram, 0>(*m_CurrentQueue, static_cast<void*>(cell));
+        WriteGfxCommandItem<kGfxCmdCreateComputeProgram, 1>(*m_CurrentQueue, uint64_t(codeSize));
+        m_CurrentQueue->WriteBulkData(code, uint32_t(codeSize), kGfxBulkAlignment, kGfxBulkChunkSize);
+        m_CurrentQueue->SubmitWriteData();
+    }
+    return cell;
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& cpHandle)
+{
+    if (cpHandle == nullptr)
+        return;
+    ClientComputeProgramCell* cell = static_cast<ClientComputeProgramCell*>(cpHandle);
+    cpHandle = nullptr;
+    if (m_Serializing)
+    {
+        // The reader destroys the real program and frees the cell.
+        Command<kGfxCmdDestroyComputeProgram>(static_cast<const void*>(cell));
+        return;
+    }
+    if (m_RealDevice != nullptr)
+    {
+        ComputeProgramHandle real = reinterpret_cast<ComputeProgramHandle>(uintptr_t(cell->real));
+        m_RealDevice->DestroyComputeProgram(real);
+    }
+    delete cell;
+}
+
+void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                                   ComputeBufferHandle* outHandles)
+{
+    if (count == 0 || outHandles == nullptr || sizes == nullptr || count > kMaxComputeConstantBuffers)
+    {
+        if (count > kMaxComputeConstantBuffers)
+            ErrorString(FormatString("GfxDevice: %u compute constant buffers refused (at most %u)", count,
+                                     kMaxComputeConstantBuffers));
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i)
+    {
+        ClientComputeConstantBufferCell* cell = new ClientComputeConstantBufferCell();
+        cell->size = sizes[i];
+        outHandles[i] = cell;
+    }
+    if (PassThrough())
+    {
+        ComputeBufferHandle real[kMaxComputeConstantBuffers] = {};
+        m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+        for (unsigned i = 0; i < count; ++i)
+            static_cast<ClientComputeConstantBufferCell*>(outHandles[i])->real =
+                uint64_t(reinterpret_cast<uintptr_t>(real[i]));
+    }
+    else if (m_Serializing && m_CurrentQueue != nullptr)
+    {
+        WriteGfxCommandCode(*m_CurrentQueue, kGfxCmdCreateComputeConstantBuffers);
+        WriteGfxCommandItem<kGfxCmdCreateComputeConstantBuffers, 0>(*m_CurrentQueue, int32_t(count));
+        for (unsigned i = 0; i < count; ++i)
+            m_CurrentQueue->WriteValue(static_cast<void*>(outHandles[i]), 8);
+    }
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles)
+{
+    if (count == 0 || handles == nullptr)
+        return;
+    if (count > kMaxComputeConstantBuffers)
+    {
+        ErrorString(FormatString("GfxDevice: %u compute constant buffers refused (at most %u)", count,
+                                 kMaxComputeConstantBuffers));
+        return;
+    }
+    if (m_Serializing)
+    {
+        // The reader frees the cells.
+        if (m_CurrentQueue != nullptr)
+        {
+            WriteGfxCommandCode(*m_CurrentQueue, kGfxCmdDestroyComputeConstantBuffers);
+            WriteGfxCommandItem<kGfxCmdDestroyComputeConstantBuffers, 0>(*m_CurrentQueue, int32_t(count));
+            for (unsigned i = 0; i < count; ++i)
+                m_CurrentQueue->WriteValue(static_cast<void*>(handles[i]), 8);
+        }
+    }
+    else
+    {
+        ComputeBufferHandle real[kMaxComputeConstantBuffers] = {};
+        for (unsigned i = 0; i < count; ++i)
+        {
+            ClientComputeConstantBufferCell* cell = static_cast<ClientComputeConstantBufferCell*>(handles[i]);
+            real[i] =
+                cell != nullptr ? reinterpret_cast<ComputeBufferHandle>(uintptr_t(cell->real)) : nullptr;
+            delete cell;
+        }
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DestroyComputeConstantBuffers(count, real);
+    }
+    for (unsigned i = 0; i < count; ++i)
+        handles[i] = nullptr;
+}
+
+void GfxDeviceClient::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags)
+{
+    if (PassThrough())
+        m_RealDevice->CreateComputeBuffer(id, count, stride, flags);
+    else if (m_Serializing)
+        Command<kGfxCmdCreateComputeBuffer>(uint64_t(id), uint64_t(count), uint64_t(stride), int32_t(flags));
+}
+
+void GfxDeviceClient::DestroyComputeBuffer(uint32_t handle)
+{
+    if (handle == 0)
+        return;
+    if (PassThrough())
+        m_RealDevice->DestroyComputeBuffer(handle);
+    else if (m_Serializing)
+        Command<kGfxCmdDestroyComputeBuffer>(uint64_t(handle));
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX,
+                                             unsigned threadsY, unsigned threadsZ)
+{
+    if (cpHandle == nullptr)
+        return;
+    ClientComputeProgramCell* cell = static_cast<ClientComputeProgramCell*>(cpHandle);
+    if (PassThrough())
+        m_RealDevice->DispatchComputeProgram(reinterpret_cast<ComputeProgramHandle>(uintptr_t(cell->real)),
+                                             threadsX, threadsY, threadsZ);
+    else if (m_Serializing)
+        Command<kGfxCmdDispatchComputeProgram>(static_cast<const void*>(cell), int32_t(threadsX),
+                                               int32_t(threadsY), int32_t(threadsZ));
+}
+
+void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (PassThrough())
+        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+    else if (m_Serializing)
+        Command<kGfxCmdDrawNullGeometry>(int32_t(topology), int32_t(vertexCount), int32_t(instanceCount));
+}
+
+void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t bufferHandle,
+                                               uint32_t bufferOffset)
+{
+    if (PassThrough())
+        m_RealDevice->DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
+    else if (m_Serializing)
+        Command<kGfxCmdDrawNullGeometryIndirect>(int32_t(topology), uint64_t(bufferHandle),
+                                                 int32_t(bufferOffset));
+}

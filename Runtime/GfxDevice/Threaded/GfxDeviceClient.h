@@ -231,6 +231,26 @@ public:
     void* GetNativeTexturePointer(TextureID id) override;
     uint32_t GetNativeTextureID(TextureID id) override;
     void SetStereoTarget(int eye) override;
+    // Compute: programs and constant buffers are the client's cells (ClientComputeProgramCell,
+    // ClientComputeConstantBufferCell); the worker stores the real handles into them.
+    void SetComputeBufferData(uint32_t bufferHandle, const void* data, size_t size) override;
+    void GetComputeBufferData(uint32_t bufferHandle, void* dest, size_t destSize) override;
+    void CopyComputeBufferCount(uint32_t srcBuffer, uint32_t dstBuffer, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID tid) override;
+    void SetRandomWriteTargetBuffer(int index, uint32_t bufferHandle) override;
+    void ClearRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& cpHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                      ComputeBufferHandle* outHandles) override;
+    void DestroyComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles) override;
+    void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(uint32_t handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY,
+                                unsigned threadsZ) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t bufferHandle,
+                                  uint32_t bufferOffset) override;
 
 private:
     bool PassThrough() const { return !m_Serializing && m_RealDevice != nullptr; }

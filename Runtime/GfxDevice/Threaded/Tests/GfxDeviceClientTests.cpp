@@ -122,6 +122,35 @@ struct TestReader
                         decoded.payload.insert(decoded.payload.end(), block, block + bytes);
                     }
             }
+            if (decoded.code == kGfxCmdCreateComputeProgram || decoded.code == kGfxCmdSetComputeBufferData)
+            {
+                uint64_t length = 0;
+                std::memcpy(&length, decoded.payload.data() + 8, 8);
+                std::vector<uint8_t> bytes(size_t(length) + 1);
+                EXPECT_TRUE(ring.ReadBulkData(bytes.data(), uint32_t(length), 4, 4096));
+                decoded.payload.insert(decoded.payload.end(), bytes.begin(),
+                                       bytes.begin() + ptrdiff_t(length));
+            }
+            if (decoded.code == kGfxCmdCreateComputeConstantBuffers ||
+                decoded.code == kGfxCmdDestroyComputeConstantBuffers)
+            {
+                int32_t count = 0;
+                std::memcpy(&count, decoded.payload.data(), 4);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    void* cell = ring.ReadValue<void*>(8);
+                    decoded.payload.insert(decoded.payload.end(), reinterpret_cast<uint8_t*>(&cell),
+                                           reinterpret_cast<uint8_t*>(&cell) + 8);
+                    if (decoded.code == kGfxCmdDestroyComputeConstantBuffers)
+                        delete static_cast<ClientComputeConstantBufferCell*>(cell);
+                }
+            }
+            if (decoded.code == kGfxCmdDestroyComputeProgram)
+            {
+                void* cell = nullptr;
+                std::memcpy(&cell, decoded.payload.data(), sizeof(cell));
+                delete static_cast<ClientComputeProgramCell*>(cell);
+            }
             if (desc->data == kGfxCmdDataBuffer)
             {
                 // Where each upload command keeps its data size.
@@ -697,4 +726,74 @@ TEST_F(GfxDeviceClientTest, BadTargetCountsAreRefused)
     TextureCombinersHandle none = nullptr;
     client.DeleteTextureCombiners(none); // null reference: nothing
     EXPECT_TRUE(s_Recorder->GetCalls().empty());
+}
+
+namespace
+{
+// ignored: also the calls the client drops (a null program, buffer ID 0).
+void DriveCompute(GfxDevice& device, bool ignored)
+{
+    const uint8_t code[6] = {1, 2, 3, 4, 5, 6};
+    ComputeProgramHandle program = device.CreateComputeProgram(code, sizeof(code));
+    device.DispatchComputeProgram(program, 4, 2, 1);
+    if (ignored)
+        device.DispatchComputeProgram(nullptr, 1, 1, 1);
+    const uint32_t sizes[2] = {64, 128};
+    ComputeBufferHandle buffers[2] = {};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    const uint32_t words[3] = {7, 8, 9};
+    device.SetComputeBufferData(5, words, sizeof(words));
+    device.CreateComputeBuffer(5, 16, 4, 0);
+    device.SetRandomWriteTargetBuffer(1, 5);
+    device.ClearRandomWriteTargets();
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    if (ignored)
+        device.DestroyComputeBuffer(0);
+    device.DestroyComputeBuffer(5);
+    device.DestroyComputeConstantBuffers(2, buffers);
+    EXPECT_EQ(buffers[0], nullptr);
+    device.DestroyComputeProgram(program);
+    EXPECT_EQ(program, nullptr);
+}
+} // namespace
+
+TEST_F(GfxDeviceClientTest, ComputePassesThroughWithTheSameArguments)
+{
+    GfxDeviceClient& client = Create(0);
+    s_Recorder->ClearCalls();
+    DriveCompute(client, false);
+    GfxDeviceRecorder direct;
+    DriveCompute(direct, false);
+    EXPECT_EQ(s_Recorder->GetCalls(), direct.GetCalls());
+}
+
+TEST_F(GfxDeviceClientTest, ComputeIsWrittenWithItsCellsAndBulkBlocks)
+{
+    GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
+    TestReader& reader = m_Reader;
+    client.SetReplyWaiter(&TestReader::Wait, &reader);
+    DriveCompute(client, true); // the dropped calls write nothing
+    client.FinishRendering();
+    const std::vector<int32_t> expected = {
+        kGfxCmdAcquireThreadOwnership,       kGfxCmdReleaseThreadOwnership,
+        kGfxCmdCreateComputeProgram,         kGfxCmdDispatchComputeProgram,
+        kGfxCmdCreateComputeConstantBuffers, kGfxCmdSetComputeBufferData,
+        kGfxCmdCreateComputeBuffer,          kGfxCmdSetRandomWriteTargetBuffer,
+        kGfxCmdClearRandomWriteTargets,      kGfxCmdDrawNullGeometry,
+        kGfxCmdDestroyComputeBuffer,         kGfxCmdDestroyComputeConstantBuffers,
+        kGfxCmdDestroyComputeProgram,        kGfxCmdFinishRendering};
+    EXPECT_EQ(reader.Codes(), expected);
+    const std::vector<uint8_t>& program = reader.commands[2].payload;
+    ASSERT_EQ(program.size(), 16u + 6u);
+    EXPECT_EQ(program.back(), 6);
+    // The dispatch names the cell the creation carried.
+    EXPECT_EQ(reader.Payload<void*>(3), reader.Payload<void*>(2));
+    EXPECT_EQ(reader.Payload<int32_t>(3, 8), 4);
+    EXPECT_EQ(reader.commands[5].payload.size(), 16u + 12u);
+    EXPECT_EQ(reader.Payload<uint32_t>(5, 16 + 8), 9u);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(client.CreateComputeProgram(nullptr, 4), nullptr);
+    client.SetComputeBufferData(5, nullptr, 4);
+    EXPECT_EQ(log.Count(), 2u);
 }
