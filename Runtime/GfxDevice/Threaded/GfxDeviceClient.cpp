@@ -2011,3 +2011,50 @@ void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32
         Command<kGfxCmdDrawNullGeometryIndirect>(int32_t(topology), uint64_t(bufferHandle),
                                                  int32_t(bufferOffset));
 }
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles,
+                                                   uint32_t bindMask, const uint32_t* sizes,
+                                                   const uint8_t* data)
+{
+    if (count == 0 || handles == nullptr)
+        return;
+    if (count > kMaxComputeConstantBuffers)
+    {
+        ErrorString(FormatString("GfxDevice: %u compute constant buffers refused (at most %u)", count,
+                                 kMaxComputeConstantBuffers));
+        return;
+    }
+    if (!PassThrough())
+    {
+        if (m_Serializing)
+            NotSerialized("UpdateComputeConstantBuffers");
+        return;
+    }
+    ComputeBufferHandle real[kMaxComputeConstantBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const ClientComputeConstantBufferCell* cell =
+            static_cast<ClientComputeConstantBufferCell*>(handles[i]);
+        real[i] = cell != nullptr ? reinterpret_cast<ComputeBufferHandle>(uintptr_t(cell->real)) : nullptr;
+    }
+    m_RealDevice->UpdateComputeConstantBuffers(count, real, bindMask, sizes, data);
+}
+
+void GfxDeviceClient::UpdateComputeResources(const ComputeResourceBindings& resources)
+{
+    if (PassThrough())
+        m_RealDevice->UpdateComputeResources(resources);
+    else if (m_Serializing)
+        NotSerialized("UpdateComputeResources");
+}
+
+bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
+{
+    if (PassThrough())
+        return m_RealDevice->SetDisplayTarget(displayIndex);
+    if (!m_Serializing)
+        return false;
+    // The worker applies it; the answer of the real device does not come back.
+    Command<kGfxCmdSetDisplayTarget>(int32_t(displayIndex));
+    return true;
+}

@@ -251,6 +251,10 @@ public:
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t bufferHandle,
                                   uint32_t bufferOffset) override;
+    void UpdateComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles, uint32_t bindMask,
+                                      const uint32_t* sizes, const uint8_t* data) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    bool SetDisplayTarget(int displayIndex) override;
 
 private:
     bool PassThrough() const { return !m_Serializing && m_RealDevice != nullptr; }

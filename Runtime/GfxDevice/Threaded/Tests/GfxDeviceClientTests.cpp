@@ -750,6 +750,8 @@ void DriveCompute(GfxDevice& device, bool ignored)
     if (ignored)
         device.DestroyComputeBuffer(0);
     device.DestroyComputeBuffer(5);
+    const uint8_t constants[64] = {};
+    device.UpdateComputeConstantBuffers(2, buffers, 3, sizes, constants);
     device.DestroyComputeConstantBuffers(2, buffers);
     EXPECT_EQ(buffers[0], nullptr);
     device.DestroyComputeProgram(program);
