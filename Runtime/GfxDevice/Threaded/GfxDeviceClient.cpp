@@ -107,6 +107,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, 
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    if (IsGfxDevicePresent() && &GetGfxDevice() == this)
+        SetGfxDevice(nullptr);
     if (m_Threaded && m_RealDevice != nullptr && m_CurrentQueue != nullptr)
     {
         m_CurrentQueue = &m_MainRing;
@@ -150,14 +152,17 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* realDevice)
 
 void GfxDeviceClient::NotSerialized(const char* operation)
 {
-    // One report per operation name (hashed into a small bit set).
-    uint32_t hash = 2166136261u;
-    for (const char* c = operation; *c != 0; ++c)
-        hash = (hash ^ uint8_t(*c)) * 16777619u;
-    const uint32_t bit = hash % 192;
-    if ((m_NotSerializedReported[bit / 64] & (uint64_t(1) << (bit % 64))) != 0)
-        return;
-    m_NotSerializedReported[bit / 64] |= uint64_t(1) << (bit % 64);
+    // Once per operation.
+    for (const char*& reported : m_NotSerializedReported)
+    {
+        if (reported != nullptr && std::strcmp(reported, operation) == 0)
+            return;
+        if (reported == nullptr)
+        {
+            reported = operation;
+            break;
+        }
+    }
     ErrorString(
         FormatString("GfxDevice: %s has no command form in the device client yet; skipped", operation));
 }
@@ -529,8 +534,10 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners,
                                           const Surfex::PropertySheet* props)
 {
+    if (textureCombiners == nullptr)
+        return;
     // Texture generation needs of the combiners' units come with their records.
-    const int count = textureCombiners != nullptr ? textureCombiners->stageCount : 0;
+    const int count = textureCombiners->stageCount;
     for (int unit = count; unit < 32; ++unit)
     {
         m_TexGenNeedsPosition &= ~(1u << unit);
@@ -1102,17 +1109,17 @@ void GfxDeviceClient::EndFrame()
         Command<kGfxCmdEndFrame>();
 }
 
-void GfxDeviceClient::PresentFrame(const GfxPresentRect* rect)
+void GfxDeviceClient::Present(const GfxPresentRect* rect, bool toScreen)
 {
     ResetBackBufferStates();
     if (!m_Serializing)
     {
         if (m_RealDevice != nullptr)
         {
-            if (rect != nullptr)
-                m_RealDevice->PresentFrame(rect);
-            else
+            if (toScreen)
                 m_RealDevice->PresentToScreen();
+            else
+                m_RealDevice->PresentFrame(rect);
         }
         return;
     }

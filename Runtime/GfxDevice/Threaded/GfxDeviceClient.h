@@ -161,8 +161,8 @@ public:
     bool IsReadyToBeginFrame() override;
     void BeginFrame() override;
     void EndFrame() override;
-    void PresentToScreen() override { PresentFrame(nullptr); }
-    void PresentFrame(const GfxPresentRect* rect = nullptr) override;
+    void PresentToScreen() override { Present(nullptr, true); }
+    void PresentFrame(const GfxPresentRect* rect = nullptr) override { Present(rect, false); }
     bool IsValidState() override;
     bool HandleInvalidState() override;
     void ResetDynamicResourcesHook() override;
@@ -260,6 +260,8 @@ private:
     bool PassThrough() const { return !m_Serializing && m_RealDevice != nullptr; }
     // Logs once per operation that its command form is not written by this client yet.
     void NotSerialized(const char* operation);
+    // PresentFrame and PresentToScreen; toScreen picks the real device's operation when passing through.
+    void Present(const GfxPresentRect* rect, bool toScreen);
     template <int32_t Code, class... T> void Command(const T&... items);
     void WaitForReply(int32_t code);
     void SetTexGenBits(int unit, int texGen);
@@ -310,5 +312,6 @@ private:
     GfxFogParams m_Fog{};
     ColorRGBAf m_Ambient{0.0f, 0.0f, 0.0f, 0.0f};
     float m_InverseScale = 1.0f;
-    uint64_t m_NotSerializedReported[3] = {};
+    // The operation names (literals) already reported by NotSerialized.
+    const char* m_NotSerializedReported[32] = {};
 };

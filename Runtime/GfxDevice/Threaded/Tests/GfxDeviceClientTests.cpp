@@ -799,3 +799,40 @@ TEST_F(GfxDeviceClientTest, ComputeIsWrittenWithItsCellsAndBulkBlocks)
     client.SetComputeBufferData(5, nullptr, 4);
     EXPECT_EQ(log.Count(), 2u);
 }
+
+TEST_F(GfxDeviceClientTest, PassThroughPresentsKeepTheirForm)
+{
+    GfxDeviceClient& client = Create(0);
+    s_Recorder->ClearCalls();
+    GfxPresentRect rect{};
+    client.PresentFrame(&rect);
+    client.PresentFrame(nullptr);
+    client.PresentToScreen();
+    GfxDeviceRecorder direct;
+    direct.PresentFrame(&rect);
+    direct.PresentFrame(nullptr);
+    direct.PresentToScreen();
+    EXPECT_EQ(s_Recorder->GetCalls(), direct.GetCalls());
+}
+
+TEST_F(GfxDeviceClientTest, DestroyingTheGlobalClientUninstallsIt)
+{
+    GfxDeviceClient& client = Create(0);
+    SetGfxDevice(&client);
+    KAVRA_DELETE(m_Client, kMemGfxDevice);
+    m_Client = nullptr;
+    EXPECT_FALSE(IsGfxDevicePresent());
+}
+
+TEST_F(GfxDeviceClientTest, OperationsWithoutACommandFormAreReportedOnce)
+{
+    GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
+    client.SetReplyWaiter(&TestReader::Wait, &m_Reader);
+    ScopedLogCapture log;
+    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    EXPECT_EQ(combiners, nullptr);
+    client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    client.SetTextureCombiners(nullptr, nullptr); // null: nothing
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.All().find("CreateTextureCombiners has no command form"), std::string::npos);
+}
