@@ -383,6 +383,10 @@ public:
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     // 0 no depth, 1 16-bit, 2 24-bit.
     int GetBackBufferDepthFormat() const { return m_BackBufferDepthFormat; }
+    // Whether the threaded client keeps the cleared / drawn state of its surfaces (off by default, so the
+    // states stay as they are).
+    bool IsSurfaceTracking() const { return m_SurfaceTracking; }
+    void SetSurfaceTracking(bool tracking) { m_SurfaceTracking = tracking; }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
@@ -453,6 +457,7 @@ protected:
     bool m_UsesHalfTexelOffset = false;
     int m_DeviceMode = 0;
     int m_BackBufferDepthFormat = 0;
+    bool m_SurfaceTracking = false;
     RenderSurfaceHandle m_BackBufferColor = nullptr;
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     // Head of the circular list of live VBOs; a bare link, never a VBO.
