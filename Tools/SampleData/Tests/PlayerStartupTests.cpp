@@ -121,6 +121,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kAbsent, "textures and shaders (Runtime/Graphics, Runtime/Shaders)"},
+    {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kAbsent, "image conversions and software decoders for device uploads and read-backs (Runtime/Graphics/Image, with the textures)"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     // Graphics
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
