@@ -485,8 +485,18 @@ void RenderTargetsGLES2::ApplyRenderTargets()
     }
 }
 
+namespace
+{
+bool SameRect(const GfxRect& a, const GfxRect& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+} // namespace
+
 void RenderTargetsGLES2::SetViewport(const GfxRect& rect)
 {
+    if (m_IsBound && SameRect(rect, m_Viewport))
+        return;
     m_Viewport = rect;
     if (m_IsBound)
         glViewport(rect.x, rect.y, rect.width, rect.height);
@@ -494,6 +504,8 @@ void RenderTargetsGLES2::SetViewport(const GfxRect& rect)
 
 void RenderTargetsGLES2::SetScissor(const GfxRect& rect)
 {
+    if (m_IsBound && SameRect(rect, m_Scissor))
+        return;
     m_Scissor = rect;
     if (m_IsBound)
         glScissor(rect.x, rect.y, rect.width, rect.height);
