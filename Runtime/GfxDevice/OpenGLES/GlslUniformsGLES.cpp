@@ -284,10 +284,19 @@ void SetUniformCached(UniformValueCacheGLES& cache, int slot, int components, bo
     UniformValueCacheGLES::Slot& entry = cache.slots[slot];
     if (entry.location == -1)
         return;
-    const size_t bytes = sizeof(float) * static_cast<size_t>(components);
-    if (std::memcmp(entry.words, value, bytes) == 0)
+    // Word by word (bits, so -0 and NaN payloads count as changes): this runs for every vector of every
+    // draw, and a library compare of a few bytes costs more than the loop.
+    uint32_t bits[4] = {};
+    bool same = true;
+    for (int component = 0; component < components; ++component)
+    {
+        std::memcpy(&bits[component], value + component, sizeof(uint32_t));
+        same = same && bits[component] == entry.words[component];
+    }
+    if (same)
         return;
-    std::memcpy(entry.words, value, bytes);
+    for (int component = 0; component < components; ++component)
+        entry.words[component] = bits[component];
     if (isInteger)
     {
         const GLint integers[4] = {ToInteger(value[0]), components > 1 ? ToInteger(value[1]) : 0,

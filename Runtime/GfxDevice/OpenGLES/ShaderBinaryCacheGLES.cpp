@@ -32,6 +32,7 @@ void StoreWord(uint8_t* to, uint64_t word)
 
 bool InitShaderBinaryCache(const GfxDeviceCaps& caps)
 {
+    s_Folder.clear();
     if (caps.rendererString.find("Immersion") != std::string::npos || caps.isVivanteGpu)
         return false;
     const GLESEntryPoints* table = g_GLESEntryPoints;

@@ -29,7 +29,7 @@ struct ShaderBinaryDigest
 // a table without the binary functions, or no binary format); when it is, the folder is chosen and made.
 // Called while the capabilities of an ES context are filled; the result becomes the record's flag.
 bool InitShaderBinaryCache(const GfxDeviceCaps& caps);
-// The folder in use ("" before InitShaderBinaryCache enabled the cache); it ends with "/".
+// The folder in use, ending with "/"; "" unless the last InitShaderBinaryCache enabled the cache.
 const std::string& GetShaderBinaryCacheFolder();
 
 ShaderBinaryDigest ComputeShaderBinaryDigest(const char* vertexSource, const char* fragmentSource);

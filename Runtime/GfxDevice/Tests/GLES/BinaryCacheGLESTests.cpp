@@ -45,7 +45,7 @@ protected:
     std::vector<fs::path> Files() const
     {
         std::vector<fs::path> files;
-        const fs::path folder = GetShaderBinaryCacheFolder();
+        const fs::path folder = GetCachesRoot() + "/Library/Caches/KavraShaderCache/";
         if (fs::is_directory(folder))
             for (const auto& entry : fs::directory_iterator(folder))
                 files.push_back(entry.path());
@@ -198,6 +198,7 @@ TEST_F(BinaryCache, AnImmersionRendererWritesNoFiles)
     ResetGraphicsCaps();
     FillCaps();
     EXPECT_FALSE(GetGraphicsCaps().hasBinaryShaderCache);
+    EXPECT_EQ(GetShaderBinaryCacheFolder(), "");
     int compiles = -1;
     CreateAndDraw(glestest::ColorProgram(), kOrange, &compiles);
     CreateAndDraw(glestest::ColorProgram(), kOrange, &compiles);

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/Tests/GLES/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
@@ -291,5 +295,52 @@ TEST_F(GlslProgram, ApplyingWithFogUsesTheVariantAndSetsTheFogUniforms)
     // A mode whose variant was not made falls back to variant 0.
     fog.mode = 3;
     EXPECT_EQ(program->ApplyES(*output.params, reinterpret_cast<const uint8_t*>(color), fog), 0);
+}
+// Records the textures the program binds.
+class TextureRecorder : public NullGfxDevice
+{
+public:
+    void SetTexture(ShaderType, int unit, int samplerUnit, TextureID texture, int dim, float) override
+    {
+        bound.push_back({unit, samplerUnit, int(texture), dim});
+    }
+    std::vector<std::vector<int>> bound;
+};
+
+TEST_F(GlslProgram, TexturesFollowTheValuesInLayoutOrder)
+{
+    const std::string text = "uniform sampler2D _MainTex;\nuniform samplerCube _Env;\nuniform vec4 _Color;\n"
+                             "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main(){ gl_Position = _glesVertex; }\n"
+                             "#endif\n#ifdef FRAGMENT\nvoid main(){ gl_FragColor = _Color * texture2D(_MainTex, "
+                             "vec2(0.5)) + textureCube(_Env, vec3(1.0)); }\n#endif\n";
+    auto program = Make(text);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& layout = *output.params;
+    layout.MakeReady();
+    ASSERT_EQ(layout.GetValueParams().size(), 1u);
+    ASSERT_EQ(layout.GetTextureParams().size(), 2u);
+
+    // The colour, then one resolved binding per texture parameter.
+    std::vector<uint8_t> values(16 + 2 * sizeof(ResolvedTextureBinding));
+    const float color[4] = {1, 1, 1, 1};
+    std::memcpy(values.data(), color, sizeof(color));
+    for (int i = 0; i < 2; ++i)
+    {
+        ResolvedTextureBinding binding{};
+        binding.textureID = TextureID(40 + i);
+        binding.flags = uint32_t(layout.GetTextureParams()[size_t(i)].dimension) | (1u << 8);
+        std::memcpy(values.data() + 16 + i * sizeof(binding), &binding, sizeof(binding));
+    }
+    TextureRecorder device;
+    SetGfxDevice(&device);
+    GfxFogParams fog{};
+    EXPECT_EQ(program->ApplyES(layout, values.data(), fog), 0);
+    SetGfxDevice(nullptr);
+    ASSERT_EQ(device.bound.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& texture = layout.GetTextureParams()[i];
+        EXPECT_EQ(device.bound[i], (std::vector<int>{texture.index, texture.samplerIndex, int(40 + i), texture.dimension}));
+    }
 }
 } // namespace
