@@ -36,7 +36,9 @@ set(KAVRA_THREADED_SUITES
     # threads racing to make one folder
     DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread
-    HostScriptFile)
+    HostScriptFile
+    # textures queued for upload by a loading thread
+    Texture2DPendingUploads)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

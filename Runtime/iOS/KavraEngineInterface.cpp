@@ -20,6 +20,8 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -164,6 +166,7 @@ void KavraAddModuleClassLists()
     RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    AddStartupClassList(&RegisterGraphicsClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
 }
@@ -255,6 +258,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
         return false; // the runtime printed its line
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
+    InstallGraphicsServices();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -336,6 +340,7 @@ void KavraShutdownEngine()
     SetPlayerScriptingServices(nullptr);
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
+    UninstallGraphicsServices();
     SetApplicationContentsPath("");
 }
 

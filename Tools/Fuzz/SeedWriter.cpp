@@ -560,6 +560,76 @@ bool WriteBlitter(const std::string& root)
     return seeds.Ok();
 }
 
+// Texture seeds: the first byte picks the part (0 stored form, 1 decoder, 2 pixel reads).
+void AppendWord(Bytes& bytes, int32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(uint8_t(uint32_t(value) >> shift));
+}
+
+// A two-dimensional texture's stored form with an empty name and the given image bytes.
+Bytes StoredTexture(int32_t width, int32_t height, int32_t completeSize, int32_t format, bool mipMap,
+                    int32_t imageCount, int32_t byteCount, int32_t dataBytes)
+{
+    Bytes bytes = {0};
+    AppendWord(bytes, 0);
+    AppendWord(bytes, width);
+    AppendWord(bytes, height);
+    AppendWord(bytes, completeSize);
+    AppendWord(bytes, format);
+    bytes.push_back(mipMap ? 1 : 0);
+    bytes.push_back(1);
+    bytes.push_back(1);
+    bytes.push_back(0);
+    AppendWord(bytes, imageCount);
+    AppendWord(bytes, 2);
+    for (int32_t value : {1, 1, 0, 0, 0, 0})
+        AppendWord(bytes, value);
+    AppendWord(bytes, byteCount);
+    for (int32_t i = 0; i < dataBytes; ++i)
+        bytes.push_back(uint8_t(i * 37));
+    while ((bytes.size() - 1) % 4 != 0)
+        bytes.push_back(0);
+    return bytes;
+}
+
+bool WriteTextures(const std::string& root)
+{
+    SeedFolder seeds(root, "texture");
+    seeds.Add("stored-rgba32", StoredTexture(4, 4, 64, 4, false, 1, 64, 64));
+    seeds.Add("stored-rgba32-mips", StoredTexture(4, 4, 84, 4, true, 1, 84, 84));
+    seeds.Add("stored-npot-rgb24", StoredTexture(5, 3, 45, 3, false, 1, 45, 45));
+    seeds.Add("stored-dxt1-odd", StoredTexture(6, 6, 32, 10, false, 1, 32, 32));
+    seeds.Add("stored-etc2-mips", StoredTexture(8, 8, 48, 45, true, 1, 48, 48));
+    seeds.Add("stored-pvrtc2", StoredTexture(8, 8, 32, 30, false, 1, 32, 32));
+    seeds.Add("stored-two-images", StoredTexture(2, 2, 16, 5, false, 2, 32, 32));
+    seeds.Add("stored-short-count", StoredTexture(4, 4, 64, 4, false, 1, 60, 60));
+    seeds.Add("stored-truncated", StoredTexture(4, 4, 64, 4, false, 1, 64, 10));
+    seeds.Add("stored-format-37", StoredTexture(4, 4, 64, 37, false, 1, 64, 64));
+    seeds.Add("stored-side-10001", StoredTexture(10001, 1, 40004, 4, false, 1, 0, 0));
+    seeds.Add("stored-overflow", StoredTexture(4, 4, 65536, 4, false, 65536, 0, 0));
+    const struct
+    {
+        const char* name;
+        Bytes choices;
+    } decoders[] = {
+        {"decode-dxt1", {1, 0, 6, 6, 6, 6}},     {"decode-dxt5", {1, 2, 9, 5, 12, 4}},
+        {"decode-pvrtc2", {1, 3, 8, 8, 8, 8}},   {"decode-pvrtc4-small", {1, 5, 2, 3, 2, 3}},
+        {"decode-etc2", {1, 7, 6, 6, 6, 6}},     {"decode-etc2-rgba8", {1, 9, 6, 1, 3, 1}},
+        {"decode-other", {1, 250, 34, 8, 8, 8, 8}}, {"decode-pvrtc-npot", {1, 6, 13, 40, 13, 40}},
+        {"pixels-dxt1", {2, 1, 0, 6, 8, 11, 12, 4, 4}}, {"pixels-rgb565", {2, 0, 7, 5, 5, 7, 7, 3, 3}},
+        {"pixels-out", {2, 0, 4, 4, 4, 0, 0, 31, 31}},
+    };
+    for (const auto& seed : decoders)
+    {
+        Bytes bytes = seed.choices;
+        for (int i = 0; i < 256; ++i)
+            bytes.push_back(uint8_t(i * 73 + 11));
+        seeds.Add(seed.name, bytes);
+    }
+    return seeds.Ok();
+}
+
 Bytes EncodeJpeg(int width, int height, int components, bool progressive, int restartRows)
 {
     jpeg_compress_struct c;
@@ -715,6 +785,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WritePhysics2DSequences(root) && ok;
     ok = WriteFormats(root) && ok;
     ok = WriteBlitter(root) && ok;
+    ok = WriteTextures(root) && ok;
     ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;
     ok = WriteMetalLibraries(root) && ok;

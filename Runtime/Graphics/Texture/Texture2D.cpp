@@ -120,7 +120,8 @@ void Texture2D::FreeImageBlock()
 int Texture2D::ComputeGLSize(int size, bool mipMaps, TextureFormat format)
 {
     const int block = TextureFormatBlockSize(format);
-    size = std::max(0, size);
+    // Sides of dropped stored data may be anything; no device has textures of 2^30 texels a side.
+    size = std::clamp(size, 0, 1 << 30);
     size = (size + block - 1) / block * block;
     const int level = GetGraphicsCaps().npotSupport;
     if (IsCompressedTextureFormat(format) && level < 2 && CompressedNeedsPowerOfTwo())
@@ -310,7 +311,8 @@ bool Texture2D::InitImages(int width, int height, TextureFormat format, int flag
 
 bool Texture2D::GetImageReference(ImageReference& image, int imageIndex, int mipLevel)
 {
-    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat))
+    // An image with a zero side has no pixels (its levels would be addressed at 1 × 1 and more).
+    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || m_Width <= 0 || m_Height <= 0)
         return false;
     const int width = std::max(1, m_Width >> mipLevel);
     const int height = std::max(1, m_Height >> mipLevel);
@@ -332,7 +334,7 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool scale, in
         ErrorString("Texture is not accessible.");
         return false;
     }
-    if (imageIndex < 0 || imageIndex >= m_ImageCount || !destination.IsValid())
+    if (imageIndex < 0 || imageIndex >= m_ImageCount || !destination.IsValid() || m_Width <= 0 || m_Height <= 0)
         return false;
     const int lastLevel = CountDataMipmaps() - 1;
     int level = std::max(0, std::max(CeilLog2(m_Width) - CeilLog2(destination.GetWidth()),
@@ -371,7 +373,7 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool scale, in
 
 bool Texture2D::ExtractMipRGBA32(int mipLevel, uint8_t* destination)
 {
-    if (destination == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (destination == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps() || m_Width <= 0 || m_Height <= 0)
         return false;
     ImageReference level;
     if (GetImageReference(level, 0, mipLevel))
@@ -447,7 +449,13 @@ bool Texture2D::PrepareUploadImages(UploadSet& main, UploadSet& scaled, UploadSe
             const int height = std::max(1, m_glHeight >> level);
             uint8_t* target = padded.data + size_t(image) * size_t(padded.imageSize) +
                               size_t(CalculateMipMapOffset(m_glWidth, m_glHeight, m_TextureFormat, level));
-            if (compressed)
+            if (compressed && TextureFormatBlockSize(m_TextureFormat) != 4)
+            {
+                // Only 4×4-block data can be moved into a larger block grid (PVRTC is twiddled, ASTC has
+                // other block sizes): such levels stay empty.
+                std::memset(target, 0, size_t(CalculateImageSize(width, height, m_TextureFormat)));
+            }
+            else if (compressed)
             {
                 const int sourceLevel = std::min(level, lastDataLevel);
                 const uint8_t* source = m_TexData + size_t(image) * size_t(m_CompleteImageSize) +

@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
+#include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
@@ -120,9 +121,10 @@ const SeamRow kSetterRows[] = {
     {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
-    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kAbsent, "textures and shaders (Runtime/Graphics, Runtime/Shaders)"},
+    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); shader and render-texture reloads do nothing until theirs exist"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kAbsent, "image conversions and software decoders for device uploads and read-backs (Runtime/Graphics/Image, with the textures)"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
+    {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
     // Graphics
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
@@ -143,7 +145,7 @@ const SeamRow kSetterRows[] = {
     {"SetCacheTimeSource", nullptr, kDefault, "the system clock; tests install a fake"},
     {"SetWWWBackendFactory", [] { return GetWWWBackendFactory() != nullptr; }, kInstalled, "engine's web requests"},
     {"SetWWWDelayedCallHooks", nullptr, kDefault, "the delayed-call manager; tests replace it"},
-    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline and textures (Runtime/Camera, Runtime/Graphics)"},
+    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera); the texture part is installed by Runtime/Graphics"},
     // Scripting
     {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
     {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
