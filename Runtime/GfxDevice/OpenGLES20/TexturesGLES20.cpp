@@ -104,6 +104,21 @@ int64_t ChainBytes(int width, int height, TextureFormat format, int mipCount, bo
     return total;
 }
 
+// The GL levels an upload makes: from the first level not skipped, those within the maximum size.
+int CountGLLevels(int width, int height, int mipCount, int skipMipLevels)
+{
+    const int skip = std::max(0, std::min(mipCount - 1, skipMipLevels));
+    const int maxSize = GetGraphicsCaps().maxTextureSize;
+    int count = 0;
+    for (int level = skip; level < mipCount; ++level)
+    {
+        const int w = std::max(1, width >> level);
+        const int h = std::max(1, height >> level);
+        count += maxSize <= 0 || (w <= maxSize && h <= maxSize) ? 1 : 0;
+    }
+    return count;
+}
+
 bool CheckFormatCode(int format)
 {
     if (format < 0 || format >= int(kTexFormatCodeCount) || !IsValidTextureFormat(TextureFormat(format)))
@@ -235,8 +250,11 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const ui
     EnsureGLTextureName(texture);
     SetTexture(kShaderFragment, 0, 0, texture, 2, 0.0f);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The highest GL level is the last one uploaded: skipped and dropped levels would otherwise leave the
+    // texture incomplete.
     if (GetGraphicsCaps().hasMipMaxLevel)
-        glTexParameteri(GL_TEXTURE_2D, 0x813D /* GL_TEXTURE_MAX_LEVEL_APPLE */, std::max(0, mipCount - 1));
+        glTexParameteri(GL_TEXTURE_2D, 0x813D /* GL_TEXTURE_MAX_LEVEL_APPLE */,
+                        std::max(0, CountGLLevels(width, height, mipCount, skipMipLevels) - 1));
     size_t tracked = 0;
     if (mipCount >= 1)
     {

@@ -302,6 +302,57 @@ TEST_F(GLES20RenderSurfaces, TheShellPathsFillRecordsAndRegisterFramebuffers)
     SetGfxDevice(device);
 }
 
+int s_Resolves = 0;
+void GL_APIENTRY RecordResolve()
+{
+    ++s_Resolves;
+}
+
+TEST_F(GLES20RenderSurfaces, AWholeMultisampledGrabOnlyResolves)
+{
+    // Mesa has no Apple multisample extension: the resolve entry point is a recording fake and the draw/read
+    // framebuffer targets it binds are refused by the driver.
+    AllowGLDebugErrors();
+    GfxDeviceCaps& caps = GetGraphicsCaps();
+    caps.hasAppleMSAA = caps.hasMultiSample = true;
+    caps.maxSamples = 4;
+    GLESEntryPoints& table = g_GLESEntryPoints != nullptr ? *g_GLESEntryPoints : g_GLESEntryPoints20;
+    const auto savedResolve = table.resolveMultisampleFramebufferAPPLE;
+    const auto savedStorage = table.renderbufferStorageMultisample;
+    table.resolveMultisampleFramebufferAPPLE = RecordResolve;
+    table.renderbufferStorageMultisample = nullptr;
+    s_Resolves = 0;
+
+    RenderSurfaceHandle msaa = device->CreateRenderColorSurface(0, 16, 16, 4, 0, 2, 0, 0);
+    ASSERT_NE(msaa, nullptr);
+    EXPECT_EQ(msaa->samples, 4);
+    RenderSurfaceHandle destination =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 0, 0);
+    device->SetRenderTargets(1, &msaa, nullptr, 0, -1);
+    device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    ResetRecordedGLCalls();
+    device->GrabIntoRenderTexture(destination, nullptr, 0, 0, 16, 16);
+    EXPECT_EQ(s_Resolves, 1);
+    EXPECT_EQ(CountRecordedGLCalls("glCopyTexSubImage2D"), 0);
+    // A part of the target: resolved into a temporary surface, then copied.
+    device->GrabIntoRenderTexture(destination, nullptr, 2, 2, 8, 8);
+    EXPECT_EQ(s_Resolves, 2);
+    EXPECT_EQ(CountRecordedGLCalls("glCopyTexSubImage2D"), 1);
+    EXPECT_EQ(CountRecordedGLCalls("glDeleteTextures"), 1);
+    device->ResolveColorSurface(msaa, destination);
+    EXPECT_EQ(s_Resolves, 3);
+
+    table.resolveMultisampleFramebufferAPPLE = savedResolve;
+    table.renderbufferStorageMultisample = savedStorage;
+    RenderSurfaceHandle back = device->GetBackBufferColorSurface();
+    device->SetRenderTargets(1, &back, device->GetBackBufferDepthSurface(), 0, -1);
+    device->DestroyRenderSurface(msaa);
+    device->DestroyRenderSurface(destination);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
 TEST_F(GLES20RenderSurfaces, ResolveMisuseWarns)
 {
     RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);

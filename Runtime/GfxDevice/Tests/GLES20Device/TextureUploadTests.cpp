@@ -197,6 +197,33 @@ TEST_F(GLES20TextureUpload, SkippedLevelsStopBeforeTheLastLevel)
     }
 }
 
+TEST_F(GLES20TextureUpload, TheMaximumLevelIsTheLastLevelUploaded)
+{
+    // Mesa has no Apple max-level extension: the parameter is only recorded (and refused by the driver).
+    SetGfxDeviceCapsOverrideForTests([](GfxDeviceCaps& caps) {
+        caps.hasMipMaxLevel = true;
+        caps.maxTextureSize = 8;
+    });
+    RemakeDevice();
+    AllowGLDebugErrors();
+    const int bytes = CalculateImageMipMapSize(16, 16, 4, 5);
+    std::vector<uint8_t> data(size_t(bytes), 0);
+    const TextureID id = device->CreateTextureID();
+    ResetRecordedGLCalls();
+    // Level 0 (16) skipped, then 8, 4, 2 and 1 within the maximum: four GL levels.
+    device->UploadTexture2D(id, 2, data.data(), bytes, 16, 16, 4, 5, 0, 1, 0, 0);
+    int64_t maxLevel = -1;
+    for (const RecordedGLCall& call : GetRecordedGLCalls())
+        if (call.name == "glTexParameteri" && call.args[1] == 0x813D)
+            maxLevel = call.args[2];
+    EXPECT_EQ(maxLevel, 3);
+    EXPECT_EQ(CountRecordedGLCalls("glTexImage2D"), 4);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    device->DeleteTexture(id);
+}
+
 TEST_F(GLES20TextureUpload, UnsupportedDXTIsDecodedThroughTheImageServices)
 {
     SetGfxDeviceCapsOverrideForTests([](GfxDeviceCaps& caps) {
