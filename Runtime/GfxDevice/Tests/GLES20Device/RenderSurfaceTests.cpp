@@ -220,6 +220,30 @@ TEST_F(GLES20RenderSurfaces, ReadbackTakesFiveFormatsDirectOrThroughTheImageServ
     EXPECT_EQ(wide[0], 0);
 }
 
+TEST_F(GLES20RenderSurfaces, BackBufferReadbacksAreBottomUpRows)
+{
+    // Black below, red in the top half (a scissored clear), read from the shell's layer framebuffer.
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    GfxRect top;
+    top.y = 32;
+    top.width = 64;
+    top.height = 32;
+    device->SetScissorRect(top);
+    EXPECT_TRUE(device->IsScissorEnabled());
+    device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    device->DisableScissor();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    std::vector<uint8_t> pixels(64 * 64 * 4, 7);
+    ImageReference image(64, 64, 64 * 4, 4, pixels.data());
+    EXPECT_TRUE(device->ReadbackImage(image, 0, 0, 64, 64, 0, 0));
+    EXPECT_EQ(GLuint(Integer(GL_FRAMEBUFFER_BINDING)), EglTestContext::Get().GetLayerFramebuffer());
+    EXPECT_EQ(pixels[0], 0);                 // row 0: the bottom
+    EXPECT_EQ(pixels[31 * 64 * 4], 0);
+    EXPECT_EQ(pixels[32 * 64 * 4], 255);     // row 32: the first red row
+    EXPECT_EQ(pixels[63 * 64 * 4 + 252], 255);
+    EXPECT_EQ(pixels[63 * 64 * 4 + 255], 255);
+}
+
 TEST_F(GLES20RenderSurfaces, DiscardRequestsUseTheSystemNamesOnFramebufferZero)
 {
     GetGraphicsCaps().hasDiscardFramebuffer = true;
