@@ -28,12 +28,12 @@ namespace
 long s_StateCalls = 0;
 } // namespace
 
-#define KAVRA_COUNT(name, params, args)                                                                          \
-    extern "C" void GL_APIENTRY __real_##name params;                                                            \
-    extern "C" void GL_APIENTRY __wrap_##name params                                                             \
-    {                                                                                                            \
-        ++s_StateCalls;                                                                                          \
-        __real_##name args;                                                                                      \
+#define KAVRA_COUNT(name, params, args)                                                                      \
+    extern "C" void GL_APIENTRY __real_##name params;                                                        \
+    extern "C" void GL_APIENTRY __wrap_##name params                                                         \
+    {                                                                                                        \
+        ++s_StateCalls;                                                                                      \
+        __real_##name args;                                                                                  \
     }
 KAVRA_COUNT(glEnable, (GLenum a), (a))
 KAVRA_COUNT(glDisable, (GLenum a), (a))
@@ -96,8 +96,8 @@ void BM_UploadTexture2D(benchmark::State& state)
 {
     Scene& scene = GetScene();
     for (auto _ : state)
-        scene.device->UploadTexture2D(scene.texture, 2, scene.chain.data(), int(scene.chain.size()), 1024, 1024, 4, 11,
-                                      0, 0, 0, 0);
+        scene.device->UploadTexture2D(scene.texture, 2, scene.chain.data(), int(scene.chain.size()), 1024,
+                                      1024, 4, 11, 0, 0, 0, 0);
     glFinish();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene.chain.size()));
 }
@@ -142,7 +142,8 @@ void BM_RedundantSetters(benchmark::State& state)
     viewport.width = viewport.height = 64;
     RenderSurfaceHandle color = device.GetBackBufferColorSurface();
     RenderSurfaceHandle depthSurface = device.GetBackBufferDepthSurface();
-    const auto setAll = [&] {
+    const auto setAll = [&]
+    {
         device.SetBlendState(blend, 0.0f);
         device.SetDepthState(depth);
         device.SetRasterState(raster);
@@ -156,8 +157,8 @@ void BM_RedundantSetters(benchmark::State& state)
     for (auto _ : state)
         setAll();
     state.counters["gl_calls"] = benchmark::Counter(double(s_StateCalls), benchmark::Counter::kAvgIterations);
-    state.counters["time_per_setter"] =
-        benchmark::Counter(double(state.iterations()) * 6.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_setter"] = benchmark::Counter(
+        double(state.iterations()) * 6.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RedundantSetters);
 } // namespace

@@ -18,9 +18,10 @@
 
 namespace
 {
-constexpr GLenum kCompareFunctions[] = {GL_ALWAYS, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+constexpr GLenum kCompareFunctions[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-constexpr GLenum kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+constexpr GLenum kStencilOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                  GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 constexpr GLenum kBlendFactors[] = {GL_ZERO,
                                     GL_ONE,
                                     GL_DST_COLOR,
@@ -32,7 +33,8 @@ constexpr GLenum kBlendFactors[] = {GL_ZERO,
                                     GL_ONE_MINUS_DST_ALPHA,
                                     GL_SRC_ALPHA_SATURATE,
                                     GL_ONE_MINUS_SRC_ALPHA};
-constexpr GLenum kBlendOps[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
+constexpr GLenum kBlendOps[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT,
+                                GL_MAX_EXT};
 
 // Out-of-range codes read as the first entry, never past the table.
 template <size_t N> GLenum Lookup(const GLenum (&table)[N], int32_t value)
@@ -163,13 +165,14 @@ void GfxDeviceGLES20::InvalidateState()
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     const Vector4f one(1.0f, 1.0f, 1.0f, 1.0f);
     const Vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
-    for (const char* name : {"_glesFrontMaterial.emission", "_glesFrontMaterial.ambient", "_glesFrontMaterial.diffuse",
-                             "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess", "_glesFFColor"})
+    for (const char* name :
+         {"_glesFrontMaterial.emission", "_glesFrontMaterial.ambient", "_glesFrontMaterial.diffuse",
+          "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess", "_glesFFColor"})
         SetBuiltinVector(values, name, one);
-    for (const char* name : {"_glesAlphaTestReference", "_glesFogColor", "_glesFogParams", "_glesTextureEnvColor0",
-                             "_glesTextureEnvColor1", "_glesTextureEnvColor2", "_glesTextureEnvColor3",
-                             "_glesTextureEnvColor4", "_glesTextureEnvColor5", "_glesTextureEnvColor6",
-                             "_glesTextureEnvColor7"})
+    for (const char* name :
+         {"_glesAlphaTestReference", "_glesFogColor", "_glesFogParams", "_glesTextureEnvColor0",
+          "_glesTextureEnvColor1", "_glesTextureEnvColor2", "_glesTextureEnvColor3", "_glesTextureEnvColor4",
+          "_glesTextureEnvColor5", "_glesTextureEnvColor6", "_glesTextureEnvColor7"})
         SetBuiltinVector(values, name, zero);
 }
 
@@ -252,8 +255,8 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* baseState, float alp
     GLenum src = state->srcFactor, dst = state->dstFactor;
     GLenum srcA = state->srcFactorAlpha, dstA = state->dstFactorAlpha;
     GLenum op = state->blendOp, opA = state->blendOpAlpha;
-    bool blendOn = !(desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero && desc.srcBlendAlpha == kBlendOne &&
-                     desc.dstBlendAlpha == kBlendZero);
+    bool blendOn = !(desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
+                     desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero);
     int mask = 0;
     if (m_Targets->ActiveColorCanTakeColor())
     {
@@ -286,7 +289,8 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* baseState, float alp
             s.dstBlendAlpha = dstA;
         }
         const auto isMinMax = [](GLenum e) { return e == GL_MIN_EXT || e == GL_MAX_EXT; };
-        if ((op != s.blendOp || opA != s.blendOpAlpha) && ((!isMinMax(op) && !isMinMax(opA)) || caps.hasBlendMinMax))
+        if ((op != s.blendOp || opA != s.blendOpAlpha) &&
+            ((!isMinMax(op) && !isMinMax(opA)) || caps.hasBlendMinMax))
         {
             glBlendEquationSeparate(op, opA);
             s.blendOp = op;
@@ -307,8 +311,8 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* baseState, float alp
     uint8_t function = uint8_t(desc.alphaTest);
     if (caps.skipTrivialAlphaTest && function == kFuncGreater && alphaRef <= 0.01f)
         function = kFuncDisabled;
-    if (caps.hasAlphaTestQCOM && g_GLESEntryPoints != nullptr && g_GLESEntryPoints->alphaFuncQCOM != nullptr &&
-        (function != s.alphaFunc || alphaRef != s.alphaRef))
+    if (caps.hasAlphaTestQCOM && g_GLESEntryPoints != nullptr &&
+        g_GLESEntryPoints->alphaFuncQCOM != nullptr && (function != s.alphaFunc || alphaRef != s.alphaRef))
     {
         if (function != kFuncDisabled)
         {
@@ -549,8 +553,8 @@ void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, int colorMat
     m_State.colorMaterial = uint8_t(colorMaterial);
 }
 
-void GfxDeviceGLES20::SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
-                                  const ColorRGBAf& emissive, float shininess)
+void GfxDeviceGLES20::SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse,
+                                  const ColorRGBAf& specular, const ColorRGBAf& emissive, float shininess)
 {
     m_State.matAmbient = ambient;
     m_State.matDiffuse = diffuse;
@@ -638,8 +642,8 @@ void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)
     m_State.units[0].target = target;
 }
 
-void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int, bool hasMipMap,
-                                       int)
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int,
+                                       bool hasMipMap, int)
 {
     const GLuint name = EnsureGLTextureName(texture);
     if (name == 0)
@@ -650,9 +654,10 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter
     glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
     const GLint mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
-    const GLint min = !hasMipMap ? mag : filter == 0 ? GL_NEAREST_MIPMAP_NEAREST
-                                         : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
-                                                       : GL_LINEAR_MIPMAP_LINEAR;
+    const GLint min = !hasMipMap    ? mag
+                      : filter == 0 ? GL_NEAREST_MIPMAP_NEAREST
+                      : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
+                                    : GL_LINEAR_MIPMAP_LINEAR;
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
 }
@@ -827,7 +832,8 @@ void GfxDeviceGLES20::ResetDynamicResources()
 int GfxDeviceGLES20::GetDefaultRTFormat() const
 {
     const int format = m_Targets->GetActiveColorFormat();
-    return format >= 0 && format < kRenderTextureFormatCount && GetGraphicsCaps().supportsRenderTextureFormat[format]
+    return format >= 0 && format < kRenderTextureFormatCount &&
+                   GetGraphicsCaps().supportsRenderTextureFormat[format]
                ? format
                : 0;
 }
@@ -843,8 +849,8 @@ void* GfxDeviceGLES20::GetNativeTexturePointer(TextureID id)
 }
 
 void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
-                                           const GpuProgramParameters*[kShaderTypeCount],
-                                           const uint8_t*[kShaderTypeCount])
+                                           const GpuProgramParameters* [kShaderTypeCount],
+                                           const uint8_t* [kShaderTypeCount])
 {
     m_State.program = programs != nullptr ? programs[kShaderVertex] : nullptr;
 }

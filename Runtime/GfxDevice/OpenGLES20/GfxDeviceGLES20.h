@@ -135,7 +135,8 @@ public:
     void GetScissorRect(GfxRect& outRect) const override { outRect = m_State.scissor; }
 
     TextureCombinersHandle CreateTextureCombiners(int count, const ShaderCombinerStage* stages,
-                                                  const Surfex::PropertySheet* props, bool hasVertexColorOrLighting,
+                                                  const Surfex::PropertySheet* props,
+                                                  bool hasVertexColorOrLighting,
                                                   bool usesAddSpecular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     void SetTextureCombiners(TextureCombinersHandle, const Surfex::PropertySheet*) override {}
@@ -163,9 +164,10 @@ public:
     void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
-                                                 int depth, int dim, int colorFormat, uint32_t createFlags) override;
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dim,
-                                                 int depthFormat, uint32_t createFlags) override;
+                                                 int depth, int dim, int colorFormat,
+                                                 uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dim, int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int mipLevel, int face) override;
@@ -178,12 +180,12 @@ public:
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
                          int usageMode, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size,
                            int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
     bool IsReadyToBeginFrame() override { return true; }
@@ -228,7 +230,7 @@ public:
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* paramsBuffer[kShaderTypeCount]) override;
-    void CreateShaderFogVariant(GpuProgram*[kShaderTypeCount], int) override {}
+    void CreateShaderFogVariant(GpuProgram* [kShaderTypeCount], int) override {}
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 
     // For the render-target layer and tests.
@@ -245,8 +247,8 @@ private:
     void ApplyDepth(bool test, GLenum func, bool write);
     void FinishBeforeTextureUpdate(TextureID texture);
     void UploadTextureLevels(TextureID texture, GLenum target, const uint8_t* srcData, int srcSize, int width,
-                             int height, int format, int mipCount, int skipMipLevels, int colorSpace, bool cube,
-                             int face, size_t& trackedBytes, bool& stop);
+                             int height, int format, int mipCount, int skipMipLevels, int colorSpace,
+                             bool cube, int face, size_t& trackedBytes, bool& stop);
 
     DeviceStateGLES m_State;
     std::unique_ptr<RenderTargetsGLES2> m_Targets;
@@ -270,12 +272,15 @@ GfxDevice* CreateGfxDeviceGLES20();
 
 // The ES 2.0 shell paths (the shell's surface entry points for API codes 1 and 2), on the real device.
 RenderSurfaceGLES2* CreateColorSurfaceGLES2(RenderSurfaceGLES2* surface, GLuint texture, GLuint renderbuffer,
-                                            int width, int height, bool use32bit, int samples, bool backBuffer);
+                                            int width, int height, bool use32bit, int samples,
+                                            bool backBuffer);
 RenderSurfaceGLES2* CreateDepthSurfaceGLES2(RenderSurfaceGLES2* surface, GLuint texture, GLuint renderbuffer,
-                                            int width, int height, bool use24bit, int samples, bool backBuffer);
+                                            int width, int height, bool use24bit, int samples,
+                                            bool backBuffer);
 // Frees the record only (the shell owns the GL objects).
 void DestroySurfaceRecordGLES2(RenderSurfaceGLES2* surface);
-void RegisterSurfaceFramebufferGLES2(RenderSurfaceGLES2* color, RenderSurfaceGLES2* depth, GLuint framebuffer);
+void RegisterSurfaceFramebufferGLES2(RenderSurfaceGLES2* color, RenderSurfaceGLES2* depth,
+                                     GLuint framebuffer);
 void SetSurfaceAsRenderTargetGLES2(RenderSurfaceGLES2* color, RenderSurfaceGLES2* depth);
 void SetBackbufferSurfacesGLES2(RenderSurfaceGLES2* color, RenderSurfaceGLES2* depth);
 // The real device when it is the ES 2.0 device, else null.

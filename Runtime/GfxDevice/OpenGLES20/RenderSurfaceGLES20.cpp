@@ -29,7 +29,8 @@ GLint GetInteger(GLenum name)
 
 bool HasGLTexture(const RenderSurfaceGLES2* surface)
 {
-    return surface != nullptr && surface->textureID != 0 && GetGLTextureName(TextureID(surface->textureID)) != 0;
+    return surface != nullptr && surface->textureID != 0 &&
+           GetGLTextureName(TextureID(surface->textureID)) != 0;
 }
 
 GLuint TextureName(const RenderSurfaceGLES2* surface)
@@ -46,9 +47,10 @@ int ClampSamples(int requested)
 void RenderbufferStorage(GLenum internal, const RenderSurfaceGLES2& surface)
 {
     GLESEntryPoints& entries = Entries();
-    if (surface.samples > 1 && GetGraphicsCaps().hasMultiSample && entries.renderbufferStorageMultisample != nullptr)
-        entries.renderbufferStorageMultisample(GL_RENDERBUFFER, surface.samples, internal, GLsizei(surface.width),
-                                               GLsizei(surface.height));
+    if (surface.samples > 1 && GetGraphicsCaps().hasMultiSample &&
+        entries.renderbufferStorageMultisample != nullptr)
+        entries.renderbufferStorageMultisample(GL_RENDERBUFFER, surface.samples, internal,
+                                               GLsizei(surface.width), GLsizei(surface.height));
     else
         glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(surface.width), GLsizei(surface.height));
 }
@@ -103,8 +105,9 @@ bool RenderTargetSetupGLES::operator<(const RenderTargetSetupGLES& other) const
 
 bool GetColorTextureLayoutGLES2(int format, uint32_t flags, GLenum& glFormat, GLenum& glType)
 {
-    const GLenum half = GetGraphicsCaps().halfFloatPixelType != 0 ? GLenum(GetGraphicsCaps().halfFloatPixelType)
-                                                                  : GLenum(GL_HALF_FLOAT_OES);
+    const GLenum half = GetGraphicsCaps().halfFloatPixelType != 0
+                            ? GLenum(GetGraphicsCaps().halfFloatPixelType)
+                            : GLenum(GL_HALF_FLOAT_OES);
     switch (format)
     {
     case 0:
@@ -170,7 +173,8 @@ bool GetReadbackPairGLES2(uint32_t imageFormat, GLenum& glFormat, GLenum& glType
 
 RenderTargetsGLES2::RenderTargetsGLES2(GfxDeviceGLES20& device) : m_Device(device)
 {
-    for (RenderSurfaceGLES2* surface : {&m_ColorPlaceholder, &m_DepthPlaceholder, &m_BackBufferColor, &m_BackBufferDepth})
+    for (RenderSurfaceGLES2* surface :
+         {&m_ColorPlaceholder, &m_DepthPlaceholder, &m_BackBufferColor, &m_BackBufferDepth})
     {
         surface->samples = 1;
         surface->backBuffer = 1;
@@ -209,8 +213,8 @@ void RenderTargetsGLES2::CaptureSystemFramebuffer()
     m_BackBufferDepth.format = depthBits == 0 ? 0 : depthBits == 16 ? 1 : 2;
 }
 
-RenderSurfaceGLES2* RenderTargetsGLES2::CreateColorSurface(TextureID textureID, int width, int height, int samples,
-                                                           int dim, int format, uint32_t flags)
+RenderSurfaceGLES2* RenderTargetsGLES2::CreateColorSurface(TextureID textureID, int width, int height,
+                                                           int samples, int dim, int format, uint32_t flags)
 {
     const GfxDeviceCaps& caps = GetGraphicsCaps();
     if (!caps.hasRenderToTexture || format < 0 || format >= kRenderTextureFormatCount ||
@@ -245,8 +249,8 @@ void RenderTargetsGLES2::CreateColorStorage(RenderSurfaceGLES2& surface)
         {
             m_Device.BindTextureUnit0(GL_TEXTURE_CUBE_MAP, texture);
             for (int face = 0; face < 6; ++face)
-                glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), w, h, 0, glFormat,
-                             glType, nullptr);
+                glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), w, h, 0,
+                             glFormat, glType, nullptr);
             if ((surface.flags & kSurfaceCreateMipmap) != 0)
                 glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
         }
@@ -273,10 +277,11 @@ void RenderTargetsGLES2::CreateColorStorage(RenderSurfaceGLES2& surface)
     RenderbufferStorage(internal, surface);
 }
 
-RenderSurfaceGLES2* RenderTargetsGLES2::CreateDepthSurface(TextureID textureID, int width, int height, int samples,
-                                                           int depthFormat, uint32_t flags)
+RenderSurfaceGLES2* RenderTargetsGLES2::CreateDepthSurface(TextureID textureID, int width, int height,
+                                                           int samples, int depthFormat, uint32_t flags)
 {
-    if (!GetGraphicsCaps().hasRenderToTexture || width <= 0 || height <= 0 || depthFormat < 0 || depthFormat > 2)
+    if (!GetGraphicsCaps().hasRenderToTexture || width <= 0 || height <= 0 || depthFormat < 0 ||
+        depthFormat > 2)
         return nullptr;
     auto* surface = new RenderSurfaceGLES2();
     surface->colorSurface = 0;
@@ -321,8 +326,8 @@ void RenderTargetsGLES2::CreateDepthStorage(RenderSurfaceGLES2& surface)
     }
     if (surface.format == 0 || surface.renderbuffer != 0)
         return;
-    GLenum internal = QueryGLExtension("GL_NV_depth_nonlinear") ? GL_DEPTH_COMPONENT16_NONLINEAR_NV
-                                                                : GL_DEPTH_COMPONENT16;
+    GLenum internal =
+        QueryGLExtension("GL_NV_depth_nonlinear") ? GL_DEPTH_COMPONENT16_NONLINEAR_NV : GL_DEPTH_COMPONENT16;
     if (packed)
         internal = GL_DEPTH24_STENCIL8_OES;
     else if (depth24)
@@ -365,13 +370,14 @@ GLuint RenderTargetsGLES2::GetFramebufferForSetup(const RenderTargetSetupGLES& s
         if (color->GetDimension() == 4)
         {
             const int face = std::clamp(setup.face, 0, 5);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), texture,
-                                   setup.mipLevel);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                   texture, setup.mipLevel);
         }
-        else if (color->samples > 1 && caps.hasMultiSampleRTT && entries.framebufferTexture2DMultisample != nullptr)
+        else if (color->samples > 1 && caps.hasMultiSampleRTT &&
+                 entries.framebufferTexture2DMultisample != nullptr)
         {
-            entries.framebufferTexture2DMultisample(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, setup.mipLevel,
-                                                    color->samples);
+            entries.framebufferTexture2DMultisample(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture,
+                                                    setup.mipLevel, color->samples);
             multisampled = true;
         }
         else
@@ -385,7 +391,8 @@ GLuint RenderTargetsGLES2::GetFramebufferForSetup(const RenderTargetSetupGLES& s
         const GLuint texture = TextureName(depth);
         if (texture == 0 || multisampled)
         {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      depth->renderbuffer);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                       depth->IsPacked() ? depth->renderbuffer : 0);
         }
@@ -557,7 +564,8 @@ void RenderTargetsGLES2::DiscardBackBufferDepthIfBound()
 
 void RenderTargetsGLES2::ForgetFramebuffers()
 {
-    const GLuint backBuffer = m_Framebuffers.count(m_BackBufferSetup) != 0 ? m_Framebuffers[m_BackBufferSetup] : 0;
+    const GLuint backBuffer =
+        m_Framebuffers.count(m_BackBufferSetup) != 0 ? m_Framebuffers[m_BackBufferSetup] : 0;
     m_Framebuffers.clear();
     m_Framebuffers[m_BackBufferSetup] = backBuffer;
     m_IsBound = false;
@@ -606,7 +614,8 @@ void RenderTargetsGLES2::DestroySurface(RenderSurfaceGLES2* surface)
 
 void RenderTargetsGLES2::ResolveColorSurface(RenderSurfaceGLES2* source, RenderSurfaceGLES2* destination)
 {
-    if (source == nullptr || destination == nullptr || source->colorSurface == 0 || destination->colorSurface == 0)
+    if (source == nullptr || destination == nullptr || source->colorSurface == 0 ||
+        destination->colorSurface == 0)
     {
         WarningString("RenderTexture: Resolving non-color surfaces.");
         return;
@@ -651,7 +660,8 @@ RenderSurfaceGLES2* RenderTargetsGLES2::MakeTemporaryResolveSurface()
     return temporary;
 }
 
-void RenderTargetsGLES2::GrabIntoRenderTexture(RenderSurfaceGLES2* destination, int x, int y, int width, int height)
+void RenderTargetsGLES2::GrabIntoRenderTexture(RenderSurfaceGLES2* destination, int x, int y, int width,
+                                               int height)
 {
     if (destination == nullptr || destination->backBuffer != 0)
         return;
@@ -695,8 +705,8 @@ void RenderTargetsGLES2::GrabIntoRenderTexture(RenderSurfaceGLES2* destination, 
     }
 }
 
-bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                       int destY)
+bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                       int destX, int destY)
 {
     ApplyRenderTargets();
     const uint32_t format = image.GetFormat();
@@ -722,7 +732,8 @@ bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bott
     // The rectangle must lie in the target and the image must hold it at the destination.
     const RenderSurfaceGLES2* active = m_Active.color[0];
     const int targetWidth = active != nullptr && active->width != 0 ? int(active->width) : m_Viewport.width;
-    const int targetHeight = active != nullptr && active->height != 0 ? int(active->height) : m_Viewport.height;
+    const int targetHeight =
+        active != nullptr && active->height != 0 ? int(active->height) : m_Viewport.height;
     if (!image.IsValid() || width <= 0 || height <= 0 || left < 0 || bottom < 0 || destX < 0 || destY < 0 ||
         (targetWidth > 0 && (left > targetWidth - width || bottom > targetHeight - height)) ||
         destX > image.GetWidth() - width || destY > image.GetHeight() - height)
@@ -752,7 +763,8 @@ bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bott
     GLenum glFormat = 0, glType = 0;
     const bool direct = GetReadbackPairGLES2(format, glFormat, glType) &&
                         GLenum(GetInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT)) == glFormat &&
-                        GLenum(GetInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE)) == glType && image.GetWidth() == width;
+                        GLenum(GetInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE)) == glType &&
+                        image.GetWidth() == width;
     bool result = true;
     if (direct)
         glReadPixels(left, bottom, width, height, glFormat, glType, destination);
@@ -761,13 +773,13 @@ bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bott
         std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
         glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         const ImageReference source(width, height, width * 4, 4, rgba.data());
-        const ImageReference target =
-            ImageReference(width, height, image.GetRowBytes(), format, destination);
+        const ImageReference target = ImageReference(width, height, image.GetRowBytes(), format, destination);
         IGfxImageServices* images = GetGfxImageServices();
         if (format == 4 && image.GetRowBytes() >= width * 4)
         {
             for (int row = 0; row < height; ++row)
-                std::memcpy(target.GetRowPtr(row), rgba.data() + size_t(row) * size_t(width) * 4, size_t(width) * 4);
+                std::memcpy(target.GetRowPtr(row), rgba.data() + size_t(row) * size_t(width) * 4,
+                            size_t(width) * 4);
         }
         else if (images == nullptr || !images->BlitImage(target, source))
         {

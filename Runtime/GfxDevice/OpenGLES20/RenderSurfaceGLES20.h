@@ -94,7 +94,8 @@ public:
     void DiscardBackBufferDepthIfBound();
     void ResolveColorSurface(RenderSurfaceGLES2* source, RenderSurfaceGLES2* destination);
     void GrabIntoRenderTexture(RenderSurfaceGLES2* destination, int x, int y, int width, int height);
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY);
     // Forgets every framebuffer (context loss): names are not deleted.
     void ForgetFramebuffers();
     void CaptureSystemFramebuffer();

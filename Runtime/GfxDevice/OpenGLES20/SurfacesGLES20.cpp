@@ -4,14 +4,16 @@
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
-                                                              int, int dim, int colorFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                              int samples, int, int dim, int colorFormat,
+                                                              uint32_t createFlags)
 {
     return m_Targets->CreateColorSurface(textureID, width, height, samples, dim, colorFormat, createFlags);
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
-                                                              int, int depthFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                              int samples, int, int depthFormat,
+                                                              uint32_t createFlags)
 {
     return m_Targets->CreateDepthSurface(textureID, width, height, samples, depthFormat, createFlags);
 }
@@ -27,8 +29,8 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
     InvalidateState();
 }
 
-void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
-                                       int mipLevel, int face)
+void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                       RenderSurfaceHandle depthHandle, int mipLevel, int face)
 {
     if (m_Targets->SetRenderTargets(count, colorHandles, depthHandle, mipLevel, face))
         ForgetBlendState();
@@ -55,22 +57,23 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
     return m_Targets->GetActiveSetup().depth;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                    int destY)
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                    int destX, int destY)
 {
     return m_Targets->ReadbackImage(image, left, bottom, width, height, destX, destY);
 }
 
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
-                                            int height)
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y,
+                                            int width, int height)
 {
     m_Targets->GrabIntoRenderTexture(static_cast<RenderSurfaceGLES2*>(color), x, y, width, height);
 }
 
 namespace
 {
-RenderSurfaceGLES2* FillShellSurface(RenderSurfaceGLES2* surface, bool color, GLuint texture, GLuint renderbuffer,
-                                     int width, int height, uint32_t format, int samples, bool backBuffer)
+RenderSurfaceGLES2* FillShellSurface(RenderSurfaceGLES2* surface, bool color, GLuint texture,
+                                     GLuint renderbuffer, int width, int height, uint32_t format, int samples,
+                                     bool backBuffer)
 {
     GfxDeviceGLES20* device = GetRealGfxDeviceGLES20();
     if (device == nullptr || width < 0 || height < 0)
@@ -93,14 +96,16 @@ RenderSurfaceGLES2* FillShellSurface(RenderSurfaceGLES2* surface, bool color, GL
 } // namespace
 
 RenderSurfaceGLES2* CreateColorSurfaceGLES2(RenderSurfaceGLES2* surface, GLuint texture, GLuint renderbuffer,
-                                            int width, int height, bool use32bit, int samples, bool backBuffer)
+                                            int width, int height, bool use32bit, int samples,
+                                            bool backBuffer)
 {
     return FillShellSurface(surface, true, texture, renderbuffer, width, height, use32bit ? 0 : 4, samples,
                             backBuffer);
 }
 
 RenderSurfaceGLES2* CreateDepthSurfaceGLES2(RenderSurfaceGLES2* surface, GLuint texture, GLuint renderbuffer,
-                                            int width, int height, bool use24bit, int samples, bool backBuffer)
+                                            int width, int height, bool use24bit, int samples,
+                                            bool backBuffer)
 {
     return FillShellSurface(surface, false, texture, renderbuffer, width, height, use24bit ? 2 : 1, samples,
                             backBuffer);

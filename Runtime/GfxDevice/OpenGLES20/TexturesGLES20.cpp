@@ -37,8 +37,9 @@ std::map<TextureID, UploadedSize>& UploadedSizes()
 
 // Prepares one level for GL: decoded (RGBA) or converted into the upload format, else the source itself.
 // Null (with an error) when the level cannot be prepared. The buffer is grown only when a level needs more.
-const uint8_t* PrepareLevel(const uint8_t* source, int sourceBytes, int width, int height, TextureFormat format,
-                            TextureFormat uploadFormat, bool decompress, bool swapLine, std::vector<uint8_t>& buffer)
+const uint8_t* PrepareLevel(const uint8_t* source, int sourceBytes, int width, int height,
+                            TextureFormat format, TextureFormat uploadFormat, bool decompress, bool swapLine,
+                            std::vector<uint8_t>& buffer)
 {
     if (uploadFormat == format)
         return source;
@@ -52,10 +53,11 @@ const uint8_t* PrepareLevel(const uint8_t* source, int sourceBytes, int width, i
         const size_t levelBytes = size_t(width) * size_t(height) * 4;
         if (buffer.size() < decodedBytes + levelBytes)
             buffer.resize(decodedBytes + levelBytes);
-        if (images == nullptr || !images->DecompressImage(format, width, height, source, sourceBytes, blockWidth,
-                                                          blockHeight, buffer.data()))
+        if (images == nullptr || !images->DecompressImage(format, width, height, source, sourceBytes,
+                                                          blockWidth, blockHeight, buffer.data()))
         {
-            ErrorString(FormatString("Texture format %u could not be decompressed: nothing uploaded", unsigned(format)));
+            ErrorString(FormatString("Texture format %u could not be decompressed: nothing uploaded",
+                                     unsigned(format)));
             return nullptr;
         }
         // The decoders deliver R, G, B, A for every family already: the channel swap is announced but needs
@@ -67,8 +69,8 @@ const uint8_t* PrepareLevel(const uint8_t* source, int sourceBytes, int width, i
         // ES 2.0 has no unpack row length: the w x h rectangle is packed tightly behind the decoded block.
         uint8_t* packed = buffer.data() + decodedBytes;
         for (int y = 0; y < height; ++y)
-            std::memcpy(packed + size_t(y) * size_t(width) * 4, buffer.data() + size_t(y) * size_t(blockWidth) * 4,
-                        size_t(width) * 4);
+            std::memcpy(packed + size_t(y) * size_t(width) * 4,
+                        buffer.data() + size_t(y) * size_t(blockWidth) * 4, size_t(width) * 4);
         return packed;
     }
     const int bytes = CalculateImageSize(width, height, uploadFormat);
@@ -76,8 +78,8 @@ const uint8_t* PrepareLevel(const uint8_t* source, int sourceBytes, int width, i
         buffer.resize(size_t(bytes));
     const ImageReference sourceView(width, height, TextureFormatRowBytes(width, format), format,
                                     const_cast<uint8_t*>(source));
-    const ImageReference destinationView(width, height, TextureFormatRowBytes(width, uploadFormat), uploadFormat,
-                                         buffer.data());
+    const ImageReference destinationView(width, height, TextureFormatRowBytes(width, uploadFormat),
+                                         uploadFormat, buffer.data());
     if (images == nullptr || !sourceView.IsValid() || !destinationView.IsValid() ||
         !images->BlitImage(destinationView, sourceView))
     {
@@ -130,7 +132,8 @@ bool CheckFormatCode(int format)
 }
 
 // Bad chain descriptions get an error and no upload: sides, mip counts, data shorter than the levels.
-bool CheckChain(const uint8_t* data, int dataSize, int width, int height, int format, int& mipCount, bool square)
+bool CheckChain(const uint8_t* data, int dataSize, int width, int height, int format, int& mipCount,
+                bool square)
 {
     if (width <= 0 || height <= 0)
     {
@@ -140,8 +143,8 @@ bool CheckChain(const uint8_t* data, int dataSize, int width, int height, int fo
     const int maxLevels = CalculateMipMapCount(width, height, 1);
     if (mipCount > maxLevels)
     {
-        ErrorString(FormatString("Texture of %dx%d has %d mip levels; only %d are uploaded", width, height, mipCount,
-                                 maxLevels));
+        ErrorString(FormatString("Texture of %dx%d has %d mip levels; only %d are uploaded", width, height,
+                                 mipCount, maxLevels));
         mipCount = maxLevels;
     }
     if (mipCount < 1)
@@ -167,8 +170,8 @@ void GfxDeviceGLES20::FinishBeforeTextureUpdate(TextureID texture)
 }
 
 void GfxDeviceGLES20::UploadTextureLevels(TextureID, GLenum target, const uint8_t* srcData, int, int width,
-                                          int height, int format, int mipCount, int skipMipLevels, int colorSpace,
-                                          bool cube, int, size_t& trackedBytes, bool& stop)
+                                          int height, int format, int mipCount, int skipMipLevels,
+                                          int colorSpace, bool cube, int, size_t& trackedBytes, bool& stop)
 {
     const GfxDeviceCaps& caps = GetGraphicsCaps();
     const TextureFormat source = TextureFormat(format);
@@ -231,9 +234,9 @@ void GfxDeviceGLES20::UploadTextureLevels(TextureID, GLenum target, const uint8_
     }
 }
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
-                                      int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
-                                      int colorSpace)
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
+                                      int width, int height, int format, int mipCount, uint32_t,
+                                      int skipMipLevels, int, int colorSpace)
 {
     if (dimension != 2)
     {
@@ -259,15 +262,16 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const ui
     if (mipCount >= 1)
     {
         bool stop = false;
-        UploadTextureLevels(texture, GL_TEXTURE_2D, srcData, srcSize, width, height, format, mipCount, skipMipLevels,
-                            colorSpace, false, 0, tracked, stop);
+        UploadTextureLevels(texture, GL_TEXTURE_2D, srcData, srcSize, width, height, format, mipCount,
+                            skipMipLevels, colorSpace, false, 0, tracked, stop);
         UploadedSizes()[texture] = UploadedSize{width, height, mipCount};
     }
     RegisterTrackedAllocation(texture, tracked, this, __FILE__, __LINE__);
 }
 
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel,
-                                             int x, int y, int width, int height, int format, int colorSpace)
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize,
+                                             int mipLevel, int x, int y, int width, int height, int format,
+                                             int colorSpace)
 {
     if (!CheckFormatCode(format))
         return;
@@ -281,24 +285,26 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* s
     {
         const int levelWidth = std::max(1, known->second.width >> std::max(0, mipLevel));
         const int levelHeight = std::max(1, known->second.height >> std::max(0, mipLevel));
-        if (mipLevel < 0 || mipLevel >= known->second.mipCount || x < 0 || y < 0 || width <= 0 || height <= 0 ||
-            x > levelWidth - width || y > levelHeight - height)
+        if (mipLevel < 0 || mipLevel >= known->second.mipCount || x < 0 || y < 0 || width <= 0 ||
+            height <= 0 || x > levelWidth - width || y > levelHeight - height)
         {
-            ErrorString(FormatString("Texture rectangle (%d, %d, %d, %d) is outside mip level %d: nothing uploaded", x,
-                                     y, width, height, mipLevel));
+            ErrorString(
+                FormatString("Texture rectangle (%d, %d, %d, %d) is outside mip level %d: nothing uploaded",
+                             x, y, width, height, mipLevel));
             return;
         }
     }
     else if (width <= 0 || height <= 0 || x < 0 || y < 0)
     {
-        ErrorString(FormatString("Texture rectangle (%d, %d, %d, %d) is not valid: nothing uploaded", x, y, width,
-                                 height));
+        ErrorString(FormatString("Texture rectangle (%d, %d, %d, %d) is not valid: nothing uploaded", x, y,
+                                 width, height));
         return;
     }
     const int needed = CalculateImageSize(width, height, source);
     if (srcData == nullptr || needed <= 0 || srcSize < needed)
     {
-        ErrorString(FormatString("Texture data is %d bytes, the rectangle needs %d: nothing uploaded", srcSize, needed));
+        ErrorString(FormatString("Texture data is %d bytes, the rectangle needs %d: nothing uploaded",
+                                 srcSize, needed));
         return;
     }
     FinishBeforeTextureUpdate(texture);
@@ -325,12 +331,13 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* s
         ErrorFormatNotSupported(uploadFormat);
         return;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, glFormat, GetTextureFormatGLES(uploadFormat).type,
-                    data);
+    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, glFormat,
+                    GetTextureFormatGLES(uploadFormat).type, data);
 }
 
-void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
-                                        int size, int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize,
+                                        int faceDataSize, int size, int format, int mipCount, uint32_t,
+                                        int colorSpace)
 {
     if (!CheckFormatCode(format))
         return;
@@ -343,8 +350,8 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* srcDat
         return;
     if (mipCount >= 1 && (faceDataSize <= 0 || int64_t(srcSize) < int64_t(faceDataSize) * 6))
     {
-        ErrorString(FormatString("Cube map data is %d bytes, six faces of %d need more: nothing uploaded", srcSize,
-                                 faceDataSize));
+        ErrorString(FormatString("Cube map data is %d bytes, six faces of %d need more: nothing uploaded",
+                                 srcSize, faceDataSize));
         return;
     }
     const TextureFormat uploadFormat = ChooseUploadFormatGLES(TextureFormat(format), GetGraphicsCaps());
@@ -358,8 +365,9 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* srcDat
     size_t tracked = 0;
     bool stop = false;
     for (int face = 0; face < 6 && mipCount >= 1 && !stop; ++face)
-        UploadTextureLevels(texture, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), srcData + size_t(face) * size_t(faceDataSize),
-                            faceDataSize, size, size, format, mipCount, 0, colorSpace, true, face, tracked, stop);
+        UploadTextureLevels(texture, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                            srcData + size_t(face) * size_t(faceDataSize), faceDataSize, size, size, format,
+                            mipCount, 0, colorSpace, true, face, tracked, stop);
     RegisterTrackedAllocation(texture, tracked, this, __FILE__, __LINE__);
 }
 

@@ -9,7 +9,8 @@ namespace
 {
 using GLES20DeviceState = GLES20DeviceTest;
 
-BlendStateDesc Blend(int src, int dst, int srcA, int dstA, int op = kBlendOpAdd, int mask = 15, int alphaTest = 0)
+BlendStateDesc Blend(int src, int dst, int srcA, int dstA, int op = kBlendOpAdd, int mask = 15,
+                     int alphaTest = 0)
 {
     BlendStateDesc desc = BlendStateDesc::Default();
     desc.srcBlend = src;
@@ -84,7 +85,8 @@ TEST_F(GLES20DeviceState, ClearsReadBackExactly)
 
 TEST_F(GLES20DeviceState, TheSameBlendTwiceIssuesNoGLCall)
 {
-    const DeviceBlendState* alpha = device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0));
+    const DeviceBlendState* alpha =
+        device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0));
     EXPECT_EQ(device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0)), alpha);
     EXPECT_GT(CallsDuring([&] { device->SetBlendState(alpha, 0.5f); }), 0);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
@@ -101,7 +103,8 @@ TEST_F(GLES20DeviceState, TheSameBlendTwiceIssuesNoGLCall)
 
 TEST_F(GLES20DeviceState, OneZeroOneZeroDisablesBlendingWhateverTheOperation)
 {
-    device->SetBlendState(device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0)), 0.0f);
+    device->SetBlendState(device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0)),
+                          0.0f);
     ASSERT_TRUE(glIsEnabled(GL_BLEND));
     device->SetBlendState(device->CreateBlendState(Blend(1, 0, 1, 0, kBlendOpSub)), 0.0f);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -130,7 +133,8 @@ TEST_F(GLES20DeviceState, AGreaterAlphaTestWithATinyReferenceIsNoTest)
 {
     SetGfxDeviceCapsOverrideForTests([](GfxDeviceCaps& caps) { caps.skipTrivialAlphaTest = true; });
     RemakeDevice();
-    const DeviceBlendState* greater = device->CreateBlendState(Blend(1, 0, 1, 0, kBlendOpAdd, 15, kFuncGreater));
+    const DeviceBlendState* greater =
+        device->CreateBlendState(Blend(1, 0, 1, 0, kBlendOpAdd, 15, kFuncGreater));
     device->SetBlendState(greater, 0.005f);
     EXPECT_EQ(device->GetState().alphaFunc, kFuncDisabled);
     device->SetBlendState(greater, 0.02f);
@@ -147,7 +151,8 @@ TEST_F(GLES20DeviceState, AfterADepthClearLEqualEnablesTheTest)
     GLboolean write = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
     EXPECT_TRUE(write);
-    EXPECT_EQ(CallsDuring([&] { device->SetDepthState(device->CreateDepthState(Depth(true, kFuncLEqual))); }), 0);
+    EXPECT_EQ(CallsDuring([&] { device->SetDepthState(device->CreateDepthState(Depth(true, kFuncLEqual))); }),
+              0);
 }
 
 TEST_F(GLES20DeviceState, DepthWritesWithoutATestKeepTheTestOnWithAlways)
@@ -161,10 +166,8 @@ TEST_F(GLES20DeviceState, DepthWritesWithoutATestKeepTheTestOnWithAlways)
         GLint glFunc;
     };
     const Case cases[] = {
-        {true, kFuncDisabled, true, GL_ALWAYS},
-        {false, kFuncDisabled, false, -1},
-        {true, kFuncLess, true, GL_LESS},
-        {false, kFuncGreater, true, GL_GREATER},
+        {true, kFuncDisabled, true, GL_ALWAYS}, {false, kFuncDisabled, false, -1},
+        {true, kFuncLess, true, GL_LESS},       {false, kFuncGreater, true, GL_GREATER},
         {true, kFuncDisabled, true, GL_ALWAYS},
     };
     for (const Case& c : cases)
@@ -240,7 +243,8 @@ TEST_F(GLES20DeviceState, RasterStateOffsetsOnlyWithABiasAndCullsAsAsked)
 
 TEST_F(GLES20DeviceState, RedundantSettersIssueNoGLCall)
 {
-    const DeviceBlendState* blend = device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0));
+    const DeviceBlendState* blend =
+        device->CreateBlendState(Blend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 1, 0));
     const DeviceDepthState* depth = device->CreateDepthState(Depth(true, kFuncLess));
     const DeviceStencilState* stencil = device->CreateStencilState(StencilStateDesc::Default());
     const DeviceRasterState* raster = device->CreateRasterState(RasterStateDesc::Default());
@@ -248,7 +252,8 @@ TEST_F(GLES20DeviceState, RedundantSettersIssueNoGLCall)
     viewport.width = viewport.height = 32;
     RenderSurfaceHandle color = device->GetBackBufferColorSurface();
     RenderSurfaceHandle depthSurface = device->GetBackBufferDepthSurface();
-    const auto setAll = [&] {
+    const auto setAll = [&]
+    {
         device->SetBlendState(blend, 0.0f);
         device->SetDepthState(depth);
         device->SetStencilState(stencil, 1);
@@ -265,9 +270,11 @@ TEST_F(GLES20DeviceState, AColourClearOnADepthTargetStillClears)
 {
     if (!GetGraphicsCaps().supportsRenderTextureFormat[1])
         GTEST_SKIP() << "no depth render textures";
-    RenderSurfaceHandle depthColor = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 1, 0);
+    RenderSurfaceHandle depthColor =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 1, 0);
     ASSERT_NE(depthColor, nullptr);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(device->CreateTextureID(), 16, 16, 1, 2, 1, 0);
+    RenderSurfaceHandle depth =
+        device->CreateRenderDepthSurface(device->CreateTextureID(), 16, 16, 1, 2, 1, 0);
     device->SetRenderTargets(1, &depthColor, depth, 0, -1);
     device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     ResetRecordedGLCalls();
@@ -329,15 +336,17 @@ TEST_F(GLES20DeviceState, LightsMaterialAndFogRecords)
     EXPECT_EQ(device->GetState().lightCount, 2);
     for (int i = 2; i < 4; ++i)
     {
-        EXPECT_EQ(device->GetBuiltinParamValues().GetVector(kBuiltinVecLightPosition0 + i), Vector4f(0, 0, 1, 0));
-        EXPECT_EQ(device->GetBuiltinParamValues().GetVector(kBuiltinVecLightColor0 + i), Vector4f(0, 0, 0, 0));
+        EXPECT_EQ(device->GetBuiltinParamValues().GetVector(kBuiltinVecLightPosition0 + i),
+                  Vector4f(0, 0, 1, 0));
+        EXPECT_EQ(device->GetBuiltinParamValues().GetVector(kBuiltinVecLightColor0 + i),
+                  Vector4f(0, 0, 0, 0));
     }
     const Vector4f before = device->GetBuiltinParamValues().GetVector(kBuiltinVecLightColor0 + 5);
     device->SetLight(5, light);
     EXPECT_EQ(device->GetBuiltinParamValues().GetVector(kBuiltinVecLightColor0 + 5), before);
 
-    device->SetMaterial(ColorRGBAf(0, 0, 0, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1),
-                        2.0f);
+    device->SetMaterial(ColorRGBAf(0, 0, 0, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 0, 1),
+                        ColorRGBAf(0, 0, 0, 1), 2.0f);
     EXPECT_FLOAT_EQ(device->GetState().shininess, 128.0f);
     device->SetAmbient(ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f));
     int ambient = 0;
@@ -385,7 +394,8 @@ TEST_F(GLES20DeviceState, ALossReportedByTheShellReloadsAndTheNextFrameRenders)
 {
     RecordingAssets assets;
     SetGfxAssetServices(&assets);
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle color =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
     RenderSurfaceHandle depth = device->GetBackBufferDepthSurface();
     device->SetRenderTargets(1, &color, depth, 0, -1);
     device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
@@ -441,7 +451,8 @@ TEST_F(GLES20DeviceState, DefaultRenderTextureFormatsFollowTheCapabilities)
 TEST_F(GLES20DeviceState, CombinersNeedFreeVertexAttributes)
 {
     const int attributes = GetGraphicsCaps().maxAttributes;
-    TextureCombinersHandle ok = device->CreateTextureCombiners(attributes - 4, nullptr, nullptr, false, false);
+    TextureCombinersHandle ok =
+        device->CreateTextureCombiners(attributes - 4, nullptr, nullptr, false, false);
     ASSERT_NE(ok, nullptr);
     device->DeleteTextureCombiners(ok);
     EXPECT_EQ(ok, nullptr);

@@ -41,130 +41,135 @@ void ResetRecordedGLCalls()
     Calls().clear();
 }
 
-#define KAVRA_WRAP0(name)                                                                                        \
-    void GL_APIENTRY __real_##name();                                                                            \
-    void GL_APIENTRY __wrap_##name()                                                                             \
-    {                                                                                                            \
-        Record(#name);                                                                                           \
-        __real_##name();                                                                                         \
+#define KAVRA_WRAP0(name)                                                                                    \
+    void GL_APIENTRY __real_##name();                                                                        \
+    void GL_APIENTRY __wrap_##name()                                                                         \
+    {                                                                                                        \
+        Record(#name);                                                                                       \
+        __real_##name();                                                                                     \
     }
-#define KAVRA_WRAP1(name, T1)                                                                                    \
-    void GL_APIENTRY __real_##name(T1);                                                                          \
-    void GL_APIENTRY __wrap_##name(T1 a)                                                                         \
-    {                                                                                                            \
-        Record(#name, int64_t(a));                                                                               \
-        __real_##name(a);                                                                                        \
+#define KAVRA_WRAP1(name, T1)                                                                                \
+    void GL_APIENTRY __real_##name(T1);                                                                      \
+    void GL_APIENTRY __wrap_##name(T1 a)                                                                     \
+    {                                                                                                        \
+        Record(#name, int64_t(a));                                                                           \
+        __real_##name(a);                                                                                    \
     }
-#define KAVRA_WRAP2(name, T1, T2)                                                                                \
-    void GL_APIENTRY __real_##name(T1, T2);                                                                      \
-    void GL_APIENTRY __wrap_##name(T1 a, T2 b)                                                                   \
-    {                                                                                                            \
-        Record(#name, int64_t(a), int64_t(b));                                                                   \
-        __real_##name(a, b);                                                                                     \
+#define KAVRA_WRAP2(name, T1, T2)                                                                            \
+    void GL_APIENTRY __real_##name(T1, T2);                                                                  \
+    void GL_APIENTRY __wrap_##name(T1 a, T2 b)                                                               \
+    {                                                                                                        \
+        Record(#name, int64_t(a), int64_t(b));                                                               \
+        __real_##name(a, b);                                                                                 \
     }
-#define KAVRA_WRAP3(name, T1, T2, T3)                                                                            \
-    void GL_APIENTRY __real_##name(T1, T2, T3);                                                                  \
-    void GL_APIENTRY __wrap_##name(T1 a, T2 b, T3 c)                                                             \
-    {                                                                                                            \
-        Record(#name, int64_t(a), int64_t(b), int64_t(c));                                                       \
-        __real_##name(a, b, c);                                                                                  \
+#define KAVRA_WRAP3(name, T1, T2, T3)                                                                        \
+    void GL_APIENTRY __real_##name(T1, T2, T3);                                                              \
+    void GL_APIENTRY __wrap_##name(T1 a, T2 b, T3 c)                                                         \
+    {                                                                                                        \
+        Record(#name, int64_t(a), int64_t(b), int64_t(c));                                                   \
+        __real_##name(a, b, c);                                                                              \
     }
-#define KAVRA_WRAP4(name, T1, T2, T3, T4)                                                                        \
-    void GL_APIENTRY __real_##name(T1, T2, T3, T4);                                                              \
-    void GL_APIENTRY __wrap_##name(T1 a, T2 b, T3 c, T4 d)                                                       \
-    {                                                                                                            \
-        Record(#name, int64_t(a), int64_t(b), int64_t(c), int64_t(d));                                           \
-        __real_##name(a, b, c, d);                                                                               \
+#define KAVRA_WRAP4(name, T1, T2, T3, T4)                                                                    \
+    void GL_APIENTRY __real_##name(T1, T2, T3, T4);                                                          \
+    void GL_APIENTRY __wrap_##name(T1 a, T2 b, T3 c, T4 d)                                                   \
+    {                                                                                                        \
+        Record(#name, int64_t(a), int64_t(b), int64_t(c), int64_t(d));                                       \
+        __real_##name(a, b, c, d);                                                                           \
     }
 
-extern "C" {
-KAVRA_WRAP1(glEnable, GLenum)
-KAVRA_WRAP1(glDisable, GLenum)
-KAVRA_WRAP4(glBlendFuncSeparate, GLenum, GLenum, GLenum, GLenum)
-KAVRA_WRAP2(glBlendEquationSeparate, GLenum, GLenum)
-KAVRA_WRAP4(glColorMask, GLboolean, GLboolean, GLboolean, GLboolean)
-KAVRA_WRAP1(glDepthFunc, GLenum)
-KAVRA_WRAP1(glDepthMask, GLboolean)
-KAVRA_WRAP3(glStencilFunc, GLenum, GLint, GLuint)
-KAVRA_WRAP4(glStencilFuncSeparate, GLenum, GLenum, GLint, GLuint)
-KAVRA_WRAP3(glStencilOp, GLenum, GLenum, GLenum)
-KAVRA_WRAP4(glStencilOpSeparate, GLenum, GLenum, GLenum, GLenum)
-KAVRA_WRAP1(glStencilMask, GLuint)
-KAVRA_WRAP1(glCullFace, GLenum)
-KAVRA_WRAP1(glFrontFace, GLenum)
-KAVRA_WRAP2(glBindFramebuffer, GLenum, GLuint)
-KAVRA_WRAP4(glViewport, GLint, GLint, GLsizei, GLsizei)
-KAVRA_WRAP4(glScissor, GLint, GLint, GLsizei, GLsizei)
-KAVRA_WRAP1(glClear, GLbitfield)
-KAVRA_WRAP1(glClearStencil, GLint)
-KAVRA_WRAP0(glFinish)
-KAVRA_WRAP2(glBindTexture, GLenum, GLuint)
-KAVRA_WRAP1(glActiveTexture, GLenum)
-KAVRA_WRAP2(glGenFramebuffers, GLsizei, GLuint*)
-KAVRA_WRAP4(glFramebufferRenderbuffer, GLenum, GLenum, GLenum, GLuint)
-KAVRA_WRAP2(glDeleteTextures, GLsizei, const GLuint*)
-KAVRA_WRAP3(glTexParameteri, GLenum, GLenum, GLint)
-KAVRA_WRAP2(glPixelStorei, GLenum, GLint)
+extern "C"
+{
+    KAVRA_WRAP1(glEnable, GLenum)
+    KAVRA_WRAP1(glDisable, GLenum)
+    KAVRA_WRAP4(glBlendFuncSeparate, GLenum, GLenum, GLenum, GLenum)
+    KAVRA_WRAP2(glBlendEquationSeparate, GLenum, GLenum)
+    KAVRA_WRAP4(glColorMask, GLboolean, GLboolean, GLboolean, GLboolean)
+    KAVRA_WRAP1(glDepthFunc, GLenum)
+    KAVRA_WRAP1(glDepthMask, GLboolean)
+    KAVRA_WRAP3(glStencilFunc, GLenum, GLint, GLuint)
+    KAVRA_WRAP4(glStencilFuncSeparate, GLenum, GLenum, GLint, GLuint)
+    KAVRA_WRAP3(glStencilOp, GLenum, GLenum, GLenum)
+    KAVRA_WRAP4(glStencilOpSeparate, GLenum, GLenum, GLenum, GLenum)
+    KAVRA_WRAP1(glStencilMask, GLuint)
+    KAVRA_WRAP1(glCullFace, GLenum)
+    KAVRA_WRAP1(glFrontFace, GLenum)
+    KAVRA_WRAP2(glBindFramebuffer, GLenum, GLuint)
+    KAVRA_WRAP4(glViewport, GLint, GLint, GLsizei, GLsizei)
+    KAVRA_WRAP4(glScissor, GLint, GLint, GLsizei, GLsizei)
+    KAVRA_WRAP1(glClear, GLbitfield)
+    KAVRA_WRAP1(glClearStencil, GLint)
+    KAVRA_WRAP0(glFinish)
+    KAVRA_WRAP2(glBindTexture, GLenum, GLuint)
+    KAVRA_WRAP1(glActiveTexture, GLenum)
+    KAVRA_WRAP2(glGenFramebuffers, GLsizei, GLuint*)
+    KAVRA_WRAP4(glFramebufferRenderbuffer, GLenum, GLenum, GLenum, GLuint)
+    KAVRA_WRAP2(glDeleteTextures, GLsizei, const GLuint*)
+    KAVRA_WRAP3(glTexParameteri, GLenum, GLenum, GLint)
+    KAVRA_WRAP2(glPixelStorei, GLenum, GLint)
 
-void GL_APIENTRY __real_glPolygonOffset(GLfloat, GLfloat);
-void GL_APIENTRY __wrap_glPolygonOffset(GLfloat a, GLfloat b)
-{
-    Record("glPolygonOffset", int64_t(a * 1000.0f), int64_t(b * 1000.0f));
-    __real_glPolygonOffset(a, b);
-}
-void GL_APIENTRY __real_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
-void GL_APIENTRY __wrap_glClearColor(GLfloat a, GLfloat b, GLfloat c, GLfloat d)
-{
-    Record("glClearColor");
-    __real_glClearColor(a, b, c, d);
-}
-void GL_APIENTRY __real_glClearDepthf(GLfloat);
-void GL_APIENTRY __wrap_glClearDepthf(GLfloat a)
-{
-    Record("glClearDepthf");
-    __real_glClearDepthf(a);
-}
-void GL_APIENTRY __real_glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
-void GL_APIENTRY __wrap_glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
-                                     GLenum format, GLenum type, const void* data)
-{
-    Record("glTexImage2D", target, level, internal, w, h, type);
-    __real_glTexImage2D(target, level, internal, w, h, border, format, type, data);
-}
-void GL_APIENTRY __real_glCompressedTexImage2D(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*);
-void GL_APIENTRY __wrap_glCompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h,
-                                               GLint border, GLsizei size, const void* data)
-{
-    Record("glCompressedTexImage2D", target, level, internal, w, h, size);
-    __real_glCompressedTexImage2D(target, level, internal, w, h, border, size, data);
-}
-void GL_APIENTRY __real_glTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
-void GL_APIENTRY __wrap_glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,
-                                        GLenum format, GLenum type, const void* data)
-{
-    Record("glTexSubImage2D", level, x, y, w, h, format);
-    __real_glTexSubImage2D(target, level, x, y, w, h, format, type, data);
-}
-void GL_APIENTRY __real_glFramebufferTexture2D(GLenum, GLenum, GLenum, GLuint, GLint);
-void GL_APIENTRY __wrap_glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
-                                               GLint level)
-{
-    Record("glFramebufferTexture2D", attachment, textarget, texture, level);
-    __real_glFramebufferTexture2D(target, attachment, textarget, texture, level);
-}
-void GL_APIENTRY __real_glCopyTexSubImage2D(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
-void GL_APIENTRY __wrap_glCopyTexSubImage2D(GLenum target, GLint level, GLint xo, GLint yo, GLint x, GLint y,
-                                            GLsizei w, GLsizei h)
-{
-    Record("glCopyTexSubImage2D", x, y, w, h);
-    __real_glCopyTexSubImage2D(target, level, xo, yo, x, y, w, h);
-}
-void GL_APIENTRY __real_glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-void GL_APIENTRY __wrap_glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* data)
-{
-    Record("glReadPixels", x, y, w, h, format, type);
-    __real_glReadPixels(x, y, w, h, format, type, data);
-}
+    void GL_APIENTRY __real_glPolygonOffset(GLfloat, GLfloat);
+    void GL_APIENTRY __wrap_glPolygonOffset(GLfloat a, GLfloat b)
+    {
+        Record("glPolygonOffset", int64_t(a * 1000.0f), int64_t(b * 1000.0f));
+        __real_glPolygonOffset(a, b);
+    }
+    void GL_APIENTRY __real_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
+    void GL_APIENTRY __wrap_glClearColor(GLfloat a, GLfloat b, GLfloat c, GLfloat d)
+    {
+        Record("glClearColor");
+        __real_glClearColor(a, b, c, d);
+    }
+    void GL_APIENTRY __real_glClearDepthf(GLfloat);
+    void GL_APIENTRY __wrap_glClearDepthf(GLfloat a)
+    {
+        Record("glClearDepthf");
+        __real_glClearDepthf(a);
+    }
+    void GL_APIENTRY __real_glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                                         const void*);
+    void GL_APIENTRY __wrap_glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
+                                         GLint border, GLenum format, GLenum type, const void* data)
+    {
+        Record("glTexImage2D", target, level, internal, w, h, type);
+        __real_glTexImage2D(target, level, internal, w, h, border, format, type, data);
+    }
+    void GL_APIENTRY __real_glCompressedTexImage2D(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
+                                                   const void*);
+    void GL_APIENTRY __wrap_glCompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w,
+                                                   GLsizei h, GLint border, GLsizei size, const void* data)
+    {
+        Record("glCompressedTexImage2D", target, level, internal, w, h, size);
+        __real_glCompressedTexImage2D(target, level, internal, w, h, border, size, data);
+    }
+    void GL_APIENTRY __real_glTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,
+                                            const void*);
+    void GL_APIENTRY __wrap_glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w,
+                                            GLsizei h, GLenum format, GLenum type, const void* data)
+    {
+        Record("glTexSubImage2D", level, x, y, w, h, format);
+        __real_glTexSubImage2D(target, level, x, y, w, h, format, type, data);
+    }
+    void GL_APIENTRY __real_glFramebufferTexture2D(GLenum, GLenum, GLenum, GLuint, GLint);
+    void GL_APIENTRY __wrap_glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
+                                                   GLuint texture, GLint level)
+    {
+        Record("glFramebufferTexture2D", attachment, textarget, texture, level);
+        __real_glFramebufferTexture2D(target, attachment, textarget, texture, level);
+    }
+    void GL_APIENTRY __real_glCopyTexSubImage2D(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
+    void GL_APIENTRY __wrap_glCopyTexSubImage2D(GLenum target, GLint level, GLint xo, GLint yo, GLint x,
+                                                GLint y, GLsizei w, GLsizei h)
+    {
+        Record("glCopyTexSubImage2D", x, y, w, h);
+        __real_glCopyTexSubImage2D(target, level, xo, yo, x, y, w, h);
+    }
+    void GL_APIENTRY __real_glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void GL_APIENTRY __wrap_glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                                         void* data)
+    {
+        Record("glReadPixels", x, y, w, h, format, type);
+        __real_glReadPixels(x, y, w, h, format, type, data);
+    }
 }
 
 namespace
@@ -218,7 +223,8 @@ bool ReadRGBA(uint32_t format, const uint8_t* p, uint8_t out[4])
     {
         float f[4];
         std::memcpy(f, p, 16);
-        out[3] = FloatToByte(f[0]), out[0] = FloatToByte(f[1]), out[1] = FloatToByte(f[2]), out[2] = FloatToByte(f[3]);
+        out[3] = FloatToByte(f[0]), out[0] = FloatToByte(f[1]), out[1] = FloatToByte(f[2]),
+        out[2] = FloatToByte(f[3]);
         return true;
     }
     case 8:
@@ -271,8 +277,8 @@ bool WriteRGBA(uint32_t format, const uint8_t in[4], uint8_t* p)
 
 bool FakeImageServices::BlitImage(const ImageReference& destination, const ImageReference& source)
 {
-    requests.push_back(Request{"blit", source.GetFormat(), destination.GetFormat(), source.GetWidth(),
-                               source.GetHeight()});
+    requests.push_back(
+        Request{"blit", source.GetFormat(), destination.GetFormat(), source.GetWidth(), source.GetHeight()});
     if (!destination.IsValid() || !source.IsValid())
         return false;
     const int sourceBytes = TextureFormatBytesPerPixel(source.GetFormat());
@@ -290,7 +296,8 @@ bool FakeImageServices::BlitImage(const ImageReference& destination, const Image
 
 void FakeImageServices::FlipImageY(const ImageReference& image)
 {
-    requests.push_back(Request{"flip", image.GetFormat(), image.GetFormat(), image.GetWidth(), image.GetHeight()});
+    requests.push_back(
+        Request{"flip", image.GetFormat(), image.GetFormat(), image.GetWidth(), image.GetHeight()});
 }
 
 void FakeImageServices::Pattern(int x, int y, uint8_t rgba[4])
@@ -332,8 +339,10 @@ void GLES20DeviceTest::MakeDevice()
     ASSERT_NE(device, nullptr);
     SetGfxDevice(device);
     const GLuint layer = EglTestContext::Get().GetLayerFramebuffer();
-    backColor = CreateColorSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
-    backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
+    backColor = CreateColorSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true,
+                                        1, true);
+    backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true,
+                                        1, true);
     RegisterSurfaceFramebufferGLES2(backColor, backDepth, layer);
     SetBackbufferSurfacesGLES2(backColor, backDepth);
     GfxRect whole;
@@ -405,10 +414,12 @@ void GLES20DeviceTest::DrawTextureToBackBuffer(GLuint texture)
 {
     if (m_Program == 0)
     {
-        const char* vs = "attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, "
-                         "0.0, 1.0); }";
-        const char* fs = "precision mediump float; varying vec2 uv; uniform sampler2D t; void main() { gl_FragColor = "
-                         "texture2D(t, uv); }";
+        const char* vs =
+            "attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, "
+            "0.0, 1.0); }";
+        const char* fs =
+            "precision mediump float; varying vec2 uv; uniform sampler2D t; void main() { gl_FragColor = "
+            "texture2D(t, uv); }";
         const GLuint v = glCreateShader(GL_VERTEX_SHADER);
         const GLuint f = glCreateShader(GL_FRAGMENT_SHADER);
         glShaderSource(v, 1, &vs, nullptr);

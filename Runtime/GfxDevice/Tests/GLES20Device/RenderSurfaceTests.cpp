@@ -78,14 +78,16 @@ TEST_F(GLES20RenderSurfaces, ARenderTextureClearsGrabsAndReadsBack)
 
 TEST_F(GLES20RenderSurfaces, DestroyingTheActiveTargetSwitchesToTheBackBuffer)
 {
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle color =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 0, 0);
     RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 16, 16, 1, 2, 1, 0);
     device->SetRenderTargets(1, &color, depth, 0, -1);
     device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
     ScopedLogCapture log;
     device->DestroyRenderSurface(color);
-    EXPECT_NE(log.All().find("RenderTexture warning: Destroying active render texture. Switching to main context."),
-              std::string::npos);
+    EXPECT_NE(
+        log.All().find("RenderTexture warning: Destroying active render texture. Switching to main context."),
+        std::string::npos);
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
     device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
     uint8_t rgba[4];
@@ -108,7 +110,8 @@ TEST_F(GLES20RenderSurfaces, ACubeFaceBeyondFiveRendersIntoNegativeZ)
     for (int face : {7, -3})
     {
         device->SetRenderTargets(1, &cube, nullptr, 0, face);
-        device->Clear(kGfxClearColor, ColorRGBAf(face > 0 ? 1.0f : 0.0f, 0, face < 0 ? 1.0f : 0.0f, 1), 1.0f, 0);
+        device->Clear(kGfxClearColor, ColorRGBAf(face > 0 ? 1.0f : 0.0f, 0, face < 0 ? 1.0f : 0.0f, 1), 1.0f,
+                      0);
     }
     uint8_t rgba[4];
     ReadTexture(GetGLTextureName(id), GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 2, 2, rgba);
@@ -122,7 +125,8 @@ TEST_F(GLES20RenderSurfaces, ACubeFaceBeyondFiveRendersIntoNegativeZ)
 
 TEST_F(GLES20RenderSurfaces, AnUnchangedSetupIssuesNoGLCallAndANullDepthIsThePlaceholder)
 {
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle color =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
     const int changes = device->GetFrameStats().renderTargetChanges;
     device->SetRenderTargets(1, &color, nullptr, 0, -1);
     EXPECT_EQ(device->GetFrameStats().renderTargetChanges, changes + 1);
@@ -132,7 +136,9 @@ TEST_F(GLES20RenderSurfaces, AnUnchangedSetupIssuesNoGLCallAndANullDepthIsThePla
     EXPECT_EQ(device->GetFrameStats().renderTargetChanges, changes + 1);
     // Binding is lazy: a change costs nothing until something draws, clears or reads.
     RenderSurfaceHandle back = device->GetBackBufferColorSurface();
-    EXPECT_EQ(CallsDuring([&] { device->SetRenderTargets(1, &back, device->GetBackBufferDepthSurface(), 0, -1); }), 0);
+    EXPECT_EQ(
+        CallsDuring([&] { device->SetRenderTargets(1, &back, device->GetBackBufferDepthSurface(), 0, -1); }),
+        0);
     EXPECT_FALSE(device->GetRenderTargets().IsBound());
     device->DestroyRenderSurface(color);
 }
@@ -140,7 +146,8 @@ TEST_F(GLES20RenderSurfaces, AnUnchangedSetupIssuesNoGLCallAndANullDepthIsThePla
 TEST_F(GLES20RenderSurfaces, UnsupportedFormatsGiveNoSurfaceAndSamplesStayAtLeastOne)
 {
     for (int format : {-1, 10, 20, 21, 400})
-        EXPECT_EQ(device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, format, 0), nullptr)
+        EXPECT_EQ(device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, format, 0),
+                  nullptr)
             << format;
     EXPECT_EQ(device->CreateRenderColorSurface(device->CreateTextureID(), 0, 8, 1, 0, 2, 0, 0), nullptr);
     EXPECT_EQ(device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 7, 0), nullptr);
@@ -171,8 +178,8 @@ TEST_F(GLES20RenderSurfaces, ReadbackTakesFiveFormatsDirectOrThroughTheImageServ
         bool ok;
         bool converted;
     };
-    const Case cases[] = {{4, true, false}, {5, true, true}, {3, true, true}, {1, true, true}, {7, true, true},
-                          {13, false, false}, {2, false, false}};
+    const Case cases[] = {{4, true, false}, {5, true, true},    {3, true, true},  {1, true, true},
+                          {7, true, true},  {13, false, false}, {2, false, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "format " << c.format);
@@ -237,9 +244,9 @@ TEST_F(GLES20RenderSurfaces, BackBufferReadbacksAreBottomUpRows)
     ImageReference image(64, 64, 64 * 4, 4, pixels.data());
     EXPECT_TRUE(device->ReadbackImage(image, 0, 0, 64, 64, 0, 0));
     EXPECT_EQ(GLuint(Integer(GL_FRAMEBUFFER_BINDING)), EglTestContext::Get().GetLayerFramebuffer());
-    EXPECT_EQ(pixels[0], 0);                 // row 0: the bottom
+    EXPECT_EQ(pixels[0], 0); // row 0: the bottom
     EXPECT_EQ(pixels[31 * 64 * 4], 0);
-    EXPECT_EQ(pixels[32 * 64 * 4], 255);     // row 32: the first red row
+    EXPECT_EQ(pixels[32 * 64 * 4], 255); // row 32: the first red row
     EXPECT_EQ(pixels[63 * 64 * 4 + 252], 255);
     EXPECT_EQ(pixels[63 * 64 * 4 + 255], 255);
 }
@@ -271,7 +278,8 @@ TEST_F(GLES20RenderSurfaces, DiscardRequestsUseTheSystemNamesOnFramebufferZero)
     RenderSurfaceHandle active = device->GetActiveRenderColorSurface(0);
     device->DiscardContents(active);
     EXPECT_EQ(static_cast<RenderSurfaceGLES2*>(active)->discardRequested, 1);
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle color =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
     Discards().clear();
     device->SetRenderTargets(1, &color, device->GetBackBufferDepthSurface(), 0, -1);
     ASSERT_EQ(Discards().size(), 1u);
@@ -379,7 +387,8 @@ TEST_F(GLES20RenderSurfaces, AWholeMultisampledGrabOnlyResolves)
 
 TEST_F(GLES20RenderSurfaces, ResolveMisuseWarns)
 {
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle color =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
     RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
     ScopedLogCapture log;
     device->ResolveColorSurface(depth, color);

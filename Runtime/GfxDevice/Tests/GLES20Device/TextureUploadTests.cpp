@@ -14,7 +14,8 @@ namespace
 using GLES20TextureUpload = GLES20DeviceTest;
 
 // The 2x2 picture every plain format test uploads, as RGBA: red, green / blue, white at half alpha.
-constexpr uint8_t kPicture[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 136}};
+constexpr uint8_t kPicture[4][4] = {
+    {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 136}};
 
 std::vector<uint8_t> Encode(uint32_t format)
 {
@@ -28,7 +29,8 @@ std::vector<uint8_t> Encode(uint32_t format)
             break;
         case 2:
         {
-            const uint16_t v = uint16_t(((p[3] >> 4) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4));
+            const uint16_t v =
+                uint16_t(((p[3] >> 4) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4));
             out.push_back(uint8_t(v & 255));
             out.push_back(uint8_t(v >> 8));
             break;
@@ -61,7 +63,8 @@ std::vector<uint8_t> Encode(uint32_t format)
             break;
         case 13:
         {
-            const uint16_t v = uint16_t(((p[0] >> 4) << 12) | ((p[1] >> 4) << 8) | ((p[2] >> 4) << 4) | (p[3] >> 4));
+            const uint16_t v =
+                uint16_t(((p[0] >> 4) << 12) | ((p[1] >> 4) << 8) | ((p[2] >> 4) << 4) | (p[3] >> 4));
             out.push_back(uint8_t(v & 255));
             out.push_back(uint8_t(v >> 8));
             break;
@@ -91,8 +94,9 @@ TEST_F(GLES20TextureUpload, EachPlainFormatArrivesWithItsChannels)
         int tolerance;
     };
     const Case cases[] = {
-        {1, false, true, 0}, {2, true, true, 17}, {3, true, false, 0}, {4, true, true, 0},   {5, true, true, 0},
-        {6, true, true, 1},  {7, true, false, 8}, {8, true, false, 0}, {13, true, true, 17}, {14, true, true, 0},
+        {1, false, true, 0},  {2, true, true, 17}, {3, true, false, 0}, {4, true, true, 0},
+        {5, true, true, 0},   {6, true, true, 1},  {7, true, false, 8}, {8, true, false, 0},
+        {13, true, true, 17}, {14, true, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -200,10 +204,12 @@ TEST_F(GLES20TextureUpload, SkippedLevelsStopBeforeTheLastLevel)
 TEST_F(GLES20TextureUpload, TheMaximumLevelIsTheLastLevelUploaded)
 {
     // Mesa has no Apple max-level extension: the parameter is only recorded (and refused by the driver).
-    SetGfxDeviceCapsOverrideForTests([](GfxDeviceCaps& caps) {
-        caps.hasMipMaxLevel = true;
-        caps.maxTextureSize = 8;
-    });
+    SetGfxDeviceCapsOverrideForTests(
+        [](GfxDeviceCaps& caps)
+        {
+            caps.hasMipMaxLevel = true;
+            caps.maxTextureSize = 8;
+        });
     RemakeDevice();
     AllowGLDebugErrors();
     const int bytes = CalculateImageMipMapSize(16, 16, 4, 5);
@@ -226,9 +232,12 @@ TEST_F(GLES20TextureUpload, TheMaximumLevelIsTheLastLevelUploaded)
 
 TEST_F(GLES20TextureUpload, UnsupportedDXTIsDecodedThroughTheImageServices)
 {
-    SetGfxDeviceCapsOverrideForTests([](GfxDeviceCaps& caps) {
-        caps.supportsTextureFormat[10] = caps.supportsTextureFormat[11] = caps.supportsTextureFormat[12] = false;
-    });
+    SetGfxDeviceCapsOverrideForTests(
+        [](GfxDeviceCaps& caps)
+        {
+            caps.supportsTextureFormat[10] = caps.supportsTextureFormat[11] = caps.supportsTextureFormat[12] =
+                false;
+        });
     RemakeDevice();
     // 8x8 with two levels: the 4x4 level is a whole block; a 2x2 texture is decoded into a 4-wide block and
     // repacked before upload.
@@ -284,7 +293,8 @@ TEST_F(GLES20TextureUpload, AFamilyTheImageServicesCannotDecodeUploadsNothing)
     const TextureID id = device->CreateTextureID();
     ScopedLogCapture log;
     device->UploadTexture2D(id, 2, data.data(), 8, 4, 4, 34, 1, 0, 0, 0, 0);
-    EXPECT_NE(log.All().find("WARNING: ETC texture format is not supported, decompressing texture"), std::string::npos);
+    EXPECT_NE(log.All().find("WARNING: ETC texture format is not supported, decompressing texture"),
+              std::string::npos);
     EXPECT_NE(log.All().find("could not be decompressed"), std::string::npos);
     EXPECT_EQ(CountRecordedGLCalls("glTexImage2D"), 0);
     EXPECT_EQ(CountRecordedGLCalls("glCompressedTexImage2D"), 0);
@@ -329,8 +339,8 @@ TEST_F(GLES20TextureUpload, BadInputIsRefusedWithAnError)
         const TextureID id = device->CreateTextureID();
         ScopedLogCapture log;
         ResetRecordedGLCalls();
-        device->UploadTexture2D(id, c.dimension, data.data(), c.dataSize, c.width, c.height, c.format, c.mips, 0, 0, 0,
-                                0);
+        device->UploadTexture2D(id, c.dimension, data.data(), c.dataSize, c.width, c.height, c.format, c.mips,
+                                0, 0, 0, 0);
         if (c.message != nullptr)
             EXPECT_NE(log.All().find(c.message), std::string::npos) << log.All();
         else
@@ -362,15 +372,17 @@ TEST_F(GLES20TextureUpload, SubRectanglesNeedANameAndMustLieInTheLevel)
         bool uploaded;
     };
     const Case cases[] = {
-        {0, 6, 6, 2, 2, 16, true},  {0, 7, 6, 2, 2, 16, false}, {1, 2, 2, 2, 2, 16, true}, {1, 3, 0, 2, 2, 16, false},
-        {2, 0, 0, 1, 1, 4, false},  {0, -1, 0, 2, 2, 16, false}, {0, 0, 0, 0, 2, 16, false}, {0, 0, 0, 2, 2, 15, false},
+        {0, 6, 6, 2, 2, 16, true},  {0, 7, 6, 2, 2, 16, false}, {1, 2, 2, 2, 2, 16, true},
+        {1, 3, 0, 2, 2, 16, false}, {2, 0, 0, 1, 1, 4, false},  {0, -1, 0, 2, 2, 16, false},
+        {0, 0, 0, 0, 2, 16, false}, {0, 0, 0, 2, 2, 15, false},
     };
     for (const Case& c : cases)
     {
         ScopedLogCapture log;
         ResetRecordedGLCalls();
         device->UploadTextureSubData2D(id, data.data(), c.size, c.level, c.x, c.y, c.w, c.h, 4, 0);
-        EXPECT_EQ(CountRecordedGLCalls("glTexSubImage2D"), c.uploaded ? 1 : 0) << c.level << " " << c.x << " " << c.y;
+        EXPECT_EQ(CountRecordedGLCalls("glTexSubImage2D"), c.uploaded ? 1 : 0)
+            << c.level << " " << c.x << " " << c.y;
         EXPECT_EQ(log.Count() == 0, c.uploaded) << log.All();
     }
     // A converted sub-rectangle: format 5 goes as 4.
@@ -470,8 +482,8 @@ TEST_F(GLES20TextureUpload, CompressedSizesAndTheFormatTable)
         uint32_t format;
         int bytes;
     };
-    const Case cases[] = {{4, 4, 10, 8},     {5, 4, 10, 16},   {8, 8, 12, 64},  {1, 1, 36, 16}, {8, 8, 30, 32},
-                          {16, 16, 31, 64},  {4, 4, 32, 32},   {16, 8, 33, 64}, {4, 4, 34, 8},  {7, 7, 35, 32}};
+    const Case cases[] = {{4, 4, 10, 8},    {5, 4, 10, 16}, {8, 8, 12, 64},  {1, 1, 36, 16}, {8, 8, 30, 32},
+                          {16, 16, 31, 64}, {4, 4, 32, 32}, {16, 8, 33, 64}, {4, 4, 34, 8},  {7, 7, 35, 32}};
     for (const Case& c : cases)
         EXPECT_EQ(CalculateCompressedUploadSizeGLES(c.w, c.h, c.format), c.bytes) << c.format << " " << c.w;
     EXPECT_EQ(GetTextureFormatGLES(5).linearFormat, 0u);
