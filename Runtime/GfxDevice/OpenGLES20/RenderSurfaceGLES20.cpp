@@ -736,7 +736,8 @@ bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bott
         active != nullptr && active->height != 0 ? int(active->height) : m_Viewport.height;
     if (!image.IsValid() || width <= 0 || height <= 0 || left < 0 || bottom < 0 || destX < 0 || destY < 0 ||
         (targetWidth > 0 && (left > targetWidth - width || bottom > targetHeight - height)) ||
-        destX > image.GetWidth() - width || destY > image.GetHeight() - height)
+        destX > image.GetWidth() - width || destY > image.GetHeight() - height ||
+        image.GetRowBytes() < image.GetWidth() * bytesPerPixel)
     {
         ErrorString("ReadbackImage: the rectangle lies outside the render target or the image");
         return false;
@@ -764,7 +765,7 @@ bool RenderTargetsGLES2::ReadbackImage(ImageReference& image, int left, int bott
     const bool direct = GetReadbackPairGLES2(format, glFormat, glType) &&
                         GLenum(GetInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT)) == glFormat &&
                         GLenum(GetInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE)) == glType &&
-                        image.GetWidth() == width;
+                        image.GetWidth() == width && image.GetRowBytes() == width * bytesPerPixel;
     bool result = true;
     if (direct)
         glReadPixels(left, bottom, width, height, glFormat, glType, destination);

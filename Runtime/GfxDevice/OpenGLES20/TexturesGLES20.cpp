@@ -98,10 +98,11 @@ int64_t ChainBytes(int width, int height, TextureFormat format, int mipCount, bo
     {
         const int w = std::max(1, width >> level);
         const int h = square ? w : std::max(1, height >> level);
-        const int bytes = CalculateImageSize(w, h, format);
-        if (bytes <= 0)
+        // 64-bit sizes: sides near the int range must not wrap into a small claim.
+        const uint64_t bytes = CalculateImageSize64(w, h, format);
+        if (bytes == 0 || bytes > uint64_t(INT32_MAX))
             return -1;
-        total += bytes;
+        total += int64_t(bytes);
     }
     return total;
 }
@@ -150,7 +151,13 @@ bool CheckChain(const uint8_t* data, int dataSize, int width, int height, int fo
     if (mipCount < 1)
         return true;
     const int64_t needed = ChainBytes(width, height, TextureFormat(format), mipCount, square);
-    if (needed < 0 || data == nullptr || int64_t(dataSize) < needed)
+    if (needed < 0)
+    {
+        ErrorString(FormatString("Texture of %dx%d in format %d is too large: nothing uploaded", width, height,
+                                 format));
+        return false;
+    }
+    if (data == nullptr || int64_t(dataSize) < needed)
     {
         ErrorString(FormatString("Texture data is %d bytes, its levels need %lld: nothing uploaded", dataSize,
                                  static_cast<long long>(needed)));

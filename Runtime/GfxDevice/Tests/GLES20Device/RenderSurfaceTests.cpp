@@ -219,6 +219,15 @@ TEST_F(GLES20RenderSurfaces, ReadbackTakesFiveFormatsDirectOrThroughTheImageServ
     EXPECT_FALSE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
     EXPECT_FALSE(device->ReadbackImage(image, -1, 0, 8, 8, 0, 0));
     EXPECT_EQ(CountRecordedGLCalls("glReadPixels"), 0);
+    // Row bytes shorter than a row: refused.
+    ImageReference narrowRows(8, 8, 16, 4, pixels.data());
+    EXPECT_FALSE(device->ReadbackImage(narrowRows, 0, 0, 8, 8, 0, 0));
+    // Padded rows are read through the temporary buffer, each row at its place.
+    std::vector<uint8_t> padded(4 * 40, 0);
+    ImageReference paddedImage(8, 4, 40, 4, padded.data());
+    EXPECT_TRUE(device->ReadbackImage(paddedImage, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ(padded[40], 255);
+    EXPECT_EQ(padded[32], 0);
     // A narrower rectangle into a wider image goes through the temporary buffer.
     std::vector<uint8_t> wide(16 * 4 * 4, 0);
     ImageReference wideImage(16, 4, 64, 4, wide.data());

@@ -330,6 +330,8 @@ TEST_F(GLES20TextureUpload, BadInputIsRefusedWithAnError)
         {"format 60", 2, full, 8, 8, 60, 4, "Format not supported: 60!", 0},
         {"format 200", 2, full, 8, 8, 200, 4, "Format not supported: 200!", 0},
         {"mips 0", 2, full, 8, 8, 4, 0, nullptr, 0},
+        {"huge sides", 2, full, 1 << 20, 1 << 20, 4, 1, "is too large", 0},
+        {"huge chain", 2, full, 1 << 14, 1 << 14, 4, 15, "levels need", 0},
         {"mips 40", 2, full, 8, 8, 4, 40, "has 40 mip levels; only 4 are uploaded", 4},
     };
     std::vector<uint8_t> data(size_t(full), 0x55);
