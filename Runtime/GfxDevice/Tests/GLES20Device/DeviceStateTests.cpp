@@ -377,6 +377,11 @@ TEST_F(GLES20DeviceState, FramePresentAndScreenshot)
     EXPECT_FALSE(device->IsInsideFrame());
     EXPECT_TRUE(device->IsValidState());
     device->PresentToScreen();
+    EXPECT_EQ(lossShell.presents, 1);
+    device->AcquireThreadOwnership();
+    EXPECT_EQ(lossShell.contextCalls, 1);
+    device->ReleaseThreadOwnership();
+    EXPECT_EQ(lossShell.contextCalls, 0);
 }
 
 struct RecordingAssets : IGfxAssetServices

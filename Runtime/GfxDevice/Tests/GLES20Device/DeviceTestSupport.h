@@ -59,6 +59,11 @@ public:
         lost = reportLost;
         return canTell;
     }
+    void SendFrameStats() override { ++presents; }
+    void MakeMainContextCurrent() override { ++contextCalls; }
+    void ClearCurrentContext() override { --contextCalls; }
+    int presents = 0;
+    int contextCalls = 0;
     bool reportLost = false;
     bool canTell = true;
     int lossQueries = 0;
