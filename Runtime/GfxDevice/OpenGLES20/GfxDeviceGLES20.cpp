@@ -872,5 +872,6 @@ GfxDeviceGLES20* GetRealGfxDeviceGLES20()
     if (!IsGfxDevicePresent())
         return nullptr;
     GfxDevice& device = GetRealGfxDevice();
-    return device.GetRenderer() == kGfxRendererOpenGLES20 ? static_cast<GfxDeviceGLES20*>(&device) : nullptr;
+    // Another device may report kind 8 (a recorder in tests): only the ES 2.0 device itself qualifies.
+    return device.GetRenderer() == kGfxRendererOpenGLES20 ? dynamic_cast<GfxDeviceGLES20*>(&device) : nullptr;
 }
