@@ -30,7 +30,7 @@ uint16_t ReadWord(const uint8_t* p)
 }
 
 // A pixel of an uncompressed supported format; the caller has checked the format.
-ColorRGBA32 ReadPixel(const uint8_t* p, TextureFormat format)
+inline ColorRGBA32 ReadPixel(const uint8_t* p, TextureFormat format)
 {
     switch (format)
     {
@@ -62,7 +62,7 @@ ColorRGBA32 ReadPixel(const uint8_t* p, TextureFormat format)
     }
 }
 
-ColorRGBAf ToFloat(ColorRGBA32 c)
+inline ColorRGBAf ToFloat(ColorRGBA32 c)
 {
     return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 }
@@ -99,7 +99,7 @@ bool IsWriteFormat(TextureFormat format)
     }
 }
 
-void WritePixel(uint8_t* p, TextureFormat format, const ColorRGBAf& color)
+inline void WritePixel(uint8_t* p, TextureFormat format, const ColorRGBAf& color)
 {
     switch (format)
     {
@@ -171,6 +171,33 @@ bool CheckRectangle(int width, int height, int x, int y, int blockWidth, int blo
                       height);
     ErrorString(message);
     return false;
+}
+
+// Rectangle loops with the format fixed at compile time (the switch stays outside the loops).
+template <TextureFormat kFormat>
+void ReadRectangle(const uint8_t* data, int width, int x, int y, int blockWidth, int blockHeight, ColorRGBAf* out)
+{
+    constexpr size_t kBytes = kFormat == kTexFormatAlpha8 ? 1 : (kFormat == kTexFormatRGB565 ? 2 : (kFormat == kTexFormatRGB24 ? 3 : 4));
+    const size_t rowBytes = size_t(width) * kBytes;
+    for (int row = y; row < y + blockHeight; ++row)
+    {
+        const uint8_t* p = data + rowBytes * size_t(row) + size_t(x) * kBytes;
+        for (int column = 0; column < blockWidth; ++column, p += kBytes)
+            *out++ = ToFloat(ReadPixel(p, kFormat));
+    }
+}
+
+template <TextureFormat kFormat>
+void WriteRectangle(uint8_t* data, int width, int x, int y, int blockWidth, int blockHeight, const ColorRGBAf* in)
+{
+    constexpr size_t kBytes = kFormat == kTexFormatAlpha8 ? 1 : (kFormat == kTexFormatRGB565 ? 2 : (kFormat == kTexFormatRGB24 ? 3 : 4));
+    const size_t rowBytes = size_t(width) * kBytes;
+    for (int row = y; row < y + blockHeight; ++row)
+    {
+        uint8_t* p = data + rowBytes * size_t(row) + size_t(x) * kBytes;
+        for (int column = 0; column < blockWidth; ++column, p += kBytes)
+            WritePixel(p, kFormat, *in++);
+    }
 }
 
 void GetDXTPixels(const uint8_t* data, int width, TextureFormat format, int x, int y, int blockWidth,
@@ -332,14 +359,26 @@ bool GetImagePixels(const uint8_t* data, int width, int height, TextureFormat fo
         GetDXTPixels(data, width, format, x, y, blockWidth, blockHeight, colors);
         return true;
     }
-    const size_t bytesPerPixel = size_t(TextureFormatBytesPerPixel(format));
-    const size_t rowBytes = size_t(width) * bytesPerPixel;
-    ColorRGBAf* out = colors;
-    for (int row = y; row < y + blockHeight; ++row)
+    switch (format)
     {
-        const uint8_t* p = data + rowBytes * size_t(row) + size_t(x) * bytesPerPixel;
-        for (int column = 0; column < blockWidth; ++column, p += bytesPerPixel)
-            *out++ = ToFloat(ReadPixel(p, format));
+    case kTexFormatAlpha8:
+        ReadRectangle<kTexFormatAlpha8>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatRGB24:
+        ReadRectangle<kTexFormatRGB24>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatRGBA32:
+        ReadRectangle<kTexFormatRGBA32>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatARGB32:
+        ReadRectangle<kTexFormatARGB32>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatRGB565:
+        ReadRectangle<kTexFormatRGB565>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    default:
+        ReadRectangle<kTexFormatBGRA32>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
     }
     return true;
 }
@@ -371,14 +410,23 @@ bool SetImagePixels(uint8_t* data, int width, int height, TextureFormat format, 
     }
     if (data == nullptr || colors == nullptr)
         return false;
-    const size_t bytesPerPixel = size_t(TextureFormatBytesPerPixel(format));
-    const size_t rowBytes = size_t(width) * bytesPerPixel;
-    const ColorRGBAf* in = colors;
-    for (int row = y; row < y + blockHeight; ++row)
+    switch (format)
     {
-        uint8_t* p = data + rowBytes * size_t(row) + size_t(x) * bytesPerPixel;
-        for (int column = 0; column < blockWidth; ++column, p += bytesPerPixel)
-            WritePixel(p, format, *in++);
+    case kTexFormatAlpha8:
+        WriteRectangle<kTexFormatAlpha8>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatRGB24:
+        WriteRectangle<kTexFormatRGB24>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatRGBA32:
+        WriteRectangle<kTexFormatRGBA32>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    case kTexFormatARGB32:
+        WriteRectangle<kTexFormatARGB32>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
+    default:
+        WriteRectangle<kTexFormatRGB565>(data, width, x, y, blockWidth, blockHeight, colors);
+        break;
     }
     return true;
 }
