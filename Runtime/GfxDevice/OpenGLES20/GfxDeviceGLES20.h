@@ -263,6 +263,15 @@ private:
     std::map<RasterStateDesc, DeviceRasterStateGLES, DescLess<RasterStateDesc>> m_RasterStates;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
     bool m_FinishedThisFrame = false;
+    // Sides and level count of each uploaded 2D texture, so that sub-rectangles are checked against
+    // their level.
+    struct UploadedSizeGLES
+    {
+        int width;
+        int height;
+        int mipCount;
+    };
+    std::map<TextureID, UploadedSizeGLES> m_UploadedSizes;
     int m_MatView = 0, m_MatProjection = 1, m_MatViewProjection = 2;
 };
 

@@ -22,19 +22,6 @@ void ErrorFormatNotSupported(unsigned format)
     ErrorString(FormatString("Format not supported: %u!", format));
 }
 
-// Sizes of the 2D textures uploaded, so that sub-rectangles can be checked against their level.
-struct UploadedSize
-{
-    int width;
-    int height;
-    int mipCount;
-};
-std::map<TextureID, UploadedSize>& UploadedSizes()
-{
-    static std::map<TextureID, UploadedSize> s_Sizes;
-    return s_Sizes;
-}
-
 // Prepares one level for GL: decoded (RGBA) or converted into the upload format, else the source itself.
 // Null (with an error) when the level cannot be prepared. The buffer is grown only when a level needs more.
 const uint8_t* PrepareLevel(const uint8_t* source, int sourceBytes, int width, int height,
@@ -271,7 +258,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const ui
         bool stop = false;
         UploadTextureLevels(texture, GL_TEXTURE_2D, srcData, srcSize, width, height, format, mipCount,
                             skipMipLevels, colorSpace, false, 0, tracked, stop);
-        UploadedSizes()[texture] = UploadedSize{width, height, mipCount};
+        m_UploadedSizes[texture] = UploadedSizeGLES{width, height, mipCount};
     }
     RegisterTrackedAllocation(texture, tracked, this, __FILE__, __LINE__);
 }
@@ -287,8 +274,8 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* s
     const GLuint name = GetGLTextureName(texture);
     if (name == 0)
         return;
-    const auto known = UploadedSizes().find(texture);
-    if (known != UploadedSizes().end())
+    const auto known = m_UploadedSizes.find(texture);
+    if (known != m_UploadedSizes.end())
     {
         const int levelWidth = std::max(1, known->second.width >> std::max(0, mipLevel));
         const int levelHeight = std::max(1, known->second.height >> std::max(0, mipLevel));
@@ -395,5 +382,5 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
         if (GetState().units[unit].boundName == int64_t(name))
             GetState().units[unit].Reset();
     RemoveGLTextureName(texture);
-    UploadedSizes().erase(texture);
+    m_UploadedSizes.erase(texture);
 }
