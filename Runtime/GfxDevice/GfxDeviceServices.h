@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // What the graphics device needs of the layers above it, one small interface per neighbour: the
 // application shell, the player's plug-in registry and the texture and shader systems. Each owner
 // installs its implementation at start-up; without one the device gets neutral answers (no API chosen,
@@ -27,6 +29,16 @@ public:
     virtual int GetDeviceGeneration();
     // lowest <= OS version < limit, numerically.
     virtual bool IsOSVersionInRange(const char* lowest, const char* limit);
+
+    // The OpenGL ES context of the main display: made current on the calling thread, or no context current
+    // there. The defaults do nothing.
+    virtual void MakeMainContextCurrent();
+    virtual void ClearCurrentContext();
+    // The answer for the device's IsValidState (default true).
+    virtual bool IsGraphicsDeviceValid();
+    // Whether the rendering context was lost: false when the question cannot be answered, else true with
+    // lost set (the default answers "not lost").
+    virtual bool CheckContextLost(bool& lost);
 };
 // Null uninstalls. Not owned.
 void SetGfxShellServices(IGfxShellServices* services);
@@ -42,6 +54,27 @@ public:
 };
 void SetGfxPluginEventServices(IGfxPluginEventServices* services);
 IGfxPluginEventServices* GetGfxPluginEventServices();
+
+// Pixel work the device hands to the image layer: converting copies, flips and software decoding of the
+// compressed families. Installed by the texture and image code; without it the device converts and
+// decodes nothing (uploads that need it are refused with an error).
+struct ImageReference;
+class IGfxImageServices
+{
+public:
+    virtual ~IGfxImageServices() = default;
+    // Copies source into destination (same size), converting the pixel format; false when either view
+    // has no data or the formats cannot be converted.
+    virtual bool BlitImage(const ImageReference& destination, const ImageReference& source) = 0;
+    // Turns a view upside down in place.
+    virtual void FlipImageY(const ImageReference& image) = 0;
+    // Decodes one level of a compressed format (sourceBytes long) into R, G, B, A bytes, destinationWidth
+    // pixels a row, destinationHeight rows; false when the family cannot be decoded here.
+    virtual bool DecompressImage(uint32_t format, int width, int height, const uint8_t* source, int sourceBytes,
+                                 int destinationWidth, int destinationHeight, uint8_t* destination) = 0;
+};
+void SetGfxImageServices(IGfxImageServices* services);
+IGfxImageServices* GetGfxImageServices();
 
 // The engine resources a lost context takes with it, re-created by ReloadGfxResources.
 class IGfxAssetServices

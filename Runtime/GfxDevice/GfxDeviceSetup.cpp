@@ -57,6 +57,21 @@ bool IGfxShellServices::IsOSVersionInRange(const char*, const char*)
     return false;
 }
 
+void IGfxShellServices::MakeMainContextCurrent() {}
+
+void IGfxShellServices::ClearCurrentContext() {}
+
+bool IGfxShellServices::IsGraphicsDeviceValid()
+{
+    return true;
+}
+
+bool IGfxShellServices::CheckContextLost(bool& lost)
+{
+    lost = false;
+    return true;
+}
+
 void SetGfxShellServices(IGfxShellServices* services)
 {
     s_ShellServices = services;
@@ -90,6 +105,17 @@ IGfxAssetServices* GetGfxAssetServices()
 namespace
 {
 IGfxSkinningServices* s_SkinningServices = nullptr;
+IGfxImageServices* s_ImageServices = nullptr;
+} // namespace
+
+void SetGfxImageServices(IGfxImageServices* services)
+{
+    s_ImageServices = services;
+}
+
+IGfxImageServices* GetGfxImageServices()
+{
+    return s_ImageServices;
 }
 
 void SetGfxSkinningServices(IGfxSkinningServices* services)

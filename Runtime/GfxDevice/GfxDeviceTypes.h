@@ -8,8 +8,10 @@
 // (`BlendStateDesc desc{};` or through the constructors below) and never build one with `new T` or as
 // an uninitialised local.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
@@ -232,20 +234,43 @@ struct DeviceRasterState
     RasterStateDesc sourceState;
 };
 
-// A render surface (colour or depth) as the back ends describe it; their records derive from it.
+// A render surface (colour or depth) as every back end and the shell's surface entry points share it.
+// A plain record in a fixed layout: the OpenGL ES and Metal surfaces and the threaded client's records
+// begin with it, and each back end frees its own records.
 struct RenderSurfaceBase
 {
-    TextureID textureID = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t depth = 1; // slices of a 3D surface
+    // The texture behind the surface (0: none), in a 64-bit field.
+    uint64_t textureID = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // At least 1.
     int32_t samples = 1;
-    int32_t dimension = 2;
-    int32_t format = 0; // render-texture format (colour) or depth format
+    // Creation flags (RenderSurfaceCreateFlags).
     uint32_t flags = 0;
-    bool colorSurface = true;
-    bool backBuffer = false;
-    virtual ~RenderSurfaceBase() = default;
+    // Load and store requests of the Metal back end; 0 on OpenGL ES.
+    uint8_t loadRequest = 0;
+    uint8_t storeRequest = 0;
+    // 1 colour, 0 depth.
+    uint8_t colorSurface = 1;
+    // The surface belongs to a display (or is a placeholder): never destroyed by the device, always able to
+    // take colour.
+    uint8_t backBuffer = 0;
+};
+static_assert(offsetof(RenderSurfaceBase, textureID) == 0 && offsetof(RenderSurfaceBase, width) == 8 &&
+                  offsetof(RenderSurfaceBase, height) == 12 && offsetof(RenderSurfaceBase, samples) == 16 &&
+                  offsetof(RenderSurfaceBase, flags) == 20 && offsetof(RenderSurfaceBase, loadRequest) == 24 &&
+                  offsetof(RenderSurfaceBase, storeRequest) == 25 && offsetof(RenderSurfaceBase, colorSurface) == 26 &&
+                  offsetof(RenderSurfaceBase, backBuffer) == 27 && sizeof(RenderSurfaceBase) == 32,
+              "the back ends' surfaces embed the shared surface record at these offsets");
+static_assert(std::is_standard_layout_v<RenderSurfaceBase>, "the shared surface record is a plain record");
+
+enum RenderSurfaceCreateFlags : uint32_t
+{
+    kSurfaceCreateMipmap = 2,
+    kSurfaceCreateSRGB = 4,
+    kSurfaceCreateShadowMap = 8,
+    kSurfaceCreateNoTexture = 64,
+    kSurfaceCreateAutoGenMips = 128
 };
 using RenderSurfaceHandle = RenderSurfaceBase*;
 

@@ -38,6 +38,20 @@ public:
     int32_t GetRuntimeMemorySize() const override { return 0; }
 };
 
+} // namespace
+
+VBO* CreateNullVBO()
+{
+    return new NullVBO();
+}
+
+DynamicVBO* CreateNullDynamicVBO()
+{
+    return new NullDynamicVBO();
+}
+
+namespace
+{
 Matrix4x4f Identity()
 {
     Matrix4x4f m;
@@ -154,18 +168,18 @@ void NullGfxDevice::DeleteVBO(VBO* vbo)
 namespace
 {
 // Surfaces of the null device are plain records of what they were made with.
-RenderSurfaceBase* MakeSurfaceRecord(TextureID textureID, int width, int height, int samples, int dim,
+NullRenderSurface* MakeSurfaceRecord(TextureID textureID, int width, int height, int samples, int dim,
                                      int format, uint32_t createFlags, bool colour)
 {
-    RenderSurfaceBase* surface = new RenderSurfaceBase();
+    NullRenderSurface* surface = new NullRenderSurface();
     surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
+    surface->width = uint32_t(width);
+    surface->height = uint32_t(height);
     surface->samples = samples;
     surface->dimension = dim;
     surface->format = format;
     surface->flags = createFlags;
-    surface->colorSurface = colour;
+    surface->colorSurface = colour ? 1 : 0;
     return surface;
 }
 } // namespace
@@ -174,7 +188,7 @@ RenderSurfaceHandle NullGfxDevice::CreateRenderColorSurface(TextureID textureID,
                                                             int samples, int depth, int dim, int colorFormat,
                                                             uint32_t createFlags)
 {
-    RenderSurfaceBase* surface =
+    NullRenderSurface* surface =
         MakeSurfaceRecord(textureID, width, height, samples, dim, colorFormat, createFlags, true);
     surface->depth = depth;
     return surface;
@@ -200,7 +214,7 @@ void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& rs)
         m_BackBufferColor = nullptr;
     if (m_BackBufferDepth == rs)
         m_BackBufferDepth = nullptr;
-    delete rs;
+    delete static_cast<NullRenderSurface*>(rs);
     rs = nullptr;
 }
 

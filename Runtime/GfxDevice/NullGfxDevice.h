@@ -13,6 +13,18 @@
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+// The null device's surface: the shared record and what it was made with.
+struct NullRenderSurface : RenderSurfaceBase
+{
+    int32_t depth = 1; // slices of a 3D surface
+    int32_t dimension = 2;
+    int32_t format = 0; // render-texture format (colour) or depth format
+};
+
+// Draw-free buffers for devices whose own buffers are not built: the null device's.
+VBO* CreateNullVBO();
+DynamicVBO* CreateNullDynamicVBO();
+
 class NullGfxDevice : public GfxThreadableDevice
 {
 public:

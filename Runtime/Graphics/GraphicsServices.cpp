@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/ImageReference.h"
+#include "Runtime/Graphics/Image/ImageBuffer.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
@@ -72,7 +75,33 @@ private:
     std::vector<ScreenshotTextureAdapter> m_Adapters;
 };
 
+// The device's conversions and software decoding: the image layer's blitter and decoders.
+class DeviceImageServices : public IGfxImageServices
+{
+public:
+    bool BlitImage(const ImageReference& destination, const ImageReference& source) override
+    {
+        if (!destination.IsValid() || !source.IsValid())
+            return false;
+        ::BlitImage(destination, source, kImageBlitCopy);
+        return true;
+    }
+    void FlipImageY(const ImageReference& image) override { ::FlipImageY(image); }
+    bool DecompressImage(uint32_t format, int width, int height, const uint8_t* source, int sourceBytes,
+                         int destinationWidth, int destinationHeight, uint8_t* destination) override
+    {
+        // The decoders read a whole level: a shorter source is refused, never read past.
+        const int needed = CalculateImageSize(width, height, format);
+        if (source == nullptr || destination == nullptr || needed <= 0 || sourceBytes < needed ||
+            destinationWidth < width || destinationHeight < height)
+            return false;
+        return DecompressTextureImage(format, width, height, source, destinationWidth, destinationHeight,
+                                      destination);
+    }
+};
+
 TextureAssetServices s_AssetServices;
+DeviceImageServices s_ImageServices;
 TextureScreenshotServices s_ScreenshotTextures;
 const TextureUploadHooks s_UploadHooks = {&Texture2D::ProcessPendingUploads};
 } // namespace
@@ -80,6 +109,7 @@ const TextureUploadHooks s_UploadHooks = {&Texture2D::ProcessPendingUploads};
 void InstallGraphicsServices()
 {
     SetGfxAssetServices(&s_AssetServices);
+    SetGfxImageServices(&s_ImageServices);
     ScreenshotServices screenshot = GetScreenshotServices();
     screenshot.textures = &s_ScreenshotTextures;
     SetScreenshotServices(screenshot);
@@ -90,6 +120,8 @@ void UninstallGraphicsServices()
 {
     if (GetGfxAssetServices() == &s_AssetServices)
         SetGfxAssetServices(nullptr);
+    if (GetGfxImageServices() == &s_ImageServices)
+        SetGfxImageServices(nullptr);
     ScreenshotServices screenshot = GetScreenshotServices();
     if (screenshot.textures == &s_ScreenshotTextures)
     {

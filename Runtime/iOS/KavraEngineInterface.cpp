@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -72,6 +73,10 @@ public:
     {
         return ::IsOSVersionInRange(lowest, limit);
     }
+    void MakeMainContextCurrent() override { KavraMakeMainContextCurrent(); }
+    void ClearCurrentContext() override { KavraClearCurrentContext(); }
+    bool IsGraphicsDeviceValid() override { return KavraIsGraphicsDeviceValid(); }
+    bool CheckContextLost(bool& lost) override { return KavraCheckContextLost(&lost); }
 };
 } // namespace
 
@@ -106,20 +111,38 @@ bool StartupFailure(const char* reason)
     return false;
 }
 
-// The surface record kept per handle until the real devices replace it.
-struct SurfaceRecord
+// The surface record kept per handle over the null device: the shared surface record (its size is what
+// the shell reads back) and what the surface was made with.
+struct SurfaceRecord : RenderSurfaceBase
 {
-    bool color = true;
-    int width = 0;
-    int height = 0;
-    int samples = 1;
     int format = 0;
-    bool backBuffer = false;
     unsigned nativeTexture = 0;
     unsigned renderbuffer = 0;
     void* texture = nullptr;
     void* secondTexture = nullptr;
 };
+
+SurfaceRecord MakeGLESRecord(bool color, int width, int height, int samples, int format, bool backBuffer,
+                             unsigned texture, unsigned renderbuffer)
+{
+    SurfaceRecord record;
+    record.colorSurface = color ? 1 : 0;
+    record.width = uint32_t(width);
+    record.height = uint32_t(height);
+    record.samples = samples;
+    record.format = format;
+    record.backBuffer = backBuffer ? 1 : 0;
+    record.nativeTexture = texture;
+    record.renderbuffer = renderbuffer;
+    return record;
+}
+
+// The OpenGL ES 2.0 paths serve API codes 1 and 2 while the ES 2.0 device is the real device; otherwise the
+// records above stand in.
+GfxDeviceGLES20* DeviceForGLESAPI(int eaglAPI)
+{
+    return eaglAPI == 1 || eaglAPI == 2 ? GetRealGfxDeviceGLES20() : nullptr;
+}
 
 SurfaceRecord* Record(void* surface)
 {
@@ -483,38 +506,50 @@ int KavraGetRendererCode()
 void* KavraCreateColorSurfaceGLES(int eaglAPI, void* surface, unsigned texture, unsigned renderbuffer,
                                   int width, int height, bool use32bit, int samples, bool backBuffer)
 {
-    (void)eaglAPI;
+    if (DeviceForGLESAPI(eaglAPI) != nullptr)
+        return CreateColorSurfaceGLES2(static_cast<RenderSurfaceGLES2*>(surface), texture, renderbuffer, width,
+                                       height, use32bit, samples, backBuffer);
     SurfaceRecord* record = Record(surface);
-    *record =
-        SurfaceRecord{true, width, height, samples, use32bit ? 0 : 4, backBuffer, texture, renderbuffer};
+    *record = MakeGLESRecord(true, width, height, samples, use32bit ? 0 : 4, backBuffer, texture, renderbuffer);
     return record;
 }
 
 void* KavraCreateDepthSurfaceGLES(int eaglAPI, void* surface, unsigned texture, unsigned renderbuffer,
                                   int width, int height, bool use24bit, int samples, bool backBuffer)
 {
-    (void)eaglAPI;
+    if (DeviceForGLESAPI(eaglAPI) != nullptr)
+        return CreateDepthSurfaceGLES2(static_cast<RenderSurfaceGLES2*>(surface), texture, renderbuffer, width,
+                                       height, use24bit, samples, backBuffer);
     SurfaceRecord* record = Record(surface);
-    *record =
-        SurfaceRecord{false, width, height, samples, use24bit ? 2 : 1, backBuffer, texture, renderbuffer};
+    *record = MakeGLESRecord(false, width, height, samples, use24bit ? 2 : 1, backBuffer, texture, renderbuffer);
     return record;
 }
 
 void KavraDestroyColorSurfaceGLES(int eaglAPI, void* surface)
 {
-    (void)eaglAPI;
-    delete static_cast<SurfaceRecord*>(surface);
+    if (DeviceForGLESAPI(eaglAPI) != nullptr)
+        DestroySurfaceRecordGLES2(static_cast<RenderSurfaceGLES2*>(surface));
+    else
+        delete static_cast<SurfaceRecord*>(surface);
 }
 
 void KavraDestroyDepthSurfaceGLES(int eaglAPI, void* surface)
 {
-    (void)eaglAPI;
-    delete static_cast<SurfaceRecord*>(surface);
+    KavraDestroyColorSurfaceGLES(eaglAPI, surface);
 }
 
-void KavraRegisterSurfaceFramebuffer(int, void*, void*, unsigned) {}
+void KavraRegisterSurfaceFramebuffer(int eaglAPI, void* color, void* depth, unsigned framebuffer)
+{
+    if (DeviceForGLESAPI(eaglAPI) != nullptr)
+        RegisterSurfaceFramebufferGLES2(static_cast<RenderSurfaceGLES2*>(color),
+                                        static_cast<RenderSurfaceGLES2*>(depth), framebuffer);
+}
 
-void KavraSetBackbufferSurfacesGLES(int, void*, void*) {}
+void KavraSetBackbufferSurfacesGLES(int eaglAPI, void* color, void* depth)
+{
+    if (DeviceForGLESAPI(eaglAPI) != nullptr)
+        SetBackbufferSurfacesGLES2(static_cast<RenderSurfaceGLES2*>(color), static_cast<RenderSurfaceGLES2*>(depth));
+}
 
 void KavraBlitToBackbufferGLES(unsigned, int, int, int, int) {}
 
@@ -527,8 +562,8 @@ void* KavraCreateColorSurfaceMTL(void* surface, void* texture, void* resolveText
     record->secondTexture = resolveTexture;
     if (desc != nullptr)
     {
-        record->width = desc->width;
-        record->height = desc->height;
+        record->width = uint32_t(desc->width);
+        record->height = uint32_t(desc->height);
         record->samples = desc->samples;
     }
     return record;
@@ -539,7 +574,7 @@ void* KavraCreateDepthSurfaceMTL(void* surface, void* depthTexture, void* stenci
 {
     SurfaceRecord* record =
         static_cast<SurfaceRecord*>(KavraCreateColorSurfaceMTL(surface, depthTexture, stencilTexture, desc));
-    record->color = false;
+    record->colorSurface = 0;
     return record;
 }
 
@@ -547,12 +582,12 @@ void* KavraCreateProxySurfaceMTL(void* surface, bool color, const KavraSurfaceDe
 {
     SurfaceRecord* record = Record(surface);
     *record = SurfaceRecord();
-    record->color = color;
+    record->colorSurface = color ? 1 : 0;
     record->samples = 1;
     if (desc != nullptr)
     {
-        record->width = desc->width;
-        record->height = desc->height;
+        record->width = uint32_t(desc->width);
+        record->height = uint32_t(desc->height);
     }
     return record;
 }
@@ -579,12 +614,12 @@ void KavraBlitToDrawableMTL(void*, int, int, int, int) {}
 
 int KavraGetSurfaceWidth(const void* surface)
 {
-    return surface != nullptr ? static_cast<const SurfaceRecord*>(surface)->width : 0;
+    return surface != nullptr ? int(static_cast<const RenderSurfaceBase*>(surface)->width) : 0;
 }
 
 int KavraGetSurfaceHeight(const void* surface)
 {
-    return surface != nullptr ? static_cast<const SurfaceRecord*>(surface)->height : 0;
+    return surface != nullptr ? int(static_cast<const RenderSurfaceBase*>(surface)->height) : 0;
 }
 
 void KavraRequestRenderingResolution(unsigned width, unsigned height)
@@ -619,7 +654,8 @@ void KavraSetScreenSize(int width, int height, int orientation)
 
 void KavraSetSurfaceAsRenderTarget(void* color, void* depth)
 {
-    (void)depth;
+    if (DeviceForGLESAPI(KavraGetRenderingAPI()) != nullptr)
+        SetSurfaceAsRenderTargetGLES2(static_cast<RenderSurfaceGLES2*>(color), static_cast<RenderSurfaceGLES2*>(depth));
     if (color == nullptr)
         return;
     SetRenderingSize(KavraGetSurfaceWidth(color), KavraGetSurfaceHeight(color));
@@ -860,4 +896,26 @@ void KavraSendFrameStats()
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
     if (shell.notifyPresent != nullptr)
         shell.notifyPresent(&stats);
+}
+
+void KavraMakeMainContextCurrent()
+{
+    MakeMainDisplayContextCurrent();
+}
+
+void KavraClearCurrentContext()
+{
+    ClearCurrentGLESContext();
+}
+
+bool KavraIsGraphicsDeviceValid()
+{
+    return true;
+}
+
+bool KavraCheckContextLost(bool* lost)
+{
+    if (lost != nullptr)
+        *lost = false;
+    return true;
 }

@@ -199,6 +199,14 @@ void KavraSetGyroEnabled(bool enabled);
 // The shell's sensor compensation switch (Input.compensateSensors).
 void KavraSetCompensateSensorsEngine(bool compensate);
 
+// The main display's OpenGL ES context: current on the calling thread, or no context current there.
+void KavraMakeMainContextCurrent();
+void KavraClearCurrentContext();
+// Whether the graphics device can draw: always true here.
+bool KavraIsGraphicsDeviceValid();
+// Whether the rendering context was lost: answers true (the question could be answered) with *lost false.
+bool KavraCheckContextLost(bool* lost);
+
 // The engine side of the present: the frame statistics to the shell's present callback.
 void KavraSendFrameStats();
 

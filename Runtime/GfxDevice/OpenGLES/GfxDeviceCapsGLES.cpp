@@ -527,16 +527,3 @@ void InitGfxDeviceCapsMetal(GfxDeviceCaps& caps, const char* deviceName)
     RunOverride(caps);
 }
 
-// The first two steps of the ES 2.0 device's creation: the shell's context set-up, then the capability
-// rule. The device object itself is not built into this program yet, so there is no device. Without a
-// current context there is nothing to read: the record is left as it is.
-GfxDevice* CreateGfxDeviceGLES20()
-{
-    IGfxShellServices* shell = GetGfxShellServices();
-    int width = 0;
-    int height = 0;
-    if (shell == nullptr || !shell->SetupGLESRendering(2, width, height))
-        return nullptr;
-    InitGfxDeviceCapsGLES20(GetGraphicsCaps());
-    return nullptr;
-}

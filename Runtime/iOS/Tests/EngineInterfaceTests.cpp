@@ -141,6 +141,23 @@ TEST(KavraEngineInterface, PresentHandsTheDeviceStatisticsOverInTheirOrder)
     EXPECT_EQ(s_Presented.batchedVertices, 110);
 }
 
+TEST(KavraEngineInterface, TheShellAnswersTheDevicesContextQuestions)
+{
+    EXPECT_TRUE(KavraIsGraphicsDeviceValid());
+    bool lost = true;
+    EXPECT_TRUE(KavraCheckContextLost(&lost));
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(KavraCheckContextLost(nullptr));
+    // The device reaches the same answers through the shell's graphics services.
+    IGfxShellServices& services = GetShellGfxServices();
+    EXPECT_TRUE(services.IsGraphicsDeviceValid());
+    lost = true;
+    EXPECT_TRUE(services.CheckContextLost(lost));
+    EXPECT_FALSE(lost);
+    services.ClearCurrentContext();
+    EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+}
+
 TEST(KavraEngineInterface, SurfacesKeepTheirDescriptionOverTheNullDevice)
 {
     void* color = KavraCreateColorSurfaceGLES(2, nullptr, 0, 7, 750, 1334, true, 1, true);

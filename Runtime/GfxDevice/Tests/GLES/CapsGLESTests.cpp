@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESEntryPoints.h"
@@ -290,8 +291,11 @@ TEST_F(GLESCaps, TheES20FactorySetsUpRenderingThroughTheShellThenFillsTheRecord)
     if (!IsES2())
         GTEST_SKIP() << "the ES 2.0 factory";
     ScopedLogCapture log;
-    // The device object arrives with the ES 2.0 device; the first two steps run.
-    EXPECT_EQ(CreateGfxDeviceGLES20(), nullptr);
+    // The shell's set-up, the capability rule, then the device.
+    GfxDevice* device = CreateGfxDeviceGLES20();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), 8);
+    delete device;
     EXPECT_EQ(shell.setupCalls, 1);
     EXPECT_EQ(shell.lastSetupAPI, 2);
     EXPECT_EQ(GetGraphicsCaps().shaderLevel, 30);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
@@ -41,6 +45,33 @@ TEST_F(GraphicsServicesTest, DeviceReloadUnloadsAndUploadsEveryTexture)
     device.ClearCalls();
     ReloadGfxResources(kGfxReloadShaders | kGfxReloadRenderTextures);
     EXPECT_TRUE(device.GetCalls().empty());
+}
+
+TEST_F(GraphicsServicesTest, TheDeviceConvertsAndDecodesThroughTheImageLayer)
+{
+    IGfxImageServices* images = GetGfxImageServices();
+    ASSERT_NE(images, nullptr);
+    // ARGB32 into RGBA32.
+    uint8_t argb[8] = {0x40, 0x10, 0x20, 0x30, 0xFF, 0xA0, 0xB0, 0xC0};
+    uint8_t rgba[8] = {};
+    EXPECT_TRUE(images->BlitImage(ImageReference(2, 1, 8, kTexFormatRGBA32, rgba),
+                                  ImageReference(2, 1, 8, kTexFormatARGB32, argb)));
+    const uint8_t expected[8] = {0x10, 0x20, 0x30, 0x40, 0xA0, 0xB0, 0xC0, 0xFF};
+    EXPECT_EQ(0, std::memcmp(rgba, expected, 8));
+    EXPECT_FALSE(images->BlitImage(ImageReference(), ImageReference(2, 1, 8, kTexFormatARGB32, argb)));
+
+    // A DXT1 block (colour 0 pure red, every index 0) decodes as the decoder does; a short source is refused.
+    const uint8_t block[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    std::vector<uint8_t> decoded(4 * 4 * 4, 0);
+    EXPECT_TRUE(images->DecompressImage(kTexFormatDXT1, 4, 4, block, 8, 4, 4, decoded.data()));
+    EXPECT_EQ(decoded[0], 255);
+    EXPECT_EQ(decoded[1], 0);
+    EXPECT_EQ(decoded[3], 255);
+    EXPECT_FALSE(images->DecompressImage(kTexFormatDXT1, 4, 4, block, 7, 4, 4, decoded.data()));
+    EXPECT_FALSE(images->DecompressImage(kTexFormatETC1_RGB, 4, 4, block, 8, 4, 4, decoded.data()));
+    UninstallGraphicsServices();
+    EXPECT_EQ(GetGfxImageServices(), nullptr);
+    InstallGraphicsServices();
 }
 
 TEST_F(GraphicsServicesTest, ScreenshotTexturesSeeEveryTexture)

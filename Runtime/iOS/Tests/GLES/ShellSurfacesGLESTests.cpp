@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+
+namespace
+{
+using ShellSurfacesGLES = GLTest;
+
+// With the ES 2.0 device as the real device, the shell's ES 2.0 surface entry points (API codes 1 and 2)
+// are the device's: its records, its framebuffer cache, its back buffer.
+TEST_F(ShellSurfacesGLES, TheEntryPointsForwardToTheES20Device)
+{
+    if (!IsES2())
+        GTEST_SKIP() << "the ES 2.0 device";
+    shell.api = 2;
+    GfxDevice* device = nullptr;
+    {
+        ScopedLogCapture quiet;
+        device = CreateGfxDeviceGLES20();
+    }
+    ASSERT_NE(device, nullptr);
+    SetGfxDevice(device);
+    ASSERT_NE(GetRealGfxDeviceGLES20(), nullptr);
+
+    const GLuint layer = EglTestContext::Get().GetLayerFramebuffer();
+    void* color = KavraCreateColorSurfaceGLES(2, nullptr, 0, 0, 64, 64, true, 1, true);
+    void* depth = KavraCreateDepthSurfaceGLES(1, nullptr, 0, 0, 64, 64, true, 1, true);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(KavraGetSurfaceWidth(color), 64);
+    EXPECT_EQ(static_cast<RenderSurfaceGLES2*>(depth)->format, 2u);
+    KavraRegisterSurfaceFramebuffer(2, color, depth, layer);
+    KavraSetBackbufferSurfacesGLES(2, color, depth);
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    unsigned char rgba[4];
+    EglTestContext::Get().ReadPixel(3, 3, rgba);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(device->GetBackBufferColorSurface()->width, 64u);
+
+    // Other API codes keep the stand-in records.
+    void* other = KavraCreateColorSurfaceGLES(3, nullptr, 0, 0, 16, 8, true, 1, true);
+    EXPECT_EQ(KavraGetSurfaceHeight(other), 8);
+    KavraDestroyColorSurfaceGLES(3, other);
+
+    KavraDestroyColorSurfaceGLES(2, color);
+    KavraDestroyDepthSurfaceGLES(2, depth);
+    SetGfxDevice(nullptr);
+    delete device;
+}
+} // namespace
