@@ -42,6 +42,11 @@ struct ClientDeviceRasterState : DeviceRasterState
 struct ClientDeviceRenderSurface : RenderSurfaceBase
 {
     RenderSurfaceHandle real = nullptr;
+    // What the shared surface record does not hold: slices of a 3D surface, the dimension, and the
+    // render-texture format (colour) or depth format the surface was made with.
+    int32_t depth = 1;
+    int32_t dimension = 2;
+    int32_t format = 0;
     int32_t depthFormat = 0; // depth surfaces; 0 for colour surfaces
     // 0 untouched, 1 cleared, 2 drawn, 3 left after use.
     int32_t state = 0;

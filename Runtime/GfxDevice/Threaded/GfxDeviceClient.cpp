@@ -1759,11 +1759,11 @@ int GfxDeviceClient::GetDefaultRTFormat() const
 {
     if (m_RealDevice == nullptr || m_RealDevice->GetRenderer() != kGfxRendererOpenGLES20)
         return 0;
+    // The active colour surface's own format; with the back buffer (or nothing) active, the back end's.
     RenderSurfaceHandle first = m_ActiveColorSurfaces[0];
-    RenderSurfaceHandle real = first != nullptr && !first->backBuffer ? Record(first)->real : nullptr;
-    if (real == nullptr)
-        real = m_RealDevice->GetBackBufferColorSurface();
-    return real != nullptr ? real->format : 0;
+    if (first != nullptr && !first->backBuffer && Record(first)->real != nullptr)
+        return Record(first)->format;
+    return m_RealDevice->GetDefaultRTFormat();
 }
 
 int GfxDeviceClient::GetDefaultHDRRTFormat() const
