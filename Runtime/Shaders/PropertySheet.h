@@ -18,13 +18,13 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Foundation/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Graphics/Texture/TexEnv.h"
 
 struct BuiltinShaderParamValues;
 
 namespace Surfex
 {
-class PropertySheet : public ThreadSharedObject, public IShaderPropertySheet
+class PropertySheet : public ThreadSharedObject, public IShaderPropertySheet, public TexEnvOwner
 {
 public:
     struct ArrayEntry
@@ -94,6 +94,11 @@ public:
     // when nothing does).
     const TexEnv& LookupTexEnv(ShaderPropertyNameID name, int dimension, int& outSource) const;
 
+    // A texture's mip bias or UV scale notice changed one of this sheet's records: the change count goes up
+    // (the owning material compares it to rebuild what it derived from the sheet).
+    void OnTexEnvChanged() override { ++m_TexEnvChangeCount; }
+    uint32_t GetTexEnvChangeCount() const { return m_TexEnvChangeCount; }
+
     void SetOwner(void* owner) { m_Owner = owner; }
     void* GetOwner() const { return m_Owner; }
 
@@ -116,6 +121,7 @@ private:
     std::set<ShaderPropertyNameID> m_ColorProperties;
     std::map<ShaderPropertyNameID, uint64_t> m_Buffers;
     void* m_Owner = nullptr;
+    uint32_t m_TexEnvChangeCount = 0;
 };
 
 // The global property sheet (null outside InitializeShaderSystem … CleanupShaderSystem).
