@@ -59,6 +59,14 @@ public:
     void SetBuffer(ShaderPropertyNameID name, uint64_t handle) { m_Buffers[name] = handle; }
     void AddColorProperty(ShaderPropertyNameID name) { m_ColorProperties.insert(name); }
 
+    // A texture object (null clears): the record takes its ID, dimension, UV scale and mip bias and joins its
+    // list of users; the texel-size slot becomes (texel size x, y, GL width, height), (1, 1, 1, 1) for null;
+    // the scale/offset slot is refilled. A texture whose dimension differs from a declared one other than
+    // any stays set, with "Error assigning %s texture to %s texture property '%s': Dimensions must match".
+    TexEnv& SetTexture(ShaderPropertyNameID name, Texture* texture);
+    // The same, then the offset and the scale stored in the record (how a material applies its saved values).
+    TexEnv& SetTextureWithScaleAndOffset(ShaderPropertyNameID name, Texture* texture, float scaleX, float scaleY,
+                                         float offsetX, float offsetY);
     // A two-dimensional texture given by its ID (render targets without a texture object); ID 0 clears.
     TexEnv& SetTextureWithID(ShaderPropertyNameID name, TextureID id, int width, int height, float texelSizeX,
                              float texelSizeY, float uvScaleX, float uvScaleY);
@@ -112,6 +120,9 @@ protected:
 
 private:
     void RefillScaleOffset(TextureEntry& entry);
+    // Sets the record's texture and the texel-size slot, logging the sheet's dimension error.
+    void AssignTexture(ShaderPropertyNameID name, TextureEntry& entry, Texture* texture);
+    void FillTexelSize(TextureEntry& entry, const Texture* texture);
 
     std::map<ShaderPropertyNameID, float> m_Floats;
     std::map<ShaderPropertyNameID, Vector4f> m_Vectors;
