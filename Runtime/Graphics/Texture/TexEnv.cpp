@@ -68,7 +68,8 @@ bool TexEnv::SetTexture(Texture* texture)
     if (m_DeclaredDimension != kTexDimAny && m_DeclaredDimension != m_Binding.dimension)
     {
         ErrorFormat("Error assigning %s texture to %s texture property: Dimensions must match",
-                    GetTextureDimensionName(m_Binding.dimension), GetTextureDimensionName(m_DeclaredDimension));
+                    GetTextureDimensionName(m_Binding.dimension),
+                    GetTextureDimensionName(m_DeclaredDimension));
         return false;
     }
     return true;

@@ -106,7 +106,8 @@ TEST_F(SheetTextureObjectTest, DimensionMismatchLogsBothErrorsAndKeepsTheTexture
         int declared;
         bool error;
     };
-    for (const Case& c : {Case{kTexDimCube, true}, Case{kTexDim3D, true}, Case{kTexDim2D, false}, Case{kTexDimAny, false}})
+    for (const Case& c :
+         {Case{kTexDimCube, true}, Case{kTexDim3D, true}, Case{kTexDim2D, false}, Case{kTexDimAny, false}})
     {
         SCOPED_TRACE(c.declared);
         sheet->GetOrCreateTextureEntry(mainTex).texEnv->SetDeclaredDimension(c.declared);
