@@ -7,7 +7,9 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/Texture.h"
 
 namespace Surfex
 {
@@ -181,6 +183,52 @@ void PropertySheet::RefillScaleOffset(TextureEntry& entry)
     entry.scaleOffset[1] = texEnv.GetUVScaleY() * texEnv.GetScaleY();
     entry.scaleOffset[2] = texEnv.GetOffsetX();
     entry.scaleOffset[3] = texEnv.GetOffsetY();
+}
+
+void PropertySheet::AssignTexture(ShaderPropertyNameID name, TextureEntry& entry, Texture* texture)
+{
+    if (!entry.texEnv->SetTexture(texture))
+        ErrorFormat("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                    GetTextureDimensionName(texture->GetDimension()),
+                    GetTextureDimensionName(entry.texEnv->GetDeclaredDimension()), ShaderPropertyName::GetName(name));
+}
+
+void PropertySheet::FillTexelSize(TextureEntry& entry, const Texture* texture)
+{
+    if (entry.texelSize == nullptr)
+        return;
+    if (texture == nullptr)
+    {
+        entry.texelSize[0] = entry.texelSize[1] = entry.texelSize[2] = entry.texelSize[3] = 1.0f;
+        return;
+    }
+    entry.texelSize[0] = texture->GetTexelSizeX();
+    entry.texelSize[1] = texture->GetTexelSizeY();
+    entry.texelSize[2] = static_cast<float>(texture->GetGLWidth());
+    entry.texelSize[3] = static_cast<float>(texture->GetGLHeight());
+}
+
+TexEnv& PropertySheet::SetTexture(ShaderPropertyNameID name, Texture* texture)
+{
+    TextureEntry& entry = GetOrCreateTextureEntry(name);
+    ResolveTextureCompanions(name, entry);
+    AssignTexture(name, entry, texture);
+    FillTexelSize(entry, texture);
+    RefillScaleOffset(entry);
+    return *entry.texEnv;
+}
+
+TexEnv& PropertySheet::SetTextureWithScaleAndOffset(ShaderPropertyNameID name, Texture* texture, float scaleX,
+                                                    float scaleY, float offsetX, float offsetY)
+{
+    TextureEntry& entry = GetOrCreateTextureEntry(name);
+    ResolveTextureCompanions(name, entry);
+    AssignTexture(name, entry, texture);
+    entry.texEnv->SetOffset(offsetX, offsetY);
+    entry.texEnv->SetScale(scaleX, scaleY);
+    RefillScaleOffset(entry);
+    FillTexelSize(entry, texture);
+    return *entry.texEnv;
 }
 
 TexEnv& PropertySheet::SetTextureWithID(ShaderPropertyNameID name, TextureID id, int width, int height,

@@ -18,13 +18,13 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Foundation/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Graphics/Texture/TexEnv.h"
 
 struct BuiltinShaderParamValues;
 
 namespace Surfex
 {
-class PropertySheet : public ThreadSharedObject, public IShaderPropertySheet
+class PropertySheet : public ThreadSharedObject, public IShaderPropertySheet, public TexEnvOwner
 {
 public:
     struct ArrayEntry
@@ -59,6 +59,14 @@ public:
     void SetBuffer(ShaderPropertyNameID name, uint64_t handle) { m_Buffers[name] = handle; }
     void AddColorProperty(ShaderPropertyNameID name) { m_ColorProperties.insert(name); }
 
+    // A texture object (null clears): the record takes its ID, dimension, UV scale and mip bias and joins its
+    // list of users; the texel-size slot becomes (texel size x, y, GL width, height), (1, 1, 1, 1) for null;
+    // the scale/offset slot is refilled. A texture whose dimension differs from a declared one other than
+    // any stays set, with "Error assigning %s texture to %s texture property '%s': Dimensions must match".
+    TexEnv& SetTexture(ShaderPropertyNameID name, Texture* texture);
+    // The same, then the offset and the scale stored in the record (how a material applies its saved values).
+    TexEnv& SetTextureWithScaleAndOffset(ShaderPropertyNameID name, Texture* texture, float scaleX, float scaleY,
+                                         float offsetX, float offsetY);
     // A two-dimensional texture given by its ID (render targets without a texture object); ID 0 clears.
     TexEnv& SetTextureWithID(ShaderPropertyNameID name, TextureID id, int width, int height, float texelSizeX,
                              float texelSizeY, float uvScaleX, float uvScaleY);
@@ -94,6 +102,11 @@ public:
     // when nothing does).
     const TexEnv& LookupTexEnv(ShaderPropertyNameID name, int dimension, int& outSource) const;
 
+    // A texture's mip bias or UV scale notice changed one of this sheet's records: the change count goes up
+    // (the owning material compares it to rebuild what it derived from the sheet).
+    void OnTexEnvChanged() override { ++m_TexEnvChangeCount; }
+    uint32_t GetTexEnvChangeCount() const { return m_TexEnvChangeCount; }
+
     void SetOwner(void* owner) { m_Owner = owner; }
     void* GetOwner() const { return m_Owner; }
 
@@ -107,6 +120,9 @@ protected:
 
 private:
     void RefillScaleOffset(TextureEntry& entry);
+    // Sets the record's texture and the texel-size slot, logging the sheet's dimension error.
+    void AssignTexture(ShaderPropertyNameID name, TextureEntry& entry, Texture* texture);
+    void FillTexelSize(TextureEntry& entry, const Texture* texture);
 
     std::map<ShaderPropertyNameID, float> m_Floats;
     std::map<ShaderPropertyNameID, Vector4f> m_Vectors;
@@ -116,6 +132,7 @@ private:
     std::set<ShaderPropertyNameID> m_ColorProperties;
     std::map<ShaderPropertyNameID, uint64_t> m_Buffers;
     void* m_Owner = nullptr;
+    uint32_t m_TexEnvChangeCount = 0;
 };
 
 // The global property sheet (null outside InitializeShaderSystem … CleanupShaderSystem).

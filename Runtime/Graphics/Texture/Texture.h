@@ -12,38 +12,7 @@
 #include "Runtime/Foundation/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ImageReference.h"
-
-class Texture;
-
-namespace Surfex
-{
-// A shader property sheet's texture record as a texture sees it: the texture keeps a list of the records
-// that reference it and tells them when its mip bias or UV scale changes. The shader property sheets
-// derive their records from this.
-class TexEnv
-{
-public:
-    virtual ~TexEnv() = default;
-    Texture* GetTexture() const { return m_Texture; }
-    int GetUserIndex() const { return m_UserIndex; }
-    // Each stores the value and marks its property sheet changed.
-    virtual void SetMipBias(float bias) { m_MipBias = bias; }
-    virtual void SetUVScale(float x, float y)
-    {
-        m_UVScaleX = x;
-        m_UVScaleY = y;
-    }
-    float GetMipBias() const { return m_MipBias; }
-
-private:
-    friend class ::Texture;
-    Texture* m_Texture = nullptr;
-    int m_UserIndex = -1;
-    float m_MipBias = 0.0f;
-    float m_UVScaleX = 1.0f;
-    float m_UVScaleY = 1.0f;
-};
-} // namespace Surfex
+#include "Runtime/Graphics/Texture/TexEnv.h"
 
 // The stored sampler settings of every texture class.
 struct GLTextureSettings

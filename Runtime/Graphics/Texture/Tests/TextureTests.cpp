@@ -10,14 +10,18 @@ class TextureBaseTest : public TextureFixture
 {
 };
 
+struct CountingOwner : Surfex::TexEnvOwner
+{
+    void OnTexEnvChanged() override { ++changes; }
+    int changes = 0;
+};
+
+// A record whose owner counts the notices reaching it.
 struct RecordingTexEnv : Surfex::TexEnv
 {
-    void SetMipBias(float bias) override
-    {
-        Surfex::TexEnv::SetMipBias(bias);
-        ++mipBiasCalls;
-    }
-    int mipBiasCalls = 0;
+    RecordingTexEnv() { owner = &counter; }
+    CountingOwner counter;
+    int MipBiasCalls() const { return counter.changes; }
 };
 
 TEST_F(TextureBaseTest, ClassesAreRegisteredInTheirFamily)
@@ -140,8 +144,8 @@ TEST_F(TextureBaseTest, TexEnvUsersSwapRemove)
     EXPECT_EQ(a.GetUserIndex(), -1);
     texture->SetMipBias(1.5f);
     EXPECT_EQ(b.GetMipBias(), 1.5f);
-    EXPECT_EQ(c.mipBiasCalls, 1);
-    EXPECT_EQ(a.mipBiasCalls, 0);
+    EXPECT_EQ(c.MipBiasCalls(), 1);
+    EXPECT_EQ(a.MipBiasCalls(), 0);
     texture->RemoveTexEnvUser(&b, 1);
     texture->RemoveTexEnvUser(&c, 0);
     EXPECT_EQ(texture->GetTexEnvUserCount(), 0);
