@@ -8,6 +8,10 @@
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Serialize/FieldNameConversion.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -16,8 +20,8 @@
 
 namespace
 {
-// The engine's view of the 3D module: rigid-body state and gravity; meshes, cooking and collisions
-// arrive with the colliders.
+// The engine's view of the 3D module: rigid-body state, gravity, capsule heights, collider materials and
+// the managed collisions of the collision messages.
 class PhysicsModule : public IPhysics
 {
 public:
@@ -51,6 +55,22 @@ public:
     {
         PhysicsManager* manager = GetPhysicsManager();
         return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    void SetCapsuleHeight(Component& component, float height) override
+    {
+        if (CapsuleCollider* capsule = ObjectDynamicCast<CapsuleCollider>(&component))
+            capsule->SetHeight(height);
+    }
+    int GetColliderMaterialID(Component& component) override
+    {
+        Collider* collider = ObjectDynamicCast<Collider>(&component);
+        return collider != nullptr ? collider->GetMaterialInstanceID() : 0;
+    }
+    ScriptingObject* CreateScriptCollision(void* collisionRecord) override
+    {
+        return collisionRecord != nullptr
+                   ? Collider::CreateScriptCollision(*static_cast<const CollisionRecord*>(collisionRecord))
+                   : nullptr;
     }
 };
 
@@ -144,6 +164,14 @@ void RegisterPhysicsModule()
     SetModuleClassCallbacks(PhysicsManager::kClassID,
                             ClassCallbacks{&PhysicsManager::RegisterClass, &PhysicsManager::InitializeClass,
                                            nullptr, &PhysicsManager::CleanupClass});
+    SetModuleClassCallbacks(Collider::kClassID, ClassCallbacks{&Collider::RegisterClass, &Collider::InitializeClass,
+                                                               nullptr, &Collider::CleanupClass});
+    SetModuleClassCallbacks(BoxCollider::kClassID,
+                            ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(CapsuleCollider::kClassID,
+                            ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(ConstantForce::kClassID,
+                            ClassCallbacks{&ConstantForce::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(PhysicMaterial::kClassID,
                             ClassCallbacks{&PhysicMaterial::RegisterClass, &PhysicMaterial::InitializeClass,
                                            nullptr, nullptr});

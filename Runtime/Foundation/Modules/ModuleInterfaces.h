@@ -39,6 +39,8 @@ public:
     virtual Vector3f GetGravity() { return Vector3f(0.0f, 0.0f, 0.0f); }
     // Sets a capsule collider's height.
     virtual void SetCapsuleHeight(Component& /*capsuleCollider*/, float /*height*/) {}
+    // The instance ID of a collider's physic material; 0 for none or a component that is no collider.
+    virtual int GetColliderMaterialID(Component& /*collider*/) { return 0; }
     // The managed collision that a script's "OnCollisionEnter", "OnCollisionStay" or "OnCollisionExit"
     // receives for one contact report's collision record; null until the physics module provides it.
     virtual ScriptingObject* CreateScriptCollision(void* /*collisionRecord*/) { return nullptr; }
