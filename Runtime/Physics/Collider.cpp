@@ -82,6 +82,14 @@ Rigidbody* AcceptedBodyOn(GameObject& gameObject, Rigidbody* ignoredBody)
     return nullptr;
 }
 
+bool HasSolidShape(const PhysicsKit::Actor& actor)
+{
+    for (uint32_t i = 0; i < actor.GetNbShapes(); ++i)
+        if (!actor.GetShapes()[i]->IsTrigger())
+            return true;
+    return false;
+}
+
 PhysicsKit::Mat34 PoseFromMatrix(const Matrix4x4f& m)
 {
     PhysicsKit::Mat34 pose;
@@ -423,7 +431,9 @@ void Collider::FinishShapeCreation(PhysicsKit::ShapeDesc& desc, bool applyMateri
     // A skeleton no shape took is released here (a shape holds its own reference).
     if (desc.ccdSkeleton != nullptr && m_Shape == nullptr && GetPhysicsSDK() != nullptr)
         GetPhysicsSDK()->ReleaseCCDSkeleton(*desc.ccdSkeleton);
-    if (!m_IsTrigger && !IsDerivedFrom(kRaycastColliderClassID))
+    // The body keeps its mass and takes the centre and inertia of its shapes (an actor without a solid
+    // shape keeps what it has: the kit refuses to compute from nothing).
+    if (!m_IsTrigger && !IsDerivedFrom(kRaycastColliderClassID) && HasSolidShape(*actor))
         actor->UpdateMassFromShapes(0.0f, body->GetMass());
 }
 

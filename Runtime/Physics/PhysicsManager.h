@@ -75,6 +75,8 @@ class PhysicsManager : public GlobalGameManager
     void SetDefaultMaterial(PhysicMaterial* material);
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Taken by shapes made from now on and by trigger switches.
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     void SetLayerCollisionMask(int layer, uint32_t mask)
     {
