@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Serialize/FieldNameConversion.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/KitCallbacks.h"
@@ -170,6 +171,9 @@ void RegisterPhysicsModule()
                             ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(CapsuleCollider::kClassID,
                             ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(CharacterController::kClassID,
+                            ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
+                                           nullptr, nullptr});
     SetModuleClassCallbacks(ConstantForce::kClassID,
                             ClassCallbacks{&ConstantForce::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(PhysicMaterial::kClassID,
@@ -196,8 +200,8 @@ void InitializePhysicsModule()
     {
         s_State.sdk->SetParameter(PhysicsKit::Parameter::kImprovedSpringSolver, 0.0f);
         CreatePhysicsScene();
+        CreateControllerManager();
     }
-    // The character controllers' manager joins here with the colliders.
 
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
     for (const HookRow& row : kHooks)
@@ -220,6 +224,8 @@ void CleanupPhysicsModule()
     s_State.raycast = nullptr;
     s_State.module = nullptr;
 
+    // Controllers still alive are released with their manager, before their scene goes.
+    DestroyControllerManager();
     if (s_State.sdk != nullptr)
     {
         DetachPhysicMaterials();
