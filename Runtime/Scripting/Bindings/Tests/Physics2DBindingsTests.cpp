@@ -30,6 +30,7 @@
 #include "Runtime/Physics2D/Tests/Physics2DEngineStart.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/Bindings/Physics2DBindings.h"
+#include "Runtime/Scripting/Bindings/Tests/BindingsTestRuntime.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -96,6 +97,33 @@ extern "C" __attribute__((used, visibility("default"))) const char* __asan_defau
     return "detect_stack_use_after_return=0";
 }
 
+} // namespace physics2dbindingstest
+
+void StartBindingsTestRuntimeOnce()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       kavraengine::RegisterKavraEngineImage();
+                       static const vantor::DescribeFn kClasses[] = {
+                           &physics2dbindingstest::Rigidbody2DStandIn::VantorDescribe,
+                           &physics2dbindingstest::Collider2DStandIn::VantorDescribe,
+                           &physics2dbindingstest::BoxCollider2DStandIn::VantorDescribe,
+                           &physics2dbindingstest::RaycastHit2DStandIn::VantorDescribe};
+                       vantor::RegisterImage("Physics2DBindingsTest.dll", kClasses);
+                       RegisterPhysicsStandInImage();
+                       InstallMainInternalCallList();
+                       char pattern[] = "/tmp/kavra-bindings-tests-XXXXXX";
+                       const char* folder = mkdtemp(pattern);
+                       ASSERT_NE(folder, nullptr);
+                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder));
+                       ASSERT_TRUE(ScriptingRuntimeInitialize(folder, folder, 0, nullptr));
+                   });
+}
+
+namespace physics2dbindingstest
+{
 namespace
 {
 // The managed signatures as the callbacks take them.
@@ -117,22 +145,7 @@ template <class Fn> Fn Call(const char* name)
 
 void StartRuntimeOnce()
 {
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       kavraengine::RegisterKavraEngineImage();
-                       static const vantor::DescribeFn kClasses[] = {
-                           &Rigidbody2DStandIn::VantorDescribe, &Collider2DStandIn::VantorDescribe,
-                           &BoxCollider2DStandIn::VantorDescribe, &RaycastHit2DStandIn::VantorDescribe};
-                       vantor::RegisterImage("Physics2DBindingsTest.dll", kClasses);
-                       InstallMainInternalCallList();
-                       char pattern[] = "/tmp/kavra-physics2d-bindings-XXXXXX";
-                       const char* folder = mkdtemp(pattern);
-                       ASSERT_NE(folder, nullptr);
-                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder));
-                       ASSERT_TRUE(ScriptingRuntimeInitialize(folder, folder, 0, nullptr));
-                   });
+    StartBindingsTestRuntimeOnce();
 }
 
 class Physics2DBindingsTest : public ::testing::Test
