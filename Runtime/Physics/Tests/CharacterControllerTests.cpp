@@ -11,12 +11,12 @@
 #include "Platform/PhysicsKit/Controller.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/GameObject/AnimatorMoveData.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
-#include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace physicstest;
@@ -306,8 +306,13 @@ TEST_F(CharacterControllerTest, DestroyedComponentReleasesItsController)
 {
     PhysicsKit::ControllerManager* controllers = GetControllerManager();
     ASSERT_NE(controllers, nullptr);
-    // The manager's memory is the memory manager's, under "Physics".
-    EXPECT_NE(dynamic_cast<NovodexAllocator*>(&controllers->GetAllocator()), nullptr);
+    // The manager's memory is the memory manager's, under "Physics" (not the C library's).
+    const int64_t blocks = GetMemoryManager().GetAllocationCount(kMemPhysics);
+    void* block = controllers->GetAllocator().Malloc(64, PhysicsKit::MemoryType::kPersistent);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemPhysics), blocks + 1);
+    controllers->GetAllocator().Free(block);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemPhysics), blocks);
     const uint32_t actors = GetPhysicsScene()->GetNbActors();
     CharacterController& controller = MakeController();
     EXPECT_EQ(controllers->GetNbControllers(), 1u);

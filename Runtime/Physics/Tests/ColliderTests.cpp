@@ -660,3 +660,60 @@ TEST_F(ColliderWorldTest, BoxSettlesOnAStaticBoxAsInPlainKitCalls)
     EXPECT_NEAR(body.GetActor()->GetGlobalPosition().y, 0.5f, 0.05f);
 }
 } // namespace
+namespace
+{
+// The descriptor a child box on a continuous body hands the kit: the pose relative to the body without
+// its scale, the layer as group, the dynamic-dynamic flag and a skeleton; as a trigger (rays skipping
+// triggers) the trigger and ray-hiding flags and no mass update.
+TEST_F(ColliderRecordingTest, DescriptorsPosesAndPlacement)
+{
+    manager->SetRaycastsHitTriggers(false);
+    Rigidbody& body = MakeBody("body", Vector3f(0.0f, 1.0f, 0.0f));
+    body.GetGameObject().GetTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    body.SetCollisionDetectionMode(2);
+    GameObject& child = MakeObject("child", Vector3f(1.0f, 1.0f, 0.0f), &body.GetGameObject().GetTransform());
+    child.SetLayer(3);
+    GetPhysicsSDK()->ClearRecordedCalls();
+    BoxCollider& box = AddCollider<BoxCollider>(child);
+    const std::string solid = "CreateShape(BoxShapeDesc{dimensions (0.5, 0.5, 0.5), pose [(1, 0, 0) (0, 1, 0) "
+                              "(0, 0, 1) (1, 0, 0)], flags 0x2008, group 3, material 0, skeleton yes, density 1, "
+                              "mass -1, skin width -1})";
+    EXPECT_EQ(Matching("CreateShape("), std::vector<std::string>{solid});
+    // The skeleton of the new shape, then fresh ones as the defaults set the size and centre again.
+    const std::vector<std::string> skeletons = Matching("CreateCCDSkeleton(");
+    ASSERT_FALSE(skeletons.empty());
+    for (const std::string& line : skeletons)
+        EXPECT_EQ(line, "CreateCCDSkeleton(8 points, 12 triangles)");
+    EXPECT_EQ(Matching("ReleaseCCDSkeleton(").size(), skeletons.size() - 1);
+
+    box.SetIsTrigger(true);
+    GetPhysicsSDK()->ClearRecordedCalls();
+    box.SetEnabled(false);
+    box.SetEnabled(true);
+    const std::string trigger = "CreateShape(BoxShapeDesc{dimensions (0.5, 0.5, 0.5), pose [(1, 0, 0) (0, 1, 0) "
+                                "(0, 0, 1) (1, 0, 0)], flags 0x204f, group 3, material 0, skeleton yes, density "
+                                "1, mass -1, skin width -1})";
+    EXPECT_EQ(Matching("CreateShape("), std::vector<std::string>{trigger});
+    EXPECT_TRUE(Matching("UpdateMassFromShapes").empty());
+
+    // Out from under the body: the shape leaves the body's actor for a static actor of its own, posed in
+    // world space; "ForceRecreateCollider" on the static collider makes it anew in the same place.
+    GetPhysicsSDK()->ClearRecordedCalls();
+    child.GetTransform().SetParent(nullptr);
+    EXPECT_EQ(Matching("ReleaseShape(").size(), 1u);
+    ASSERT_EQ(Matching("CreateActor(").size(), 1u);
+    EXPECT_NE(Matching("CreateActor(")[0].find("body none"), std::string::npos) << Matching("CreateActor(")[0];
+    EXPECT_EQ(box.GetAttachedRigidbody(), nullptr);
+    GetPhysicsSDK()->ClearRecordedCalls();
+    child.SendMessage(EngineMessages::kForceRecreateCollider);
+    EXPECT_EQ(Matching("ReleaseActor(").size(), 1u);
+    EXPECT_EQ(Matching("CreateActor(").size(), 1u);
+    // The static actor stays at the origin; the shape is posed at the world pose on it, the actor's
+    // contact-report group set.
+    EXPECT_NE(Matching("CreateActor(")[0].find("pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], body none"),
+              std::string::npos);
+    EXPECT_EQ(Matching("SetLocalPose("),
+              std::vector<std::string>{"SetLocalPose([(1, 0, 0) (0, 1, 0) (0, 0, 1) (1, 1, 0)])"});
+    EXPECT_EQ(Matching("SetGroup("), std::vector<std::string>{"SetGroup(0)"});
+}
+} // namespace
