@@ -717,3 +717,59 @@ TEST_F(ColliderRecordingTest, DescriptorsPosesAndPlacement)
     EXPECT_EQ(Matching("SetGroup("), std::vector<std::string>{"SetGroup(0)"});
 }
 } // namespace
+
+namespace
+{
+// A collider class without material support, as the terrain's is: a box without a stored material.
+class MateriallessCollider : public Collider
+{
+public:
+    using Super = Collider;
+    static constexpr int kClassID = ClassID::TerrainCollider;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<MateriallessCollider>(); }
+    static void RegisterCallbacks() { RegisterClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+    MateriallessCollider(MemoryLabel label, ObjectCreateMode mode) : Collider(label, mode) {}
+    bool SupportsMaterial() const override { return false; }
+    void CreateShape(Rigidbody* ignoredBody) override
+    {
+        if (m_Shape != nullptr)
+            DestroyShape();
+        PhysicsKit::BoxShapeDesc desc;
+        desc.dimensions = {0.5f, 0.5f, 0.5f};
+        FinishShapeCreation(desc, false, ignoredBody);
+    }
+    void UpdateShapeScale() override {}
+};
+
+class MateriallessColliderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartPhysicsEngine(&MateriallessCollider::RegisterCallbacks); }
+    void TearDown() override { StopPhysicsEngine(); }
+};
+
+TEST_F(MateriallessColliderTest, NoStoredMaterialAndSettingOneIsReportedButKept)
+{
+    MateriallessCollider& collider = AddCollider<MateriallessCollider>(MakeObject("ground"));
+    ASSERT_NE(collider.GetShape(), nullptr);
+    // Component 8, trigger and enabled, aligned.
+    EXPECT_EQ(objectmodeltest::WriteStoredForm(collider).size(), 12u);
+    TypeTreeNode root;
+    GenerateTypeTree(collider, root, kTransferNone);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Material"), nullptr);
+    EXPECT_NE(FindTypeTreeNodeByPath(root, "m_IsTrigger"), nullptr);
+
+    auto* material = static_cast<PhysicMaterial*>(
+        Object::CreateByClassID(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+    material->Reset();
+    material->OnAfterLoad(0);
+    ScopedLogCapture capture;
+    collider.SetMaterial(material);
+    EXPECT_EQ(LoggedMessages(capture),
+              std::vector<std::string>{
+                  "Setting the Material property is not supported for Colliders of type TerrainCollider."});
+    EXPECT_EQ(collider.GetMaterialInstanceID(), material->GetInstanceID());
+    EXPECT_EQ(collider.GetShape()->GetMaterial(), material->GetMaterialIndex());
+}
+} // namespace
