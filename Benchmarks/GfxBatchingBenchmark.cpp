@@ -1,14 +1,20 @@
 // Dynamic batching of 200 meshes of 300 vertices (position, normal, UV0) into a CPU streaming buffer,
 // beside a plain loop that transforms and interleaves the same vertices with the same stream kernels.
 // Goal: the device's path within 1.3x of the loop.
+//
+// Also the parameter buffer of a 16-vector, 4-matrix, 4-texture layout filled from a map-backed property
+// sheet (PrepareValues), per call: the reference figure for the draw paths.
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/MapPropertySheet.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
@@ -117,9 +123,72 @@ void BM_PlainTransformLoop(benchmark::State& state)
         benchmark::DoNotOptimize(vertices.data());
     }
 }
+
+struct ParameterScene
+{
+    GpuProgramParameters params;
+    MapPropertySheet global;
+    MapPropertySheet sheet;
+    std::vector<uint8_t> buffer;
+    ParameterScene()
+    {
+        sheet.global = &global;
+        for (int i = 0; i < 16; ++i)
+        {
+            const std::string name = "_BenchVector" + std::to_string(i);
+            params.AddVectorParam(i, 0, 4, name.c_str(), -1, nullptr);
+            // A quarter of the values come from the global sheet, as shared values do.
+            (i % 4 == 0 ? global : sheet).vectors[ShaderPropertyName::Init(name.c_str())] = Vector4f(float(i), 1, 2, 3);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string name = "_BenchMatrix" + std::to_string(i);
+            params.AddMatrixParam(16 + i, 0, name.c_str(), 4, 4, -1, nullptr);
+            sheet.arrays[ShaderPropertyName::Init(name.c_str())] = std::vector<float>(16, float(i));
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string name = "_BenchTexture" + std::to_string(i);
+            params.AddTextureParam(i, -1, name.c_str(), 2, nullptr);
+            sheet.SetTexture(ShaderPropertyName::Init(name.c_str()), TextureID(10 + i), 2);
+        }
+        buffer.resize(params.GetBufferSize());
+        params.MakeReady();
+    }
+};
+
+void BM_PrepareValues(benchmark::State& state)
+{
+    ParameterScene scene;
+    for (auto _ : state)
+    {
+        uint8_t* end = scene.params.PrepareValues(scene.sheet, scene.buffer.data(), scene.buffer.data(), nullptr,
+                                                  nullptr);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The recording form: the same values with their patches noted.
+void BM_PrepareValuesRecording(benchmark::State& state)
+{
+    ParameterScene scene;
+    GfxPatchInfo patches;
+    for (auto _ : state)
+    {
+        patches.Clear();
+        bool missing = false;
+        uint8_t* end = scene.params.PrepareValues(scene.sheet, scene.buffer.data(), scene.buffer.data(), &patches,
+                                                  &missing);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DynamicBatchMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTransformLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareValues)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PrepareValuesRecording)->Unit(benchmark::kNanosecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DynamicBatchMesh", "BM_PlainTransformLoop"});

@@ -29,6 +29,8 @@ set(KAVRA_THREADED_SUITES
     GfxDeviceIDs
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
+    # a writer and a reader thread on one command ring
+    CommandRingThreads GfxCommandRemoteReply
     # physics kit scenes stepped on several threads at once
     KitThreads
     # the Metal layer's execution thread (started by the first commit of a process)
@@ -36,7 +38,9 @@ set(KAVRA_THREADED_SUITES
     # threads racing to make one folder
     DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread
-    HostScriptFile)
+    HostScriptFile
+    # textures queued for upload by a loading thread
+    Texture2DPendingUploads)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

@@ -34,7 +34,7 @@ elif [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v addr2line >/dev/null; then
 fi
 
 targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data metal_library
-         blitter jpeg_source scene physics2d format)
+         blitter jpeg_source scene physics2d format shader_binary_cache cooked_mesh texture)
 # FUZZ_TARGETS="a b" runs only those.
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"

@@ -43,6 +43,8 @@
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
+#include "Managed/KavraEngine/Physics/Collision2D.h"
+#include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 
 namespace kavraengine
@@ -60,6 +62,13 @@ const vantor::DescribeFn kClasses[] = {
     &Transform::VantorDescribe,
     &Transform::Enumerator::VantorDescribe,
     &Light::VantorDescribe,
+    &Rigidbody2D::VantorDescribe,
+    &Collider2D::VantorDescribe,
+    &BoxCollider2D::VantorDescribe,
+    &Physics2D::VantorDescribe,
+    &RaycastHit2D::VantorDescribe,
+    &ContactPoint2D::VantorDescribe,
+    &Collision2D::VantorDescribe,
     &vantor::EnumSlot<SendMessageOptions>::VantorDescribe,
     &vantor::EnumSlot<LightShadows>::VantorDescribe,
     &Vector3::VantorDescribe,

@@ -157,6 +157,18 @@ bool ComputeMassFrame(const std::vector<Shape*>& solid, float density, float tot
     float volume = 0.0f;
     for (const Shape* shape : solid)
         volume += shape->GetVolume();
+    // Meshes and height fields (on kinematic actors only) have no volume: an actor of nothing else takes
+    // the given mass (else 1) with unit inertia at its frame; the caller moves it.
+    const bool onlyMeshes = !solid.empty() && std::all_of(solid.begin(), solid.end(), [](const Shape* shape) {
+        return shape->GetType() == ShapeType::kMesh || shape->GetType() == ShapeType::kHeightField;
+    });
+    if (onlyMeshes)
+    {
+        principal.setIdentity();
+        mass = totalMass > 0.0f ? totalMass : 1.0f;
+        inertia = btVector3(mass, mass, mass);
+        return true;
+    }
     float sum = 0.0f;
     for (size_t i = 0; i < solid.size(); ++i)
     {
@@ -187,13 +199,16 @@ std::vector<Shape*> Actor::SolidShapes() const
 {
     std::vector<Shape*> solid;
     for (Shape* shape : m_Shapes)
-        if (!shape->IsTrigger())
+        if (shape->IsSolid())
             solid.push_back(shape);
     return solid;
 }
 
 bool Actor::Build(const ActorDesc& desc)
 {
+    // Shapes that need a kinematic actor look at the flags while they are made.
+    if (m_Dynamic)
+        m_BodyFlags = desc.body->flags;
     for (const ShapeDesc* shapeDesc : desc.shapes)
     {
         Shape* shape = MakeShape(*shapeDesc, "Scene::CreateActor");
@@ -340,6 +355,11 @@ Shape* Actor::MakeShape(const ShapeDesc& desc, const char* operation)
         shape = new PlaneShape(*this, plane, new btStaticPlaneShape(ToBullet(plane.normal), plane.d));
         break;
     }
+    default:
+        shape = MakeMeshOrWheelShape(*this, desc, operation);
+        if (shape == nullptr)
+            return nullptr;
+        break;
     }
     if (desc.ccdSkeleton != nullptr)
         shape->SetSkeletonReference(desc.ccdSkeleton);
@@ -396,26 +416,26 @@ void Actor::RebuildCollision()
     const bool singleStatic = !m_Dynamic && m_Shapes.size() == 1;
     std::vector<Shape*> solid;
     for (Shape* shape : m_Shapes)
-        if (singleStatic || !shape->IsTrigger())
+        if (singleStatic || shape->IsSolid())
             solid.push_back(shape);
-        else
+        else if (shape->IsTrigger() && shape->GetType() != ShapeType::kWheel) // a wheel is never a trigger
             m_TriggerShapes.push_back(shape);
 
     if (!m_Dynamic)
     {
-        m_MassPose = solid.size() == 1 ? solid[0]->GetLocalPose() : Mat34();
+        m_MassPose = solid.size() == 1 ? solid[0]->GetBulletLocalPose() : Mat34();
         m_MassPoseIsIdentity = IsIdentity(ToBullet(m_MassPose));
     }
     const btTransform massInverse = ToBullet(m_MassPose).inverse();
     btCollisionShape* collision = m_EmptyShape;
     btCompoundShape* compound = nullptr;
-    if (solid.size() == 1 && IsIdentity(massInverse * ToBullet(solid[0]->GetLocalPose())))
+    if (solid.size() == 1 && IsIdentity(massInverse * ToBullet(solid[0]->GetBulletLocalPose())))
         collision = solid[0]->GetBulletShape();
     else if (!solid.empty())
     {
         compound = new btCompoundShape(true, int(solid.size()));
         for (Shape* shape : solid)
-            compound->addChildShape(massInverse * ToBullet(shape->GetLocalPose()), shape->GetBulletShape());
+            compound->addChildShape(massInverse * ToBullet(shape->GetBulletLocalPose()), shape->GetBulletShape());
         collision = compound;
     }
     m_Body->setCollisionShape(collision);
@@ -433,7 +453,7 @@ void Actor::RebuildCollision()
     {
         btCollisionObject* trigger = new btCollisionObject();
         trigger->setCollisionShape(shape->GetBulletShape());
-        trigger->setWorldTransform(ToBullet(actorPose) * ToBullet(shape->GetLocalPose()));
+        trigger->setWorldTransform(ToBullet(actorPose) * ToBullet(shape->GetBulletLocalPose()));
         trigger->setUserPointer(this);
         trigger->setUserIndex3(kKitObjectTag);
         int triggerFlags =
@@ -504,7 +524,7 @@ uint32_t Actor::BodyGroupBits() const
     const bool singleStatic = !m_Dynamic && m_Shapes.size() == 1;
     uint32_t bits = 0;
     for (const Shape* shape : m_Shapes)
-        if (singleStatic || !shape->IsTrigger())
+        if (singleStatic || shape->IsSolid())
             bits |= 1u << shape->GetGroup();
     return bits;
 }
@@ -546,7 +566,7 @@ void Actor::SetBodyTransform(const Mat34& actorPose, bool teleport)
     {
         m_Body->setCenterOfMassTransform(body);
         for (size_t i = 0; i < m_Triggers.size(); ++i)
-            m_Triggers[i]->setWorldTransform(ToBullet(actorPose) * ToBullet(m_TriggerShapes[i]->GetLocalPose()));
+            m_Triggers[i]->setWorldTransform(ToBullet(actorPose) * ToBullet(m_TriggerShapes[i]->GetBulletLocalPose()));
         if (m_InWorld)
         {
             m_Scene->GetBullet().world.updateSingleAabb(m_Body);
@@ -654,7 +674,7 @@ void Actor::BeforeStep(bool stepping)
     {
         const btTransform pose = ToBullet(GetGlobalPose());
         for (size_t i = 0; i < m_Triggers.size(); ++i)
-            m_Triggers[i]->setWorldTransform(pose * ToBullet(m_TriggerShapes[i]->GetLocalPose()));
+            m_Triggers[i]->setWorldTransform(pose * ToBullet(m_TriggerShapes[i]->GetBulletLocalPose()));
     }
 }
 
@@ -717,6 +737,14 @@ void Actor::ClearBodyFlag(uint32_t flag)
     KIT_RECORD("ClearBodyFlag(" + std::to_string(flag) + ")");
     if (!CheckDynamic("ClearBodyFlag"))
         return;
+    if ((flag & kBodyKinematic) != 0 && (m_BodyFlags & kBodyKinematic) != 0)
+        for (const Shape* shape : m_Shapes)
+            if (shape->GetType() == ShapeType::kMesh || shape->GetType() == ShapeType::kHeightField)
+            {
+                KIT_ERROR(GetSdk(), kErrorInvalidOperation,
+                          "Actor::ClearBodyFlag: an actor with a triangle mesh or height field stays kinematic");
+                return;
+            }
     const uint32_t old = m_BodyFlags;
     m_BodyFlags &= ~flag;
     ApplyBodyFlags(old);

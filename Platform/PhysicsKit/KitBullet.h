@@ -7,10 +7,13 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -78,6 +81,12 @@ public:
     }
 
 protected:
+    // Wheel shapes act before each (sub)step: their impulses enter this step's velocities.
+    void internalSingleStepSimulation(btScalar timeStep) override
+    {
+        m_Scene.StepWheels(timeStep);
+        btSoftRigidDynamicsWorld::internalSingleStepSimulation(timeStep);
+    }
     void integrateTransforms(btScalar timeStep) override
     {
         m_Scene.ClampAngularVelocities();
@@ -184,6 +193,19 @@ struct SceneReports
     void ForgetShape(const Shape& shape);
     void ForgetActor(const Actor& actor);
 
+    // One manifold's contribution to a touching pair.
+    struct Touch
+    {
+        const btPersistentManifold* manifold;
+        Shape* shapes[2];
+        bool swapped; // the manifold's body 0 is the pair's actor 1
+    };
+    struct IndexEntry
+    {
+        std::pair<const void*, const void*> key;
+        size_t position;
+    };
+
     std::vector<PairState> pairs; // in creation order: the order reports are made in
     std::vector<std::pair<const Actor*, Vec3>> velocities;
     std::vector<std::pair<Actor*, bool>> sleeping;
@@ -191,6 +213,11 @@ struct SceneReports
     std::vector<PendingContact> contacts;
     std::vector<Actor*> woken, slept;
     bool delivering = false;
+    // AfterStep's scratch, kept for its storage.
+    std::vector<std::vector<Touch>> touches;
+    std::vector<IndexEntry> index, added;
+    std::vector<PairState> scratchPairs;
+    std::vector<std::pair<Actor*, bool>> scratchSleeping;
 };
 } // namespace PhysicsKit
 
@@ -204,6 +231,26 @@ struct TriangleMeshBullet
 {
     btTriangleIndexVertexArray arrays;
     btBvhTriangleMeshShape* shape = nullptr;
-    ~TriangleMeshBullet() { delete shape; }
+    btTriangleInfoMap* edges = nullptr; // made when the first smooth-sphere shape uses the mesh
+    ~TriangleMeshBullet()
+    {
+        delete shape;
+        delete edges;
+    }
 };
+
+// Triangle-mesh, convex, height-field and wheel shapes (MeshShapes.cpp), for Actor::MakeShape.
+Shape* MakeMeshOrWheelShape(Actor& actor, const ShapeDesc& desc, const char* operation);
+float ExtraShapeReach(const ShapeDesc& desc);
+// The kit shape of a contact's wrapper (a mesh's triangle names its mesh), or null.
+const Shape* KitShapeOfWrapper(const btCollisionObjectWrapper* wrap);
+// Smooth sphere collisions: a contact on a flagged mesh's or height field's inner edge takes the face
+// normal (Bullet's internal-edge utility).
+void AdjustSmoothContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                         const btCollisionObjectWrapper* wrap1, int part1, int index1);
+
+// The nearest hit of a ray from `from` to `to` on the kit shapes `accept` lets through (kit-internal: no
+// checks, no clipping). Null without a hit.
+Shape* NearestShapeHit(const Scene& scene, const btVector3& from, const btVector3& to,
+                       const std::function<bool(const Shape&)>& accept, RaycastHit& hit);
 } // namespace PhysicsKit

@@ -1,7 +1,7 @@
 #pragma once
 
 // Our physics kit: SDK, scenes, rigid actors with box, sphere, capsule and plane shapes, materials,
-// collision groups and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
+// collision groups, joints (Joints.h) and the step, over Bullet 3.24 (single precision). Only this library includes Bullet;
 // the engine sees the types below. README.md's "Physics kit" section maps each operation to its Bullet
 // calls and lists where the kit differs from the kit the physics components were written against.
 //
@@ -25,10 +25,15 @@ class btCollisionObject;
 class btCollisionShape;
 class btCompoundShape;
 class btRigidBody;
+class btVector3;
+struct btTriangleInfoMap;
 
 namespace PhysicsKit
 {
 struct SceneBullet;
+struct SceneJoints;
+class Joint;
+struct JointDesc;
 
 // Math ------------------------------------------------------------------------------------------------
 struct Vec3
@@ -192,6 +197,10 @@ class Scene;
 struct SceneDesc;
 class Stream;
 class TriangleMesh;
+class ConvexMesh;
+class HeightField;
+struct ConvexMeshDesc;
+struct HeightFieldDesc;
 
 class Sdk
 {
@@ -216,6 +225,19 @@ public:
     // A mesh still used by shapes is refused with an error.
     void ReleaseTriangleMesh(TriangleMesh& mesh);
     uint32_t GetNbTriangleMeshes() const { return uint32_t(m_Meshes.size()); }
+    // A convex mesh from cooked bytes (CookConvexMesh): null, with an error, for a bad stream. A mesh still
+    // used by shapes is refused on release, with an error.
+    ConvexMesh* CreateConvexMesh(const Stream& stream);
+    void ReleaseConvexMesh(ConvexMesh& mesh);
+    uint32_t GetNbConvexMeshes() const { return uint32_t(m_ConvexMeshes.size()); }
+    // A height field from its samples: null, with an error, for an invalid description. A height field
+    // still used by shapes is refused on release, with an error.
+    HeightField* CreateHeightField(const HeightFieldDesc& desc);
+    void ReleaseHeightField(HeightField& heightField);
+    uint32_t GetNbHeightFields() const { return uint32_t(m_HeightFields.size()); }
+    bool OwnsTriangleMesh(const TriangleMesh& mesh) const;
+    bool OwnsConvexMesh(const ConvexMesh& mesh) const;
+    bool OwnsHeightField(const HeightField& field) const;
 
     const SdkDesc& GetDesc() const { return m_Desc; }
     UserOutputStream* GetOutputStream() const { return m_Stream; }
@@ -243,6 +265,8 @@ private:
     std::vector<CCDSkeleton*> m_Skeletons;
     std::vector<CCDSkeleton*> m_ReleasedSkeletons; // released by the caller, still held by shapes
     std::vector<TriangleMesh*> m_Meshes;
+    std::vector<ConvexMesh*> m_ConvexMeshes;
+    std::vector<HeightField*> m_HeightFields;
     float m_Parameters[99];
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
@@ -333,6 +357,8 @@ public:
     uint32_t GetReferenceCount() const { return m_References; }
     // Kit-internal ------------------------------------------------------------------------------------
     TriangleMeshBullet& GetBullet() const { return *m_Bullet; }
+    void AddReference() { ++m_References; }
+    void DropReference() { --m_References; }
     ~TriangleMesh();
 
 private:
@@ -344,6 +370,104 @@ private:
     uint32_t m_Flags = 0;
     uint32_t m_References = 0;
     TriangleMeshBullet* m_Bullet = nullptr;
+};
+
+// Convex meshes: the hull of a point set (btConvexHullComputer), cooked into the kit's own format
+// (little-endian): "KCV1", version 1, hull vertex count (4..kMaximumConvexVertices), hull triangle
+// count, the hull's points (3 floats each), its triangles as 16-bit indices (outward winding), "KEND".
+// Reading checks every field and that the hull encloses a volume.
+enum ConvexFlag : uint32_t
+{
+    kConvexFlipNormals = 1,    // kept: the hull's own winding is used
+    kConvex16BitIndices = 2,   // triangle indices (when given) are 16-bit
+    kConvexComputeConvex = 4,  // compute the hull of the points (the kit always does)
+    kConvexInflateConvex = 8,  // kept
+};
+constexpr uint32_t kCookedConvexVersion = 1;
+constexpr uint32_t kMaximumConvexVertices = 256;
+
+struct ConvexMeshDesc
+{
+    uint32_t numVertices = 0;          // [Limit: 4..65535]
+    uint32_t numTriangles = 0;         // kept: the hull is computed from the points
+    uint32_t pointStrideBytes = 12;    // [Limit: >= 12]
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;      // float x, y, z each, finite
+    const void* triangles = nullptr;
+    uint32_t flags = 0;                // ConvexFlag
+    bool IsValid() const;
+};
+
+// False, with an error through the cooking stream, for an invalid description, non-finite points,
+// points that span no volume, or a hull of more than kMaximumConvexVertices vertices; nothing is
+// written then.
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
+
+class ConvexMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t GetNbTriangles() const { return uint32_t(m_Indices.size() / 3); }
+    const float* GetPoints() const { return m_Points.data(); }
+    const uint16_t* GetIndices() const { return m_Indices.data(); }
+    float GetVolume() const { return m_Volume; }
+    uint32_t GetReferenceCount() const { return m_References; }
+    // Kit-internal ------------------------------------------------------------------------------------
+    void AddReference() { ++m_References; }
+    void DropReference() { --m_References; }
+
+private:
+    friend class Sdk;
+    ConvexMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<uint16_t> m_Indices;
+    float m_Volume = 0.0f;
+    uint32_t m_References = 0;
+};
+
+// Height fields: rows along the shape's local x, columns along its local z, heights along y. Each sample
+// is 32 bits: a signed 16-bit height in the low half; the upper half (materials, tessellation) is kept.
+// Each grid cell splits into two triangles along one diagonal; the cell of vertex (row r, column c) holds
+// faces 2 x (r x columns + c) and that + 1.
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;          // [Limit: >= 2]
+    uint32_t nbColumns = 0;       // [Limit: >= 2; rows x columns <= kMaximumHeightFieldSamples]
+    uint32_t format = 0;          // 0: 16-bit height and material bits
+    uint32_t sampleStride = 4;    // [Limit: >= 4]
+    const void* samples = nullptr; // row after row
+    float verticalExtent = 0.0f;  // kept
+    float thickness = 0.0f;       // kept
+    float convexEdgeThreshold = 0.0f; // kept
+    uint32_t flags = 0;           // kept
+    bool IsValid() const;
+};
+constexpr uint32_t kMaximumHeightFieldSamples = 1u << 24;
+
+class HeightField
+{
+public:
+    uint32_t GetNbRows() const { return m_Rows; }
+    uint32_t GetNbColumns() const { return m_Columns; }
+    int16_t GetHeight(uint32_t row, uint32_t column) const { return m_Heights[size_t(column) * m_Rows + row]; }
+    uint32_t GetSample(uint32_t row, uint32_t column) const { return m_Samples[size_t(row) * m_Columns + column]; }
+    uint32_t GetReferenceCount() const { return m_References; }
+    // Kit-internal ------------------------------------------------------------------------------------
+    // Heights column after column (Bullet's order: x runs fastest).
+    const std::vector<int16_t>& GetBulletHeights() const { return m_Heights; }
+    int16_t GetMinHeight() const { return m_Min; }
+    int16_t GetMaxHeight() const { return m_Max; }
+    void AddReference() { ++m_References; }
+    void DropReference() { --m_References; }
+
+private:
+    friend class Sdk;
+    HeightField() = default;
+    uint32_t m_Rows = 0, m_Columns = 0;
+    std::vector<int16_t> m_Heights;
+    std::vector<uint32_t> m_Samples;
+    int16_t m_Min = 0, m_Max = 0;
+    uint32_t m_References = 0;
 };
 
 // Materials ---------------------------------------------------------------------------------------------
@@ -479,6 +603,10 @@ enum class ShapeType : uint32_t
     kSphere = 1,
     kBox = 2,
     kCapsule = 3,
+    kWheel = 4,
+    kConvex = 5,
+    kMesh = 6,
+    kHeightField = 7,
 };
 
 enum ShapeFlag : uint32_t
@@ -553,6 +681,10 @@ class BoxShape;
 class SphereShape;
 class CapsuleShape;
 class PlaneShape;
+class WheelShape;
+class ConvexShape;
+class TriangleMeshShape;
+class HeightFieldShape;
 
 class Shape
 {
@@ -563,6 +695,10 @@ public:
     SphereShape* IsSphere();
     CapsuleShape* IsCapsule();
     PlaneShape* IsPlane();
+    WheelShape* IsWheel();
+    ConvexShape* IsConvexMesh();
+    TriangleMeshShape* IsTriangleMesh();
+    HeightFieldShape* IsHeightField();
 
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* data) { m_UserData = data; }
@@ -598,13 +734,22 @@ public:
 
     // Kit-internal ------------------------------------------------------------------------------------
     btCollisionShape* GetBulletShape() const { return m_BulletShape; }
-    float GetVolume() const;
+    virtual float GetVolume() const;
     float GetDensity() const { return m_Density; }
     float GetShapeMass() const { return m_Mass; }
     void SetSkeletonReference(CCDSkeleton* skeleton);
     const char* Name() const { return m_Name.c_str(); }
     // The distance from the actor's frame that holds the whole shape [m] (planes: infinite).
-    float GetReach() const;
+    virtual float GetReach() const;
+    // Where Bullet's shape sits in the shape's frame (identity but for height fields, whose Bullet shape
+    // is centred on its bounds).
+    // The Bullet shape's pose in the actor's frame: the local pose times the offset.
+    Mat34 GetBulletLocalPose() const;
+    // Solid: in the actor's collision (not a trigger, not a wheel).
+    bool IsSolid() const { return !IsTrigger() && m_Type != ShapeType::kWheel; }
+    // Meshes and height fields with smooth sphere collisions: a collision object of their own through
+    // which Bullet's edge utility finds them (null otherwise).
+    virtual btCollisionObject* EdgeObject() const { return nullptr; }
     void ReplaceBulletShape(btCollisionShape* shape);
     // The description of the shape's material (the default material's once its own is released).
     const MaterialDesc& GetMaterialDesc() const { return *m_MaterialDesc; }
@@ -629,6 +774,8 @@ protected:
     CCDSkeleton* m_Skeleton = nullptr;
     void* m_UserData;
     std::string m_Name;
+    Mat34 m_BulletOffset;
+    bool m_HasBulletOffset = false;
 };
 
 class BoxShape : public Shape
@@ -694,6 +841,235 @@ private:
     }
     Vec3 m_Normal;
     float m_D;
+};
+
+// Mesh shapes ---------------------------------------------------------------------------------------------
+enum MeshShapeFlag : uint32_t
+{
+    // Contacts of spheres (and other convex shapes) on the mesh's inner edges take the face normals, so a
+    // wheel rolling across adjacent triangles does not bump on their shared edges.
+    kMeshSmoothSphereCollisions = 1,
+    kMeshDoubleSided = 2, // kept
+};
+
+// A triangle mesh on a static or kinematic actor (Bullet has no dynamic concave collision). Many shapes
+// share one mesh; the mesh cannot be released while they use it.
+struct TriangleMeshShapeDesc : ShapeDesc
+{
+    TriangleMeshShapeDesc() : ShapeDesc(ShapeType::kMesh) {}
+    TriangleMesh* meshData = nullptr;
+    uint32_t meshFlags = 0; // MeshShapeFlag
+    bool IsValid() const override;
+};
+
+struct ConvexShapeDesc : ShapeDesc
+{
+    ConvexShapeDesc() : ShapeDesc(ShapeType::kConvex) {}
+    ConvexMesh* meshData = nullptr;
+    uint32_t meshFlags = 0; // kept
+    bool IsValid() const override;
+};
+
+// A height field on a static or kinematic actor: vertex (r, c) at (r x rowScale, height x heightScale,
+// c x columnScale) in the shape's frame.
+struct HeightFieldShapeDesc : ShapeDesc
+{
+    HeightFieldShapeDesc() : ShapeDesc(ShapeType::kHeightField) {}
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;       // finite, > 0
+    float rowScale = 1.0f;          // finite, > 0
+    float columnScale = 1.0f;       // finite, > 0
+    uint16_t materialIndexHighBits = 0; // kept
+    uint16_t holeMaterial = 0;          // kept
+    uint32_t meshFlags = 0;             // MeshShapeFlag (smooth spheres)
+    bool IsValid() const override;
+};
+
+class TriangleMeshShape : public Shape
+{
+public:
+    TriangleMesh& GetTriangleMesh() const { return *m_Mesh; }
+    uint32_t GetMeshFlags() const { return m_MeshFlags; }
+    void SaveToDesc(TriangleMeshShapeDesc& desc) const;
+    float GetVolume() const override { return 0.0f; }
+    float GetReach() const override;
+    btCollisionObject* EdgeObject() const override;
+    ~TriangleMeshShape() override;
+
+private:
+    friend Shape* MakeMeshOrWheelShape(Actor&, const ShapeDesc&, const char*);
+    TriangleMeshShape(Actor& actor, const TriangleMeshShapeDesc& desc, btCollisionShape* shape);
+    TriangleMesh* m_Mesh;
+    uint32_t m_MeshFlags;
+    btCollisionObject* m_EdgeObject = nullptr;
+};
+
+class ConvexShape : public Shape
+{
+public:
+    ConvexMesh& GetConvexMesh() const { return *m_Mesh; }
+    void SaveToDesc(ConvexShapeDesc& desc) const;
+    float GetVolume() const override;
+    float GetReach() const override;
+    ~ConvexShape() override;
+
+private:
+    friend Shape* MakeMeshOrWheelShape(Actor&, const ShapeDesc&, const char*);
+    ConvexShape(Actor& actor, const ConvexShapeDesc& desc, btCollisionShape* shape);
+    ConvexMesh* m_Mesh;
+    uint32_t m_MeshFlags;
+};
+
+class HeightFieldShape : public Shape
+{
+public:
+    HeightField& GetHeightField() const { return *m_HeightField; }
+    float GetHeightScale() const { return m_HeightScale; }
+    float GetRowScale() const { return m_RowScale; }
+    float GetColumnScale() const { return m_ColumnScale; }
+    void SaveToDesc(HeightFieldShapeDesc& desc) const;
+    float GetVolume() const override { return 0.0f; }
+    float GetReach() const override;
+    // The triangle of a face index in the shape's frame; false for an index outside the grid.
+    bool GetTriangle(uint32_t face, Vec3 corners[3]) const;
+    btCollisionObject* EdgeObject() const override;
+    ~HeightFieldShape() override;
+
+private:
+    friend Shape* MakeMeshOrWheelShape(Actor&, const ShapeDesc&, const char*);
+    HeightFieldShape(Actor& actor, const HeightFieldShapeDesc& desc, btCollisionShape* shape);
+    HeightField* m_HeightField;
+    float m_HeightScale, m_RowScale, m_ColumnScale;
+    uint32_t m_MeshFlags;
+    uint16_t m_MaterialIndexHighBits, m_HoleMaterial;
+    btCollisionObject* m_EdgeObject = nullptr;
+    btTriangleInfoMap* m_TriangleInfo = nullptr;
+};
+
+// Wheel shapes ----------------------------------------------------------------------------------------------
+// A spring: force = spring x (compression - target) + damper x compression speed.
+struct SpringDesc
+{
+    float spring = 0.0f;      // [Limit: >= 0]
+    float damper = 0.0f;      // [Limit: >= 0]
+    // Wheels: the rest compression as a share of the suspension travel; revolute joints: the target
+    // angle [rad]; distance joints: ignored.
+    float targetValue = 0.0f;
+    bool IsValid() const;
+};
+
+// A tyre force function of the slip: a cubic from (0, 0) to the extremum (flat there), a cubic from the
+// extremum to the asymptote (flat there), then the asymptote's value; times the stiffness factor [N].
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+    // 0 < extremum slip < asymptote slip, both values > 0, stiffness >= 0, all finite.
+    bool IsValid() const;
+    float Evaluate(float slip) const; // of |slip|, >= 0
+};
+
+enum WheelShapeFlag : uint32_t
+{
+    kWheelAxisContactNormal = 1,        // the suspension pushes along the contact normal, not the wheel's axis
+    kWheelInputLateralSlipVelocity = 2, // lateral slip is the sideways velocity [m/s], not an angle [rad]
+    kWheelInputLongitudinalSlipVelocity = 4, // longitudinal slip is a velocity [m/s], not a ratio
+    kWheelUnscaledSpringBehavior = 8,   // kept
+    kWheelAxleSpeedOverride = 16,       // the axle speed is the caller's (SetAxleSpeed); no wheel dynamics
+};
+
+// A wheel on a dynamic actor: a ray from the shape's origin along its local -y of length radius +
+// suspension travel finds the ground; the spring pushes the actor up at the contact; the tyre functions
+// give the longitudinal and lateral forces from the slips; motor and brake torques turn the wheel (inverse
+// wheel mass: the wheel's inertia is mass x radius^2 / 2). The wheel rolls about its local x axis,
+// forward is its local z turned by the steer angle about y. It has no collision volume of its own.
+struct WheelShapeDesc : ShapeDesc
+{
+    WheelShapeDesc() : ShapeDesc(ShapeType::kWheel) {}
+    float radius = 1.0f;           // [m], finite and > 0
+    float suspensionTravel = 1.0f; // [m], finite and >= 0
+    SpringDesc suspension;
+    TireFunctionDesc longitudalTireForceFunction;
+    TireFunctionDesc lateralTireForceFunction;
+    float inverseWheelMass = 1.0f; // [1/kg], finite and > 0
+    uint32_t wheelFlags = 0;       // WheelShapeFlag
+    float motorTorque = 0.0f;      // [N m]
+    float brakeTorque = 0.0f;      // [N m], >= 0
+    float steerAngle = 0.0f;       // [rad]
+    bool IsValid() const override;
+};
+
+struct WheelContactData
+{
+    Vec3 contactPoint;          // world space
+    Vec3 contactNormal;         // world space, of the ground
+    Vec3 longitudalDirection;   // world space, along the ground
+    Vec3 lateralDirection;      // world space, along the ground
+    float contactForce = 0.0f;  // the suspension's force [N]
+    float longitudalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+    float longitudalImpulse = 0.0f; // of the last step [N s]
+    float lateralImpulse = 0.0f;
+    uint16_t otherShapeMaterialIndex = 0;
+    float contactPosition = 0.0f; // compression: 0 fully extended .. suspension travel [m]
+};
+
+struct WheelState;
+
+class WheelShape : public Shape
+{
+public:
+    void SetRadius(float radius);
+    float GetRadius() const { return m_Desc.radius; }
+    void SetSuspensionTravel(float travel);
+    float GetSuspensionTravel() const { return m_Desc.suspensionTravel; }
+    void SetSuspension(const SpringDesc& spring);
+    SpringDesc GetSuspension() const { return m_Desc.suspension; }
+    void SetLongitudalTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc GetLongitudalTireForceFunction() const { return m_Desc.longitudalTireForceFunction; }
+    void SetLateralTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc GetLateralTireForceFunction() const { return m_Desc.lateralTireForceFunction; }
+    void SetInverseWheelMass(float inverseMass);
+    float GetInverseWheelMass() const { return m_Desc.inverseWheelMass; }
+    void SetWheelFlags(uint32_t flags);
+    uint32_t GetWheelFlags() const { return m_Desc.wheelFlags; }
+    void SetMotorTorque(float torque);
+    float GetMotorTorque() const { return m_Desc.motorTorque; }
+    void SetBrakeTorque(float torque);
+    float GetBrakeTorque() const { return m_Desc.brakeTorque; }
+    void SetSteerAngle(float angle);
+    float GetSteerAngle() const { return m_Desc.steerAngle; }
+    // [rad/s] about the wheel's axle.
+    void SetAxleSpeed(float speed);
+    float GetAxleSpeed() const;
+    // The shape under the wheel after the last step (null without contact), with its contact data.
+    Shape* GetContact(WheelContactData& data) const;
+    void SaveToDesc(WheelShapeDesc& desc) const;
+    float GetVolume() const override { return 0.0f; }
+    float GetReach() const override;
+
+    // Kit-internal ------------------------------------------------------------------------------------
+    // One (sub)step, in three phases over all wheels of the scene: the ground, the suspension and the
+    // spin; passes of tyre impulses; the contact data.
+    void BeginStep(float dt);
+    void ApplySuspension();
+    void SolveTyres();
+    void EndStep();
+    // A shape about to be released: the contact forgets it.
+    void Forget(const Shape& shape);
+    ~WheelShape() override;
+
+private:
+    friend Shape* MakeMeshOrWheelShape(Actor&, const ShapeDesc&, const char*);
+    WheelShape(Actor& actor, const WheelShapeDesc& desc, btCollisionShape* shape);
+    bool Check(bool valid, const char* operation);
+    btVector3 RelativeVelocity() const;
+    void Push(const btVector3& impulse);
+    WheelShapeDesc m_Desc;
+    WheelState* m_State;
 };
 
 // Actors ------------------------------------------------------------------------------------------------
@@ -1007,6 +1383,14 @@ public:
     virtual ~UserNotify() = default;
     virtual void OnWake(Actor** actors, uint32_t count) = 0;
     virtual void OnSleep(Actor** actors, uint32_t count) = 0;
+    // A joint broke in the last step (Joints.h): `breakingValue` is the force [N] or torque [N m] that
+    // exceeded its maximum. True lets the kit release the joint; false keeps it, broken.
+    virtual bool OnJointBreak(float breakingValue, Joint& joint)
+    {
+        (void)breakingValue;
+        (void)joint;
+        return false;
+    }
 };
 
 struct SceneReports;
@@ -1070,7 +1454,11 @@ public:
     Actor* const* GetActors() const { return m_Actors.data(); }
     uint32_t GetNbStaticShapes() const;
     uint32_t GetNbDynamicShapes() const;
-    uint32_t GetNbJoints() const { return 0; }
+    // Joints (Joints.h): null, with an error, for an invalid description or an actor of another scene.
+    Joint* CreateJoint(const JointDesc& desc);
+    void ReleaseJoint(Joint& joint);
+    uint32_t GetNbJoints() const;
+    Joint* GetJoint(uint32_t index) const;
 
     // Materials by index; index 0 is the scene's default material and is never released.
     Material* CreateMaterial(const MaterialDesc& desc);
@@ -1114,9 +1502,14 @@ public:
 
     // Kit-internal ------------------------------------------------------------------------------------
     SceneBullet& GetBullet() const { return *m_Bullet; }
+    SceneJoints& GetJoints() const { return *m_Joints; }
     // A shape or actor about to be released: pending reports get the deleted bit, touch states go.
     void ForgetShape(const Shape& shape);
     void ForgetActor(const Actor& actor);
+    // Wheel shapes of the scene, stepped before each (sub)step's solver.
+    void AddWheel(WheelShape& wheel);
+    void RemoveWheel(WheelShape& wheel);
+    void StepWheels(float dt);
     uint32_t GetStepCount() const { return m_StepCount; }
     void ClampAngularVelocities();
     void RefreshParameters();
@@ -1147,5 +1540,7 @@ private:
     UserContactReport* m_ContactReport = nullptr;
     UserNotify* m_Notify = nullptr;
     SceneReports* m_Reports;
+    SceneJoints* m_Joints;
+    std::vector<WheelShape*> m_Wheels;
 };
 } // namespace PhysicsKit

@@ -56,22 +56,26 @@ struct NearestHit : btCollisionWorld::RayResultCallback
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
         shape = current;
-        normal = normalInWorldSpace ? result.m_hitNormalLocal : basis * result.m_hitNormalLocal;
+        transform = currentTransform;
+        normal = normalInWorldSpace ? result.m_hitNormalLocal : currentTransform.getBasis() * result.m_hitNormalLocal;
         triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_shapePart : -1;
         return result.m_hitFraction;
     }
     Shape* current = nullptr;
-    btMatrix3x3 basis;
+    btTransform currentTransform;
     Shape* shape = nullptr;
+    btTransform transform; // the hit shape's Bullet shape in the world
     btVector3 normal;
     int triangle = -1;
+    int part = -1;
 };
 
 void CastShape(const btVector3& from, const btVector3& to, const btCollisionObject* object,
                const btCollisionShape* bulletShape, const btTransform& world, Shape* shape, NearestHit& nearest)
 {
     nearest.current = shape;
-    nearest.basis = world.getBasis();
+    nearest.currentTransform = world;
     btCollisionObjectWrapper wrapper(nullptr, bulletShape, object, world, -1, -1);
     btTransform fromTransform = btTransform::getIdentity();
     btTransform toTransform = btTransform::getIdentity();
@@ -152,6 +156,62 @@ void SceneBounds(const Scene& scene, btVector3& low, btVector3& high)
     high += btVector3(grow, grow, grow);
 }
 
+// The hit's triangle in the shape's frame: meshes by their indices, height fields by the cell under the
+// hit point and the half of it (see HeightFieldShape::GetTriangle). False for primitives.
+bool HitTriangle(const NearestHit& nearest, const btVector3& point, uint32_t& face, Vec3 corners[3])
+{
+    if (nearest.triangle < 0)
+        return false;
+    if (const TriangleMeshShape* mesh = nearest.shape->IsTriangleMesh())
+    {
+        const TriangleMesh& data = mesh->GetTriangleMesh();
+        if (uint32_t(nearest.triangle) >= data.GetNbTriangles())
+            return false;
+        face = uint32_t(nearest.triangle);
+        const uint16_t* indices = data.GetIndices() + size_t(face) * 3;
+        for (int c = 0; c < 3; ++c)
+        {
+            const float* p = data.GetPoints() + size_t(indices[c]) * 3;
+            corners[c] = Vec3{p[0], p[1], p[2]};
+        }
+        return true;
+    }
+    if (const HeightFieldShape* field = nearest.shape->IsHeightField())
+    {
+        // The cell and its half from the hit point in the field's frame (Bullet names only the cell).
+        const btTransform shapeWorld = nearest.transform * ToBullet(field->GetBulletLocalPose()).inverse() *
+                                       ToBullet(field->GetLocalPose());
+        const btVector3 local = shapeWorld.invXform(point);
+        const HeightField& data = field->GetHeightField();
+        const float a = local.x() / field->GetRowScale(), b = local.z() / field->GetColumnScale();
+        const auto cell = [](float at, uint32_t count) {
+            return uint32_t(std::min(std::max(std::floor(at), 0.0f), float(count - 2)));
+        };
+        const uint32_t row = cell(a, data.GetNbRows()), column = cell(b, data.GetNbColumns());
+        const uint32_t half = (a - float(row)) + (b - float(column)) > 1.0f ? 1 : 0;
+        face = 2 * (row * data.GetNbColumns() + column) + half;
+        return field->GetTriangle(face, corners);
+    }
+    return false;
+}
+
+// Barycentric u, v of `point` in the triangle: point = (1 - u - v) a + u b + v c.
+void Barycentric(const btVector3& point, const btVector3& a, const btVector3& b, const btVector3& c, float& u,
+                 float& v)
+{
+    const btVector3 e1 = b - a, e2 = c - a, d = point - a;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
+    const float d1 = d.dot(e1), d2 = d.dot(e2);
+    const float denominator = d11 * d22 - d12 * d12;
+    if (!(std::fabs(denominator) > 0.0f))
+    {
+        u = v = 0.0f;
+        return;
+    }
+    u = (d22 * d1 - d12 * d2) / denominator;
+    v = (d11 * d2 - d12 * d1) / denominator;
+}
+
 void FillHit(const ClippedRay& ray, const NearestHit& nearest, RaycastHit& hit)
 {
     hit = RaycastHit();
@@ -161,19 +221,28 @@ void FillHit(const ClippedRay& ray, const NearestHit& nearest, RaycastHit& hit)
     hit.worldImpact = FromBullet(point);
     hit.worldNormal = FromBullet(nearest.normal);
     hit.distance = (point - ray.origin).length();
-    if (nearest.triangle >= 0)
+    uint32_t face = 0;
+    Vec3 corners[3];
+    if (HitTriangle(nearest, point, face, corners))
     {
-        hit.faceID = uint32_t(nearest.triangle);
-        hit.internalFaceID = hit.faceID;
+        hit.faceID = face;
+        hit.internalFaceID = face;
+        // In the shape's frame: the Bullet shape's world pose less its offset (meshes have none).
+        const btVector3 local =
+            nearest.shape->IsHeightField() == nullptr
+                ? nearest.transform.invXform(point)
+                : (nearest.transform * ToBullet(nearest.shape->GetBulletLocalPose()).inverse() *
+                   ToBullet(nearest.shape->GetLocalPose()))
+                      .invXform(point);
+        Barycentric(local, ToBullet(corners[0]), ToBullet(corners[1]), ToBullet(corners[2]), hit.u, hit.v);
     }
     hit.materialIndex = nearest.shape->GetMaterial();
     hit.flags = 0xff;
 }
 
-struct RayWalk : btBroadphaseRayCallback
+template <class F> struct RayWalk : btBroadphaseRayCallback
 {
-    template <class F>
-    RayWalk(const btVector3& from, const btVector3& to, F&& visit) : m_Visit(std::forward<F>(visit))
+    RayWalk(const btVector3& from, const btVector3& to, F visit) : m_Visit(std::move(visit))
     {
         btVector3 direction = to - from;
         direction.normalize();
@@ -191,9 +260,14 @@ struct RayWalk : btBroadphaseRayCallback
         m_Stopped = !m_Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return !m_Stopped;
     }
-    std::function<bool(const btCollisionObject*)> m_Visit;
+    F m_Visit;
     bool m_Stopped = false;
 };
+
+template <class F> RayWalk<F> MakeRayWalk(const btVector3& from, const btVector3& to, F visit)
+{
+    return RayWalk<F>(from, to, std::move(visit));
+}
 } // namespace
 
 Shape* Scene::RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastHit& hit, uint32_t groups,
@@ -208,7 +282,7 @@ Shape* Scene::RaycastClosestShape(const Ray& ray, ShapesType shapeType, RaycastH
     if (!ClipRay(ray, maxDist, low, high, clipped))
         return nullptr;
     NearestHit nearest;
-    RayWalk walk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
+    auto walk = MakeRayWalk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
         ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
             if (Selected(*shape, shapeType, groups) && !shape->GetFlag(kShapeDisableRaycasting))
                 CastShape(clipped.from, clipped.to, object, bulletShape, world, shape, nearest);
@@ -233,7 +307,7 @@ uint32_t Scene::RaycastAllShapes(const Ray& ray, UserRaycastReport& report, Shap
     if (!ClipRay(ray, maxDist, low, high, clipped))
         return 0;
     uint32_t count = 0;
-    RayWalk walk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
+    auto walk = MakeRayWalk(clipped.from, clipped.to, [&](const btCollisionObject* object) {
         bool more = true;
         ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
             if (!more || !Selected(*shape, shapeType, groups) || shape->GetFlag(kShapeDisableRaycasting))
@@ -286,6 +360,32 @@ uint32_t Scene::OverlapAABBShapes(const Bounds3& bounds, ShapesType shapeType, u
     return count;
 }
 
+Shape* NearestShapeHit(const Scene& scene, const btVector3& from, const btVector3& to,
+                       const std::function<bool(const Shape&)>& accept, RaycastHit& hit)
+{
+    hit = RaycastHit();
+    if (!((to - from).length2() > 0.0f))
+        return nullptr;
+    ClippedRay ray;
+    ray.origin = from;
+    ray.from = from;
+    ray.to = to;
+    ray.direction = (to - from).normalized();
+    NearestHit nearest;
+    auto walk = MakeRayWalk(from, to, [&](const btCollisionObject* object) {
+        ForEachShape(object, [&](Shape* shape, const btCollisionShape* bulletShape, const btTransform& world) {
+            if (accept(*shape))
+                CastShape(from, to, object, bulletShape, world, shape, nearest);
+        });
+        return nearest.m_closestHitFraction != 0.0f;
+    });
+    scene.GetBullet().broadphase.rayTest(from, to, walk);
+    if (nearest.shape == nullptr)
+        return nullptr;
+    FillHit(ray, nearest, hit);
+    return hit.shape;
+}
+
 bool Shape::Raycast(const Ray& ray, float maxDist, uint32_t, RaycastHit& hit, bool) const
 {
     hit = RaycastHit();
@@ -294,7 +394,7 @@ bool Shape::Raycast(const Ray& ray, float maxDist, uint32_t, RaycastHit& hit, bo
         return false;
     // Clipped to the shape's own bounds, grown.
     btVector3 low, high;
-    m_BulletShape->getAabb(ToBullet(GetGlobalPose()), low, high);
+    m_BulletShape->getAabb(ToBullet(m_Actor->GetGlobalPose()) * ToBullet(GetBulletLocalPose()), low, high);
     const btScalar grow = 1.0f + (high - low).length();
     low -= btVector3(grow, grow, grow);
     high += btVector3(grow, grow, grow);

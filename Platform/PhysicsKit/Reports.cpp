@@ -39,13 +39,12 @@ int ChildIndexOf(const Shape* shape)
     return -1;
 }
 
-// One manifold's contribution to a touching pair.
-struct Touch
+using Touch = SceneReports::Touch;
+
+bool KeyLess(const SceneReports::IndexEntry& a, const SceneReports::IndexEntry& b)
 {
-    const btPersistentManifold* manifold;
-    Shape* shapes[2];
-    bool swapped; // the manifold's body 0 is the pair's actor 1
-};
+    return a.key < b.key;
+}
 } // namespace
 
 void SceneReports::BeforeStep(Scene& scene)
@@ -62,11 +61,10 @@ void SceneReports::AfterStep(Scene& scene, float dt)
 {
     // Sleep and wake against the state after the last step (a wake-up between steps counts too); a new
     // actor starts from its state now.
-    std::unordered_map<const Actor*, bool> before;
-    before.reserve(sleeping.size());
-    for (const auto& [known, wasSleeping] : sleeping)
-        before.emplace(known, wasSleeping);
-    std::vector<std::pair<Actor*, bool>> now;
+    // `sleeping` is sorted by address; the scratch vectors keep their storage from step to step, so a
+    // step of known pairs allocates nothing.
+    std::vector<std::pair<Actor*, bool>>& now = scratchSleeping;
+    now.clear();
     for (uint32_t i = 0; i < scene.GetNbActors(); ++i)
     {
         Actor* actor = scene.GetActors()[i];
@@ -74,37 +72,53 @@ void SceneReports::AfterStep(Scene& scene, float dt)
             continue;
         const bool asleep = actor->IsSleeping();
         now.emplace_back(actor, asleep);
-        const auto found = before.find(actor);
-        if (found == before.end())
+        const auto found = std::lower_bound(sleeping.begin(), sleeping.end(), actor,
+                                            [](const std::pair<Actor*, bool>& entry, const Actor* key) {
+                                                return entry.first < key;
+                                            });
+        if (found == sleeping.end() || found->first != actor)
             continue;
         if (asleep && !found->second)
             slept.push_back(actor);
         else if (!asleep && found->second)
             woken.push_back(actor);
     }
+    std::sort(now.begin(), now.end(),
+              [](const std::pair<Actor*, bool>& a, const std::pair<Actor*, bool>& b) { return a.first < b.first; });
     sleeping.swap(now);
 
     const float skin = scene.GetSdk().GetParameter(Parameter::kSkinWidth);
     btCollisionDispatcher& dispatcher = scene.GetBullet().dispatcher;
     for (PairState& state : pairs)
         state.touching = false;
-    // Touches of this step per contact pair, in the order of `pairs`.
-    std::vector<std::vector<Touch>> touches(pairs.size());
-    struct KeyHash
-    {
-        size_t operator()(const std::pair<const void*, const void*>& key) const
-        {
-            return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
-        }
-    };
-    // Trigger keys hold shapes, contact keys actors: never the same pointers.
-    std::unordered_map<std::pair<const void*, const void*>, size_t, KeyHash> lookup;
-    lookup.reserve(pairs.size() * 2 + 16);
+    // Touches of this step per contact pair, in the order of `pairs` (inner lists keep their storage).
+    if (touches.size() < pairs.size())
+        touches.resize(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i)
-        lookup.emplace(std::make_pair(pairs[i].key[0], pairs[i].key[1]), i);
+        touches[i].clear();
+    // The known pairs by key, sorted; pairs found this step are searched in `added` (few). Trigger keys
+    // hold shapes, contact keys actors: never the same pointers.
+    index.clear();
+    for (size_t i = 0; i < pairs.size(); ++i)
+        index.push_back(IndexEntry{{pairs[i].key[0], pairs[i].key[1]}, i});
+    std::sort(index.begin(), index.end(), KeyLess);
+    added.clear();
     auto find = [&](const void* a, const void* b, bool) -> size_t {
-        const auto found = lookup.find(std::make_pair(a, b));
-        return found == lookup.end() ? pairs.size() : found->second;
+        const IndexEntry wanted{{a, b}, 0};
+        const auto found = std::lower_bound(index.begin(), index.end(), wanted, KeyLess);
+        if (found != index.end() && found->key == wanted.key)
+            return found->position;
+        for (const IndexEntry& entry : added)
+            if (entry.key == wanted.key)
+                return entry.position;
+        return pairs.size();
+    };
+    auto addPair = [&](const void* a, const void* b, bool trigger) {
+        added.push_back(IndexEntry{{a, b}, pairs.size()});
+        pairs.push_back(PairState{{a, b}, trigger, false});
+        if (touches.size() < pairs.size())
+            touches.emplace_back();
+        touches[pairs.size() - 1].clear();
     };
     const size_t oldCount = pairs.size();
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
@@ -126,15 +140,10 @@ void SceneReports::AfterStep(Scene& scene, float dt)
                 continue;
             const Shape* trigger = shape0->IsTrigger() ? shape0 : shape1;
             const Shape* other = trigger == shape0 ? shape1 : shape0;
-            size_t index = find(trigger, other, true);
-            if (index == pairs.size())
-            {
-                lookup.emplace(std::make_pair(static_cast<const void*>(trigger), static_cast<const void*>(other)),
-                              pairs.size());
-                pairs.push_back(PairState{{trigger, other}, true, false});
-                touches.emplace_back();
-            }
-            pairs[index].touching = true;
+            const size_t found = find(trigger, other, true);
+            if (found == pairs.size())
+                addPair(trigger, other, true);
+            pairs[found].touching = true;
             continue;
         }
         if (nearest > skin)
@@ -149,32 +158,27 @@ void SceneReports::AfterStep(Scene& scene, float dt)
         if ((flags & (kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch)) == 0)
             continue;
         bool swapped = false;
-        size_t index = find(actor0, actor1, false);
-        if (index == pairs.size())
+        size_t found = find(actor0, actor1, false);
+        if (found == pairs.size())
         {
-            index = find(actor1, actor0, false);
-            swapped = index != pairs.size();
+            found = find(actor1, actor0, false);
+            swapped = found != pairs.size();
         }
-        if (index == pairs.size())
-        {
-            lookup.emplace(std::make_pair(static_cast<const void*>(actor0), static_cast<const void*>(actor1)),
-                          pairs.size());
-            pairs.push_back(PairState{{actor0, actor1}, false, false});
-            touches.emplace_back();
-        }
-        pairs[index].touching = true;
+        if (found == pairs.size())
+            addPair(actor0, actor1, false);
+        pairs[found].touching = true;
         Touch touch{manifold, {const_cast<Shape*>(shape0), const_cast<Shape*>(shape1)}, swapped};
         if (swapped)
             std::swap(touch.shapes[0], touch.shapes[1]);
-        touches[index].push_back(touch);
+        touches[found].push_back(touch);
     }
-    (void)oldCount;
 
-    // The diff, in creation order. A pair found this step for the first time starts touching.
-    std::vector<bool> wasTouching(pairs.size(), false);
-    for (size_t i = 0; i < oldCount; ++i)
-        wasTouching[i] = true; // pairs are kept only while touching
-    std::vector<PairState> kept;
+    // The diff, in creation order. A pair found this step for the first time starts touching; pairs are
+    // kept only while touching, so every pair known before this step was touching.
+    auto wasTouching = [oldCount](size_t i) { return i < oldCount; };
+    std::vector<PairState>& kept = scratchPairs;
+    kept.clear();
+    const bool contactReceiver = scene.GetUserContactReport() != nullptr;
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         PairState& state = pairs[i];
@@ -184,7 +188,7 @@ void SceneReports::AfterStep(Scene& scene, float dt)
             Shape* other = const_cast<Shape*>(static_cast<const Shape*>(state.key[1]));
             uint32_t status = 0;
             if (state.touching)
-                status = wasTouching[i] ? kTriggerStatusStay : kTriggerStatusEnter;
+                status = wasTouching(i) ? kTriggerStatusStay : kTriggerStatusEnter;
             else
                 status = kTriggerStatusLeave;
             const uint32_t wanted = status == kTriggerStatusEnter   ? kTriggerOnEnter
@@ -202,14 +206,15 @@ void SceneReports::AfterStep(Scene& scene, float dt)
         uint32_t events = 0;
         if (state.touching)
         {
-            if (!wasTouching[i])
+            if (!wasTouching(i))
                 events |= flags & kNotifyOnStartTouch;
             events |= flags & kNotifyOnTouch;
             kept.push_back(state);
         }
         else
             events |= flags & kNotifyOnEndTouch;
-        if (events == 0)
+        // Without a receiver there is no one to build the stream for.
+        if (events == 0 || !contactReceiver)
             continue;
         PendingContact pending;
         pending.events = events;
@@ -360,10 +365,15 @@ void SceneReports::ForgetActor(const Actor& actor)
 void Scene::ForgetShape(const Shape& shape)
 {
     m_Reports->ForgetShape(shape);
+    for (WheelShape* wheel : m_Wheels)
+        wheel->Forget(shape);
 }
 
 void Scene::ForgetActor(const Actor& actor)
 {
     m_Reports->ForgetActor(actor);
+    for (uint32_t i = 0; i < actor.GetNbShapes(); ++i)
+        for (WheelShape* wheel : m_Wheels)
+            wheel->Forget(*actor.GetShapes()[i]);
 }
 } // namespace PhysicsKit

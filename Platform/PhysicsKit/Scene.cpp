@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "Platform/PhysicsKit/KitBullet.h"
+#include "Platform/PhysicsKit/JointBullet.h"
 
 namespace PhysicsKit
 {
@@ -20,6 +20,7 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc)
       m_Gravity(desc.gravity), m_MaxTimestep(desc.maxTimestep), m_MaxIter(desc.maxIter),
       m_Method(desc.timeStepMethod), m_Flags(desc.flags), m_Reports(new SceneReports)
 {
+    m_Joints = new SceneJoints(*this);
     std::fill(std::begin(m_GroupMask), std::end(m_GroupMask), 0xffffffffu);
     m_Bullet->world.setGravity(ToBullet(m_Gravity));
     // Material 0, the default material.
@@ -29,6 +30,8 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc)
 
 Scene::~Scene()
 {
+    // Joints hold the actors' bodies: they go first.
+    delete m_Joints;
     while (!m_Actors.empty())
     {
         Actor* actor = m_Actors.back();
@@ -158,6 +161,7 @@ void Scene::Simulate(float dt)
     btContactSolverInfo& info = m_Bullet->world.getSolverInfo();
     if (iterations > 0)
         info.m_numIterations = int(iterations);
+    m_Joints->BeforeStep(!stepping ? 0.0f : m_Method == TimeStepMethod::kVariable ? dt : m_MaxTimestep);
 
     if (!stepping)
     {
@@ -189,6 +193,7 @@ bool Scene::FetchResults(SimulationStatus status, bool block)
         m_Sdk->Record(m_Name + ".FetchResults(" + std::to_string(uint32_t(status)) + ", " +
                       (block ? "true" : "false") + ")");
     m_Reports->Deliver(*this);
+    m_Joints->Deliver();
     return true;
 }
 
@@ -228,7 +233,8 @@ void Scene::ReleaseActor(Actor& actor)
     if (m_Sdk->IsRecording())
         m_Sdk->Record(m_Name + ".ReleaseActor(" + actor.Name() + ")");
     m_Actors.erase(found);
-    m_Reports->ForgetActor(actor);
+    ForgetActor(actor);
+    m_Joints->DetachActor(actor);
     delete &actor;
 }
 

@@ -192,13 +192,31 @@ const Shape* KitShape(const btCollisionShape* shape)
 
 // Every kit object carries CF_CUSTOM_MATERIAL_CALLBACK, so Bullet asks here for each new contact point:
 // the larger combine mode of the two materials wins; friction-disabled materials give no friction.
-bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
-                     const btCollisionObjectWrapper* wrap1, int, int)
+bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                     const btCollisionObjectWrapper* wrap1, int part1, int index1)
 {
-    const Shape* shape0 = KitShape(wrap0->getCollisionShape());
-    const Shape* shape1 = KitShape(wrap1->getCollisionShape());
+    // A mesh's or height field's triangle names its shape through its parent wrapper.
+    const Shape* shape0 = KitShapeOfWrapper(wrap0);
+    const Shape* shape1 = KitShapeOfWrapper(wrap1);
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
+    AdjustSmoothContact(point, wrap0, part0, index0, wrap1, part1, index1);
+    // The reports name a compound's child by the point's index, where a mesh child's points carry their
+    // triangle: the child's index goes there.
+    auto childIndex = [](const btCollisionObjectWrapper* wrap, const Shape* shape, int& index) {
+        const btCollisionShape* top = wrap->getCollisionObject()->getCollisionShape();
+        if (top->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || !shape->GetBulletShape()->isConcave())
+            return;
+        const auto* compound = static_cast<const btCompoundShape*>(top);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            if (compound->getChildShape(i) == shape->GetBulletShape())
+            {
+                index = i;
+                return;
+            }
+    };
+    childIndex(wrap0, shape0, point.m_index0);
+    childIndex(wrap1, shape1, point.m_index1);
     const MaterialDesc& m0 = shape0->GetMaterialDesc();
     const MaterialDesc& m1 = shape1->GetMaterialDesc();
     float friction = CombineValues(std::max(m0.frictionCombineMode, m1.frictionCombineMode),
@@ -351,6 +369,10 @@ Sdk::~Sdk()
         delete skeleton;
     for (TriangleMesh* mesh : m_Meshes)
         delete mesh;
+    for (ConvexMesh* mesh : m_ConvexMeshes)
+        delete mesh;
+    for (HeightField* field : m_HeightFields)
+        delete field;
 }
 
 void Sdk::Report(ErrorCode code, const std::string& message, const char* file, int line) const
@@ -611,6 +633,9 @@ std::string Describe(const ShapeDesc& desc)
         text = "PlaneShapeDesc{normal " + FormatVec(plane.normal) + ", d " + FormatFloat(plane.d);
         break;
     }
+    default:
+        text = "ShapeDesc{type " + std::to_string(uint32_t(desc.GetType()));
+        break;
     }
     return text + ", pose " + FormatPose(desc.localPose) + ", flags " + Hex(desc.shapeFlags) + ", group " +
            std::to_string(desc.group) + ", material " + std::to_string(desc.materialIndex) + ", skeleton " +

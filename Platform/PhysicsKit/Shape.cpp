@@ -69,6 +69,8 @@ float ShapeReach(const ShapeDesc& desc)
     }
     case ShapeType::kPlane:
         break;
+    default:
+        return ExtraShapeReach(desc);
     }
     return 3.4028235e38f;
 }
@@ -224,7 +226,7 @@ void Shape::SetSkinWidth(float skinWidth)
 Bounds3 Shape::GetWorldBounds() const
 {
     btVector3 low, high;
-    m_BulletShape->getAabb(ToBullet(GetGlobalPose()), low, high);
+    m_BulletShape->getAabb(ToBullet(m_Actor->GetGlobalPose()) * ToBullet(GetBulletLocalPose()), low, high);
     return Bounds3{FromBullet(low), FromBullet(high)};
 }
 
@@ -264,7 +266,7 @@ float Shape::GetVolume() const
         const float r = capsule->GetRadius();
         return kPi * r * r * capsule->GetHeight() + 4.0f / 3.0f * kPi * r * r * r;
     }
-    case ShapeType::kPlane:
+    default:
         break;
     }
     return 0.0f;
@@ -283,7 +285,7 @@ float Shape::GetReach() const
         const auto* capsule = static_cast<const CapsuleShape*>(this);
         return Reach(m_LocalPose, capsule->GetRadius() + 0.5f * capsule->GetHeight());
     }
-    case ShapeType::kPlane:
+    default:
         break;
     }
     return 3.4028235e38f;

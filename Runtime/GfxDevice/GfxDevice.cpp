@@ -27,6 +27,20 @@ void BuiltinTextureBinding::SetDefault()
     textureID = 0;
     dimension = 5;
     textureMatrix.SetIdentity();
+    texGen = 0;
+    mipBias = 0.0f;
+    identityMatrix = true;
+    texelSizeName = -1;
+}
+
+void ResolvedTextureBinding::Resolve(const BuiltinTextureBinding& binding)
+{
+    textureID = binding.textureID;
+    flags = (uint32_t(binding.dimension) & 15u) | ((uint32_t(binding.texGen) & 15u) << 4) |
+            (binding.identityMatrix ? 0x100u : 0u);
+    mipBias = binding.mipBias;
+    reserved[0] = reserved[1] = reserved[2] = 0;
+    matrix = binding.textureMatrix;
 }
 
 void BuiltinShaderParamValues::Reset()

@@ -14,6 +14,19 @@ public:
     // The frame's timings and the device's current statistics to the shell's present callback: what every
     // back end's PresentToScreen does.
     virtual void SendFrameStats() = 0;
+
+    // What the OpenGL ES factories and the capability rules ask of the platform. The defaults answer for
+    // a host without a shell: no context, the foundation's physical memory, generation 0, no OS range.
+    //
+    // Sets up the main display's rendering for an OpenGL ES device (api 2 or 3), makes the main display's
+    // context current and reports the rendering size; false when no context could be made current.
+    virtual bool SetupGLESRendering(int api, int& width, int& height);
+    // Physical memory in megabytes; 0 when unknown.
+    virtual int GetPhysicalMemoryMB();
+    // The hardware model's generation code.
+    virtual int GetDeviceGeneration();
+    // lowest <= OS version < limit, numerically.
+    virtual bool IsOSVersionInRange(const char* lowest, const char* limit);
 };
 // Null uninstalls. Not owned.
 void SetGfxShellServices(IGfxShellServices* services);

@@ -35,6 +35,28 @@ GfxDeviceFactory s_FactoryMetal = nullptr;
 int (*s_ProcessorCount)() = nullptr;
 } // namespace
 
+bool IGfxShellServices::SetupGLESRendering(int, int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    return false;
+}
+
+int IGfxShellServices::GetPhysicalMemoryMB()
+{
+    return ::GetPhysicalMemoryMB();
+}
+
+int IGfxShellServices::GetDeviceGeneration()
+{
+    return 0;
+}
+
+bool IGfxShellServices::IsOSVersionInRange(const char*, const char*)
+{
+    return false;
+}
+
 void SetGfxShellServices(IGfxShellServices* services)
 {
     s_ShellServices = services;
@@ -144,12 +166,8 @@ int GetRendererKindForAPI(int api)
     }
 }
 
-// The back ends replace these three as they are built into the program.
-GfxDevice* CreateGfxDeviceGLES20()
-{
-    return nullptr;
-}
-
+// The OpenGL ES 2.0 factory lives with the OpenGL ES capability code; the back ends replace these two
+// as they are built into the program.
 GfxDevice* CreateGfxDeviceGLES30()
 {
     return nullptr;

@@ -307,17 +307,44 @@ struct GfxPresentRect
 };
 static_assert(sizeof(GfxPresentRect) == 40, "the present record crosses the threaded stream whole");
 
-// One built-in texture of the property system: the texture, its dimension (5 for the default binding,
-// which has no API target) and its texture matrix.
+// A texture binding of the property system, as its texture lookups deliver it and as the device keeps
+// its built-in textures: the texture, its dimension (5 for the default binding, which has no API target),
+// how it is sampled and its texture matrix.
 struct BuiltinTextureBinding
 {
     TextureID textureID;
     int32_t dimension;
     Matrix4x4f textureMatrix;
+    // Texture-coordinate generation mode (0 none; 4 bits).
+    int32_t texGen;
+    float mipBias;
+    // The matrix is the identity: the texture transform can be skipped.
+    bool identityMatrix;
+    // The property holding the texture's texel size (its "_TexelSize" vector), or -1.
+    int32_t texelSizeName;
 
-    // No texture, dimension 5, identity matrix.
+    // No texture, dimension 5, identity matrix, no texture-coordinate generation, bias 0, no texel size.
     void SetDefault();
 };
+
+// A texture binding resolved into a parameter buffer (88 bytes): what ApplyTextureBinding hands to the
+// device. flags: bits 0-3 the dimension, bits 4-7 the texture-coordinate generation mode, bit 8 the
+// identity-matrix flag. The first 24 bytes are the binding, the matrix follows.
+struct ResolvedTextureBinding
+{
+    TextureID textureID;
+    uint32_t flags;
+    float mipBias;
+    uint32_t reserved[3];
+    Matrix4x4f matrix;
+
+    int GetDimension() const { return int(flags & 15u); }
+    int GetTexGen() const { return int((flags >> 4) & 15u); }
+    bool IsIdentityMatrix() const { return ((flags >> 8) & 1u) != 0; }
+    // Bytes 0-23 and the matrix from the property system's binding.
+    void Resolve(const BuiltinTextureBinding& binding);
+};
+static_assert(sizeof(ResolvedTextureBinding) == 88, "resolved bindings are packed into parameter buffers");
 
 // The values the built-in shader parameters read, indexed like the built-in names.
 struct BuiltinShaderParamValues
@@ -400,6 +427,20 @@ namespace Surfex
 {
 class PropertySheet;
 class SubProgram;
-struct FloatValue;
-struct VectorValue;
+
+// A shader state value as the shader system hands it to the recording forms: a literal, or (name ID not
+// -1) a reference to the material property whose value replaces it.
+struct FloatValue
+{
+    float val;
+    int32_t nameID;
+};
+
+// A colour or vector state value: four components, each a FloatValue, or (name ID not -1) the whole
+// vector taken from one property.
+struct VectorValue
+{
+    FloatValue components[4];
+    int32_t nameID;
+};
 } // namespace Surfex

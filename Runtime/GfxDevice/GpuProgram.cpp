@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
@@ -62,6 +63,13 @@ void AddCreationError(GpuProgramCreateOutput& output, const EngineString& messag
 GpuProgramCreateOutput::GpuProgramCreateOutput() = default;
 GpuProgramCreateOutput::~GpuProgramCreateOutput() = default;
 
+GpuProgramParameters& GpuProgramCreateOutput::CreateParams()
+{
+    if (params == nullptr)
+        params = std::make_unique<GpuProgramParameters>();
+    return *params;
+}
+
 VertexChannelBindings& GpuProgramCreateOutput::CreateChannelBindings()
 {
     if (channelBindings == nullptr)
@@ -73,6 +81,11 @@ void SetGpuProgramMaker(GpuProgramFamily family, GpuProgramMaker maker)
 {
     if (family >= 0 && family < kGpuProgramFamilyCount)
         s_Makers[family] = maker;
+}
+
+GpuProgramMaker GetGpuProgramMaker(GpuProgramFamily family)
+{
+    return family >= 0 && family < kGpuProgramFamilyCount ? s_Makers[family] : nullptr;
 }
 
 bool IsGpuProgramTextSupported(const char* text)

@@ -8,6 +8,7 @@
 #include <string>
 
 class VertexChannelBindings;
+class GpuProgramParameters;
 
 class GpuProgram
 {
@@ -17,6 +18,8 @@ public:
     GpuProgram& operator=(const GpuProgram&) = delete;
     virtual ~GpuProgram() = default;
 
+    // Sets the program's values from a parameter buffer that params.PrepareValues wrote.
+    virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
     // False when the program failed to build on this device (it is kept so that it is not retried).
     virtual bool IsSupported() const { return !m_NotSupported; }
 
@@ -58,11 +61,14 @@ struct GpuProgramCreateOutput
     GpuProgramCreateOutput(const GpuProgramCreateOutput&) = delete;
     GpuProgramCreateOutput& operator=(const GpuProgramCreateOutput&) = delete;
 
+    // The parameter layout, made on first use.
+    GpuProgramParameters& CreateParams();
     // The channel bindings, made (and initialised) on first use.
     VertexChannelBindings& CreateChannelBindings();
 
     // Set by the created program (1 for GLSL programs).
     int32_t programKind = 0;
+    std::unique_ptr<GpuProgramParameters> params;
     // Owned; installed by the shader system. Without one, creation errors go to the console as errors.
     std::unique_ptr<IShaderErrorList> errors;
     std::unique_ptr<VertexChannelBindings> channelBindings;
@@ -80,6 +86,8 @@ enum GpuProgramFamily
 using GpuProgramMaker = GpuProgram* (*)(const char* text, GpuProgramCreateOutput& output);
 // Null uninstalls.
 void SetGpuProgramMaker(GpuProgramFamily family, GpuProgramMaker maker);
+// The installed maker, or null.
+GpuProgramMaker GetGpuProgramMaker(GpuProgramFamily family);
 
 // Whether the text can be used on the main device (by the renderer kind of GetGfxDevice; the null
 // device takes everything). Unknown texts answer true: creation reports them.

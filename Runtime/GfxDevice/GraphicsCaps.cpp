@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include "Runtime/Foundation/Platform/SystemInfo.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+
 GfxDeviceCaps::GfxDeviceCaps()
 {
     shaderLevel = 20;
@@ -36,4 +39,16 @@ void ResetGraphicsCaps()
     GetGraphicsCaps() = GfxDeviceCaps();
 }
 
-void UpdateLightPrePassSupport() {}
+void UpdateLightPrePassSupport(GfxDeviceCaps& caps)
+{
+    IGfxShellServices* shell = GetGfxShellServices();
+    const int memoryMB = shell != nullptr ? shell->GetPhysicalMemoryMB() : GetPhysicalMemoryMB();
+    caps.hasPrePassRenderLoop = caps.shaderLevel >= 30 && caps.hasRenderToTexture &&
+                                caps.supportsRenderTextureFormat[1] && caps.hasRenderTargetStencil &&
+                                caps.hasTwoSidedStencil && (memoryMB == 0 || memoryMB >= 450);
+}
+
+void UpdateLightPrePassSupport()
+{
+    UpdateLightPrePassSupport(GetGraphicsCaps());
+}

@@ -139,7 +139,10 @@ GfxDeviceCaps& GetGraphicsCaps();
 // Back to the constructed defaults.
 void ResetGraphicsCaps();
 
-// The light pre-pass flag from the finished record (shader level, render-to-texture, depth formats,
-// two-sided stencil and physical memory); called at device selection. Filled with the capability code
-// of the back ends; until then it leaves the flag as constructed (false).
+// Sets the light pre-pass flag of the record: true only with shader level 30 or more, render to
+// texture, depth render textures (render-texture format 1), depth-stencil render targets, two-sided
+// stencil, and physical memory (the shell's answer) of at least 450 MB or unknown (0). Called at device
+// selection, once the back end filled the record.
+void UpdateLightPrePassSupport(GfxDeviceCaps& caps);
+// The same on the process-wide record.
 void UpdateLightPrePassSupport();

@@ -84,3 +84,12 @@ int GetVertexChannelFromName(const char* name)
             return i;
     return -1;
 }
+
+std::string ToUpperASCII(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return upper;
+}

@@ -5,6 +5,8 @@
 // further inputs of the shader system.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 enum
 {
@@ -48,3 +50,6 @@ private:
 // The vertex channel named by a shader's semantic ("VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1",
 // "TANGENT", compared after upper-casing ASCII letters), or -1; -1 for null.
 int GetVertexChannelFromName(const char* name);
+
+// A copy with the ASCII letters a-z turned into A-Z; every other byte is kept.
+std::string ToUpperASCII(std::string_view text);

@@ -13,6 +13,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/ScriptCollision2D.h"
 
 namespace
 {
@@ -190,6 +191,13 @@ void Physics2DManager::WriteBackPoses()
 
     m_ListsDirty = false;
     SetTransformMessagesEnabled(true);
+}
+
+ScriptingObject* Physics2DManager::Collision2DToManaged(void* contactRecord)
+{
+    if (contactRecord == nullptr)
+        return nullptr;
+    return ToScripting(CreateManagedCollision2D(*static_cast<const ContactRecord2D*>(contactRecord)));
 }
 
 void Physics2DManager::DynamicUpdate()

@@ -32,6 +32,8 @@ public:
     void FixedUpdate() override;
     // Once per frame after the fixed-step loop: interpolated and extrapolated bodies moved.
     void DynamicUpdate() override;
+    // The managed Collision2D for a ContactRecord2D being reported (CreateManagedCollision2D).
+    ScriptingObject* Collision2DToManaged(void* contactRecord) override;
 
     // Files (or re-files) the body under its transform's hierarchy depth; returns the depth (capped at
     // 63).

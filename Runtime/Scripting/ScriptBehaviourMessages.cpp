@@ -223,10 +223,9 @@ void ScriptBehaviour::HandleMessage(Object* receiver, int messageID, MessageData
     }
     case kMessageParamCollision2D:
     {
-        const ScriptBehaviourServices& services = GetScriptBehaviourServices();
-        invocation.arguments.AddObject(services.collision2DToManaged != nullptr
-                                           ? services.collision2DToManaged(data.GetPointer())
-                                           : nullptr);
+        IPhysics2D* physics2D = GetIPhysics2D();
+        invocation.arguments.AddObject(
+            physics2D != nullptr ? ToVantor(physics2D->Collision2DToManaged(data.GetPointer())) : nullptr);
         break;
     }
     default:

@@ -1,9 +1,9 @@
 #pragma once
 
 // What script behaviours ask of the modules above the scripting bridge: the GUI manager's list and the
-// immediate-mode GUI state, the render manager's OnRenderObject list, camera image filters and the 2D
-// collision maker. Each module fills its entries when it starts; an empty entry means the module is
-// absent and the behaviour skips that step (no GUI list, no image filter, no 2D collision argument).
+// immediate-mode GUI state, the render manager's OnRenderObject list, camera image filters and
+// coroutines. Each module fills its entries when it starts; an empty entry means the module is absent and
+// the behaviour skips that step (no GUI list, no image filter).
 // Main thread only.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -47,9 +47,6 @@ struct ScriptBehaviourServices
     // Camera image filters; removal matches behaviour and render function.
     void (*addImageFilter)(Object& camera, const ImageFilter& filter);
     void (*removeImageFilter)(Object& camera, Object* behaviour, ImageFilterRenderFunction render);
-
-    // 2D physics: the managed 2D collision for one contact record.
-    ScriptingObjectPtr (*collision2DToManaged)(void* contact);
 
     // Coroutines: runs an enumerator returned by a script method as a coroutine of the behaviour (the
     // method is its start method) and answers the running coroutine's record, null once it has ended;

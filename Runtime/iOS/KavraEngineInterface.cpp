@@ -8,15 +8,19 @@
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Foundation/Utilities/CommandLine.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -46,12 +50,26 @@
 namespace
 {
 // The engine's side of the boundary: the device it made and the shutdown guard.
-// What the graphics device asks of the shell: the API chosen at launch, and the present's statistics.
+// What the graphics device asks of the shell: the API chosen at launch, the present's statistics, the
+// OpenGL ES rendering set-up and the device facts the capability rules read.
 class ShellGfxServices : public IGfxShellServices
 {
 public:
     int GetSelectedRenderingAPI() override { return KavraGetRenderingAPI(); }
     void SendFrameStats() override { KavraSendFrameStats(); }
+    bool SetupGLESRendering(int, int& width, int& height) override
+    {
+        InitGLESPlatform(&width, &height);
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+        return GetCurrentGLESContext() != nullptr;
+    }
+    int GetPhysicalMemoryMB() override { return ::GetPhysicalMemoryMB(); }
+    int GetDeviceGeneration() override { return ::GetDeviceGeneration(); }
+    bool IsOSVersionInRange(const char* lowest, const char* limit) override
+    {
+        return ::IsOSVersionInRange(lowest, limit);
+    }
 };
 } // namespace
 
@@ -125,6 +143,7 @@ void KavraAddModuleClassLists()
     RegisterPhysicsModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    AddStartupClassList(&RegisterGraphicsClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
 }
@@ -216,6 +235,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
         return false; // the runtime printed its line
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
+    InstallGraphicsServices();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -297,6 +317,7 @@ void KavraShutdownEngine()
     SetPlayerScriptingServices(nullptr);
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
+    UninstallGraphicsServices();
     SetApplicationContentsPath("");
 }
 

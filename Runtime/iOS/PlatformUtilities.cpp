@@ -236,7 +236,7 @@ std::string NSStringFromString(const EngineString& text)
     return NSStringFromUTF8(text.c_str());
 }
 
-bool InitGLESPlatform()
+bool InitGLESPlatform(int* outWidth, int* outHeight)
 {
     UtilityState& state = State();
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
@@ -245,6 +245,10 @@ bool InitGLESPlatform()
     int height = 0;
     if (shell.initMainDisplayRendering != nullptr)
         shell.initMainDisplayRendering(&width, &height);
+    if (outWidth != nullptr)
+        *outWidth = width;
+    if (outHeight != nullptr)
+        *outHeight = height;
     MakeMainDisplayContextCurrent();
     // The render manager's window rectangle follows once the rendering pipeline exists.
     return state.mainContext != nullptr;

@@ -52,7 +52,9 @@ std::string NSStringFromUTF8(const char* text);
 std::string NSStringFromString(const EngineString& text);
 
 // OpenGL ES device glue (contexts are the shell's opaque handles).
-bool InitGLESPlatform();
+// Sets up the main display's rendering (the rendering size into width and height when given) and makes
+// the main display's context current; true when the shell had a main context.
+bool InitGLESPlatform(int* width = nullptr, int* height = nullptr);
 void MakeMainDisplayContextCurrent();
 void ClearCurrentGLESContext();
 bool GLESPlatformAnswerTrue();

@@ -1,6 +1,7 @@
 #include "Runtime/iOS/ScreenManager.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
@@ -16,9 +17,12 @@ public:
     bool HasGraphicsDevice() override { return IsGfxDevicePresent(); }
     bool SupportsLinearRendering() override { return false; }
     void SetCursor(int, const Vector2f&) override {}
-    void SetTextureAnisotropicMode(int) override {}
-    int GetMasterTextureLimit() override { return 0; }
-    void SetMasterTextureLimit(int, bool) override {}
+    void SetTextureAnisotropicMode(int mode) override { Texture::SetAnisoFilteringMode(mode); }
+    int GetMasterTextureLimit() override { return Texture::GetMasterTextureLimit(); }
+    void SetMasterTextureLimit(int limit, bool reloadTextures) override
+    {
+        Texture::SetMasterTextureLimit(limit, reloadTextures);
+    }
     bool HasLODGroupManager() override { return false; }
     void SetLODBias(float) override {}
     void SetMaximumLODLevel(int) override {}

@@ -51,7 +51,7 @@ BlitFormat ReadFormat(fuzz::InputReader& input)
     switch (input.U8() % 4)
     {
     case 0:
-        return BlitFormatForTextureFormat(input.U8() % 20);
+        return DescribePixelFormat(input.U8() % 20);
     case 1:
         return GetKnownBlitFormat(KnownBlitFormat(input.U8() % kKnownBlitFormatCount));
     case 2:

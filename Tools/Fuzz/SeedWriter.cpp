@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Files/Directory.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -249,6 +251,26 @@ bool WriteCacheInfo(const std::string& root, const std::string& scratch)
     const Bytes entryText = ReadFileBytes(scratch + "/__info");
     entry.insert(entry.end(), entryText.begin(), entryText.end());
     seeds.Add("entry", entry);
+    return seeds.Ok();
+}
+
+// Program binary cache files (the target's first byte: 0 checks against the fixed sources' digest, 1
+// against the file's own claim): a whole file as the cache writes it, and its damaged forms.
+bool WriteShaderBinaryCache(const std::string& root)
+{
+    SeedFolder seeds(root, "shader_binary_cache");
+    const ShaderBinaryDigest digest = ComputeShaderBinaryDigest("vertex", "fragment");
+    Bytes whole = {0, 0x40, 0x87, 0, 0};
+    for (int i = 0; i < 64; ++i)
+        whole.push_back(static_cast<uint8_t>(i * 37));
+    whole.insert(whole.end(), digest.bytes, digest.bytes + sizeof(digest.bytes));
+    seeds.Add("whole", whole);
+    Bytes own = whole;
+    own[0] = 1;
+    seeds.Add("own-digest", own);
+    seeds.Add("format-and-digest-only", Bytes{1, 0x40, 0x87, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    seeds.Add("truncated", Bytes(whole.begin(), whole.begin() + 20));
+    seeds.Add("empty", Bytes{0});
     return seeds.Ok();
 }
 
@@ -539,6 +561,76 @@ bool WriteBlitter(const std::string& root)
     return seeds.Ok();
 }
 
+// Texture seeds: the first byte picks the part (0 stored form, 1 decoder, 2 pixel reads).
+void AppendWord(Bytes& bytes, int32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(uint8_t(uint32_t(value) >> shift));
+}
+
+// A two-dimensional texture's stored form with an empty name and the given image bytes.
+Bytes StoredTexture(int32_t width, int32_t height, int32_t completeSize, int32_t format, bool mipMap,
+                    int32_t imageCount, int32_t byteCount, int32_t dataBytes)
+{
+    Bytes bytes = {0};
+    AppendWord(bytes, 0);
+    AppendWord(bytes, width);
+    AppendWord(bytes, height);
+    AppendWord(bytes, completeSize);
+    AppendWord(bytes, format);
+    bytes.push_back(mipMap ? 1 : 0);
+    bytes.push_back(1);
+    bytes.push_back(1);
+    bytes.push_back(0);
+    AppendWord(bytes, imageCount);
+    AppendWord(bytes, 2);
+    for (int32_t value : {1, 1, 0, 0, 0, 0})
+        AppendWord(bytes, value);
+    AppendWord(bytes, byteCount);
+    for (int32_t i = 0; i < dataBytes; ++i)
+        bytes.push_back(uint8_t(i * 37));
+    while ((bytes.size() - 1) % 4 != 0)
+        bytes.push_back(0);
+    return bytes;
+}
+
+bool WriteTextures(const std::string& root)
+{
+    SeedFolder seeds(root, "texture");
+    seeds.Add("stored-rgba32", StoredTexture(4, 4, 64, 4, false, 1, 64, 64));
+    seeds.Add("stored-rgba32-mips", StoredTexture(4, 4, 84, 4, true, 1, 84, 84));
+    seeds.Add("stored-npot-rgb24", StoredTexture(5, 3, 45, 3, false, 1, 45, 45));
+    seeds.Add("stored-dxt1-odd", StoredTexture(6, 6, 32, 10, false, 1, 32, 32));
+    seeds.Add("stored-etc2-mips", StoredTexture(8, 8, 48, 45, true, 1, 48, 48));
+    seeds.Add("stored-pvrtc2", StoredTexture(8, 8, 32, 30, false, 1, 32, 32));
+    seeds.Add("stored-two-images", StoredTexture(2, 2, 16, 5, false, 2, 32, 32));
+    seeds.Add("stored-short-count", StoredTexture(4, 4, 64, 4, false, 1, 60, 60));
+    seeds.Add("stored-truncated", StoredTexture(4, 4, 64, 4, false, 1, 64, 10));
+    seeds.Add("stored-format-37", StoredTexture(4, 4, 64, 37, false, 1, 64, 64));
+    seeds.Add("stored-side-10001", StoredTexture(10001, 1, 40004, 4, false, 1, 0, 0));
+    seeds.Add("stored-overflow", StoredTexture(4, 4, 65536, 4, false, 65536, 0, 0));
+    const struct
+    {
+        const char* name;
+        Bytes choices;
+    } decoders[] = {
+        {"decode-dxt1", {1, 0, 6, 6, 6, 6}},     {"decode-dxt5", {1, 2, 9, 5, 12, 4}},
+        {"decode-pvrtc2", {1, 3, 8, 8, 8, 8}},   {"decode-pvrtc4-small", {1, 5, 2, 3, 2, 3}},
+        {"decode-etc2", {1, 7, 6, 6, 6, 6}},     {"decode-etc2-rgba8", {1, 9, 6, 1, 3, 1}},
+        {"decode-other", {1, 250, 34, 8, 8, 8, 8}}, {"decode-pvrtc-npot", {1, 6, 13, 40, 13, 40}},
+        {"pixels-dxt1", {2, 1, 0, 6, 8, 11, 12, 4, 4}}, {"pixels-rgb565", {2, 0, 7, 5, 5, 7, 7, 3, 3}},
+        {"pixels-out", {2, 0, 4, 4, 4, 0, 0, 31, 31}},
+    };
+    for (const auto& seed : decoders)
+    {
+        Bytes bytes = seed.choices;
+        for (int i = 0; i < 256; ++i)
+            bytes.push_back(uint8_t(i * 73 + 11));
+        seeds.Add(seed.name, bytes);
+    }
+    return seeds.Ok();
+}
+
 Bytes EncodeJpeg(int width, int height, int components, bool progressive, int restartRows)
 {
     jpeg_compress_struct c;
@@ -640,6 +732,109 @@ bool WriteOcclusionData(const std::string& root)
     seeds.Add("deprecated", deprecated);
     return seeds.Ok();
 }
+
+// The physics kit's cooked streams, written by its cookers into memory.
+class CookedBytes : public PhysicsKit::Stream
+{
+public:
+    uint8_t ReadByte() const override { return 0; }
+    uint16_t ReadWord() const override { return 0; }
+    uint32_t ReadDword() const override { return 0; }
+    float ReadFloat() const override { return 0.0f; }
+    double ReadDouble() const override { return 0.0; }
+    void ReadBuffer(void* buffer, uint32_t size) const override { std::memset(buffer, 0, size); }
+    Stream& StoreByte(uint8_t value) override { return StoreBuffer(&value, 1); }
+    Stream& StoreWord(uint16_t value) override { return StoreBuffer(&value, 2); }
+    Stream& StoreDword(uint32_t value) override { return StoreBuffer(&value, 4); }
+    Stream& StoreFloat(float value) override { return StoreBuffer(&value, 4); }
+    Stream& StoreDouble(double value) override { return StoreBuffer(&value, 8); }
+    Stream& StoreBuffer(const void* buffer, uint32_t size) override
+    {
+        const auto* from = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), from, from + size);
+        return *this;
+    }
+    Bytes bytes;
+};
+
+// Cooked meshes of the cooked_mesh target (FuzzCookedMesh.cpp): a choice byte (even: triangle mesh, with
+// bit 1 smooth spheres; odd: convex mesh), then the stream; whole and cut short.
+bool WriteCookedMeshes(const std::string& root)
+{
+    SeedFolder seeds(root, "cooked_mesh");
+    std::vector<std::pair<std::string, Bytes>> streams;
+    {
+        // A quad, and a bumpy 6 x 6 grid with a degenerate triangle.
+        const float quad[] = {0, 0, 0, 2, 0, 0, 2, 0, 2, 0, 0, 2};
+        const uint16_t quadTriangles[] = {0, 3, 2, 0, 2, 1};
+        std::vector<float> grid;
+        std::vector<uint16_t> gridTriangles;
+        for (int i = 0; i <= 6; ++i)
+            for (int j = 0; j <= 6; ++j)
+                grid.insert(grid.end(), {float(i), float((i * 7 + j * 3) % 5) * 0.1f, float(j)});
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+            {
+                const auto a = uint16_t(i * 7 + j), b = uint16_t(a + 7);
+                gridTriangles.insert(gridTriangles.end(), {a, uint16_t(a + 1), b, b, uint16_t(a + 1), uint16_t(b + 1)});
+            }
+        gridTriangles.insert(gridTriangles.end(), {0, 0, 1});
+        const std::pair<const char*, std::pair<std::vector<float>, std::vector<uint16_t>>> meshes[] = {
+            {"quad", {std::vector<float>(quad, quad + 12), std::vector<uint16_t>(quadTriangles, quadTriangles + 6)}},
+            {"grid", {grid, gridTriangles}},
+        };
+        for (const auto& [name, mesh] : meshes)
+        {
+            PhysicsKit::TriangleMeshDesc desc;
+            desc.numVertices = uint32_t(mesh.first.size() / 3);
+            desc.numTriangles = uint32_t(mesh.second.size() / 3);
+            desc.triangleStrideBytes = 6;
+            desc.flags = PhysicsKit::kMesh16BitIndices;
+            desc.points = mesh.first.data();
+            desc.triangles = mesh.second.data();
+            CookedBytes cooked;
+            if (!PhysicsKit::CookTriangleMesh(desc, cooked))
+                return false;
+            Bytes plain{0}, smooth{2};
+            plain.insert(plain.end(), cooked.bytes.begin(), cooked.bytes.end());
+            smooth.insert(smooth.end(), cooked.bytes.begin(), cooked.bytes.end());
+            streams.emplace_back(std::string("triangles-") + name, plain);
+            streams.emplace_back(std::string("triangles-") + name + "-smooth", smooth);
+        }
+    }
+    {
+        // A box from its corners and inner points, and a tetrahedron.
+        std::vector<float> box;
+        for (int i = 0; i < 8; ++i)
+            box.insert(box.end(), {(i & 1) ? 0.5f : -0.5f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 0.7f : -0.7f});
+        box.insert(box.end(), {0.1f, 0.2f, 0.3f, -0.2f, 0.1f, 0.0f});
+        const std::pair<const char*, std::vector<float>> hulls[] = {
+            {"box", box},
+            {"tetrahedron", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        };
+        for (const auto& [name, points] : hulls)
+        {
+            PhysicsKit::ConvexMeshDesc desc;
+            desc.numVertices = uint32_t(points.size() / 3);
+            desc.points = points.data();
+            desc.flags = PhysicsKit::kConvexComputeConvex;
+            CookedBytes cooked;
+            if (!PhysicsKit::CookConvexMesh(desc, cooked))
+                return false;
+            Bytes seed{1};
+            seed.insert(seed.end(), cooked.bytes.begin(), cooked.bytes.end());
+            streams.emplace_back(std::string("convex-") + name, seed);
+        }
+    }
+    for (const auto& [name, seed] : streams)
+    {
+        seeds.Add(name, seed);
+        seeds.Add(name + "-cut-header", Bytes(seed.begin(), seed.begin() + 1 + 12));
+        seeds.Add(name + "-cut-half", Bytes(seed.begin(), seed.begin() + long(seed.size() / 2)));
+        seeds.Add(name + "-cut-last-byte", Bytes(seed.begin(), seed.end() - 1));
+    }
+    return seeds.Ok();
+}
 } // namespace
 
 bool WriteSampleDataFolderInChild(const char* dataFolder)
@@ -694,9 +889,12 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WritePhysics2DSequences(root) && ok;
     ok = WriteFormats(root) && ok;
     ok = WriteBlitter(root) && ok;
+    ok = WriteTextures(root) && ok;
     ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;
+    ok = WriteCookedMeshes(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
+    ok = WriteShaderBinaryCache(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     DeleteFileOrDirectory(scratch.c_str());

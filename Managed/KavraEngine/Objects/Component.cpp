@@ -2,6 +2,7 @@
 
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Physics/Rigidbody2D.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 
 namespace kavraengine
@@ -33,7 +34,7 @@ GameObject* Component::GetGameObject()
         return Returned<TYPE>(icall::Get_Component_##NAME()(this));                                          \
     }
 KAVRA_COMPONENT_GETTER(Component, get_rigidbody)
-KAVRA_COMPONENT_GETTER(Component, get_rigidbody2D)
+KAVRA_COMPONENT_GETTER(Rigidbody2D, get_rigidbody2D)
 KAVRA_COMPONENT_GETTER(Component, get_camera)
 KAVRA_COMPONENT_GETTER(Light, get_light)
 KAVRA_COMPONENT_GETTER(Component, get_animation)
@@ -42,7 +43,7 @@ KAVRA_COMPONENT_GETTER(Component, get_audio)
 KAVRA_COMPONENT_GETTER(Component, get_guiText)
 KAVRA_COMPONENT_GETTER(Component, get_guiTexture)
 KAVRA_COMPONENT_GETTER(Component, get_collider)
-KAVRA_COMPONENT_GETTER(Component, get_collider2D)
+KAVRA_COMPONENT_GETTER(Collider2D, get_collider2D)
 KAVRA_COMPONENT_GETTER(Component, get_particleSystem)
 #undef KAVRA_COMPONENT_GETTER
 

@@ -12,6 +12,8 @@ namespace kavraengine
 struct GameObject;
 struct Transform;
 struct Light;
+struct Rigidbody2D;
+struct Collider2D;
 
 // KavraEngine.SendMessageOptions: 0 requires a receiver (the default), 1 does not. The engine does not
 // act on it.
@@ -28,7 +30,7 @@ struct Component : Object
     Transform* GetTransform();
     GameObject* GetGameObject();
     Component* get_rigidbody();
-    Component* get_rigidbody2D();
+    Rigidbody2D* get_rigidbody2D();
     Component* get_camera();
     Light* get_light();
     Component* get_animation();
@@ -37,7 +39,7 @@ struct Component : Object
     Component* get_guiText();
     Component* get_guiTexture();
     Component* get_collider();
-    Component* get_collider2D();
+    Collider2D* get_collider2D();
     Component* get_particleSystem();
 
     Component* GetComponent(vantor::Object* type);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Physics/Rigidbody2D.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -139,7 +140,7 @@ TEST_F(ComponentTest, QueriesByClassMatchExactOrDerivedAsTheTableSays)
     EXPECT_EQ(carWrapper->get_renderer(), W(meshRenderer));
     EXPECT_EQ(transform->get_rigidbody(), W(rigidbody));
     EXPECT_EQ(transform->get_rigidbody2D(), nullptr);
-    EXPECT_EQ(W<ke::Component>(rigidbody2D)->get_rigidbody2D(), W(rigidbody2D));
+    EXPECT_EQ(W<ke::Component>(rigidbody2D)->get_rigidbody2D(), W<ke::Rigidbody2D>(rigidbody2D));
     EXPECT_EQ(transform->get_collider(), W(collider));
     EXPECT_EQ(carWrapper->get_collider(), W(collider));
     EXPECT_EQ(transform->get_particleSystem(), W(particles));

@@ -26,6 +26,12 @@ namespace behaviourapitest
 void RegisterBehaviourTestImage();
 } // namespace behaviourapitest
 
+namespace physics2dapitest
+{
+// The 2D physics tests' script classes (Physics2DTestImage.cpp).
+void RegisterPhysics2DTestImage();
+} // namespace physics2dapitest
+
 namespace enginetest
 {
 // The tests' own managed classes (EngineTestImage.cpp).
@@ -39,6 +45,7 @@ inline std::string StartRuntimeOnce()
     kavraengine::RegisterKavraEngineImage();
     RegisterEngineTestImage();
     behaviourapitest::RegisterBehaviourTestImage();
+    physics2dapitest::RegisterPhysics2DTestImage();
     InstallMainInternalCallList();
     char pattern[] = "/tmp/kavra-engine-api-XXXXXX";
     const char* folder = mkdtemp(pattern);

@@ -82,13 +82,18 @@ public:
     virtual void SetDSPBypass(void* /*dsp*/, bool /*bypass*/) {}
 };
 // The 2D physics module as the player loop reaches it: one world step inside each fixed step, and the
-// per-frame pose interpolation after the fixed-step loop.
+// per-frame pose interpolation after the fixed-step loop; and as the scripting bridge reaches it, the
+// managed argument of a 2D collision message.
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
     virtual void FixedUpdate() = 0;
     virtual void DynamicUpdate() = 0;
+    // The managed collision that a script's "OnCollisionEnter2D", "OnCollisionStay2D" or
+    // "OnCollisionExit2D" receives for one contact record of the 2D contact report; null until the 2D
+    // module provides it.
+    virtual ScriptingObject* Collision2DToManaged(void* /*contactRecord*/) { return nullptr; }
 };
 class IAnimation
 {

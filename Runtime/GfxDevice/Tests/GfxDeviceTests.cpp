@@ -437,6 +437,7 @@ struct CountingProgram : GpuProgram
     int* destroyed;
     explicit CountingProgram(int* counter) : destroyed(counter) {}
     ~CountingProgram() override { ++*destroyed; }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
 };
 
 TEST(GfxDeviceBase, DestroyGpuProgramDeletesAndIgnoresNull)

@@ -34,6 +34,8 @@ private:
 std::string g_MadeFrom;
 class MadeProgram : public GpuProgramGL
 {
+public:
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
 };
 GpuProgram* MakeGLSL(const char* text, GpuProgramCreateOutput& output)
 {

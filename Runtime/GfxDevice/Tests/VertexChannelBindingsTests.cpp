@@ -77,3 +77,11 @@ TEST(VertexChannelBindings, ChannelFromName)
         EXPECT_EQ(GetVertexChannelFromName(c.name), c.channel) << c.name;
     EXPECT_EQ(GetVertexChannelFromName(nullptr), -1);
 }
+
+TEST(VertexChannelBindings, ToUpperASCIITurnsOnlyASCIILetters)
+{
+    EXPECT_EQ(ToUpperASCII("texCoord1_z"), "TEXCOORD1_Z");
+    EXPECT_EQ(ToUpperASCII(""), "");
+    EXPECT_EQ(ToUpperASCII("vert\xe9x{}`~"), "VERT\xe9X{}`~");
+    EXPECT_EQ(ToUpperASCII(std::string_view("a\0b", 3)), std::string("A\0B", 3));
+}

@@ -28,7 +28,7 @@ BlitFormat MakeColourBlitFormat(uint32_t bitsPerPixel, uint32_t redMask, uint32_
     return format;
 }
 
-BlitFormat BlitFormatForTextureFormat(uint32_t textureFormat)
+BlitFormat DescribePixelFormat(uint32_t textureFormat)
 {
     switch (textureFormat)
     {

@@ -21,6 +21,7 @@ MaskBitRange GetMaskBitRange(uint32_t mask);
 BlitFormat MakeColourBlitFormat(uint32_t bitsPerPixel, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
                                 uint32_t alphaMask, uint32_t channelTypeBit);
 
-// The blitter's description of an uncompressed texture format (codes 1-8, 13, 14 and 17); every other
+// The blitter's description of a texture format's pixels (codes 1-8, 13, 14 and 17): integer masks read
+// as one little-endian word of the pixel's size, float and half kinds by element position. Every other
 // code gives the all-zero format, which takes part in no conversion.
-BlitFormat BlitFormatForTextureFormat(uint32_t textureFormat);
+BlitFormat DescribePixelFormat(uint32_t textureFormat);

@@ -313,6 +313,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool /*force*/)
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->IntegrateQueued(IntegrationBudgetForPriority(m_Thread.GetPriority()));
 
+    if (const TextureUploadHooks* textures = GetTextureUploadHooks())
+        if (textures->processPendingUploads != nullptr)
+            textures->processPendingUploads();
+
     if (PreloadManagerOperation* operation =
             m_IntegrationOperation.exchange(nullptr, std::memory_order_seq_cst))
     {
@@ -426,4 +430,19 @@ void WaitForAllAsyncOperationsToComplete()
 {
     if (s_PreloadManager != nullptr)
         s_PreloadManager->WaitForAllAsyncOperationsToComplete();
+}
+
+namespace
+{
+const TextureUploadHooks* s_TextureUploadHooks = nullptr;
+}
+
+void SetTextureUploadHooks(const TextureUploadHooks* hooks)
+{
+    s_TextureUploadHooks = hooks;
+}
+
+const TextureUploadHooks* GetTextureUploadHooks()
+{
+    return s_TextureUploadHooks;
 }

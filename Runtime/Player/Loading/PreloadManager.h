@@ -159,3 +159,14 @@ PreloadManager* GetPreloadManagerPtr();
 void DeletePreloadManager();
 // Nothing without an instance.
 void WaitForAllAsyncOperationsToComplete();
+
+// What the preload manager's update runs for the texture system each frame: the uploads of the textures
+// the loading thread queued. The graphics layer installs it at start-up; without it nothing is uploaded
+// there.
+struct TextureUploadHooks
+{
+    void (*processPendingUploads)() = nullptr;
+};
+// Null uninstalls. Not owned.
+void SetTextureUploadHooks(const TextureUploadHooks* hooks);
+const TextureUploadHooks* GetTextureUploadHooks();

@@ -22,19 +22,8 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
     "KavraEngine.Object::CompareBaseObjectsInternal",
 };
 
-// Registered for the managed 2D physics API, whose classes (and so their slots) are not converted yet.
-const std::set<std::string> kAwaitingManagedCallers = {
-    "KavraEngine.Physics2D::INTERNAL_CALL_Internal_Raycast",
-    "KavraEngine.Physics2D::INTERNAL_CALL_RaycastAll",
-    "KavraEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",
-    "KavraEngine.Physics2D::INTERNAL_CALL_OverlapPoint",
-    "KavraEngine.Physics2D::INTERNAL_CALL_OverlapPointAll",
-    "KavraEngine.Rigidbody2D::set_isKinematic",
-    "KavraEngine.Collider2D::set_isTrigger",
-    "KavraEngine.Collider2D::get_attachedRigidbody",
-    "KavraEngine.BoxCollider2D::INTERNAL_set_center",
-    "KavraEngine.BoxCollider2D::INTERNAL_set_size",
-};
+// Registered for managed classes that are not converted yet (and so have no slots): none at present.
+const std::set<std::string> kAwaitingManagedCallers = {};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -84,7 +73,8 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
             ASSERT_EQ(type.rfind("KavraEngine.", 0), 0u) << name;
             const std::string header = type.substr(12) + ".h";
             EXPECT_TRUE(std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / header) ||
-                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Application" / header))
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Application" / header) ||
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Physics" / header))
                 << name << ": " << type << " is not a struct";
         }
     }

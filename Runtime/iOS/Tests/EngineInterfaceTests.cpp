@@ -10,7 +10,10 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
+#include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/Platform/SystemInfo.h"
 
 namespace
 {
@@ -159,6 +162,44 @@ TEST(KavraEngineInterface, SurfacesKeepTheirDescriptionOverTheNullDevice)
     KavraDestroySurfaceMTL(proxy);
     EXPECT_EQ(KavraGetTargetDisplaySurface(1), nullptr);
     EXPECT_EQ(KavraActivateDisplay(), 0);
+}
+
+int s_ShellContext = 0;
+
+TEST(KavraEngineInterface, TheDeviceSetsUpOpenGLESRenderingThroughTheShell)
+{
+    ResetPlatformUtilities();
+    KavraShellCallbacks callbacks;
+    callbacks.getMainEAGLContext = [] { return static_cast<void*>(&s_ShellContext); };
+    callbacks.getMainDisplayEAGLContext = [] { return static_cast<void*>(&s_ShellContext); };
+    callbacks.initMainDisplayRendering = [](int* width, int* height) {
+        *width = 750;
+        *height = 1334;
+    };
+    KavraSetShellCallbacks(&callbacks);
+    CreateRenderManager();
+    IGfxShellServices& services = GetShellGfxServices();
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(services.SetupGLESRendering(2, width, height));
+    EXPECT_EQ(width, 750);
+    EXPECT_EQ(height, 1334);
+    EXPECT_EQ(GetCurrentGLESContext(), &s_ShellContext);
+    EXPECT_EQ(GetRenderManager()->GetWindowRect().width, 750.0f);
+    EXPECT_EQ(GetRenderManager()->GetWindowRect().height, 1334.0f);
+    DestroyRenderManager();
+
+    // Without a context from the shell: reported, and nothing else breaks.
+    ResetPlatformUtilities();
+    KavraSetShellCallbacks(nullptr);
+    EXPECT_FALSE(services.SetupGLESRendering(2, width, height));
+    EXPECT_EQ(width, 0);
+
+    // The device facts are the platform's own answers.
+    EXPECT_EQ(services.GetPhysicalMemoryMB(), GetPhysicalMemoryMB());
+    EXPECT_EQ(services.GetDeviceGeneration(), GetDeviceGeneration());
+    EXPECT_EQ(services.IsOSVersionInRange("0.0", "99999.0"), IsOSVersionInRange("0.0", "99999.0"));
+    ResetPlatformUtilities();
 }
 
 TEST(KavraEngineInterface, GyroQueriesWithoutAShell)

@@ -8,6 +8,9 @@
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Physics/Collision2D.h"
+#include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -127,14 +130,29 @@ void RaceDirector_Honk(RaceDirector* self, const Method*)
         rig->SendMessage(vantor::StringNew("Honk"), nullptr, ke::SendMessageOptions::DontRequireReceiver);
 }
 
-void CrateWatcher_OnCollisionEnter2D(CrateWatcher* self, vantor::Object*, const Method*)
+// Every layer but "Ignore Raycast" (2).
+constexpr int32_t kDefaultRaycastLayers = -5;
+
+void CrateWatcher_OnCollisionEnter2D(CrateWatcher* self, ke::Collision2D* collision, const Method*)
 {
-    ++self->hits;
+    vantor::Ref<CrateWatcher> watcher(self);
+    ++watcher->hits;
+    vantor::Ref<ke::Collider2D> other = vantor::Ref<ke::Collision2D>(collision)->m_Collider;
+    watcher->landedOn = vantor::Ref<ke::GameObject>(other->GetGameObject())->get_name();
+    // Down from just below the crate's lower edge (it is one unit high).
+    const ke::Vector3 position = vantor::Ref<ke::Transform>(watcher->GetTransform())->get_position();
+    const ke::RaycastHit2D hit =
+        ke::Physics2D::Raycast(ke::Vector2{position.x, position.y - 0.55f}, ke::Vector2{0.0f, -1.0f},
+                               INFINITY, kDefaultRaycastLayers);
+    watcher->groundBelow = ke::Object::Exists(hit.GetCollider()) && hit.GetCollider() == other.Get();
 }
 
-void CrateWatcher_OnTriggerEnter2D(CrateWatcher* self, vantor::Object*, const Method*)
+void CrateWatcher_OnTriggerEnter2D(CrateWatcher* self, ke::Collider2D* other, const Method*)
 {
-    ++self->passes;
+    vantor::Ref<CrateWatcher> watcher(self);
+    ++watcher->passes;
+    watcher->passedThrough =
+        vantor::Ref<ke::GameObject>(vantor::Ref<ke::Collider2D>(other)->GetGameObject())->get_name();
 }
 
 void WakeRecorder_Awake(WakeRecorder* self, const Method*)
@@ -195,6 +213,9 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(CrateWatcher, "Sample", "CrateWatcher", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_FIELD(hits, kFieldPublic)
 VANTOR_FIELD(passes, kFieldPublic)
+VANTOR_FIELD(landedOn, vantor::kFieldPrivate)
+VANTOR_FIELD(groundBelow, vantor::kFieldPrivate)
+VANTOR_FIELD(passedThrough, vantor::kFieldPrivate)
 VANTOR_METHOD("OnCollisionEnter2D", &CrateWatcher_OnCollisionEnter2D)
 VANTOR_METHOD("OnTriggerEnter2D", &CrateWatcher_OnTriggerEnter2D)
 VANTOR_CLASS_END()

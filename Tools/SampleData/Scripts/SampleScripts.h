@@ -16,7 +16,9 @@
 //                again through the loading thread and level 1 added to it, each after "stageWait"
 //                seconds ("stage" says how far it got). A device rolled over (gravity across the screen
 //                beyond 0.98 g) makes its Update raise;
-//   CrateWatcher counts the 2D collisions ("hits") and trigger passes ("passes") of its game object;
+//   CrateWatcher counts the 2D collisions ("hits") and trigger passes ("passes") of its game object, and
+//                notes what it landed on (the collision's other collider), whether a ray cast down from
+//                its lower edge finds that same collider, and the trigger it passed through;
 //   WakeRecorder notes its "label" in WakeLog when it wakes.
 
 #include <cstdint>
@@ -98,6 +100,10 @@ struct CrateWatcher : kavraengine::ScriptBehaviour
     VANTOR_DECLARE_CLASS(CrateWatcher);
     int32_t hits;
     int32_t passes;
+    // What the run did (not stored).
+    vantor::Ref<vantor::ManagedString> landedOn;      // the name of the last collision's other game object
+    bool groundBelow;                                 // the ray cast down found the collider landed on
+    vantor::Ref<vantor::ManagedString> passedThrough; // the name of the last trigger's game object
 };
 
 struct WakeRecorder : kavraengine::ScriptBehaviour

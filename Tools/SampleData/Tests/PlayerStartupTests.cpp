@@ -7,7 +7,7 @@
 // needs a new row: the setters are found in the headers by their names (Set…Services, Set…Hooks,
 // Set…Function, Set…Callback(s), Set…Factory, Set…Reader, Set…Query, Set…Pump, Set…Registration,
 // Set…Interface, Set…Device, Set…Source, Set…Clock, Set…Handler(s), Set…Dispatcher, Set…Listener(s),
-// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer and the module slots SetI…), the loop
+// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer, Set…Maker and the module slots SetI…), the loop
 // hook slots by their count and the script-behaviour services by the table's size, and a seam without a
 // row fails.
 
@@ -39,8 +39,11 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
+#include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
@@ -119,7 +122,9 @@ const SeamRow kSetterRows[] = {
     {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
-    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kAbsent, "textures and shaders (Runtime/Graphics, Runtime/Shaders)"},
+    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); shader and render-texture reloads do nothing until theirs exist"},
+    {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
+    {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
     // Graphics
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
@@ -140,7 +145,7 @@ const SeamRow kSetterRows[] = {
     {"SetCacheTimeSource", nullptr, kDefault, "the system clock; tests install a fake"},
     {"SetWWWBackendFactory", [] { return GetWWWBackendFactory() != nullptr; }, kInstalled, "engine's web requests"},
     {"SetWWWDelayedCallHooks", nullptr, kDefault, "the delayed-call manager; tests replace it"},
-    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline and textures (Runtime/Camera, Runtime/Graphics)"},
+    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera); the texture part is installed by Runtime/Graphics"},
     // Scripting
     {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
     {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
@@ -203,9 +208,14 @@ const SeamRow kBehaviourServiceRows[] = {
     {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
-    {"collision2DToManaged", [] { return GetScriptBehaviourServices().collision2DToManaged != nullptr; }, kAbsent, "managed 2D physics API (Managed/KavraEngine)"},
     {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     {"stopAllCoroutines", [] { return GetScriptBehaviourServices().stopAllCoroutines != nullptr; }, kInstalled, "scripting bridge"},
+};
+// The makers of the managed arguments of the physics messages, reached through the module interfaces: one
+// row per maker, answered by asking it for an object (the 2D one for a record without colliders or
+// points). The 3D maker (IPhysics::CreateScriptCollision) gets its row with the managed 3D physics API.
+const SeamRow kMessageMakerRows[] = {
+    {"IPhysics2D::Collision2DToManaged", [] { ContactRecord2D empty; IPhysics2D* module = GetIPhysics2D(); return module != nullptr && module->Collision2DToManaged(&empty) != nullptr; }, kInstalled, "2D physics module"},
 };
 // clang-format on
 // Every entry of the table is a function pointer: its size counts them.
@@ -219,6 +229,7 @@ struct Snapshot
     std::map<std::string, bool> setters;
     std::map<int, bool> slots;
     std::map<std::string, bool> behaviourServices;
+    std::map<std::string, bool> messageMakers;
 };
 Snapshot s_Snapshot;
 
@@ -235,6 +246,8 @@ void TakeSnapshot()
         s_Snapshot.slots[slot] = loop.slots[slot] != nullptr && loop.slots[slot] != &TakeSnapshot;
     for (const SeamRow& row : kBehaviourServiceRows)
         s_Snapshot.behaviourServices[row.name] = row.installed();
+    for (const SeamRow& row : kMessageMakerRows)
+        s_Snapshot.messageMakers[row.name] = row.installed();
 }
 
 // The setters of seams that the headers of the engine, its platform layers and the shell declare.
@@ -243,7 +256,7 @@ std::set<std::string> DeclaredSeamSetters()
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
         R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
-        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer)))\s*\()");
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
@@ -314,6 +327,10 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
         EXPECT_EQ(s_Snapshot.behaviourServices[row.name], row.expected == kInstalled)
             << "script-behaviour service " << row.name << " should be " << SeamName(row.expected) << " ("
             << row.note << ")";
+    for (const SeamRow& row : kMessageMakerRows)
+        EXPECT_EQ(s_Snapshot.messageMakers[row.name], row.expected == kInstalled)
+            << "message maker " << row.name << " should be " << SeamName(row.expected) << " (" << row.note
+            << ")";
 }
 
 // In the first frame of a player run: a game object made inactive with two recorders whose scripts run

@@ -524,6 +524,9 @@ struct TourRun
     int lapCounterHonks = -1; // frame 30 (1 s): after the director's honk
     int crateHits = -1;       // frame 55: the crate has landed, level 0 is still in
     int cratePasses = -1;
+    std::string crateLandedOn; // what its collision and trigger messages carried
+    bool crateGroundBelow = false;
+    std::string cratePassedThrough;
     int directors = 0; // the last frame
     samplescripts::RaceDirector seen{};
     bool directorFound = false;
@@ -545,7 +548,11 @@ void WatchTheTour()
         if (ScriptBehaviour* crate = FindBehaviour(sampledata::kCrateNode, "CrateWatcher"))
         {
             run.crateHits = static_cast<samplescripts::CrateWatcher*>(crate->GetInstance())->hits;
-            run.cratePasses = static_cast<samplescripts::CrateWatcher*>(crate->GetInstance())->passes;
+            const auto* watcher = static_cast<samplescripts::CrateWatcher*>(crate->GetInstance());
+            run.cratePasses = watcher->passes;
+            run.crateLandedOn = ManagedText(watcher->landedOn.Get());
+            run.crateGroundBelow = watcher->groundBelow;
+            run.cratePassedThrough = ManagedText(watcher->passedThrough.Get());
         }
     if (run.frame != s_TourFrames)
         return;
@@ -579,6 +586,11 @@ TEST_F(SampleDataTest, TheDirectorToursTheLevelsAndTheScriptsSeeEveryPart)
     EXPECT_EQ(run.lapCounterHonks, 1);
     EXPECT_EQ(run.crateHits, 1);
     EXPECT_EQ(run.cratePasses, 1);
+    // The messages carried the real collision and collider: the crate landed on the ground, which a 2D
+    // ray cast down from it finds too, after passing through the gate's trigger.
+    EXPECT_EQ(run.crateLandedOn, "Ground");
+    EXPECT_TRUE(run.crateGroundBelow);
+    EXPECT_EQ(run.cratePassedThrough, "Gate");
     // The director of level 0 survived both loads; the one loaded with level 0 again removed itself.
     EXPECT_EQ(run.directors, 1);
     ASSERT_TRUE(run.directorFound);

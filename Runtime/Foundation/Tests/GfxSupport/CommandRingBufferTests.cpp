@@ -79,7 +79,8 @@ TEST(CommandRingBuffer, InMemoryLayout)
     EXPECT_EQ(reinterpret_cast<uint8_t*>(rb.GetWriter()), memory.data() + 20);
     EXPECT_EQ(rb.GetBuffer(), memory.data() + 40);
     EXPECT_EQ(rb.GetBufferSize(), 1024u);
-    EXPECT_EQ(rb.GetMutex(), nullptr);
+    EXPECT_NE(rb.GetMutex(), nullptr) << "a circular stream in caller memory can wait like an owned one";
+    EXPECT_NE(rb.GetReaderSemaphore(), nullptr);
 
     // Reader record zeroed; writer record zeroed except its available space.
     uint32_t words[10];
@@ -144,6 +145,7 @@ TEST(CommandRingBuffer, InitFixedOverCallerMemory)
     EXPECT_EQ(rb.GetMode(), CommandRingBuffer::kModeFixed);
     EXPECT_EQ(rb.GetBuffer(), memory.data());
     EXPECT_EQ(rb.GetWriter()->available, 512u);
+    EXPECT_EQ(rb.GetReader()->available, 512u) << "a replay reads the whole content without waiting";
     EXPECT_EQ(rb.GetMutex(), nullptr);
     rb.Destroy();
     ExpectIdle(rb);

@@ -33,7 +33,7 @@ inline BlitFormat Twin(const BlitFormat& format)
 
 inline BlitFormat Texture(uint32_t textureFormat)
 {
-    return BlitFormatForTextureFormat(textureFormat);
+    return DescribePixelFormat(textureFormat);
 }
 
 // An image whose buffer holds exactly the rows the view spans: |pitch| × (height − 1) + width × bytes.

@@ -45,7 +45,7 @@ TEST(ImageBlitFormat, TextureFormatsDescribeTheirLayouts)
     };
     for (const Case& c : cases)
     {
-        const BlitFormat f = BlitFormatForTextureFormat(c.textureFormat);
+        const BlitFormat f = DescribePixelFormat(c.textureFormat);
         EXPECT_EQ(f.flags, c.flags) << c.textureFormat;
         EXPECT_EQ(f.redMask, c.red) << c.textureFormat;
         EXPECT_EQ(f.greenMask, c.green) << c.textureFormat;
@@ -59,18 +59,18 @@ TEST(ImageBlitFormat, TextureFormatsDescribeTheirLayouts)
         }
     }
     // Element positions: ARGBFloat alpha first, RGBAHalf alpha last.
-    EXPECT_EQ(BlitFormatForTextureFormat(6).topBit[kBlitAlpha], 0);
-    EXPECT_EQ(BlitFormatForTextureFormat(6).topBit[kBlitBlue], 3);
-    EXPECT_EQ(BlitFormatForTextureFormat(17).topBit[kBlitAlpha], 3);
-    EXPECT_EQ(BlitFormatForTextureFormat(6).BytesPerPixel(), 16u);
-    EXPECT_EQ(BlitFormatForTextureFormat(17).BytesPerPixel(), 8u);
+    EXPECT_EQ(DescribePixelFormat(6).topBit[kBlitAlpha], 0);
+    EXPECT_EQ(DescribePixelFormat(6).topBit[kBlitBlue], 3);
+    EXPECT_EQ(DescribePixelFormat(17).topBit[kBlitAlpha], 3);
+    EXPECT_EQ(DescribePixelFormat(6).BytesPerPixel(), 16u);
+    EXPECT_EQ(DescribePixelFormat(17).BytesPerPixel(), 8u);
 }
 
 TEST(ImageBlitFormat, EveryOtherTextureFormatIsAllZero)
 {
     for (uint32_t code : {0u, 9u, 10u, 11u, 12u, 15u, 16u, 18u, 30u, 34u, 47u, 59u, 60u, 0xFFFFFFFFu})
     {
-        const BlitFormat f = BlitFormatForTextureFormat(code);
+        const BlitFormat f = DescribePixelFormat(code);
         EXPECT_EQ(f.flags, 0u) << code;
         EXPECT_EQ(f.redMask | f.greenMask | f.blueMask | f.alphaMask, 0u) << code;
         for (int channel = 0; channel < 4; ++channel)

@@ -1,5 +1,5 @@
 // The 2D physics callbacks reached by their registered names, over a real 2D world and the script
-// runtime. The managed 2D classes are declared here with the layout the callbacks rely on.
+// runtime with the managed 2D classes of KavraEngine.dll.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Objects/Component.h"
+#include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
@@ -38,67 +39,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/RaisedException.h"
 
-namespace physics2dbindingstest
-{
-// Stand-ins of the managed 2D classes: same names, bases and layout as the managed API's.
-struct Rigidbody2DStandIn : kavraengine::Component
-{
-    VANTOR_DECLARE_CLASS(Rigidbody2DStandIn);
-};
-struct Collider2DStandIn : kavraengine::Behaviour
-{
-    VANTOR_DECLARE_CLASS(Collider2DStandIn);
-};
-struct BoxCollider2DStandIn : Collider2DStandIn
-{
-    VANTOR_DECLARE_CLASS(BoxCollider2DStandIn);
-};
-struct RaycastHit2DStandIn
-{
-    VANTOR_DECLARE_CLASS(RaycastHit2DStandIn);
-    float centroidX;
-    float centroidY;
-    float pointX;
-    float pointY;
-    float normalX;
-    float normalY;
-    float distance;
-    float fraction;
-    vantor::Ref<Collider2DStandIn> collider;
-};
-static_assert(sizeof(RaycastHit2DStandIn) == 40 && offsetof(RaycastHit2DStandIn, collider) == 32);
-
-VANTOR_CLASS_BEGIN(Rigidbody2DStandIn, "KavraEngine", "Rigidbody2D", kavraengine::Component,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(Collider2DStandIn, "KavraEngine", "Collider2D", kavraengine::Behaviour,
-                   vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(BoxCollider2DStandIn, "KavraEngine", "BoxCollider2D", Collider2DStandIn,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(RaycastHit2DStandIn, "KavraEngine", "RaycastHit2D", vantor::ValueType,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_FIELD(centroidX, vantor::kFieldPrivate)
-VANTOR_FIELD(centroidY, vantor::kFieldPrivate)
-VANTOR_FIELD(pointX, vantor::kFieldPrivate)
-VANTOR_FIELD(pointY, vantor::kFieldPrivate)
-VANTOR_FIELD(normalX, vantor::kFieldPrivate)
-VANTOR_FIELD(normalY, vantor::kFieldPrivate)
-VANTOR_FIELD(distance, vantor::kFieldPrivate)
-VANTOR_FIELD(fraction, vantor::kFieldPrivate)
-VANTOR_FIELD(collider, vantor::kFieldPrivate)
-VANTOR_CLASS_END()
-
-// The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
-// unreachable.
-extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-
-} // namespace physics2dbindingstest
-
+// The bindings tests' shared runtime: the engine image, the 3D physics stand-ins and the internal calls.
 void StartBindingsTestRuntimeOnce()
 {
     static std::once_flag once;
@@ -106,12 +47,6 @@ void StartBindingsTestRuntimeOnce()
                    []
                    {
                        kavraengine::RegisterKavraEngineImage();
-                       static const vantor::DescribeFn kClasses[] = {
-                           &physics2dbindingstest::Rigidbody2DStandIn::VantorDescribe,
-                           &physics2dbindingstest::Collider2DStandIn::VantorDescribe,
-                           &physics2dbindingstest::BoxCollider2DStandIn::VantorDescribe,
-                           &physics2dbindingstest::RaycastHit2DStandIn::VantorDescribe};
-                       vantor::RegisterImage("Physics2DBindingsTest.dll", kClasses);
                        RegisterPhysicsStandInImage();
                        InstallMainInternalCallList();
                        char pattern[] = "/tmp/kavra-bindings-tests-XXXXXX";
@@ -124,6 +59,13 @@ void StartBindingsTestRuntimeOnce()
 
 namespace physics2dbindingstest
 {
+// The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
+// unreachable.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
 namespace
 {
 // The managed signatures as the callbacks take them.
@@ -156,11 +98,10 @@ protected:
         StartRuntimeOnce();
         physics2dtest::StartPhysics2DEngine(&RegisterScriptingClasses);
         ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine"),
-                         ScriptingFindAssemblyImage("Physics2DBindingsTest")};
+        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
         record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
         record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        record.commonClasses.raycastHit2D = vantor::ClassOf<RaycastHit2DStandIn>();
+        record.commonClasses.raycastHit2D = vantor::ClassOf<kavraengine::RaycastHit2D>();
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->RebuildClassIDToScriptingClass();
@@ -263,7 +204,7 @@ TEST_F(Physics2DBindingsQueryTest, RaycastAllConvertsEveryHitInOrderAndNeverGive
         ScriptingArrayPtr array =
             raycastAll(&origin, &direction, row.distance, row.layerMask, row.minDepth, row.maxDepth);
         ASSERT_NE(array, nullptr);
-        EXPECT_EQ(ScriptingObjectGetClass(array)->elementClass, vantor::ClassOf<RaycastHit2DStandIn>());
+        EXPECT_EQ(ScriptingObjectGetClass(array)->elementClass, vantor::ClassOf<kavraengine::RaycastHit2D>());
         DynamicArray<RaycastHit2D> native;
         Manager().RaycastAll(row.origin, row.direction, row.layerMask, native, row.distance, row.minDepth,
                              row.maxDepth);
@@ -328,7 +269,7 @@ TEST_F(Physics2DBindingsQueryTest, OverlapPointGivesWrappersByDepth)
         Vector2f point = row.point;
         ScriptingArrayPtr array = overlapPointAll(&point, row.layerMask, row.minDepth, row.maxDepth);
         ASSERT_NE(array, nullptr);
-        EXPECT_EQ(ScriptingObjectGetClass(array)->elementClass, vantor::ClassOf<Collider2DStandIn>());
+        EXPECT_EQ(ScriptingObjectGetClass(array)->elementClass, vantor::ClassOf<kavraengine::Collider2D>());
         ASSERT_EQ(ScriptingArrayGetLength(array), row.expected.size());
         for (size_t i = 0; i < row.expected.size(); ++i)
             EXPECT_EQ(ScriptingArrayGetElement(array, int(i)), W(row.expected[i])) << i;
@@ -338,7 +279,7 @@ TEST_F(Physics2DBindingsQueryTest, OverlapPointGivesWrappersByDepth)
     // A wrapper of the exact managed class.
     Vector2f inB(4.0f, -0.3f);
     EXPECT_EQ(ScriptingObjectGetClass(overlapPoint(&inB, -1, -inf, inf)),
-              vantor::ClassOf<BoxCollider2DStandIn>());
+              vantor::ClassOf<kavraengine::BoxCollider2D>());
 }
 
 TEST_F(Physics2DBindingsQueryTest, RayIntersectionNonAllocFillsAtMostTheArrayLength)
@@ -356,8 +297,8 @@ TEST_F(Physics2DBindingsQueryTest, RayIntersectionNonAllocFillsAtMostTheArrayLen
     for (int length : {0, 1, 2, 4})
     {
         SCOPED_TRACE(length);
-        ScriptingArrayPtr results =
-            ScriptingArrayNew(vantor::ClassOf<RaycastHit2DStandIn>(), sizeof(ScriptingRaycastHit2D), length);
+        ScriptingArrayPtr results = ScriptingArrayNew(vantor::ClassOf<kavraengine::RaycastHit2D>(),
+                                                      sizeof(ScriptingRaycastHit2D), length);
         for (int i = 0; i < length; ++i)
             HitAt(results, i) = untouched;
         const int expected = std::min(length, 2);
@@ -370,7 +311,7 @@ TEST_F(Physics2DBindingsQueryTest, RayIntersectionNonAllocFillsAtMostTheArrayLen
     // No array at all: nothing to fill.
     EXPECT_EQ(nonAlloc(&ray, nullptr, INFINITY, -1), 0);
     // A ray parallel to the planes meets nothing.
-    ScriptingArrayPtr results = ScriptingArrayNew(vantor::ClassOf<RaycastHit2DStandIn>(), 40, 3);
+    ScriptingArrayPtr results = ScriptingArrayNew(vantor::ClassOf<kavraengine::RaycastHit2D>(), 40, 3);
     ScriptingRay flat{Vector3f(0.0f, -0.2f, 1.0f), Vector3f(1.0f, 0.0f, 0.0f)};
     EXPECT_EQ(nonAlloc(&flat, results, INFINITY, -1), 0);
 }
@@ -405,7 +346,7 @@ TEST_F(Physics2DBindingsQueryTest, AnExceptionEndingAQueryFreesItsScratch)
               std::string::npos)
         << log.All();
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemTempAlloc), scratchBlocks);
-    GetScriptManagerRecord().commonClasses.raycastHit2D = vantor::ClassOf<RaycastHit2DStandIn>();
+    GetScriptManagerRecord().commonClasses.raycastHit2D = vantor::ClassOf<kavraengine::RaycastHit2D>();
 
     // Still sound afterwards.
     ScriptingArrayPtr array = overlapPointAll(&point, -1, -INFINITY, INFINITY);

@@ -1,0 +1,11 @@
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+
+void RegisterGraphicsClasses()
+{
+    RegisterClassCallbacks(Texture::kClassID, &Texture::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+}
