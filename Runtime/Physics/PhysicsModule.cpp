@@ -16,6 +16,8 @@
 #include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsRaycastService.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
@@ -73,11 +75,6 @@ public:
                    ? Collider::CreateScriptCollision(*static_cast<const CollisionRecord*>(collisionRecord))
                    : nullptr;
     }
-};
-
-// The ray-cast service; its casts need colliders and arrive with them.
-class PhysXRaycast : public IRaycast
-{
 };
 
 struct PhysicsState
@@ -229,6 +226,7 @@ void CleanupPhysicsModule()
     if (s_State.sdk != nullptr)
     {
         DetachPhysicMaterials();
+        RemoveSceneReports();
         ReleasePhysicsScene();
         if (s_State.holdingScene != nullptr)
             s_State.sdk->ReleaseScene(*s_State.holdingScene);

@@ -45,10 +45,42 @@ public:
     // receives for one contact report's collision record; null until the physics module provides it.
     virtual ScriptingObject* CreateScriptCollision(void* /*collisionRecord*/) { return nullptr; }
 };
+// One hit of the ray-cast service: the point, the surface normal, the hit collider's instance ID and its
+// rigid body's (the collider's again when it has none).
+struct RaycastServiceHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int colliderInstanceID = 0;
+    int bodyInstanceID = 0;
+};
+// A batch hit: the index of its segment in the batch, then the hit.
+struct BatchedRaycastHit
+{
+    uint32_t segmentIndex = 0;
+    RaycastServiceHit hit;
+};
+struct SegmentBatchElement;
+struct Ray;
+// Ray casts for systems outside physics (lens flares, particle collision).
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The nearest non-trigger hit of each segment against the shapes in `layerMask` (static shapes only
+    // when asked), written to `hits` in segment order (room for `count` entries); returns the number
+    // written. Safe from several threads at once.
+    virtual size_t BatchRaycast(const SegmentBatchElement* /*segments*/, size_t /*count*/,
+                                BatchedRaycastHit* /*hits*/, uint32_t /*layerMask*/, bool /*staticOnly*/)
+    {
+        return 0;
+    }
+    // The closest hit along the ray (unit direction) within `maxDistance`. Main thread only.
+    virtual bool Raycast(const Ray& /*ray*/, uint32_t /*layerMask*/, RaycastServiceHit& /*hit*/,
+                         float /*maxDistance*/)
+    {
+        return false;
+    }
 };
 class ITerrainManager
 {
