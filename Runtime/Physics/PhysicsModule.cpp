@@ -19,6 +19,7 @@
 #include "Runtime/Physics/PhysicsRaycastService.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
 namespace
@@ -164,17 +165,22 @@ void RegisterPhysicsModule()
                                            nullptr, &PhysicsManager::CleanupClass});
     SetModuleClassCallbacks(Collider::kClassID, ClassCallbacks{&Collider::RegisterClass, &Collider::InitializeClass,
                                                                nullptr, &Collider::CleanupClass});
+    // The joints, the mesh collider, cloth and the terrain collider take their places in this order when
+    // they exist: Joint, HingeJoint and MeshCollider before BoxCollider, FixedJoint after
+    // CapsuleCollider, the other joints after CharacterController, cloth and TerrainCollider last.
     SetModuleClassCallbacks(BoxCollider::kClassID,
                             ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(CapsuleCollider::kClassID,
-                            ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(CharacterController::kClassID,
-                            ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
-                                           nullptr, nullptr});
     SetModuleClassCallbacks(ConstantForce::kClassID,
                             ClassCallbacks{&ConstantForce::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(PhysicMaterial::kClassID,
                             ClassCallbacks{&PhysicMaterial::RegisterClass, &PhysicMaterial::InitializeClass,
+                                           nullptr, nullptr});
+    SetModuleClassCallbacks(SphereCollider::kClassID,
+                            ClassCallbacks{&SphereCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(CapsuleCollider::kClassID,
+                            ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(CharacterController::kClassID,
+                            ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
                                            nullptr, nullptr});
 }
 
