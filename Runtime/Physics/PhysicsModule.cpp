@@ -232,7 +232,6 @@ void CleanupPhysicsModule()
     if (s_State.sdk != nullptr)
     {
         DetachPhysicMaterials();
-        RemoveSceneReports();
         ReleasePhysicsScene();
         if (s_State.holdingScene != nullptr)
             s_State.sdk->ReleaseScene(*s_State.holdingScene);
@@ -276,6 +275,8 @@ void CreatePhysicsScene()
 
 void ReleasePhysicsScene()
 {
+    // The report objects installed in the scene go with it.
+    RemoveSceneReports();
     if (s_State.sdk != nullptr && s_State.scene != nullptr)
         s_State.sdk->ReleaseScene(*s_State.scene);
     s_State.scene = nullptr;
