@@ -12,6 +12,8 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -60,21 +62,99 @@ public:
         PhysicsManager* manager = GetPhysicsManager();
         return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
     }
+    void* CreateNxMesh(bool convex, const PhysicsKit::Stream& stream) override
+    {
+        PhysicsKit::Sdk* sdk = GetPhysicsSDK();
+        if (sdk == nullptr)
+            return nullptr;
+        return convex ? static_cast<void*>(sdk->CreateConvexMesh(stream))
+                      : static_cast<void*>(sdk->CreateTriangleMesh(stream));
+    }
+    void ReleaseNxTriangleMesh(void* mesh) override
+    {
+        if (mesh != nullptr && GetPhysicsSDK() != nullptr)
+            GetPhysicsSDK()->ReleaseTriangleMesh(*static_cast<PhysicsKit::TriangleMesh*>(mesh));
+    }
+    void ReleaseNxConvexMesh(void* mesh) override
+    {
+        if (mesh != nullptr && GetPhysicsSDK() != nullptr)
+            GetPhysicsSDK()->ReleaseConvexMesh(*static_cast<PhysicsKit::ConvexMesh*>(mesh));
+    }
     void SetCapsuleHeight(Component& component, float height) override
     {
         if (CapsuleCollider* capsule = ObjectDynamicCast<CapsuleCollider>(&component))
             capsule->SetHeight(height);
-    }
-    int GetColliderMaterialID(Component& component) override
-    {
-        Collider* collider = ObjectDynamicCast<Collider>(&component);
-        return collider != nullptr ? collider->GetMaterialInstanceID() : 0;
     }
     ScriptingObject* CreateScriptCollision(void* collisionRecord) override
     {
         return collisionRecord != nullptr
                    ? Collider::CreateScriptCollision(*static_cast<const CollisionRecord*>(collisionRecord))
                    : nullptr;
+    }
+    int GetColliderMaterialID(Component& component) override
+    {
+        Collider* collider = ObjectDynamicCast<Collider>(&component);
+        return collider != nullptr ? collider->GetMaterialInstanceID() : 0;
+    }
+    // The mesh collider arrives with meshes: 0 until then.
+    int GetMeshColliderMeshID(Component&) override { return 0; }
+    bool CookMesh(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                  MemoryStream& stream) override
+    {
+        return CookMeshObject(mesh, convex, matrix, transformType, stream);
+    }
+    void* CookAndCreateNxMesh(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType) override
+    {
+        MemoryStream* stream = KAVRA_NEW(MemoryStream, kMemPhysics)(0u);
+        void* made = nullptr;
+        if (CookMeshObject(mesh, convex, matrix, transformType, *stream))
+            made = CreateNxMesh(convex, *stream);
+        KAVRA_DELETE(stream, kMemPhysics);
+        return made;
+    }
+    MemoryStream* CookMeshToStream(Object& mesh, bool convex) override
+    {
+        MemoryStream* stream = KAVRA_NEW(MemoryStream, kMemPhysics)(0u);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        if (!CookMeshObject(mesh, convex, identity, 0, *stream))
+        {
+            // An empty stream on failure.
+            KAVRA_DELETE(stream, kMemPhysics);
+            stream = KAVRA_NEW(MemoryStream, kMemPhysics)(0u);
+        }
+        return stream;
+    }
+    void ReleaseStream(MemoryStream* stream) override
+    {
+        if (stream != nullptr)
+            KAVRA_DELETE(stream, kMemPhysics);
+    }
+    void ReleaseNxHeightField(void* heightField) override
+    {
+        if (heightField != nullptr && GetPhysicsSDK() != nullptr)
+            GetPhysicsSDK()->ReleaseHeightField(*static_cast<PhysicsKit::HeightField*>(heightField));
+    }
+    void* CreateNxHeightField(const PhysicsKit::HeightFieldDesc& desc) override
+    {
+        return GetPhysicsSDK() != nullptr ? GetPhysicsSDK()->CreateHeightField(desc) : nullptr;
+    }
+    // Skinned cloth arrives with cloth.
+    void SetSkinnedClothVertices(Object&, const void*, const void*, const void*, int) override {}
+
+private:
+    // Extracts the mesh's collision data through the mesh source and cooks it.
+    static bool CookMeshObject(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                               MemoryStream& stream)
+    {
+        CollisionMeshSourceReader reader = GetCollisionMeshSourceReader();
+        MeshCollisionSource source;
+        if (reader == nullptr || !reader(mesh, source))
+            return false;
+        CollisionMeshData data;
+        if (!ExtractCollisionMesh(source, data))
+            return false;
+        return CookCollisionData(data, convex, matrix, transformType, stream);
     }
 };
 
