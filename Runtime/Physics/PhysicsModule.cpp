@@ -21,7 +21,9 @@
 #include "Runtime/Physics/PhysicsRaycastService.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
 namespace
@@ -259,9 +261,13 @@ void RegisterPhysicsModule()
                             ClassCallbacks{&SphereCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(CapsuleCollider::kClassID,
                             ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(RaycastCollider::kClassID,
+                            ClassCallbacks{&RaycastCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(CharacterController::kClassID,
                             ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
                                            nullptr, nullptr});
+    SetModuleClassCallbacks(WheelCollider::kClassID,
+                            ClassCallbacks{&WheelCollider::RegisterClass, nullptr, nullptr, nullptr});
 }
 
 void InitializePhysicsModule()
