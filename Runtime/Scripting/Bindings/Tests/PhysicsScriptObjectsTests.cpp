@@ -15,6 +15,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Scripting/Bindings/Tests/BindingsTestRuntime.h"
@@ -60,6 +61,17 @@ struct CollisionStandIn : vantor::Object
     vantor::Ref<ColliderStandIn> collider;
     vantor::Ref<vantor::ManagedArray> contacts;
 };
+struct RaycastHitStandIn
+{
+    VANTOR_DECLARE_CLASS(RaycastHitStandIn);
+    float pointX, pointY, pointZ;
+    float normalX, normalY, normalZ;
+    uint32_t faceID;
+    float distance;
+    float u, v;
+    vantor::Ref<ColliderStandIn> collider;
+};
+static_assert(sizeof(RaycastHitStandIn) == 48 && offsetof(RaycastHitStandIn, collider) == 40);
 struct ControllerColliderHitStandIn : vantor::Object
 {
     VANTOR_DECLARE_CLASS(ControllerColliderHitStandIn);
@@ -103,6 +115,20 @@ VANTOR_FIELD(rigidbody, vantor::kFieldPrivate)
 VANTOR_FIELD(collider, vantor::kFieldPrivate)
 VANTOR_FIELD(contacts, vantor::kFieldPrivate)
 VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(RaycastHitStandIn, "KavraEngine", "RaycastHit", vantor::ValueType,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_FIELD(pointX, vantor::kFieldPrivate)
+VANTOR_FIELD(pointY, vantor::kFieldPrivate)
+VANTOR_FIELD(pointZ, vantor::kFieldPrivate)
+VANTOR_FIELD(normalX, vantor::kFieldPrivate)
+VANTOR_FIELD(normalY, vantor::kFieldPrivate)
+VANTOR_FIELD(normalZ, vantor::kFieldPrivate)
+VANTOR_FIELD(faceID, vantor::kFieldPrivate)
+VANTOR_FIELD(distance, vantor::kFieldPrivate)
+VANTOR_FIELD(u, vantor::kFieldPrivate)
+VANTOR_FIELD(v, vantor::kFieldPrivate)
+VANTOR_FIELD(collider, vantor::kFieldPrivate)
+VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(ControllerColliderHitStandIn, "KavraEngine", "ControllerColliderHit", vantor::Object,
                    vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_FIELD(controller, vantor::kFieldPrivate)
@@ -128,7 +154,7 @@ void RegisterPhysicsStandInImage()
         &RigidbodyStandIn::VantorDescribe,    &ColliderStandIn::VantorDescribe,
         &BoxColliderStandIn::VantorDescribe,  &CharacterControllerStandIn::VantorDescribe,
         &ContactPointStandIn::VantorDescribe, &CollisionStandIn::VantorDescribe,
-        &ControllerColliderHitStandIn::VantorDescribe};
+        &ControllerColliderHitStandIn::VantorDescribe, &RaycastHitStandIn::VantorDescribe};
     vantor::RegisterImage("PhysicsBindingsTest.dll", kClasses);
 }
 
@@ -183,6 +209,7 @@ protected:
         record.commonClasses.collision = vantor::ClassOf<CollisionStandIn>();
         record.commonClasses.contactPoint = vantor::ClassOf<ContactPointStandIn>();
         record.commonClasses.controllerColliderHit = vantor::ClassOf<ControllerColliderHitStandIn>();
+        record.commonClasses.raycastHit = vantor::ClassOf<RaycastHitStandIn>();
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->RebuildClassIDToScriptingClass();
@@ -301,6 +328,34 @@ TEST_F(PhysicsScriptObjectsTest, ControllerHitsCarryTheMoveAndTheCollidersMet)
         }
     }
     EXPECT_TRUE(sawWall);
+}
+
+TEST_F(PhysicsScriptObjectsTest, RaycastHitsBecomeAManagedArrayWithWrappers)
+{
+    for (int i = 0; i < 3; ++i)
+        Add<BoxCollider>(MakeObject("box", Vector3f(3.0f * float(i + 1), 0.0f, 0.0f)));
+    const std::vector<RaycastHit>& hits =
+        RaycastAll(Ray(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)), 0xFFFFFFFFu, 100.0f);
+    ASSERT_EQ(hits.size(), 3u);
+    ScriptingArrayPtr array = RaycastHitsToManagedArray(hits);
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(ScriptingArrayGetLength(array), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& element =
+            *static_cast<const RaycastHitStandIn*>(ScriptingArrayElementAddress(array, i, sizeof(RaycastHitStandIn)));
+        const RaycastHit& native = hits[size_t(i)];
+        EXPECT_EQ(element.pointX, native.point.x);
+        EXPECT_EQ(element.normalX, native.normal.x);
+        EXPECT_EQ(element.distance, native.distance);
+        EXPECT_EQ(element.faceID, native.faceIndex);
+        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(element.collider.Get()), W(native.collider));
+        EXPECT_NE(element.collider.Get(), nullptr);
+    }
+    // No hits: an empty array.
+    ScriptingArrayPtr empty = RaycastHitsToManagedArray({});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ScriptingArrayGetLength(empty), 0u);
 }
 } // namespace
 } // namespace physicsscripttest
