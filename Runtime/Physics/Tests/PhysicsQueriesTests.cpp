@@ -248,6 +248,24 @@ TEST_F(PhysicsQueriesTest, BatchWithNonFiniteSegmentsCastsTheOthers)
     EXPECT_EQ(GetIRaycast()->BatchRaycast(segments, 0, hits, 0xFFFFFFFFu, false), 0u);
 }
 
+TEST_F(PhysicsQueriesTest, BatchOverMoreThan256ShapesCastsAgainstTheFirst256)
+{
+    // 300 thin boxes across a long segment: only the scene's first 256 are candidates.
+    for (int i = 0; i < 300; ++i)
+        AddBox(MakeObject("slab", Vector3f(float(i), 0.0f, 0.0f)), Vector3f(0.1f, 1.0f, 1.0f));
+    const SegmentBatchElement segment = Segment({-1.0f, 0.0f, 0.0f}, {301.0f, 0.0f, 0.0f});
+    PhysicsKit::Shape* shapes[300];
+    PhysicsKit::Bounds3 bounds{{-1.0f, -0.1f, -0.1f}, {301.0f, 0.1f, 0.1f}};
+    const uint32_t candidates = GetPhysicsScene()->OverlapAABBShapes(bounds, PhysicsKit::kAllShapes, 256, shapes);
+    ASSERT_EQ(candidates, 256u);
+    float nearest = 1e30f;
+    for (uint32_t i = 0; i < candidates; ++i)
+        nearest = std::min(nearest, (shapes[i]->GetWorldBounds().min.x));
+    BatchedRaycastHit hit;
+    ASSERT_EQ(GetIRaycast()->BatchRaycast(&segment, 1, &hit, 0xFFFFFFFFu, false), 1u);
+    EXPECT_NEAR(hit.hit.point.x, nearest, 1e-4f);
+}
+
 class PhysicsRaycastThreadedTest : public PhysicsQueriesTest
 {
 };
