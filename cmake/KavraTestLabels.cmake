@@ -27,6 +27,8 @@ set(KAVRA_THREADED_SUITES
     MotionInputTest DeviceInputHostTest
     # texture IDs handed out from several threads at once
     GfxDeviceIDs
+    # batched ray casts of the 3D ray-cast service from several threads
+    PhysicsRaycastThreadedTest
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
     # a writer and a reader thread on one command ring

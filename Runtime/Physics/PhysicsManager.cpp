@@ -50,9 +50,14 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreateMode mode)
     sdk->SetParameter(PhysicsKit::Parameter::kCCDEpsilon, 0.01f);
     SetupDefaultMaterial();
     Object::FindAllDerivedClasses(kColliderClassID, m_ColliderClassIDs, true);
+    InstallSceneReports(*this);
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    // Only this manager's reports: another manager may have installed its own since.
+    RemoveSceneReports(this);
+}
 
 void PhysicsManager::InitializeClass()
 {
@@ -253,7 +258,7 @@ void PhysicsManager::FixedUpdate()
     SetColliderTransformMessages(false);
     WriteBackPoses();
     SetColliderTransformMessages(true);
-    // The contact, trigger and joint-break reports are delivered here once they are queued.
+    ProcessReports();
 }
 
 void PhysicsManager::WriteBackPoses()
@@ -358,6 +363,7 @@ void PhysicsManager::SimulateZeroTime()
     scene->FlushCaches();
     scene->FlushStream();
     scene->FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
+    ProcessReports();
 }
 
 void PhysicsManager::RebuildSceneIfEmpty()
@@ -384,9 +390,11 @@ void PhysicsManager::RebuildSceneIfEmpty()
         material.SetKitMaterial(nullptr, material.GetMaterialIndex());
     }
 
+    RemoveSceneReports();
     ReleasePhysicsScene();
     CreatePhysicsScene();
     scene = GetPhysicsScene();
+    InstallSceneReports(*this);
 
     for (size_t i = 0; i < objects.size(); ++i)
     {

@@ -14,6 +14,8 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/RigidbodyDepthList.h"
 #include "Runtime/Physics/RigidbodyInterpolation.h"
 
@@ -69,12 +71,22 @@ class PhysicsManager : public GlobalGameManager
     // and every physic material gets a kit material in it again.
     void RebuildSceneIfEmpty();
 
+    // The queued reports of the last fetch as messages (see PhysicsReports.h), the queues emptied. Runs
+    // with immediate destruction disabled: a receiver's Destroy takes effect after the pass.
+    void ProcessReports();
+    // The queues the report objects fill during a kit step; empty between steps.
+    std::vector<TriggerRecord>& GetTriggerRecords() { return m_TriggerRecords; }
+    std::vector<CollisionRecord>& GetCollisionRecords() { return m_CollisionRecords; }
+    std::vector<BrokenJointRecord>& GetBrokenJointRecords() { return m_BrokenJointRecords; }
+
     const Vector3f& GetGravity() const { return m_Gravity; }
     void SetGravity(const Vector3f& gravity);
     PhysicMaterial* GetDefaultMaterialResolved() const { return m_ResolvedDefaultMaterial; }
     void SetDefaultMaterial(PhysicMaterial* material);
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Taken by shapes made from now on and by trigger switches.
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     void SetLayerCollisionMask(int layer, uint32_t mask)
     {
@@ -103,6 +115,9 @@ private:
     RigidbodyInterpolationList m_InterpolatedBodies;
     float m_SmoothedDeltaTime = 0.0f;
     bool m_ColliderTransformMessages = true;
+    std::vector<TriggerRecord> m_TriggerRecords;
+    std::vector<CollisionRecord> m_CollisionRecords;
+    std::vector<BrokenJointRecord> m_BrokenJointRecords;
 };
 
 // The manager of context slot 9; null before it exists.

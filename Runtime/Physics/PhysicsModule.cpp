@@ -8,16 +8,28 @@
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Serialize/FieldNameConversion.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsRaycastService.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/RaycastCollider.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
 namespace
 {
-// The engine's view of the 3D module: rigid-body state and gravity; meshes, cooking and collisions
-// arrive with the colliders.
+// The engine's view of the 3D module: rigid-body state, gravity, capsule heights, collider materials and
+// the managed collisions of the collision messages.
 class PhysicsModule : public IPhysics
 {
 public:
@@ -52,11 +64,100 @@ public:
         PhysicsManager* manager = GetPhysicsManager();
         return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
     }
-};
+    void* CreateNxMesh(bool convex, const PhysicsKit::Stream& stream) override
+    {
+        PhysicsKit::Sdk* sdk = GetPhysicsSDK();
+        if (sdk == nullptr)
+            return nullptr;
+        return convex ? static_cast<void*>(sdk->CreateConvexMesh(stream))
+                      : static_cast<void*>(sdk->CreateTriangleMesh(stream));
+    }
+    void ReleaseNxTriangleMesh(void* mesh) override
+    {
+        if (mesh != nullptr && GetPhysicsSDK() != nullptr)
+            GetPhysicsSDK()->ReleaseTriangleMesh(*static_cast<PhysicsKit::TriangleMesh*>(mesh));
+    }
+    void ReleaseNxConvexMesh(void* mesh) override
+    {
+        if (mesh != nullptr && GetPhysicsSDK() != nullptr)
+            GetPhysicsSDK()->ReleaseConvexMesh(*static_cast<PhysicsKit::ConvexMesh*>(mesh));
+    }
+    void SetCapsuleHeight(Component& component, float height) override
+    {
+        if (CapsuleCollider* capsule = ObjectDynamicCast<CapsuleCollider>(&component))
+            capsule->SetHeight(height);
+    }
+    ScriptingObject* CreateScriptCollision(void* collisionRecord) override
+    {
+        return collisionRecord != nullptr
+                   ? Collider::CreateScriptCollision(*static_cast<const CollisionRecord*>(collisionRecord))
+                   : nullptr;
+    }
+    int GetColliderMaterialID(Component& component) override
+    {
+        Collider* collider = ObjectDynamicCast<Collider>(&component);
+        return collider != nullptr ? collider->GetMaterialInstanceID() : 0;
+    }
+    // The mesh collider arrives with meshes: 0 until then.
+    int GetMeshColliderMeshID(Component&) override { return 0; }
+    bool CookMesh(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                  MemoryStream& stream) override
+    {
+        return CookMeshObject(mesh, convex, matrix, transformType, stream);
+    }
+    void* CookAndCreateNxMesh(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType) override
+    {
+        MemoryStream* stream = KAVRA_NEW(MemoryStream, kMemPhysics)(0u);
+        void* made = nullptr;
+        if (CookMeshObject(mesh, convex, matrix, transformType, *stream))
+            made = CreateNxMesh(convex, *stream);
+        KAVRA_DELETE(stream, kMemPhysics);
+        return made;
+    }
+    MemoryStream* CookMeshToStream(Object& mesh, bool convex) override
+    {
+        MemoryStream* stream = KAVRA_NEW(MemoryStream, kMemPhysics)(0u);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        if (!CookMeshObject(mesh, convex, identity, 0, *stream))
+        {
+            // An empty stream on failure.
+            KAVRA_DELETE(stream, kMemPhysics);
+            stream = KAVRA_NEW(MemoryStream, kMemPhysics)(0u);
+        }
+        return stream;
+    }
+    void ReleaseStream(MemoryStream* stream) override
+    {
+        if (stream != nullptr)
+            KAVRA_DELETE(stream, kMemPhysics);
+    }
+    void ReleaseNxHeightField(void* heightField) override
+    {
+        if (heightField != nullptr && GetPhysicsSDK() != nullptr)
+            GetPhysicsSDK()->ReleaseHeightField(*static_cast<PhysicsKit::HeightField*>(heightField));
+    }
+    void* CreateNxHeightField(const PhysicsKit::HeightFieldDesc& desc) override
+    {
+        return GetPhysicsSDK() != nullptr ? GetPhysicsSDK()->CreateHeightField(desc) : nullptr;
+    }
+    // Skinned cloth arrives with cloth.
+    void SetSkinnedClothVertices(Object&, const void*, const void*, const void*, int) override {}
 
-// The ray-cast service; its casts need colliders and arrive with them.
-class PhysXRaycast : public IRaycast
-{
+private:
+    // Extracts the mesh's collision data through the mesh source and cooks it.
+    static bool CookMeshObject(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                               MemoryStream& stream)
+    {
+        CollisionMeshSourceReader reader = GetCollisionMeshSourceReader();
+        MeshCollisionSource source;
+        if (reader == nullptr || !reader(mesh, source))
+            return false;
+        CollisionMeshData data;
+        if (!ExtractCollisionMesh(source, data))
+            return false;
+        return CookCollisionData(data, convex, matrix, transformType, stream);
+    }
 };
 
 struct PhysicsState
@@ -144,9 +245,29 @@ void RegisterPhysicsModule()
     SetModuleClassCallbacks(PhysicsManager::kClassID,
                             ClassCallbacks{&PhysicsManager::RegisterClass, &PhysicsManager::InitializeClass,
                                            nullptr, &PhysicsManager::CleanupClass});
+    SetModuleClassCallbacks(Collider::kClassID, ClassCallbacks{&Collider::RegisterClass, &Collider::InitializeClass,
+                                                               nullptr, &Collider::CleanupClass});
+    // The joints, the mesh collider, cloth and the terrain collider take their places in this order when
+    // they exist: Joint, HingeJoint and MeshCollider before BoxCollider, FixedJoint after
+    // CapsuleCollider, the other joints after CharacterController, cloth and TerrainCollider last.
+    SetModuleClassCallbacks(BoxCollider::kClassID,
+                            ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(ConstantForce::kClassID,
+                            ClassCallbacks{&ConstantForce::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(PhysicMaterial::kClassID,
                             ClassCallbacks{&PhysicMaterial::RegisterClass, &PhysicMaterial::InitializeClass,
                                            nullptr, nullptr});
+    SetModuleClassCallbacks(SphereCollider::kClassID,
+                            ClassCallbacks{&SphereCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(CapsuleCollider::kClassID,
+                            ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(RaycastCollider::kClassID,
+                            ClassCallbacks{&RaycastCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(CharacterController::kClassID,
+                            ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
+                                           nullptr, nullptr});
+    SetModuleClassCallbacks(WheelCollider::kClassID,
+                            ClassCallbacks{&WheelCollider::RegisterClass, nullptr, nullptr, nullptr});
 }
 
 void InitializePhysicsModule()
@@ -168,8 +289,8 @@ void InitializePhysicsModule()
     {
         s_State.sdk->SetParameter(PhysicsKit::Parameter::kImprovedSpringSolver, 0.0f);
         CreatePhysicsScene();
+        CreateControllerManager();
     }
-    // The character controllers' manager joins here with the colliders.
 
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
     for (const HookRow& row : kHooks)
@@ -192,6 +313,8 @@ void CleanupPhysicsModule()
     s_State.raycast = nullptr;
     s_State.module = nullptr;
 
+    // Controllers still alive are released with their manager, before their scene goes.
+    DestroyControllerManager();
     if (s_State.sdk != nullptr)
     {
         DetachPhysicMaterials();
@@ -238,6 +361,8 @@ void CreatePhysicsScene()
 
 void ReleasePhysicsScene()
 {
+    // The report objects installed in the scene go with it.
+    RemoveSceneReports();
     if (s_State.sdk != nullptr && s_State.scene != nullptr)
         s_State.sdk->ReleaseScene(*s_State.scene);
     s_State.scene = nullptr;

@@ -20,7 +20,7 @@ void InitializePhysicsModule();
 void CleanupPhysicsModule();
 // The main scene (and the holding scene the first time).
 void CreatePhysicsScene();
-// Releases the main scene (the holding scene stays).
+// Releases the main scene with the report objects installed in it (the holding scene stays).
 void ReleasePhysicsScene();
 
 // Tests: the next module start makes the kit SDK in its recording mode (every call recorded as a line).

@@ -25,6 +25,15 @@ struct RigidbodyState
     Vector3f velocity;
     Vector3f angularVelocity;
 };
+namespace PhysicsKit
+{
+class Stream;
+struct HeightFieldDesc;
+} // namespace PhysicsKit
+class MemoryStream;
+class Matrix4x4f;
+
+// The 3D module as the rest of the engine reaches it. Kit meshes and height fields are opaque here.
 class IPhysics
 {
 public:
@@ -37,16 +46,79 @@ public:
     virtual Vector3f GetRigidbodyVelocity(Component& /*rigidbody*/) { return Vector3f(0.0f, 0.0f, 0.0f); }
     // The physics settings' gravity.
     virtual Vector3f GetGravity() { return Vector3f(0.0f, 0.0f, 0.0f); }
+    // A kit convex or triangle mesh read from cooked bytes; null for a bad stream.
+    virtual void* CreateNxMesh(bool /*convex*/, const PhysicsKit::Stream& /*stream*/) { return nullptr; }
+    virtual void ReleaseNxTriangleMesh(void* /*mesh*/) {}
+    virtual void ReleaseNxConvexMesh(void* /*mesh*/) {}
     // Sets a capsule collider's height.
     virtual void SetCapsuleHeight(Component& /*capsuleCollider*/, float /*height*/) {}
     // The managed collision that a script's "OnCollisionEnter", "OnCollisionStay" or "OnCollisionExit"
     // receives for one contact report's collision record; null until the physics module provides it.
     virtual ScriptingObject* CreateScriptCollision(void* /*collisionRecord*/) { return nullptr; }
+    // The instance ID of a collider's physic material; 0 for none or a component that is no collider.
+    virtual int GetColliderMaterialID(Component& /*collider*/) { return 0; }
+    // The mesh instance ID of a mesh collider; 0 for anything else.
+    virtual int GetMeshColliderMeshID(Component& /*meshCollider*/) { return 0; }
+    // Cooks the mesh's collision data into the stream (the matrix applied for a non-zero transform type,
+    // bit 4 of which flips the winding); false when it cannot be cooked.
+    virtual bool CookMesh(Object& /*mesh*/, bool /*convex*/, const Matrix4x4f& /*matrix*/, int /*transformType*/,
+                          MemoryStream& /*stream*/)
+    {
+        return false;
+    }
+    // Cooks and makes the kit mesh; null when cooking failed.
+    virtual void* CookAndCreateNxMesh(Object& /*mesh*/, bool /*convex*/, const Matrix4x4f& /*matrix*/,
+                                      int /*transformType*/)
+    {
+        return nullptr;
+    }
+    // A new stream the caller owns (ReleaseStream), empty when cooking failed.
+    virtual MemoryStream* CookMeshToStream(Object& /*mesh*/, bool /*convex*/) { return nullptr; }
+    virtual void ReleaseStream(MemoryStream* /*stream*/) {}
+    virtual void ReleaseNxHeightField(void* /*heightField*/) {}
+    virtual void* CreateNxHeightField(const PhysicsKit::HeightFieldDesc& /*desc*/) { return nullptr; }
+    // A skinned cloth's vertices from its skinned mesh; nothing until cloth exists.
+    virtual void SetSkinnedClothVertices(Object& /*skinnedCloth*/, const void* /*positions*/, const void* /*normals*/,
+                                         const void* /*tangents*/, int /*stride*/)
+    {
+    }
 };
+// One hit of the ray-cast service: the point, the surface normal, the hit collider's instance ID and its
+// rigid body's (the collider's again when it has none).
+struct RaycastServiceHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int colliderInstanceID = 0;
+    int bodyInstanceID = 0;
+};
+// A batch hit: the index of its segment in the batch, then the hit.
+struct BatchedRaycastHit
+{
+    uint32_t segmentIndex = 0;
+    RaycastServiceHit hit;
+};
+struct SegmentBatchElement;
+struct Ray;
+// Ray casts for systems outside physics (lens flares, particle collision).
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The nearest non-trigger hit of each segment against the shapes in `layerMask` (static shapes only
+    // when asked), written to `hits` in segment order (room for `count` entries); returns the number
+    // written. Safe from several threads at once.
+    virtual size_t BatchRaycast(const SegmentBatchElement* /*segments*/, size_t /*count*/,
+                                BatchedRaycastHit* /*hits*/, uint32_t /*layerMask*/, bool /*staticOnly*/)
+    {
+        return 0;
+    }
+    // The closest hit along the ray (unit direction) within `maxDistance`. Main thread only.
+    virtual bool Raycast(const Ray& /*ray*/, uint32_t /*layerMask*/, RaycastServiceHit& /*hit*/,
+                         float /*maxDistance*/)
+    {
+        return false;
+    }
 };
 class ITerrainManager
 {

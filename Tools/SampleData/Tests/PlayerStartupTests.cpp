@@ -40,6 +40,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
@@ -154,6 +156,8 @@ const SeamRow kSetterRows[] = {
     {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
     {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
+    {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kAbsent, "meshes (Runtime/Graphics)"},
+    {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kAbsent, "3D joints (Runtime/Physics)"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},

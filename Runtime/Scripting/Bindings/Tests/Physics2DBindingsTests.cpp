@@ -31,12 +31,31 @@
 #include "Runtime/Physics2D/Tests/Physics2DEngineStart.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/Bindings/Physics2DBindings.h"
+#include "Runtime/Scripting/Bindings/Tests/BindingsTestRuntime.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/RaisedException.h"
+
+// The bindings tests' shared runtime: the engine image, the 3D physics stand-ins and the internal calls.
+void StartBindingsTestRuntimeOnce()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       kavraengine::RegisterKavraEngineImage();
+                       RegisterPhysicsStandInImage();
+                       InstallMainInternalCallList();
+                       char pattern[] = "/tmp/kavra-bindings-tests-XXXXXX";
+                       const char* folder = mkdtemp(pattern);
+                       ASSERT_NE(folder, nullptr);
+                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder));
+                       ASSERT_TRUE(ScriptingRuntimeInitialize(folder, folder, 0, nullptr));
+                   });
+}
 
 namespace physics2dbindingstest
 {
@@ -68,18 +87,7 @@ template <class Fn> Fn Call(const char* name)
 
 void StartRuntimeOnce()
 {
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       kavraengine::RegisterKavraEngineImage();
-                       InstallMainInternalCallList();
-                       char pattern[] = "/tmp/kavra-physics2d-bindings-XXXXXX";
-                       const char* folder = mkdtemp(pattern);
-                       ASSERT_NE(folder, nullptr);
-                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder));
-                       ASSERT_TRUE(ScriptingRuntimeInitialize(folder, folder, 0, nullptr));
-                   });
+    StartBindingsTestRuntimeOnce();
 }
 
 class Physics2DBindingsTest : public ::testing::Test

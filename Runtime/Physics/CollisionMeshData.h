@@ -1,0 +1,66 @@
+#pragma once
+
+// Collision data of a mesh for the kit's cooking: positions, 16-bit triangle indices and the vertex
+// remap of the welding. The mesh itself is reached through the mesh collision source, which the meshes'
+// module installs (SetCollisionMeshSourceReader); without it no mesh can be cooked. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+
+class Object;
+class MemoryStream;
+
+// A mesh as cooking reads it.
+struct MeshCollisionSource
+{
+    enum Topology : int
+    {
+        kTriangles = 0,
+        kTriangleStrip = 1,
+        kQuads = 2,
+        kLines = 3,
+        kPoints = 5,
+    };
+    struct SubMesh
+    {
+        int topology = kTriangles;
+        std::vector<uint16_t> indices;
+    };
+    int meshInstanceID = 0;
+    bool readable = true; // false when the mesh's data is not kept on the CPU
+    std::vector<Vector3f> vertices;
+    std::vector<SubMesh> subMeshes;
+};
+
+struct CollisionMeshData
+{
+    DynamicArray<Vector3f> vertices;
+    DynamicArray<uint16_t> indices;
+    DynamicArray<uint16_t> remap;
+};
+
+// Fills `source` from the mesh object; false when the object is no mesh.
+typedef bool (*CollisionMeshSourceReader)(Object& mesh, MeshCollisionSource& source);
+void SetCollisionMeshSourceReader(CollisionMeshSourceReader reader);
+CollisionMeshSourceReader GetCollisionMeshSourceReader();
+
+// A triangle list of a strip, degenerate triangles dropped, every second triangle's winding turned.
+void ConvertTriangleStrip(const uint16_t* strip, size_t count, std::vector<uint16_t>& out);
+
+// False for a mesh without vertices (silently), an unreadable mesh ("CollisionMeshData couldn't be
+// created because the mesh has been marked as non-accessible", context the mesh) or a sub-mesh that is
+// neither triangles nor a strip ("Failed to extract collision data: non-triangle mesh."). Equal positions
+// are welded.
+bool ExtractCollisionMesh(const MeshCollisionSource& source, CollisionMeshData& out);
+
+// Transform-type bit of a mirroring scale: the cooked triangles' winding is flipped.
+constexpr int kMirroringTransformType = 4;
+
+// Cooks collision data into the stream: the matrix applied when transformType is not 0, a lone triangle
+// doubled, a convex hull (flag 4) or a triangle mesh (16-bit indices, flipped for a mirroring scale).
+bool CookCollisionData(CollisionMeshData& data, bool convex, const Matrix4x4f& matrix, int transformType,
+                       MemoryStream& stream);
