@@ -86,7 +86,8 @@ bool SignedDistanceTo(const btCollisionShape& shape, const btTransform& pose, co
         if (q[axis] > 0.0f)
         {
             // Outside: towards the nearest point of the box.
-            btVector3 out(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)), std::max(q.z(), btScalar(0)));
+            btVector3 out(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)),
+                          std::max(q.z(), btScalar(0)));
             for (int k = 0; k < 3; ++k)
                 if (p[k] < 0.0f)
                     out[k] = -out[k];
@@ -139,7 +140,8 @@ bool SignedDistanceTo(const btCollisionShape& shape, const btTransform& pose, co
         if (!shape.isConvex())
             return false;
         btGjkEpaSolver2::sResults results;
-        distance = btGjkEpaSolver2::SignedDistance(x, 0.0f, static_cast<const btConvexShape*>(&shape), pose, results);
+        distance = btGjkEpaSolver2::SignedDistance(x, 0.0f, static_cast<const btConvexShape*>(&shape), pose,
+                                                   results);
         if (!(distance < SIMD_INFINITY))
             return false;
         // One witness is the point itself, the other on the shape's surface.
@@ -166,8 +168,8 @@ struct ContactObjects : btBroadphaseAabbCallback
     {
         const btBroadphaseProxy* own = cloth.getBroadphaseHandle();
         const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (own == nullptr || object == nullptr || object == &cloth || object->getInternalType() == btCollisionObject::CO_SOFT_BODY ||
-            !object->hasContactResponse())
+        if (own == nullptr || object == nullptr || object == &cloth ||
+            object->getInternalType() == btCollisionObject::CO_SOFT_BODY || !object->hasContactResponse())
             return true;
         const btOverlapFilterCallback* filter = world.getPairCache()->getOverlapFilterCallback();
         const bool overlap = filter != nullptr
@@ -176,7 +178,8 @@ struct ContactObjects : btBroadphaseAabbCallback
                                  : (own->m_collisionFilterGroup & proxy->m_collisionFilterMask) != 0 &&
                                        (proxy->m_collisionFilterGroup & own->m_collisionFilterMask) != 0;
         if (!overlap || !world.getDispatcher()->needsCollision(&cloth, object) ||
-            cloth.m_collisionDisabledObjects.findLinearSearch(object) != cloth.m_collisionDisabledObjects.size())
+            cloth.m_collisionDisabledObjects.findLinearSearch(object) !=
+                cloth.m_collisionDisabledObjects.size())
             return true;
         objects.push_back(object);
         return true;
@@ -186,16 +189,19 @@ struct ContactObjects : btBroadphaseAabbCallback
     std::vector<const btCollisionObject*> objects;
 };
 
-void ProjectOnShape(btSoftBody& body, btScalar thickness, btScalar clothFriction, const btCollisionObject& object,
-                    const btCollisionShape& shape, const btTransform& pose)
+void ProjectOnShape(btSoftBody& body, btScalar thickness, btScalar clothFriction,
+                    const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose)
 {
     if (shape.isCompound())
     {
         const btCompoundShape& compound = static_cast<const btCompoundShape&>(shape);
         for (int c = 0; c < compound.getNumChildShapes(); ++c)
-            ProjectOnShape(body, thickness, clothFriction, object, *compound.getChildShape(c), pose * compound.getChildTransform(c));
+            ProjectOnShape(body, thickness, clothFriction, object, *compound.getChildShape(c),
+                           pose * compound.getChildTransform(c));
         return;
     }
+    if (!shape.isConvex() && shape.getShapeType() != STATIC_PLANE_PROXYTYPE)
+        return; // triangle meshes and height fields: Bullet's contacts alone
     btVector3 low, high;
     shape.getAabb(pose, low, high);
     const btVector3 reach(thickness, thickness, thickness);
@@ -215,7 +221,7 @@ void ProjectOnShape(btSoftBody& body, btScalar thickness, btScalar clothFriction
         btScalar distance;
         btVector3 normal;
         if (!SignedDistanceTo(shape, pose, x, distance, normal))
-            return;
+            continue;
         if (!(distance < thickness))
             continue;
         node.m_x += normal * (thickness - distance);
