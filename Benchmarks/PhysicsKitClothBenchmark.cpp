@@ -2,8 +2,10 @@
 //
 // 1. One Simulate of a kit scene holding a 32 x 32 cloth (1.6 m square, bending and damping on) draped over
 //    a static box, beside raw Bullet stepping the same btSoftBody (same links, bending links, masses and
-//    settings) in a soft-rigid world without our additions. The kit's cloth never sleeps here, so both do
-//    the same work. Each side runs steps 0..179 from one start, over and over (the rebuild is not timed).
+//    settings) in a soft-rigid world without our additions (the kit's side includes its own rigid contacts
+//    after each substep, which keep the draped particles the thickness out of the box). The kit's cloth
+//    never sleeps here, so neither side skips work. Each side runs steps 0..179 from one start, over and
+//    over (the rebuild is not timed).
 //    Goal: the kit within 1.3x of raw Bullet per step.
 // 2. Four cloth scenes (one such cloth each) stepped once each, on one worker and on four workers at once
 //    (persistent threads meeting at a barrier): the speed-up is 1-worker time / 4-worker time.

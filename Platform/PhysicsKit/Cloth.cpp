@@ -68,6 +68,178 @@ void BuildFaceTree(btSoftBody& body)
         face.m_leaf = body.m_fdbvt.insert(volume, &face);
     }
 }
+// The signed distance from `x` to a convex leaf shape at `pose` (negative inside) and the surface's outward
+// normal there. Boxes, spheres, capsules and planes exactly; other convex shapes through GJK and EPA.
+// False for shapes the cloth's contacts leave to Bullet (triangle meshes, height fields).
+bool SignedDistanceTo(const btCollisionShape& shape, const btTransform& pose, const btVector3& x,
+                      btScalar& distance, btVector3& normal)
+{
+    const btVector3 p = pose.invXform(x);
+    btVector3 local;
+    switch (shape.getShapeType())
+    {
+    case BOX_SHAPE_PROXYTYPE:
+    {
+        const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        const btVector3 q = p.absolute() - half;
+        const int axis = q.maxAxis();
+        if (q[axis] > 0.0f)
+        {
+            // Outside: towards the nearest point of the box.
+            btVector3 out(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)),
+                          std::max(q.z(), btScalar(0)));
+            for (int k = 0; k < 3; ++k)
+                if (p[k] < 0.0f)
+                    out[k] = -out[k];
+            distance = out.length();
+            local = out / distance;
+        }
+        else
+        {
+            // Inside: out through the nearest face.
+            distance = q[axis];
+            local.setZero();
+            local[axis] = p[axis] < 0.0f ? -1.0f : 1.0f;
+        }
+        break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+    {
+        const btScalar length = p.length();
+        distance = length - static_cast<const btSphereShape&>(shape).getRadius();
+        local = length > 0.0f ? p / length : btVector3(0, 1, 0);
+        break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE:
+    {
+        const btCapsuleShape& capsule = static_cast<const btCapsuleShape&>(shape);
+        const int up = capsule.getUpAxis();
+        btVector3 axisPoint(0, 0, 0);
+        axisPoint[up] = btClamped(p[up], -capsule.getHalfHeight(), capsule.getHalfHeight());
+        const btVector3 offset = p - axisPoint;
+        const btScalar length = offset.length();
+        distance = length - capsule.getRadius();
+        if (length > 0.0f)
+            local = offset / length;
+        else
+        {
+            local.setZero();
+            local[(up + 1) % 3] = 1.0f;
+        }
+        break;
+    }
+    case STATIC_PLANE_PROXYTYPE:
+    {
+        const btStaticPlaneShape& plane = static_cast<const btStaticPlaneShape&>(shape);
+        local = plane.getPlaneNormal();
+        distance = p.dot(local) - plane.getPlaneConstant();
+        break;
+    }
+    default:
+    {
+        if (!shape.isConvex())
+            return false;
+        btGjkEpaSolver2::sResults results;
+        distance = btGjkEpaSolver2::SignedDistance(x, 0.0f, static_cast<const btConvexShape*>(&shape), pose,
+                                                   results);
+        if (!(distance < SIMD_INFINITY))
+            return false;
+        // One witness is the point itself, the other on the shape's surface.
+        const btVector3& w0 = results.witnesses[0];
+        const btVector3& w1 = results.witnesses[1];
+        const btVector3 surface = (w0 - x).length2() >= (w1 - x).length2() ? w0 : w1;
+        const btVector3 toPoint = x - surface;
+        const btScalar length = toPoint.length();
+        if (!(length > SIMD_EPSILON))
+            return false;
+        normal = distance < 0.0f ? -toPoint / length : toPoint / length;
+        return std::isfinite(distance) && IsFinite(normal);
+    }
+    }
+    normal = pose.getBasis() * local;
+    return std::isfinite(distance) && IsFinite(normal);
+}
+
+// Collects the rigid objects whose bounds meet the cloth's and that Bullet would collide it with.
+struct ContactObjects : btBroadphaseAabbCallback
+{
+    ContactObjects(const btSoftBody& cloth, btCollisionWorld& world) : cloth(cloth), world(world) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const btBroadphaseProxy* own = cloth.getBroadphaseHandle();
+        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (own == nullptr || object == nullptr || object == &cloth ||
+            object->getInternalType() == btCollisionObject::CO_SOFT_BODY || !object->hasContactResponse())
+            return true;
+        const btOverlapFilterCallback* filter = world.getPairCache()->getOverlapFilterCallback();
+        const bool overlap = filter != nullptr
+                                 ? filter->needBroadphaseCollision(const_cast<btBroadphaseProxy*>(own),
+                                                                   const_cast<btBroadphaseProxy*>(proxy))
+                                 : (own->m_collisionFilterGroup & proxy->m_collisionFilterMask) != 0 &&
+                                       (proxy->m_collisionFilterGroup & own->m_collisionFilterMask) != 0;
+        if (!overlap || !world.getDispatcher()->needsCollision(&cloth, object) ||
+            cloth.m_collisionDisabledObjects.findLinearSearch(object) !=
+                cloth.m_collisionDisabledObjects.size())
+            return true;
+        objects.push_back(object);
+        return true;
+    }
+    const btSoftBody& cloth;
+    btCollisionWorld& world;
+    std::vector<const btCollisionObject*> objects;
+};
+
+void ProjectOnShape(btSoftBody& body, btScalar thickness, btScalar clothFriction,
+                    const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose)
+{
+    if (shape.isCompound())
+    {
+        const btCompoundShape& compound = static_cast<const btCompoundShape&>(shape);
+        for (int c = 0; c < compound.getNumChildShapes(); ++c)
+            ProjectOnShape(body, thickness, clothFriction, object, *compound.getChildShape(c),
+                           pose * compound.getChildTransform(c));
+        return;
+    }
+    if (!shape.isConvex() && shape.getShapeType() != STATIC_PLANE_PROXYTYPE)
+        return; // triangle meshes and height fields: Bullet's contacts alone
+    btVector3 low, high;
+    shape.getAabb(pose, low, high);
+    const btVector3 reach(thickness, thickness, thickness);
+    low -= reach;
+    high += reach;
+    const btRigidBody* rigid = btRigidBody::upcast(&object);
+    const btScalar friction = clothFriction * object.getFriction();
+    for (int i = 0; i < body.m_nodes.size(); ++i)
+    {
+        btSoftBody::Node& node = body.m_nodes[i];
+        if (node.m_im <= 0.0f || node.m_battach != 0)
+            continue;
+        const btVector3& x = node.m_x;
+        if (x.x() < low.x() || x.y() < low.y() || x.z() < low.z() || x.x() > high.x() || x.y() > high.y() ||
+            x.z() > high.z())
+            continue;
+        btScalar distance;
+        btVector3 normal;
+        if (!SignedDistanceTo(shape, pose, x, distance, normal))
+            continue;
+        if (!(distance < thickness))
+            continue;
+        node.m_x += normal * (thickness - distance);
+        const btVector3 surface =
+            rigid != nullptr ? rigid->getVelocityInLocalPoint(node.m_x - rigid->getCenterOfMassPosition())
+                             : btVector3(0, 0, 0);
+        btVector3 relative = node.m_v - surface;
+        const btScalar into = relative.dot(normal);
+        if (into < 0.0f)
+        {
+            relative -= normal * into;
+            const btScalar sliding = relative.length();
+            const btScalar loss = -into * friction;
+            relative = sliding <= loss ? btVector3(0, 0, 0) : relative * ((sliding - loss) / sliding);
+            node.m_v = surface + relative;
+        }
+    }
+}
 } // namespace
 
 // Descriptions ----------------------------------------------------------------------------------------------
@@ -1068,6 +1240,45 @@ void Cloth::ApplyConstraints()
             }
         }
     }
+}
+
+// Rigid contacts of our own, after each (sub)step: Bullet's soft-rigid contacts work on a coarse sampled
+// distance field and correct a tenth of the depth per iteration on static objects, so a resting cloth sinks
+// (3 cm measured at thickness 0.01). Every free particle nearer a rigid shape than the thickness goes out
+// along the surface normal to the thickness; its velocity into the surface (relative to the body) goes, and
+// its sliding velocity loses friction x the removed speed (friction = cloth friction x the object's, as
+// Bullet combines them). The bodies get no reaction: Bullet's contacts already push them.
+void Cloth::ProjectContacts()
+{
+    ClothBullet& b = *m_Bullet;
+    if (!b.inWorld || !b.projectContacts)
+        return;
+    btSoftBody& body = *b.body;
+    const btScalar thickness = m_Desc.thickness;
+    if (body.m_nodes.size() == 0 || body.getBroadphaseHandle() == nullptr)
+        return;
+    btVector3 low = body.m_nodes[0].m_x, high = low;
+    for (int i = 1; i < body.m_nodes.size(); ++i)
+    {
+        low.setMin(body.m_nodes[i].m_x);
+        high.setMax(body.m_nodes[i].m_x);
+    }
+    if (!IsFinite(low) || !IsFinite(high))
+        return;
+    const btVector3 reach(thickness, thickness, thickness);
+    KitWorld& world = m_Scene->GetBullet().world;
+    ContactObjects found(body, world);
+    world.getBroadphase()->aabbTest(low - reach, high + reach, found);
+    for (const btCollisionObject* object : found.objects)
+        ProjectOnShape(body, thickness, m_Desc.friction, *object, *object->getCollisionShape(),
+                       object->getWorldTransform());
+}
+
+void Scene::ProjectClothContacts()
+{
+    if (m_Cloths != nullptr)
+        for (Cloth* cloth : m_Cloths->cloths)
+            cloth->ProjectContacts();
 }
 
 // Tearable attachments let go of a particle pulled too hard: a two-way one when the particle has moved

@@ -257,6 +257,8 @@ public:
     ClothBullet& GetBullet() const { return *m_Bullet; }
     void BeforeStep(float dt);
     void AfterStep(float dt);
+    // Particles nearer a rigid shape than the thickness go out to it (after each substep).
+    void ProjectContacts();
     void ForgetShape(const Shape& shape);
     void ForgetActor(const Actor& actor);
     const char* Name() const { return m_Name.c_str(); }

@@ -29,6 +29,8 @@ struct ClothBullet
     btSoftBodyWorldInfo info;
     btSoftBody* body = nullptr;
     bool inWorld = false;
+    // Our own rigid contacts after each substep (off only in the tests that compare with plain Bullet).
+    bool projectContacts = true;
     int filterGroup = 0, filterMask = 0;
     uint32_t structuralLinks = 0;
     std::vector<btVector3> rest;    // rest position of each particle (a torn copy takes its parent's)

@@ -86,6 +86,7 @@ protected:
     {
         m_Scene.StepWheels(timeStep);
         btSoftRigidDynamicsWorld::internalSingleStepSimulation(timeStep);
+        m_Scene.ProjectClothContacts();
     }
     void integrateTransforms(btScalar timeStep) override
     {

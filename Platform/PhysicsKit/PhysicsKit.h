@@ -1529,6 +1529,8 @@ public:
     void StepWheels(float dt);
     uint32_t GetStepCount() const { return m_StepCount; }
     void ClampAngularVelocities();
+    // Each cloth's particles out of the rigid shapes to their thickness, after each (sub)step.
+    void ProjectClothContacts();
     void RefreshParameters();
     void ApplySolverSettings();
     uint32_t ActorFilterMask(uint32_t groupBits) const;

@@ -2,6 +2,7 @@
 // behaviours against the same soft body built with plain Bullet calls, and our own additions (one-way and
 // tearable attachments, tearing, pressure, constraint positions, sleep, the receive buffers, the guards).
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 
 #include <algorithm>
@@ -612,6 +613,8 @@ TEST_F(KitCloth, OurBendingLinksAreBulletsWithoutItsSquareTable)
     }
 }
 
+// The twins compare what the kit hands to Bullet: our own rigid contacts after each substep (which move
+// particles Bullet left inside a shape) are switched off for them; the drape tests below cover those.
 TEST_F(KitCloth, AClothDroppedOnABoxMovesAsThePlainSoftBody)
 {
     const Grid grid(9, 0.125f);
@@ -625,6 +628,7 @@ TEST_F(KitCloth, AClothDroppedOnABoxMovesAsThePlainSoftBody)
     desc.sleepLinearVelocity = 0.0f;
     Cloth* cloth = scene->CreateCloth(desc);
     ASSERT_NE(cloth, nullptr);
+    cloth->GetBullet().projectContacts = false;
 
     RawSoftWorld raw;
     raw.AddStaticBox(btVector3(0.3f, 0.3f, 0.3f), btVector3(0.5f, 0.0f, 0.5f));
@@ -636,27 +640,198 @@ TEST_F(KitCloth, AClothDroppedOnABoxMovesAsThePlainSoftBody)
         raw.world.stepSimulation(1.0f / 60.0f, 0);
         ASSERT_TRUE(SameParticles(*cloth, *twin.body)) << "step " << step;
     }
-    // It comes to rest on the box top (0.3), the part lying on the top still. Bullet's rigid contacts
-    // resolve at most the margin per iteration and let a resting cloth sink up to about 3 cm (measured
-    // here: 3.0 cm at thickness 0.01), short of the box's own collision margin of 0.04.
-    for (int step = 0; step < 150; ++step)
-        scene->Simulate(1.0f / 60.0f);
-    const btSoftBody& body = *cloth->GetBullet().body;
-    for (int i = 0; i < body.m_nodes.size(); ++i)
+}
+
+// Depth of a point inside the box of half 0.3 about (0.5, 0, 0.5): the distance to its nearest face
+// (negative outside, not exact beyond the edges, which is all the tests below need).
+float DepthInBox(const btVector3& x)
+{
+    const btVector3 d = (x - btVector3(0.5f, 0.0f, 0.5f)).absolute();
+    return std::min({0.3f - d.x(), 0.3f - d.y(), 0.3f - d.z()});
+}
+
+// Bullet alone lets the resting cloth sink into the box (its sampled distance field corrects a tenth of the
+// depth per iteration on static objects); with our own contacts every particle stays the thickness out.
+TEST_F(KitCloth, AClothDroppedOnABoxDrapesAndStopsNoParticleDeeperThanTheThickness)
+{
+    const Grid grid(9, 0.125f);
+    ClothMesh* mesh = Cook(grid.Desc());
+    ASSERT_NE(mesh, nullptr);
+    StaticBox(Vec3{0.3f, 0.3f, 0.3f}, At(0.5f, 0.0f, 0.5f));
+    ClothDesc desc;
+    desc.clothMesh = mesh;
+    desc.flags = kClothGravity | kClothBending | kClothDamping;
+    desc.sleepLinearVelocity = 0.0f;
+    ASSERT_FLOAT_EQ(desc.thickness, 0.01f);
+    const float thickness = desc.thickness;
+    for (const bool ours : {false, true})
     {
-        const btVector3& x = body.m_nodes[i].m_x;
-        ASSERT_TRUE(IsFinite(x)) << i;
-        // Depth inside the box (half 0.3 about (0.5, 0, 0.5)): the distance to its nearest face.
-        const btVector3 d = (x - btVector3(0.5f, 0.0f, 0.5f)).absolute();
-        const float depth = std::min({0.3f - d.x(), 0.3f - d.y(), 0.3f - d.z()});
-        EXPECT_LE(depth, 0.04f) << i;
-        if (d.x() < 0.2f && d.z() < 0.2f)
+        SCOPED_TRACE(ours ? "with our contacts" : "Bullet's contacts alone");
+        desc.globalPose = At(0.0f, 0.5f, ours ? 0.0f : 2.0f);
+        if (!ours)
+            StaticBox(Vec3{0.3f, 0.3f, 0.3f}, At(0.5f, 0.0f, 2.5f));
+        Cloth* cloth = scene->CreateCloth(desc);
+        ASSERT_NE(cloth, nullptr);
+        cloth->GetBullet().projectContacts = ours;
+        const btVector3 shift(0.0f, 0.0f, ours ? 0.0f : 2.0f);
+        float deepest = -1.0f;
+        for (int step = 0; step < 240; ++step)
         {
-            EXPECT_GE(x.y(), 0.3f - 0.04f) << i;
-            EXPECT_LT(body.m_nodes[i].m_v.length(), 0.05f) << i;
+            scene->Simulate(1.0f / 60.0f);
+            const btSoftBody& body = *cloth->GetBullet().body;
+            for (int i = 0; i < body.m_nodes.size(); ++i)
+                deepest = std::max(deepest, DepthInBox(body.m_nodes[i].m_x - shift) + thickness);
+        }
+        const btSoftBody& body = *cloth->GetBullet().body;
+        if (!ours)
+        {
+            EXPECT_GT(deepest, 2.0f * thickness); // the fault our contacts mend
+            scene->ReleaseCloth(*cloth);
+            continue;
+        }
+        // Deepest = how far a particle came into the thickness band around the box, over every step.
+        EXPECT_LE(deepest, thickness + 1e-4f);
+        for (int i = 0; i < body.m_nodes.size(); ++i)
+        {
+            const btVector3& x = body.m_nodes[i].m_x;
+            ASSERT_TRUE(IsFinite(x)) << i;
+            const btVector3 d = (x - btVector3(0.5f, 0.0f, 0.5f)).absolute();
+            if (d.x() < 0.2f && d.z() < 0.2f)
+            {
+                // The part lying on the top rests there, at least the thickness above it (Bullet's own
+                // contacts leave it up to a centimetre or two higher where the cloth wrinkles), and is still.
+                EXPECT_GE(x.y(), 0.3f + thickness - 1e-4f) << i;
+                EXPECT_LT(x.y(), 0.3f + thickness + 0.02f) << i;
+                EXPECT_LT(body.m_nodes[i].m_v.length(), 0.05f) << i;
+            }
+        }
+        EXPECT_LT(cloth->GetPosition(40).y, 0.4f);
+        // The edges hang down the sides.
+        EXPECT_LT(cloth->GetPosition(0).y, 0.25f);
+    }
+}
+
+// The same for other shapes: every particle, after every step, at least the thickness (less 1e-4) from the
+// shape's surface, measured by Bullet's GJK/EPA signed distance (planes: by their equation).
+TEST_F(KitCloth, AClothDrapedOverSpheresBoxesCapsulesHullsAndPlanesStaysTheThicknessOut)
+{
+    const Grid grid(9, 0.125f);
+    ClothMesh* mesh = Cook(grid.Desc());
+    ASSERT_NE(mesh, nullptr);
+    const Quat tilted{0.0f, 0.0f, std::sin(0.35f), std::cos(0.35f)}; // 40 degrees about z
+    const Quat twisted{0.2f, 0.3f, 0.1f, 0.927362f};                  // about a slanted axis
+    struct Row
+    {
+        const char* name;
+        std::function<Shape*(Scene&)> make;
+    };
+    auto one = [](Scene& s, ShapeDesc& shape, const Mat34& pose) {
+        ActorDesc desc;
+        desc.globalPose = pose;
+        desc.shapes.push_back(&shape);
+        return s.CreateActor(desc)->GetShapes()[0];
+    };
+    const Row rows[] = {
+        {"sphere",
+         [&](Scene& s) {
+             SphereShapeDesc sphere;
+             sphere.radius = 0.3f;
+             return one(s, sphere, At(0.5f, 0.0f, 0.5f));
+         }},
+        {"box tilted about z",
+         [&](Scene& s) {
+             BoxShapeDesc box;
+             box.dimensions = Vec3{0.3f, 0.2f, 0.3f};
+             return one(s, box, Rotated(tilted, 0.5f, 0.0f, 0.5f));
+         }},
+        {"box turned about a slanted axis",
+         [&](Scene& s) {
+             BoxShapeDesc box;
+             box.dimensions = Vec3{0.25f, 0.25f, 0.25f};
+             return one(s, box, Rotated(twisted, 0.5f, 0.0f, 0.5f));
+         }},
+        {"capsule lying along x",
+         [&](Scene& s) {
+             CapsuleShapeDesc capsule;
+             capsule.radius = 0.15f;
+             capsule.height = 0.6f;
+             return one(s, capsule, Rotated(Quat{0.0f, 0.0f, std::sin(0.7853982f), std::cos(0.7853982f)}, 0.5f,
+                                            0.0f, 0.5f));
+         }},
+        {"convex hull (a ridge)",
+         [&](Scene& s) {
+             const float ridge[] = {0.2f, 0.0f, -0.1f, 0.8f, 0.0f, -0.1f, 0.5f, 0.3f, -0.1f,
+                                    0.2f, 0.0f, 1.1f,  0.8f, 0.0f, 1.1f,  0.5f, 0.3f, 1.1f};
+             ConvexMeshDesc meshDesc;
+             meshDesc.numVertices = 6;
+             meshDesc.points = ridge;
+             meshDesc.flags = kConvexComputeConvex;
+             ClothStream cooked;
+             if (!CookConvexMesh(meshDesc, cooked))
+                 return static_cast<Shape*>(nullptr);
+             ConvexShapeDesc hull;
+             hull.meshData = sdk->CreateConvexMesh(cooked);
+             return one(s, hull, At(0.0f, 0.0f, 0.0f));
+         }},
+        {"plane",
+         [&](Scene& s) {
+             PlaneShapeDesc plane;
+             plane.d = 0.1f;
+             return one(s, plane, At(0.0f, 0.0f, 0.0f));
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ClothMesh* rowMesh = Cook(grid.Desc());
+        ASSERT_NE(rowMesh, nullptr);
+        Shape* shape = row.make(*scene);
+        ASSERT_NE(shape, nullptr);
+        ClothDesc desc;
+        desc.clothMesh = rowMesh;
+        desc.globalPose = At(0.0f, 0.5f, 0.0f);
+        desc.flags = kClothGravity | kClothBending | kClothDamping;
+        desc.sleepLinearVelocity = 0.0f;
+        Cloth* cloth = scene->CreateCloth(desc);
+        ASSERT_NE(cloth, nullptr);
+        const btTransform pose = ToBullet(shape->GetGlobalPose());
+        const bool plane = shape->GetType() == ShapeType::kPlane;
+        float nearest = 1e30f;
+        for (int step = 0; step < 180; ++step)
+        {
+            scene->Simulate(1.0f / 60.0f);
+            const btSoftBody& body = *cloth->GetBullet().body;
+            for (int i = 0; i < body.m_nodes.size(); ++i)
+            {
+                const btVector3& x = body.m_nodes[i].m_x;
+                ASSERT_TRUE(IsFinite(x)) << "particle " << i << " step " << step;
+                float distance;
+                if (plane)
+                    distance = x.y() - 0.1f;
+                else
+                {
+                    btGjkEpaSolver2::sResults results;
+                    distance = btGjkEpaSolver2::SignedDistance(
+                        x, 0.0f, static_cast<const btConvexShape*>(shape->GetBulletShape()), pose, results);
+                }
+                nearest = std::min(nearest, distance);
+                ASSERT_GE(distance, desc.thickness - 1e-4f) << "particle " << i << " step " << step;
+            }
+        }
+        EXPECT_LT(nearest, desc.thickness + 0.01f); // it did reach the shape
+        if (plane)
+        {
+            // Lying flat on the plane, the thickness above it, and still.
+            const btSoftBody& body = *cloth->GetBullet().body;
+            for (int i = 0; i < body.m_nodes.size(); ++i)
+            {
+                EXPECT_NEAR(body.m_nodes[i].m_x.y(), 0.1f + desc.thickness, 1e-3f) << i;
+                EXPECT_LT(body.m_nodes[i].m_v.length(), 0.05f) << i;
+            }
         }
     }
-    EXPECT_LT(cloth->GetPosition(40).y, 0.4f);
 }
 
 TEST_F(KitCloth, AClothOnTwoWayAnchorsToAStaticBoxMovesAsThePlainSoftBody)
@@ -680,6 +855,7 @@ TEST_F(KitCloth, AClothOnTwoWayAnchorsToAStaticBoxMovesAsThePlainSoftBody)
     RawCloth twin(raw.world, raw.broadphase, raw.dispatcher, grid.points, grid.indices, btVector3(0, 1.0f, 0),
                   false, false);
     twin.body->appendAnchor(0, rawPost, true, 1.0f);
+    cloth->GetBullet().projectContacts = false; // the corner's neighbours touch the post
     for (int step = 0; step < 60; ++step)
     {
         scene->Simulate(1.0f / 60.0f);
