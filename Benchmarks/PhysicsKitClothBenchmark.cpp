@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/PhysicsKit/ByteStream.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/PhysicsKit/ClothBullet.h"
 
@@ -48,41 +49,7 @@ public:
     int errors = 0;
 };
 
-class Bytes : public Stream
-{
-public:
-    uint8_t ReadByte() const override { return Read<uint8_t>(); }
-    uint16_t ReadWord() const override { return Read<uint16_t>(); }
-    uint32_t ReadDword() const override { return Read<uint32_t>(); }
-    float ReadFloat() const override { return Read<float>(); }
-    double ReadDouble() const override { return Read<double>(); }
-    void ReadBuffer(void* buffer, uint32_t size) const override
-    {
-        std::memcpy(buffer, data.data() + position, size);
-        position += size;
-    }
-    Stream& StoreByte(uint8_t v) override { return StoreBuffer(&v, 1); }
-    Stream& StoreWord(uint16_t v) override { return StoreBuffer(&v, 2); }
-    Stream& StoreDword(uint32_t v) override { return StoreBuffer(&v, 4); }
-    Stream& StoreFloat(float v) override { return StoreBuffer(&v, 4); }
-    Stream& StoreDouble(double v) override { return StoreBuffer(&v, 8); }
-    Stream& StoreBuffer(const void* buffer, uint32_t size) override
-    {
-        const uint8_t* from = static_cast<const uint8_t*>(buffer);
-        data.insert(data.end(), from, from + size);
-        return *this;
-    }
-    std::vector<uint8_t> data;
-    mutable size_t position = 0;
-
-private:
-    template <class T> T Read() const
-    {
-        T value{};
-        ReadBuffer(&value, sizeof(T));
-        return value;
-    }
-};
+using Bytes = ByteStream;
 
 struct GridMesh
 {

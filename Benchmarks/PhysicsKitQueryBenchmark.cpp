@@ -22,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "Platform/PhysicsKit/ByteStream.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
@@ -42,46 +43,7 @@ public:
     void Print(const char*) override {}
 };
 
-class MemoryStream : public Stream
-{
-public:
-    uint8_t ReadByte() const override { return Read<uint8_t>(); }
-    uint16_t ReadWord() const override { return Read<uint16_t>(); }
-    uint32_t ReadDword() const override { return Read<uint32_t>(); }
-    float ReadFloat() const override { return Read<float>(); }
-    double ReadDouble() const override { return Read<double>(); }
-    void ReadBuffer(void* buffer, uint32_t size) const override
-    {
-        if (position + size > bytes.size())
-        {
-            std::memset(buffer, 0, size);
-            return;
-        }
-        std::memcpy(buffer, bytes.data() + position, size);
-        position += size;
-    }
-    Stream& StoreByte(uint8_t value) override { return StoreBuffer(&value, 1); }
-    Stream& StoreWord(uint16_t value) override { return StoreBuffer(&value, 2); }
-    Stream& StoreDword(uint32_t value) override { return StoreBuffer(&value, 4); }
-    Stream& StoreFloat(float value) override { return StoreBuffer(&value, 4); }
-    Stream& StoreDouble(double value) override { return StoreBuffer(&value, 8); }
-    Stream& StoreBuffer(const void* buffer, uint32_t size) override
-    {
-        const auto* from = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), from, from + size);
-        return *this;
-    }
-    std::vector<uint8_t> bytes;
-    mutable size_t position = 0;
-
-private:
-    template <class T> T Read() const
-    {
-        T value{};
-        ReadBuffer(&value, sizeof(T));
-        return value;
-    }
-};
+using MemoryStream = ByteStream;
 
 QuietStream s_Quiet;
 

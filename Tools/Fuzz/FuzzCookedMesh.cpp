@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/PhysicsKit/ByteStream.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
@@ -15,44 +16,8 @@ namespace
 {
 using namespace PhysicsKit;
 
-// Reads past the end give 0 and leave the position, as the engine's memory stream does.
-class InputStream : public Stream
-{
-public:
-    InputStream(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
-    uint8_t ReadByte() const override { return Read<uint8_t>(); }
-    uint16_t ReadWord() const override { return Read<uint16_t>(); }
-    uint32_t ReadDword() const override { return Read<uint32_t>(); }
-    float ReadFloat() const override { return Read<float>(); }
-    double ReadDouble() const override { return Read<double>(); }
-    void ReadBuffer(void* buffer, uint32_t size) const override
-    {
-        if (m_Position + size > m_Size)
-        {
-            std::memset(buffer, 0, size);
-            return;
-        }
-        std::memcpy(buffer, m_Data + m_Position, size);
-        m_Position += size;
-    }
-    Stream& StoreByte(uint8_t) override { return *this; }
-    Stream& StoreWord(uint16_t) override { return *this; }
-    Stream& StoreDword(uint32_t) override { return *this; }
-    Stream& StoreFloat(float) override { return *this; }
-    Stream& StoreDouble(double) override { return *this; }
-    Stream& StoreBuffer(const void*, uint32_t) override { return *this; }
-
-private:
-    template <class T> T Read() const
-    {
-        T value{};
-        ReadBuffer(&value, sizeof(T));
-        return value;
-    }
-    const uint8_t* m_Data;
-    size_t m_Size;
-    mutable size_t m_Position = 0;
-};
+// The input is copied once into the stream (reads past its end give 0).
+using InputStream = ByteStream;
 
 // Bad input is expected: the kit's reports are dropped.
 class QuietStream : public UserOutputStream

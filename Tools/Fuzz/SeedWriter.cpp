@@ -1,3 +1,4 @@
+#include "Platform/PhysicsKit/ByteStream.h"
 #include "Tools/Fuzz/SeedWriter.h"
 
 #include <sys/wait.h>
@@ -750,29 +751,7 @@ bool WriteOcclusionData(const std::string& root)
     return seeds.Ok();
 }
 
-// The physics kit's cooked streams, written by its cookers into memory.
-class CookedBytes : public PhysicsKit::Stream
-{
-public:
-    uint8_t ReadByte() const override { return 0; }
-    uint16_t ReadWord() const override { return 0; }
-    uint32_t ReadDword() const override { return 0; }
-    float ReadFloat() const override { return 0.0f; }
-    double ReadDouble() const override { return 0.0; }
-    void ReadBuffer(void* buffer, uint32_t size) const override { std::memset(buffer, 0, size); }
-    Stream& StoreByte(uint8_t value) override { return StoreBuffer(&value, 1); }
-    Stream& StoreWord(uint16_t value) override { return StoreBuffer(&value, 2); }
-    Stream& StoreDword(uint32_t value) override { return StoreBuffer(&value, 4); }
-    Stream& StoreFloat(float value) override { return StoreBuffer(&value, 4); }
-    Stream& StoreDouble(double value) override { return StoreBuffer(&value, 8); }
-    Stream& StoreBuffer(const void* buffer, uint32_t size) override
-    {
-        const auto* from = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), from, from + size);
-        return *this;
-    }
-    Bytes bytes;
-};
+using CookedBytes = PhysicsKit::ByteStream;
 
 // Cooked meshes of the cooked_mesh target (FuzzCookedMesh.cpp): a choice byte (even: triangle mesh, with
 // bit 1 smooth spheres; odd: convex mesh), then the stream; whole and cut short.

@@ -31,6 +31,8 @@ public:
     using ReplyWaiter = void (*)(void* userData, GfxDeviceClient& client, int32_t code);
 
     GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, void* callerMemory);
+    // Whether the client was asked to serve a reader on the other side of a connection (refused today).
+    bool IsRemote() const { return m_Remote; }
     ~GfxDeviceClient() override;
 
     // The back end calls pass to (null in remote mode); the client then owns it.
