@@ -121,10 +121,13 @@ TEST(ShaderBinaryCache, FileNamesAreDigestsOfBothSources)
 
 std::vector<uint8_t> MakeFile(uint32_t format, const std::vector<uint8_t>& binary, const ShaderBinaryDigest& digest)
 {
-    std::vector<uint8_t> bytes(4);
+    // Sized once and filled in place (growing a 4-byte vector trips a false out-of-bounds warning of the
+    // optimiser).
+    std::vector<uint8_t> bytes(4 + binary.size() + sizeof(digest.bytes));
     std::memcpy(bytes.data(), &format, 4);
-    bytes.insert(bytes.end(), binary.begin(), binary.end());
-    bytes.insert(bytes.end(), digest.bytes, digest.bytes + sizeof(digest.bytes));
+    if (!binary.empty())
+        std::memcpy(bytes.data() + 4, binary.data(), binary.size());
+    std::memcpy(bytes.data() + 4 + binary.size(), digest.bytes, sizeof(digest.bytes));
     return bytes;
 }
 
