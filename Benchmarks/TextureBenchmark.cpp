@@ -7,8 +7,11 @@
 //   the same two images (goal: at most 1.2×);
 // - ETC2_RGBA8 decoding beside Mesa's (upload and read-back on llvmpipe; report only, skipped without a
 //   driver), and PVRTC 4 bpp decoding beside writing width × height × 4 bytes (report only).
-// The upload of a 1024² RGBA32 chain against raw glTexImage2D needs the OpenGL ES device, which this
-// tree does not have yet.
+// - UploadImageData of a 1024² RGBA32 chain (11 levels) through the OpenGL ES 2.0 device beside raw
+//   glTexImage2D of the same levels on the same context (goal: at least 0.9× its throughput, the chain
+//   handed to GL without a copy). These two need the ES 2.0 context (MESA_GLES_VERSION_OVERRIDE=2.0),
+//   which in turn hides Mesa's ES 3 context from the ETC2 pair: run the program once with the override and
+//   once without; the rows that cannot run report why.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for interleaved medians.
 
@@ -147,6 +150,9 @@ void LoopRGB24ToRGBA32(benchmark::State& state)
 }
 
 // The object model with the texture classes and the null device, once per program.
+} // namespace
+
+// Also used by the ES 2.0 upload rows (TextureUpload/ES2Upload.cpp).
 void StartTextures()
 {
     static const bool s_Started = []
@@ -162,6 +168,8 @@ void StartTextures()
     (void)s_Started;
 }
 
+namespace
+{
 void UploadNonPowerOfTwo(benchmark::State& state)
 {
     StartTextures();
@@ -271,5 +279,6 @@ BENCHMARK(WriteDecodedBytes)->Unit(benchmark::kMicrosecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"GetPixelsRGBA32", "LoopGetPixelsRGBA32"}, {"SetPixelsRGBA32", "LoopSetPixelsRGBA32"},
                                  {"BlitRGB24ToRGBA32", "LoopRGB24ToRGBA32"},
-                                 {"UploadNonPowerOfTwo", "BlitterNonPowerOfTwo"}, {"DecodeETC2", "MesaETC2"},
+                                 {"UploadNonPowerOfTwo", "BlitterNonPowerOfTwo"}, {"UploadChainRGBA32", "RawTexImage2DChain"},
+                                 {"DecodeETC2", "MesaETC2"},
                                  {"DecodePVRTC", "WriteDecodedBytes"})
