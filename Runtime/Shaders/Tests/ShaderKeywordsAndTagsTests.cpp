@@ -34,7 +34,11 @@ TEST(ShaderKeywords, A65thKeywordHasNoBit)
 {
     CleanupShaderKeywords();
     for (int i = kBuiltinShaderKeywordCount; i < kMaxShaderKeywords; ++i)
-        EXPECT_EQ(GetShaderKeywordIndex("K" + std::to_string(i)), i);
+    {
+        std::string name = "K";
+        name += std::to_string(i);
+        EXPECT_EQ(GetShaderKeywordIndex(name), i);
+    }
     EXPECT_EQ(GetShaderKeywordIndex("OVERFLOW"), kMaxShaderKeywords);
     EXPECT_EQ(GetShaderKeywordIndex("OVERFLOW"), kMaxShaderKeywords);
     EXPECT_EQ(ShaderKeywordBit(kMaxShaderKeywords), 0u);

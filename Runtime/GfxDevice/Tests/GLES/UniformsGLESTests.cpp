@@ -64,9 +64,13 @@ TEST_F(GlslUniforms, ArraysAreSplitIntoOneParameterPerElement)
     auto params = ByName();
     for (int element = 0; element < 3; ++element)
     {
-        const std::string name = "C" + std::to_string(element);
+        std::string name = "C";
+        name += std::to_string(element);
+        std::string glName = "C[";
+        glName += std::to_string(element);
+        glName += "]";
         ASSERT_EQ(params.count(name), 1u) << name;
-        EXPECT_EQ(params[name].index, glGetUniformLocation(program, ("C[" + std::to_string(element) + "]").c_str()));
+        EXPECT_EQ(params[name].index, glGetUniformLocation(program, glName.c_str()));
         EXPECT_EQ(params[name].columns, 4);
         EXPECT_EQ(params[name].arraySize, 1);
     }

@@ -179,13 +179,13 @@ TEST_F(Texture2DTest, CorruptImageDataIsDropped)
         std::vector<uint8_t> bytes = Stored(cases[i]);
         // The name is read from the stream too: keep it.
         bytes.erase(bytes.begin(), bytes.begin() + 4);
-        const char name[] = "Broken";
-        std::vector<uint8_t> named;
-        AppendInt(named, 6);
-        named.insert(named.end(), name, name + 6);
-        named.push_back(0);
-        named.push_back(0);
-        named.insert(named.end(), bytes.begin(), bytes.end());
+        // "Broken", its length (6, little-endian) first and two bytes of padding after; sized once and
+        // filled in place (growing it trips a false overflow warning of the optimiser).
+        const uint8_t name[12] = {6, 0, 0, 0, 'B', 'r', 'o', 'k', 'e', 'n', 0, 0};
+        std::vector<uint8_t> named(sizeof(name) + bytes.size());
+        std::memcpy(named.data(), name, sizeof(name));
+        if (!bytes.empty())
+            std::memcpy(named.data() + sizeof(name), bytes.data(), bytes.size());
         ReadStoredForm(*texture, named);
         EXPECT_FALSE(texture->HasCPUCopy()) << "case " << i;
         EXPECT_NE(log.All().find("Texture 'Broken' has image data that does not match"), std::string::npos)
