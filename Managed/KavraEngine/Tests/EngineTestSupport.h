@@ -32,6 +32,12 @@ namespace physics2dapitest
 void RegisterPhysics2DTestImage();
 } // namespace physics2dapitest
 
+namespace physics3dapitest
+{
+// The 3D physics message tests' script classes (Physics3DTestImage.cpp).
+void RegisterPhysics3DTestImage();
+} // namespace physics3dapitest
+
 namespace enginetest
 {
 // The tests' own managed classes (EngineTestImage.cpp).
@@ -46,6 +52,7 @@ inline std::string StartRuntimeOnce()
     RegisterEngineTestImage();
     behaviourapitest::RegisterBehaviourTestImage();
     physics2dapitest::RegisterPhysics2DTestImage();
+    physics3dapitest::RegisterPhysics3DTestImage();
     InstallMainInternalCallList();
     char pattern[] = "/tmp/kavra-engine-api-XXXXXX";
     const char* folder = mkdtemp(pattern);
