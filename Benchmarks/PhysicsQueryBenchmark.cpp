@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CountingAllocator.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
@@ -36,30 +37,6 @@ constexpr int kBoxes = 1000;
 constexpr int kRays = 2000;
 constexpr int kGrid = 158; // 49,928 triangles
 constexpr float kRayLength = 80.0f;
-
-class CountingAllocator : public BaseAllocator
-{
-public:
-    explicit CountingAllocator(BaseAllocator& inner) : BaseAllocator("Counting"), m_Inner(inner) {}
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        count.fetch_add(1, std::memory_order_relaxed);
-        return m_Inner.Allocate(size, alignment);
-    }
-    void* Reallocate(void* ptr, size_t size, size_t alignment) override
-    {
-        count.fetch_add(1, std::memory_order_relaxed);
-        return m_Inner.Reallocate(ptr, size, alignment);
-    }
-    void Deallocate(void* ptr) override { m_Inner.Deallocate(ptr); }
-    bool TryDeallocate(void* ptr, size_t* freedSize) override { return m_Inner.TryDeallocate(ptr, freedSize); }
-    bool Contains(const void* ptr) override { return m_Inner.Contains(ptr); }
-    size_t GetPtrSize(const void* ptr) const override { return m_Inner.GetPtrSize(ptr); }
-    std::atomic<int64_t> count{0};
-
-private:
-    BaseAllocator& m_Inner;
-};
 
 struct World
 {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "Platform/PhysicsKit/Cloth.h"
@@ -14,26 +15,16 @@ namespace PhysicsKit
 namespace
 {
 constexpr uint32_t kClothMagic = 0x314d434b; // "KCM1"
-constexpr uint32_t kClothEnd = 0x444e454b;   // "KEND"
 
 void CookError(const std::string& message)
 {
-    if (UserOutputStream* stream = CookingOutputStream())
-        stream->ReportError(kErrorInvalidParameter, ("CookClothMesh: " + message).c_str(), __FILE__, __LINE__);
+    ReportCookingError("CookClothMesh", message);
 }
 
 uint32_t ClothIndexAt(const ClothMeshDesc& desc, uint32_t triangle, int corner)
 {
-    const uint8_t* base = static_cast<const uint8_t*>(desc.triangles) + size_t(triangle) * desc.triangleStrideBytes;
-    if ((desc.flags & kClothMesh16BitIndices) != 0)
-    {
-        uint16_t value;
-        std::memcpy(&value, base + corner * 2, 2);
-        return value;
-    }
-    uint32_t value;
-    std::memcpy(&value, base + corner * 4, 4);
-    return value;
+    return ReadDescriptionIndex(desc.triangles, desc.triangleStrideBytes,
+                                (desc.flags & kClothMesh16BitIndices) != 0, triangle, corner);
 }
 } // namespace
 
@@ -88,7 +79,7 @@ bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream)
         stream.StoreFloat(value);
     for (uint16_t index : indices)
         stream.StoreWord(index);
-    stream.StoreDword(kClothEnd);
+    stream.StoreDword(kCookedEndMark);
     return true;
 }
 
@@ -113,22 +104,12 @@ ClothMesh* Sdk::CreateClothMesh(const Stream& stream)
         return fail("vertex or triangle count out of range");
     std::unique_ptr<ClothMesh> mesh(new ClothMesh());
     mesh->m_Flags = flags | kClothMesh16BitIndices;
-    mesh->m_Points.resize(size_t(vertices) * 3);
-    for (float& value : mesh->m_Points)
-    {
-        value = stream.ReadFloat();
-        if (!std::isfinite(value))
-            return fail("a point is not finite");
-    }
-    mesh->m_Indices.resize(size_t(triangles) * 3);
-    for (uint16_t& index : mesh->m_Indices)
-    {
-        index = stream.ReadWord();
-        if (index >= vertices)
-            return fail("an index is beyond the points");
-    }
+    if (!ReadCookedPoints(stream, vertices, std::numeric_limits<float>::infinity(), mesh->m_Points))
+        return fail("a point is not finite");
+    if (!ReadCookedIndices(stream, triangles, vertices, mesh->m_Indices))
+        return fail("an index is beyond the points");
     // A cut stream reads zeros: the end mark catches it.
-    if (stream.ReadDword() != kClothEnd)
+    if (stream.ReadDword() != kCookedEndMark)
         return fail("the stream is cut short or corrupt");
     m_ClothMeshes.push_back(mesh.get());
     return mesh.release();

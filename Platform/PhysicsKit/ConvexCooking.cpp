@@ -16,13 +16,11 @@ namespace PhysicsKit
 namespace
 {
 constexpr uint32_t kMagic = 0x3156434b; // "KCV1"
-constexpr uint32_t kEnd = 0x444e454b;   // "KEND"
 constexpr uint32_t kMaximumConvexPoints = 65535;
 
 void CookError(const std::string& message)
 {
-    if (UserOutputStream* stream = CookingOutputStream())
-        stream->ReportError(kErrorInvalidParameter, ("CookConvexMesh: " + message).c_str(), __FILE__, __LINE__);
+    ReportCookingError("CookConvexMesh", message);
 }
 
 // The hull's volume (the triangles wind outward) and whether it is large enough against its size to be a
@@ -141,7 +139,7 @@ bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream)
         stream.StoreFloat(value);
     for (uint16_t index : indices)
         stream.StoreWord(index);
-    stream.StoreDword(kEnd);
+    stream.StoreDword(kCookedEndMark);
     return true;
 }
 
@@ -160,22 +158,12 @@ ConvexMesh* Sdk::CreateConvexMesh(const Stream& stream)
     if (vertices < 4 || vertices > kMaximumConvexVertices || triangles < 4 || triangles > 2 * vertices)
         return fail("vertex or triangle count out of range");
     std::unique_ptr<ConvexMesh> mesh(new ConvexMesh());
-    mesh->m_Points.resize(size_t(vertices) * 3);
-    for (float& value : mesh->m_Points)
-    {
-        value = stream.ReadFloat();
-        if (!std::isfinite(value) || std::fabs(value) > kMaximumCoordinate)
-            return fail("a point is not finite or out of range");
-    }
-    mesh->m_Indices.resize(size_t(triangles) * 3);
-    for (uint16_t& index : mesh->m_Indices)
-    {
-        index = stream.ReadWord();
-        if (index >= vertices)
-            return fail("an index is beyond the points");
-    }
+    if (!ReadCookedPoints(stream, vertices, kMaximumCoordinate, mesh->m_Points))
+        return fail("a point is not finite or out of range");
+    if (!ReadCookedIndices(stream, triangles, vertices, mesh->m_Indices))
+        return fail("an index is beyond the points");
     // A cut stream reads zeros: the end mark catches it.
-    if (stream.ReadDword() != kEnd)
+    if (stream.ReadDword() != kCookedEndMark)
         return fail("the stream is cut short or corrupt");
     double extent = 0.0;
     const double volume = HullVolume(mesh->m_Points, mesh->m_Indices, extent);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -17,26 +18,16 @@ namespace PhysicsKit
 namespace
 {
 constexpr uint32_t kMagic = 0x314d544b; // "KTM1"
-constexpr uint32_t kEnd = 0x444e454b;   // "KEND"
 
 void CookError(const std::string& message)
 {
-    if (UserOutputStream* stream = CookingOutputStream())
-        stream->ReportError(kErrorInvalidParameter, ("CookTriangleMesh: " + message).c_str(), __FILE__, __LINE__);
+    ReportCookingError("CookTriangleMesh", message);
 }
 
 uint32_t IndexAt(const TriangleMeshDesc& desc, uint32_t triangle, int corner)
 {
-    const uint8_t* base = static_cast<const uint8_t*>(desc.triangles) + size_t(triangle) * desc.triangleStrideBytes;
-    if ((desc.flags & kMesh16BitIndices) != 0)
-    {
-        uint16_t value;
-        std::memcpy(&value, base + corner * 2, 2);
-        return value;
-    }
-    uint32_t value;
-    std::memcpy(&value, base + corner * 4, 4);
-    return value;
+    return ReadDescriptionIndex(desc.triangles, desc.triangleStrideBytes, (desc.flags & kMesh16BitIndices) != 0,
+                                triangle, corner);
 }
 
 // Bit e set: edge e (corners e, e+1) is shared with another triangle.
@@ -125,7 +116,7 @@ bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
     for (uint16_t index : indices)
         stream.StoreWord(index);
     stream.StoreBuffer(edges.data(), uint32_t(edges.size()));
-    stream.StoreDword(kEnd);
+    stream.StoreDword(kCookedEndMark);
     return true;
 }
 
@@ -153,27 +144,17 @@ TriangleMesh* Sdk::CreateTriangleMesh(const Stream& stream)
         return fail("vertex or triangle count out of range");
     std::unique_ptr<TriangleMesh> mesh(new TriangleMesh());
     mesh->m_Flags = flags;
-    mesh->m_Points.resize(size_t(vertices) * 3);
-    for (float& value : mesh->m_Points)
-    {
-        value = stream.ReadFloat();
-        if (!std::isfinite(value))
-            return fail("a point is not finite");
-    }
-    mesh->m_Indices.resize(size_t(triangles) * 3);
-    for (uint16_t& index : mesh->m_Indices)
-    {
-        index = stream.ReadWord();
-        if (index >= vertices)
-            return fail("an index is beyond the points");
-    }
+    if (!ReadCookedPoints(stream, vertices, std::numeric_limits<float>::infinity(), mesh->m_Points))
+        return fail("a point is not finite");
+    if (!ReadCookedIndices(stream, triangles, vertices, mesh->m_Indices))
+        return fail("an index is beyond the points");
     mesh->m_Edges.resize(triangles);
     stream.ReadBuffer(mesh->m_Edges.data(), triangles);
     for (uint8_t edge : mesh->m_Edges)
         if (edge > 7)
             return fail("bad edge information");
     // A cut stream reads zeros: the end mark catches it.
-    if (stream.ReadDword() != kEnd)
+    if (stream.ReadDword() != kCookedEndMark)
         return fail("the stream is cut short or corrupt");
 
     mesh->m_Bullet = new TriangleMeshBullet();
@@ -207,5 +188,50 @@ void Sdk::ReleaseTriangleMesh(TriangleMesh& mesh)
     }
     m_Meshes.erase(found);
     delete &mesh;
+}
+void ReportCookingError(const char* operation, const std::string& message)
+{
+    if (UserOutputStream* stream = CookingOutputStream())
+        stream->ReportError(kErrorInvalidParameter, (std::string(operation) + ": " + message).c_str(), __FILE__,
+                            __LINE__);
+}
+
+uint32_t ReadDescriptionIndex(const void* triangles, uint32_t strideBytes, bool sixteenBit, uint32_t triangle,
+                              int corner)
+{
+    const uint8_t* base = static_cast<const uint8_t*>(triangles) + size_t(triangle) * strideBytes;
+    if (sixteenBit)
+    {
+        uint16_t value;
+        std::memcpy(&value, base + corner * 2, 2);
+        return value;
+    }
+    uint32_t value;
+    std::memcpy(&value, base + corner * 4, 4);
+    return value;
+}
+
+bool ReadCookedPoints(const Stream& stream, uint32_t vertices, float limit, std::vector<float>& points)
+{
+    points.resize(size_t(vertices) * 3);
+    for (float& value : points)
+    {
+        value = stream.ReadFloat();
+        if (!std::isfinite(value) || std::fabs(value) > limit)
+            return false;
+    }
+    return true;
+}
+
+bool ReadCookedIndices(const Stream& stream, uint32_t triangles, uint32_t vertices, std::vector<uint16_t>& indices)
+{
+    indices.resize(size_t(triangles) * 3);
+    for (uint16_t& index : indices)
+    {
+        index = stream.ReadWord();
+        if (index >= vertices)
+            return false;
+    }
+    return true;
 }
 } // namespace PhysicsKit

@@ -227,6 +227,18 @@ namespace PhysicsKit
 // The stream InitCooking was given (null before).
 UserOutputStream* CookingOutputStream();
 
+// What the cookers share: the end mark of every cooked format; an invalid-parameter report through the
+// cooking stream, prefixed with the operation's name; the index at a triangle's corner in a caller's array
+// of 16- or 32-bit indices; and the readers of a cooked stream's points and 16-bit indices, which stop and
+// answer false at the first point that is not finite or beyond the limit, or index beyond the points
+// (reads past the stream's end give zeros; the end mark after them catches a cut stream).
+constexpr uint32_t kCookedEndMark = 0x444e454b; // "KEND"
+void ReportCookingError(const char* operation, const std::string& message);
+uint32_t ReadDescriptionIndex(const void* triangles, uint32_t strideBytes, bool sixteenBit, uint32_t triangle,
+                              int corner);
+bool ReadCookedPoints(const Stream& stream, uint32_t vertices, float limit, std::vector<float>& points);
+bool ReadCookedIndices(const Stream& stream, uint32_t triangles, uint32_t vertices, std::vector<uint16_t>& indices);
+
 // A cooked mesh's Bullet objects over the mesh's own arrays.
 struct TriangleMeshBullet
 {

@@ -120,14 +120,7 @@ TriangleMeshShape::~TriangleMeshShape()
 
 void TriangleMeshShape::SaveToDesc(TriangleMeshShapeDesc& desc) const
 {
-    desc.localPose = m_LocalPose;
-    desc.shapeFlags = m_Flags;
-    desc.group = m_Group;
-    desc.materialIndex = m_Material;
-    desc.skinWidth = m_SkinWidth;
-    desc.density = m_Density;
-    desc.mass = m_Mass;
-    desc.userData = m_UserData;
+    SaveShapeFields(desc);
     desc.meshData = m_Mesh;
     desc.meshFlags = m_MeshFlags;
 }
@@ -150,14 +143,7 @@ ConvexShape::~ConvexShape()
 
 void ConvexShape::SaveToDesc(ConvexShapeDesc& desc) const
 {
-    desc.localPose = m_LocalPose;
-    desc.shapeFlags = m_Flags;
-    desc.group = m_Group;
-    desc.materialIndex = m_Material;
-    desc.skinWidth = m_SkinWidth;
-    desc.density = m_Density;
-    desc.mass = m_Mass;
-    desc.userData = m_UserData;
+    SaveShapeFields(desc);
     desc.meshData = m_Mesh;
     desc.meshFlags = m_MeshFlags;
 }
@@ -198,14 +184,7 @@ HeightFieldShape::~HeightFieldShape()
 
 void HeightFieldShape::SaveToDesc(HeightFieldShapeDesc& desc) const
 {
-    desc.localPose = m_LocalPose;
-    desc.shapeFlags = m_Flags;
-    desc.group = m_Group;
-    desc.materialIndex = m_Material;
-    desc.skinWidth = m_SkinWidth;
-    desc.density = m_Density;
-    desc.mass = m_Mass;
-    desc.userData = m_UserData;
+    SaveShapeFields(desc);
     desc.heightField = m_HeightField;
     desc.heightScale = m_HeightScale;
     desc.rowScale = m_RowScale;

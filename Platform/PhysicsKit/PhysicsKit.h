@@ -772,6 +772,18 @@ protected:
     friend class Actor;
     Shape(Actor& actor, const ShapeDesc& desc, btCollisionShape* bulletShape);
     bool CheckFinite(std::initializer_list<float> values, const char* operation) const;
+    // The fields every shape description shares, as the shape holds them now (the CCD skeleton aside).
+    void SaveShapeFields(ShapeDesc& desc) const
+    {
+        desc.localPose = m_LocalPose;
+        desc.shapeFlags = m_Flags;
+        desc.group = m_Group;
+        desc.materialIndex = m_Material;
+        desc.skinWidth = m_SkinWidth;
+        desc.density = m_Density;
+        desc.mass = m_Mass;
+        desc.userData = m_UserData;
+    }
     Actor* m_Actor;
     ShapeType m_Type;
     btCollisionShape* m_BulletShape;

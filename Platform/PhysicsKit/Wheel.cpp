@@ -229,14 +229,7 @@ Shape* WheelShape::GetContact(WheelContactData& data) const
 void WheelShape::SaveToDesc(WheelShapeDesc& desc) const
 {
     desc = m_Desc;
-    desc.localPose = m_LocalPose;
-    desc.shapeFlags = m_Flags;
-    desc.group = m_Group;
-    desc.materialIndex = m_Material;
-    desc.skinWidth = m_SkinWidth;
-    desc.density = m_Density;
-    desc.mass = m_Mass;
-    desc.userData = m_UserData;
+    SaveShapeFields(desc);
 }
 
 void WheelShape::Forget(const Shape& shape)

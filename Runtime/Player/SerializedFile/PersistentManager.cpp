@@ -662,7 +662,10 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID
         Mutex::AutoLock lock(m_IntegrationMutex);
         entry->threadAwakeDone = true;
     }
-    m_MainThreadWake.Notify();
+    // The main thread integrates only while integration is allowed; otherwise its wake-up comes when
+    // WaitUntilIntegrated allows it, so objects read before then cost no notification.
+    if (IsIntegrationAllowed())
+        m_MainThreadWake.Notify();
     return object;
 }
 

@@ -214,9 +214,9 @@ public:
     // Whether the ID has a queue entry or is being read by a batch.
     bool IsQueuedOrLoading(int32_t instanceID);
     bool IsIntegrationAllowed() const { return m_IntegrationAllowed.load(std::memory_order_acquire); }
-    // Notified whenever the main thread may have integration work (integration allowed, an object read):
-    // a main thread idling until loading is done waits on it instead of sleeping blind. Others (the
-    // preload manager) notify it for their own hand-backs.
+    // Notified whenever the main thread may have integration work (integration allowed, an object read
+    // while it is): a main thread idling until loading is done waits on it instead of sleeping blind.
+    // Others (the preload manager) notify it for their own hand-backs.
     WakeSignal& GetMainThreadWake() { return m_MainThreadWake; }
 
     PersistentIDTable& GetIDTable() { return m_IDTable; }
