@@ -1046,6 +1046,22 @@ uint32_t Cloth::GetNbAttachedParticles() const
     return count;
 }
 
+uint32_t Cloth::GetNbAttachments() const
+{
+    return uint32_t(m_Bullet->attachments.size());
+}
+
+bool Cloth::GetAttachmentFlags(const Shape* shape, uint32_t& attachmentFlags) const
+{
+    for (const ClothAttachment& attachment : m_Bullet->attachments)
+        if (attachment.shape == shape)
+        {
+            attachmentFlags = attachment.flags;
+            return true;
+        }
+    return false;
+}
+
 void Cloth::ForgetShape(const Shape& shape)
 {
     DetachFromShape(&shape);

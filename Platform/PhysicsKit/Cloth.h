@@ -246,6 +246,9 @@ public:
     bool AttachToShape(const Shape* shape, uint32_t attachmentFlags);
     void DetachFromShape(const Shape* shape);
     uint32_t GetNbAttachedParticles() const;
+    uint32_t GetNbAttachments() const;
+    // The flags `shape` was attached with; false when the cloth is not attached to it.
+    bool GetAttachmentFlags(const Shape* shape, uint32_t& attachmentFlags) const;
 
     // The receive buffers (validated as in the description).
     bool SetMeshData(const MeshData& data);

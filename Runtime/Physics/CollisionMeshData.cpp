@@ -34,7 +34,24 @@ void ConvertTriangleStrip(const uint16_t* strip, size_t count, std::vector<uint1
     }
 }
 
-bool ExtractCollisionMesh(const MeshCollisionSource& source, CollisionMeshData& out)
+bool AppendSubMeshTriangles(const MeshCollisionSource& source, int subMesh, std::vector<uint16_t>& out)
+{
+    if (subMesh < 0 || size_t(subMesh) >= source.subMeshes.size())
+    {
+        LogEngineMessage("Failed getting triangles. Submesh index is out of bounds.", 0, "", __LINE__, kLogError, 0);
+        return false;
+    }
+    const MeshCollisionSource::SubMesh& part = source.subMeshes[size_t(subMesh)];
+    if (part.topology == MeshCollisionSource::kTriangles)
+        out.insert(out.end(), part.indices.begin(), part.indices.end());
+    else if (part.topology == MeshCollisionSource::kTriangleStrip)
+        ConvertTriangleStrip(part.indices.data(), part.indices.size(), out);
+    else
+        return false;
+    return true;
+}
+
+bool ExtractCollisionMesh(const MeshCollisionSource& source, CollisionMeshData& out, int subMesh)
 {
     if (source.vertices.empty())
         return false;
@@ -44,22 +61,21 @@ bool ExtractCollisionMesh(const MeshCollisionSource& source, CollisionMeshData& 
                          0, "", __LINE__, kLogError, source.meshInstanceID);
         return false;
     }
+    std::vector<uint16_t> indices;
+    const int first = subMesh == kAllSubMeshes ? 0 : subMesh;
+    const int last = subMesh == kAllSubMeshes ? int(source.subMeshes.size()) : subMesh + 1;
+    for (int i = first; i < last; ++i)
+    {
+        if (AppendSubMeshTriangles(source, i, indices))
+            continue;
+        // The index was reported; a line or point sub-mesh is reported here.
+        if (i >= 0 && size_t(i) < source.subMeshes.size())
+            LogEngineMessage("Failed to extract collision data: non-triangle mesh.", 0, "", __LINE__, kLogError, 0);
+        return false;
+    }
     out.vertices.resize(source.vertices.size());
     for (size_t i = 0; i < source.vertices.size(); ++i)
         out.vertices[i] = source.vertices[i];
-    std::vector<uint16_t> indices;
-    for (const MeshCollisionSource::SubMesh& subMesh : source.subMeshes)
-    {
-        if (subMesh.topology == MeshCollisionSource::kTriangles)
-            indices.insert(indices.end(), subMesh.indices.begin(), subMesh.indices.end());
-        else if (subMesh.topology == MeshCollisionSource::kTriangleStrip)
-            ConvertTriangleStrip(subMesh.indices.data(), subMesh.indices.size(), indices);
-        else
-        {
-            LogEngineMessage("Failed to extract collision data: non-triangle mesh.", 0, "", __LINE__, kLogError, 0);
-            return false;
-        }
-    }
     // An index past the vertices would reach the kit's cooking: refused here.
     for (uint16_t index : indices)
         if (index >= source.vertices.size())

@@ -369,8 +369,9 @@ void PhysicsManager::SimulateZeroTime()
 void PhysicsManager::RebuildSceneIfEmpty()
 {
     PhysicsKit::Scene* scene = GetPhysicsScene();
+    // Cloths live in the scene too: a scene holding one is not empty.
     if (scene == nullptr || scene->GetNbActors() != 0 || scene->GetNbStaticShapes() != 0 ||
-        scene->GetNbJoints() != 0)
+        scene->GetNbJoints() != 0 || scene->GetNbCloths() != 0)
         return;
 
     // Every material's description is kept while its kit material goes with the old scene.

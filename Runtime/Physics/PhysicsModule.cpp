@@ -11,10 +11,12 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/KitCallbacks.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -268,6 +270,11 @@ void RegisterPhysicsModule()
                                            nullptr, nullptr});
     SetModuleClassCallbacks(WheelCollider::kClassID,
                             ClassCallbacks{&WheelCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(Kavra::Cloth::kClassID, ClassCallbacks{&Kavra::Cloth::RegisterClass,
+                                                                   &Kavra::Cloth::InitializeClass, nullptr,
+                                                                   &Kavra::Cloth::CleanupClass});
+    SetModuleClassCallbacks(Kavra::InteractiveCloth::kClassID,
+                            ClassCallbacks{&Kavra::InteractiveCloth::RegisterClass, nullptr, nullptr, nullptr});
 }
 
 void InitializePhysicsModule()

@@ -809,6 +809,11 @@ TEST_F(KitCloth, AClothOnTwoWayAnchorsToAStaticBoxMovesAsThePlainSoftBody)
     ASSERT_NE(cloth, nullptr);
     ASSERT_TRUE(cloth->AttachToShape(post->GetShapes()[0], kClothAttachmentTwoWay));
     EXPECT_EQ(cloth->GetNbAttachedParticles(), 1u); // the corner at the post's centre
+    uint32_t flags = 0;
+    EXPECT_EQ(cloth->GetNbAttachments(), 1u);
+    EXPECT_TRUE(cloth->GetAttachmentFlags(post->GetShapes()[0], flags));
+    EXPECT_EQ(flags, uint32_t(kClothAttachmentTwoWay));
+    EXPECT_FALSE(cloth->GetAttachmentFlags(nullptr, flags));
 
     RawSoftWorld raw;
     btRigidBody* rawPost = raw.AddStaticBox(btVector3(0.05f, 0.05f, 0.05f), btVector3(0.0f, 1.0f, 0.0f));
