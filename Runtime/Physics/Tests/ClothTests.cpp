@@ -983,6 +983,26 @@ TEST_F(ClothTest, AClothAloneInTheSceneKeepsTheSceneAfterALevelIsUnloaded)
     EXPECT_EQ(GetPhysicsSDK()->GetNbClothMeshes(), 0u);
 }
 
+TEST_F(ClothTest, AnInactiveObjectHasNoKitClothAndGetsOneWhenActivated)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeMesh(Grid(3, 0.5f)));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(cloth.IsInFixedList());
+    cloth.GetGameObject().SetActive(false);
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    EXPECT_FALSE(cloth.IsInFixedList());
+    EXPECT_EQ(GetPhysicsScene()->GetNbCloths(), 0u);
+    EXPECT_EQ(GetPhysicsSDK()->GetNbClothMeshes(), 0u);
+    cloth.GetGameObject().SetActive(true);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(cloth.IsInFixedList());
+    EXPECT_EQ(cloth.GetSimulatedVertexCount(), 9u);
+    // The fixed-update list steps it.
+    cloth.SetExternalAcceleration(Vector3f(0.0f, 1.0f, 0.0f));
+    GetFixedBehaviourManager().Update();
+    EXPECT_EQ(cloth.GetKitCloth()->GetExternalAcceleration(), (PhysicsKit::Vec3{0.0f, 1.0f, 0.0f}));
+}
+
 // Stored form -----------------------------------------------------------------------------------------------
 TEST_F(ClothTest, StoredFormTypeTreeAndTheAttachmentArray)
 {
