@@ -374,6 +374,18 @@ TEST_F(ClothTest, AMeshWithoutNormalsWarnsAndSimulatesWithZeroNormals)
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(cloth.GetSimulatedNormals()[i], Vector3f()) << i;
+
+    // A channel shorter than the vertices counts as missing.
+    source = SplitQuad(false);
+    source.normals.resize(3);
+    source.uv0.resize(2);
+    const int shortChannels = MakeMesh(source);
+    ScopedLogCapture again;
+    InteractiveCloth& other = MakeCloth(shortChannels);
+    EXPECT_EQ(LoggedMessages(again), std::vector<std::string>{kNeedsNormals});
+    ASSERT_NE(other.GetKitCloth(), nullptr);
+    EXPECT_TRUE(other.GetUV0().empty());
+    EXPECT_EQ(other.GetColors().size(), 4u);
 }
 
 TEST_F(ClothTest, WorldSpacePositionsNormalsAndTangentsOfARotatedScaledObject)
@@ -1088,6 +1100,23 @@ TEST_F(ClothTest, StoredFormTypeTreeAndTheAttachmentArray)
     const TypeTreeNode* fileID = FindTypeTreeNodeByPath(root, "m_AttachedColliders.Array.data.m_Collider.m_FileID");
     ASSERT_NE(fileID, nullptr);
     EXPECT_EQ(fileID->m_MetaFlag & 1u, 1u);
+
+    // The reference pass: the game object, the mesh, then each attachment's collider in order.
+    struct Recorder : GenerateIDFunctor
+    {
+        std::vector<int32_t> seen;
+        int32_t GenerateInstanceID(int32_t id, TransferMetaFlags) override
+        {
+            seen.push_back(id);
+            return id;
+        }
+    } recorder;
+    cloth.SetMesh(4321);
+    cloth.GetAttachedColliders()[1].m_Collider = PPtr<Collider>::FromInstanceID(9876);
+    RemapPPtrTransfer remap(kTransferNone, false);
+    remap.SetGenerateIDFunctor(&recorder);
+    cloth.VirtualTransferRemapPPtrs(remap);
+    EXPECT_EQ(recorder.seen, (std::vector<int32_t>{gameObject.GetInstanceID(), 4321, box.GetInstanceID(), 9876}));
 
     // Reset keeps the mesh and the attachments.
     cloth.SetMesh(1234);
