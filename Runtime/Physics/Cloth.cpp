@@ -118,11 +118,12 @@ Object* MeshReference::Dereference() const
 }
 
 Cloth::Cloth(MemoryLabel label, ObjectCreateMode mode)
-    : Behaviour(label, mode), m_Positions(kMemPhysics), m_RenderPositions(kMemPhysics), m_Normals(kMemPhysics),
-      m_RenderNormals(kMemPhysics), m_Indices(kMemPhysics), m_RenderIndices(kMemPhysics), m_Tangents(kMemPhysics),
-      m_UV0(kMemPhysics), m_UV1(kMemPhysics), m_Colors(kMemPhysics), m_ParentIndices(kMemPhysics),
-      m_VertexMap(kMemPhysics), m_PositionsView(&m_Positions), m_NormalsView(&m_Normals),
-      m_IndicesView(&m_Indices), m_FixedUpdateNode(this)
+    : Behaviour(label, mode), m_Positions(kMemPhysics), m_RenderPositions(kMemPhysics),
+      m_Normals(kMemPhysics), m_RenderNormals(kMemPhysics), m_Indices(kMemPhysics),
+      m_RenderIndices(kMemPhysics), m_Tangents(kMemPhysics), m_UV0(kMemPhysics), m_UV1(kMemPhysics),
+      m_Colors(kMemPhysics), m_ParentIndices(kMemPhysics), m_VertexMap(kMemPhysics),
+      m_PositionsView(&m_Positions), m_NormalsView(&m_Normals), m_IndicesView(&m_Indices),
+      m_FixedUpdateNode(this)
 {
     ResetSettings();
 }
@@ -435,7 +436,8 @@ void Cloth::FillClothDescriptor(PhysicsKit::ClothDesc& desc, bool tearable)
     desc.selfCollisionThickness = m_Thickness;
     desc.userData = this;
     // 5.
-    auto setFlag = [&desc](uint32_t flag, bool on) { desc.flags = on ? (desc.flags | flag) : (desc.flags & ~flag); };
+    auto setFlag = [&desc](uint32_t flag, bool on)
+    { desc.flags = on ? (desc.flags | flag) : (desc.flags & ~flag); };
     setFlag(PhysicsKit::kClothBending, m_BendingStiffness > 0.0f);
     setFlag(PhysicsKit::kClothDamping, m_Damping > 0.0f);
     setFlag(PhysicsKit::kClothGravity, m_UseGravity);
@@ -463,7 +465,8 @@ void Cloth::ProcessMeshData()
                 continue;
             const size_t parent = m_ParentIndices[vertex];
             const size_t slot = start + k;
-            auto copy = [parent, slot](auto& buffer) {
+            auto copy = [parent, slot](auto& buffer)
+            {
                 if (parent < buffer.size() && slot < buffer.size())
                     buffer[slot] = buffer[parent];
             };

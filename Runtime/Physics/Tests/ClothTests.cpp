@@ -79,7 +79,8 @@ MeshCollisionSource Grid(int n, float spacing)
     for (int j = 0; j + 1 < n; ++j)
         for (int i = 0; i + 1 < n; ++i)
         {
-            const uint16_t a = uint16_t(j * n + i), b = uint16_t(a + 1), c = uint16_t(a + n), d = uint16_t(c + 1);
+            const uint16_t a = uint16_t(j * n + i), b = uint16_t(a + 1), c = uint16_t(a + n),
+                           d = uint16_t(c + 1);
             part.indices.insert(part.indices.end(), {a, c, b, b, c, d});
         }
     source.subMeshes.push_back(part);
@@ -152,7 +153,8 @@ protected:
     {
         GameObject& gameObject = MakeObject("cloth", position);
         EngineString error;
-        auto* cloth = static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
+        auto* cloth = static_cast<InteractiveCloth*>(
+            AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
         EXPECT_NE(cloth, nullptr) << error.c_str();
         cloth->SetMesh(meshID);
         configure(*cloth);
@@ -171,7 +173,8 @@ protected:
         Rigidbody& body = AddBody(gameObject);
         body.SetIsKinematic(true);
         EngineString error;
-        auto* box = static_cast<BoxCollider*>(AddComponent(gameObject, ClassID::BoxCollider, nullptr, &error));
+        auto* box =
+            static_cast<BoxCollider*>(AddComponent(gameObject, ClassID::BoxCollider, nullptr, &error));
         box->SetSize(size);
         return body;
     }
@@ -179,7 +182,8 @@ protected:
     {
         GameObject& gameObject = MakeObject("post", position);
         EngineString error;
-        auto* box = static_cast<BoxCollider*>(AddComponent(gameObject, ClassID::BoxCollider, nullptr, &error));
+        auto* box =
+            static_cast<BoxCollider*>(AddComponent(gameObject, ClassID::BoxCollider, nullptr, &error));
         box->SetSize(size);
         return *box;
     }
@@ -228,7 +232,8 @@ TEST_F(ClothTest, TheRandomAccelerationFollowsTheGeneratorAndRestartsAfterALevel
     cloth.SetExternalAcceleration(Vector3f(0.0f, -9.81f, 0.0f));
     const Vector3f random(1.0f, 2.0f, 0.5f);
 
-    auto run = [&] {
+    auto run = [&]
+    {
         std::vector<PhysicsKit::Vec3> seen;
         // A step with no random acceleration still draws three numbers.
         cloth.SetRandomAcceleration(Vector3f());
@@ -400,7 +405,8 @@ TEST_F(ClothTest, WorldSpacePositionsNormalsAndTangentsOfARotatedScaledObject)
     gameObject.GetTransform().SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.70710678f, 0.70710678f));
     gameObject.GetTransform().SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
     EngineString error;
-    auto& cloth = *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
+    auto& cloth =
+        *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
     cloth.SetMesh(mesh);
     ASSERT_TRUE(cloth.BuildClothMeshData(true, false, 1));
     // Local (1, 0, 1) -> scaled (2, 0, 4) -> rotated (0, 2, 4) -> moved (1, 4, 7).
@@ -437,9 +443,11 @@ TEST_F(ClothTest, MeshesThatCannotBecomeClothMakeNoKitCloth)
         std::vector<std::string> messages;
     };
     const Row rows[] = {
-        {"unreadable", [](MeshCollisionSource& s) { s.readable = false; },
+        {"unreadable",
+         [](MeshCollisionSource& s) { s.readable = false; },
          {"CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"}},
-        {"lines", [](MeshCollisionSource& s) { s.subMeshes[0].topology = MeshCollisionSource::kLines; },
+        {"lines",
+         [](MeshCollisionSource& s) { s.subMeshes[0].topology = MeshCollisionSource::kLines; },
          {"Failed to extract collision data: non-triangle mesh."}},
         {"no vertices", [](MeshCollisionSource& s) { s = MeshCollisionSource(); }, {}},
     };
@@ -487,8 +495,8 @@ TEST_F(ClothTest, MoreThan65535MergedVerticesAreRefusedBeforeAnyBufferIsMade)
         const int mesh = MakeMesh(source);
         GameObject& gameObject = MakeObject("cloth");
         EngineString error;
-        auto& cloth =
-            *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
+        auto& cloth = *static_cast<InteractiveCloth*>(
+            AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
         cloth.SetMesh(mesh);
         ScopedLogCapture capture;
         const bool built = cloth.BuildClothMeshData(true, false, 1);
@@ -538,25 +546,25 @@ TEST_F(ClothTest, SettersCheckTheirBoundsAndUpdateTheKit)
     auto kitStretching = [](const PhysicsKit::Cloth& k) { return k.GetStretchingStiffness(); };
     auto bending = [](InteractiveCloth& c, float v) { c.SetBendingStiffness(v); };
     auto readBending = [](InteractiveCloth& c) { return c.GetBendingStiffness(); };
-    auto kitBendingFlag = [](const PhysicsKit::Cloth& k) { return (k.GetFlags() & PhysicsKit::kClothBending) ? 1.0f : 0.0f; };
+    auto kitBendingFlag = [](const PhysicsKit::Cloth& k)
+    { return (k.GetFlags() & PhysicsKit::kClothBending) ? 1.0f : 0.0f; };
     auto kitBending = [](const PhysicsKit::Cloth& k) { return k.GetBendingStiffness(); };
     auto damping = [](InteractiveCloth& c, float v) { c.SetDamping(v); };
     auto readDamping = [](InteractiveCloth& c) { return c.GetDamping(); };
-    auto kitDamping = [](const PhysicsKit::Cloth& k) {
-        return (k.GetFlags() & PhysicsKit::kClothDamping) ? k.GetDampingCoefficient() : -1.0f;
-    };
+    auto kitDamping = [](const PhysicsKit::Cloth& k)
+    { return (k.GetFlags() & PhysicsKit::kClothDamping) ? k.GetDampingCoefficient() : -1.0f; };
     auto friction = [](InteractiveCloth& c, float v) { c.SetFriction(v); };
     auto readFriction = [](InteractiveCloth& c) { return c.GetFriction(); };
     auto kitFriction = [](const PhysicsKit::Cloth& k) { return k.GetFriction(); };
     auto pressure = [](InteractiveCloth& c, float v) { c.SetPressure(v); };
     auto readPressure = [](InteractiveCloth& c) { return c.GetPressure(); };
-    auto kitPressure = [](const PhysicsKit::Cloth& k) {
-        return (k.GetFlags() & PhysicsKit::kClothPressure) ? k.GetPressure() : -1.0f;
-    };
+    auto kitPressure = [](const PhysicsKit::Cloth& k)
+    { return (k.GetFlags() & PhysicsKit::kClothPressure) ? k.GetPressure() : -1.0f; };
     auto response = [](InteractiveCloth& c, float v) { c.SetCollisionResponse(v); };
     auto readResponse = [](InteractiveCloth& c) { return c.GetCollisionResponse(); };
     auto kitResponse = [](const PhysicsKit::Cloth& k) {
-        return (k.GetFlags() & PhysicsKit::kClothCollisionTwoWay) ? k.GetCollisionResponseCoefficient() : -1.0f;
+        return (k.GetFlags() & PhysicsKit::kClothCollisionTwoWay) ? k.GetCollisionResponseCoefficient()
+                                                                  : -1.0f;
     };
     auto attachTear = [](InteractiveCloth& c, float v) { c.SetAttachmentTearFactor(v); };
     auto readAttachTear = [](InteractiveCloth& c) { return c.GetAttachmentTearFactor(); };
@@ -687,7 +695,8 @@ TEST_F(ClothTest, AClothLoadedDisabledCountsThatReason)
 
     GameObject& gameObject = MakeObject("loaded");
     EngineString error;
-    auto& cloth = *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
+    auto& cloth =
+        *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
     // Its own game-object link, the stored settings of the other.
     Patch(bytes, 0, Get<int64_t>(objectmodeltest::WriteStoredForm(cloth), 0));
     objectmodeltest::ReadStoredForm(cloth, bytes);
@@ -716,7 +725,8 @@ TEST_F(ClothTest, AClothFallsOntoABoxAndRestsThereAsThePlainKitClothDoes)
     const MeshCollisionSource grid = Grid(6, 0.2f);
     InteractiveCloth& cloth = MakeCloth(
         MakeMesh(grid),
-        [](InteractiveCloth& c) {
+        [](InteractiveCloth& c)
+        {
             c.SetThickness(0.05f);
             c.SetDamping(0.2f);
         },
@@ -802,20 +812,23 @@ TEST_F(ClothTest, AttachmentsCarryTheirFlagsAndAreMadeAgainOnEveryRebuild)
     disabled.SetEnabled(false);
     BoxCollider& inactive = StaticBox(Vector3f(1.0f, 0.0f, 1.0f), Vector3f(0.1f, 0.1f, 0.1f));
     inactive.GetGameObject().SetActive(false);
-    InteractiveCloth& cloth = MakeCloth(MakeMesh(Grid(5, 0.25f)), [&](InteractiveCloth& c) {
-        c.SetThickness(0.01f);
-        std::vector<ClothAttachment>& list = c.GetAttachedColliders();
-        list.resize(5);
-        list[0].m_Collider = &left;
-        list[0].m_TwoWayInteraction = list[0].m_Tearable = true;
-        list[1].m_Collider = &right;
-        list[1].m_TwoWayInteraction = list[1].m_Tearable = true;
-        list[2].m_Collider = &disabled;
-        list[3].m_Collider = &inactive;
-        // list[4]: no collider
-    });
+    InteractiveCloth& cloth = MakeCloth(MakeMesh(Grid(5, 0.25f)),
+                                        [&](InteractiveCloth& c)
+                                        {
+                                            c.SetThickness(0.01f);
+                                            std::vector<ClothAttachment>& list = c.GetAttachedColliders();
+                                            list.resize(5);
+                                            list[0].m_Collider = &left;
+                                            list[0].m_TwoWayInteraction = list[0].m_Tearable = true;
+                                            list[1].m_Collider = &right;
+                                            list[1].m_TwoWayInteraction = list[1].m_Tearable = true;
+                                            list[2].m_Collider = &disabled;
+                                            list[3].m_Collider = &inactive;
+                                            // list[4]: no collider
+                                        });
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
-    auto expectAttached = [&](const char* when) {
+    auto expectAttached = [&](const char* when)
+    {
         PhysicsKit::Cloth& kit = *cloth.GetKitCloth();
         EXPECT_EQ(kit.GetNbAttachments(), 2u) << when;
         for (BoxCollider* box : {&left, &right})
@@ -890,12 +903,14 @@ TEST_F(ClothTest, PulledHardItTearsAndTheTornVerticesTakeTheirParentsUVs)
     StaticBox(Vector3f(0.0f, 0.0f, 0.2f), Vector3f(0.02f, 0.02f, 0.5f));
     Rigidbody& bar = KinematicBox(Vector3f(0.4f, 0.0f, 0.2f), Vector3f(0.02f, 0.02f, 0.5f));
     const MeshCollisionSource grid = Grid(5, 0.1f);
-    InteractiveCloth& cloth = MakeCloth(MakeMesh(grid), [&](InteractiveCloth& c) {
-        c.SetThickness(0.01f);
-        c.SetUseGravity(false);
-        c.SetTearFactor(2.0f);
-        c.SetPressure(1.0f);
-    });
+    InteractiveCloth& cloth = MakeCloth(MakeMesh(grid),
+                                        [&](InteractiveCloth& c)
+                                        {
+                                            c.SetThickness(0.01f);
+                                            c.SetUseGravity(false);
+                                            c.SetTearFactor(2.0f);
+                                            c.SetPressure(1.0f);
+                                        });
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     // Attached by hand, one-way: the post's column stays, the bar's follows it.
     std::vector<Object*> boxes;
@@ -1020,19 +1035,20 @@ TEST_F(ClothTest, StoredFormTypeTreeAndTheAttachmentArray)
 {
     GameObject& gameObject = MakeObject("cloth");
     EngineString error;
-    auto& cloth = *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
+    auto& cloth =
+        *static_cast<InteractiveCloth*>(AddComponent(gameObject, ClassID::InteractiveCloth, nullptr, &error));
     BoxCollider& box = StaticBox(Vector3f(), Vector3f(1.0f, 1.0f, 1.0f));
     std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(cloth);
     // Behaviour 12; four floats; two bools and padding; two vectors; mesh 8; seven floats; count 4.
     ASSERT_EQ(bytes.size(), 12u + 16u + 4u + 24u + 8u + 28u + 4u);
-    EXPECT_EQ(Get<float>(bytes, 12), 0.0f);  // bending
-    EXPECT_EQ(Get<float>(bytes, 16), 1.0f);  // stretching
-    EXPECT_EQ(Get<float>(bytes, 24), 0.2f);  // thickness
-    EXPECT_EQ(bytes[28], 1);                 // gravity
-    EXPECT_EQ(Get<float>(bytes, 64), 0.5f);  // friction
-    EXPECT_EQ(Get<float>(bytes, 80), 0.5f);  // attachment tear factor
-    EXPECT_EQ(Get<float>(bytes, 84), 0.2f);  // attachment response
-    EXPECT_EQ(Get<int32_t>(bytes, 92), 0);   // no attachments
+    EXPECT_EQ(Get<float>(bytes, 12), 0.0f); // bending
+    EXPECT_EQ(Get<float>(bytes, 16), 1.0f); // stretching
+    EXPECT_EQ(Get<float>(bytes, 24), 0.2f); // thickness
+    EXPECT_EQ(bytes[28], 1);                // gravity
+    EXPECT_EQ(Get<float>(bytes, 64), 0.5f); // friction
+    EXPECT_EQ(Get<float>(bytes, 80), 0.5f); // attachment tear factor
+    EXPECT_EQ(Get<float>(bytes, 84), 0.2f); // attachment response
+    EXPECT_EQ(Get<int32_t>(bytes, 92), 0);  // no attachments
 
     cloth.GetAttachedColliders().resize(2);
     cloth.GetAttachedColliders()[0].m_Collider = &box;
@@ -1050,7 +1066,8 @@ TEST_F(ClothTest, StoredFormTypeTreeAndTheAttachmentArray)
     EXPECT_EQ(bytes[115], 1);
 
     GameObject& otherObject = MakeObject("other");
-    auto& other = *static_cast<InteractiveCloth*>(AddComponent(otherObject, ClassID::InteractiveCloth, nullptr, &error));
+    auto& other = *static_cast<InteractiveCloth*>(
+        AddComponent(otherObject, ClassID::InteractiveCloth, nullptr, &error));
     EXPECT_EQ(objectmodeltest::ReadStoredForm(other, bytes), bytes.size());
     ASSERT_EQ(other.GetAttachedColliders().size(), 2u);
     EXPECT_EQ(other.GetAttachedColliders()[0].m_Collider.GetInstanceID(), box.GetInstanceID());
@@ -1097,7 +1114,8 @@ TEST_F(ClothTest, StoredFormTypeTreeAndTheAttachmentArray)
         }
     }
     EXPECT_NE(FindTypeTreeNodeByPath(root, "m_RandomAcceleration")->m_MetaFlag & 0x200000u, 0u);
-    const TypeTreeNode* fileID = FindTypeTreeNodeByPath(root, "m_AttachedColliders.Array.data.m_Collider.m_FileID");
+    const TypeTreeNode* fileID =
+        FindTypeTreeNodeByPath(root, "m_AttachedColliders.Array.data.m_Collider.m_FileID");
     ASSERT_NE(fileID, nullptr);
     EXPECT_EQ(fileID->m_MetaFlag & 1u, 1u);
 
@@ -1116,7 +1134,8 @@ TEST_F(ClothTest, StoredFormTypeTreeAndTheAttachmentArray)
     RemapPPtrTransfer remap(kTransferNone, false);
     remap.SetGenerateIDFunctor(&recorder);
     cloth.VirtualTransferRemapPPtrs(remap);
-    EXPECT_EQ(recorder.seen, (std::vector<int32_t>{gameObject.GetInstanceID(), 4321, box.GetInstanceID(), 9876}));
+    EXPECT_EQ(recorder.seen,
+              (std::vector<int32_t>{gameObject.GetInstanceID(), 4321, box.GetInstanceID(), 9876}));
 
     // Reset keeps the mesh and the attachments.
     cloth.SetMesh(1234);
