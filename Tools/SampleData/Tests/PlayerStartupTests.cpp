@@ -157,7 +157,7 @@ const SeamRow kSetterRows[] = {
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
     {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
     {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kAbsent, "meshes (Runtime/Graphics)"},
-    {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kAbsent, "3D joints (Runtime/Physics)"},
+    {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kInstalled, "3D joints"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
