@@ -251,7 +251,8 @@ void Joint::ComputeWorldHingeFrame(Vector3f& anchor, Vector3f& axis, Vector3f& n
 Vector3f Joint::ComputeConnectedAnchor(bool autoConfigure)
 {
     Rigidbody* connected = ResolvedBody(m_ConnectedBody);
-    const Transform* connectedTransform = connected != nullptr ? &connected->GetGameObject().GetTransform() : nullptr;
+    const Transform* connectedTransform =
+        connected != nullptr ? &connected->GetGameObject().GetTransform() : nullptr;
     if (autoConfigure)
     {
         const Vector3f world = GetGameObject().GetTransform().TransformPoint(m_Anchor);
@@ -263,7 +264,8 @@ Vector3f Joint::ComputeConnectedAnchor(bool autoConfigure)
         m_ConnectedAnchor = connectedTransform->InverseTransformPoint(world);
         return connectedTransform->TransformPoint(m_ConnectedAnchor);
     }
-    return connectedTransform != nullptr ? connectedTransform->TransformPoint(m_ConnectedAnchor) : m_ConnectedAnchor;
+    return connectedTransform != nullptr ? connectedTransform->TransformPoint(m_ConnectedAnchor)
+                                         : m_ConnectedAnchor;
 }
 
 void Joint::ComputeJointFrames(PhysicsKit::JointDesc& desc, int flags)
@@ -290,8 +292,8 @@ void Joint::ComputeJointFrames(PhysicsKit::JointDesc& desc, int flags)
         const Transform& connectedTransform = connected->GetGameObject().GetTransform();
         const Vector3f connectedPosition = connectedTransform.GetPosition();
         if ((flags & kFrameAnchors) != 0)
-            desc.localAnchor[1] =
-                kitmath::ToKit(connectedTransform.InverseTransformDirection(connectedAnchor - connectedPosition));
+            desc.localAnchor[1] = kitmath::ToKit(
+                connectedTransform.InverseTransformDirection(connectedAnchor - connectedPosition));
         if ((flags & kFrameAxes) != 0)
         {
             desc.localAxis[1] = kitmath::ToKit(connectedTransform.InverseTransformDirection(axis));

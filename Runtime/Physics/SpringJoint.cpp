@@ -65,13 +65,15 @@ void SpringJoint::SetDamper(float damper)
 void SpringJoint::SetMinDistance(float distance)
 {
     m_MinDistance = distance;
-    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc) { SetDistances(desc, m_MinDistance, m_MaxDistance); });
+    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc)
+                  { SetDistances(desc, m_MinDistance, m_MaxDistance); });
 }
 
 void SpringJoint::SetMaxDistance(float distance)
 {
     m_MaxDistance = distance;
-    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc) { SetDistances(desc, m_MinDistance, m_MaxDistance); });
+    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc)
+                  { SetDistances(desc, m_MinDistance, m_MaxDistance); });
 }
 
 void SpringJoint::SetEnableCollision(bool enable)
@@ -88,7 +90,8 @@ void SpringJoint::Create()
     desc.spring.spring = m_Spring;
     desc.spring.damper = m_Damper;
     SetDistances(desc, m_MinDistance, m_MaxDistance);
-    desc.flags |= PhysicsKit::kDistanceMaxEnabled | PhysicsKit::kDistanceMinEnabled | PhysicsKit::kDistanceSpringEnabled;
+    desc.flags |= PhysicsKit::kDistanceMaxEnabled | PhysicsKit::kDistanceMinEnabled |
+                  PhysicsKit::kDistanceSpringEnabled;
     if (!SetupJointDesc(desc, 0))
         return;
     ApplyKitDesc(desc);

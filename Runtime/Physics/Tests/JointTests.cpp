@@ -57,7 +57,8 @@ WorldFrame SideInWorld(const PhysicsKit::JointDesc& desc, int side, const Transf
     if (body == nullptr)
         return {V(desc.localAnchor[side]), V(desc.localAxis[side]), V(desc.localNormal[side])};
     return {body->GetPosition() + body->TransformDirection(V(desc.localAnchor[side])),
-            body->TransformDirection(V(desc.localAxis[side])), body->TransformDirection(V(desc.localNormal[side]))};
+            body->TransformDirection(V(desc.localAxis[side])),
+            body->TransformDirection(V(desc.localNormal[side]))};
 }
 
 const PhysicsKit::JointDesc& KitDesc(const Kavra::Joint& joint)
@@ -290,7 +291,8 @@ TEST_F(JointRecordingTest, HingeLimitsAreClampedSwappedAndConverted)
         ScopedLogCapture capture;
         hinge.SetLimits(row.limits);
         const std::vector<std::string> expected(
-            row.errors, "Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.");
+            row.errors,
+            "Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.");
         EXPECT_EQ(LoggedMessages(capture), expected);
         ASSERT_NE(hinge.GetKitJoint(), nullptr);
         const auto& desc = hinge.GetKitJoint()->IsRevoluteJoint()->GetDesc();
@@ -336,14 +338,25 @@ TEST_F(JointRecordingTest, RefusedNumbersKeepThePreviousKitJointOrMakeNone)
          [&] { hinge.SetAnchor(Vector3f(0.0f, 0.0f, 0.0f)); }},
         {"infinite axis", [&] { hinge.SetAxis(Vector3f(INFINITY, 0.0f, 0.0f)); },
          [&] { hinge.SetAxis(Vector3f(1.0f, 0.0f, 0.0f)); }},
-        {"NaN connected anchor", [&] {
+        {"NaN connected anchor",
+         [&]
+         {
              hinge.SetAutoConfigureConnectedAnchor(false);
              hinge.SetConnectedAnchor(Vector3f(0.0f, nan, 0.0f));
          },
          [&] { hinge.SetAutoConfigureConnectedAnchor(true); }},
-        {"NaN limit", [&] { hinge.SetUseLimits(true); hinge.SetLimits(JointLimits{nan, 0, 0, 10, 0, 0}); },
+        {"NaN limit",
+         [&]
+         {
+             hinge.SetUseLimits(true);
+             hinge.SetLimits(JointLimits{nan, 0, 0, 10, 0, 0});
+         },
          [&] { hinge.SetLimits(JointLimits{}); }},
-        {"NaN motor", [&] { hinge.SetMotor(JointMotor{nan, 1.0f, 0}); }, [&] { hinge.SetMotor(JointMotor{}); }},
+        {"NaN motor",
+         [&] {
+             hinge.SetMotor(JointMotor{nan, 1.0f, 0});
+         },
+         [&] { hinge.SetMotor(JointMotor{}); }},
         {"NaN break force", [&] { hinge.SetBreakForce(nan); }, [&] { hinge.SetBreakForce(INFINITY); }},
     };
     for (const auto& row : rows)
@@ -385,7 +398,8 @@ TEST_F(JointRecordingTest, RefusedNumbersKeepThePreviousKitJointOrMakeNone)
     ScopedLogCapture capture;
     hinge.SetConnectedBody(nullptr); // another actor: the kit joint is made anew
     EXPECT_EQ(hinge.GetKitJoint(), nullptr);
-    EXPECT_EQ(LoggedMessages(capture), std::vector<std::string>{"Scene::CreateJoint: invalid joint description"});
+    EXPECT_EQ(LoggedMessages(capture),
+              std::vector<std::string>{"Scene::CreateJoint: invalid joint description"});
     hinge.SetAnchor(Vector3f(0.0f, 0.0f, 0.0f)); // only a live joint takes frames
     EXPECT_EQ(hinge.GetKitJoint(), nullptr);
     hinge.SetConnectedBody(nullptr);
@@ -464,7 +478,8 @@ TEST_F(JointRecordingTest, SpringJointDistancesSpringAndFrames)
     spring.SetAnchor(Vector3f(0.0f, -1.0f, 0.0f));
     EXPECT_EQ(kit->GetDesc().spring.spring, 5000.0f);
     EXPECT_EQ(kit->GetDesc().minDistance, 0.2f);
-    ExpectNear(SideInWorld(kit->GetDesc(), 0, &TA()).anchor, TA().TransformPoint(Vector3f(0.0f, -1.0f, 0.0f)));
+    ExpectNear(SideInWorld(kit->GetDesc(), 0, &TA()).anchor,
+               TA().TransformPoint(Vector3f(0.0f, -1.0f, 0.0f)));
     spring.SetConnectedBody(b);
     kit = spring.GetKitJoint()->IsDistanceJoint();
     EXPECT_EQ(kit->GetDesc().spring.spring, 5000.0f);
@@ -498,8 +513,9 @@ TEST_F(JointRecordingTest, StoredFormsInOrder)
             names.push_back(child.m_Name.c_str());
         return names;
     };
-    const std::vector<std::string> head = {"m_GameObject", "m_ConnectedBody", "m_Anchor", "m_Axis",
-                                           "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor"};
+    const std::vector<std::string> head = {
+        "m_GameObject",     "m_ConnectedBody", "m_Anchor", "m_Axis", "m_AutoConfigureConnectedAnchor",
+        "m_ConnectedAnchor"};
     const std::vector<std::string> tail = {"m_BreakForce", "m_BreakTorque", "m_EnableCollision"};
     std::vector<std::string> hingeNames = head;
     for (const char* name : {"m_UseSpring", "m_Spring", "m_UseMotor", "m_Motor", "m_UseLimits", "m_Limits"})
@@ -583,7 +599,8 @@ protected:
     static BoxCollider& AddBox(GameObject& gameObject, const Vector3f& size)
     {
         EngineString error;
-        auto* box = static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr, &error));
+        auto* box =
+            static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr, &error));
         EXPECT_NE(box, nullptr) << error.c_str();
         box->SetSize(size);
         return *box;
@@ -659,7 +676,8 @@ TEST_F(JointWorldTest, ALimitedHingeStopsAFallingBar)
     EXPECT_GT(lowestLimited, -33.0f);
     EXPECT_NEAR(BarAngle(bars[0]->GetGameObject().GetTransform()), -30.0f, 2.0f);
     // The pivot stays at the world anchor.
-    const Vector3f pivot = bars[0]->GetGameObject().GetTransform().TransformPoint(Vector3f(-1.0f, 0.0f, 0.0f));
+    const Vector3f pivot =
+        bars[0]->GetGameObject().GetTransform().TransformPoint(Vector3f(-1.0f, 0.0f, 0.0f));
     ExpectNear(pivot, Vector3f(0.0f, 0.0f, 0.0f), 0.02f);
 }
 

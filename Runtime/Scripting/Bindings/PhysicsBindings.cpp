@@ -55,8 +55,9 @@ Rigidbody* BodyOf(ScriptingObjectPtr self)
 }
 } // namespace
 
-ScriptingBool Physics_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* direction, ScriptingRaycastHit* hit,
-                                                     float distance, int32_t layerMask)
+ScriptingBool Physics_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* direction,
+                                                     ScriptingRaycastHit* hit, float distance,
+                                                     int32_t layerMask)
 {
     hit->collider = nullptr;
     Vector3f unit;

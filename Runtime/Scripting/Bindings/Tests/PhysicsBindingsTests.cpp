@@ -74,7 +74,8 @@ protected:
         StartBindingsTestRuntimeOnce();
         physicstest::StartPhysicsEngine(&RegisterScriptingClasses);
         ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("PhysicsBindingsTest")};
+        record.images = {ScriptingFindAssemblyImage("KavraEngine"),
+                         ScriptingFindAssemblyImage("PhysicsBindingsTest")};
         record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
         record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
         record.commonClasses.raycastHit = StandIn("RaycastHit");
@@ -396,44 +397,137 @@ TEST_F(PhysicsBindingsTest, CallsOnGoneOrWrongObjectsRaiseNullReferenceWithoutEf
         ScriptingObjectPtr wrongClass; // a live object of another class
     };
     const std::vector<Case> cases = {
-        {"KavraEngine.Rigidbody::INTERNAL_get_velocity", [&](ScriptingObjectPtr s) { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_velocity")(s, &out); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_set_velocity", [&](ScriptingObjectPtr s) { Call<SetVectorFn>("KavraEngine.Rigidbody::INTERNAL_set_velocity")(s, &in); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_get_angularVelocity", [&](ScriptingObjectPtr s) { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_angularVelocity")(s, &out); }, bodyW, springW},
-        {"KavraEngine.Rigidbody::set_drag", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_drag")(s, 3.0f); }, bodyW, sphereW},
-        {"KavraEngine.Rigidbody::set_angularDrag", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_angularDrag")(s, 3.0f); }, bodyW, transformW},
-        {"KavraEngine.Rigidbody::set_mass", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_mass")(s, 3.0f); }, bodyW, iceW},
-        {"KavraEngine.Rigidbody::set_useGravity", [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Rigidbody::set_useGravity")(s, 0); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::set_isKinematic", [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Rigidbody::set_isKinematic")(s, 1); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::set_collisionDetectionMode", [&](ScriptingObjectPtr s) { Call<SetIntFn>("KavraEngine.Rigidbody::set_collisionDetectionMode")(s, 2); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_CALL_AddForce", [&](ScriptingObjectPtr s) { Call<ForceFn>("KavraEngine.Rigidbody::INTERNAL_CALL_AddForce")(s, &in, 2); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", [&](ScriptingObjectPtr s) { Call<ForceAtFn>("KavraEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition")(s, &in, &in, 2); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_get_centerOfMass", [&](ScriptingObjectPtr s) { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_centerOfMass")(s, &out); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_set_centerOfMass", [&](ScriptingObjectPtr s) { Call<SetVectorFn>("KavraEngine.Rigidbody::INTERNAL_set_centerOfMass")(s, &in); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_get_position", [&](ScriptingObjectPtr s) { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_position")(s, &out); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_set_position", [&](ScriptingObjectPtr s) { Call<SetVectorFn>("KavraEngine.Rigidbody::INTERNAL_set_position")(s, &in); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_get_rotation", [&](ScriptingObjectPtr s) { Call<QuaternionFn>("KavraEngine.Rigidbody::INTERNAL_get_rotation")(s, &outRotation); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::INTERNAL_CALL_MoveRotation", [&](ScriptingObjectPtr s) { Call<QuaternionFn>("KavraEngine.Rigidbody::INTERNAL_CALL_MoveRotation")(s, &inRotation); }, bodyW, boxW},
-        {"KavraEngine.Rigidbody::set_maxAngularVelocity", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_maxAngularVelocity")(s, 3.0f); }, bodyW, boxW},
-        {"KavraEngine.Joint::set_connectedBody", [&](ScriptingObjectPtr s) { Call<SetObjectFn>("KavraEngine.Joint::set_connectedBody")(s, bodyW); }, springW, bodyW},
-        {"KavraEngine.SpringJoint::set_spring", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_spring")(s, 9.0f); }, springW, wheelW},
-        {"KavraEngine.SpringJoint::set_damper", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_damper")(s, 9.0f); }, springW, wheelW},
-        {"KavraEngine.SpringJoint::set_minDistance", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_minDistance")(s, 9.0f); }, springW, wheelW},
-        {"KavraEngine.SpringJoint::set_maxDistance", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_maxDistance")(s, 9.0f); }, springW, wheelW},
-        {"KavraEngine.Collider::get_enabled", [&](ScriptingObjectPtr s) { Call<GetBoolFn>("KavraEngine.Collider::get_enabled")(s); }, boxW, bodyW},
-        {"KavraEngine.Collider::set_enabled", [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Collider::set_enabled")(s, 0); }, boxW, bodyW},
-        {"KavraEngine.Collider::get_attachedRigidbody", [&](ScriptingObjectPtr s) { Call<GetObjectFn>("KavraEngine.Collider::get_attachedRigidbody")(s); }, boxW, springW},
-        {"KavraEngine.Collider::set_isTrigger", [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Collider::set_isTrigger")(s, 1); }, boxW, bodyW},
-        {"KavraEngine.Collider::set_material", [&](ScriptingObjectPtr s) { Call<SetObjectFn>("KavraEngine.Collider::set_material")(s, iceW); }, boxW, bodyW},
-        {"KavraEngine.Collider::set_sharedMaterial", [&](ScriptingObjectPtr s) { Call<SetObjectFn>("KavraEngine.Collider::set_sharedMaterial")(s, iceW); }, boxW, iceW},
-        {"KavraEngine.BoxCollider::INTERNAL_get_center", [&](ScriptingObjectPtr s) { Call<GetVectorFn>("KavraEngine.BoxCollider::INTERNAL_get_center")(s, &out); }, boxW, sphereW},
-        {"KavraEngine.BoxCollider::INTERNAL_set_center", [&](ScriptingObjectPtr s) { Call<SetVectorFn>("KavraEngine.BoxCollider::INTERNAL_set_center")(s, &in); }, boxW, sphereW},
-        {"KavraEngine.BoxCollider::INTERNAL_get_size", [&](ScriptingObjectPtr s) { Call<GetVectorFn>("KavraEngine.BoxCollider::INTERNAL_get_size")(s, &out); }, boxW, sphereW},
-        {"KavraEngine.BoxCollider::INTERNAL_set_size", [&](ScriptingObjectPtr s) { Call<SetVectorFn>("KavraEngine.BoxCollider::INTERNAL_set_size")(s, &in); }, boxW, sphereW},
-        {"KavraEngine.SphereCollider::get_radius", [&](ScriptingObjectPtr s) { Call<GetFloatFn>("KavraEngine.SphereCollider::get_radius")(s); }, sphereW, boxW},
-        {"KavraEngine.SphereCollider::set_radius", [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SphereCollider::set_radius")(s, 9.0f); }, sphereW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_get_velocity",
+         [&](ScriptingObjectPtr s)
+         { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_velocity")(s, &out); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_set_velocity",
+         [&](ScriptingObjectPtr s)
+         { Call<SetVectorFn>("KavraEngine.Rigidbody::INTERNAL_set_velocity")(s, &in); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_get_angularVelocity",
+         [&](ScriptingObjectPtr s)
+         { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_angularVelocity")(s, &out); },
+         bodyW, springW},
+        {"KavraEngine.Rigidbody::set_drag",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_drag")(s, 3.0f); }, bodyW,
+         sphereW},
+        {"KavraEngine.Rigidbody::set_angularDrag",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_angularDrag")(s, 3.0f); },
+         bodyW, transformW},
+        {"KavraEngine.Rigidbody::set_mass",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.Rigidbody::set_mass")(s, 3.0f); }, bodyW,
+         iceW},
+        {"KavraEngine.Rigidbody::set_useGravity",
+         [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Rigidbody::set_useGravity")(s, 0); }, bodyW,
+         boxW},
+        {"KavraEngine.Rigidbody::set_isKinematic",
+         [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Rigidbody::set_isKinematic")(s, 1); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::set_collisionDetectionMode",
+         [&](ScriptingObjectPtr s)
+         { Call<SetIntFn>("KavraEngine.Rigidbody::set_collisionDetectionMode")(s, 2); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_CALL_AddForce",
+         [&](ScriptingObjectPtr s)
+         { Call<ForceFn>("KavraEngine.Rigidbody::INTERNAL_CALL_AddForce")(s, &in, 2); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition",
+         [&](ScriptingObjectPtr s)
+         { Call<ForceAtFn>("KavraEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition")(s, &in, &in, 2); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_get_centerOfMass",
+         [&](ScriptingObjectPtr s)
+         { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_centerOfMass")(s, &out); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_set_centerOfMass",
+         [&](ScriptingObjectPtr s)
+         { Call<SetVectorFn>("KavraEngine.Rigidbody::INTERNAL_set_centerOfMass")(s, &in); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_get_position",
+         [&](ScriptingObjectPtr s)
+         { Call<GetVectorFn>("KavraEngine.Rigidbody::INTERNAL_get_position")(s, &out); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_set_position",
+         [&](ScriptingObjectPtr s)
+         { Call<SetVectorFn>("KavraEngine.Rigidbody::INTERNAL_set_position")(s, &in); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_get_rotation",
+         [&](ScriptingObjectPtr s)
+         { Call<QuaternionFn>("KavraEngine.Rigidbody::INTERNAL_get_rotation")(s, &outRotation); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::INTERNAL_CALL_MoveRotation",
+         [&](ScriptingObjectPtr s)
+         { Call<QuaternionFn>("KavraEngine.Rigidbody::INTERNAL_CALL_MoveRotation")(s, &inRotation); },
+         bodyW, boxW},
+        {"KavraEngine.Rigidbody::set_maxAngularVelocity",
+         [&](ScriptingObjectPtr s)
+         { Call<SetFloatFn>("KavraEngine.Rigidbody::set_maxAngularVelocity")(s, 3.0f); },
+         bodyW, boxW},
+        {"KavraEngine.Joint::set_connectedBody",
+         [&](ScriptingObjectPtr s) { Call<SetObjectFn>("KavraEngine.Joint::set_connectedBody")(s, bodyW); },
+         springW, bodyW},
+        {"KavraEngine.SpringJoint::set_spring",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_spring")(s, 9.0f); },
+         springW, wheelW},
+        {"KavraEngine.SpringJoint::set_damper",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_damper")(s, 9.0f); },
+         springW, wheelW},
+        {"KavraEngine.SpringJoint::set_minDistance",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_minDistance")(s, 9.0f); },
+         springW, wheelW},
+        {"KavraEngine.SpringJoint::set_maxDistance",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SpringJoint::set_maxDistance")(s, 9.0f); },
+         springW, wheelW},
+        {"KavraEngine.Collider::get_enabled",
+         [&](ScriptingObjectPtr s) { Call<GetBoolFn>("KavraEngine.Collider::get_enabled")(s); }, boxW, bodyW},
+        {"KavraEngine.Collider::set_enabled",
+         [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Collider::set_enabled")(s, 0); }, boxW,
+         bodyW},
+        {"KavraEngine.Collider::get_attachedRigidbody",
+         [&](ScriptingObjectPtr s) { Call<GetObjectFn>("KavraEngine.Collider::get_attachedRigidbody")(s); },
+         boxW, springW},
+        {"KavraEngine.Collider::set_isTrigger",
+         [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.Collider::set_isTrigger")(s, 1); }, boxW,
+         bodyW},
+        {"KavraEngine.Collider::set_material",
+         [&](ScriptingObjectPtr s) { Call<SetObjectFn>("KavraEngine.Collider::set_material")(s, iceW); },
+         boxW, bodyW},
+        {"KavraEngine.Collider::set_sharedMaterial",
+         [&](ScriptingObjectPtr s)
+         { Call<SetObjectFn>("KavraEngine.Collider::set_sharedMaterial")(s, iceW); },
+         boxW, iceW},
+        {"KavraEngine.BoxCollider::INTERNAL_get_center",
+         [&](ScriptingObjectPtr s)
+         { Call<GetVectorFn>("KavraEngine.BoxCollider::INTERNAL_get_center")(s, &out); },
+         boxW, sphereW},
+        {"KavraEngine.BoxCollider::INTERNAL_set_center",
+         [&](ScriptingObjectPtr s)
+         { Call<SetVectorFn>("KavraEngine.BoxCollider::INTERNAL_set_center")(s, &in); },
+         boxW, sphereW},
+        {"KavraEngine.BoxCollider::INTERNAL_get_size",
+         [&](ScriptingObjectPtr s)
+         { Call<GetVectorFn>("KavraEngine.BoxCollider::INTERNAL_get_size")(s, &out); },
+         boxW, sphereW},
+        {"KavraEngine.BoxCollider::INTERNAL_set_size",
+         [&](ScriptingObjectPtr s)
+         { Call<SetVectorFn>("KavraEngine.BoxCollider::INTERNAL_set_size")(s, &in); },
+         boxW, sphereW},
+        {"KavraEngine.SphereCollider::get_radius",
+         [&](ScriptingObjectPtr s) { Call<GetFloatFn>("KavraEngine.SphereCollider::get_radius")(s); },
+         sphereW, boxW},
+        {"KavraEngine.SphereCollider::set_radius",
+         [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SphereCollider::set_radius")(s, 9.0f); },
+         sphereW, boxW},
         // No object converts to these two classes yet: every receiver raises.
-        {"KavraEngine.MeshCollider::set_smoothSphereCollisions", [&](ScriptingObjectPtr s) { Call<SetBoolFn>("KavraEngine.MeshCollider::set_smoothSphereCollisions")(s, 1); }, nullptr, boxW},
-        {"KavraEngine.TerrainCollider::set_terrainData", [&](ScriptingObjectPtr s) { Call<SetObjectFn>("KavraEngine.TerrainCollider::set_terrainData")(s, iceW); }, nullptr, sphereW},
+        {"KavraEngine.MeshCollider::set_smoothSphereCollisions",
+         [&](ScriptingObjectPtr s)
+         { Call<SetBoolFn>("KavraEngine.MeshCollider::set_smoothSphereCollisions")(s, 1); },
+         nullptr, boxW},
+        {"KavraEngine.TerrainCollider::set_terrainData",
+         [&](ScriptingObjectPtr s)
+         { Call<SetObjectFn>("KavraEngine.TerrainCollider::set_terrainData")(s, iceW); },
+         nullptr, sphereW},
     };
     const auto unchanged = [&](const char* name)
     {
@@ -462,7 +556,8 @@ TEST_F(PhysicsBindingsTest, CallsOnGoneOrWrongObjectsRaiseNullReferenceWithoutEf
     {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(scriptingtest::Catch([&] { row.call(nullptr); }).className, "NullReferenceException");
-        EXPECT_EQ(scriptingtest::Catch([&] { row.call(row.wrongClass); }).className, "NullReferenceException");
+        EXPECT_EQ(scriptingtest::Catch([&] { row.call(row.wrongClass); }).className,
+                  "NullReferenceException");
         unchanged(row.name);
     }
 
