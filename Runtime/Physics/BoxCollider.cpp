@@ -1,5 +1,6 @@
 #include "Runtime/Physics/BoxCollider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -77,8 +78,10 @@ void BoxCollider::ApplyDefaultsOnCreate()
 Vector3f BoxCollider::GetScaledExtents() const
 {
     const Vector3f s = GetGameObject().GetTransform().GetLossyScale();
-    return Vector3f(std::fabs(m_Size.x * s.x) / 2.0f, std::fabs(m_Size.y * s.y) / 2.0f,
-                    std::fabs(m_Size.z * s.z) / 2.0f);
+    // A flat box (a size or a scale of 0 on an axis) stays a valid kit box.
+    return Vector3f(std::max(std::fabs(m_Size.x * s.x) / 2.0f, kMinimumExtent),
+                    std::max(std::fabs(m_Size.y * s.y) / 2.0f, kMinimumExtent),
+                    std::max(std::fabs(m_Size.z * s.z) / 2.0f, kMinimumExtent));
 }
 
 void BoxCollider::SetSize(const Vector3f& size)

@@ -1,14 +1,16 @@
 #pragma once
 
 // BoxCollider: a box of m_Size edge lengths around m_Center in the transform's local space, scaled by the
-// transform's lossy world scale (negative sizes or scales give the same box). Size, centre and scale
-// changes update the kit shape in place.
+// transform's lossy world scale (negative sizes or scales give the same box); each half extent handed to
+// the kit is at least 1e-5. Size, centre and scale changes update the kit shape in place.
 
 #include "Runtime/Physics/Collider.h"
 
 class BoxCollider : public Collider
 {
     DECLARE_OBJECT_CLASS(BoxCollider, Collider)
+
+    static constexpr float kMinimumExtent = 1e-5f;
 
     BoxCollider(MemoryLabel label, ObjectCreateMode mode);
 

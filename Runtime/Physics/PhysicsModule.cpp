@@ -14,6 +14,7 @@
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/InteractiveCloth.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
@@ -249,9 +251,14 @@ void RegisterPhysicsModule()
                                            nullptr, &PhysicsManager::CleanupClass});
     SetModuleClassCallbacks(Collider::kClassID, ClassCallbacks{&Collider::RegisterClass, &Collider::InitializeClass,
                                                                nullptr, &Collider::CleanupClass});
-    // The joints, the mesh collider, cloth and the terrain collider take their places in this order when
-    // they exist: Joint, HingeJoint and MeshCollider before BoxCollider, FixedJoint after
-    // CapsuleCollider, the other joints after CharacterController, cloth and TerrainCollider last.
+    SetModuleClassCallbacks(Kavra::Joint::kClassID, ClassCallbacks{&Kavra::Joint::RegisterClass,
+                                                                   &Kavra::Joint::InitializeClass, nullptr,
+                                                                   &Kavra::Joint::CleanupClass});
+    SetModuleClassCallbacks(Kavra::HingeJoint::kClassID,
+                            ClassCallbacks{&Kavra::HingeJoint::RegisterClass, nullptr, nullptr, nullptr});
+    // The mesh collider, the character and configurable joints, cloth and the terrain collider take their
+    // places in this order when they exist: MeshCollider before BoxCollider, the other joints after
+    // CharacterController, cloth and TerrainCollider last.
     SetModuleClassCallbacks(BoxCollider::kClassID,
                             ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(ConstantForce::kClassID,
@@ -263,11 +270,15 @@ void RegisterPhysicsModule()
                             ClassCallbacks{&SphereCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(CapsuleCollider::kClassID,
                             ClassCallbacks{&CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(Kavra::FixedJoint::kClassID,
+                            ClassCallbacks{&Kavra::FixedJoint::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(RaycastCollider::kClassID,
                             ClassCallbacks{&RaycastCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(CharacterController::kClassID,
                             ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
                                            nullptr, nullptr});
+    SetModuleClassCallbacks(Kavra::SpringJoint::kClassID,
+                            ClassCallbacks{&Kavra::SpringJoint::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(WheelCollider::kClassID,
                             ClassCallbacks{&WheelCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(Kavra::Cloth::kClassID, ClassCallbacks{&Kavra::Cloth::RegisterClass,

@@ -7,25 +7,7 @@
 // shape to another body.
 
 #include "Runtime/Physics/Collider.h"
-
-// A spring (also the hinge joint's): handed to the kit as its spring description.
-struct JointSpring
-{
-    float spring = 0.0f;
-    float damper = 0.0f;
-    float targetPosition = 0.0f;
-
-    friend bool operator==(const JointSpring&, const JointSpring&) = default;
-    static const char* GetTypeString() { return "JointSpring"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 12;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(spring, "spring", kMetaManagerSettings);
-        transfer.Transfer(damper, "damper", kMetaManagerSettings);
-        transfer.Transfer(targetPosition, "targetPosition", kMetaManagerSettings);
-    }
-};
+#include "Runtime/Physics/JointTypes.h"
 
 // A tyre function: handed to the kit unchanged, member for member.
 struct WheelFrictionCurve

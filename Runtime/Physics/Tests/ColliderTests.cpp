@@ -17,6 +17,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace physicstest;
@@ -353,7 +354,7 @@ TEST_F(ColliderTest, MaterialIndexFromThePhysicMaterial)
     EXPECT_EQ(box.GetShape()->GetMaterial(), 0);
 }
 
-// Box extents: |size x lossy scale| / 2.
+// Box extents: |size x lossy scale| / 2, at least 1e-5.
 TEST_F(ColliderTest, BoxScaleTable)
 {
     const struct
@@ -366,6 +367,9 @@ TEST_F(ColliderTest, BoxScaleTable)
         {{2.0f, 1.0f, 1.0f}, {1.0f, -3.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 1.5f, 0.5f}},
         {{-2.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 0.5f, 0.5f}},
         {{1.0f, 1.0f, 1.0f}, {2.0f, 2.0f, 2.0f}, {0.5f, 3.0f, -1.0f}, {0.5f, 3.0f, 1.0f}},
+        // Flat: a size or scale of 0 keeps the smallest kit extent instead of losing the shape.
+        {{1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.5f, 1e-5f, 0.5f}},
+        {{1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}, {1e-5f, 0.5f, 0.5f}},
     };
     for (const auto& row : rows)
     {
@@ -498,8 +502,8 @@ TEST_F(ColliderTest, ContinuousBodiesGiveHalfScaleSkeletonsInTheirOrder)
 
 TEST_F(ColliderTest, RefusedInputLeavesNoShapeWithTheMessage)
 {
-    // Geometry the kit refuses: the illegal-parameters message and no shape. A flat box (a zero
-    // extent) is refused by the kit as well: Bullet's boxes need a positive extent.
+    // Geometry the kit refuses: the illegal-parameters message and no shape. (A flat box is not refused:
+    // its extents are at least 1e-5, see BoxScaleTable.)
     const struct
     {
         const char* name;
@@ -508,7 +512,6 @@ TEST_F(ColliderTest, RefusedInputLeavesNoShapeWithTheMessage)
     } rows[] = {
         {"NaN size", {kNaN, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}},
         {"infinite size", {1.0f, std::numeric_limits<float>::infinity(), 1.0f}, {1.0f, 1.0f, 1.0f}},
-        {"flat scale", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}},
     };
     for (const auto& row : rows)
     {
@@ -771,5 +774,86 @@ TEST_F(MateriallessColliderTest, NoStoredMaterialAndSettingOneIsReportedButKept)
                   "Setting the Material property is not supported for Colliders of type TerrainCollider."});
     EXPECT_EQ(collider.GetMaterialInstanceID(), material->GetInstanceID());
     EXPECT_EQ(collider.GetShape()->GetMaterial(), material->GetMaterialIndex());
+}
+} // namespace
+
+namespace
+{
+// The descriptors of box, sphere and capsule colliders as they reach the kit: sizes scaled by the world
+// scale, made absolute and at least 1e-5; the centre scaled into the pose on a body; trigger and layer.
+TEST_F(ColliderRecordingTest, PrimitiveDescriptionsReachTheKitScaled)
+{
+    const struct
+    {
+        const char* what;
+        std::function<Collider&()> make;
+        const char* expected;
+    } rows[] = {
+        {"box on a body, scaled",
+         [] () -> Collider& {
+             Rigidbody& body = MakeBody("box body", Vector3f(1.0f, 2.0f, 3.0f));
+             body.GetGameObject().GetTransform().SetLocalScale(Vector3f(2.0f, -1.0f, 0.5f));
+             BoxCollider& box = AddCollider<BoxCollider>(body.GetGameObject());
+             box.SetSize(Vector3f(1.0f, 2.0f, 4.0f));
+             box.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+             return box;
+         },
+         "BoxShapeDesc{dimensions (1, 1, 1), pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, -1, 0)], flags 0x8, group 0, "
+         "material 0, skeleton none, density 1, mass -1, skin width -1}"},
+        {"box with a flat axis",
+         [] () -> Collider& {
+             Rigidbody& body = MakeBody("flat body");
+             body.GetGameObject().GetTransform().SetLocalScale(Vector3f(1.0f, 0.0f, 1.0f));
+             return AddCollider<BoxCollider>(body.GetGameObject());
+         },
+         "BoxShapeDesc{dimensions (0.5, 9.99999975e-06, 0.5), pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], flags 0x8, "
+         "group 0, material 0, skeleton none, density 1, mass -1, skin width -1}"},
+        {"sphere on a body, largest scale",
+         [] () -> Collider& {
+             Rigidbody& body = MakeBody("sphere body");
+             body.GetGameObject().GetTransform().SetLocalScale(Vector3f(1.0f, -3.0f, 2.0f));
+             SphereCollider& sphere = AddCollider<SphereCollider>(body.GetGameObject());
+             sphere.SetCenter(Vector3f(0.0f, 0.5f, 0.0f));
+             return sphere;
+         },
+         "SphereShapeDesc{radius 1.5, pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, -1.5, 0)], flags 0x8, group 0, "
+         "material 0, skeleton none, density 1, mass -1, skin width -1}"},
+        {"sphere of radius 0 as a trigger on layer 5",
+         [] () -> Collider& {
+             Rigidbody& body = MakeBody("tiny body");
+             body.GetGameObject().SetLayer(5);
+             SphereCollider& sphere = AddCollider<SphereCollider>(body.GetGameObject());
+             sphere.SetRadius(0.0f);
+             sphere.SetIsTrigger(true);
+             return sphere;
+         },
+         "SphereShapeDesc{radius 9.99999975e-06, pose [(1, 0, 0) (0, 1, 0) (0, 0, 1) (0, 0, 0)], flags 0xf, group 5, "
+         "material 0, skeleton none, density 1, mass -1, skin width -1}"},
+        {"capsule along z on a body",
+         [] () -> Collider& {
+             Rigidbody& body = MakeBody("capsule body");
+             body.GetGameObject().GetTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+             CapsuleCollider& capsule = AddCollider<CapsuleCollider>(body.GetGameObject());
+             capsule.SetDirection(2);
+             capsule.SetRadius(0.25f);
+             capsule.SetHeight(2.0f);
+             return capsule;
+         },
+         // The kit capsule runs along its y axis: turned onto z; radius 0.25 x 2, cylinder 2 x 2 - 2 x 0.5.
+         "CapsuleShapeDesc{radius 0.5, height 3, flags 0x0, pose [(1, 0, 0) (0, 5.96046448e-08, -0.99999994) (0, "
+         "0.99999994, 5.96046448e-08) (0, 0, 0)], flags 0x8, group 0, material 0, skeleton none, density 1, mass "
+         "-1, skin width -1}"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Collider& collider = row.make();
+        collider.SetEnabled(false);
+        GetPhysicsSDK()->ClearRecordedCalls();
+        collider.SetEnabled(true);
+        const std::vector<std::string> created = Matching("CreateShape(");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0], std::string("CreateShape(") + row.expected + ")");
+    }
 }
 } // namespace

@@ -24,6 +24,9 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
 
 // Registered for managed classes that are not converted yet (and so have no slots): none at present.
 const std::set<std::string> kAwaitingManagedCallers = {};
+// Whole groups registered ahead of their managed classes: the 3D physics classes (Rigidbody, Joint,
+// Collider and the rest) come with the managed 3D physics API.
+const std::set<std::string> kGroupsAwaitingManagedCallers = {"Physics"};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -110,7 +113,8 @@ TEST(InternalCallLists, EveryMainListNameIsReachedAndAgreesOnItsAbi)
         if (found == byName.end())
         {
             EXPECT_EQ(kReachedOutsideTheSlotTable.count(rows[i].name) +
-                          kAwaitingManagedCallers.count(rows[i].name),
+                          kAwaitingManagedCallers.count(rows[i].name) +
+                          kGroupsAwaitingManagedCallers.count(rows[i].group),
                       1u)
                 << rows[i].name << " is never called";
             continue;
@@ -146,7 +150,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Light", 5},        {"Texture", 9},    {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
-        {"Physics2D", 10},   {"Math", 19},      {"TimeRandomPrefs", 22},
+        {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"TimeRandomPrefs", 22},
         {"Input", 37},       {"WWW", 7}};
     EXPECT_EQ(groups, expected);
 }

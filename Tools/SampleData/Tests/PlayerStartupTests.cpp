@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/TerrainColliderHook.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 #include "Runtime/Player/Loading/LoadingHooks.h"
@@ -157,7 +158,8 @@ const SeamRow kSetterRows[] = {
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
     {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
     {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kAbsent, "meshes (Runtime/Graphics)"},
-    {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kAbsent, "3D joints (Runtime/Physics)"},
+    {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kInstalled, "3D joints"},
+    {"SetTerrainDataSetterHook", [] { return GetTerrainDataSetterHook() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},

@@ -44,6 +44,30 @@ struct CharacterControllerStandIn : ColliderStandIn
 {
     VANTOR_DECLARE_CLASS(CharacterControllerStandIn);
 };
+struct JointStandIn : kavraengine::Component
+{
+    VANTOR_DECLARE_CLASS(JointStandIn);
+};
+struct SpringJointStandIn : JointStandIn
+{
+    VANTOR_DECLARE_CLASS(SpringJointStandIn);
+};
+struct SphereColliderStandIn : ColliderStandIn
+{
+    VANTOR_DECLARE_CLASS(SphereColliderStandIn);
+};
+struct MeshColliderStandIn : ColliderStandIn
+{
+    VANTOR_DECLARE_CLASS(MeshColliderStandIn);
+};
+struct TerrainColliderStandIn : ColliderStandIn
+{
+    VANTOR_DECLARE_CLASS(TerrainColliderStandIn);
+};
+struct PhysicMaterialStandIn : kavraengine::Object
+{
+    VANTOR_DECLARE_CLASS(PhysicMaterialStandIn);
+};
 struct ContactPointStandIn
 {
     VANTOR_DECLARE_CLASS(ContactPointStandIn);
@@ -93,6 +117,23 @@ VANTOR_CLASS_BEGIN(BoxColliderStandIn, "KavraEngine", "BoxCollider", ColliderSta
                    vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(CharacterControllerStandIn, "KavraEngine", "CharacterController", ColliderStandIn,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(JointStandIn, "KavraEngine", "Joint", kavraengine::Component, vantor::kTypePublic)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(SpringJointStandIn, "KavraEngine", "SpringJoint", JointStandIn,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(SphereColliderStandIn, "KavraEngine", "SphereCollider", ColliderStandIn,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(MeshColliderStandIn, "KavraEngine", "MeshCollider", ColliderStandIn,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(TerrainColliderStandIn, "KavraEngine", "TerrainCollider", ColliderStandIn,
+                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(PhysicMaterialStandIn, "KavraEngine", "PhysicMaterial", kavraengine::Object,
                    vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(ContactPointStandIn, "KavraEngine", "ContactPoint", vantor::ValueType,
@@ -154,7 +195,10 @@ void RegisterPhysicsStandInImage()
         &RigidbodyStandIn::VantorDescribe,    &ColliderStandIn::VantorDescribe,
         &BoxColliderStandIn::VantorDescribe,  &CharacterControllerStandIn::VantorDescribe,
         &ContactPointStandIn::VantorDescribe, &CollisionStandIn::VantorDescribe,
-        &ControllerColliderHitStandIn::VantorDescribe, &RaycastHitStandIn::VantorDescribe};
+        &ControllerColliderHitStandIn::VantorDescribe, &RaycastHitStandIn::VantorDescribe,
+        &JointStandIn::VantorDescribe,        &SpringJointStandIn::VantorDescribe,
+        &SphereColliderStandIn::VantorDescribe, &MeshColliderStandIn::VantorDescribe,
+        &TerrainColliderStandIn::VantorDescribe, &PhysicMaterialStandIn::VantorDescribe};
     vantor::RegisterImage("PhysicsBindingsTest.dll", kClasses);
 }
 

@@ -1,0 +1,109 @@
+#include "Runtime/Physics/SpringJoint.h"
+
+#include <algorithm>
+
+#include "Platform/PhysicsKit/Joints.h"
+
+namespace
+{
+void SetDistances(PhysicsKit::DistanceJointDesc& desc, float a, float b)
+{
+    desc.minDistance = std::min(a, b);
+    desc.maxDistance = std::max(a, b);
+}
+} // namespace
+
+namespace Kavra
+{
+void SpringJoint::Reset()
+{
+    Super::Reset();
+    m_MinDistance = 0.0f;
+    m_MaxDistance = 0.5f;
+    m_Spring = 2.0f;
+    m_Damper = 0.2f;
+}
+
+template <class TransferFunction> void SpringJoint::Transfer(TransferFunction& transfer)
+{
+    TransferHead(transfer);
+    if constexpr (!TransferFunction::IsRemappingReferences())
+    {
+        transfer.Transfer(m_Spring, "m_Spring", kMetaManagerSettings);
+        transfer.Transfer(m_Damper, "m_Damper", kMetaManagerSettings);
+        transfer.Transfer(m_MinDistance, "m_MinDistance", kMetaManagerSettings);
+        transfer.Transfer(m_MaxDistance, "m_MaxDistance", kMetaManagerSettings);
+    }
+    TransferTail(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(SpringJoint)
+
+template <class Change> void SpringJoint::PatchKitJoint(Change change)
+{
+    if (m_KitJoint == nullptr || m_KitJoint->IsDistanceJoint() == nullptr)
+        return;
+    PhysicsKit::DistanceJointDesc desc;
+    m_KitJoint->IsDistanceJoint()->SaveToDesc(desc);
+    change(desc);
+    // Refused (the kit reports it): the kit joint keeps what it had.
+    m_KitJoint->IsDistanceJoint()->LoadFromDesc(desc);
+}
+
+void SpringJoint::SetSpring(float spring)
+{
+    m_Spring = spring;
+    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc) { desc.spring.spring = m_Spring; });
+}
+
+void SpringJoint::SetDamper(float damper)
+{
+    m_Damper = damper;
+    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc) { desc.spring.damper = m_Damper; });
+}
+
+void SpringJoint::SetMinDistance(float distance)
+{
+    m_MinDistance = distance;
+    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc)
+                  { SetDistances(desc, m_MinDistance, m_MaxDistance); });
+}
+
+void SpringJoint::SetMaxDistance(float distance)
+{
+    m_MaxDistance = distance;
+    PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc)
+                  { SetDistances(desc, m_MinDistance, m_MaxDistance); });
+}
+
+void SpringJoint::SetEnableCollision(bool enable)
+{
+    SetJointCollisionFlag(m_KitJoint, enable);
+    Joint::SetEnableCollision(enable);
+}
+
+void SpringJoint::Create()
+{
+    PhysicsKit::DistanceJointDesc desc;
+    if (KitJointIsSimulating() && m_KitJoint->IsDistanceJoint() != nullptr)
+        m_KitJoint->IsDistanceJoint()->SaveToDesc(desc);
+    desc.spring.spring = m_Spring;
+    desc.spring.damper = m_Damper;
+    SetDistances(desc, m_MinDistance, m_MaxDistance);
+    desc.flags |= PhysicsKit::kDistanceMaxEnabled | PhysicsKit::kDistanceMinEnabled |
+                  PhysicsKit::kDistanceSpringEnabled;
+    if (!SetupJointDesc(desc, 0))
+        return;
+    ApplyKitDesc(desc);
+}
+
+void SpringJoint::UpdateJointFrames(int flags)
+{
+    if (!IsActive() || m_KitJoint == nullptr || m_KitJoint->IsDistanceJoint() == nullptr)
+        return;
+    PhysicsKit::DistanceJointDesc desc;
+    m_KitJoint->IsDistanceJoint()->SaveToDesc(desc);
+    ComputeJointFrames(desc, flags);
+    m_KitJoint->IsDistanceJoint()->LoadFromDesc(desc);
+}
+} // namespace Kavra
