@@ -272,6 +272,13 @@ RenderSurfaceHandle CreateShellSurface(RenderSurfaceHandle previous, bool color,
         ErrorString(FormatString("Surface of %dx%d is not valid", width, height));
         return nullptr;
     }
+    // The shell's objects are adopted as they are: a name GL does not know as one would attach nothing.
+    if (texture != 0 ? !glIsTexture(texture) : (renderbuffer != 0 && !glIsRenderbuffer(renderbuffer)))
+    {
+        ErrorString(FormatString("Surface of the shell names %s %u, which is not one", texture != 0 ? "texture" : "renderbuffer",
+                                 texture != 0 ? texture : renderbuffer));
+        return nullptr;
+    }
     const TextureID id = previous != nullptr && previous->textureID != 0 ? TextureID(previous->textureID)
                                                                          : device->CreateTextureID();
     // The previous surface only lends its ID: it is released here (the shell's objects are kept), so that

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -124,6 +125,23 @@ TEST_F(GLES30Frames, EndFrameDiscardsDepthOnlyWithoutAFramebufferRecord)
     device->EndFrame();
     EXPECT_EQ(FramebufferCallValuesGLES30("glInvalidateFramebuffer"),
               std::vector<std::vector<int64_t>>{List({GL_DEPTH_ATTACHMENT})});
+    // On framebuffer 0 the buffer is named, not an attachment point; the back buffer without a record is
+    // framebuffer 0 with GL_BACK.
+    ResetFramebufferCallsGLES30();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->EndFrame();
+    EXPECT_EQ(FramebufferCallValuesGLES30("glInvalidateFramebuffer").back(), List({GL_DEPTH}));
+    ResetBackbufferFramebufferGLES30();
+    ResetRecordedGLCalls();
+    BindBackbufferFramebufferGLES30();
+    ASSERT_EQ(CountRecordedGLCalls("glBindFramebuffer"), 1);
+    EXPECT_EQ(GetRecordedGLCalls().front().args[1], 0);
+    EXPECT_EQ(FramebufferCallValuesGLES30("glDrawBuffers").back(), List({GL_BACK}));
+    // Surfaceless: framebuffer 0 has no buffers, so GL may refuse them; no attachment enum reached it.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    SetBackbufferSurfacesGLES30(backColor, backDepth);
     device->SetCurrentFramebuffer(device->GetBackbufferFramebuffer());
 }
 
@@ -185,6 +203,19 @@ TEST_F(GLES30Frames, StateRulesOfThisDevice)
     GLint function = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &function);
     EXPECT_EQ(function, GL_ALWAYS);
+
+    // A projection change refreshes the view-projection product.
+    Matrix4x4f view, projection, expected;
+    view.SetIdentity();
+    view.Get(0, 3) = 5.0f;
+    projection.SetIdentity();
+    projection.Get(1, 1) = 3.0f;
+    device->SetViewMatrix(view);
+    device->SetProjectionMatrix(projection);
+    int vp = 0;
+    ASSERT_TRUE(FindBuiltinMatrix("kavra_MatrixVP", vp));
+    MultiplyMatrices4x4(projection, view, expected);
+    EXPECT_TRUE(MatricesAlmostEqual(device->GetBuiltinParamValues().GetMatrix(vp), expected));
 
     // Viewport and scissor reach GL at once.
     ResetRecordedGLCalls();

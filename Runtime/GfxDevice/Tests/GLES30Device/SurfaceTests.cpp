@@ -221,10 +221,16 @@ TEST_F(GLES30Surfaces, AShellRecreationReleasesThePreviousSurface)
     SetBackbufferSurfacesGLES30(backColor, backDepth);
     EXPECT_EQ(device->GetBackbufferFramebuffer()->GetName(), EglTestContext::Get().GetLayerFramebuffer());
     EXPECT_EQ(device->GetCurrentFramebuffer(), device->GetBackbufferFramebuffer());
-    // Shell paths refuse a negative size.
+    // Shell paths refuse a negative size and names that are not what they claim to be.
     ScopedLogCapture log;
     EXPECT_EQ(CreateDepthSurfaceGLES30(nullptr, 0, 0, -1, 4, true, 1, false), nullptr);
-    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(CreateColorSurfaceGLES30(nullptr, 0, 987654, 4, 4, true, 1, false), nullptr);
+    EXPECT_EQ(CreateColorSurfaceGLES30(nullptr, 987654, 0, 4, 4, true, 1, false), nullptr);
+    EXPECT_EQ(CreateDepthSurfaceGLES30(nullptr, 0, EglTestContext::Get().GetLayerFramebuffer() + 1000, 4, 4, true, 1,
+                                       false),
+              nullptr);
+    EXPECT_EQ(log.Count(), 4u) << log.All();
+    EXPECT_NE(log.All().find("names renderbuffer 987654, which is not one"), std::string::npos) << log.All();
 }
 
 TEST_F(GLES30Surfaces, DestroyingTheActiveTargetSwitchesToTheBackBuffer)
