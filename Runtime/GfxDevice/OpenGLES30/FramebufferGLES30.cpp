@@ -15,9 +15,10 @@ FramebufferGLES30* s_BackbufferFramebuffer = nullptr;
 
 const char* FramebufferStatusName(GLenum status)
 {
-    static const char* const kNames[9] = {"COMPLETE",      "INCOMPLETE_ATTACHMENT", "INCOMPLETE_MISSING_ATTACHMENT",
-                                          "unknown error", "INCOMPLETE_DIMENSIONS", "unknown error",
-                                          "unknown error", "unknown error",         "UNSUPPORTED"};
+    static const char* const kNames[9] = {
+        "COMPLETE",      "INCOMPLETE_ATTACHMENT", "INCOMPLETE_MISSING_ATTACHMENT",
+        "unknown error", "INCOMPLETE_DIMENSIONS", "unknown error",
+        "unknown error", "unknown error",         "UNSUPPORTED"};
     const int64_t index = int64_t(status) - int64_t(GL_FRAMEBUFFER_COMPLETE);
     return index >= 0 && index < 9 ? kNames[index] : "unknown error";
 }
@@ -77,7 +78,8 @@ bool FramebufferKeyGLES30::operator<(const FramebufferKeyGLES30& other) const
 {
     if (count != other.count)
         return count < other.count;
-    const auto address = [](const RenderSurfaceGLES30* surface) { return reinterpret_cast<uintptr_t>(surface); };
+    const auto address = [](const RenderSurfaceGLES30* surface)
+    { return reinterpret_cast<uintptr_t>(surface); };
     if (depth != other.depth)
         return address(depth) < address(other.depth);
     if (face != other.face)
@@ -130,7 +132,8 @@ FramebufferCacheGLES30::~FramebufferCacheGLES30()
     Clear();
 }
 
-FramebufferGLES30* FramebufferCacheGLES30::GetFramebuffer(const FramebufferKeyGLES30& key, int64_t existingName)
+FramebufferGLES30* FramebufferCacheGLES30::GetFramebuffer(const FramebufferKeyGLES30& key,
+                                                          int64_t existingName)
 {
     const auto found = m_Framebuffers.find(&key);
     if (found != m_Framebuffers.end())
@@ -146,13 +149,14 @@ RenderBufferGLES30* FramebufferCacheGLES30::GetSharedRenderbuffer(GLenum format,
     const auto found = m_Renderbuffers.find(key);
     if (found != m_Renderbuffers.end())
         return found->second;
-    RenderBufferGLES30* renderbuffer = NewSurfaceGLES30<RenderBufferGLES30>(format, width, height, 1, GLuint(0));
+    RenderBufferGLES30* renderbuffer =
+        NewSurfaceGLES30<RenderBufferGLES30>(format, width, height, 1, GLuint(0));
     m_Renderbuffers.emplace(key, renderbuffer);
     return renderbuffer;
 }
 
-FramebufferGLES30* FramebufferCacheGLES30::GetResolveFramebuffer(GLenum colorFormat, GLenum depthFormat, int width,
-                                                                 int height)
+FramebufferGLES30* FramebufferCacheGLES30::GetResolveFramebuffer(GLenum colorFormat, GLenum depthFormat,
+                                                                 int width, int height)
 {
     FramebufferKeyGLES30 key;
     if (colorFormat != 0)
@@ -234,7 +238,8 @@ void BindFramebufferGLES30(FramebufferGLES30* framebuffer)
         discards[discardCount++] = name == 0 ? GLenum(GL_COLOR) : GLenum(GL_COLOR_ATTACHMENT0 + slot);
         surface->SetDiscardPending(false);
     }
-    if (RenderSurfaceGLES30* depth = key.depth; depth != nullptr && depth->IsDiscardPending() && !depth->IsDummy())
+    if (RenderSurfaceGLES30* depth = key.depth;
+        depth != nullptr && depth->IsDiscardPending() && !depth->IsDummy())
     {
         discards[discardCount++] = name == 0 ? GLenum(GL_DEPTH) : GLenum(GL_DEPTH_ATTACHMENT);
         discards[discardCount++] = name == 0 ? GLenum(GL_STENCIL) : GLenum(GL_STENCIL_ATTACHMENT);
@@ -263,7 +268,8 @@ void ResetBackbufferFramebufferGLES30()
     s_BackbufferFramebuffer = nullptr;
 }
 
-void RegisterSurfaceFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth, GLuint framebuffer)
+void RegisterSurfaceFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth,
+                                      GLuint framebuffer)
 {
     if (GfxDeviceGLES30* device = GetRealGfxDeviceGLES30())
         device->GetFramebufferCacheGLES30().GetFramebuffer(MakeShellKey(color, depth), int64_t(framebuffer));
@@ -279,7 +285,8 @@ void SetSurfaceAsRenderTargetGLES30(RenderSurfaceHandle color, RenderSurfaceHand
         ErrorString("The back buffer needs a colour and a depth surface");
         return;
     }
-    FramebufferGLES30* framebuffer = device->GetFramebufferCacheGLES30().GetFramebuffer(MakeShellKey(color, depth), -1);
+    FramebufferGLES30* framebuffer =
+        device->GetFramebufferCacheGLES30().GetFramebuffer(MakeShellKey(color, depth), -1);
     s_BackbufferFramebuffer = framebuffer;
     device->SetBackbufferFramebufferGLES30(framebuffer);
     if (DummyRenderSurfaceGLES30* dummy = GetBackbufferColorDummyGLES30())

@@ -71,7 +71,10 @@ public:
 private:
     struct KeyLess
     {
-        bool operator()(const FramebufferKeyGLES30* a, const FramebufferKeyGLES30* b) const { return *a < *b; }
+        bool operator()(const FramebufferKeyGLES30* a, const FramebufferKeyGLES30* b) const
+        {
+            return *a < *b;
+        }
     };
     std::map<const FramebufferKeyGLES30*, FramebufferGLES30*, KeyLess> m_Framebuffers;
     std::map<std::tuple<GLenum, int, int>, RenderBufferGLES30*> m_Renderbuffers;
@@ -88,6 +91,7 @@ FramebufferGLES30* GetBackbufferFramebufferGLES30();
 void ResetBackbufferFramebufferGLES30();
 
 // Shell paths.
-void RegisterSurfaceFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth, GLuint framebuffer);
+void RegisterSurfaceFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth,
+                                      GLuint framebuffer);
 void SetSurfaceAsRenderTargetGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth);
 void SetBackbufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth);

@@ -46,7 +46,8 @@ bool CheckSurfaceSize(int width, int height)
     const int limit = GetGraphicsCaps().maxRenderTextureSize;
     if (width > 0 && height > 0 && (limit <= 0 || (width <= limit && height <= limit)))
         return true;
-    ErrorString(FormatString("Render surface of %dx%d is not valid (limit %d): none made", width, height, limit));
+    ErrorString(
+        FormatString("Render surface of %dx%d is not valid (limit %d): none made", width, height, limit));
     return false;
 }
 
@@ -66,8 +67,8 @@ RenderSurfaceGLES30* MakeRenderbufferSurface(GLenum format, int width, int heigh
     return nullptr;
 }
 
-RenderSurfaceGLES30* MakeTextureSurface(TextureID textureID, GLenum format, int width, int height, int samples,
-                                        int dim)
+RenderSurfaceGLES30* MakeTextureSurface(TextureID textureID, GLenum format, int width, int height,
+                                        int samples, int dim)
 {
     if (dim == 4)
         return NewSurfaceGLES30<RenderTextureCubeGLES30>(textureID, format, width, height);
@@ -124,7 +125,8 @@ void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* baseState, float alp
         if (state->srcFactor != s.srcBlend || state->dstFactor != s.dstBlend ||
             state->srcFactorAlpha != s.srcBlendAlpha || state->dstFactorAlpha != s.dstBlendAlpha)
         {
-            glBlendFuncSeparate(state->srcFactor, state->dstFactor, state->srcFactorAlpha, state->dstFactorAlpha);
+            glBlendFuncSeparate(state->srcFactor, state->dstFactor, state->srcFactorAlpha,
+                                state->dstFactorAlpha);
             s.srcBlend = state->srcFactor;
             s.dstBlend = state->dstFactor;
             s.srcBlendAlpha = state->srcFactorAlpha;
@@ -241,7 +243,7 @@ void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, i
 {
     if (unit < 0 || unit >= 32)
         return;
-    const GLenum target = dim == 2 ? GLenum(GL_TEXTURE_2D)
+    const GLenum target = dim == 2   ? GLenum(GL_TEXTURE_2D)
                           : dim == 3 ? GLenum(GL_TEXTURE_3D)
                           : dim == 4 ? GLenum(GL_TEXTURE_CUBE_MAP)
                                      : 0;
@@ -267,7 +269,9 @@ void GfxDeviceGLES30::SetTextureParams(TextureID texture, int texDim, int filter
     const GLuint name = EnsureGLTextureName(texture);
     if (name == 0)
         return;
-    const GLenum target = texDim == 3 ? GLenum(GL_TEXTURE_3D) : texDim == 4 ? GLenum(GL_TEXTURE_CUBE_MAP) : GLenum(GL_TEXTURE_2D);
+    const GLenum target = texDim == 3   ? GLenum(GL_TEXTURE_3D)
+                          : texDim == 4 ? GLenum(GL_TEXTURE_CUBE_MAP)
+                                        : GLenum(GL_TEXTURE_2D);
     SetTexture(kShaderFragment, 0, 0, texture, texDim, std::bit_cast<float>(kNoBiasBits));
     const GfxDeviceCaps& caps = GetGraphicsCaps();
     if (caps.hasAnisoFilter)
@@ -312,8 +316,9 @@ void GfxDeviceGLES30::DeleteTexture(TextureID texture)
     m_UploadedSizes.erase(texture);
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
-                                                              int, int dim, int colorFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                              int samples, int, int dim, int colorFormat,
+                                                              uint32_t createFlags)
 {
     if (!CheckSurfaceSize(width, height))
         return nullptr;
@@ -322,11 +327,12 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureI
         surface = NewSurfaceGLES30<DummyRenderSurfaceGLES30>(width, height);
     else
     {
-        const GLenum format =
-            (createFlags & kCreateSRGB) != 0 ? GLenum(GL_SRGB8_ALPHA8) : GetColorInternalFormatGLES30(colorFormat);
+        const GLenum format = (createFlags & kCreateSRGB) != 0 ? GLenum(GL_SRGB8_ALPHA8)
+                                                               : GetColorInternalFormatGLES30(colorFormat);
         if (format == 0)
         {
-            ErrorString(FormatString("Render texture format %d has no colour storage: none made", colorFormat));
+            ErrorString(
+                FormatString("Render texture format %d has no colour storage: none made", colorFormat));
             return nullptr;
         }
         const bool renderbuffer = textureID == 0 || (samples > 1 && !GetGraphicsCaps().hasMultiSampleRTT);
@@ -340,8 +346,9 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureI
     return ToHandleGLES30(surface);
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
-                                                              int dim, int depthFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                              int samples, int dim, int depthFormat,
+                                                              uint32_t createFlags)
 {
     if (!CheckSurfaceSize(width, height))
         return nullptr;
@@ -414,8 +421,8 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& rs)
     rs = nullptr;
 }
 
-void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
-                                       int, int face)
+void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                       RenderSurfaceHandle depthHandle, int, int face)
 {
     count = colorHandles != nullptr ? std::clamp(count, 0, 4) : 0;
     if (count >= 1 && colorHandles[0] == m_BackBufferColor && depthHandle == m_BackBufferDepth)
@@ -465,7 +472,8 @@ void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& rs)
         GLsizei count = 0;
         for (int slot = 0; slot < key.count && slot < 4; ++slot)
             if (key.color[slot] == surface)
-                attachments[count++] = defaultFramebuffer ? GLenum(GL_COLOR) : GLenum(GL_COLOR_ATTACHMENT0 + slot);
+                attachments[count++] =
+                    defaultFramebuffer ? GLenum(GL_COLOR) : GLenum(GL_COLOR_ATTACHMENT0 + slot);
         if (key.depth == surface && !surface->IsDummy())
         {
             if (defaultFramebuffer)
@@ -485,28 +493,31 @@ void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& rs)
     surface->SetDiscardPending(true);
 }
 
-void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
-                                      int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
-                                      int colorSpace)
+void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
+                                      int width, int height, int format, int mipCount, uint32_t,
+                                      int skipMipLevels, int, int colorSpace)
 {
-    UploadTexture2DGLES30(*this, texture, dimension, srcData, srcSize, width, height, format, mipCount, skipMipLevels,
-                          colorSpace);
+    UploadTexture2DGLES30(*this, texture, dimension, srcData, srcSize, width, height, format, mipCount,
+                          skipMipLevels, colorSpace);
 }
 
-void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel,
-                                             int x, int y, int width, int height, int format, int)
+void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize,
+                                             int mipLevel, int x, int y, int width, int height, int format,
+                                             int)
 {
     UploadTextureSubData2DGLES30(*this, texture, srcData, srcSize, mipLevel, x, y, width, height, format);
 }
 
-void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
-                                        int size, int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize,
+                                        int faceDataSize, int size, int format, int mipCount, uint32_t,
+                                        int colorSpace)
 {
-    UploadTextureCubeGLES30(*this, texture, srcData, srcSize, faceDataSize, size, format, mipCount, colorSpace);
+    UploadTextureCubeGLES30(*this, texture, srcData, srcSize, faceDataSize, size, format, mipCount,
+                            colorSpace);
 }
 
-void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
-                                      int depth, int format, int mipCount, uint32_t)
+void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width,
+                                      int height, int depth, int format, int mipCount, uint32_t)
 {
     UploadTexture3DGLES30(*this, texture, srcData, srcSize, width, height, depth, format, mipCount);
 }

@@ -69,7 +69,10 @@ public:
     int GetDefaultHDRRTFormat() const override { return GfxDevice::GetDefaultHDRRTFormat(); }
 
     // Helpers of the ES 3.0 parts.
-    void SetBackbufferFramebufferGLES30(FramebufferGLES30* framebuffer) { m_BackbufferFramebuffer = framebuffer; }
+    void SetBackbufferFramebufferGLES30(FramebufferGLES30* framebuffer)
+    {
+        m_BackbufferFramebuffer = framebuffer;
+    }
     FramebufferGLES30* GetBackbufferFramebuffer() const { return m_BackbufferFramebuffer; }
     // The bound framebuffer record; null while the shell's framebuffer is bound without one.
     FramebufferGLES30* GetCurrentFramebuffer() const { return m_CurrentFramebuffer; }

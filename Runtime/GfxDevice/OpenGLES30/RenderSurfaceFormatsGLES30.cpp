@@ -5,8 +5,9 @@
 namespace
 {
 constexpr GLenum kColorInternalFormats[20] = {
-    GL_RGBA8,   0,          GL_RGBA16F, 0,       GL_RGB565, GL_RGBA4,   GL_RGB5_A1, GL_RGBA8, GL_RGB10_A2, GL_R11F_G11F_B10F,
-    GL_RGBA8,   GL_RGBA32F, GL_RG32F,   GL_RG16F, GL_R32F,  GL_R16F,    GL_R8,      GL_RGBA32I, GL_RG32I, GL_R32I};
+    GL_RGBA8,          0,        GL_RGBA16F, 0,        GL_RGB565, GL_RGBA4, GL_RGB5_A1, GL_RGBA8, GL_RGB10_A2,
+    GL_R11F_G11F_B10F, GL_RGBA8, GL_RGBA32F, GL_RG32F, GL_RG16F,  GL_R32F,  GL_R16F,    GL_R8,    GL_RGBA32I,
+    GL_RG32I,          GL_R32I};
 
 struct TransferRow
 {
@@ -81,12 +82,14 @@ GLenum GetColorInternalFormatGLES30(int renderTextureFormat)
 
 GLenum GetDepthTextureInternalFormatGLES30(int depthFormat)
 {
-    return depthFormat == 1 ? GLenum(GL_DEPTH_COMPONENT16) : depthFormat == 2 ? GLenum(GL_DEPTH_COMPONENT24) : 0;
+    return depthFormat == 1   ? GLenum(GL_DEPTH_COMPONENT16)
+           : depthFormat == 2 ? GLenum(GL_DEPTH_COMPONENT24)
+                              : 0;
 }
 
 GLenum GetDepthRenderbufferInternalFormatGLES30(int depthFormat)
 {
-    return depthFormat == 0 ? GLenum(GL_STENCIL_INDEX8)
+    return depthFormat == 0                       ? GLenum(GL_STENCIL_INDEX8)
            : depthFormat == 1 || depthFormat == 2 ? GLenum(GL_DEPTH24_STENCIL8)
                                                   : 0;
 }

@@ -275,7 +275,8 @@ RenderSurfaceHandle CreateShellSurface(RenderSurfaceHandle previous, bool color,
     // The shell's objects are adopted as they are: a name GL does not know as one would attach nothing.
     if (texture != 0 ? !glIsTexture(texture) : (renderbuffer != 0 && !glIsRenderbuffer(renderbuffer)))
     {
-        ErrorString(FormatString("Surface of the shell names %s %u, which is not one", texture != 0 ? "texture" : "renderbuffer",
+        ErrorString(FormatString("Surface of the shell names %s %u, which is not one",
+                                 texture != 0 ? "texture" : "renderbuffer",
                                  texture != 0 ? texture : renderbuffer));
         return nullptr;
     }
@@ -304,15 +305,17 @@ RenderSurfaceHandle CreateShellSurface(RenderSurfaceHandle previous, bool color,
 }
 } // namespace
 
-RenderSurfaceHandle CreateColorSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture, GLuint renderbuffer,
-                                             int width, int height, bool use32bit, int samples, bool backBuffer)
+RenderSurfaceHandle CreateColorSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture,
+                                             GLuint renderbuffer, int width, int height, bool use32bit,
+                                             int samples, bool backBuffer)
 {
     return CreateShellSurface(previous, true, texture, renderbuffer, width, height,
                               GetColorInternalFormatGLES30(use32bit ? 0 : 4), samples, backBuffer);
 }
 
-RenderSurfaceHandle CreateDepthSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture, GLuint renderbuffer,
-                                             int width, int height, bool, int samples, bool backBuffer)
+RenderSurfaceHandle CreateDepthSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture,
+                                             GLuint renderbuffer, int width, int height, bool, int samples,
+                                             bool backBuffer)
 {
     return CreateShellSurface(previous, false, texture, renderbuffer, width, height,
                               GetDepthRenderbufferInternalFormatGLES30(2), samples, backBuffer);

@@ -87,7 +87,8 @@ class RenderTexture2DGLES30 : public RenderSurfaceGLES30
 {
 public:
     // Allocates level 0 of the ID's texture (named on first use) unless noStorage.
-    RenderTexture2DGLES30(TextureID textureID, GLenum format, int width, int height, int samples, bool noStorage);
+    RenderTexture2DGLES30(TextureID textureID, GLenum format, int width, int height, int samples,
+                          bool noStorage);
     ~RenderTexture2DGLES30() override;
     void AttachAsColor(int index, int face) override;
     void AttachAsDepth(int face) override;
@@ -165,9 +166,11 @@ void DestroyBackbufferDummiesGLES30();
 // Shell paths (API codes other than 1 and 2). The previous surface lends its texture ID and is released
 // (without touching the shell's GL objects); a new surface is returned. Null without an ES 3.0 device or
 // for a negative size.
-RenderSurfaceHandle CreateColorSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture, GLuint renderbuffer,
-                                             int width, int height, bool use32bit, int samples, bool backBuffer);
-RenderSurfaceHandle CreateDepthSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture, GLuint renderbuffer,
-                                             int width, int height, bool stencil, int samples, bool backBuffer);
+RenderSurfaceHandle CreateColorSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture,
+                                             GLuint renderbuffer, int width, int height, bool use32bit,
+                                             int samples, bool backBuffer);
+RenderSurfaceHandle CreateDepthSurfaceGLES30(RenderSurfaceHandle previous, GLuint texture,
+                                             GLuint renderbuffer, int width, int height, bool stencil,
+                                             int samples, bool backBuffer);
 // Drops the cached framebuffers using the surface, then frees it; the shell's GL objects are kept.
 void DestroySurfaceGLES30(RenderSurfaceHandle surface);

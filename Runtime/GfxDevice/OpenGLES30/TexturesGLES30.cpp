@@ -101,7 +101,8 @@ constexpr Row kRows[60] = {
 };
 
 // 10-12, 30-36, 41-59.
-constexpr uint64_t kCompressedMask = (uint64_t(7) << 10) | (uint64_t(0x7F) << 30) | (((uint64_t(1) << 19) - 1) << 41);
+constexpr uint64_t kCompressedMask =
+    (uint64_t(7) << 10) | (uint64_t(0x7F) << 30) | (((uint64_t(1) << 19) - 1) << 41);
 
 constexpr float kNoBias = std::numeric_limits<float>::infinity();
 
@@ -175,18 +176,20 @@ bool CheckFormat(int format)
 }
 
 // Sides, level count and data length of a chain; mipCount is cut to the levels the sides have.
-bool CheckChain(const uint8_t* data, int64_t dataSize, int width, int height, int depth, int format, int& mipCount)
+bool CheckChain(const uint8_t* data, int64_t dataSize, int width, int height, int depth, int format,
+                int& mipCount)
 {
     if (width <= 0 || height <= 0 || depth <= 0)
     {
-        ErrorString(FormatString("Texture size %dx%dx%d is not valid: nothing uploaded", width, height, depth));
+        ErrorString(
+            FormatString("Texture size %dx%dx%d is not valid: nothing uploaded", width, height, depth));
         return false;
     }
     const int maxLevels = CalculateMipMapCount(width, height, depth);
     if (mipCount > maxLevels)
     {
-        ErrorString(FormatString("Texture of %dx%d has %d mip levels; only %d are uploaded", width, height, mipCount,
-                                 maxLevels));
+        ErrorString(FormatString("Texture of %dx%d has %d mip levels; only %d are uploaded", width, height,
+                                 mipCount, maxLevels));
         mipCount = maxLevels;
     }
     if (mipCount < 1)
@@ -197,7 +200,8 @@ bool CheckChain(const uint8_t* data, int64_t dataSize, int width, int height, in
     const int64_t needed = ChainBytes(width, height, depth, format, mipCount);
     if (needed < 0)
     {
-        ErrorString(FormatString("Texture of %dx%d in format %d is too large: nothing uploaded", width, height, format));
+        ErrorString(FormatString("Texture of %dx%d in format %d is too large: nothing uploaded", width,
+                                 height, format));
         return false;
     }
     if (data == nullptr || dataSize < needed)
@@ -218,7 +222,8 @@ void BindForUpload(GfxDeviceGLES30& device, TextureID texture, int dimension)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-bool ConvertImage(const uint8_t* source, int width, int height, int format, int fallback, uint8_t* destination)
+bool ConvertImage(const uint8_t* source, int width, int height, int format, int fallback,
+                  uint8_t* destination)
 {
     IGfxImageServices* images = GetGfxImageServices();
     const ImageReference sourceView(width, height, TextureFormatRowBytes(width, TextureFormat(format)),
@@ -287,7 +292,8 @@ size_t UploadLevels(GLenum target, int format, const Row& row, Path path, bool s
         {
             const int w = LevelSide(width, level), h = LevelSide(height, level);
             ConvertImage(data, w, h, format, int(row.fallback), scratch.data());
-            glTexImage2D(target, level, GLint(internal), w, h, 0, fallback.format, fallback.type, scratch.data());
+            glTexImage2D(target, level, GLint(internal), w, h, 0, fallback.format, fallback.type,
+                         scratch.data());
             bytes += size_t(CalculateImageSize(w, h, TextureFormat(row.fallback)));
             data += CalculateImageSize(w, h, source);
         }
@@ -300,7 +306,8 @@ size_t UploadLevels(GLenum target, int format, const Row& row, Path path, bool s
         {
             const int w = LevelSide(width, level), h = LevelSide(height, level);
             SwizzleARGBFloat(data, size_t(w) * size_t(h), scratch.data());
-            glTexImage2D(target, level, GLint(row.internalFormat), w, h, 0, row.format, row.type, scratch.data());
+            glTexImage2D(target, level, GLint(row.internalFormat), w, h, 0, row.format, row.type,
+                         scratch.data());
             bytes += size_t(w) * size_t(h) * 16;
             data += CalculateImageSize(w, h, source);
         }
@@ -312,8 +319,8 @@ size_t UploadLevels(GLenum target, int format, const Row& row, Path path, bool s
         const int w = LevelSide(width, level), h = LevelSide(height, level);
         const int size = CalculateImageSize(w, h, source);
         if (row.kind == Row::kCompressed)
-            glCompressedTexImage2D(target, level, internal, w, h, 0, CalculateCompressedUploadSizeGLES(w, h, source),
-                                   data);
+            glCompressedTexImage2D(target, level, internal, w, h, 0,
+                                   CalculateCompressedUploadSizeGLES(w, h, source), data);
         else
             glTexImage2D(target, level, GLint(internal), w, h, 0, row.format, row.type, data);
         bytes += size_t(size);
@@ -354,8 +361,9 @@ GLenum GetUploadInternalFormatGLES30(int format, int colorSpace)
     return srgbFormat && IsSRGBColorSpace(colorSpace) ? row.srgbInternalFormat : row.internalFormat;
 }
 
-void UploadTexture2DGLES30(GfxDeviceGLES30& device, TextureID texture, int dimension, const uint8_t* data, int dataSize,
-                           int width, int height, int format, int mipCount, int skipMipLevels, int colorSpace)
+void UploadTexture2DGLES30(GfxDeviceGLES30& device, TextureID texture, int dimension, const uint8_t* data,
+                           int dataSize, int width, int height, int format, int mipCount, int skipMipLevels,
+                           int colorSpace)
 {
     if (dimension != 2)
     {
@@ -373,22 +381,23 @@ void UploadTexture2DGLES30(GfxDeviceGLES30& device, TextureID texture, int dimen
     const int baseWidth = LevelSide(width, skip), baseHeight = LevelSide(height, skip);
     const int levels = mipCount - skip;
     std::vector<uint8_t> scratch;
-    const size_t bytes = UploadLevels(GL_TEXTURE_2D, format, row, path, IsSRGBColorSpace(colorSpace), baseWidth,
-                                      baseHeight, levels, data, scratch);
+    const size_t bytes = UploadLevels(GL_TEXTURE_2D, format, row, path, IsSRGBColorSpace(colorSpace),
+                                      baseWidth, baseHeight, levels, data, scratch);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     UnregisterTrackedAllocation(texture, __FILE__, __LINE__);
     RegisterTrackedAllocation(texture, bytes, &device, __FILE__, __LINE__);
     device.GetUploadedSizes()[texture] = GfxDeviceGLES30::UploadedSize{baseWidth, baseHeight, levels};
 }
 
-void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize,
-                                  int mipLevel, int x, int y, int width, int height, int format)
+void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data,
+                                  int dataSize, int mipLevel, int x, int y, int width, int height, int format)
 {
     if (!CheckFormat(format))
         return;
     if (GetGLTextureName(texture) == 0)
     {
-        ErrorString(FormatString("Texture %u has no storage for a sub-rectangle: nothing uploaded", unsigned(texture)));
+        ErrorString(FormatString("Texture %u has no storage for a sub-rectangle: nothing uploaded",
+                                 unsigned(texture)));
         return;
     }
     bool inside = width > 0 && height > 0 && x >= 0 && y >= 0 && mipLevel >= 0;
@@ -401,15 +410,16 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, co
     }
     if (!inside)
     {
-        ErrorString(FormatString("Texture rectangle (%d, %d, %d, %d) is outside mip level %d: nothing uploaded", x,
-                                 y, width, height, mipLevel));
+        ErrorString(
+            FormatString("Texture rectangle (%d, %d, %d, %d) is outside mip level %d: nothing uploaded", x, y,
+                         width, height, mipLevel));
         return;
     }
     const int needed = CalculateImageSize(width, height, TextureFormat(format));
     if (data == nullptr || needed <= 0 || dataSize < needed)
     {
-        ErrorString(FormatString("Texture data is %d bytes, the rectangle needs %d: nothing uploaded", dataSize,
-                                 needed));
+        ErrorString(FormatString("Texture data is %d bytes, the rectangle needs %d: nothing uploaded",
+                                 dataSize, needed));
         return;
     }
     const Row row = GetTextureFormatGLES30(format);
@@ -425,7 +435,8 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, co
         if (!Decompress(format, width, height, data, needed, dw, dh, scratch.data()))
             ErrorString("Decompressing texture data failed!");
         glPixelStorei(GL_UNPACK_ROW_LENGTH, dw != width ? dw : 0);
-        glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+        glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        scratch.data());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         break;
     }
@@ -435,7 +446,8 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, co
         scratch.resize(size_t(CalculateImageSize(width, height, TextureFormat(row.fallback))));
         if (!ConvertImage(data, width, height, format, int(row.fallback), scratch.data()))
             return;
-        glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, fallback.format, fallback.type, scratch.data());
+        glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, fallback.format, fallback.type,
+                        scratch.data());
         break;
     }
     case Path::kSwizzle:
@@ -446,7 +458,8 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, co
     case Path::kAsIs:
         if (row.kind == Row::kCompressed)
             glCompressedTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.internalFormat,
-                                      CalculateCompressedUploadSizeGLES(width, height, TextureFormat(format)), data);
+                                      CalculateCompressedUploadSizeGLES(width, height, TextureFormat(format)),
+                                      data);
         else
             glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.format, row.type, data);
         break;
@@ -460,8 +473,8 @@ void UploadTextureCubeGLES30(GfxDeviceGLES30& device, TextureID texture, const u
         return;
     if (int64_t(dataSize) < int64_t(faceDataSize) * 6)
     {
-        ErrorString(FormatString("Cube map data is %d bytes, six faces of %d need more: nothing uploaded", dataSize,
-                                 faceDataSize));
+        ErrorString(FormatString("Cube map data is %d bytes, six faces of %d need more: nothing uploaded",
+                                 dataSize, faceDataSize));
         return;
     }
     const Row row = GetTextureFormatGLES30(format);
@@ -478,8 +491,8 @@ void UploadTextureCubeGLES30(GfxDeviceGLES30& device, TextureID texture, const u
     RegisterTrackedAllocation(texture, bytes, &device, __FILE__, __LINE__);
 }
 
-void UploadTexture3DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize, int width,
-                           int height, int depth, int format, int mipCount)
+void UploadTexture3DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize,
+                           int width, int height, int depth, int format, int mipCount)
 {
     if (!CheckFormat(format))
         return;

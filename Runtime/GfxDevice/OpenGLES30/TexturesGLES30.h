@@ -43,9 +43,10 @@ GLenum GetUploadInternalFormatGLES30(int format, int colorSpace);
 void UploadTexture2DGLES30(GfxDeviceGLES30& device, TextureID texture, int dimension, const uint8_t* data,
                            int dataSize, int width, int height, int format, int mipCount, int skipMipLevels,
                            int colorSpace);
-void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize,
-                                  int mipLevel, int x, int y, int width, int height, int format);
+void UploadTextureSubData2DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data,
+                                  int dataSize, int mipLevel, int x, int y, int width, int height,
+                                  int format);
 void UploadTextureCubeGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize,
                              int faceDataSize, int faceSize, int format, int mipCount, int colorSpace);
-void UploadTexture3DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize, int width,
-                           int height, int depth, int format, int mipCount);
+void UploadTexture3DGLES30(GfxDeviceGLES30& device, TextureID texture, const uint8_t* data, int dataSize,
+                           int width, int height, int depth, int format, int mipCount);

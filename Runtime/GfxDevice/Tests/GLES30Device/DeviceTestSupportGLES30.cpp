@@ -66,10 +66,11 @@ extern "C"
         RecordList("glDeleteRenderbuffers", count, names);
         __real_glDeleteRenderbuffers(count, names);
     }
-    void GL_APIENTRY __real_glTexImage3D(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum,
-                                         const void*);
-    void GL_APIENTRY __wrap_glTexImage3D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLsizei d,
-                                         GLint border, GLenum format, GLenum type, const void* data)
+    void GL_APIENTRY __real_glTexImage3D(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum,
+                                         GLenum, const void*);
+    void GL_APIENTRY __wrap_glTexImage3D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
+                                         GLsizei d, GLint border, GLenum format, GLenum type,
+                                         const void* data)
     {
         const int64_t values[5] = {level, internal, w, h, d};
         RecordList("glTexImage3D", 5, values);
@@ -103,7 +104,8 @@ GLuint AttachedRenderbuffer(GLenum attachment)
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
     GLint name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &name);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     return GLuint(name);
 }
@@ -140,10 +142,10 @@ void GLES30DeviceTest::MakeDevice()
     device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
     ASSERT_NE(device, nullptr);
     SetGfxDevice(device);
-    backColor = CreateColorSurfaceGLES30(nullptr, 0, m_RigColor, EglTestContext::kWidth, EglTestContext::kHeight,
-                                         true, 1, true);
-    backDepth = CreateDepthSurfaceGLES30(nullptr, 0, m_RigDepth, EglTestContext::kWidth, EglTestContext::kHeight,
-                                         true, 1, true);
+    backColor = CreateColorSurfaceGLES30(nullptr, 0, m_RigColor, EglTestContext::kWidth,
+                                         EglTestContext::kHeight, true, 1, true);
+    backDepth = CreateDepthSurfaceGLES30(nullptr, 0, m_RigDepth, EglTestContext::kWidth,
+                                         EglTestContext::kHeight, true, 1, true);
     RegisterSurfaceFramebufferGLES30(backColor, backDepth, EglTestContext::Get().GetLayerFramebuffer());
     SetBackbufferSurfacesGLES30(backColor, backDepth);
     GfxRect whole;
@@ -215,7 +217,8 @@ void GLES30DeviceTest::DrawTextureToBackBuffer(GLuint texture)
 {
     if (m_TextureProgram == 0)
         m_TextureProgram = LinkProgram(
-            "attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }",
+            "attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, "
+            "1.0); }",
             "precision mediump float; varying vec2 uv; uniform sampler2D t; void main() { gl_FragColor = "
             "texture2D(t, uv); }");
     glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
@@ -240,8 +243,9 @@ void GLES30DeviceTest::DrawTextureToBackBuffer(GLuint texture)
 void GLES30DeviceTest::DrawQuad(float depth, const float rgba[4])
 {
     if (m_ColorProgram == 0)
-        m_ColorProgram = LinkProgram("attribute vec2 p; uniform float z; void main() { gl_Position = vec4(p, z, 1.0); }",
-                                     "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }");
+        m_ColorProgram =
+            LinkProgram("attribute vec2 p; uniform float z; void main() { gl_Position = vec4(p, z, 1.0); }",
+                        "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }");
     glUseProgram(m_ColorProgram);
     glUniform1f(glGetUniformLocation(m_ColorProgram, "z"), depth);
     glUniform4fv(glGetUniformLocation(m_ColorProgram, "c"), 1, rgba);

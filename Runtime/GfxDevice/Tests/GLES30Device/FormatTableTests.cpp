@@ -9,10 +9,11 @@ using GLES30Formats = GLES30DeviceTest;
 
 TEST_F(GLES30Formats, RenderTargetFormatTables)
 {
-    const std::pair<int, GLenum> colors[] = {{0, GL_RGBA8},    {1, 0},          {2, GL_RGBA16F},     {3, 0},
-                                             {4, GL_RGB565},   {5, GL_RGBA4},   {6, GL_RGB5_A1},     {8, GL_RGB10_A2},
-                                             {9, GL_R11F_G11F_B10F}, {11, GL_RGBA32F}, {16, GL_R8}, {19, GL_R32I},
-                                             {20, GL_RGBA8},   {25, GL_RGBA8},  {-1, GL_RGBA8}};
+    const std::pair<int, GLenum> colors[] = {{0, GL_RGBA8},    {1, 0},           {2, GL_RGBA16F},
+                                             {3, 0},           {4, GL_RGB565},   {5, GL_RGBA4},
+                                             {6, GL_RGB5_A1},  {8, GL_RGB10_A2}, {9, GL_R11F_G11F_B10F},
+                                             {11, GL_RGBA32F}, {16, GL_R8},      {19, GL_R32I},
+                                             {20, GL_RGBA8},   {25, GL_RGBA8},   {-1, GL_RGBA8}};
     for (const auto& [format, internal] : colors)
         EXPECT_EQ(GetColorInternalFormatGLES30(format), internal) << format;
     const GLenum depthTexture[] = {0, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24, 0};
@@ -52,14 +53,60 @@ TEST_F(GLES30Formats, TransferPairsAllocateEverySizedFormatWithoutAnError)
         EXPECT_EQ(transfer.type, c.type) << std::hex << c.internal;
     }
     // Every row is a combination GL accepts: a 4x4 allocation of each raises no error.
-    const GLenum sized[] = {GL_RGB8, GL_SRGB8, GL_RGBA4, GL_RGB5_A1, GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGB10_A2,
-                            GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24, GL_R8, GL_RG8, GL_R16F, GL_R32F, GL_RG16F,
-                            GL_RG32F, GL_R8I, GL_R8UI, GL_R16I, GL_R16UI, GL_R32I, GL_R32UI, GL_RG8I, GL_RG8UI,
-                            GL_RG16I, GL_RG16UI, GL_RG32I, GL_RG32UI, GL_RGBA32F, GL_RGB32F, GL_RGBA16F, GL_RGB16F,
-                            GL_DEPTH24_STENCIL8, GL_R11F_G11F_B10F, GL_RGB9_E5, GL_DEPTH_COMPONENT32F,
-                            GL_DEPTH32F_STENCIL8, GL_RGB565, GL_RGBA32UI, GL_RGB32UI, GL_RGBA16UI, GL_RGB16UI,
-                            GL_RGBA8UI, GL_RGB8UI, GL_RGBA32I, GL_RGB32I, GL_RGBA16I, GL_RGB16I, GL_RGBA8I, GL_RGB8I,
-                            GL_R8_SNORM, GL_RG8_SNORM, GL_RGB8_SNORM, GL_RGBA8_SNORM, GL_RGB10_A2UI};
+    const GLenum sized[] = {GL_RGB8,
+                            GL_SRGB8,
+                            GL_RGBA4,
+                            GL_RGB5_A1,
+                            GL_RGBA8,
+                            GL_SRGB8_ALPHA8,
+                            GL_RGB10_A2,
+                            GL_DEPTH_COMPONENT16,
+                            GL_DEPTH_COMPONENT24,
+                            GL_R8,
+                            GL_RG8,
+                            GL_R16F,
+                            GL_R32F,
+                            GL_RG16F,
+                            GL_RG32F,
+                            GL_R8I,
+                            GL_R8UI,
+                            GL_R16I,
+                            GL_R16UI,
+                            GL_R32I,
+                            GL_R32UI,
+                            GL_RG8I,
+                            GL_RG8UI,
+                            GL_RG16I,
+                            GL_RG16UI,
+                            GL_RG32I,
+                            GL_RG32UI,
+                            GL_RGBA32F,
+                            GL_RGB32F,
+                            GL_RGBA16F,
+                            GL_RGB16F,
+                            GL_DEPTH24_STENCIL8,
+                            GL_R11F_G11F_B10F,
+                            GL_RGB9_E5,
+                            GL_DEPTH_COMPONENT32F,
+                            GL_DEPTH32F_STENCIL8,
+                            GL_RGB565,
+                            GL_RGBA32UI,
+                            GL_RGB32UI,
+                            GL_RGBA16UI,
+                            GL_RGB16UI,
+                            GL_RGBA8UI,
+                            GL_RGB8UI,
+                            GL_RGBA32I,
+                            GL_RGB32I,
+                            GL_RGBA16I,
+                            GL_RGB16I,
+                            GL_RGBA8I,
+                            GL_RGB8I,
+                            GL_R8_SNORM,
+                            GL_RG8_SNORM,
+                            GL_RGB8_SNORM,
+                            GL_RGBA8_SNORM,
+                            GL_RGB10_A2UI};
     static_assert(sizeof(sized) / sizeof(sized[0]) == 54);
     GLuint texture = 0;
     glGenTextures(1, &texture);

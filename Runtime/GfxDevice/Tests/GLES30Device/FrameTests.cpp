@@ -148,7 +148,8 @@ TEST_F(GLES30Frames, EndFrameDiscardsDepthOnlyWithoutAFramebufferRecord)
 TEST_F(GLES30Frames, ClearDropsColourOnADepthOnlyTarget)
 {
     RenderSurfaceHandle dummy = device->CreateRenderColorSurface(0, 8, 8, 1, 0, 2, 0, 0x40);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, 2, 2, 0x08);
+    RenderSurfaceHandle depth =
+        device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, 2, 2, 0x08);
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(ToSurfaceGLES30(depth)->GetKind(), RenderSurfaceGLES30::kTexture2D);
     EXPECT_EQ(ToSurfaceGLES30(depth)->GetFormat(), GLenum(GL_DEPTH_COMPONENT24));
@@ -203,6 +204,17 @@ TEST_F(GLES30Frames, StateRulesOfThisDevice)
     GLint function = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &function);
     EXPECT_EQ(function, GL_ALWAYS);
+
+    // The current blend state with the same reference: no GL call; a colour-writing state on a target with
+    // colour writes its mask.
+    BlendStateDesc blendDesc = BlendStateDesc::Default();
+    blendDesc.srcBlend = kBlendSrcAlpha;
+    blendDesc.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blend = device->CreateBlendState(blendDesc);
+    device->SetBlendState(blend, 0.5f);
+    EXPECT_EQ(device->GetState().colorWriteMask, 15);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(CallsDuring([&] { device->SetBlendState(blend, 0.5f); }), 0);
 
     // A projection change refreshes the view-projection product.
     Matrix4x4f view, projection, expected;

@@ -70,7 +70,8 @@ TEST_F(GLES30Framebuffers, KeysFindTheirFramebufferAgainAndFacesMakeNewOnes)
 
 TEST_F(GLES30Framebuffers, RemovingASurfaceDeletesExactlyItsFramebuffers)
 {
-    RenderSurfaceHandle shared = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle shared =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0);
     RenderSurfaceHandle other = device->CreateRenderColorSurface(0, 8, 8, 1, 0, 2, 0, 0);
     RenderSurfaceHandle depthA = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 2, 0);
     RenderSurfaceHandle depthB = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
@@ -151,7 +152,8 @@ TEST_F(GLES30Framebuffers, AnIncompleteSetIsLoggedOnceAndKept)
     // A dummy colour slot still gets its draw buffer.
     ResetFramebufferCallsGLES30();
     BindFramebufferGLES30(framebuffer);
-    EXPECT_EQ(FramebufferCallValuesGLES30("glDrawBuffers"), std::vector<std::vector<int64_t>>{List({GL_COLOR_ATTACHMENT0})});
+    EXPECT_EQ(FramebufferCallValuesGLES30("glDrawBuffers"),
+              std::vector<std::vector<int64_t>>{List({GL_COLOR_ATTACHMENT0})});
     BindBackbufferFramebufferGLES30();
     device->SetCurrentFramebuffer(device->GetBackbufferFramebuffer());
     device->DestroyRenderSurface(dummy);
@@ -173,7 +175,8 @@ TEST_F(GLES30Framebuffers, APendingDiscardIsCarriedOutByOneBindOnly)
     EXPECT_TRUE(ToSurfaceGLES30(a)->IsDiscardPending());
     device->SetRenderTargets(1, colorsA, depth, 0, -1);
     EXPECT_EQ(FramebufferCallValuesGLES30("glInvalidateFramebuffer"),
-              std::vector<std::vector<int64_t>>{List({GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT})});
+              std::vector<std::vector<int64_t>>{
+                  List({GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT})});
     EXPECT_FALSE(ToSurfaceGLES30(a)->IsDiscardPending());
     device->SetRenderTargets(1, colorsB, nullptr, 0, -1);
     device->SetRenderTargets(1, colorsA, depth, 0, -1);
@@ -186,7 +189,8 @@ TEST_F(GLES30Framebuffers, APendingDiscardIsCarriedOutByOneBindOnly)
               std::vector<std::vector<int64_t>>{List({GL_COLOR_ATTACHMENT0})});
     EXPECT_FALSE(ToSurfaceGLES30(a)->IsDiscardPending());
     device->DiscardContents(depth);
-    EXPECT_EQ(FramebufferCallValuesGLES30("glInvalidateFramebuffer").back(), List({GL_DEPTH_STENCIL_ATTACHMENT}));
+    EXPECT_EQ(FramebufferCallValuesGLES30("glInvalidateFramebuffer").back(),
+              List({GL_DEPTH_STENCIL_ATTACHMENT}));
     for (RenderSurfaceHandle* surface : {&a, &b, &depth})
         device->DestroyRenderSurface(*surface);
     EXPECT_EQ(device->GetCurrentFramebuffer(), device->GetBackbufferFramebuffer());
@@ -210,7 +214,8 @@ TEST_F(GLES30Framebuffers, FramebufferZeroNamesBuffersNotAttachments)
     BindFramebufferGLES30(framebuffer);
     EXPECT_EQ(FramebufferCallValuesGLES30("glInvalidateFramebuffer"),
               std::vector<std::vector<int64_t>>{List({GL_COLOR, GL_DEPTH, GL_STENCIL})});
-    EXPECT_EQ(FramebufferCallValuesGLES30("glDrawBuffers"), std::vector<std::vector<int64_t>>{List({GL_BACK})});
+    EXPECT_EQ(FramebufferCallValuesGLES30("glDrawBuffers"),
+              std::vector<std::vector<int64_t>>{List({GL_BACK})});
     // Framebuffer 0 has no default buffers here (surfaceless): GL may refuse the back buffer; what matters
     // is that no attachment enum reached it.
     while (glGetError() != GL_NO_ERROR)

@@ -18,7 +18,8 @@ GLint RenderbufferSamples(GLuint name)
 
 TEST_F(GLES30Surfaces, WhichClassARequestGets)
 {
-    ASSERT_FALSE(GetGraphicsCaps().hasMultiSampleRTT) << "this host's driver was expected without the extension";
+    ASSERT_FALSE(GetGraphicsCaps().hasMultiSampleRTT)
+        << "this host's driver was expected without the extension";
     const int maxSamples = GetGraphicsCaps().maxSamples;
     ASSERT_GE(maxSamples, 4);
     struct Case
@@ -27,8 +28,8 @@ TEST_F(GLES30Surfaces, WhichClassARequestGets)
         int samples;
         int dim;
         uint32_t flags;
-        int kind;       // -1: no surface
-        int glSamples;  // renderbuffers: at least this many
+        int kind;      // -1: no surface
+        int glSamples; // renderbuffers: at least this many
     };
     const Case cases[] = {
         {true, 1, 2, 0, RenderSurfaceGLES30::kTexture2D, 0},
@@ -45,9 +46,11 @@ TEST_F(GLES30Surfaces, WhichClassARequestGets)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "samples " << c.samples << " dim " << c.dim << " flags " << c.flags);
+        SCOPED_TRACE(testing::Message()
+                     << "samples " << c.samples << " dim " << c.dim << " flags " << c.flags);
         const TextureID id = c.withID ? device->CreateTextureID() : 0;
-        RenderSurfaceHandle surface = device->CreateRenderColorSurface(id, 16, 16, c.samples, 0, c.dim, 0, c.flags);
+        RenderSurfaceHandle surface =
+            device->CreateRenderColorSurface(id, 16, 16, c.samples, 0, c.dim, 0, c.flags);
         if (c.kind < 0)
         {
             EXPECT_EQ(surface, nullptr);
@@ -78,7 +81,8 @@ TEST_F(GLES30Surfaces, WhichClassARequestGets)
         device->DestroyRenderSurface(surface);
     }
     // sRGB asks for GL_SRGB8_ALPHA8 storage.
-    RenderSurfaceHandle srgb = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0x04);
+    RenderSurfaceHandle srgb =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 0, 0x04);
     EXPECT_EQ(ToSurfaceGLES30(srgb)->GetFormat(), GLenum(GL_SRGB8_ALPHA8));
     device->DestroyRenderSurface(srgb);
 }
@@ -123,18 +127,21 @@ TEST_F(GLES30Surfaces, DepthRequests)
         device->DestroyRenderSurface(depth);
     }
     // A 16-bit shadow map attaches depth only.
-    RenderSurfaceHandle shadow = device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, 2, 1, 0x08);
+    RenderSurfaceHandle shadow =
+        device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, 2, 1, 0x08);
     EXPECT_EQ(ToSurfaceGLES30(shadow)->GetFormat(), GLenum(GL_DEPTH_COMPONENT16));
     device->SetRenderTargets(1, colors, shadow, 0, -1);
     GLint stencilType = -1;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                          &stencilType);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
     EXPECT_EQ(stencilType, GL_NONE);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     // A depth texture without the shadow flag, and a multisampled one (a renderbuffer).
-    RenderSurfaceHandle depthTexture = device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, 2, 2, 0);
+    RenderSurfaceHandle depthTexture =
+        device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 1, 2, 2, 0);
     EXPECT_EQ(ToSurfaceGLES30(depthTexture)->GetKind(), RenderSurfaceGLES30::kTexture2D);
-    RenderSurfaceHandle depthMSAA = device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 4, 2, 2, 0);
+    RenderSurfaceHandle depthMSAA =
+        device->CreateRenderDepthSurface(device->CreateTextureID(), 8, 8, 4, 2, 2, 0);
     EXPECT_EQ(ToSurfaceGLES30(depthMSAA)->GetKind(), RenderSurfaceGLES30::kRenderBuffer);
     for (RenderSurfaceHandle* surface : {&none, &color, &shadow, &depthTexture, &depthMSAA})
         device->DestroyRenderSurface(*surface);
@@ -177,7 +184,8 @@ TEST_F(GLES30Surfaces, DestroyingShellSurfacesDeletesNoShellObject)
     glGenTextures(1, &shellTexture);
     glBindTexture(GL_TEXTURE_2D, shellTexture);
     device->InvalidateState();
-    RenderSurfaceHandle textureSurface = CreateColorSurfaceGLES30(nullptr, shellTexture, 0, 8, 8, true, 1, false);
+    RenderSurfaceHandle textureSurface =
+        CreateColorSurfaceGLES30(nullptr, shellTexture, 0, 8, 8, true, 1, false);
     ASSERT_NE(textureSurface, nullptr);
     const TextureID textureID = TextureID(textureSurface->textureID);
     EXPECT_EQ(GetGLTextureName(textureID), shellTexture);
@@ -207,8 +215,9 @@ TEST_F(GLES30Surfaces, AShellRecreationReleasesThePreviousSurface)
     ASSERT_NE(id, 0u);
     const size_t before = device->GetFramebufferCacheGLES30().GetFramebufferCount();
     ASSERT_EQ(before, 1u);
-    RenderSurfaceHandle color = CreateColorSurfaceGLES30(backColor, 0, GetRigColorRenderbuffer(),
-                                                         EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
+    RenderSurfaceHandle color =
+        CreateColorSurfaceGLES30(backColor, 0, GetRigColorRenderbuffer(), EglTestContext::kWidth,
+                                 EglTestContext::kHeight, true, 1, true);
     ASSERT_NE(color, nullptr);
     EXPECT_NE(color, backColor);
     EXPECT_EQ(TextureID(color->textureID), id);
@@ -226,8 +235,8 @@ TEST_F(GLES30Surfaces, AShellRecreationReleasesThePreviousSurface)
     EXPECT_EQ(CreateDepthSurfaceGLES30(nullptr, 0, 0, -1, 4, true, 1, false), nullptr);
     EXPECT_EQ(CreateColorSurfaceGLES30(nullptr, 0, 987654, 4, 4, true, 1, false), nullptr);
     EXPECT_EQ(CreateColorSurfaceGLES30(nullptr, 987654, 0, 4, 4, true, 1, false), nullptr);
-    EXPECT_EQ(CreateDepthSurfaceGLES30(nullptr, 0, EglTestContext::Get().GetLayerFramebuffer() + 1000, 4, 4, true, 1,
-                                       false),
+    EXPECT_EQ(CreateDepthSurfaceGLES30(nullptr, 0, EglTestContext::Get().GetLayerFramebuffer() + 1000, 4, 4,
+                                       true, 1, false),
               nullptr);
     EXPECT_EQ(log.Count(), 4u) << log.All();
     EXPECT_NE(log.All().find("names renderbuffer 987654, which is not one"), std::string::npos) << log.All();

@@ -14,7 +14,8 @@ namespace
 using GLES30TextureUpload = GLES30DeviceTest;
 
 // The 2x2 picture every plain format test uploads, as RGBA: red, green / blue, white at half alpha.
-constexpr uint8_t kPicture[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 136}};
+constexpr uint8_t kPicture[4][4] = {
+    {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 136}};
 
 uint16_t ToHalf(float value)
 {
@@ -40,7 +41,8 @@ std::vector<uint8_t> Encode(uint32_t format)
         switch (format)
         {
         case 2:
-            Append16(out, uint16_t(((p[3] >> 4) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4)));
+            Append16(out,
+                     uint16_t(((p[3] >> 4) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4)));
             break;
         case 4:
             out.insert(out.end(), {p[0], p[1], p[2], p[3]});
@@ -116,7 +118,8 @@ TEST_F(GLES30TextureUpload, FormatsArriveWithTheirChannels)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "format " << c.format << (c.forceBGRAConversion ? " converted" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "format " << c.format << (c.forceBGRAConversion ? " converted" : ""));
         if (c.format == 14 && !c.forceBGRAConversion && !GetGraphicsCaps().supportsTextureFormat[14])
             continue;
         GetGraphicsCaps().supportsTextureFormat[14] = c.format == 14 && !c.forceBGRAConversion;
@@ -247,10 +250,12 @@ TEST_F(GLES30TextureUpload, ADecodedLevelNarrowerThanItsBlockKeepsItsRows)
 
 TEST_F(GLES30TextureUpload, AnASTCTextureWithoutASTCReportsEveryLevel)
 {
-    SetGfxDeviceCapsOverrideForTests([](GfxDeviceCaps& caps) {
-        for (int format = 48; format <= 59; ++format)
-            caps.supportsTextureFormat[format] = false;
-    });
+    SetGfxDeviceCapsOverrideForTests(
+        [](GfxDeviceCaps& caps)
+        {
+            for (int format = 48; format <= 59; ++format)
+                caps.supportsTextureFormat[format] = false;
+        });
     RemakeDevice();
     images.undecodable = {48};
     const int bytes = CalculateImageMipMapSize(8, 8, 48, 2);
@@ -260,7 +265,8 @@ TEST_F(GLES30TextureUpload, AnASTCTextureWithoutASTCReportsEveryLevel)
     ScopedLogCapture log;
     device->UploadTexture2D(id, 2, data.data(), bytes, 8, 8, 48, 2, 0, 0, 0, 0);
     const std::string all = log.All();
-    EXPECT_NE(all.find("WARNING: UNKNOWN compressed texture format not supported, decompressing!\n"), std::string::npos)
+    EXPECT_NE(all.find("WARNING: UNKNOWN compressed texture format not supported, decompressing!\n"),
+              std::string::npos)
         << all;
     EXPECT_NE(all.find("Decompressing level 0 failed!"), std::string::npos) << all;
     EXPECT_NE(all.find("Decompressing level 1 failed!"), std::string::npos) << all;
@@ -282,9 +288,9 @@ TEST_F(GLES30TextureUpload, BadRequestsUploadNothing)
         int size;
     };
     const Case cases[] = {
-        {15, 4, 4, 1, 4096}, {37, 4, 4, 1, 4096}, {60, 4, 4, 1, 4096}, {-1, 4, 4, 1, 4096}, // unknown codes
-        {4, 16, 16, 5, 1000},                                                               // data too short
-        {4, 0, 4, 1, 4096},  {4, 4, -2, 1, 4096}, {4, 4, 4, 0, 4096},                       // sides, levels
+        {15, 4, 4, 1, 4096},  {37, 4, 4, 1, 4096}, {60, 4, 4, 1, 4096}, {-1, 4, 4, 1, 4096}, // unknown codes
+        {4, 16, 16, 5, 1000},                                                                // data too short
+        {4, 0, 4, 1, 4096},   {4, 4, -2, 1, 4096}, {4, 4, 4, 0, 4096},                       // sides, levels
         {12, 16, 16, 1, 100},
     };
     for (const Case& c : cases)
@@ -386,5 +392,34 @@ TEST_F(GLES30TextureUpload, SubRectangles)
     EXPECT_EQ(log.Count(), 4u) << log.All();
     EXPECT_TRUE(Recorded("glTexSubImage2D").empty());
     device->DeleteTexture(id);
+}
+TEST_F(GLES30TextureUpload, SupportedCompressedFormatsGoAsTheyAre)
+{
+    ASSERT_TRUE(GetGraphicsCaps().supportsTextureFormat[45]);
+    ASSERT_TRUE(GetGraphicsCaps().supportsTextureFormat[34]);
+    for (const auto& [format, internal] :
+         {std::pair{45, GL_COMPRESSED_RGB8_ETC2}, std::pair{34, GL_COMPRESSED_RGB8_ETC2},
+          std::pair{47, GL_COMPRESSED_RGBA8_ETC2_EAC}})
+    {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const int bytes = CalculateImageMipMapSize(8, 8, TextureFormat(format), 4);
+        std::vector<uint8_t> data(size_t(bytes), 0);
+        const TextureID id = device->CreateTextureID();
+        ResetRecordedGLCalls();
+        ScopedLogCapture log;
+        // sRGB is not asked of these formats: the linear format stays.
+        device->UploadTexture2D(id, 2, data.data(), bytes, 8, 8, format, 4, 0, 0, 0, 1);
+        EXPECT_EQ(log.Count(), 0u) << log.All();
+        const std::vector<RecordedGLCall> uploads = Recorded("glCompressedTexImage2D");
+        ASSERT_EQ(uploads.size(), 4u);
+        EXPECT_EQ(uploads[0].args[2], internal);
+        EXPECT_EQ(uploads[3].args[3], 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // A compressed region of a level.
+        device->UploadTextureSubData2D(id, data.data(), bytes, 0, 4, 4, 4, 4, format, 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(log.Count(), 0u) << log.All();
+        device->DeleteTexture(id);
+    }
 }
 } // namespace
