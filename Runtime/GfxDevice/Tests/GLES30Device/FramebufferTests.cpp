@@ -126,8 +126,11 @@ TEST_F(GLES30Framebuffers, ForgettingGLObjectsDeletesNothing)
     // The objects are still alive in GL (a real loss would have taken them).
     EXPECT_TRUE(glIsFramebuffer(resolveName));
     glDeleteFramebuffers(1, &resolveName);
-    // The device after a loss: targets forgotten, state reset, the next switch builds afresh.
-    device->ResetDynamicResources();
+    // The device after a loss the shell reports: targets forgotten, state reset, the next switch builds
+    // afresh.
+    shell3.reportLost = true;
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_EQ(shell3.lossQueries, 1);
     EXPECT_EQ(device->GetCurrentFramebuffer(), nullptr);
     EXPECT_EQ(device->GetBackbufferFramebuffer(), nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
