@@ -1,4 +1,4 @@
-target_link_libraries(GfxTextureUploadBenchmark PRIVATE KavraGfxDevice)
+target_link_libraries(GfxTextureUploadBenchmark PRIVATE KavraGfxDevice KavraGraphics)
 # The surfaceless context of the GL tests and their fake shell; the state calls the device makes are
 # wrapped and counted here (redundant setters: 0 calls).
 kavra_gl_test_program(GfxTextureUploadBenchmark)

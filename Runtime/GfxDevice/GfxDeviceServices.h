@@ -39,6 +39,8 @@ public:
     // Whether the rendering context was lost: false when the question cannot be answered, else true with
     // lost set (the default answers "not lost").
     virtual bool CheckContextLost(bool& lost);
+    // Called last by the OpenGL ES 3.0 device's destructor (the default does nothing).
+    virtual void OnGfxDeviceDestroyed();
 };
 // Null uninstalls. Not owned.
 void SetGfxShellServices(IGfxShellServices* services);

@@ -72,6 +72,8 @@ bool IGfxShellServices::CheckContextLost(bool& lost)
     return true;
 }
 
+void IGfxShellServices::OnGfxDeviceDestroyed() {}
+
 void SetGfxShellServices(IGfxShellServices* services)
 {
     s_ShellServices = services;
@@ -192,13 +194,8 @@ int GetRendererKindForAPI(int api)
     }
 }
 
-// The OpenGL ES 2.0 factory lives with the OpenGL ES capability code; the back ends replace these two
-// as they are built into the program.
-GfxDevice* CreateGfxDeviceGLES30()
-{
-    return nullptr;
-}
-
+// The OpenGL ES factories live with their back ends; the Metal back end replaces this one as it is built
+// into the program.
 GfxDevice* CreateGfxDeviceMetal()
 {
     return nullptr;

@@ -20,6 +20,9 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -77,6 +80,7 @@ public:
     void ClearCurrentContext() override { KavraClearCurrentContext(); }
     bool IsGraphicsDeviceValid() override { return KavraIsGraphicsDeviceValid(); }
     bool CheckContextLost(bool& lost) override { return KavraCheckContextLost(&lost); }
+    void OnGfxDeviceDestroyed() override { KavraGfxDeviceDestroyedHook(); }
 };
 } // namespace
 
@@ -142,6 +146,17 @@ SurfaceRecord MakeGLESRecord(bool color, int width, int height, int samples, int
 GfxDeviceGLES20* DeviceForGLESAPI(int eaglAPI)
 {
     return eaglAPI == 1 || eaglAPI == 2 ? GetRealGfxDeviceGLES20() : nullptr;
+}
+
+// The OpenGL ES 3.0 paths serve every other API code while the ES 3.0 device is the real device.
+GfxDeviceGLES30* DeviceGLES30ForAPI(int eaglAPI)
+{
+    return eaglAPI == 1 || eaglAPI == 2 ? nullptr : GetRealGfxDeviceGLES30();
+}
+
+RenderSurfaceHandle HandleGLES30(void* surface)
+{
+    return static_cast<RenderSurfaceHandle>(surface);
 }
 
 SurfaceRecord* Record(void* surface)
@@ -509,6 +524,9 @@ void* KavraCreateColorSurfaceGLES(int eaglAPI, void* surface, unsigned texture, 
     if (DeviceForGLESAPI(eaglAPI) != nullptr)
         return CreateColorSurfaceGLES2(static_cast<RenderSurfaceGLES2*>(surface), texture, renderbuffer, width,
                                        height, use32bit, samples, backBuffer);
+    if (DeviceGLES30ForAPI(eaglAPI) != nullptr)
+        return CreateColorSurfaceGLES30(HandleGLES30(surface), texture, renderbuffer, width, height, use32bit,
+                                        samples, backBuffer);
     SurfaceRecord* record = Record(surface);
     *record = MakeGLESRecord(true, width, height, samples, use32bit ? 0 : 4, backBuffer, texture, renderbuffer);
     return record;
@@ -520,6 +538,9 @@ void* KavraCreateDepthSurfaceGLES(int eaglAPI, void* surface, unsigned texture, 
     if (DeviceForGLESAPI(eaglAPI) != nullptr)
         return CreateDepthSurfaceGLES2(static_cast<RenderSurfaceGLES2*>(surface), texture, renderbuffer, width,
                                        height, use24bit, samples, backBuffer);
+    if (DeviceGLES30ForAPI(eaglAPI) != nullptr)
+        return CreateDepthSurfaceGLES30(HandleGLES30(surface), texture, renderbuffer, width, height, use24bit,
+                                        samples, backBuffer);
     SurfaceRecord* record = Record(surface);
     *record = MakeGLESRecord(false, width, height, samples, use24bit ? 2 : 1, backBuffer, texture, renderbuffer);
     return record;
@@ -529,6 +550,8 @@ void KavraDestroyColorSurfaceGLES(int eaglAPI, void* surface)
 {
     if (DeviceForGLESAPI(eaglAPI) != nullptr)
         DestroySurfaceRecordGLES2(static_cast<RenderSurfaceGLES2*>(surface));
+    else if (DeviceGLES30ForAPI(eaglAPI) != nullptr)
+        DestroySurfaceGLES30(HandleGLES30(surface));
     else
         delete static_cast<SurfaceRecord*>(surface);
 }
@@ -543,12 +566,16 @@ void KavraRegisterSurfaceFramebuffer(int eaglAPI, void* color, void* depth, unsi
     if (DeviceForGLESAPI(eaglAPI) != nullptr)
         RegisterSurfaceFramebufferGLES2(static_cast<RenderSurfaceGLES2*>(color),
                                         static_cast<RenderSurfaceGLES2*>(depth), framebuffer);
+    else if (DeviceGLES30ForAPI(eaglAPI) != nullptr)
+        RegisterSurfaceFramebufferGLES30(HandleGLES30(color), HandleGLES30(depth), framebuffer);
 }
 
 void KavraSetBackbufferSurfacesGLES(int eaglAPI, void* color, void* depth)
 {
     if (DeviceForGLESAPI(eaglAPI) != nullptr)
         SetBackbufferSurfacesGLES2(static_cast<RenderSurfaceGLES2*>(color), static_cast<RenderSurfaceGLES2*>(depth));
+    else if (DeviceGLES30ForAPI(eaglAPI) != nullptr)
+        SetBackbufferSurfacesGLES30(HandleGLES30(color), HandleGLES30(depth));
 }
 
 void KavraBlitToBackbufferGLES(unsigned, int, int, int, int) {}
@@ -656,6 +683,8 @@ void KavraSetSurfaceAsRenderTarget(void* color, void* depth)
 {
     if (DeviceForGLESAPI(KavraGetRenderingAPI()) != nullptr)
         SetSurfaceAsRenderTargetGLES2(static_cast<RenderSurfaceGLES2*>(color), static_cast<RenderSurfaceGLES2*>(depth));
+    else if (DeviceGLES30ForAPI(KavraGetRenderingAPI()) != nullptr)
+        SetSurfaceAsRenderTargetGLES30(HandleGLES30(color), HandleGLES30(depth));
     if (color == nullptr)
         return;
     SetRenderingSize(KavraGetSurfaceWidth(color), KavraGetSurfaceHeight(color));
@@ -919,3 +948,5 @@ bool KavraCheckContextLost(bool* lost)
         *lost = false;
     return true;
 }
+
+void KavraGfxDeviceDestroyedHook() {}

@@ -206,6 +206,8 @@ void KavraClearCurrentContext();
 bool KavraIsGraphicsDeviceValid();
 // Whether the rendering context was lost: answers true (the question could be answered) with *lost false.
 bool KavraCheckContextLost(bool* lost);
+// Called last by the OpenGL ES 3.0 device's destructor; does nothing.
+void KavraGfxDeviceDestroyedHook();
 
 // The engine side of the present: the frame statistics to the shell's present callback.
 void KavraSendFrameStats();

@@ -72,10 +72,14 @@ struct TextureCombinersGLES2 : TextureCombinersBase
 };
 } // namespace
 
-GfxDeviceGLES20::GfxDeviceGLES20()
+GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES20(false) {}
+
+// The ES 3.0 device builds on this one: it announces itself, reports its own kind and brings its own
+// render targets.
+GfxDeviceGLES20::GfxDeviceGLES20(bool es3Device)
 {
     m_State.world = m_State.projection = m_State.worldView = Identity();
-    PrintfConsole("Creating OpenGLES2.0 graphics device\n");
+    PrintfConsole(es3Device ? "Creating OpenGL ES 3.0 graphics device\n" : "Creating OpenGLES2.0 graphics device\n");
     OnCreate();
     m_MatView = FindMatrix("kavra_MatrixV", 0);
     m_MatProjection = FindMatrix("glstate_matrix_projection", 1);
@@ -84,17 +88,21 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_BuiltinParamValues.GetMatrix(m_MatProjection) = Identity();
     m_BuiltinParamValues.GetMatrix(m_MatViewProjection) = Identity();
     SetBGRAInternalFormatGLES(QueryGLExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA);
-    m_Targets = std::make_unique<RenderTargetsGLES2>(*this);
+    if (!es3Device)
+        m_Targets = std::make_unique<RenderTargetsGLES2>(*this);
     InvalidateState();
-    SetRendererKind(kGfxRendererOpenGLES20);
+    SetRendererKind(es3Device ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20);
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     SetThreadable(true);
     m_State.blend = nullptr;
     m_State.stencil = nullptr;
     m_State.raster = nullptr;
-    m_BackBufferColor = m_Targets->GetBackBufferColor();
-    m_BackBufferDepth = m_Targets->GetBackBufferDepth();
+    if (m_Targets != nullptr)
+    {
+        m_BackBufferColor = m_Targets->GetBackBufferColor();
+        m_BackBufferDepth = m_Targets->GetBackBufferDepth();
+    }
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()

@@ -242,6 +242,10 @@ public:
     void BindTextureUnit0(GLenum target, GLuint name);
     bool HasFinishedThisFrame() const { return m_FinishedThisFrame; }
 
+protected:
+    // For the ES 3.0 device, which keeps no ES 2.0 render targets.
+    explicit GfxDeviceGLES20(bool es3Device);
+
 private:
     void ApplyFrontFace();
     void ApplyDepth(bool test, GLenum func, bool write);

@@ -3,6 +3,8 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
@@ -50,5 +52,50 @@ TEST_F(ShellSurfacesGLES, TheEntryPointsForwardToTheES20Device)
     KavraDestroyDepthSurfaceGLES(2, depth);
     SetGfxDevice(nullptr);
     delete device;
+}
+// With the ES 3.0 device as the real device, every API code other than 1 and 2 reaches its surface paths;
+// codes 1 and 2 keep the stand-in records.
+TEST_F(ShellSurfacesGLES, TheEntryPointsForwardToTheES30Device)
+{
+    if (IsES2())
+        GTEST_SKIP() << "the ES 3.0 device";
+    shell.api = 3;
+    GfxDevice* device = nullptr;
+    {
+        ScopedLogCapture quiet;
+        device = CreateGfxDeviceGLES30();
+    }
+    ASSERT_NE(device, nullptr);
+    SetGfxDevice(device);
+    ASSERT_NE(GetRealGfxDeviceGLES30(), nullptr);
+
+    const GLuint layer = EglTestContext::Get().GetLayerFramebuffer();
+    void* color = KavraCreateColorSurfaceGLES(3, nullptr, 0, 0, 64, 64, true, 1, true);
+    void* depth = KavraCreateDepthSurfaceGLES(0, nullptr, 0, 0, 64, 64, true, 1, true);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(KavraGetSurfaceWidth(color), 64);
+    KavraRegisterSurfaceFramebuffer(3, color, depth, layer);
+    KavraSetBackbufferSurfacesGLES(3, color, depth);
+    auto* real = static_cast<GfxDeviceGLES30*>(device);
+    ASSERT_NE(real->GetBackbufferFramebuffer(), nullptr);
+    EXPECT_EQ(real->GetBackbufferFramebuffer()->GetName(), layer);
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    unsigned char rgba[4];
+    EglTestContext::Get().ReadPixel(3, 3, rgba);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(device->GetBackBufferColorSurface()->width, 64u);
+
+    // Codes 1 and 2 keep the stand-in records.
+    void* other = KavraCreateColorSurfaceGLES(2, nullptr, 0, 0, 16, 8, true, 1, true);
+    EXPECT_EQ(KavraGetSurfaceHeight(other), 8);
+    KavraDestroyColorSurfaceGLES(2, other);
+
+    KavraDestroyColorSurfaceGLES(3, color);
+    KavraDestroyDepthSurfaceGLES(3, depth);
+    EXPECT_EQ(real->GetBackbufferFramebuffer(), nullptr);
+    SetGfxDevice(nullptr);
+    delete device;
+    glBindFramebuffer(GL_FRAMEBUFFER, layer);
 }
 } // namespace

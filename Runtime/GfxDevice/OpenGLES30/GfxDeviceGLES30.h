@@ -1,0 +1,114 @@
+#pragma once
+
+// The OpenGL ES 3.0 back end (renderer kind 11). It keeps the ES 2.0 device's state caches, matrices,
+// lights, fog and state objects (GfxDeviceGLES20) and differs in what ES 3.0 offers: every target is a
+// cached framebuffer object built from RenderSurfaceGLES30 surfaces (FramebufferGLES30.h), viewport and
+// scissor reach GL at once, textures may be 3D, binding skips textures without a GL name, and a per-unit
+// LOD bias is kept. Its draw path and buffer objects are not built yet: it clears, uploads and switches
+// targets. Runs on the thread that owns the context.
+
+#include <map>
+#include <memory>
+
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+
+class FramebufferGLES30;
+class FramebufferCacheGLES30;
+class RenderSurfaceGLES30;
+
+class GfxDeviceGLES30 : public GfxDeviceGLES20
+{
+public:
+    // The capabilities must be filled first (CreateGfxDeviceGLES30).
+    GfxDeviceGLES30();
+    ~GfxDeviceGLES30() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetViewport(const GfxRect& rect) override;
+    void SetScissorRect(const GfxRect& rect) override;
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, int dim,
+                    float bias) override;
+    void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    void SetConstantBufferInfo(int, int) override {}
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int depth, int dim, int colorFormat,
+                                                 uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dim, int depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int mipLevel, int face) override;
+    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void DiscardContents(RenderSurfaceHandle& rs) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override;
+
+    void BeginFrame() override;
+    void EndFrame() override;
+    void ResetDynamicResources() override;
+    void BeforeDrawCall(bool) override {}
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    int GetDefaultRTFormat() const override { return GfxDevice::GetDefaultRTFormat(); }
+    int GetDefaultHDRRTFormat() const override { return GfxDevice::GetDefaultHDRRTFormat(); }
+
+    // Helpers of the ES 3.0 parts.
+    void SetBackbufferFramebufferGLES30(FramebufferGLES30* framebuffer)
+    {
+        m_BackbufferFramebuffer = framebuffer;
+    }
+    FramebufferGLES30* GetBackbufferFramebuffer() const { return m_BackbufferFramebuffer; }
+    // The bound framebuffer record; null while the shell's framebuffer is bound without one.
+    FramebufferGLES30* GetCurrentFramebuffer() const { return m_CurrentFramebuffer; }
+    void SetCurrentFramebuffer(FramebufferGLES30* framebuffer) { m_CurrentFramebuffer = framebuffer; }
+    void SelectActiveTextureUnitGLES30(int unit);
+    // Made on first use.
+    FramebufferCacheGLES30& GetFramebufferCacheGLES30();
+    // Null until first use.
+    FramebufferCacheGLES30* FindFramebufferCacheGLES30() const { return m_FramebufferCache.get(); }
+    float GetTextureUnitBias(int unit) const { return unit >= 0 && unit < 32 ? m_UnitBias[unit] : 0.0f; }
+    // A surface is going away: the current and back-buffer framebuffers stop using it and the cache drops
+    // every framebuffer that uses it.
+    void ForgetSurface(RenderSurfaceGLES30* surface);
+
+    // Sides and level count of each uploaded 2D texture, so that sub-rectangles are checked against their
+    // level.
+    struct UploadedSize
+    {
+        int width;
+        int height;
+        int mipCount;
+    };
+    std::map<TextureID, UploadedSize>& GetUploadedSizes() { return m_UploadedSizes; }
+
+private:
+    void BindBackbufferTarget();
+
+    FramebufferGLES30* m_CurrentFramebuffer = nullptr;
+    FramebufferGLES30* m_BackbufferFramebuffer = nullptr;
+    std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
+    float m_UnitBias[32] = {};
+    std::map<TextureID, UploadedSize> m_UploadedSizes;
+};
+
+// Fills the capabilities with the ES 3.0 rule (after the shell's set-up) and makes the device; null without
+// a shell or a context.
+GfxDevice* CreateGfxDeviceGLES30();
+// The real device when it is the ES 3.0 device, else null.
+GfxDeviceGLES30* GetRealGfxDeviceGLES30();
