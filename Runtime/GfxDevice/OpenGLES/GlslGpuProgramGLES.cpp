@@ -185,6 +185,14 @@ bool BindVertexAttributesGLES(const char* vertexSource, VertexChannelBindings& b
     return true;
 }
 
+void BindFixedAttributeLocationsGLES(GLuint program)
+{
+    const int limit = GetGraphicsCaps().maxAttributes;
+    for (const AttributeRow& row : kAttributes)
+        if (row.location >= 0 && row.location < limit)
+            glBindAttribLocation(program, GLuint(row.location), row.name);
+}
+
 void CopyAttributeBindingsGLES(GLuint newProgram, GLuint oldProgram)
 {
     GLint count = 0;
