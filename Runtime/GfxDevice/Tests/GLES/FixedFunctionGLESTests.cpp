@@ -600,3 +600,440 @@ TEST_F(FixedFunctionGLES, GoldenTextsOfTwoCombinerStagesWithAnAlphaTest)
                    "}\n",
                    "combiners fragment");
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Generator rules
+
+namespace
+{
+std::string Statement(uint32_t word, int channel, int unit = 0)
+{
+    std::string out;
+    WriteCombinerGLSL(out, unit, word, channel);
+    return out;
+}
+
+int CountOf(const std::string& text, const std::string& piece)
+{
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(FixedFunctionGLES, CombinerStatementsFollowTheOperationTable)
+{
+    const struct
+    {
+        uint32_t word;
+        int channel;
+        const char* text;
+    } cases[] = {
+        {Word(1, 1, 0, 0, 0, 2), 0, "        color = (texture).rgba * (prev).rgba * float(2.0);\n"},
+        {Word(0, 2, 1, 0, 0), 1, "        color.rgb = (_glesTextureEnvColor3).aaa;\n"},
+        {Word(2, 3, 2, 0, 3), 2, "        color.a = ((vec4(1.0) - v_color).a + (vec4(1.0) - prev).a);\n"},
+        {Word(3, 1, 0, 0, 0), 0, "        color = ((texture).rgba + (prev).rgba - vec4(0.5));\n"},
+        {Word(3, 1, 0, 0, 0), 2, "        color.a = ((texture).a + (prev).a - float(0.5));\n"},
+        {Word(4, 1, 0, 0, 0, 4), 1, "        color.rgb = ((texture).rgb - (prev).rgb) * float(4.0);\n"},
+        // Dot3: the rgb form keeps argument A's alpha; a colour statement is written for all four channels.
+        {Word(6, 1, 0, 0, 0), 1,
+         "        color = vec4(vec3(4.0 * dot((texture).rgb - vec3(0.5), (prev).rgb - vec3(0.5))), (texture).a);\n"},
+        {Word(7, 1, 0, 0, 0), 0, "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (prev).rgb - vec3(0.5)));\n"},
+        {Word(7, 1, 0, 0, 0), 2, ""},
+        // Three-argument functions: lerp, multiply-add, multiply-subtract.
+        {Word3(0, 1, 0, 0, 0, 3, 1), 0, "        color = mix((prev).rgba, (texture).rgba, (vec4(1.0) - v_color).a);\n"},
+        {Word3(1, 1, 0, 2, 0, 0), 0, "        color = ((texture).rgba * (prev).aaaa + (_glesTextureEnvColor3).rgba);\n"},
+        {Word3(3, 1, 0, 2, 0, 0), 1, "        color.rgb = ((texture).rgb * (prev).aaa - (_glesTextureEnvColor3).rgb);\n"},
+        // A two-argument word with a three-argument operation reads the previous stage as the third.
+        {Word(5, 1, 0, 3, 0), 0, "        color = mix((v_color).rgba, (texture).rgba, (prev).a);\n"},
+        {Word(8, 1, 0, 3, 0), 1, "        color.rgb = ((texture).rgb * (prev).rgb + (v_color).rgb);\n"},
+        {Word(9, 1, 0, 3, 0), 2, "        color.a = ((texture).a * (prev).a - (v_color).a);\n"},
+        // Operands above 3 take the source as it is.
+        {Word(0, 1, 4, 0, 0), 0, "        color = (texture);\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Statement(c.word, c.channel, 3), c.text) << std::hex << c.word << " channel " << c.channel;
+}
+
+TEST_F(FixedFunctionGLES, UnsupportedCombinerPartsAreReportedAndStayNeutral)
+{
+    ScopedLogCapture log;
+    EXPECT_EQ(Statement(Word(10, 1, 0, 0, 0), 0), "        color = vec4(1.0);\n");
+    EXPECT_EQ(Statement(Word(127, 1, 0, 0, 0), 2), "        color.a = float(1.0);\n");
+    EXPECT_NE(log.All().find("Error: Unsupported combiner operation 10\n"), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find("Error: Unsupported combiner operation 127\n"), std::string::npos) << log.All();
+    log.Clear();
+
+    // Three-argument function 2 is written as a lerp.
+    EXPECT_EQ(Statement(Word3(2, 1, 0, 0, 0, 2), 0),
+              "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n");
+    EXPECT_NE(log.All().find("Combiner function not supported by OpenGLES, defaulting to LERP!"), std::string::npos);
+    log.Clear();
+
+    // Sources 4-7 cannot come from a word (two bits) but the argument writer refuses them too.
+    for (int source = 4; source < 8; ++source)
+    {
+        std::string out;
+        WriteCombinerArgumentGLSL(out, 0, 0, 0, source);
+        EXPECT_EQ(out, "(vec4(1.0)).rgba");
+        EXPECT_NE(log.All().find("Error: Unsupported combiner source " + std::to_string(source) + "\n"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(FixedFunctionGLES, TextRulesOfLightsUnitsAndAlphaTests)
+{
+    // Six lights: four contribute, four lights' uniforms are declared.
+    auto state = CleanState();
+    state->lighting = true;
+    state->lightCount = 6;
+    const int types[] = {1, 0, 2, 1, 0, 2};
+    for (int light = 0; light < 6; ++light)
+        state->lightTypes[light] = types[light];
+    std::string vertex = GenerateFixedFunctionVertexGLSL(Build(*state), 200);
+    EXPECT_EQ(CountOf(vertex, "    LightSourceParameters light"), 4);
+    EXPECT_NE(vertex.find("    color += computeDirLight(light3, eyeNormal, vertexColor);\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    color += computeSpotLight(light1, eyePosition, eyeNormal, vertexColor);\n"),
+              std::string::npos);
+    EXPECT_NE(vertex.find("    color += computePointLight(light2, eyePosition, eyeNormal, vertexColor);\n"),
+              std::string::npos);
+    EXPECT_EQ(vertex.find("light4"), std::string::npos);
+    EXPECT_NE(vertex.find("uniform vec4 kavra_LightAtten3;\n"), std::string::npos);
+    EXPECT_EQ(vertex.find("kavra_LightColor4"), std::string::npos);
+
+    // Specular and colour material.
+    state->lightCount = 1;
+    state->lightTypes[0] = 1;
+    state->separateSpecular = true;
+    state->colorMaterial = 2;
+    vertex = GenerateFixedFunctionVertexGLSL(Build(*state), 200);
+    EXPECT_NE(vertex.find("\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    vec3 color = NdotL * vertexColor.rgb * light.diffuse.rgb;\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    vec3 color        = _glesFrontMaterial.emission.rgb + vertexColor.rgb * "
+                          "_glesLightModel.ambient.rgb;\n"),
+              std::string::npos);
+    EXPECT_NE(vertex.find("    float alpha = vertexColor.a;\n"), std::string::npos);
+    // All directional: no eye position.
+    EXPECT_EQ(vertex.find("eyePosition  ="), std::string::npos);
+
+    // Texture-coordinate rows.
+    state = CleanState();
+    SetUnit(*state, 0, 2, 1, kModulateTexturePrev, kModulateTexturePrev);
+    SetUnit(*state, 1, 2, 2, kModulateTexturePrev, kModulateTexturePrev);
+    SetUnit(*state, 2, 2, 0, kModulateTexturePrev, kModulateTexturePrev, false, true);
+    SetUnit(*state, 3, 4, 4, kModulateTexturePrev, kModulateTexturePrev);
+    state->primitiveType = 5;
+    FixedFunctionStateKey key = Build(*state);
+    vertex = GenerateFixedFunctionVertexGLSL(key, 200);
+    const std::string fragment = GenerateFixedFunctionFragmentGLSL(key, 200);
+    EXPECT_NE(vertex.find("    gl_PointSize = 1.0;\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    uniform highp mat4 glstate_matrix_invtrans_modelview0;\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    v_texCoord0 = vec2(glstate_matrix_texture0 * vec4(texCoord, 0,0));\n"),
+              std::string::npos);
+    EXPECT_NE(vertex.find("    v_texGenObjCoord1 = (glstate_matrix_texture1 * _glesMultiTexCoord1).xyzw;\n"),
+              std::string::npos);
+    EXPECT_NE(vertex.find("    v_texCoord2 = tmpTexCoord2.xy / tmpTexCoord2.w;\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    v_texCoord3 = reflect(eyePosition.xyz * eyePosition.w, n);\n"), std::string::npos);
+    EXPECT_NE(vertex.find("attribute highp vec4 _glesMultiTexCoord3;\n"), std::string::npos);
+    EXPECT_NE(fragment.find("\thighp vec2 v_texCoord1 = v_texGenObjCoord1.xy / v_texGenObjCoord1.w;\n"),
+              std::string::npos);
+    EXPECT_NE(fragment.find("        lowp vec4 texture = textureCube(u_sampler3, v_texCoord3);\n"), std::string::npos);
+    EXPECT_NE(GenerateFixedFunctionFragmentGLSL(key, 300).find("        lowp vec4 texture = texture(u_sampler3, "
+                                                                "v_texCoord3);\n"),
+              std::string::npos);
+
+    // Alpha functions: the negated comparison; never discards unconditionally; always declares nothing.
+    const struct
+    {
+        uint8_t function;
+        const char* tail;
+    } alpha[] = {
+        {1, "    gl_FragColor = color;\n        discard;\n}\n"},
+        {2, "    if (color.a >=_glesAlphaTestReference)\n        discard;\n}\n"},
+        {3, "    if (color.a !=_glesAlphaTestReference)\n        discard;\n}\n"},
+        {4, "    if (color.a >_glesAlphaTestReference)\n        discard;\n}\n"},
+        {6, "    if (color.a ==_glesAlphaTestReference)\n        discard;\n}\n"},
+        {7, "    if (color.a <_glesAlphaTestReference)\n        discard;\n}\n"},
+    };
+    state = CleanState();
+    for (const auto& a : alpha)
+    {
+        state->alphaFunc = a.function;
+        const std::string text = GenerateFixedFunctionFragmentGLSL(Build(*state), 200);
+        EXPECT_NE(text.find("uniform lowp float _glesAlphaTestReference;\n"), std::string::npos);
+        const std::string tail = a.tail;
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << int(a.function);
+    }
+    // A dot3 colour word with a different dot3 alpha word: one rgba statement, no alpha statement. A
+    // word of another operation for alpha writes its alpha statement after the rgba one.
+    state = CleanState();
+    SetUnit(*state, 0, 2, 0, Word(6, 1, 0, 0, 0), Word(7, 1, 0, 0, 0, 2));
+    std::string text = GenerateFixedFunctionFragmentGLSL(Build(*state), 200);
+    EXPECT_EQ(CountOf(text, "        color"), 1);
+    EXPECT_NE(text.find("        color = vec4(vec3(4.0 * dot("), std::string::npos);
+    SetUnit(*state, 0, 2, 0, Word(6, 1, 0, 0, 0), kReplacePrev);
+    text = GenerateFixedFunctionFragmentGLSL(Build(*state), 200);
+    EXPECT_EQ(CountOf(text, "        color"), 2);
+    EXPECT_NE(text.find("        color.a = (prev).a;\n    }\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Compiling, linking and the cache
+
+namespace
+{
+struct NamedKey
+{
+    std::string name;
+    FixedFunctionStateKey key;
+};
+
+std::vector<NamedKey> KeyTable()
+{
+    std::vector<NamedKey> table;
+    auto add = [&](const char* name, const DeviceStateGLES& state, int fog = -1) {
+        table.push_back({name, Build(state, fog)});
+    };
+    auto lit = [](int count, std::initializer_list<int> types) {
+        auto state = CleanState();
+        state->lighting = true;
+        state->lightCount = count;
+        int light = 0;
+        for (int type : types)
+            state->lightTypes[light++] = type;
+        return state;
+    };
+    add("empty", *CleanState());
+    {
+        auto s = CleanState();
+        s->meshHasVertexColors = false;
+        add("uniform colour", *s);
+        s->primitiveType = 5;
+        add("points", *s);
+    }
+    add("lit without lights", *lit(0, {}));
+    add("one directional light", *lit(1, {1}));
+    {
+        auto s = lit(1, {0});
+        s->separateSpecular = true;
+        add("spot light with specular", *s);
+        s = lit(1, {2});
+        s->colorMaterial = 1;
+        add("point light, emission from the colour", *s);
+        s = lit(4, {1, 0, 2, 1});
+        s->colorMaterial = 2;
+        s->separateSpecular = true;
+        add("four mixed lights, ambient and diffuse from the colour", *s);
+        s = lit(8, {2, 2, 0, 0, 1, 1, 2, 0});
+        add("eight lights", *s);
+    }
+    const struct
+    {
+        const char* name;
+        int dimension, texGen;
+        bool identity, projected;
+    } units[] = {
+        {"2D unit", 2, 0, true, false},          {"sphere map", 2, 1, true, false},
+        {"object linear", 2, 2, true, false},    {"eye linear", 2, 3, true, false},
+        {"cube reflection", 4, 4, true, false},  {"cube normal", 4, 5, true, false},
+        {"cube, identity", 4, 0, true, false},   {"projected matrix", 2, 0, false, true},
+        {"texgen never set", 2, -1, true, false}, {"texgen out of range", 2, 9, true, false},
+        {"cube object linear", 4, 2, false, false},
+    };
+    for (const auto& u : units)
+    {
+        auto s = CleanState();
+        SetUnit(*s, 0, u.dimension, u.texGen, kModulateTexturePrev, kModulateTexturePrev, u.identity, u.projected);
+        add(u.name, *s);
+    }
+    {
+        auto s = CleanState();
+        for (int unit = 0; unit < 9; ++unit)
+            SetUnit(*s, unit, unit % 3 == 2 ? 4 : 2, unit % 4, Word(1 + unit % 4, 1, unit % 4, 0, 0, 1 + unit % 2),
+                    Word(1, 1, 1, 0, 1));
+        add("nine units", *s);
+    }
+    for (int fog = 1; fog <= 3; ++fog)
+    {
+        auto s = lit(1, {2});
+        SetUnit(*s, 0, 2, 0, kModulateTexturePrev, kModulateTexturePrev);
+        add(fog == 1 ? "linear fog" : fog == 2 ? "exponential fog" : "exponential squared fog", *s, fog);
+    }
+    for (uint8_t function : {1, 2, 3, 4, 5, 6, 7})
+    {
+        auto s = CleanState();
+        s->alphaFunc = function;
+        SetUnit(*s, 0, 2, 0, kModulateTexturePrev, kModulateTexturePrev);
+        table.push_back({"alpha function " + std::to_string(function), Build(*s)});
+    }
+    {
+        auto s = CleanState();
+        SetUnit(*s, 0, 2, 0, Word(2, 1, 0, 3, 0), Word(3, 1, 1, 3, 1));
+        SetUnit(*s, 1, 2, 0, Word(4, 0, 2, 1, 3, 4), Word(6, 1, 0, 0, 0));
+        SetUnit(*s, 2, 2, 0, Word(7, 1, 0, 0, 0), Word(7, 1, 0, 0, 0));
+        add("add, signed, subtract, dot3", *s);
+        s = CleanState();
+        SetUnit(*s, 0, 2, 0, Word3(0, 1, 0, 3, 0, 2, 1), Word3(1, 1, 1, 0, 1, 2, 0));
+        SetUnit(*s, 1, 2, 0, Word3(3, 1, 2, 0, 3, 3, 0, 2), Word3(2, 1, 0, 0, 0, 0));
+        SetUnit(*s, 2, 2, 0, Word(5, 1, 0, 0, 0), Word(8, 2, 1, 3, 1));
+        SetUnit(*s, 3, 2, 0, Word(9, 1, 0, 0, 0), Word(10, 1, 0, 0, 0));
+        add("three-argument words and unsupported operations", *s);
+        s = lit(2, {0, 2});
+        s->alphaFunc = 2;
+        s->meshHasVertexColors = false;
+        SetUnit(*s, 0, 2, 1, kModulateTexturePrev, kModulateTexturePrev);
+        SetUnit(*s, 1, 4, 4, Word(1, 1, 0, 0, 0, 2), kReplacePrev);
+        SetUnit(*s, 2, 2, 2, Word(2, 1, 0, 0, 0), kReplacePrev, false, true);
+        add("everything at once", *s, 3);
+    }
+    return table;
+}
+} // namespace
+
+TEST_F(FixedFunctionGLES, EveryTextOfTheKeyTableCompilesAndLinks)
+{
+    struct Mode
+    {
+        int version;
+        bool blocks;
+    };
+    std::vector<Mode> modes = {{200, false}};
+    if (!IsES2())
+        modes = {{200, false}, {300, false}, {300, true}};
+    const std::vector<NamedKey> table = KeyTable();
+    ASSERT_GE(table.size(), 30u);
+    for (const Mode& mode : modes)
+    {
+        GetGraphicsCaps().useUniformBuffers = mode.blocks;
+        ScopedLogCapture log;
+        FixedFunctionProgramCache cache(mode.version);
+        for (const NamedKey& entry : table)
+        {
+            FixedFunctionProgramGLES* program = cache.GetProgram(entry.key);
+            ASSERT_NE(program, nullptr);
+            EXPECT_NE(program->GetGLProgram(), 0u)
+                << entry.name << " at " << mode.version << (mode.blocks ? " with blocks" : "") << "\n"
+                << GenerateFixedFunctionVertexGLSL(entry.key, mode.version) << "\n"
+                << GenerateFixedFunctionFragmentGLSL(entry.key, mode.version) << log.All();
+            if (program->GetGLProgram() == 0)
+                return;
+            // Every sampler reads its own unit.
+            for (int unit = 0; unit < entry.key.unitCount; ++unit)
+            {
+                const GLint location = glGetUniformLocation(program->GetGLProgram(),
+                                                            ("u_sampler" + std::to_string(unit)).c_str());
+                ASSERT_GE(location, 0) << entry.name << " unit " << unit;
+                GLint value = -1;
+                glGetUniformiv(program->GetGLProgram(), location, &value);
+                EXPECT_EQ(value, unit) << entry.name;
+            }
+            EXPECT_EQ(glGetAttribLocation(program->GetGLProgram(), "_glesVertex"), 0);
+        }
+        EXPECT_EQ(cache.GetProgramCount(), table.size());
+        // Only the expected complaints: the unsupported operation and function of one key.
+        for (const std::string& text : log.Texts())
+            EXPECT_TRUE(text.find("Unsupported combiner operation 10") != std::string::npos ||
+                        text.find("defaulting to LERP") != std::string::npos)
+                << text;
+    }
+}
+
+TEST_F(FixedFunctionGLES, TheCacheSharesShadersAndHitsWithoutGLWork)
+{
+    FixedFunctionProgramCache cache(IsES2() ? 200 : 300);
+    auto state = CleanState();
+    state->lighting = true;
+    state->lightCount = 1;
+    state->lightTypes[0] = 1;
+    SetUnit(*state, 0, 2, 0, kModulateTexturePrev, kModulateTexturePrev);
+    const FixedFunctionStateKey directional = Build(*state);
+    state->lightTypes[0] = 2;
+    const FixedFunctionStateKey point = Build(*state);
+    state->alphaFunc = 5;
+    const FixedFunctionStateKey alphaTested = Build(*state);
+
+    ResetGLCallCounts();
+    FixedFunctionProgramGLES* first = cache.GetProgram(directional);
+    FixedFunctionProgramGLES* second = cache.GetProgram(point);
+    FixedFunctionProgramGLES* third = cache.GetProgram(alphaTested);
+    ASSERT_NE(first->GetGLProgram(), 0u);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
+    // Light types change the vertex shader only, the alpha test the fragment shader only.
+    EXPECT_EQ(cache.GetVertexShaderCount(), 2u);
+    EXPECT_EQ(cache.GetFragmentShaderCount(), 2u);
+    EXPECT_EQ(cache.GetProgramCount(), 3u);
+    EXPECT_EQ(first->GetFragmentShader(), second->GetFragmentShader());
+    EXPECT_EQ(second->GetVertexShader(), third->GetVertexShader());
+    EXPECT_EQ(GetGLCallCount(GLCall::kCompileShader), 4);
+    EXPECT_EQ(GetGLCallCount(GLCall::kLinkProgram), 3);
+
+    // Hits: the same objects, no GL work; a key differing only beyond its unit count is the same key.
+    FixedFunctionStateKey padded = directional;
+    padded.colorCombiners[5] = 1234;
+    EXPECT_EQ(cache.GetProgram(padded), first);
+    EXPECT_EQ(cache.GetProgram(point), second);
+    EXPECT_EQ(cache.GetProgram(point), second);
+    EXPECT_EQ(GetGLCallCount(GLCall::kCompileShader), 4);
+    EXPECT_EQ(GetGLCallCount(GLCall::kLinkProgram), 3);
+
+    // Apply makes the program current once while the device state remembers it.
+    DeviceStateGLES deviceState;
+    MakeCurrentDeviceStateGLES(&deviceState);
+    auto builtins = std::make_unique<BuiltinShaderParamValues>();
+    builtins->Reset();
+    ResetGLCallCounts();
+    second->Apply(*builtins);
+    second->Apply(*builtins);
+    EXPECT_EQ(GetGLCallCount(GLCall::kUseProgram), 1);
+    first->Apply(*builtins);
+    EXPECT_EQ(GetGLCallCount(GLCall::kUseProgram), 2);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), first->GetGLProgram());
+}
+
+TEST_F(FixedFunctionGLES, AFailedLinkIsCachedAsProgramZeroAndNeverRetried)
+{
+    AllowGLDebugErrors();
+    // No context knows this language version: both shaders fail, so the link does.
+    FixedFunctionProgramCache cache(999);
+    const FixedFunctionStateKey key = Build(*CleanState());
+    ScopedLogCapture log;
+    ResetGLCallCounts();
+    FixedFunctionProgramGLES* program = cache.GetProgram(key);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->GetGLProgram(), 0u);
+    EXPECT_GT(log.Count(), 0u);
+    EXPECT_EQ(GetGLCallCount(GLCall::kLinkProgram), 1);
+    // Applying it does nothing.
+    auto builtins = std::make_unique<BuiltinShaderParamValues>();
+    builtins->Reset();
+    program->Apply(*builtins);
+    EXPECT_EQ(GetGLCallCount(GLCall::kUseProgram), 0);
+    // Another lookup through the map (not the last-hit shortcut) finds the failure.
+    FixedFunctionStateKey other = key;
+    other.fogMode = 1;
+    cache.GetProgram(other);
+    log.Clear();
+    EXPECT_EQ(cache.GetProgram(key), program);
+    EXPECT_EQ(GetGLCallCount(GLCall::kLinkProgram), 2);
+    EXPECT_EQ(GetGLCallCount(GLCall::kCompileShader), 4);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(FixedFunctionGLES, CombinerSetsStopBeforeTheAttributeLimit)
+{
+    const int attributes = GetGraphicsCaps().maxAttributes;
+    ASSERT_GT(attributes, 4);
+    ShaderCombinerStage stages[2];
+    TextureCombinersGLES* ok = CreateTextureCombinersGLES(attributes - 4, stages);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->stageCount, attributes - 4);
+    EXPECT_EQ(ok->stages, stages);
+    delete ok;
+    EXPECT_EQ(CreateTextureCombinersGLES(attributes - 3, stages), nullptr);
+    EXPECT_EQ(CreateTextureCombinersGLES(-1, stages), nullptr);
+}
