@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -1036,4 +1037,169 @@ TEST_F(FixedFunctionGLES, CombinerSetsStopBeforeTheAttributeLimit)
     delete ok;
     EXPECT_EQ(CreateTextureCombinersGLES(attributes - 3, stages), nullptr);
     EXPECT_EQ(CreateTextureCombinersGLES(-1, stages), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pixels of generated programs, drawn with raw GL (uniforms through Apply, per-draw matrices by hand)
+
+namespace
+{
+class FixedFunctionPixels : public FixedFunctionGLES
+{
+protected:
+    void SetUp() override
+    {
+        FixedFunctionGLES::SetUp();
+        builtins = std::make_unique<BuiltinShaderParamValues>();
+        builtins->Reset();
+        cache = std::make_unique<FixedFunctionProgramCache>(IsES2() ? 200 : 300);
+    }
+    void TearDown() override
+    {
+        cache.reset();
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
+        FixedFunctionGLES::TearDown();
+    }
+
+    void SetVector(const char* name, float x, float y, float z, float w)
+    {
+        int index = -1;
+        ASSERT_TRUE(FindBuiltinVector(name, index)) << name;
+        builtins->vectors[index] = Vector4f(x, y, z, w);
+    }
+
+    void MakeTexture(const unsigned char rgba[4])
+    {
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+
+    // Clears to black and draws a quad over the target at depth z with the key's program: per-corner
+    // alpha of a white vertex colour (left corners 0, right 255) when the key reads vertex colours, a
+    // constant texture coordinate and normal.
+    void Draw(const FixedFunctionStateKey& key, float z = 0.0f, Vector4f normal = Vector4f(0, 0, 1, 0))
+    {
+        FixedFunctionProgramGLES* program = cache->GetProgram(key);
+        ASSERT_NE(program->GetGLProgram(), 0u);
+        const GLuint name = program->GetGLProgram();
+        glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
+        glViewport(0, 0, EglTestContext::kWidth, EglTestContext::kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        program->Apply(*builtins);
+        static const float kIdentity4[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        static const float kIdentity3[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (const char* matrix : {"glstate_matrix_mvp", "glstate_matrix_modelview0", "glstate_matrix_texture0"})
+            if (GLint location = glGetUniformLocation(name, matrix); location >= 0)
+                glUniformMatrix4fv(location, 1, GL_FALSE, kIdentity4);
+        if (GLint location = glGetUniformLocation(name, "_glesNormalMatrix"); location >= 0)
+            glUniformMatrix3fv(location, 1, GL_FALSE, kIdentity3);
+        const float corners[] = {-1, -1, z, 1, 1, -1, z, 1, -1, 1, z, 1, 1, 1, z, 1};
+        static const unsigned char kColors[] = {255, 255, 255, 0,   255, 255, 255, 255,
+                                                255, 255, 255, 0,   255, 255, 255, 255};
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, corners);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, kColors);
+        glVertexAttrib4f(2, normal.x, normal.y, normal.z, 0.0f);
+        glVertexAttrib4f(3, 0.5f, 0.5f, 0.0f, 1.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(1);
+        glUseProgram(0);
+    }
+
+    static std::array<int, 4> Pixel(int x, int y)
+    {
+        unsigned char rgba[4] = {};
+        EglTestContext::Get().ReadPixel(x, y, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    static void ExpectNear(const std::array<int, 4>& actual, const std::array<int, 4>& expected, int tolerance)
+    {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(actual[i], expected[i], tolerance)
+                << "channel " << i << " of (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
+                << actual[3] << ")";
+    }
+
+    std::unique_ptr<BuiltinShaderParamValues> builtins;
+    std::unique_ptr<FixedFunctionProgramCache> cache;
+    GLuint texture = 0;
+};
+} // namespace
+
+TEST_F(FixedFunctionPixels, ModulateTimesTwoCombinesTheTextureWithTheUniformColour)
+{
+    const unsigned char texel[4] = {128, 255, 64, 255};
+    MakeTexture(texel);
+    auto state = CleanState();
+    state->meshHasVertexColors = false;
+    SetUnit(*state, 0, 2, 0, Word(1, 1, 0, 0, 0, 2), Word(1, 1, 0, 0, 0, 2));
+    SetVector("_glesFFColor", 0.5f, 0.25f, 0.75f, 1.0f);
+    Draw(Build(*state));
+    // (128, 255, 64) / 255 times (0.5, 0.25, 0.75) times 2; alpha saturates.
+    ExpectNear(Pixel(32, 32), {128, 128, 96, 255}, 2);
+    ExpectNear(Pixel(2, 61), {128, 128, 96, 255}, 2);
+}
+
+TEST_F(FixedFunctionPixels, LinearFogMixesTheFogColourByDepth)
+{
+    auto state = CleanState();
+    state->meshHasVertexColors = false;
+    SetVector("_glesFFColor", 1.0f, 0.0f, 0.0f, 1.0f);
+    SetVector("_glesFogColor", 0.0f, 0.0f, 1.0f, 1.0f);
+    // Start 0, end 1: (-1 / (end - start), end / (end - start)) in z and w.
+    SetVector("_glesFogParams", 0.0f, 0.0f, -1.0f, 1.0f);
+    Draw(Build(*state, 1), 0.5f);
+    ExpectNear(Pixel(32, 32), {128, 0, 128, 255}, 4);
+    Draw(Build(*state, 1), 0.75f);
+    ExpectNear(Pixel(32, 32), {64, 0, 191, 255}, 4);
+}
+
+TEST_F(FixedFunctionPixels, AlphaGreaterKeepsTheBrighterHalfOfAGradient)
+{
+    auto state = CleanState();
+    state->alphaFunc = 5;
+    SetVector("_glesAlphaTestReference", 0.5f, 0.5f, 0.5f, 0.5f);
+    Draw(Build(*state));
+    int kept = 0;
+    for (int x = 0; x < EglTestContext::kWidth; ++x)
+        kept += Pixel(x, 32)[0] == 255 ? 1 : 0;
+    EXPECT_NEAR(kept, EglTestContext::kWidth / 2, 2);
+    ExpectNear(Pixel(4, 32), {0, 0, 0, 255}, 0);
+    EXPECT_EQ(Pixel(60, 32)[0], 255);
+    EXPECT_EQ(Pixel(60, 32)[1], 255);
+
+    // Never: nothing is drawn.
+    state->alphaFunc = 1;
+    Draw(Build(*state));
+    ExpectNear(Pixel(60, 32), {0, 0, 0, 255}, 0);
+}
+
+TEST_F(FixedFunctionPixels, ADirectionalLightLightsAFacingSurfaceMoreThanATurnedOne)
+{
+    auto state = CleanState();
+    state->lighting = true;
+    state->lightCount = 1;
+    state->lightTypes[0] = 1;
+    SetVector("_glesFrontMaterial.diffuse", 0.8f, 0.8f, 0.8f, 1.0f);
+    builtins->vectors[kBuiltinVecLightColor0] = Vector4f(1, 1, 1, 1);
+    builtins->vectors[kBuiltinVecLightPosition0] = Vector4f(0, 0, 1, 0);
+    const FixedFunctionStateKey key = Build(*state);
+    Draw(key);
+    const std::array<int, 4> front = Pixel(32, 32);
+    ExpectNear(front, {204, 204, 204, 255}, 4);
+    const float s = std::sqrt(0.5f);
+    Draw(key, 0.0f, Vector4f(s, 0, s, 0));
+    const std::array<int, 4> side = Pixel(32, 32);
+    ExpectNear(side, {144, 144, 144, 255}, 4);
+    EXPECT_GT(front[0], side[0] + 40);
 }
