@@ -897,6 +897,7 @@ void GfxDeviceGLES20::ResetDynamicResources()
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate();
     ReloadGfxResources(kGfxReloadAll);
+    m_FFPrograms->Clear();
     m_Targets->ForgetFramebuffers();
     InvalidateState();
 }

@@ -165,6 +165,12 @@ TEST_F(GLES20Combiners, SettingASetFillsTheUnitsAndUninstallsTheProgram)
     ASSERT_NE(program, nullptr);
     EXPECT_NE(program->GetGLProgram(), 0u);
     EXPECT_EQ(device->GetFixedFunctionPrograms().GetGLSLVersion(), 200);
+    // A lost context takes every fixed-function shader and program with it.
+    device->ResetDynamicResources();
+    EXPECT_EQ(device->GetFixedFunctionPrograms().GetProgramCount(), 0u);
+    EXPECT_EQ(device->GetFixedFunctionPrograms().GetVertexShaderCount(), 0u);
+    EXPECT_EQ(device->GetFixedFunctionPrograms().GetFragmentShaderCount(), 0u);
+    EXPECT_NE(device->GetFixedFunctionPrograms().GetProgram(key)->GetGLProgram(), 0u);
 
     // A set without stage descriptions passes the previous stage on.
     TextureCombinersHandle bare = device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
