@@ -673,8 +673,6 @@ void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle textu
         m_State.texGenNeedsNormal &= ~(1u << i);
     }
     // The fixed-function path draws next.
-    if (m_State.program != nullptr)
-        m_State.currentProgram = -1;
     m_State.program = nullptr;
     if (m_State.activeTextureUnit != 0)
     {

@@ -994,6 +994,11 @@ TEST_F(FixedFunctionGLES, TheCacheSharesShadersAndHitsWithoutGLWork)
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(GLuint(current), first->GetGLProgram());
+    // A program about to be deleted is forgotten: the next use reaches GL again.
+    ForgetProgramGLES(first->GetGLProgram());
+    EXPECT_EQ(deviceState.currentProgram, -1);
+    first->Apply(*builtins);
+    EXPECT_EQ(GetGLCallCount(GLCall::kUseProgram), 3);
 }
 
 TEST_F(FixedFunctionGLES, AFailedLinkIsCachedAsProgramZeroAndNeverRetried)

@@ -128,7 +128,6 @@ TEST_F(GLES20Combiners, SettingASetFillsTheUnitsAndUninstallsTheProgram)
     // As if a GLSL program were installed, texgen bits on units beyond the set and unit 3 active.
     static const int kSomeProgram = 0;
     state.program = reinterpret_cast<const GpuProgram*>(&kSomeProgram);
-    state.currentProgram = 77;
     state.texGenNeedsPosition = 0xFFu;
     state.texGenNeedsNormal = 0xF0u;
     glActiveTexture(GL_TEXTURE3);
@@ -137,7 +136,6 @@ TEST_F(GLES20Combiners, SettingASetFillsTheUnitsAndUninstallsTheProgram)
     device->SetTextureCombiners(set, nullptr);
     EXPECT_EQ(state.unitsInUse, 2);
     EXPECT_EQ(state.program, nullptr);
-    EXPECT_EQ(state.currentProgram, -1);
     EXPECT_EQ(state.texGenNeedsPosition & ~3u, 0u);
     EXPECT_EQ(state.texGenNeedsNormal, 0u);
     EXPECT_EQ(state.activeTextureUnit, 0);
