@@ -744,6 +744,28 @@ TEST_F(FixedFunctionGLES, TextRulesOfLightsUnitsAndAlphaTests)
                                                                 "v_texCoord3);\n"),
               std::string::npos);
 
+    // Block mode: the transform block's members indented by five blanks, the texture matrices in their own
+    // block without indentation.
+    GetGraphicsCaps().useUniformBuffers = true;
+    vertex = GenerateFixedFunctionVertexGLSL(key, 300);
+    EXPECT_NE(vertex.find("#version 300 es\n"
+                          "uniform _ffTransform {\n"
+                          "     highp mat4 glstate_matrix_mvp;\n"
+                          "     highp mat4 glstate_matrix_modelview0;\n"
+                          "     highp mat4 glstate_matrix_invtrans_modelview0;\n"
+                          "};\n"),
+              std::string::npos)
+        << vertex;
+    EXPECT_NE(vertex.find("uniform _ffUVTransform {\n"
+                          " highp mat4 glstate_matrix_texture0;\n"
+                          " highp mat4 glstate_matrix_texture1;\n"
+                          " highp mat4 glstate_matrix_texture2;\n"
+                          " highp mat4 glstate_matrix_texture3;\n"
+                          "};\n"),
+              std::string::npos)
+        << vertex;
+    GetGraphicsCaps().useUniformBuffers = false;
+
     // Alpha functions: the negated comparison; never discards unconditionally; always declares nothing.
     const struct
     {
