@@ -72,6 +72,43 @@ bool IGfxShellServices::CheckContextLost(bool& lost)
     return true;
 }
 
+void IGfxShellServices::GetMetalDevice(MetalDevice&) {}
+
+MetalBundle* IGfxShellServices::GetMetalBundle()
+{
+    return nullptr;
+}
+
+void IGfxShellServices::GetMainMetalCommandQueue(MetalCommandQueue&) {}
+
+void IGfxShellServices::InitMainDisplayRendering(int& width, int& height)
+{
+    width = 0;
+    height = 0;
+}
+
+void IGfxShellServices::StartFrameRendering() {}
+
+bool IGfxShellServices::OSAtLeast8_1()
+{
+    return true;
+}
+
+namespace
+{
+IGfxRenderingServices* s_RenderingServices = nullptr;
+} // namespace
+
+void SetGfxRenderingServices(IGfxRenderingServices* services)
+{
+    s_RenderingServices = services;
+}
+
+IGfxRenderingServices* GetGfxRenderingServices()
+{
+    return s_RenderingServices;
+}
+
 void SetGfxShellServices(IGfxShellServices* services)
 {
     s_ShellServices = services;
@@ -192,14 +229,9 @@ int GetRendererKindForAPI(int api)
     }
 }
 
-// The OpenGL ES 2.0 factory lives with the OpenGL ES capability code; the back ends replace these two
-// as they are built into the program.
+// The OpenGL ES 2.0 and Metal factories live with their back ends; the ES 3.0 back end replaces this one
+// when it is built into the program.
 GfxDevice* CreateGfxDeviceGLES30()
-{
-    return nullptr;
-}
-
-GfxDevice* CreateGfxDeviceMetal()
 {
     return nullptr;
 }
