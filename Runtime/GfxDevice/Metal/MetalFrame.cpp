@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
@@ -29,6 +31,11 @@ struct MetalFrameState
     int32_t frameStarted = -1;
     // Written by the completion handler on the Metal layer's thread, read by the rings on the main thread.
     std::atomic<int32_t> frameCompleted{-1};
+    // Frames started and not completed, and the latest completion seen: the index reported complete never
+    // passes a frame still in flight, whatever order the command buffers complete in.
+    std::mutex completionMutex;
+    std::set<int32_t> framesInFlight;
+    int32_t latestCompleted = -1;
     void (*encoderOpened)(void*) = nullptr;
     void* encoderOpenedUser = nullptr;
 
@@ -203,11 +210,21 @@ void MetalStartFrame(const RenderSurfaceMetal* color, const RenderSurfaceMetal* 
     else
         MetalSetActiveTargets(BackBufferSet());
     s.frameStarted = frameIndex;
+    std::lock_guard<std::mutex> lock(s.completionMutex);
+    s.framesInFlight.insert(frameIndex);
 }
 
 void MetalFrameCompleted(int frameIndex)
 {
-    State().frameCompleted.store(frameIndex, std::memory_order_release);
+    MetalFrameState& s = State();
+    std::lock_guard<std::mutex> lock(s.completionMutex);
+    s.framesInFlight.erase(frameIndex);
+    s.latestCompleted = std::max(s.latestCompleted, int32_t(frameIndex));
+    const int32_t completed =
+        s.framesInFlight.empty() ? s.latestCompleted : std::min(s.latestCompleted, *s.framesInFlight.begin() - 1);
+    // Never backwards: a frame once reported complete stays complete.
+    if (completed > s.frameCompleted.load(std::memory_order_relaxed))
+        s.frameCompleted.store(completed, std::memory_order_release);
 }
 
 int MetalGetCompletedFrameIndex()
@@ -222,8 +239,7 @@ int MetalGetStartedFrameIndex()
 
 bool MetalIsFrameInFlight(int frameIndex)
 {
-    const int32_t completed = MetalGetCompletedFrameIndex();
-    return int32_t(uint32_t(frameIndex) - uint32_t(completed)) > 0;
+    return frameIndex > MetalGetCompletedFrameIndex();
 }
 
 RenderSurfaceMetal* MetalGetBackBufferColor()
@@ -599,5 +615,8 @@ void MetalResetFrameState()
     s.scissor = GfxRect();
     s.MarkBackBuffers();
     s.frameStarted = -1;
+    std::lock_guard<std::mutex> lock(s.completionMutex);
+    s.framesInFlight.clear();
+    s.latestCompleted = -1;
     s.frameCompleted.store(-1, std::memory_order_release);
 }

@@ -78,8 +78,8 @@ void MetalSetBackbufferSurfaces(const RenderSurfaceMetal* color, const RenderSur
 void MetalStartFrame(const RenderSurfaceMetal* color, const RenderSurfaceMetal* depth, int frameIndex);
 // Called from a command buffer's completion handler (any thread): the frame's buffers may be reused.
 void MetalFrameCompleted(int frameIndex);
-// The last frame index reported complete (-1 before any) and the last one started (-1 before any).
-// Frame indices are compared as wrapping counters.
+// The frame index up to which every started frame has completed (-1 before any; it never passes a frame
+// still in flight when command buffers complete out of order), and the last one started (-1 before any).
 int MetalGetCompletedFrameIndex();
 int MetalGetStartedFrameIndex();
 // Whether the GPU may still read what was written in a frame: later than the last completed one.
