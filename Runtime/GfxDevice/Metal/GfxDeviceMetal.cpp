@@ -46,6 +46,24 @@ Vector4f ToVector(const ColorRGBAf& c)
     return Vector4f(c.r, c.g, c.b, c.a);
 }
 
+const char* const kMetalClassNames[kMetalDescriptorClassCount] = {
+    "MTLDepthStencilDescriptor",
+    "MTLStencilDescriptor",
+    "MTLRenderPipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor",
+    "MTLRenderPassDescriptor",
+    "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor",
+    "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor",
+    "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor",
+    "MTLVertexBufferLayoutDescriptor",
+    "MTLTextureDescriptor",
+};
+MetalClass s_MetalClasses[kMetalDescriptorClassCount];
+
 // A texture-combiner set: the stage count and, per unit, a texgen mode that replaces the environment's
 // (15 = none).
 struct TextureCombinersMetal : TextureCombinersBase
@@ -148,6 +166,24 @@ GfxDeviceMetal* GetRealGfxDeviceMetal()
     return device.GetRenderer() == kGfxRendererMetal ? dynamic_cast<GfxDeviceMetal*>(&device) : nullptr;
 }
 
+void LoadMetalClasses()
+{
+    IGfxShellServices* shell = GetGfxShellServices();
+    MetalBundle* bundle = shell != nullptr ? shell->GetMetalBundle() : nullptr;
+    for (int i = 0; i < kMetalDescriptorClassCount; ++i)
+    {
+        s_MetalClasses[i] = bundle != nullptr ? bundle->classNamed(kMetalClassNames[i]) : MetalClass();
+        if (!s_MetalClasses[i])
+            ErrorString(FormatString("Metal: class %s was not found in the Metal framework", kMetalClassNames[i]));
+    }
+}
+
+const MetalClass& GetMetalDescriptorClass(int index)
+{
+    static const MetalClass none;
+    return index >= 0 && index < kMetalDescriptorClassCount ? s_MetalClasses[index] : none;
+}
+
 GfxDeviceMetal::GfxDeviceMetal(const MetalDevice& device) : m_Device(device)
 {
     m_World = m_View = m_Projection = m_DeviceProjection = m_WorldView = Identity();
@@ -155,11 +191,7 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalDevice& device) : m_Device(device)
         stage.Reset();
     m_Bindings.Init();
     MetalSetFrameDevice(device);
-    // The descriptor and state classes live in the framework the shell loaded; our layer answers them
-    // directly, so the look-up only proves the bundle is there.
-    if (IGfxShellServices* shell = GetGfxShellServices())
-        if (MetalBundle* bundle = shell->GetMetalBundle())
-            (void)bundle->classNamed("MTLRenderPassDescriptor");
+    LoadMetalClasses();
     m_BackBufferColor = MetalGetBackBufferColor();
     m_BackBufferDepth = MetalGetBackBufferDepth();
     MetalSetEncoderOpenedCallback(&GfxDeviceMetal::OnEncoderOpened, this);

@@ -409,6 +409,16 @@ private:
     mutable bool m_WorldViewDirty = true;
 };
 
+// The Metal descriptor classes, looked up by name in the shell's framework bundle when the device is made
+// (the framework is loaded at run time); an error names each class the bundle lacks.
+enum
+{
+    kMetalDescriptorClassCount = 14
+};
+void LoadMetalClasses();
+// Null outside 0..13 or when the class was not found.
+const MetalClass& GetMetalDescriptorClass(int index);
+
 // Fills the capability record for Metal ("Initializing Metal device caps").
 void InitMetalCaps(const MetalDevice& device);
 // The Metal back end for the shell's Metal device; null (nothing made) without one.

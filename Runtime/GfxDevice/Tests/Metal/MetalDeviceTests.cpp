@@ -27,6 +27,9 @@ TEST_F(MetalGfxDevice, InitializeGfxDeviceWithTheMetalAPIMakesAWorkingDevice)
     EXPECT_TRUE(caps.supportsRenderTextureFormat[8]);
     ASSERT_EQ(rendering.windowRects.size(), 1u);
     EXPECT_EQ(rendering.windowRects[0], (std::vector<float>{0.0f, 0.0f, 16.0f, 8.0f}));
+    for (int i = 0; i < kMetalDescriptorClassCount; ++i)
+        EXPECT_TRUE(GetMetalDescriptorClass(i)) << i;
+    EXPECT_STREQ(GetMetalDescriptorClass(13).name(), "MTLTextureDescriptor");
     float ones[4];
     std::memcpy(ones, device->GetDefaultColorBuffer().contents(), 16);
     EXPECT_EQ(ones[3], 1.0f);
