@@ -268,3 +268,70 @@ TEST(MetalTextureEntryPoolTest, BlocksHold255EntriesAndFreedEntriesAreReused)
     EXPECT_EQ(pool.GetLiveCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalTextures, PVRTCLevelsAreWrittenWholeAnd3DSlicesOneByOne)
+{
+    const TextureID pvrtc = device->CreateTextureID();
+    const int levelBytes = CalculateImageSize(8, 8, kTexFormatPVRTC_RGBA4);
+    std::vector<uint8_t> blocks(static_cast<size_t>(levelBytes));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = uint8_t(i);
+    ScopedLogCapture capture;
+    device->UploadTexture2D(pvrtc, 2, blocks.data(), levelBytes, 8, 8, kTexFormatPVRTC_RGBA4, 1, 0, 0, 0, 1);
+    EXPECT_EQ(capture.Count(), 0u) << capture.All();
+    ASSERT_TRUE(GetMetalTextureForID(pvrtc));
+    EXPECT_EQ(GetMetalTextureForID(pvrtc).pixelFormat(), MetalPixelFormat::PVRTC_RGBA_4BPP_sRGB);
+    device->DeleteTexture(pvrtc);
+
+    const TextureID volume = device->CreateTextureID();
+    std::vector<uint8_t> slices(2 * 2 * 3);
+    for (size_t i = 0; i < slices.size(); ++i)
+        slices[i] = uint8_t(10 + i / 4);
+    device->UploadTexture3D(volume, slices.data(), int(slices.size()), 2, 2, 3, kTexFormatAlpha8, 1, 0);
+    const MetalTexture texture = GetMetalTextureForID(volume);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture.textureType(), MetalTextureType::Type3D);
+    uint8_t plane[4] = {};
+    texture.getBytes(plane, 2, 4, MetalRegion::Make3D(0, 0, 2, 2, 2, 1), 0, 0);
+    EXPECT_EQ(plane[3], 12);
+    device->DeleteTexture(volume);
+}
+
+TEST_F(MetalTextures, SubRectanglesAreWrittenInTheSourceRows)
+{
+    const TextureID id = device->CreateTextureID();
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    device->UploadTexture2D(id, 2, pixels.data(), int(pixels.size()), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const uint8_t patch[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    device->UploadTextureSubData2D(id, patch, 8, 0, 2, 3, 2, 1, kTexFormatRGBA32, 0);
+    uint8_t back[8] = {};
+    GetMetalTextureForID(id).getBytes(back, 8, MetalRegion::Make2D(2, 3, 2, 1), 0);
+    EXPECT_EQ(std::memcmp(back, patch, 8), 0);
+    // Too few bytes for the rectangle: refused.
+    ScopedLogCapture capture;
+    device->UploadTextureSubData2D(id, patch, 7, 0, 0, 0, 2, 1, kTexFormatRGBA32, 0);
+    EXPECT_TRUE(AnyLineContains(capture, "needs 8 bytes of pixels but was given 7"));
+    device->DeleteTexture(id);
+}
+
+TEST_F(MetalTextures, BackBufferSurfacesAreNotDestroyedByTheDevice)
+{
+    RenderSurfaceHandle back = MetalGetBackBufferColor();
+    device->DestroyRenderSurface(back);
+    EXPECT_EQ(back, MetalGetBackBufferColor());
+    RenderSurfaceHandle target = MakeColorSurface(4, 4);
+    const TextureID id = TextureID(target->textureID);
+    ASSERT_TRUE(GetMetalTextureForID(id));
+    device->DestroyRenderSurface(target);
+    EXPECT_EQ(target, nullptr);
+    EXPECT_FALSE(GetMetalTextureForID(id));
+    // Texture-less surfaces keep their description only.
+    RenderSurfaceHandle proxy = device->CreateRenderColorSurface(0, 8, 8, 4, 1, 2, 0, kSurfaceCreateNoTexture);
+    EXPECT_EQ(proxy->samples, 1);
+    EXPECT_EQ(proxy->flags, uint32_t(kSurfaceCreateNoTexture));
+    EXPECT_FALSE(static_cast<RenderSurfaceMetal*>(proxy)->texture);
+    device->DestroyRenderSurface(proxy);
+}
+} // namespace
