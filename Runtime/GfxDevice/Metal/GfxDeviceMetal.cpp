@@ -214,8 +214,7 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalDevice& device) : m_Device(device)
     m_FogBuffer.setLabel("FogConstantBuffer");
     m_FogOffset = 0;
     std::fill(std::begin(m_FogCache), std::end(m_FogCache), -1.0f);
-    m_FogRecordFrames.assign(kFogBufferBytes / kFogRecordBytes, 0);
-    m_FogRecordFrames.assign(m_FogRecordFrames.size(), -1);
+    m_FogRecordFrames.assign(kFogBufferBytes / kFogRecordBytes, -1);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -543,7 +542,8 @@ bool GfxDeviceMetal::BindMetalTexture(ShaderType stage, int unit, int samplerUni
         return false;
     const MetalSamplerState sampler = GetSamplerState(entry->sampler);
     MetalRenderCommandEncoder encoder = MetalGetRenderEncoder();
-    if (unit < 0 || uint32_t(unit) >= kMetalMaxTextureBindings || samplerUnit < 0 ||
+    // Without an open encoder there is nothing to bind to: not remembered, so the next SetTexture binds.
+    if (!encoder || unit < 0 || uint32_t(unit) >= kMetalMaxTextureBindings || samplerUnit < 0 ||
         uint32_t(samplerUnit) >= kMetalMaxSamplerBindings)
         return false;
     if (stage == kShaderFragment)

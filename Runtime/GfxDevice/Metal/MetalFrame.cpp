@@ -191,6 +191,11 @@ void MetalSetBackbufferSurfaces(const RenderSurfaceMetal* color, const RenderSur
         s.backBufferColor = *color;
     if (depth != nullptr && depth != &s.backBufferDepth)
         s.backBufferDepth = *depth;
+    // They stay the display's: never destroyed by the device.
+    s.backBufferColor.colorSurface = 1;
+    s.backBufferColor.backBuffer = 1;
+    s.backBufferDepth.colorSurface = 0;
+    s.backBufferDepth.backBuffer = 1;
 }
 
 void MetalStartFrame(const RenderSurfaceMetal* color, const RenderSurfaceMetal* depth, int frameIndex)

@@ -196,6 +196,9 @@ TEST_F(MetalTextures, SetTextureSkipsTheSameIDAndBindsWithTheEntrysSampler)
     device->UploadTexture2D(id, 2, pixel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
     device->SetTextureParams(id, 2, 2, 1, 8, true, 0);
     StartFrame();
+    // No encoder yet: nothing is bound, nor remembered.
+    device->SetTexture(kShaderFragment, 3, 2, id, 2, 0.0f);
+    EXPECT_EQ(device->GetBoundTexture(kShaderFragment, 3), TextureID(-1));
     device->BeforeDrawCall(false);
     device->SetTexture(kShaderFragment, 3, 2, id, 2, 0.0f);
     EXPECT_EQ(device->GetBoundTexture(kShaderFragment, 3), id);
