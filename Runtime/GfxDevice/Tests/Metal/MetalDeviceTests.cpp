@@ -1,6 +1,8 @@
 // The Metal device itself: creation through the shell, capabilities, matrices, fixed-function state and
 // immediate mode.
 
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalDeviceTestSupport.h"
 
@@ -230,5 +232,71 @@ TEST_F(MetalGfxDevice, TheColourMaterialAndAmbientReachTheBuiltins)
     ASSERT_TRUE(FindBuiltinVector("_glesAlphaTestReference", alphaIndex));
     EXPECT_EQ(device->GetBuiltinParamValues().GetVector(colorIndex), Vector4f(0.5f, 0.25f, 1.0f, 1.0f));
     EXPECT_EQ(device->GetBuiltinParamValues().GetVector(alphaIndex), Vector4f(0.75f, 0.75f, 0.75f, 0.75f));
+}
+} // namespace
+
+namespace
+{
+using MetalGfxDeviceStages = MetalDeviceFixture;
+
+TEST_F(MetalGfxDeviceStages, TextureCombinersSetTheUnitsAndTheirTexGenNeeds)
+{
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(2, nullptr, nullptr, false, false);
+    ASSERT_NE(combiners, nullptr);
+    BuiltinTextureBinding textures[8];
+    Vector4f colors[8];
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        textures[unit].SetDefault();
+        textures[unit].dimension = 2;
+        colors[unit] = Vector4f(float(unit), 0, 0, 1);
+    }
+    textures[1].texGen = 3; // needs positions
+    textures[5].texGen = 1; // beyond the count: not applied
+    device->SetTextureCombinersThreadable(combiners, textures, colors);
+    EXPECT_EQ(device->GetTextureUnitCount(), 2);
+    EXPECT_TRUE(device->IsPositionRequiredForTexGen(1));
+    EXPECT_FALSE(device->IsPositionRequiredForTexGen(0));
+    EXPECT_FALSE(device->IsNormalRequiredForTexGenAny());
+    EXPECT_EQ(device->GetTextureStage(1).color, Vector4f(1, 0, 0, 1));
+    EXPECT_EQ(device->GetTextureStage(1).dimension, 2);
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners, nullptr);
+}
+
+class CountingProgram : public GpuProgram
+{
+public:
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t* buffer) override
+    {
+        ++applied;
+        lastBuffer = buffer;
+    }
+    int applied = 0;
+    const uint8_t* lastBuffer = nullptr;
+};
+
+TEST_F(MetalGfxDeviceStages, ShadersAreStoredPerStageAndAppliedWithTheirParameters)
+{
+    CountingProgram vertex;
+    CountingProgram fragment;
+    GpuProgramParameters params;
+    const uint8_t buffer[4] = {};
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, &vertex, &fragment, nullptr, nullptr, nullptr};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &params, nullptr, nullptr, nullptr, nullptr};
+    const uint8_t* buffers[kShaderTypeCount] = {nullptr, buffer, nullptr, nullptr, nullptr, nullptr};
+    StartFrame();
+    device->SetShadersThreadable(programs, parameters, buffers);
+    EXPECT_EQ(MetalGetPassState(), kMetalPassOpen);
+    EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
+    EXPECT_TRUE(device->IsShaderActive(kShaderFragment));
+    EXPECT_EQ(vertex.applied, 1);
+    EXPECT_EQ(vertex.lastBuffer, buffer);
+    EXPECT_EQ(fragment.applied, 0); // no parameters
+    // A user vertex program turns texture-coordinate generation off.
+    device->SetTextureTransform(0, 2, 2, true, Matrix4x4f());
+    EXPECT_FALSE(device->IsPositionRequiredForTexGenAny());
+    EndFrame();
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
 }
 } // namespace
