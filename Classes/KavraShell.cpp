@@ -184,6 +184,11 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.getMainDisplayEAGLContext = &KavraGetMainDisplayEAGLContext;
         callbacks.initMainDisplayRendering = &KavraInitMainDisplayRendering;
         callbacks.setCurrentEAGLContext = &NullSurfaceSetCurrentContext;
+        callbacks.getMetalDevice = &KavraGetMetalDevice;
+        callbacks.getMetalBundle = &KavraGetMetalBundle;
+        callbacks.getMainMetalSurfaceObject = &KavraGetMainMetalSurfaceObject;
+        callbacks.startFrameRendering = &KavraStartFrameRendering;
+        callbacks.osAtLeast8_1 = [] { return gOSVersion81; };
         callbacks.isDisplayAvailable = &KavraIsDisplayAvailable;
         callbacks.startMotionSensors = &KavraStartMotionSensors;
         callbacks.stopGyro = &KavraStopGyro;

@@ -39,6 +39,9 @@ set(KAVRA_THREADED_SUITES
     KitThreads KitClothThreads
     # the Metal layer's execution thread (started by the first commit of a process)
     MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
+    # the Metal device's frames committed to the layer and completed on its thread (the device's own
+    # suites are labelled Threaded in Runtime/GfxDevice/Tests/Metal)
+    KavraMetalEntryPoints
     # threads racing to make one folder
     DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread

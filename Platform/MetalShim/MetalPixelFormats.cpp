@@ -61,6 +61,7 @@ const FormatEntry kFormats[] = {
     {PLAIN(R8Unorm_sRGB, 1, true), 1, {{C::R, E::Srgb, 0, 8}}},
     {PLAIN(R16Unorm, 2, true), 1, {{C::R, E::Unorm, 0, 16}}},
     {PLAIN(R16Float, 2, true), 1, {{C::R, E::Float16, 0, 16}}},
+    {PLAIN(RG8Unorm, 2, true), 2, {{C::R, E::Unorm, 0, 8}, {C::G, E::Unorm, 8, 8}}},
     {PLAIN(B5G6R5Unorm, 2, true), 3, {{C::B, E::Unorm, 0, 5}, {C::G, E::Unorm, 5, 6}, {C::R, E::Unorm, 11, 5}}},
     {PLAIN(A1BGR5Unorm, 2, true),
      4,

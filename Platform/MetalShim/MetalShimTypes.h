@@ -16,6 +16,7 @@ enum class MetalPixelFormat : uint32_t
     R8Unorm = 10,
     R8Unorm_sRGB = 11,
     R16Unorm = 20,
+    RG8Unorm = 30,
     R16Float = 25,
     B5G6R5Unorm = 40,
     A1BGR5Unorm = 41,

@@ -2,9 +2,27 @@
 
 #include <cmath>
 
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+
 namespace
 {
 RenderManager* s_RenderManager = nullptr;
+
+// What the graphics device asks of the rendering layer: the window rectangle goes to the render manager;
+// the quad clear needs the clear shader and immediate drawing of the rendering utilities, which are not
+// built yet, so it draws nothing.
+class RenderManagerGfxServices : public IGfxRenderingServices
+{
+public:
+    void SetWindowRect(float x, float y, float width, float height) override
+    {
+        if (s_RenderManager != nullptr)
+            s_RenderManager->SetWindowRect(Rectf(x, y, width, height));
+    }
+    void ClearWithQuad(uint32_t, const ColorRGBAf&) override {}
+};
+
+RenderManagerGfxServices s_GfxServices;
 } // namespace
 
 void RenderManager::SetWindowRect(const Rectf& rect)
@@ -28,10 +46,13 @@ void CreateRenderManager()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
+    SetGfxRenderingServices(&s_GfxServices);
 }
 
 void DestroyRenderManager()
 {
+    if (GetGfxRenderingServices() == &s_GfxServices)
+        SetGfxRenderingServices(nullptr);
     delete s_RenderManager;
     s_RenderManager = nullptr;
 }

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+class MetalBundle;
+class MetalCommandQueue;
+class MetalDevice;
+struct ColorRGBAf;
 // What the graphics device needs of the layers above it, one small interface per neighbour: the
 // application shell, the player's plug-in registry and the texture and shader systems. Each owner
 // installs its implementation at start-up; without one the device gets neutral answers (no API chosen,
@@ -41,6 +45,22 @@ public:
     virtual bool CheckContextLost(bool& lost);
     // Called last by the OpenGL ES 3.0 device's destructor (the default does nothing).
     virtual void OnGfxDeviceDestroyed();
+
+    // What the Metal device asks of the shell. The defaults answer for a shell without Metal: no device,
+    // no bundle, no queue, a 0x0 display, OS 8.1 or later.
+    //
+    // The Metal device made when the shell chose Metal; left null when Metal could not be loaded.
+    virtual void GetMetalDevice(MetalDevice& device);
+    // The framework bundle the descriptor and state classes are looked up in; null without Metal.
+    virtual MetalBundle* GetMetalBundle();
+    // The command queue of the main display's Metal surface (read at every command-buffer start).
+    virtual void GetMainMetalCommandQueue(MetalCommandQueue& queue);
+    // Computes the default rendering size and sets up the main display's rendering for Metal.
+    virtual void InitMainDisplayRendering(int& width, int& height);
+    // The engine starts rendering a frame (once per new frame index).
+    virtual void StartFrameRendering();
+    // Whether the OS version is at least 8.1 (decides how the Metal depth-stencil faces are set).
+    virtual bool OSAtLeast8_1();
 };
 // Null uninstalls. Not owned.
 void SetGfxShellServices(IGfxShellServices* services);
@@ -55,6 +75,22 @@ public:
     virtual void DispatchPluginRenderEvent(int eventID) = 0;
 };
 void SetGfxPluginEventServices(IGfxPluginEventServices* services);
+
+// What the graphics device asks of the rendering pipeline: the render manager's window rectangle and the
+// drawn clear. Installed by the rendering layer (Runtime/Camera); without it the window rectangle is not
+// kept and quad clears draw nothing.
+class IGfxRenderingServices
+{
+public:
+    virtual ~IGfxRenderingServices() = default;
+    // The render manager's window rectangle in pixels; registered cameras learn that the size changed.
+    virtual void SetWindowRect(float x, float y, float width, float height) = 0;
+    // Clears the current target by drawing a quad in the colour (clearFlags: GfxClearFlags), for back ends
+    // that cannot clear a target once drawing into it has begun.
+    virtual void ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color) = 0;
+};
+void SetGfxRenderingServices(IGfxRenderingServices* services);
+IGfxRenderingServices* GetGfxRenderingServices();
 IGfxPluginEventServices* GetGfxPluginEventServices();
 
 // Pixel work the device hands to the image layer: converting copies, flips and software decoding of the

@@ -73,6 +73,42 @@ bool IGfxShellServices::CheckContextLost(bool& lost)
 }
 
 void IGfxShellServices::OnGfxDeviceDestroyed() {}
+void IGfxShellServices::GetMetalDevice(MetalDevice&) {}
+
+MetalBundle* IGfxShellServices::GetMetalBundle()
+{
+    return nullptr;
+}
+
+void IGfxShellServices::GetMainMetalCommandQueue(MetalCommandQueue&) {}
+
+void IGfxShellServices::InitMainDisplayRendering(int& width, int& height)
+{
+    width = 0;
+    height = 0;
+}
+
+void IGfxShellServices::StartFrameRendering() {}
+
+bool IGfxShellServices::OSAtLeast8_1()
+{
+    return true;
+}
+
+namespace
+{
+IGfxRenderingServices* s_RenderingServices = nullptr;
+} // namespace
+
+void SetGfxRenderingServices(IGfxRenderingServices* services)
+{
+    s_RenderingServices = services;
+}
+
+IGfxRenderingServices* GetGfxRenderingServices()
+{
+    return s_RenderingServices;
+}
 
 void SetGfxShellServices(IGfxShellServices* services)
 {
@@ -192,13 +228,6 @@ int GetRendererKindForAPI(int api)
     default:
         return kGfxRendererNull;
     }
-}
-
-// The OpenGL ES factories live with their back ends; the Metal back end replaces this one as it is built
-// into the program.
-GfxDevice* CreateGfxDeviceMetal()
-{
-    return nullptr;
 }
 
 void SetGfxDeviceFactoryForTests(int rendererKind, GfxDeviceFactory factory)

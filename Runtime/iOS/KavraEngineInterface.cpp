@@ -43,6 +43,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/MotionInput.h"
 #include "Runtime/iOS/TouchInput.h"
@@ -81,6 +82,47 @@ public:
     bool IsGraphicsDeviceValid() override { return KavraIsGraphicsDeviceValid(); }
     bool CheckContextLost(bool& lost) override { return KavraCheckContextLost(&lost); }
     void OnGfxDeviceDestroyed() override { KavraGfxDeviceDestroyedHook(); }
+
+    // Metal: the shell hands its objects over as opaque pointers (null without Metal).
+    void GetMetalDevice(MetalDevice& device) override
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        const auto* object = shell.getMetalDevice != nullptr ? static_cast<const MetalDevice*>(shell.getMetalDevice())
+                                                             : nullptr;
+        device = object != nullptr ? *object : MetalDevice();
+    }
+    MetalBundle* GetMetalBundle() override
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        return shell.getMetalBundle != nullptr ? static_cast<MetalBundle*>(shell.getMetalBundle()) : nullptr;
+    }
+    void GetMainMetalCommandQueue(MetalCommandQueue& queue) override
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        const auto* object = shell.getMainMetalSurfaceObject != nullptr
+                                 ? static_cast<const MetalCommandQueue*>(shell.getMainMetalSurfaceObject())
+                                 : nullptr;
+        queue = object != nullptr ? *object : MetalCommandQueue();
+    }
+    void InitMainDisplayRendering(int& width, int& height) override
+    {
+        width = 0;
+        height = 0;
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        if (shell.initMainDisplayRendering != nullptr)
+            shell.initMainDisplayRendering(&width, &height);
+    }
+    void StartFrameRendering() override
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        if (shell.startFrameRendering != nullptr)
+            shell.startFrameRendering();
+    }
+    bool OSAtLeast8_1() override
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        return shell.osAtLeast8_1 == nullptr || shell.osAtLeast8_1();
+    }
 };
 } // namespace
 
@@ -580,9 +622,41 @@ void KavraSetBackbufferSurfacesGLES(int eaglAPI, void* color, void* depth)
 
 void KavraBlitToBackbufferGLES(unsigned, int, int, int, int) {}
 
+namespace
+{
+// The Metal paths serve the shell's Metal entry points while the Metal device is the real device; otherwise
+// the records only keep their description.
+const MetalTexture* TextureArgument(void* texture)
+{
+    return static_cast<const MetalTexture*>(texture);
+}
+
+RenderSurfaceMetal* CreateDisplaySurfaceMTL(GfxDeviceMetal& device, void* surface, bool color, void* texture,
+                                            void* secondTexture, const KavraSurfaceDesc* desc)
+{
+    auto* record = static_cast<RenderSurfaceMetal*>(surface);
+    const uint64_t existingID = record != nullptr ? record->textureID : 0;
+    const KavraSurfaceDesc d = desc != nullptr ? *desc : KavraSurfaceDesc{0, 0, 1, 0};
+    record = InitRenderSurfaceMTL(record, color, existingID, d.width, d.height, d.samples, true, 0);
+    if (TextureArgument(texture) != nullptr)
+        record->texture = *TextureArgument(texture);
+    if (TextureArgument(secondTexture) != nullptr)
+        record->secondTexture = *TextureArgument(secondTexture);
+    if (record->texture)
+    {
+        if (record->textureID == 0)
+            record->textureID = device.CreateTextureID();
+        RegisterMetalTexture(TextureID(record->textureID), record->texture);
+    }
+    return record;
+}
+} // namespace
+
 void* KavraCreateColorSurfaceMTL(void* surface, void* texture, void* resolveTexture,
                                  const KavraSurfaceDesc* desc)
 {
+    if (GfxDeviceMetal* device = GetRealGfxDeviceMetal())
+        return CreateDisplaySurfaceMTL(*device, surface, true, texture, resolveTexture, desc);
     SurfaceRecord* record = Record(surface);
     *record = SurfaceRecord();
     record->texture = texture;
@@ -599,6 +673,8 @@ void* KavraCreateColorSurfaceMTL(void* surface, void* texture, void* resolveText
 void* KavraCreateDepthSurfaceMTL(void* surface, void* depthTexture, void* stencilTexture,
                                  const KavraSurfaceDesc* desc)
 {
+    if (GfxDeviceMetal* device = GetRealGfxDeviceMetal())
+        return CreateDisplaySurfaceMTL(*device, surface, false, depthTexture, stencilTexture, desc);
     SurfaceRecord* record =
         static_cast<SurfaceRecord*>(KavraCreateColorSurfaceMTL(surface, depthTexture, stencilTexture, desc));
     record->colorSurface = 0;
@@ -607,6 +683,12 @@ void* KavraCreateDepthSurfaceMTL(void* surface, void* depthTexture, void* stenci
 
 void* KavraCreateProxySurfaceMTL(void* surface, bool color, const KavraSurfaceDesc* desc)
 {
+    if (GetRealGfxDeviceMetal() != nullptr)
+    {
+        const KavraSurfaceDesc d = desc != nullptr ? *desc : KavraSurfaceDesc{0, 0, 1, 0};
+        return InitRenderSurfaceMTL(static_cast<RenderSurfaceMetal*>(surface), color, 0, d.width, d.height, 1, true,
+                                    kSurfaceCreateNoTexture);
+    }
     SurfaceRecord* record = Record(surface);
     *record = SurfaceRecord();
     record->colorSurface = color ? 1 : 0;
@@ -621,23 +703,58 @@ void* KavraCreateProxySurfaceMTL(void* surface, bool color, const KavraSurfaceDe
 
 void KavraDestroySurfaceMTL(void* surface)
 {
+    if (GetRealGfxDeviceMetal() != nullptr)
+    {
+        auto* record = static_cast<RenderSurfaceMetal*>(surface);
+        if (record != nullptr && record->textureID != 0)
+            UnregisterMetalTexture(TextureID(record->textureID));
+        DestroyRenderSurfaceMTL(record);
+        return;
+    }
     delete static_cast<SurfaceRecord*>(surface);
 }
 
-void KavraSetBackbufferSurfacesMTL(void*, void*) {}
+void KavraSetBackbufferSurfacesMTL(void* color, void* depth)
+{
+    if (GetRealGfxDeviceMetal() != nullptr)
+        MetalSetBackbufferSurfaces(static_cast<RenderSurfaceMetal*>(color), static_cast<RenderSurfaceMetal*>(depth));
+}
 
-void KavraStartFrameMTL(void*, void*, int) {}
+void KavraStartFrameMTL(void* color, void* depth, int frame)
+{
+    if (GetRealGfxDeviceMetal() != nullptr)
+        MetalStartFrame(static_cast<RenderSurfaceMetal*>(color), static_cast<RenderSurfaceMetal*>(depth), frame);
+}
 
-void KavraEndFrameMTL(int) {}
+void KavraEndFrameMTL(int frame)
+{
+    // The command buffer's completion handler, on the Metal layer's thread: only the frame index is stored.
+    MetalFrameCompleted(frame);
+}
 
 void* KavraTakeFrameCommandBufferMTL()
 {
-    return nullptr;
+    if (GetRealGfxDeviceMetal() == nullptr)
+        return nullptr;
+    MetalCommandBuffer buffer = MetalTakeCommandBuffer();
+    return buffer ? new MetalCommandBuffer(std::move(buffer)) : nullptr;
 }
 
-void KavraPreparePresentMTL(void*, void*) {}
+void KavraPreparePresentMTL(void* color, void* depth)
+{
+    if (GetRealGfxDeviceMetal() == nullptr)
+        return;
+    RenderSurfaceMetal* colors[1] = {static_cast<RenderSurfaceMetal*>(color)};
+    MetalSetActiveTargets(MakeMetalTargetSet(1, colors, static_cast<RenderSurfaceMetal*>(depth), 0, 0));
+}
 
-void KavraBlitToDrawableMTL(void*, int, int, int, int) {}
+void KavraBlitToDrawableMTL(void*, int, int, int, int)
+{
+    // The blit itself draws with the engine's blit material (the rendering layer's); the pass it drew in
+    // ends here.
+    if (GetRealGfxDeviceMetal() != nullptr)
+        MetalEndRenderPass();
+}
 
 int KavraGetSurfaceWidth(const void* surface)
 {
@@ -681,7 +798,12 @@ void KavraSetScreenSize(int width, int height, int orientation)
 
 void KavraSetSurfaceAsRenderTarget(void* color, void* depth)
 {
-    if (DeviceForGLESAPI(KavraGetRenderingAPI()) != nullptr)
+    if (GfxDeviceMetal* metal = GetRealGfxDeviceMetal())
+    {
+        RenderSurfaceHandle colorHandle = static_cast<RenderSurfaceMetal*>(color);
+        metal->SetRenderTargets(1, &colorHandle, static_cast<RenderSurfaceMetal*>(depth), 0, 0);
+    }
+    else if (DeviceForGLESAPI(KavraGetRenderingAPI()) != nullptr)
         SetSurfaceAsRenderTargetGLES2(static_cast<RenderSurfaceGLES2*>(color), static_cast<RenderSurfaceGLES2*>(depth));
     else if (DeviceGLES30ForAPI(KavraGetRenderingAPI()) != nullptr)
         SetSurfaceAsRenderTargetGLES30(HandleGLES30(color), HandleGLES30(depth));

@@ -110,8 +110,8 @@ bool IsRenderingAPIAllowedByTarget(int targetIOSGraphics, int api);
 int ClampMSAASampleCount(int samples);
 int LinkFrameRateForTarget(int targetFrameRate);
 
-// Render surfaces. Handles are the engine's surface records; until the OpenGL ES and Metal devices exist
-// they only keep their description over the null device.
+// Render surfaces. Handles are the engine's surface records; over the null device they only keep their
+// description. Metal texture arguments are MetalTexture* (copied: the surface holds its own reference).
 struct KavraSurfaceDesc
 {
     int width;
@@ -138,6 +138,8 @@ void KavraDestroySurfaceMTL(void* surface);
 void KavraSetBackbufferSurfacesMTL(void* color, void* depth);
 void KavraStartFrameMTL(void* color, void* depth, int frame);
 void KavraEndFrameMTL(int frame);
+// The frame's command buffer (a MetalCommandBuffer* the caller deletes), null when none or without the
+// Metal device; the shell adds its completion handler (which calls KavraEndFrameMTL) and commits it.
 void* KavraTakeFrameCommandBufferMTL();
 void KavraPreparePresentMTL(void* color, void* depth);
 void KavraBlitToDrawableMTL(void* drawable, int targetWidth, int targetHeight, int drawableWidth,

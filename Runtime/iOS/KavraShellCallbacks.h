@@ -27,6 +27,14 @@ struct KavraShellCallbacks
     void (*initMainDisplayRendering)(int* width, int* height) = nullptr;
     void (*setCurrentEAGLContext)(void* context) = nullptr;
 
+    // Metal (opaque: a MetalDevice*, a MetalBundle* and the main surface's MetalCommandQueue*; null
+    // without Metal), the display manager's frame start and the OS 8.1 flag.
+    void* (*getMetalDevice)() = nullptr;
+    void* (*getMetalBundle)() = nullptr;
+    void* (*getMainMetalSurfaceObject)() = nullptr;
+    void (*startFrameRendering)() = nullptr;
+    bool (*osAtLeast8_1)() = nullptr;
+
     // KavraIsDisplayAvailable: the screen (a Screen*) has a display connection.
     bool (*isDisplayAvailable)(void* screen) = nullptr;
     // The view controllers turn to the device's orientation when the root controller allows it.

@@ -4,6 +4,8 @@
 
 #include "Runtime/Foundation/Math/ValueStructureTransfer.h"
 
+struct ColorRGBA32;
+
 // Linear or gamma colour with four float channels (the meaning of the values is the caller's).
 struct ColorRGBAf
 {
@@ -18,6 +20,9 @@ struct ColorRGBAf
     {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
     }
+
+    // Four bytes: each channel clamped to 0..1 (NaN as 0), times 255, plus 0.5, truncated.
+    ColorRGBA32 ToColorRGBA32() const;
 
     // Stored form "ColorRGBA": "r", "g", "b", "a".
     static const char* GetTypeString() { return "ColorRGBA"; }

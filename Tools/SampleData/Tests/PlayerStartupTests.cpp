@@ -127,6 +127,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); shader and render-texture reloads do nothing until theirs exist"},
+    {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears draw nothing until the rendering utilities exist"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     {"SetTexEnvServices", [] { return GetTexEnvServices() != nullptr; }, kAbsent, "shaders and materials (Runtime/Shaders): the fixed-function texture environments of shader passes"},
