@@ -17,6 +17,9 @@
 namespace
 {
 std::string s_ShaderName;
+// The program GL uses, as far as the ES programs know; 0 with -1 below means unknown.
+GLuint s_CurrentProgram = 0;
+bool s_CurrentProgramKnown = false;
 
 // The fixed attribute names of GLSL ES program texts, their GL locations, the mesh channel each takes
 // and the shader input it feeds. Row 3 only holds its place.
@@ -62,6 +65,20 @@ int CountOccurrences(const char* text, const char* word)
     return count;
 }
 } // namespace
+
+void UseProgramGLES(GLuint program)
+{
+    if (s_CurrentProgramKnown && s_CurrentProgram == program)
+        return;
+    glUseProgram(program);
+    s_CurrentProgram = program;
+    s_CurrentProgramKnown = true;
+}
+
+void ForgetCurrentProgramGLES()
+{
+    s_CurrentProgramKnown = false;
+}
 
 void SetShaderNameBeingLoaded(const char* name)
 {
@@ -242,7 +259,12 @@ void GlslGpuProgramGLES::DestroyVariant(int variant)
     if (m_FragmentShaders[variant] != 0)
         glDeleteShader(m_FragmentShaders[variant]);
     if (m_Programs[variant] != 0)
+    {
+        // A later program may get the same name.
+        if (s_CurrentProgram == m_Programs[variant])
+            ForgetCurrentProgramGLES();
         glDeleteProgram(m_Programs[variant]);
+    }
     m_VertexShaders[variant] = m_FragmentShaders[variant] = m_Programs[variant] = 0;
 }
 
@@ -329,7 +351,7 @@ bool GlslGpuProgramGLES::CompileAndLink(int variant, const char* vertexSource, c
 
 void GlslGpuProgramGLES::InitParams(GLuint program, GpuProgramParameters& layout, PropertyNamesSet* names)
 {
-    glUseProgram(program);
+    UseProgramGLES(program);
     FillParamsFromProgramGLES(program, layout, names, true);
     if (!IsGfxDevicePresent())
         return;
@@ -375,7 +397,7 @@ int GlslGpuProgramGLES::ApplyES(const GpuProgramParameters& layout, const uint8_
     int mode = fog.mode > 0 && fog.mode < kFogModeCount ? fog.mode : 0;
     if (m_Programs[mode] == 0)
         mode = 0;
-    glUseProgram(m_Programs[mode]);
+    UseProgramGLES(m_Programs[mode]);
     UniformValueCacheGLES& cache = m_UniformCaches[mode];
     const uint8_t* cursor = values;
     const BuiltinShaderParamValues* builtins =
