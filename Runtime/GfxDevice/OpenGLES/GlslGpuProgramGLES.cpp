@@ -11,15 +11,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
 {
 std::string s_ShaderName;
-// The program GL uses, as far as the ES programs know; 0 with -1 below means unknown.
-GLuint s_CurrentProgram = 0;
-bool s_CurrentProgramKnown = false;
+
 
 // The fixed attribute names of GLSL ES program texts, their GL locations, the mesh channel each takes
 // and the shader input it feeds. Row 3 only holds its place.
@@ -65,20 +65,6 @@ int CountOccurrences(const char* text, const char* word)
     return count;
 }
 } // namespace
-
-void UseProgramGLES(GLuint program)
-{
-    if (s_CurrentProgramKnown && s_CurrentProgram == program)
-        return;
-    glUseProgram(program);
-    s_CurrentProgram = program;
-    s_CurrentProgramKnown = true;
-}
-
-void ForgetCurrentProgramGLES()
-{
-    s_CurrentProgramKnown = false;
-}
 
 void SetShaderNameBeingLoaded(const char* name)
 {
@@ -202,6 +188,14 @@ bool BindVertexAttributesGLES(const char* vertexSource, VertexChannelBindings& b
     return true;
 }
 
+void BindFixedAttributeLocationsGLES(GLuint program)
+{
+    const int limit = GetGraphicsCaps().maxAttributes;
+    for (const AttributeRow& row : kAttributes)
+        if (row.location >= 0 && row.location < limit)
+            glBindAttribLocation(program, GLuint(row.location), row.name);
+}
+
 void CopyAttributeBindingsGLES(GLuint newProgram, GLuint oldProgram)
 {
     GLint count = 0;
@@ -261,8 +255,9 @@ void GlslGpuProgramGLES::DestroyVariant(int variant)
     if (m_Programs[variant] != 0)
     {
         // A later program may get the same name.
-        if (s_CurrentProgram == m_Programs[variant])
-            ForgetCurrentProgramGLES();
+        DeviceStateGLES* state = GetCurrentDeviceStateGLES();
+        if (state != nullptr && state->currentProgram == int64_t(m_Programs[variant]))
+            state->currentProgram = -1;
         glDeleteProgram(m_Programs[variant]);
     }
     m_VertexShaders[variant] = m_FragmentShaders[variant] = m_Programs[variant] = 0;

@@ -12,6 +12,8 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/FixedFunctionStateGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
@@ -128,12 +130,10 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dim, int texGen, bool id
     if (unit < 0 || unit >= 32)
         return;
     TextureUnitStateGLES& record = m_State.units[unit];
-    record.texGen = texGen;
-    record.needsPositions = texGen == 2 || texGen == 3;
-    record.needsNormals = texGen == 1 || texGen == 4 || texGen == 5;
-    record.matrix = identity ? Identity() : matrix;
+    record.SetTexGen(texGen);
+    record.textureMatrix = identity ? Identity() : matrix;
     record.identityMatrix = identity;
-    record.projectedMatrix = dim == 2 && !identity &&
+    record.projected = dim == 2 && !identity &&
                              (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
     const uint32_t bit = 1u << unit;
     DeviceStateGLES& s = m_State;
@@ -284,8 +284,17 @@ const BuiltinShaderParamIndices* GfxDeviceGLES20::ApplyFixedFunctionProgram()
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     values.GetVector(m_BuiltinFFColor) = Vector4f(s.color.r, s.color.g, s.color.b, s.color.a);
     for (int unit = 0; unit < std::min(s.unitsInUse, 8); ++unit)
-        values.GetVector(m_BuiltinEnvColor0 + unit) = s.units[unit].envColor;
-    return nullptr;
+    {
+        const ColorRGBAf& color = s.units[unit].envColor;
+        values.GetVector(m_BuiltinEnvColor0 + unit) = Vector4f(color.r, color.g, color.b, color.a);
+    }
+    FixedFunctionStateKey key;
+    BuildFixedFunctionStateKeyGLES(s, m_Fog.mode, key);
+    FixedFunctionProgramGLES* program = m_FFPrograms->GetProgram(key);
+    if (program->GetGLProgram() == 0)
+        return nullptr;
+    program->Apply(values);
+    return &program->GetParams().GetBuiltinIndices();
 }
 
 void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices)
@@ -365,7 +374,7 @@ void GfxDeviceGLES20::UploadTextureMatrices(const BuiltinShaderParamIndices& ind
             switch (record.texGen)
             {
             case 3:
-                MultiplyMatrices4x4(record.matrix, s.worldView, matrix);
+                MultiplyMatrices4x4(record.textureMatrix, s.worldView, matrix);
                 break;
             case 4:
             case 5:
@@ -381,7 +390,7 @@ void GfxDeviceGLES20::UploadTextureMatrices(const BuiltinShaderParamIndices& ind
             case 1:
             case 2:
                 if (!record.identityMatrix)
-                    matrix = record.matrix;
+                    matrix = record.textureMatrix;
                 break;
             default:
                 ErrorString(FormatString("Unknown TexGen mode %d", record.texGen));

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/VertexAttributesGLES.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/TextureGLNameMap.h"
 
 namespace
@@ -63,14 +64,14 @@ void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const 
         values.GetVector(index) = value;
 }
 
+// Stages a combiner set can carry: every stage needs a texture-coordinate attribute.
+constexpr int kMaxCombinerStagesGLES = 32;
+
 IGfxShellServices* Shell()
 {
     return GetGfxShellServices();
 }
 
-struct TextureCombinersGLES2 : TextureCombinersBase
-{
-};
 } // namespace
 
 GfxDeviceGLES20::GfxDeviceGLES20()
@@ -86,6 +87,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_BuiltinParamValues.GetMatrix(m_MatViewProjection) = Identity();
     SetBGRAInternalFormatGLES(QueryGLExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA);
     m_Targets = std::make_unique<RenderTargetsGLES2>(*this);
+    m_FFPrograms = std::make_unique<FixedFunctionProgramCache>(200);
+    MakeCurrentDeviceStateGLES(&m_State);
     InvalidateState();
     SetRendererKind(kGfxRendererOpenGLES20);
     m_UsesOpenGLTextureCoords = true;
@@ -104,6 +107,9 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     m_DynamicVBO.reset();
     if (m_ImmediateQuadIndexBuffer != 0)
         glDeleteBuffers(1, &m_ImmediateQuadIndexBuffer);
+    m_FFPrograms.reset();
+    if (GetCurrentDeviceStateGLES() == &m_State)
+        MakeCurrentDeviceStateGLES(nullptr);
 }
 
 void GfxDeviceGLES20::ApplyFrontFace()
@@ -136,12 +142,13 @@ void GfxDeviceGLES20::InvalidateState()
     for (int& type : s.lightTypes)
         type = 1;
     s.program = nullptr;
+    s.currentProgram = -1;
     s.unitsInUse = 0;
     s.texGenNeedsPosition = s.texGenNeedsNormal = 0;
     s.viewport = GfxRect();
     s.scissor = GfxRect();
     for (TextureUnitStateGLES& unit : s.units)
-        unit.ResetAll();
+        unit.Reset();
     s.programParams = nullptr;
     s.arrayBuffer = s.elementBuffer = -1;
     s.objectBackface = false;
@@ -601,20 +608,85 @@ void GfxDeviceGLES20::DisableScissor()
     }
 }
 
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderCombinerStage*,
-                                                               const Surfex::PropertySheet*, bool, bool)
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderCombinerStage* stages,
+                                                               const Surfex::PropertySheet* props, bool, bool)
 {
-    if (count < 0 || count + 3 >= GetGraphicsCaps().maxAttributes)
-        return nullptr;
-    auto* combiners = new TextureCombinersGLES2();
-    combiners->stageCount = count;
-    return combiners;
+    // A stage whose texture the device cannot sample (a 3D texture without 3D support) has no combiner
+    // form: the material falls back.
+    if (const ITexEnvServices* services = GetTexEnvServices(); services != nullptr && stages != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            const int dimension = services->FindTexEnvProperty(stages[i].texEnv, props).dimension;
+            if (!services->IsTexEnvValidForTexture(stages[i].texEnv, dimension))
+                return nullptr;
+        }
+    return CreateTextureCombinersGLES(count, stages);
 }
 
 void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    delete static_cast<TextureCombinersGLES2*>(textureCombiners);
+    delete static_cast<TextureCombinersGLES*>(textureCombiners);
     textureCombiners = nullptr;
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet* props)
+{
+    if (textureCombiners == nullptr)
+        return;
+    const auto& combiners = *static_cast<const TextureCombinersGLES*>(textureCombiners);
+    const int count = std::clamp(combiners.stageCount, 0, int(kMaxCombinerStagesGLES));
+    const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    BuiltinTextureBinding textures[kMaxCombinerStagesGLES];
+    Vector4f colors[kMaxCombinerStagesGLES];
+    const ITexEnvServices* services = GetTexEnvServices();
+    for (int i = 0; i < count; ++i)
+    {
+        const void* texEnv = combiners.stages != nullptr ? combiners.stages[i].texEnv : nullptr;
+        textures[i].SetDefault();
+        if (services != nullptr && i < units)
+            textures[i] = services->FindTexEnvProperty(texEnv, props);
+        colors[i] = services != nullptr ? services->GetTexEnvConstantColor(texEnv, props) : Vector4f(0, 0, 0, 0);
+    }
+    SetTextureCombinersThreadable(textureCombiners, textures, colors);
+}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                    const BuiltinTextureBinding* textures, const Vector4f* texColors)
+{
+    if (textureCombiners == nullptr)
+        return;
+    const auto& combiners = *static_cast<const TextureCombinersGLES*>(textureCombiners);
+    const int capsUnits = std::clamp(GetGraphicsCaps().maxTexUnits, 0, 32);
+    const int units = std::clamp(combiners.stageCount, 0, capsUnits);
+    m_State.unitsInUse = units;
+    for (int i = 0; i < units; ++i)
+    {
+        const BuiltinTextureBinding& texture = textures[i];
+        SetTexture(kShaderFragment, i, i, texture.textureID, texture.dimension, texture.mipBias);
+        if (i < kFixedFunctionMaxUnits)
+            SetTextureTransform(i, texture.dimension, texture.texGen, texture.identityMatrix, texture.textureMatrix);
+        TextureUnitStateGLES& unit = m_State.units[i];
+        const Vector4f& color = texColors[i];
+        unit.envColor = ColorRGBAf(color.x, color.y, color.z, color.w);
+        // Without stage descriptions a unit passes the previous stage on unscaled.
+        constexpr uint32_t kPassPrevious = 1u << 24;
+        unit.colorCombiner = int32_t(combiners.stages != nullptr ? combiners.stages[i].colorCombiner : kPassPrevious);
+        unit.alphaCombiner = int32_t(combiners.stages != nullptr ? combiners.stages[i].alphaCombiner : kPassPrevious);
+    }
+    for (int i = units; i < capsUnits; ++i)
+    {
+        m_State.texGenNeedsPosition &= ~(1u << i);
+        m_State.texGenNeedsNormal &= ~(1u << i);
+    }
+    // The fixed-function path draws next.
+    if (m_State.program != nullptr)
+        m_State.currentProgram = -1;
+    m_State.program = nullptr;
+    if (m_State.activeTextureUnit != 0)
+    {
+        glActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
 }
 
 void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
 #include "Runtime/GfxDevice/OpenGLES20/RenderSurfaceGLES20.h"
 
@@ -32,43 +33,27 @@ struct DeviceRasterStateGLES : DeviceRasterState
 
 class DynamicGLES2VBO;
 
-// One texture unit: the bound name (-1 unknown) and target as GL has them, and what the fixed-function
-// path and the shaders' texture matrices read of the unit (units 0-7 carry matrices into shaders).
+// One texture unit as GL has it (the bound name, -1 unknown, and target) and as the fixed-function path
+// reads it: texture matrix, environment colour, combiner words, dimension, texgen mode and its needs.
 struct TextureUnitStateGLES
 {
+    Matrix4x4f textureMatrix = Matrix4x4f::Identity();
+    ColorRGBAf envColor{-1.0f, -1.0f, -1.0f, -1.0f};
+    float bias = 1000000.0f;
     int64_t boundName = -1;
     GLenum target = 0;
-    // Column-major; identity after ResetAll.
-    Matrix4x4f matrix = MakeIdentity();
-    // Copied into _glesTextureEnvColor<unit>; -1 after ResetAll.
-    Vector4f envColor{-1.0f, -1.0f, -1.0f, -1.0f};
-    // Of the combiner stage on this unit; -1 after ResetAll.
-    int colorCombine = -1;
-    int alphaCombine = -1;
-    // 2 2D, 4 cube; 0 after ResetAll.
-    int dimension = 0;
-    // 0 none, 1 sphere map, 2 object linear, 3 eye linear, 4 cube reflect, 5 cube normal; -1 after ResetAll.
-    int texGen = -1;
+    int32_t colorCombiner = -1; // packed combiner words (CombinerState.h); -1 after reset
+    int32_t alphaCombiner = -1;
+    int dimension = 0;          // 2 2D, 4 cube
+    int texGen = -1;            // 0 none, 1 sphere, 2 object linear, 3 eye linear, 4 cube reflect, 5 cube normal
     bool identityMatrix = true;
-    bool projectedMatrix = false;
+    bool projected = false;
     bool needsPositions = false;
     bool needsNormals = false;
 
-    // Forgets the binding only (the texture name was deleted or GL changed under the device).
-    void Reset()
-    {
-        boundName = -1;
-        target = 0;
-    }
-    // Every field to its state after an invalidation.
-    void ResetAll() { *this = TextureUnitStateGLES(); }
-
-    static Matrix4x4f MakeIdentity()
-    {
-        Matrix4x4f m;
-        m.SetIdentity();
-        return m;
-    }
+    void Reset();
+    // Stores the mode; modes 2 and 3 need positions, 1, 4 and 5 normals.
+    void SetTexGen(int mode);
 };
 
 // One vertex of immediate mode, also its GL layout (124 bytes): position, normal, colour bytes RGBA and
@@ -122,7 +107,7 @@ struct DeviceStateGLES
     float shininess = 0.0f;
     ColorRGBAf color{-1.0f, -1.0f, -1.0f, -1.0f};
     ColorRGBAf ambient;
-    int lightTypes[4] = {1, 1, 1, 1};
+    int lightTypes[kMaxSupportedVertexLights] = {1, 1, 1, 1, 1, 1, 1, 1};
     int lightCount = 0;
     bool meshHasVertexColors = true;
     int primitiveType = 0;
@@ -132,6 +117,9 @@ struct DeviceStateGLES
     // Buffer objects bound to the two buffer targets; -1 unknown.
     int64_t arrayBuffer = -1;
     int64_t elementBuffer = -1;
+    // The GL program in use as UseProgramGLES last set it; -1 unknown. Paths that call glUseProgram
+    // themselves set it to -1 (or to their program).
+    int64_t currentProgram = -1;
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -185,7 +173,7 @@ public:
                                                   bool hasVertexColorOrLighting,
                                                   bool usesAddSpecular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
-    void SetTextureCombiners(TextureCombinersHandle, const Surfex::PropertySheet*) override {}
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet* props) override;
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, int dim,
                     float bias) override;
     void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
@@ -272,10 +260,8 @@ public:
 
     void OnDeviceCreated(bool) override {}
     bool IsCombineModeSupported(unsigned) override { return true; }
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const BuiltinTextureBinding*,
-                                       const Vector4f*) override
-    {
-    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const BuiltinTextureBinding* textures,
+                                       const Vector4f* texColors) override;
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* paramsBuffer[kShaderTypeCount]) override;
@@ -290,6 +276,8 @@ public:
     // Binds a texture name on unit 0 as the target (through the unit records).
     void BindTextureUnit0(GLenum target, GLuint name);
     bool HasFinishedThisFrame() const { return m_FinishedThisFrame; }
+    // The fixed-function programs (GLSL ES 1.00 texts) of this device.
+    FixedFunctionProgramCache& GetFixedFunctionPrograms() { return *m_FFPrograms; }
 
     // The device's streaming buffer (made on first use).
     DynamicGLES2VBO& GetDynamicGLES2VBO();
@@ -327,6 +315,7 @@ private:
     std::map<StencilStateDesc, DeviceStencilStateGLES, DescLess<StencilStateDesc>> m_StencilStates;
     std::map<RasterStateDesc, DeviceRasterStateGLES, DescLess<RasterStateDesc>> m_RasterStates;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
+    std::unique_ptr<FixedFunctionProgramCache> m_FFPrograms;
     bool m_FinishedThisFrame = false;
     // Sides and level count of each uploaded 2D texture, so that sub-rectangles are checked against
     // their level.

@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/OpenGLES/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGLES/GLExtensions.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceCapsGLES.h"
-#include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 
 namespace
 {
@@ -81,7 +80,6 @@ void GLTest::SetUp()
     EglTestContext& context = EglTestContext::Get();
     ASSERT_TRUE(context.MakeCurrent()) << context.GetError();
     InstallDebugCallback();
-    ForgetCurrentProgramGLES();
     s_AllowErrors = false;
     s_Errors = 0;
     m_Folder = std::make_unique<TemporaryFolder>();
