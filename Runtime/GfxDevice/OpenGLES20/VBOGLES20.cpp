@@ -295,6 +295,7 @@ void GLES2VBO::DrawBuffered(GLuint vertexBuffer, GLuint indexBuffer, const Verte
     m_Device->BindBuffersGLES(int64_t(vertexBuffer), int64_t(indexBuffer));
     VertexChannelArraysGLES arrays;
     FillChannelArrays(m_Channels, m_BufferedStreams, GetBlock(), vertexBuffer == 0, arrays, missing);
+    arrays.arrayBuffer = vertexBuffer;
     SetupVertexAttributesGLES(channels, arrays, missing);
     m_Device->SetDrawPrimitiveType(topology);
     m_Device->BeforeDrawCall(false);
@@ -710,6 +711,7 @@ void DynamicGLES2VBO::DrawChunk(uint32_t shaderChannelMask)
         if ((shaderChannelMask & (1u << c)) != 0)
             bindings.Bind(c, kStandardTarget[c]);
     VertexChannelArraysGLES arrays;
+    arrays.arrayBuffer = vertexBuffer;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         arrays.pointers[c] = m_ChannelPointers[c];

@@ -10,6 +10,30 @@ namespace
 {
 uint32_t s_EnabledAttributes = 0;
 
+// The last glVertexAttribPointer of each attribute: a draw that points it the same way skips the call.
+struct AttributePointer
+{
+    const void* pointer;
+    GLuint buffer;
+    GLsizei stride;
+    GLint components;
+    GLenum type;
+    GLboolean normalized;
+    bool known;
+};
+AttributePointer s_Pointers[kMaxVertexAttributesGLES] = {};
+
+void PointAttribute(int attribute, GLint components, GLenum type, GLboolean normalized, GLsizei stride,
+                    const void* pointer, GLuint buffer)
+{
+    AttributePointer& last = s_Pointers[attribute];
+    if (last.known && last.pointer == pointer && last.buffer == buffer && last.stride == stride &&
+        last.components == components && last.type == type && last.normalized == normalized)
+        return;
+    glVertexAttribPointer(GLuint(attribute), components, type, normalized, stride, pointer);
+    last = AttributePointer{pointer, buffer, stride, components, type, normalized, true};
+}
+
 // The standard shader input of each vertex channel (dropped when the channel is missing).
 const int kStandardTarget[kVertexChannelCount] = {1, 3, 2, 5, 6, 7};
 
@@ -70,8 +94,8 @@ void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const Vert
         const GLboolean normalized =
             attribute == 1 || (attribute >= 2 && arrays.types[channel] == GL_BYTE) ? GL_TRUE : GL_FALSE;
         EnableArray(enabled, attribute);
-        glVertexAttribPointer(GLuint(attribute), arrays.components[channel], arrays.types[channel], normalized,
-                              arrays.strides[channel], arrays.pointers[channel]);
+        PointAttribute(attribute, arrays.components[channel], arrays.types[channel], normalized,
+                       arrays.strides[channel], arrays.pointers[channel], arrays.arrayBuffer);
     }
 
     // Generated texture coordinates of the fixed-function path read the position or the normal.
@@ -101,8 +125,8 @@ void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const Vert
                 if (attribute >= attributeLimit || !(device.*source.needs)(unit))
                     continue;
                 EnableArray(enabled, attribute);
-                glVertexAttribPointer(GLuint(attribute), arrays.components[channel], arrays.types[channel],
-                                      GL_FALSE, arrays.strides[channel], arrays.pointers[channel]);
+                PointAttribute(attribute, arrays.components[channel], arrays.types[channel], GL_FALSE,
+                               arrays.strides[channel], arrays.pointers[channel], arrays.arrayBuffer);
             }
         }
     }
@@ -130,4 +154,6 @@ void DisableVertexAttributesGLES()
 void ForgetVertexAttributesGLES()
 {
     s_EnabledAttributes = 0;
+    for (AttributePointer& pointer : s_Pointers)
+        pointer.known = false;
 }

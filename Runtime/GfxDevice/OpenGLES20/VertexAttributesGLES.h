@@ -21,6 +21,8 @@ struct VertexChannelArraysGLES
     GLsizei strides[kVertexChannelCount] = {};
     GLint components[kVertexChannelCount] = {};
     GLenum types[kVertexChannelCount] = {};
+    // The buffer object bound to GL_ARRAY_BUFFER for this draw (0: the pointers are addresses).
+    GLuint arrayBuffer = 0;
 };
 
 constexpr int kMaxVertexAttributesGLES = 11;
@@ -29,7 +31,7 @@ constexpr int kMaxVertexAttributesGLES = 11;
 // for any other format.
 GLenum GetVertexChannelTypeGLES(int format);
 
-// Enables and points every attribute the bindings feed; a source channel in missingChannels drops its
+// Enables and points every attribute the bindings feed (a pointer that is set already is not set again); a source channel in missingChannels drops its
 // standard target (position 1, normal 3, colour 2, UV0 5, UV1 6, tangent 7). With a fixed-function
 // program whose texture-coordinate generation needs positions or normals, those units' attributes are
 // fed from the position or normal channel.
@@ -40,5 +42,6 @@ void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const Vert
 uint32_t GetEnabledVertexAttributesGLES();
 // Disables every attribute array the last draw left enabled and forgets them.
 void DisableVertexAttributesGLES();
-// Forgets the remembered set without GL calls (the caller disabled every array itself).
+// Forgets the remembered set and pointers without GL calls (the caller disabled every array itself or
+// pointed attributes itself).
 void ForgetVertexAttributesGLES();
