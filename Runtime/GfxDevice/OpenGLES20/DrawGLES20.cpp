@@ -266,7 +266,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     {
         auto* program = static_cast<GlslGpuProgramGLES*>(const_cast<GpuProgram*>(s.program));
         const int mode = program->ApplyES(*s.programParams, m_ProgramValues.empty() ? nullptr : m_ProgramValues.data(), m_Fog);
-        indices = mode == 0 ? &s.programParams->GetBuiltinIndices() : &GetFogVariantBuiltins(program->GetGLProgram(mode));
+        if (program->GetGLProgram(0) == 0)
+            UseProgramGLES(0); // a program that failed to build draws nothing
+        else
+            indices = mode == 0 ? &s.programParams->GetBuiltinIndices() : &GetFogVariantBuiltins(program->GetGLProgram(mode));
     }
     else
         indices = ApplyFixedFunctionProgram();
@@ -292,7 +295,11 @@ const BuiltinShaderParamIndices* GfxDeviceGLES20::ApplyFixedFunctionProgram()
     BuildFixedFunctionStateKeyGLES(s, m_Fog.mode, key);
     FixedFunctionProgramGLES* program = m_FFPrograms->GetProgram(key);
     if (program->GetGLProgram() == 0)
+    {
+        // A state whose program failed to link draws nothing rather than with the last program.
+        UseProgramGLES(0);
         return nullptr;
+    }
     program->Apply(values);
     return &program->GetParams().GetBuiltinIndices();
 }

@@ -389,25 +389,30 @@ void GLES2VBO::MarkBuffersLost()
     m_UsesIndexBuffer = true;
 }
 
+// Also runs from the destructor, which may come after the device's: the device is looked up, not kept.
 void GLES2VBO::ReleaseBuffers()
 {
+    GfxDeviceGLES20* device = GetRealGfxDeviceGLES20();
     const int count = m_VertexBuffers[1] != 0 ? 3 : 1;
     for (int i = 0; i < count; ++i)
         if (m_VertexBuffers[i] != 0)
         {
             UnregisterTrackedAllocation(BufferKey(m_VertexBuffers[i]), "", __LINE__);
-            m_Device->ForgetBufferBinding(m_VertexBuffers[i]);
+            if (device != nullptr)
+                device->ForgetBufferBinding(m_VertexBuffers[i]);
             glDeleteBuffers(1, &m_VertexBuffers[i]);
             m_VertexBuffers[i] = 0;
         }
     if (m_IndexBuffer != 0)
     {
         UnregisterTrackedAllocation(BufferKey(m_IndexBuffer), "", __LINE__);
-        m_Device->ForgetBufferBinding(m_IndexBuffer);
+        if (device != nullptr)
+            device->ForgetBufferBinding(m_IndexBuffer);
         glDeleteBuffers(1, &m_IndexBuffer);
         m_IndexBuffer = 0;
     }
-    m_Device->BindBuffersGLES(0, 0);
+    if (device != nullptr)
+        device->BindBuffersGLES(0, 0);
 }
 
 // ---- BufferRingGLES2

@@ -1073,3 +1073,19 @@ TEST_F(GLES20Immediate, ColoursAreClampedAndTruncated)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(GLES20Buffers, AVBOMayOutliveItsDevice)
+{
+    Mesh mesh;
+    AddQuad(mesh, -1.0f, -1.0f, 1.0f, 1.0f);
+    GLES2VBO* vbo = MakeVBO(mesh);
+    m_VBOs.clear();
+    const GLuint name = vbo->GetVertexBufferName(0);
+    ASSERT_NE(name, 0u);
+    RemakeDevice();
+    delete vbo;
+    EXPECT_FALSE(glIsBuffer(name));
+}
+} // namespace
