@@ -1089,3 +1089,33 @@ TEST_F(GLES20Buffers, AVBOMayOutliveItsDevice)
     EXPECT_FALSE(glIsBuffer(name));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GLES20DrawPath, AGlslProgramUnderFogDrawsItsFogVariantWithItsOwnMatrixLocations)
+{
+    InstallColorProgram(Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    device->SetInverseScale(1.0f);
+    GfxFogParams fog{};
+    fog.mode = 1;
+    fog.color = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    fog.start = 0.0f;
+    fog.end = 1.0f;
+    device->EnableFog(fog);
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program.get()};
+    device->CreateShaderFogVariant(programs, 1);
+    auto* glsl = static_cast<GlslGpuProgramGLES*>(m_Program.get());
+    ASSERT_NE(glsl->GetGLProgram(1), 0u);
+    Mesh mesh;
+    AddQuad(mesh, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    GLES2VBO* vbo = MakeVBO(mesh);
+    // Placed by the world matrix: the variant must receive it at its own location.
+    device->SetWorldMatrix(Translation(0.25f, 0.0f, 0.0f));
+    vbo->DrawVBO(Bindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    uint8_t rgba[4];
+    Pixel(44, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 128, 0, 128, 4));
+    Pixel(14, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 0, 0, 0, 2));
+}
+} // namespace
