@@ -41,6 +41,12 @@ void UseProgramGLES(GLuint program)
     glUseProgram(program);
 }
 
+void ForgetProgramGLES(GLuint program)
+{
+    if (s_CurrentState != nullptr && s_CurrentState->currentProgram == int64_t(program))
+        s_CurrentState->currentProgram = -1;
+}
+
 FixedFunctionProgramGLES::FixedFunctionProgramGLES(GLuint vertexShader, GLuint fragmentShader)
     : m_VertexShader(vertexShader), m_FragmentShader(fragmentShader)
 {
@@ -51,8 +57,7 @@ FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
 {
     if (m_Program != 0)
     {
-        if (s_CurrentState != nullptr && s_CurrentState->currentProgram == int64_t(m_Program))
-            s_CurrentState->currentProgram = -1;
+        ForgetProgramGLES(m_Program);
         glDeleteProgram(m_Program);
     }
     m_UniformCache.Free();

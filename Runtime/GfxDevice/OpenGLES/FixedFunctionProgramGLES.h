@@ -23,8 +23,12 @@ struct ShaderCombinerStage;
 // while they live (null: every UseProgramGLES reaches GL).
 void MakeCurrentDeviceStateGLES(DeviceStateGLES* state);
 DeviceStateGLES* GetCurrentDeviceStateGLES();
-// glUseProgram unless program is the current state's program already.
+// glUseProgram unless program is the current state's program already. Every program change of the ES
+// devices goes through here, so the remembered program matches GL.
 void UseProgramGLES(GLuint program);
+// Before a program is deleted: the current state no longer takes its name for the one in use (GL may
+// hand the name out again).
+void ForgetProgramGLES(GLuint program);
 
 class FixedFunctionProgramGLES
 {

@@ -13,13 +13,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
-#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
 {
 std::string s_ShaderName;
-
 
 // The fixed attribute names of GLSL ES program texts, their GL locations, the mesh channel each takes
 // and the shader input it feeds. Row 3 only holds its place.
@@ -254,10 +252,7 @@ void GlslGpuProgramGLES::DestroyVariant(int variant)
         glDeleteShader(m_FragmentShaders[variant]);
     if (m_Programs[variant] != 0)
     {
-        // A later program may get the same name.
-        DeviceStateGLES* state = GetCurrentDeviceStateGLES();
-        if (state != nullptr && state->currentProgram == int64_t(m_Programs[variant]))
-            state->currentProgram = -1;
+        ForgetProgramGLES(m_Programs[variant]);
         glDeleteProgram(m_Programs[variant]);
     }
     m_VertexShaders[variant] = m_FragmentShaders[variant] = m_Programs[variant] = 0;

@@ -679,8 +679,6 @@ void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle textu
         m_State.texGenNeedsNormal &= ~(1u << i);
     }
     // The fixed-function path draws next.
-    if (m_State.program != nullptr)
-        m_State.currentProgram = -1;
     m_State.program = nullptr;
     if (m_State.activeTextureUnit != 0)
     {
@@ -838,6 +836,7 @@ void GfxDeviceGLES20::ResetDynamicResources()
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate();
     ReloadGfxResources(kGfxReloadAll);
+    m_FFPrograms->Clear();
     m_Targets->ForgetFramebuffers();
     InvalidateState();
 }
