@@ -1072,10 +1072,6 @@ TEST_F(GLES20Immediate, ColoursAreClampedAndTruncated)
     EXPECT_EQ(rgba[2], 255);
 }
 
-} // namespace
-
-namespace
-{
 TEST_F(GLES20Buffers, AVBOMayOutliveItsDevice)
 {
     Mesh mesh;
@@ -1088,10 +1084,6 @@ TEST_F(GLES20Buffers, AVBOMayOutliveItsDevice)
     delete vbo;
     EXPECT_FALSE(glIsBuffer(name));
 }
-} // namespace
-
-namespace
-{
 TEST_F(GLES20DrawPath, AGlslProgramUnderFogDrawsItsFogVariantWithItsOwnMatrixLocations)
 {
     InstallColorProgram(Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
@@ -1118,10 +1110,6 @@ TEST_F(GLES20DrawPath, AGlslProgramUnderFogDrawsItsFogVariantWithItsOwnMatrixLoc
     Pixel(14, 32, rgba);
     EXPECT_TRUE(Near(rgba, 0, 0, 0, 2));
 }
-} // namespace
-
-namespace
-{
 TEST_F(GLES20Buffers, WithoutClientIndexArraysQuadAndCustomIndicesGoThroughTheStreamingBuffers)
 {
     GetGraphicsCaps().useClientSideIndexArrays = false;
