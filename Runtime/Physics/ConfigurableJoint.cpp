@@ -116,7 +116,11 @@ void ConfigurableJoint::ComputeWorldHingeFrame(Vector3f& anchor, Vector3f& axis,
 
 void ConfigurableJoint::PlaceJointFrames(PhysicsKit::D6JointDesc& desc, int flags)
 {
-    if (!m_SwapBodies)
+    // The order is the description's own: a live kit joint made before m_SwapBodies changed keeps its
+    // order until the next Create.
+    const Rigidbody* own = static_cast<const Rigidbody*>(GetGameObject().FindComponentDerivedFrom(Rigidbody::kClassID));
+    const bool swapped = own != nullptr && own->GetActor() != nullptr && desc.actor[1] == own->GetActor();
+    if (!swapped)
     {
         ComputeJointFrames(desc, flags);
         return;

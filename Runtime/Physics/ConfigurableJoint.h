@@ -150,7 +150,7 @@ class ConfigurableJoint : public Joint
 
 private:
     // The frames named by flags into desc, whose actors are in the kit's order: computed with the own body
-    // first, then exchanged when the bodies are swapped.
+    // first, then exchanged when the own body is desc's second actor.
     void PlaceJointFrames(PhysicsKit::D6JointDesc& desc, int flags);
 
     Vector3f m_SecondaryAxis;
