@@ -754,3 +754,49 @@ TEST_F(JointWorldTest, ASpringHungWheelRestsItsWeightOverTheStiffnessBelowTheAnc
     EXPECT_NEAR(wheel.GetVelocity().y, 0.0f, 0.01f);
 }
 } // namespace
+
+namespace
+{
+// The limited hinge against the same scene in plain kit calls, its frames worked out by hand.
+TEST_F(JointWorldTest, ALimitedHingeMovesAsThePlainKitJoint)
+{
+    Rigidbody& bar = MakeBody("bar", Vector3f(1.0f, 0.0f, 0.0f));
+    AddBox(bar.GetGameObject(), Vector3f(2.0f, 0.2f, 0.2f));
+    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(bar.GetGameObject());
+    hinge.SetAnchor(Vector3f(-1.0f, 0.0f, 0.0f));
+    hinge.SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    hinge.SetLimits(JointLimits{-30.0f, 0.0f, 0.0f, 30.0f, 0.0f, 0.0f});
+    hinge.SetUseLimits(true);
+
+    PhysicsKit::Scene* reference = MakeReferenceScene();
+    PhysicsKit::Actor* raw = AddReferenceBox(*reference, {1.0f, 0.0f, 0.0f}, {1.0f, 0.1f, 0.1f});
+    PhysicsKit::RevoluteJointDesc desc;
+    desc.actor[0] = raw;
+    // Anchor at the bar's left end; the normal is axis x anchor, (0, 0, 1) x (-1, 0, 0) = (0, -1, 0).
+    desc.localAnchor[0] = {-1.0f, 0.0f, 0.0f};
+    desc.localAxis[0] = {0.0f, 0.0f, 1.0f};
+    desc.localNormal[0] = {0.0f, -1.0f, 0.0f};
+    desc.localAnchor[1] = {0.0f, 0.0f, 0.0f};
+    desc.localAxis[1] = {0.0f, 0.0f, 1.0f};
+    desc.localNormal[1] = {0.0f, -1.0f, 0.0f};
+    desc.limit.low.value = -30.0f / 360.0f * 2.0f * kPi;
+    desc.limit.high.value = 30.0f / 360.0f * 2.0f * kPi;
+    desc.limit.low.hardness = desc.limit.high.hardness = 0.0f;
+    desc.flags = PhysicsKit::kRevoluteLimitEnabled;
+    ASSERT_NE(reference->CreateJoint(desc), nullptr);
+    for (int step = 0; step < 120; ++step)
+    {
+        GetPhysicsScene()->Simulate(1.0f / 60.0f);
+        GetPhysicsScene()->FetchResults();
+        reference->Simulate(1.0f / 60.0f);
+        reference->FetchResults();
+        const PhysicsKit::Vec3 engine = bar.GetActor()->GetGlobalPosition();
+        const PhysicsKit::Vec3 plain = raw->GetGlobalPosition();
+        ASSERT_EQ(engine.x, plain.x) << step;
+        ASSERT_EQ(engine.y, plain.y) << step;
+        ASSERT_EQ(engine.z, plain.z) << step;
+    }
+    EXPECT_LT(bar.GetActor()->GetGlobalPosition().y, -0.4f);
+    GetPhysicsSDK()->ReleaseScene(*reference);
+}
+} // namespace

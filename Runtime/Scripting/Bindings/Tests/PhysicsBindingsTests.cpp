@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         StartBindingsTestRuntimeOnce();
-        physicstest::StartPhysicsEngine(&RegisterScriptingClasses);
+        physicstest::StartPhysicsEngine(registerClasses);
         ScriptManagerRecord& record = GetScriptManagerRecord();
         record.images = {ScriptingFindAssemblyImage("KavraEngine"),
                          ScriptingFindAssemblyImage("PhysicsBindingsTest")};
@@ -89,6 +89,8 @@ protected:
         physicstest::StopPhysicsEngine();
         ClearScriptManagerRecord();
     }
+
+    void (*registerClasses)() = &RegisterScriptingClasses;
 
     static GameObject& MakeObject(const char* name, const Vector3f& position)
     {
@@ -575,6 +577,56 @@ TEST_F(PhysicsBindingsTest, CallsOnGoneOrWrongObjectsRaiseNullReferenceWithoutEf
     }
     EXPECT_EQ(s_TerrainSetterCalls, 0);
     SetTerrainDataSetterHook(nullptr);
+}
+
+// A terrain collider class as the terrain module will register it: the call reaches the installed setter.
+class TerrainColliderStandIn : public Collider
+{
+public:
+    using Super = Collider;
+    static constexpr int kClassID = ClassID::TerrainCollider;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<TerrainColliderStandIn>(); }
+    static void RegisterClasses()
+    {
+        RegisterScriptingClasses();
+        RegisterClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr);
+    }
+    TerrainColliderStandIn(MemoryLabel label, ObjectCreateMode mode) : Collider(label, mode) {}
+    bool SupportsMaterial() const override { return false; }
+    void CreateShape(Rigidbody*) override {}
+    void UpdateShapeScale() override {}
+};
+
+class PhysicsBindingsTerrainTest : public PhysicsBindingsTest
+{
+protected:
+    PhysicsBindingsTerrainTest() { registerClasses = &TerrainColliderStandIn::RegisterClasses; }
+};
+
+std::vector<std::pair<Object*, int>> s_TerrainSetterCallsSeen;
+
+TEST_F(PhysicsBindingsTerrainTest, SetTerrainDataReachesTheInstalledSetterWithTheDataID)
+{
+    auto& collider = Add<TerrainColliderStandIn>(MakeObject("terrain", Vector3f(0.0f, 0.0f, 0.0f)));
+    PhysicMaterial& data = MakeMaterial(); // any object stands in for the terrain data
+    auto setTerrainData = Call<SetObjectFn>("KavraEngine.TerrainCollider::set_terrainData");
+    s_TerrainSetterCallsSeen.clear();
+    // Without the setter the call does nothing.
+    setTerrainData(W(&collider), W(&data));
+    SetTerrainDataSetterHook([](Object& object, int id)
+                             { s_TerrainSetterCallsSeen.emplace_back(&object, id); });
+    setTerrainData(W(&collider), W(&data));
+    setTerrainData(W(&collider), nullptr);
+    SetTerrainDataSetterHook(nullptr);
+    const std::vector<std::pair<Object*, int>> expected = {{&collider, data.GetInstanceID()}, {&collider, 0}};
+    EXPECT_EQ(s_TerrainSetterCallsSeen, expected);
+    // The mesh collider's call still finds no class.
+    EXPECT_EQ(
+        scriptingtest::Catch(
+            [&] { Call<SetBoolFn>("KavraEngine.MeshCollider::set_smoothSphereCollisions")(W(&collider), 1); })
+            .className,
+        "NullReferenceException");
 }
 
 TEST(PhysicsBindingList, EveryCallbackTakesTheManagedSignatureInTableOrder)
