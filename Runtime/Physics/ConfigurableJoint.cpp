@@ -118,7 +118,8 @@ void ConfigurableJoint::PlaceJointFrames(PhysicsKit::D6JointDesc& desc, int flag
 {
     // The order is the description's own: a live kit joint made before m_SwapBodies changed keeps its
     // order until the next Create.
-    const Rigidbody* own = static_cast<const Rigidbody*>(GetGameObject().FindComponentDerivedFrom(Rigidbody::kClassID));
+    const Rigidbody* own =
+        static_cast<const Rigidbody*>(GetGameObject().FindComponentDerivedFrom(Rigidbody::kClassID));
     const bool swapped = own != nullptr && own->GetActor() != nullptr && desc.actor[1] == own->GetActor();
     if (!swapped)
     {

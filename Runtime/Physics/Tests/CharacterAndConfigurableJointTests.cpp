@@ -424,7 +424,8 @@ TEST_F(D6JointRecordingTest, TheCollisionFlagReachesALiveJointOfEitherKindWithou
     Kavra::ConfigurableJoint& configurable = AddJoint<Kavra::ConfigurableJoint>(b->GetGameObject());
     character.SetConnectedBody(b);
     configurable.SetConnectedBody(a);
-    for (Kavra::Joint* joint : {static_cast<Kavra::Joint*>(&character), static_cast<Kavra::Joint*>(&configurable)})
+    for (Kavra::Joint* joint :
+         {static_cast<Kavra::Joint*>(&character), static_cast<Kavra::Joint*>(&configurable)})
     {
         SCOPED_TRACE(joint->GetClassID());
         PhysicsKit::Joint* kit = joint->GetKitJoint();
@@ -449,10 +450,10 @@ TEST_F(D6JointRecordingTest, CharacterStoredFormAndTypeTree)
     TypeTreeNode root;
     GenerateTypeTree(joint, root, kTransferNone);
     EXPECT_EQ(ChildNames(root),
-              (std::vector<std::string>{"m_GameObject", "m_ConnectedBody", "m_Anchor", "m_Axis",
-                                        "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_SwingAxis",
-                                        "m_LowTwistLimit", "m_HighTwistLimit", "m_Swing1Limit",
-                                        "m_Swing2Limit", "m_BreakForce", "m_BreakTorque", "m_EnableCollision"}));
+              (std::vector<std::string>{
+                  "m_GameObject", "m_ConnectedBody", "m_Anchor", "m_Axis", "m_AutoConfigureConnectedAnchor",
+                  "m_ConnectedAnchor", "m_SwingAxis", "m_LowTwistLimit", "m_HighTwistLimit", "m_Swing1Limit",
+                  "m_Swing2Limit", "m_BreakForce", "m_BreakTorque", "m_EnableCollision"}));
     const TypeTreeNode* swing = FindTypeTreeNodeByPath(root, "m_SwingAxis");
     ASSERT_NE(swing, nullptr);
     EXPECT_EQ(swing->m_Type.c_str(), std::string("Vector3f"));
@@ -617,8 +618,8 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsMapOntoTheKitsDescription)
          },
          [](const PhysicsKit::D6JointDesc& d)
          {
-             const PhysicsKit::JointDriveDesc* drives[] = {&d.xDrive,     &d.yDrive,      &d.zDrive,
-                                                            &d.twistDrive, &d.swingDrive, &d.slerpDrive};
+             const PhysicsKit::JointDriveDesc* drives[] = {&d.xDrive,     &d.yDrive,     &d.zDrive,
+                                                           &d.twistDrive, &d.swingDrive, &d.slerpDrive};
              for (int i = 0; i < 6; ++i)
              {
                  SCOPED_TRACE(i);
@@ -632,8 +633,7 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsMapOntoTheKitsDescription)
         {"rotation drive mode: the slerp flag",
          [](Kavra::ConfigurableJoint& j) { j.SetRotationDriveMode(1); },
          [](const PhysicsKit::D6JointDesc& d) { EXPECT_EQ(d.flags, uint32_t(PhysicsKit::kD6SlerpDrive)); }},
-        {"any other mode too",
-         [](Kavra::ConfigurableJoint& j) { j.SetRotationDriveMode(7); },
+        {"any other mode too", [](Kavra::ConfigurableJoint& j) { j.SetRotationDriveMode(7); },
          [](const PhysicsKit::D6JointDesc& d) { EXPECT_EQ(d.flags, uint32_t(PhysicsKit::kD6SlerpDrive)); }},
         {"targets as stored, the rotation not normalised",
          [](Kavra::ConfigurableJoint& j)
@@ -725,32 +725,45 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefusesLeaveNoKitJoint)
         {"an unknown motion", [](Kavra::ConfigurableJoint& j) { j.SetYMotion(3); }, true},
         {"a negative motion", [](Kavra::ConfigurableJoint& j) { j.SetZMotion(-1); }, true},
         {"NaN linear limit",
-         [nan](Kavra::ConfigurableJoint& j) { j.SetLinearLimit(SoftJointLimit{nan, 0.0f, 0.0f, 0.0f}); }, true},
+         [nan](Kavra::ConfigurableJoint& j) {
+             j.SetLinearLimit(SoftJointLimit{nan, 0.0f, 0.0f, 0.0f});
+         },
+         true},
         {"NaN twist bounciness",
-         [nan](Kavra::ConfigurableJoint& j) { j.SetLowAngularXLimit(SoftJointLimit{0.0f, nan, 0.0f, 0.0f}); },
+         [nan](Kavra::ConfigurableJoint& j) {
+             j.SetLowAngularXLimit(SoftJointLimit{0.0f, nan, 0.0f, 0.0f});
+         },
          true},
         {"NaN target position",
          [nan](Kavra::ConfigurableJoint& j) { j.SetTargetPosition(Vector3f(0.0f, nan, 0.0f)); }, true},
         {"NaN target rotation",
-         [nan](Kavra::ConfigurableJoint& j) { j.SetTargetRotation(Quaternionf(0.0f, 0.0f, 0.0f, nan)); }, true},
+         [nan](Kavra::ConfigurableJoint& j) { j.SetTargetRotation(Quaternionf(0.0f, 0.0f, 0.0f, nan)); },
+         true},
         {"infinite target angular velocity",
-         [](Kavra::ConfigurableJoint& j) { j.SetTargetAngularVelocity(Vector3f(INFINITY, 0.0f, 0.0f)); }, true},
+         [](Kavra::ConfigurableJoint& j) { j.SetTargetAngularVelocity(Vector3f(INFINITY, 0.0f, 0.0f)); },
+         true},
         {"NaN drive spring",
-         [nan](Kavra::ConfigurableJoint& j) { j.SetSlerpDrive(JointDrive{1, nan, 0.0f, 1.0f}); }, true},
+         [nan](Kavra::ConfigurableJoint& j) {
+             j.SetSlerpDrive(JointDrive{1, nan, 0.0f, 1.0f});
+         },
+         true},
         {"NaN drive force",
-         [nan](Kavra::ConfigurableJoint& j) { j.SetXDrive(JointDrive{2, 0.0f, 0.0f, nan}); }, true},
+         [nan](Kavra::ConfigurableJoint& j) {
+             j.SetXDrive(JointDrive{2, 0.0f, 0.0f, nan});
+         },
+         true},
         {"NaN projection angle", [nan](Kavra::ConfigurableJoint& j) { j.SetProjectionAngle(nan); }, true},
         {"unknown projection mode", [](Kavra::ConfigurableJoint& j) { j.SetProjectionMode(3); }, true},
-        {"a zero target rotation", [](Kavra::ConfigurableJoint& j)
-         { j.SetTargetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 0.0f)); },
+        {"a zero target rotation",
+         [](Kavra::ConfigurableJoint& j) { j.SetTargetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 0.0f)); },
          false},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
         GameObject& object = MakeObject("refused", Vector3f(0.0f, 0.0f, 0.0f));
-        auto* joint = static_cast<Kavra::ConfigurableJoint*>(
-            Object::CreateByClassID(Kavra::ConfigurableJoint::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* joint = static_cast<Kavra::ConfigurableJoint*>(Object::CreateByClassID(
+            Kavra::ConfigurableJoint::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         joint->Reset();
         row.set(*joint);
         AddBody(object);
@@ -782,8 +795,14 @@ TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
         const char* what;
         std::function<void(Kavra::CharacterJoint&)> set;
     } rows[] = {
-        {"NaN low twist", [nan](Kavra::CharacterJoint& j) { j.SetLowTwistLimit(SoftJointLimit{nan, 0, 0, 0}); }},
-        {"NaN swing spring", [nan](Kavra::CharacterJoint& j) { j.SetSwing1Limit(SoftJointLimit{10, 0, nan, 0}); }},
+        {"NaN low twist",
+         [nan](Kavra::CharacterJoint& j) {
+             j.SetLowTwistLimit(SoftJointLimit{nan, 0, 0, 0});
+         }},
+        {"NaN swing spring",
+         [nan](Kavra::CharacterJoint& j) {
+             j.SetSwing1Limit(SoftJointLimit{10, 0, nan, 0});
+         }},
         {"NaN swing axis", [nan](Kavra::CharacterJoint& j) { j.SetSwingAxis(Vector3f(nan, 1.0f, 0.0f)); }},
         {"infinite anchor", [](Kavra::CharacterJoint& j) { j.SetAnchor(Vector3f(0.0f, INFINITY, 0.0f)); }},
     };
@@ -793,7 +812,7 @@ TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
         Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
         ASSERT_NE(joint.GetKitJoint(), nullptr);
         ScopedLogCapture capture;
-        row.set(joint); // a live joint refuses new frames (reported) and keeps its own
+        row.set(joint);            // a live joint refuses new frames (reported) and keeps its own
         joint.SetConnectedBody(b); // made anew for the new actor: refused
         EXPECT_EQ(joint.GetKitJoint(), nullptr);
         const std::vector<std::string> messages = LoggedMessages(capture);
@@ -915,8 +934,8 @@ TEST_F(D6JointRecordingTest, WorldSpaceAxesIgnoreTheObjectsRotationWhileTheAncho
         GameObject& object = MakeObject("turned", Vector3f(1.0f, 1.0f, 0.0f));
         object.GetTransform().SetLocalEulerAngles(Vector3f(0.0f, 0.0f, 90.0f));
         AddBody(object);
-        auto* joint = static_cast<Kavra::ConfigurableJoint*>(
-            Object::CreateByClassID(Kavra::ConfigurableJoint::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* joint = static_cast<Kavra::ConfigurableJoint*>(Object::CreateByClassID(
+            Kavra::ConfigurableJoint::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         joint->Reset();
         joint->SetAnchor(Vector3f(1.0f, 0.0f, 0.0f));
         joint->SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
@@ -945,19 +964,43 @@ TEST_F(D6JointRecordingTest, ConfigurableStoredFormAndTypeTree)
     Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
     TypeTreeNode root;
     GenerateTypeTree(joint, root, kTransferNone);
-    EXPECT_EQ(
-        ChildNames(root),
-        (std::vector<std::string>{
-            "m_GameObject",       "m_ConnectedBody",   "m_Anchor",           "m_Axis",
-            "m_AutoConfigureConnectedAnchor",          "m_ConnectedAnchor",  "m_SecondaryAxis",
-            "m_XMotion",          "m_YMotion",         "m_ZMotion",          "m_AngularXMotion",
-            "m_AngularYMotion",   "m_AngularZMotion",  "m_LinearLimit",      "m_LowAngularXLimit",
-            "m_HighAngularXLimit", "m_AngularYLimit",  "m_AngularZLimit",    "m_TargetPosition",
-            "m_TargetVelocity",   "m_XDrive",          "m_YDrive",           "m_ZDrive",
-            "m_TargetRotation",   "m_TargetAngularVelocity", "m_RotationDriveMode", "m_AngularXDrive",
-            "m_AngularYZDrive",   "m_SlerpDrive",      "m_ProjectionMode",   "m_ProjectionDistance",
-            "m_ProjectionAngle",  "m_ConfiguredInWorldSpace", "m_SwapBodies", "m_BreakForce",
-            "m_BreakTorque",      "m_EnableCollision"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"m_GameObject",
+                                                          "m_ConnectedBody",
+                                                          "m_Anchor",
+                                                          "m_Axis",
+                                                          "m_AutoConfigureConnectedAnchor",
+                                                          "m_ConnectedAnchor",
+                                                          "m_SecondaryAxis",
+                                                          "m_XMotion",
+                                                          "m_YMotion",
+                                                          "m_ZMotion",
+                                                          "m_AngularXMotion",
+                                                          "m_AngularYMotion",
+                                                          "m_AngularZMotion",
+                                                          "m_LinearLimit",
+                                                          "m_LowAngularXLimit",
+                                                          "m_HighAngularXLimit",
+                                                          "m_AngularYLimit",
+                                                          "m_AngularZLimit",
+                                                          "m_TargetPosition",
+                                                          "m_TargetVelocity",
+                                                          "m_XDrive",
+                                                          "m_YDrive",
+                                                          "m_ZDrive",
+                                                          "m_TargetRotation",
+                                                          "m_TargetAngularVelocity",
+                                                          "m_RotationDriveMode",
+                                                          "m_AngularXDrive",
+                                                          "m_AngularYZDrive",
+                                                          "m_SlerpDrive",
+                                                          "m_ProjectionMode",
+                                                          "m_ProjectionDistance",
+                                                          "m_ProjectionAngle",
+                                                          "m_ConfiguredInWorldSpace",
+                                                          "m_SwapBodies",
+                                                          "m_BreakForce",
+                                                          "m_BreakTorque",
+                                                          "m_EnableCollision"}));
     for (const char* name : {"m_SecondaryAxis", "m_TargetPosition", "m_TargetRotation"})
     {
         SCOPED_TRACE(name);
@@ -1312,9 +1355,10 @@ TEST_F(D6JointWorldTest, AJointThatBrokeIsReplacedAtTheNextCreate)
     Rigidbody& load = MakeBody("load", Vector3f(0.0f, 4.0f, 0.0f));
     AddBox(load.GetGameObject(), Vector3f(0.5f, 0.5f, 0.5f));
     Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(load.GetGameObject());
-    for (auto set : {&Kavra::ConfigurableJoint::SetXMotion, &Kavra::ConfigurableJoint::SetYMotion,
-                     &Kavra::ConfigurableJoint::SetZMotion, &Kavra::ConfigurableJoint::SetAngularXMotion,
-                     &Kavra::ConfigurableJoint::SetAngularYMotion, &Kavra::ConfigurableJoint::SetAngularZMotion})
+    for (auto set :
+         {&Kavra::ConfigurableJoint::SetXMotion, &Kavra::ConfigurableJoint::SetYMotion,
+          &Kavra::ConfigurableJoint::SetZMotion, &Kavra::ConfigurableJoint::SetAngularXMotion,
+          &Kavra::ConfigurableJoint::SetAngularYMotion, &Kavra::ConfigurableJoint::SetAngularZMotion})
         (joint.*set)(Kavra::ConfigurableJoint::kLocked);
     joint.SetBreakForce(1e6f);
     joint.SetConnectedBody(&hook);
@@ -1369,5 +1413,107 @@ TEST_F(D6JointWorldTest, TheCollisionFlagOfALiveJointLetsTheBodiesCollide)
     EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 1u);
     Step(90);
     EXPECT_NEAR(t.GetPosition().y, 1.0f, 0.05f); // resting on the shelf's top at 0.5
+}
+
+// Steps the main scene and `reference` side by side; `engine` and `plain` move bit for bit alike.
+void ExpectTwinsMoveAlike(PhysicsKit::Scene& reference, Rigidbody& engine, PhysicsKit::Actor& plain,
+                          int steps)
+{
+    for (int step = 0; step < steps; ++step)
+    {
+        GetPhysicsScene()->Simulate(1.0f / 60.0f);
+        GetPhysicsScene()->FetchResults();
+        reference.Simulate(1.0f / 60.0f);
+        reference.FetchResults();
+        const PhysicsKit::Vec3 a = engine.GetActor()->GetGlobalPosition();
+        const PhysicsKit::Vec3 b = plain.GetGlobalPosition();
+        ASSERT_EQ(a.x, b.x) << step;
+        ASSERT_EQ(a.y, b.y) << step;
+        ASSERT_EQ(a.z, b.z) << step;
+        const PhysicsKit::Quat p = engine.GetActor()->GetGlobalOrientationQuat();
+        const PhysicsKit::Quat q = plain.GetGlobalOrientationQuat();
+        ASSERT_EQ(kitmath::FromKit(p), kitmath::FromKit(q)) << step;
+    }
+}
+
+// A falling limb on a character joint against the same joint made with plain kit calls and hand-worked
+// frames and limits.
+TEST_F(D6JointWorldTest, ACharacterJointedLimbMovesAsThePlainKitJoint)
+{
+    Rigidbody& limb = MakeBody("limb", Vector3f(0.5f, 0.0f, 0.0f));
+    AddBox(limb.GetGameObject(), Vector3f(1.0f, 0.4f, 0.4f));
+    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(limb.GetGameObject());
+    joint.SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
+    joint.SetSwingAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    joint.SetConnectedBody(nullptr);
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+
+    PhysicsKit::Scene* reference = MakeReferenceScene();
+    PhysicsKit::Actor* raw = AddReferenceBox(*reference, {0.5f, 0.0f, 0.0f}, {0.5f, 0.2f, 0.2f});
+    PhysicsKit::D6JointDesc desc;
+    desc.actor[0] = raw;
+    desc.localAnchor[0] = {-0.5f, 0.0f, 0.0f};
+    desc.localAxis[0] = desc.localAxis[1] = {1.0f, 0.0f, 0.0f};
+    desc.localNormal[0] = desc.localNormal[1] = {0.0f, 0.0f, 1.0f};
+    desc.localAnchor[1] = {0.0f, 0.0f, 0.0f};
+    desc.xMotion = desc.yMotion = desc.zMotion = PhysicsKit::kD6MotionLocked;
+    desc.twistMotion = desc.swing1Motion = desc.swing2Motion = PhysicsKit::kD6MotionLimited;
+    desc.twistLimit.low.value = -20.0f / 360.0f * 2.0f * kPi;
+    desc.twistLimit.high.value = 70.0f / 360.0f * 2.0f * kPi;
+    desc.swing1Limit.value = 40.0f / 360.0f * 2.0f * kPi;
+    desc.flags = PhysicsKit::kD6SlerpDrive;
+    desc.swingDrive.spring = desc.twistDrive.spring = desc.slerpDrive.spring = 50.0f;
+    desc.swingDrive.damping = desc.twistDrive.damping = desc.slerpDrive.damping = 5.0f;
+    desc.swingDrive.forceLimit = desc.twistDrive.forceLimit = desc.slerpDrive.forceLimit = 20.0f;
+    ASSERT_NE(reference->CreateJoint(desc), nullptr);
+    ExpectTwinsMoveAlike(*reference, limb, *raw, 120);
+    // It swung down about z to its 40 degree limit.
+    const PhysicsKit::Mat33 turned = PhysicsKit::Mat33FromQuat(limb.GetActor()->GetGlobalOrientationQuat());
+    EXPECT_NEAR(std::atan2(turned.m[1][0], turned.m[0][0]) * 180.0f / kPi, -40.0f, 1.0f);
+    GetPhysicsSDK()->ReleaseScene(*reference);
+}
+
+// A configurable joint that lets its body slide only along y, with a position drive towards a target,
+// against the same joint made with plain kit calls.
+TEST_F(D6JointWorldTest, AConfigurableJointWithADriveMovesAsThePlainKitJoint)
+{
+    Rigidbody& slider = MakeBody("slider", Vector3f(0.0f, 2.0f, 0.0f));
+    AddBox(slider.GetGameObject(), Vector3f(0.5f, 0.5f, 0.5f));
+    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(slider.GetGameObject());
+    joint.SetXMotion(Kavra::ConfigurableJoint::kLocked);
+    joint.SetZMotion(Kavra::ConfigurableJoint::kLocked);
+    joint.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
+    joint.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
+    joint.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
+    joint.SetYDrive(JointDrive{1, 200.0f, 5.0f, kLargest});
+    joint.SetTargetPosition(Vector3f(0.0f, 0.5f, 0.0f));
+    joint.SetProjectionMode(1);
+    joint.SetProjectionDistance(0.5f);
+    joint.Create();
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+
+    PhysicsKit::Scene* reference = MakeReferenceScene();
+    PhysicsKit::Actor* raw = AddReferenceBox(*reference, {0.0f, 2.0f, 0.0f}, {0.25f, 0.25f, 0.25f});
+    PhysicsKit::D6JointDesc desc;
+    desc.actor[0] = raw;
+    desc.localAxis[0] = desc.localAxis[1] = {1.0f, 0.0f, 0.0f};
+    desc.localNormal[0] = desc.localNormal[1] = {0.0f, 1.0f, 0.0f};
+    desc.localAnchor[1] = {0.0f, 2.0f, 0.0f};
+    desc.xMotion = desc.zMotion = PhysicsKit::kD6MotionLocked;
+    desc.twistMotion = desc.swing1Motion = desc.swing2Motion = PhysicsKit::kD6MotionLocked;
+    desc.yDrive.driveType = PhysicsKit::kD6DrivePosition;
+    desc.yDrive.spring = 200.0f;
+    desc.yDrive.damping = 5.0f;
+    desc.drivePosition = {0.0f, 0.5f, 0.0f};
+    desc.projectionMode = PhysicsKit::kJointProjectionPointMinDist;
+    desc.projectionDistance = 0.5f;
+    desc.projectionAngle = 5.0f / 360.0f * 2.0f * kPi;
+    ASSERT_NE(reference->CreateJoint(desc), nullptr);
+    ExpectTwinsMoveAlike(*reference, slider, *raw, 180);
+    // The target is where the second side (the world) stands in the first side's joint frame: the body
+    // settles 0.5 m below the anchor, less the sag m g / k.
+    const float y = slider.GetActor()->GetGlobalPosition().y;
+    EXPECT_NEAR(y, 2.0f - 0.5f - 9.81f / 200.0f, 0.01f);
+    GetPhysicsSDK()->ReleaseScene(*reference);
 }
 } // namespace
