@@ -126,8 +126,9 @@ void CharacterJoint::Create()
     drive.forceLimit = m_RotationDrive.maximumForce;
     desc.swingDrive = desc.twistDrive = desc.slerpDrive = drive;
 
-    if (SetupJointDesc(desc, 0))
-        ApplyKitDesc(desc);
+    if (!SetupJointDesc(desc, 0))
+        return;
+    ApplyKitDesc(desc);
 
     // The target rotation is the pose now; the drive holds it in the joint's configuration frame.
     const Quaternionf rotation = GetGameObject().GetTransform().GetRotation();

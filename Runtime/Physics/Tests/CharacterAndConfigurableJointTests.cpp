@@ -502,6 +502,32 @@ TEST_F(D6JointRecordingTest, CharacterStoredFormAndTypeTree)
     DestroySingleObject(copy);
 }
 
+// Either kind on no game object, or on one without a Rigidbody, holds nothing and says nothing.
+TEST_F(D6JointRecordingTest, JointsWithoutABodyHoldNothingAndSayNothing)
+{
+    MakeBodies();
+    for (int classID : {Kavra::CharacterJoint::kClassID, Kavra::ConfigurableJoint::kClassID})
+    {
+        SCOPED_TRACE(classID);
+        auto* joint = static_cast<Kavra::Joint*>(
+            Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        joint->Reset();
+        ScopedLogCapture capture;
+        GetPhysicsSDK()->ClearRecordedCalls();
+        joint->Create();
+        joint->UpdateJointFrames(Kavra::Joint::kFrameAxes | Kavra::Joint::kFrameAnchors);
+        joint->SetEnableCollision(true);
+        GameObject& bare = MakeObject("bare");
+        bare.AttachComponent(*joint);
+        joint->SetConnectedBody(b);
+        joint->SetAxis(Vector3f(0.0f, 1.0f, 0.0f));
+        EXPECT_EQ(joint->GetKitJoint(), nullptr);
+        EXPECT_TRUE(Matching("CreateJoint(").empty());
+        EXPECT_EQ(capture.Count(), 0u) << capture.All();
+        DestroyObjectImmediateChecked(&bare, false);
+    }
+}
+
 // Configurable joint ---------------------------------------------------------------------------------------
 
 TEST_F(D6JointRecordingTest, ANewConfigurableJointIsFreeWithTheKitsDriveAndProjectionValues)
@@ -754,6 +780,18 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefusesLeaveNoKitJoint)
          true},
         {"NaN projection angle", [nan](Kavra::ConfigurableJoint& j) { j.SetProjectionAngle(nan); }, true},
         {"unknown projection mode", [](Kavra::ConfigurableJoint& j) { j.SetProjectionMode(3); }, true},
+        {"a zero axis", [](Kavra::ConfigurableJoint& j) { j.SetAxis(Vector3f(0.0f, 0.0f, 0.0f)); }, false},
+        {"the secondary axis along the axis",
+         [](Kavra::ConfigurableJoint& j) { j.SetSecondaryAxis(Vector3f(-3.0f, 0.0f, 0.0f)); }, false},
+        {"a zero secondary axis in world space",
+         [](Kavra::ConfigurableJoint& j)
+         {
+             j.SetConfiguredInWorldSpace(true);
+             j.SetSecondaryAxis(Vector3f(0.0f, 0.0f, 0.0f));
+         },
+         false},
+        {"swapped bodies without a connected body",
+         [](Kavra::ConfigurableJoint& j) { j.SetSwapBodies(true); }, false},
         {"a zero target rotation",
          [](Kavra::ConfigurableJoint& j) { j.SetTargetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 0.0f)); },
          false},
