@@ -11,9 +11,11 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/ConstantForce.h"
@@ -256,9 +258,8 @@ void RegisterPhysicsModule()
                                                                    &Kavra::Joint::CleanupClass});
     SetModuleClassCallbacks(Kavra::HingeJoint::kClassID,
                             ClassCallbacks{&Kavra::HingeJoint::RegisterClass, nullptr, nullptr, nullptr});
-    // The mesh collider, the character and configurable joints, cloth and the terrain collider take their
-    // places in this order when they exist: MeshCollider before BoxCollider, the other joints after
-    // CharacterController, cloth and TerrainCollider last.
+    // The mesh collider, cloth and the terrain collider take their places in this order when they exist:
+    // MeshCollider before BoxCollider, cloth and TerrainCollider last.
     SetModuleClassCallbacks(BoxCollider::kClassID,
                             ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(ConstantForce::kClassID,
@@ -277,6 +278,10 @@ void RegisterPhysicsModule()
     SetModuleClassCallbacks(CharacterController::kClassID,
                             ClassCallbacks{&CharacterController::RegisterClass, &CharacterController::InitializeClass,
                                            nullptr, nullptr});
+    SetModuleClassCallbacks(Kavra::CharacterJoint::kClassID,
+                            ClassCallbacks{&Kavra::CharacterJoint::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(Kavra::ConfigurableJoint::kClassID,
+                            ClassCallbacks{&Kavra::ConfigurableJoint::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(Kavra::SpringJoint::kClassID,
                             ClassCallbacks{&Kavra::SpringJoint::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(WheelCollider::kClassID,
