@@ -1,6 +1,7 @@
 #include "Tools/EngineSetup/EngineSetupModules.h"
 
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 
 namespace enginesetup
@@ -8,6 +9,7 @@ namespace enginesetup
 void RegisterEveryModule()
 {
     RegisterPhysics2DModule();
+    RegisterPhysicsModule();
     RegisterAllModuleClasses();
 }
 } // namespace enginesetup
