@@ -6,6 +6,6 @@
 namespace enginesetup
 {
 // Hands each module's classes over and registers them with the module list. The 2D physics module starts
-// its world when its settings class initialises; the 3D module its scene with its manager.
+// its world when its settings class initialises.
 void RegisterEveryModule();
 } // namespace enginesetup
