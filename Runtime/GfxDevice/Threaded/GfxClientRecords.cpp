@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/GfxSupport/CommandRingBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 
 namespace
@@ -74,4 +75,27 @@ RenderSurfaceHandle GetRealDepthSurface(RenderSurfaceHandle record, GfxDevice& r
     RenderSurfaceHandle real =
         record != nullptr ? static_cast<ClientDeviceRenderSurface*>(record)->real : nullptr;
     return real != nullptr ? real : realDevice.GetBackBufferDepthSurface();
+}
+
+void DestroyClientTextureCombiners(ClientDeviceTextureCombiners* record)
+{
+    if (record == nullptr)
+        return;
+    if (record->stages != nullptr)
+        KAVRA_FREE(kMemGfxThread, record->stages);
+    record->stages = nullptr;
+    KAVRA_DELETE(record, kMemGfxThread);
+}
+
+void* AllocateVBOCell()
+{
+    void* cell = KAVRA_MALLOC_ALIGNED(kMemGfxThread, sizeof(VBO*), alignof(VBO*));
+    *static_cast<VBO**>(cell) = nullptr;
+    return cell;
+}
+
+void FreeVBOCell(void* cell)
+{
+    if (cell != nullptr)
+        KAVRA_FREE(kMemGfxThread, cell);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 
 namespace
 {
@@ -22,9 +23,19 @@ bool NeedsNormal(int texGen)
     return texGen == 1 || texGen == 4 || texGen == 5;
 }
 
-// The real device created behind the last client, so that destruction can take it out of the globals.
-GfxDevice* s_InstalledRealDevice = nullptr;
+// The test reader a client made threaded without a worker thread serializes for.
+GfxDeviceClient::ReplyWaiter s_ExternalReader = nullptr;
+void* s_ExternalReaderData = nullptr;
+
+// The depth of the worker's call stack: nested display-list replays beyond it are refused.
+const int kMaxDisplayListCallDepth = 4;
 } // namespace
+
+void GfxDeviceClient::SetExternalReaderForTests(ReplyWaiter waiter, void* userData)
+{
+    s_ExternalReader = waiter;
+    s_ExternalReaderData = userData;
+}
 
 GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, void* callerMemory)
 {
@@ -48,9 +59,14 @@ GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, 
     // The OpenGL ES 3.0 back end asks for the main device while it is being made.
     if (rendererKind == kGfxRendererOpenGLES30)
         SetGfxDevice(client);
+    // Without a worker thread the calls pass straight through, unless a test reader reads the ring.
+    const bool noThread = (flags & kGfxCreateNoWorkerThread) != 0;
+    if (threaded && noThread && s_ExternalReader != nullptr)
+        client->SetReplyWaiter(s_ExternalReader, s_ExternalReaderData);
     GfxDevice* real = threaded && !client->HasRing()
                           ? nullptr
-                          : CreateRealGfxDevice(rendererKind, (flags & kGfxCreateForceReference) != 0);
+                          : client->CreateRealDeviceThroughWorker(rendererKind, threaded && !noThread,
+                                                                  (flags & kGfxCreateForceReference) != 0);
     if (real == nullptr)
     {
         SetGfxThreadingMode(0);
@@ -60,9 +76,9 @@ GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, 
         KAVRA_DELETE(client, kMemGfxDevice);
         return nullptr;
     }
+    if (!client->IsThreaded())
+        SetGfxThreadingMode(2);
     client->SetRealDevice(real);
-    SetRealGfxDevice(real);
-    s_InstalledRealDevice = real;
     client->AcquireThreadOwnership();
     if (real->IsThreadable())
         static_cast<GfxThreadableDevice*>(real)->OnDeviceCreated(false);
@@ -87,6 +103,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, 
                                      ringSize));
     }
     m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    if (!remote)
+        m_Worker = new GfxDeviceWorker(kMaxDisplayListCallDepth, &m_MainRing);
     m_WorldMatrix.SetIdentity();
     m_ViewMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -116,20 +134,28 @@ GfxDeviceClient::~GfxDeviceClient()
         WaitForReply(kGfxCmdQuit);
     }
     m_CurrentQueue = nullptr;
+    // The worker joins its thread and destroys the real device.
+    delete m_Worker;
+    m_Worker = nullptr;
+    m_RealDevice = nullptr;
     if (m_RingReady)
         m_MainRing.Destroy();
     delete m_BackBufferColorRecord;
     delete m_BackBufferDepthRecord;
-    if (m_RealDevice != nullptr)
+}
+
+GfxDevice* GfxDeviceClient::CreateRealDeviceThroughWorker(int rendererKind, bool startThread, bool deviceFlag)
+{
+    if (m_Worker == nullptr)
+        return nullptr;
+    GfxDevice* real = m_Worker->CreateRealDevice(rendererKind, startThread, deviceFlag);
+    if (real != nullptr && m_Threaded && !m_Worker->HasThread() && m_ReplyWaiter == nullptr)
     {
-        if (s_InstalledRealDevice == m_RealDevice)
-        {
-            SetRealGfxDevice(nullptr);
-            s_InstalledRealDevice = nullptr;
-        }
-        KAVRA_DELETE(m_RealDevice, kMemGfxThread);
-        m_RealDevice = nullptr;
+        // Nobody reads the ring: every call passes through on this thread.
+        m_Threaded = false;
+        m_Serializing = false;
     }
+    return real;
 }
 
 void GfxDeviceClient::SetRealDevice(GfxDevice* realDevice)
@@ -185,7 +211,16 @@ template <int32_t Code, class... T> void GfxDeviceClient::Command(const T&... it
 void GfxDeviceClient::WaitForReply(int32_t code)
 {
     if (m_ReplyWaiter != nullptr)
+    {
         m_ReplyWaiter(m_ReplyUserData, *this, code);
+        return;
+    }
+    if (m_Worker == nullptr || !m_Worker->HasThread())
+        return;
+    if (code == kGfxCmdPresentFrame)
+        m_Worker->WaitForSignal();
+    else
+        m_Worker->WaitForReply();
 }
 
 bool GfxDeviceClient::WriteBufferData(const void* data, uint32_t length)
@@ -205,6 +240,12 @@ void GfxDeviceClient::ClearFogMirror()
 void GfxDeviceClient::SetFogMirror(const GfxFogParams& fog)
 {
     m_Fog = fog;
+}
+
+void GfxDeviceClient::SetShaderActiveMirror(const bool active[kShaderTypeCount])
+{
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        m_ShaderActive[type] = active[type];
 }
 
 // State and objects.
@@ -1201,7 +1242,10 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         ErrorString("CPU fence is invalid or very old!");
         return;
     }
-    WaitForReply(kGfxCmdInsertCPUFence);
+    if (m_ReplyWaiter != nullptr)
+        WaitForReply(kGfxCmdInsertCPUFence);
+    else if (m_Worker != nullptr && m_Worker->HasThread())
+        m_Worker->WaitOnCPUFence(fence);
 }
 
 void GfxDeviceClient::AcquireThreadOwnership()
@@ -1460,7 +1504,13 @@ void GfxDeviceClient::SynchronizeStats()
         }
         return;
     }
-    // The worker's last-frame statistics are copied here once the worker exists.
+    // The worker's snapshot of the last synchronise command, then a new one.
+    if (m_Worker != nullptr)
+    {
+        GfxDeviceStats last;
+        m_Worker->GetLastFrameStats(last);
+        m_Stats.CopyDrawGroup(last);
+    }
     Command<kGfxCmdSynchronizeStats>();
 }
 

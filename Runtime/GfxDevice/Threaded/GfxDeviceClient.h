@@ -6,8 +6,10 @@
 // engine reads back (matrices, viewport, scissor, fog, lights, wireframe, sRGB write, active surfaces,
 // texture-generation needs, statistics) is mirrored here, so queries never reach the real device.
 //
-// Until the worker exists the operations that wait for it (FinishRendering, the context hand-over, the
-// read-backs, destruction) go through a reply waiter the owner installs; without one they do not wait.
+// Threaded, a worker (GfxDeviceWorker) owns the real device on its own thread and replays the main ring;
+// the operations that must wait for it (FinishRendering, the context hand-over, the read-backs, GPU
+// programs, destruction) wait on its reply semaphore. Without a worker thread (flag 16, or a thread that
+// could not start) the client passes every call through and the worker only replays display lists.
 // Main thread only.
 
 #include <cstdint>
@@ -16,6 +18,9 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+
+class GfxDeviceWorker;
 
 // Creates a device. flags: GfxCreateGfxDeviceFlags (1 threaded, 2 handed on to the back end, 4 the real
 // back end itself and no client, 8 remote, 16 no worker thread). ringSize 0 means 8 MiB; callerMemory
@@ -27,8 +32,11 @@ class GfxDeviceClient : public GfxDevice
 public:
     static const uint32_t kDefaultRingSize = 0x800000;
 
-    // Waits for the reply to `code` (the worker's semaphore, or a test reader that drains the ring).
+    // Waits for the reply to `code` in place of the worker (a test reader that drains the ring).
     using ReplyWaiter = void (*)(void* userData, GfxDeviceClient& client, int32_t code);
+    // While installed, clients created threaded without a worker thread (flag 16) serialize into their ring
+    // for this reader instead of passing calls through. For tests of the stream; null removes it.
+    static void SetExternalReaderForTests(ReplyWaiter waiter, void* userData);
 
     GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, void* callerMemory);
     // Whether the client was asked to serve a reader on the other side of a connection (refused today).
@@ -38,6 +46,11 @@ public:
     // The back end calls pass to (null in remote mode); the client then owns it.
     void SetRealDevice(GfxDevice* realDevice);
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    // The worker that owns the real device (null in remote mode).
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    // Makes the real device through the worker (a thread when startThread); null when it could not be made.
+    // A thread that could not start leaves the client passing calls through.
+    GfxDevice* CreateRealDeviceThroughWorker(int rendererKind, bool startThread, bool deviceFlag);
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serializing; }
     // The ring commands are written into now (null when it could not be set up).
@@ -57,8 +70,13 @@ public:
     // Writes a data block after an upload command: bulk when longer than half the ring and not recording,
     // else inline.
     bool WriteBufferData(const void* data, uint32_t length);
+    // Fog unknown (mode and parameters -1), as after InvalidateState.
     void ClearFogMirror();
+    // After a display list ended with DisableFog: fog mode 0.
+    void DisableFogMirror() { m_Fog.mode = 0; }
     void SetFogMirror(const GfxFogParams& fog);
+    // The six shader-stage flags a display list left active.
+    void SetShaderActiveMirror(const bool active[kShaderTypeCount]);
 
     void InvalidateState() override;
     void BeginExternalRendering() override {}
@@ -278,6 +296,7 @@ private:
     RenderSurfaceHandle RealDepth(RenderSurfaceHandle record) const;
 
     GfxDevice* m_RealDevice = nullptr;
+    GfxDeviceWorker* m_Worker = nullptr;
     bool m_Threaded = false;
     bool m_Remote = false;
     bool m_Serializing = false;

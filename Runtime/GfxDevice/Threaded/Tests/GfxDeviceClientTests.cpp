@@ -212,7 +212,11 @@ protected:
 
     GfxDeviceClient& Create(uint32_t flags, uint32_t ringSize = 0, void* memory = nullptr)
     {
+        // Without a worker thread the test reader stands in for the worker.
+        if ((flags & kGfxCreateNoWorkerThread) != 0)
+            GfxDeviceClient::SetExternalReaderForTests(&TestReader::Wait, &m_Reader);
         GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES20, flags, ringSize, memory);
+        GfxDeviceClient::SetExternalReaderForTests(nullptr, nullptr);
         EXPECT_NE(device, nullptr);
         m_Client = static_cast<GfxDeviceClient*>(device);
         return *m_Client;
