@@ -517,6 +517,8 @@ void SetGfxDevice(GfxDevice* device);
 GfxDevice& GetRealGfxDevice();
 // Records the calling thread as the one that may issue graphics-API calls.
 void SetRealGfxDevice(GfxDevice* device);
+// Whether device is the one SetRealGfxDevice installed.
+bool IsInstalledRealGfxDevice(const GfxDevice* device);
 void SetRealGfxDeviceThreadOwnership();
 // Destroys the real device behind a threaded client (it was made with the GfxThread label); nothing
 // when there is none.

@@ -154,6 +154,11 @@ void SetRealGfxDevice(GfxDevice* device)
     s_Gfx.realDeviceOwner = GetCurrentThreadID();
 }
 
+bool IsInstalledRealGfxDevice(const GfxDevice* device)
+{
+    return device != nullptr && s_Gfx.realDevice == device;
+}
+
 void SetRealGfxDeviceThreadOwnership()
 {
     s_Gfx.realDeviceOwner = GetCurrentThreadID();

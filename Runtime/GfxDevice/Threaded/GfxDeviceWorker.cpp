@@ -56,7 +56,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
     if (m_Device != nullptr)
     {
         SetRealGfxDeviceThreadOwnership();
-        if (IsGfxDevicePresent() && &GetRealGfxDevice() == m_Device)
+        if (IsInstalledRealGfxDevice(m_Device))
             DestroyRealGfxDevice();
         else
             KAVRA_DELETE(m_Device, kMemGfxThread);
