@@ -45,6 +45,8 @@ public:
 
     // Reads and executes one command from reader.
     void RunCommand(CommandRingBuffer& reader);
+    // One step of the worker's loop: the next command of the main queue or of the innermost list.
+    void RunNextCommand() { RunCommand(CurrentReader()); }
     // Replays a list to its end on the calling thread (no worker thread; its patch values already
     // written into its data by the caller).
     void CallDisplayList(ThreadedDisplayList& list);

@@ -174,8 +174,8 @@ void DisplayListContext::Reset()
 }
 
 ThreadedDisplayList::ThreadedDisplayList(const uint8_t* bytes, uint32_t size, const DisplayListContext& context,
-                                         GfxDeviceClient& client)
-    : m_Client(&client)
+                                         GfxDeviceClient* client)
+    : m_Client(client)
 {
     CopyPatches(context.patches, m_Recorded.patches);
     if (bytes != nullptr && size > 0)
@@ -265,6 +265,11 @@ void ThreadedDisplayList::UpdateClientState(GfxDeviceClient& client)
 
 void ThreadedDisplayList::Call()
 {
+    if (m_Client == nullptr)
+    {
+        ErrorString("GfxDevice: a display list without a device client cannot be called");
+        return;
+    }
     GfxDeviceClient& client = *m_Client;
     if (client.IsRecording())
     {

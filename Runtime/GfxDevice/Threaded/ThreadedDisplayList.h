@@ -83,9 +83,9 @@ class ThreadedDisplayList : public GfxDisplayList
 {
 public:
     // bytes end with the return command; the context's patches and flags are copied. The list replays
-    // through `client` (which must outlive it).
+    // through `client` (which must outlive it; null: only a worker can replay it).
     ThreadedDisplayList(const uint8_t* bytes, uint32_t size, const DisplayListContext& context,
-                        GfxDeviceClient& client);
+                        GfxDeviceClient* client);
 
     // Refreshes the patched values and executes the list: on the worker thread when the client
     // serializes (the call command and the fresh values are written into its current queue), else at
