@@ -28,6 +28,7 @@ GfxDeviceGlobals s_Gfx;
 IGfxShellServices* s_ShellServices = nullptr;
 IGfxPluginEventServices* s_PluginEventServices = nullptr;
 IGfxAssetServices* s_AssetServices = nullptr;
+IGfxPropertySheetServices* s_PropertySheetServices = nullptr;
 
 GfxDeviceFactory s_FactoryGLES20 = nullptr;
 GfxDeviceFactory s_FactoryGLES30 = nullptr;
@@ -90,6 +91,16 @@ void SetGfxPluginEventServices(IGfxPluginEventServices* services)
 IGfxPluginEventServices* GetGfxPluginEventServices()
 {
     return s_PluginEventServices;
+}
+
+void SetGfxPropertySheetServices(IGfxPropertySheetServices* services)
+{
+    s_PropertySheetServices = services;
+}
+
+IGfxPropertySheetServices* GetGfxPropertySheetServices()
+{
+    return s_PropertySheetServices;
 }
 
 void SetGfxAssetServices(IGfxAssetServices* services)

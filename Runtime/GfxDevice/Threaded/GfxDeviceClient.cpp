@@ -7,7 +7,11 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 
@@ -26,6 +30,9 @@ bool NeedsNormal(int texGen)
 // The test reader a client made threaded without a worker thread serializes for.
 GfxDeviceClient::ReplyWaiter s_ExternalReader = nullptr;
 void* s_ExternalReaderData = nullptr;
+
+// A program's type when one program serves the vertex and the fragment stage.
+const int32_t kGpuProgramTypeCombined = 6;
 
 // The depth of the worker's call stack: nested display-list replays beyond it are refused.
 const int kMaxDisplayListCallDepth = 4;
@@ -103,6 +110,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, 
                                      ringSize));
     }
     m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    m_Contexts[1].queue.Create(CommandRingBuffer::kModeGrowable, 0);
     if (!remote)
         m_Worker = new GfxDeviceWorker(kMaxDisplayListCallDepth, &m_MainRing);
     m_WorldMatrix.SetIdentity();
@@ -197,6 +205,9 @@ template <int32_t Code, class... T> void GfxDeviceClient::Command(const T&... it
 {
     if (m_CurrentQueue == nullptr)
         return;
+    if constexpr ((GfxCommandInfo(Code).flags & kGfxCmdFlagNotReplayable) != 0)
+        if (IsRecording())
+            m_CurrentContext->recordFailed = true;
     CommandRingBuffer& queue = *m_CurrentQueue;
     WriteGfxCommandCode(queue, Code);
     [&]<size_t... I>(std::index_sequence<I...>)
@@ -245,7 +256,7 @@ void GfxDeviceClient::SetFogMirror(const GfxFogParams& fog)
 void GfxDeviceClient::SetShaderActiveMirror(const bool active[kShaderTypeCount])
 {
     for (int type = 0; type < kShaderTypeCount; ++type)
-        m_ShaderActive[type] = active[type];
+        m_CurrentContext->shaderActive[type] = active[type];
 }
 
 // State and objects.
@@ -671,19 +682,102 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     return program;
 }
 
+void GfxDeviceClient::CreateProgramVariant(GpuProgram* programs[kShaderTypeCount], int fogMode)
+{
+    if (m_Threaded && m_RingReady)
+    {
+        // Always on the main ring; the worker makes the variant before the reply.
+        CommandRingBuffer* queue = m_CurrentQueue;
+        m_CurrentQueue = &m_MainRing;
+        Command<kGfxCmdCreateShaderFogVariant>(GfxCmdCreateShaderFogVariant{programs, fogMode, 0});
+        WaitForReply(kGfxCmdCreateShaderFogVariant);
+        m_CurrentQueue = queue;
+    }
+    else if (m_RealDevice != nullptr && m_RealDevice->IsThreadable())
+        static_cast<GfxThreadableDevice*>(m_RealDevice)->CreateShaderFogVariant(programs, fogMode);
+}
+
 void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props)
 {
+    const int fog = m_Fog.mode > 0 ? m_Fog.mode : 0;
+    DisplayListContext& context = *m_CurrentContext;
+    GpuProgram* programs[kShaderTypeCount] = {};
+    bool variantNeeded = false;
     for (int type = 0; type < kShaderTypeCount; ++type)
-        m_ShaderActive[type] = shaders.programs[type] != nullptr;
+    {
+        context.shaderActive[type] = false;
+        programs[type] = shaders.programs[type];
+        const GpuProgramParameters* params = shaders.params[type];
+        if (params != nullptr && params->GetStatus() != GpuProgramParameters::kStatusReady)
+            variantNeeded = true;
+    }
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        const GpuProgram* program = programs[type];
+        if (program == nullptr)
+            continue;
+        // One program for the vertex and fragment stages marks both; a program of unknown type its own slot.
+        if (program->GetProgramType() == kGpuProgramTypeCombined)
+            context.shaderActive[kShaderVertex] = context.shaderActive[kShaderFragment] = true;
+        else if (program->GetProgramType() == type || program->GetProgramType() < 0)
+            context.shaderActive[type] = true;
+    }
+    context.shadersSet = true;
+    if (variantNeeded && !m_Serializing)
+    {
+        GraphicsHelper::SetShaders(*m_RealDevice, shaders, props, fog);
+        return;
+    }
+    if (variantNeeded)
+    {
+        CreateProgramVariant(programs, fog);
+        for (const GpuProgramParameters* params : shaders.params)
+            if (params != nullptr)
+                params->MakeReady();
+    }
     if (PassThrough())
-        m_RealDevice->SetShadersMainThread(shaders, props);
-    else
-        NotSerialized("SetShadersMainThread");
+    {
+        GraphicsHelper::SetShaders(*m_RealDevice, shaders, props, fog);
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+
+    GfxCmdSetShaders payload{};
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        payload.programs[type] = shaders.programs[type];
+        payload.parameters[type] = shaders.params[type];
+        payload.parameterBytes[type] =
+            shaders.params[type] != nullptr ? int32_t(shaders.params[type]->GetBufferSize()) : 0;
+    }
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetShaders);
+    WriteGfxCommandItem<kGfxCmdSetShaders, 0>(queue, payload);
+    const IShaderPropertySheet* sheet = GraphicsHelper::GetShaderPropertySheet(props);
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        const uint32_t bytes = uint32_t(payload.parameterBytes[type]);
+        if (bytes == 0)
+            continue;
+        // Back to back after the fixed part, without alignment.
+        uint8_t* out = queue.ClaimWrite(bytes, 1);
+        if (out == nullptr)
+            return;
+        std::memset(out, 0, bytes);
+        if (sheet == nullptr)
+            continue;
+        bool missingTexture = false;
+        shaders.params[type]->PrepareValues(*sheet, out, queue.GetBuffer(), RecordingPatches(), &missingTexture);
+        // A texture that is nowhere yet cannot be refreshed by a replay.
+        if (IsRecording() && missingTexture)
+            context.recordFailed = true;
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(ShaderType type) const
 {
-    return type >= 0 && type < kShaderTypeCount && m_ShaderActive[type];
+    return type >= 0 && type < kShaderTypeCount && m_CurrentContext->shaderActive[type];
 }
 
 void GfxDeviceClient::DestroySubProgram(Surfex::SubProgram* subprogram)
@@ -730,7 +824,12 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
     if (PassThrough())
         m_RealDevice->EnableFog(fog);
     else if (m_Serializing)
+    {
+        if (IsRecording() && m_CurrentQueue != nullptr)
+            // The payload follows the 4-byte code at a 4-aligned offset.
+            m_CurrentContext->fogParamsOffset = int32_t(m_CurrentQueue->GetCurrentSize() + 4);
         Command<kGfxCmdEnableFog>(fog);
+    }
 }
 
 void GfxDeviceClient::DisableFog()
@@ -739,7 +838,152 @@ void GfxDeviceClient::DisableFog()
     if (PassThrough())
         m_RealDevice->DisableFog();
     else if (m_Serializing)
+    {
+        if (IsRecording())
+            m_CurrentContext->fogParamsOffset = DisplayListContext::kFogDisabled;
         Command<kGfxCmdDisableFog>();
+    }
+}
+
+// Display lists.
+
+bool GfxDeviceClient::RefuseWhileRecording(const char* operation)
+{
+    if (!IsRecording())
+        return false;
+    ErrorString(FormatString("GfxDevice: %s waits for the device and cannot be recorded into a display list; "
+                             "the recording is discarded",
+                             operation));
+    m_CurrentContext->recordFailed = true;
+    return true;
+}
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordDepth != 0)
+    {
+        ErrorString("GfxDevice: display-list recordings do not nest; BeginRecording refused");
+        return false;
+    }
+    const DisplayListContext& previous = *m_CurrentContext;
+    m_RecordDepth = 1;
+    SetRecording(true);
+    DisplayListContext& context = m_Contexts[1];
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        context.shaderActive[type] = previous.shaderActive[type];
+    context.shadersSet = false;
+    m_CurrentContext = &context;
+    m_CurrentQueue = &context.queue;
+    m_Serializing = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    if (m_RecordDepth == 0)
+    {
+        ErrorString("GfxDevice: EndRecording without BeginRecording");
+        return false;
+    }
+    DisplayListContext& context = m_Contexts[1];
+    WriteGfxCommandCode(context.queue, kGfxCmdEndRecording);
+    const bool failed = context.recordFailed;
+    ThreadedDisplayList* list = KAVRA_NEW(ThreadedDisplayList, kMemGfxThread)(
+        context.queue.GetBuffer(), context.queue.GetCurrentSize(), context, this);
+    context.Reset();
+    m_RecordDepth = 0;
+    SetRecording(false);
+    m_CurrentContext = &m_Contexts[0];
+    m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    m_Serializing = m_Threaded && m_ContextAcquireDepth == 0;
+    // The recorded commands have not run yet.
+    list->Call();
+    if (failed)
+    {
+        list->Release();
+        return false;
+    }
+    if (outList != nullptr)
+        *outList = list;
+    else
+        list->Release();
+    return true;
+}
+
+namespace
+{
+const IShaderPropertySheet* SheetOf(const Surfex::PropertySheet* props)
+{
+    IGfxPropertySheetServices* services = GetGfxPropertySheetServices();
+    return services != nullptr ? services->AsShaderPropertySheet(props) : nullptr;
+}
+} // namespace
+
+void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
+                                          const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetBlendState);
+    WriteGfxCommandItem<kGfxCmdSetBlendState, 0>(queue, static_cast<const void*>(state));
+    if (uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdSetBlendState).items[1].size, 4))
+        ResolveFloatValue(alphaRef, *reinterpret_cast<float*>(out), RecordingPatches(), queue.GetBuffer(),
+                          SheetOf(props));
+}
+
+void GfxDeviceClient::RecordSetMaterial(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse,
+                                        const Surfex::VectorValue& specular, const Surfex::VectorValue& emissive,
+                                        const Surfex::FloatValue& shininess, const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetMaterial);
+    uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdSetMaterial).items[0].size, 4);
+    if (out == nullptr)
+        return;
+    const IShaderPropertySheet* sheet = SheetOf(props);
+    const Surfex::VectorValue* colors[4] = {&ambient, &diffuse, &specular, &emissive};
+    for (int i = 0; i < 4; ++i)
+        ResolveVectorValue(*colors[i], *reinterpret_cast<Vector4f*>(out + 16 * i), RecordingPatches(),
+                           queue.GetBuffer(), sheet);
+    ResolveFloatValue(shininess, *reinterpret_cast<float*>(out + 64), RecordingPatches(), queue.GetBuffer(), sheet);
+}
+
+void GfxDeviceClient::RecordSetColor(const Surfex::VectorValue& color, const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetColor);
+    if (uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdSetColor).items[0].size, 4))
+        ResolveVectorValue(color, *reinterpret_cast<Vector4f*>(out), RecordingPatches(), queue.GetBuffer(),
+                           SheetOf(props));
+}
+
+void GfxDeviceClient::RecordEnableFog(int fogMode, const Surfex::VectorValue& color, const Surfex::FloatValue& start,
+                                      const Surfex::FloatValue& end, const Surfex::FloatValue& density,
+                                      const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdEnableFog);
+    m_CurrentContext->fogParamsOffset = int32_t(queue.GetCurrentSize());
+    uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdEnableFog).items[0].size, 4);
+    if (out == nullptr)
+        return;
+    const IShaderPropertySheet* sheet = SheetOf(props);
+    GfxFogParams* fog = reinterpret_cast<GfxFogParams*>(out);
+    fog->mode = fogMode;
+    ResolveVectorValue(color, fog->color, RecordingPatches(), queue.GetBuffer(), sheet);
+    ResolveFloatValue(start, fog->start, RecordingPatches(), queue.GetBuffer(), sheet);
+    ResolveFloatValue(end, fog->end, RecordingPatches(), queue.GetBuffer(), sheet);
+    ResolveFloatValue(density, fog->density, RecordingPatches(), queue.GetBuffer(), sheet);
+    std::memcpy(&m_Fog, out, sizeof(m_Fog));
 }
 
 // Geometry. The VBO proxies of the threaded form come with the worker; until then VBOs are the real
@@ -1212,7 +1456,7 @@ void GfxDeviceClient::FinishRendering()
 {
     if (PassThrough())
         m_RealDevice->FinishRendering();
-    else if (m_Serializing)
+    else if (m_Serializing && !RefuseWhileRecording("FinishRendering"))
     {
         Command<kGfxCmdFinishRendering>();
         WaitForReply(kGfxCmdFinishRendering);
@@ -1223,7 +1467,11 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    // Always on the main ring: a fence inside a recording would pass only when the list runs.
+    CommandRingBuffer* queue = m_CurrentQueue;
+    m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
     Command<kGfxCmdInsertCPUFence>();
+    m_CurrentQueue = queue;
     m_FenceCounter += 1;
     return m_FenceCounter;
 }
@@ -1250,7 +1498,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 
 void GfxDeviceClient::AcquireThreadOwnership()
 {
-    if (!m_Threaded)
+    if (!m_Threaded || RefuseWhileRecording("AcquireThreadOwnership"))
         return;
     m_ContextAcquireDepth += 1;
     if (m_ContextAcquireDepth != 1)
@@ -1275,8 +1523,12 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
+    // On the main ring even while a list is recorded: the worker must see it now.
+    CommandRingBuffer* queue = m_CurrentQueue;
+    m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
     Command<kGfxCmdReleaseThreadOwnership>();
     WaitForReply(kGfxCmdReleaseThreadOwnership);
+    m_CurrentQueue = queue;
 }
 
 // Immediate mode.
@@ -1357,7 +1609,7 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
 {
     if (PassThrough())
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
-    if (!m_Serializing)
+    if (!m_Serializing || RefuseWhileRecording("CaptureScreenshot"))
         return false;
     bool result = false;
     Command<kGfxCmdCaptureScreenshot>(GfxCmdCaptureScreenshot{left, bottom, width, height, rgba32, &result});
@@ -1370,7 +1622,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom,
 {
     if (PassThrough())
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
-    if (!m_Serializing)
+    if (!m_Serializing || RefuseWhileRecording("ReadbackImage"))
         return false;
     bool result = false;
     Command<kGfxCmdReadbackImage>(
@@ -1429,7 +1681,7 @@ void GfxDeviceClient::ReservedSyncCall(uint64_t value)
 {
     if (PassThrough())
         m_RealDevice->ReservedSyncCall(value);
-    else if (m_Serializing)
+    else if (m_Serializing && !RefuseWhileRecording("ReservedSyncCall"))
     {
         Command<kGfxCmdReservedSyncCall>(value);
         WaitForReply(kGfxCmdReservedSyncCall);
@@ -1778,7 +2030,7 @@ GfxTileSize GfxDeviceClient::CreateTiledTexture(TextureID texture, int p0, int p
 {
     if (PassThrough())
         return m_RealDevice->CreateTiledTexture(texture, p0, p1, p2, p3, p4);
-    if (!m_Serializing)
+    if (!m_Serializing || RefuseWhileRecording("CreateTiledTexture"))
         return GfxTileSize{1, 1};
     uint64_t slot = 0x100000001ull;
     Command<kGfxCmdCreateTiledTexture>(
@@ -1865,7 +2117,7 @@ void GfxDeviceClient::GetComputeBufferData(uint32_t bufferHandle, void* dest, si
 {
     if (PassThrough())
         m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
-    else if (m_Serializing)
+    else if (m_Serializing && !RefuseWhileRecording("GetComputeBufferData"))
     {
         // The handle, the size and the destination, in that order.
         Command<kGfxCmdGetComputeBufferData>(uint64_t(bufferHandle), uint64_t(destSize),

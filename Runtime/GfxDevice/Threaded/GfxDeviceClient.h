@@ -53,8 +53,27 @@ public:
     GfxDevice* CreateRealDeviceThroughWorker(int rendererKind, bool startThread, bool deviceFlag);
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serializing; }
-    // The ring commands are written into now (null when it could not be set up).
+    // The ring commands are written into now (null when it could not be set up): the main ring, or the
+    // recording ring while a display list is recorded.
     CommandRingBuffer* GetCurrentQueue() const { return m_CurrentQueue; }
+    // The context of the main ring, or of the recording while one is made.
+    DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
+
+    // Display lists: between BeginRecording and EndRecording every call is written into the recording
+    // ring (and executed once, when EndRecording calls the new list). Recordings do not nest: a second
+    // BeginRecording is refused. EndRecording outputs the list (the caller's reference), or null and false
+    // when a command that cannot be replayed was recorded.
+    bool BeginRecording();
+    bool EndRecording(GfxDisplayList** outList);
+    void RecordSetBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
+                             const Surfex::PropertySheet* props) override;
+    void RecordSetMaterial(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse,
+                           const Surfex::VectorValue& specular, const Surfex::VectorValue& emissive,
+                           const Surfex::FloatValue& shininess, const Surfex::PropertySheet* props) override;
+    void RecordSetColor(const Surfex::VectorValue& color, const Surfex::PropertySheet* props) override;
+    void RecordEnableFog(int fogMode, const Surfex::VectorValue& color, const Surfex::FloatValue& start,
+                         const Surfex::FloatValue& end, const Surfex::FloatValue& density,
+                         const Surfex::PropertySheet* props) override;
     bool HasRing() const { return m_RingReady; }
     void SetReplyWaiter(ReplyWaiter waiter, void* userData)
     {
@@ -75,6 +94,9 @@ public:
     // After a display list ended with DisableFog: fog mode 0.
     void DisableFogMirror() { m_Fog.mode = 0; }
     void SetFogMirror(const GfxFogParams& fog);
+    // Makes the fog variant of a program set: on the worker (the main ring, waiting for it) when threaded,
+    // else on the real device.
+    void CreateProgramVariant(GpuProgram* programs[kShaderTypeCount], int fogMode);
     // The six shader-stage flags a display list left active.
     void SetShaderActiveMirror(const bool active[kShaderTypeCount]);
 
@@ -278,6 +300,11 @@ public:
 
 private:
     bool PassThrough() const { return !m_Serializing && m_RealDevice != nullptr; }
+    // Operations that wait for the worker cannot be recorded: their result would be written into memory
+    // that is gone when the list runs. Logs, marks the recording failed and answers true while recording.
+    bool RefuseWhileRecording(const char* operation);
+    // The patches of the current recording (null outside one), for the value writers.
+    GfxPatchInfo* RecordingPatches() { return IsRecording() ? &m_CurrentContext->patches : nullptr; }
     // Logs once per operation that its command form is not written by this client yet.
     void NotSerialized(const char* operation);
     // PresentFrame and PresentToScreen; toScreen picks the real device's operation when passing through.
@@ -329,7 +356,10 @@ private:
     bool m_SRGBWrite = false;
     uint32_t m_TexGenNeedsPosition = 0;
     uint32_t m_TexGenNeedsNormal = 0;
-    bool m_ShaderActive[kShaderTypeCount] = {};
+    // Element 0 goes with the main ring, element 1 records display lists (its own growable ring).
+    DisplayListContext m_Contexts[2];
+    DisplayListContext* m_CurrentContext = &m_Contexts[0];
+    int32_t m_RecordDepth = 0;
     GfxFogParams m_Fog{};
     ColorRGBAf m_Ambient{0.0f, 0.0f, 0.0f, 0.0f};
     float m_InverseScale = 1.0f;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -10,7 +11,12 @@
 
 namespace
 {
-const IShaderPropertySheet* s_GlobalSheet = nullptr;
+// The global sheet replays take fresh values from (the shader system's, when installed).
+const IShaderPropertySheet* GlobalSheet()
+{
+    IGfxPropertySheetServices* services = GetGfxPropertySheetServices();
+    return services != nullptr ? services->GetGlobalSheet() : nullptr;
+}
 
 const uint32_t kFogBytes = sizeof(GfxFogParams);
 
@@ -29,7 +35,7 @@ float FreshFloat(const ParameterPatch& patch)
     if (patch.source != nullptr)
         return *static_cast<const float*>(patch.source);
     int source = kPropertySourceMissing;
-    return s_GlobalSheet != nullptr ? *s_GlobalSheet->LookupFloat(patch.nameID, source) : 0.0f;
+    return GlobalSheet() != nullptr ? *GlobalSheet()->LookupFloat(patch.nameID, source) : 0.0f;
 }
 
 Vector4f FreshVector(const ParameterPatch& patch)
@@ -37,7 +43,7 @@ Vector4f FreshVector(const ParameterPatch& patch)
     if (patch.source != nullptr)
         return *static_cast<const Vector4f*>(patch.source);
     int source = kPropertySourceMissing;
-    return s_GlobalSheet != nullptr ? *s_GlobalSheet->LookupVector(patch.nameID, source)
+    return GlobalSheet() != nullptr ? *GlobalSheet()->LookupVector(patch.nameID, source)
                                     : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -52,11 +58,11 @@ Matrix4x4f FreshMatrix(const ParameterPatch& patch, uint32_t recordedFloats)
         std::memcpy(matrix.GetPtr(), patch.source, recordedFloats * sizeof(float));
         return matrix;
     }
-    if (s_GlobalSheet == nullptr)
+    if (GlobalSheet() == nullptr)
         return matrix;
     int count = 0;
     int source = kPropertySourceMissing;
-    const float* values = s_GlobalSheet->LookupFloatArray(patch.nameID, 16, count, source);
+    const float* values = GlobalSheet()->LookupFloatArray(patch.nameID, 16, count, source);
     if (values != nullptr && count >= 16 && source != kPropertySourceMissing)
         std::memcpy(matrix.GetPtr(), values, 16 * sizeof(float));
     return matrix;
@@ -67,7 +73,7 @@ uint64_t FreshBuffer(const ParameterPatch& patch)
     if (patch.source != nullptr)
         return *static_cast<const uint64_t*>(patch.source);
     int source = kPropertySourceMissing;
-    return s_GlobalSheet != nullptr ? *s_GlobalSheet->LookupBuffer(patch.nameID, source) : 0u;
+    return GlobalSheet() != nullptr ? *GlobalSheet()->LookupBuffer(patch.nameID, source) : 0u;
 }
 
 ResolvedTextureBinding FreshTexture(const TexturePatch& patch)
@@ -75,7 +81,7 @@ ResolvedTextureBinding FreshTexture(const TexturePatch& patch)
     ResolvedTextureBinding resolved;
     int source = kPropertySourceMissing;
     const BuiltinTextureBinding* binding =
-        s_GlobalSheet != nullptr ? s_GlobalSheet->LookupTexture(patch.textureName, patch.dimension, source)
+        GlobalSheet() != nullptr ? GlobalSheet()->LookupTexture(patch.textureName, patch.dimension, source)
                                  : patch.binding;
     if (binding != nullptr)
         resolved.Resolve(*binding);
@@ -151,16 +157,6 @@ void CopyPatches(const GfxPatchInfo& from, GfxPatchInfo& to)
         to.AddTexturePatch(patch);
 }
 } // namespace
-
-void SetGfxGlobalPropertySheet(const IShaderPropertySheet* sheet)
-{
-    s_GlobalSheet = sheet;
-}
-
-const IShaderPropertySheet* GetGfxGlobalPropertySheet()
-{
-    return s_GlobalSheet;
-}
 
 void DisplayListContext::Reset()
 {

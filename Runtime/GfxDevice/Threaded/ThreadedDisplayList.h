@@ -118,8 +118,3 @@ private:
     int32_t m_FogOffset = DisplayListContext::kNoFogCommand;
     GfxDeviceClient* m_Client = nullptr;
 };
-
-// The global property sheet replays read values from (null: none; the recorded source pointers and the
-// identity matrix for a missing matrix are used). Installed by the shader system. Not owned.
-void SetGfxGlobalPropertySheet(const IShaderPropertySheet* sheet);
-const IShaderPropertySheet* GetGfxGlobalPropertySheet();

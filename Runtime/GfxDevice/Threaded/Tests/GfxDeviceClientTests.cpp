@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -521,8 +522,11 @@ TEST_F(GfxDeviceClientTest, LightsAboveSevenAndTexGenMasks)
     EXPECT_FALSE(client.IsPositionRequiredForTexGenAny());
     // While a vertex program is active no unit needs texture generation.
     GfxShaderSet shaders;
-    static int program;
-    shaders.programs[kShaderVertex] = reinterpret_cast<GpuProgram*>(&program);
+    struct VertexProgram : GpuProgram
+    {
+        void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    } program;
+    shaders.programs[kShaderVertex] = &program;
     client.SetShadersMainThread(shaders, nullptr);
     EXPECT_FALSE(client.IsNormalRequiredForTexGen(2));
     EXPECT_FALSE(client.IsNormalRequiredForTexGenAny());
