@@ -457,8 +457,8 @@ void GfxDeviceWorker::ExecuteRecords(int32_t code, CommandRingBuffer& reader)
         const GfxCmdCreateGpuProgram p = ITEM(kGfxCmdCreateGpuProgram, 0, GfxCmdCreateGpuProgram);
         GpuProgram* program = device.CreateGpuProgram(static_cast<const char*>(p.source),
                                                       *static_cast<GpuProgramCreateOutput*>(const_cast<void*>(p.secondArg)));
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        *static_cast<GpuProgram**>(p.resultSlot) = program;
+        // The reply semaphore orders the store before the client's read.
+        std::atomic_ref<GpuProgram*>(*static_cast<GpuProgram**>(p.resultSlot)).store(program, std::memory_order_release);
         SignalReply();
         reader.ReleaseReadData();
         return;
