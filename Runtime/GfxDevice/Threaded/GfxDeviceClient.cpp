@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -111,6 +112,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, 
     }
     m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
     m_Contexts[1].queue.Create(CommandRingBuffer::kModeGrowable, 0);
+    if (threaded)
+        m_DynamicVBO = KAVRA_NEW(ThreadedDynamicVBO, kMemGfxThread)(*this);
     if (!remote)
         m_Worker = new GfxDeviceWorker(kMaxDisplayListCallDepth, &m_MainRing);
     m_WorldMatrix.SetIdentity();
@@ -142,6 +145,9 @@ GfxDeviceClient::~GfxDeviceClient()
         WaitForReply(kGfxCmdQuit);
     }
     m_CurrentQueue = nullptr;
+    if (m_DynamicVBO != nullptr)
+        KAVRA_DELETE(m_DynamicVBO, kMemGfxThread);
+    m_DynamicVBO = nullptr;
     // The worker joins its thread and destroys the real device.
     delete m_Worker;
     m_Worker = nullptr;
@@ -175,7 +181,8 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* realDevice)
         return;
     }
     SetRendererKind(realDevice->GetRenderer());
-    m_IsThreadable = realDevice->IsThreadable();
+    // The client itself is not threadable: GraphicsHelper hands it the sheet, not resolved buffers.
+    m_IsThreadable = false;
     m_UsesOpenGLTextureCoords = realDevice->UsesOpenGLTextureCoords();
     m_UsesHalfTexelOffset = realDevice->UsesHalfTexelOffset();
     m_DeviceMode = realDevice->GetDeviceMode();
@@ -986,22 +993,29 @@ void GfxDeviceClient::RecordEnableFog(int fogMode, const Surfex::VectorValue& co
     std::memcpy(&m_Fog, out, sizeof(m_Fog));
 }
 
-// Geometry. The VBO proxies of the threaded form come with the worker; until then VBOs are the real
-// device's.
+// Geometry: proxies of the real buffers (ThreadedVBO.h).
 
 VBO* GfxDeviceClient::CreateVBO()
 {
-    return m_RealDevice != nullptr ? m_RealDevice->CreateVBO() : nullptr;
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    ThreadedVBO* vbo = KAVRA_NEW(ThreadedVBO, kMemGfxThread)(*this);
+    RegisterVBO(vbo);
+    return vbo;
 }
 
 void GfxDeviceClient::DeleteVBO(VBO* vbo)
 {
-    if (m_RealDevice != nullptr && vbo != nullptr)
-        m_RealDevice->DeleteVBO(vbo);
+    if (vbo == nullptr)
+        return;
+    UnregisterVBO(vbo);
+    KAVRA_DELETE(static_cast<ThreadedVBO*>(vbo), kMemGfxThread);
 }
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
     return m_RealDevice->GetDynamicVBO();
 }
 
@@ -1870,7 +1884,12 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int 
         return;
     }
     // The command names the worker's VBO through the proxy's cell.
-    NotSerialized("EndStaticBatching");
+    GfxCmdEndStaticBatching payload{};
+    payload.vboCell = static_cast<ThreadedVBO&>(vbo).GetCell();
+    std::memcpy(payload.matrix, matrix.GetPtr(), sizeof(payload.matrix));
+    payload.transformType = transformType;
+    payload.channels = channels;
+    Command<kGfxCmdEndStaticBatching>(payload);
 }
 
 void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
+class ThreadedDynamicVBO;
 
 // Creates a device. flags: GfxCreateGfxDeviceFlags (1 threaded, 2 handed on to the back end, 4 the real
 // back end itself and no client, 8 remote, 16 no worker thread). ringSize 0 means 8 MiB; callerMemory
@@ -324,6 +325,7 @@ private:
 
     GfxDevice* m_RealDevice = nullptr;
     GfxDeviceWorker* m_Worker = nullptr;
+    ThreadedDynamicVBO* m_DynamicVBO = nullptr;
     bool m_Threaded = false;
     bool m_Remote = false;
     bool m_Serializing = false;

@@ -1092,8 +1092,9 @@ void GfxDeviceWorker::ExecuteVBOCommand(int32_t code, CommandRingBuffer& reader)
     case kGfxCmdVBOCreate:
     {
         void* cell = ITEM(kGfxCmdVBOCreate, 0, void*);
+        // The proxy reads the cell for its memory size without waiting for this command.
         if (cell != nullptr)
-            *static_cast<VBO**>(cell) = device.CreateVBO();
+            std::atomic_ref<VBO*>(*static_cast<VBO**>(cell)).store(device.CreateVBO(), std::memory_order_release);
         return;
     }
     case kGfxCmdVBODelete:
