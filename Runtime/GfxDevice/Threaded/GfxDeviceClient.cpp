@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
@@ -572,22 +574,51 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                bool hasVertexColorOrLighting,
                                                                bool usesAddSpecular)
 {
+    if (m_RealDevice == nullptr || count < 0 || (count > 0 && stages == nullptr) ||
+        count > GetGraphicsCaps().maxTexUnits || count > int(kGfxMaxTextureCombinerStages))
+        return nullptr;
+    if (m_RealDevice->IsThreadable())
+    {
+        GfxThreadableDevice& real = *static_cast<GfxThreadableDevice*>(m_RealDevice);
+        for (int i = 0; i < count; ++i)
+            if (!real.IsCombineModeSupported(stages[i].colorCombiner) ||
+                !real.IsCombineModeSupported(stages[i].alphaCombiner))
+                return nullptr;
+    }
+    if (const ITexEnvServices* services = GetTexEnvServices())
+        for (int i = 0; i < count; ++i)
+        {
+            const int dimension = services->FindTexEnvProperty(stages[i].texEnv, props).dimension;
+            if (!services->IsTexEnvValidForTexture(stages[i].texEnv, dimension))
+                return nullptr;
+        }
+    ClientDeviceTextureCombiners* record =
+        CreateClientTextureCombiners(count, stages, hasVertexColorOrLighting, usesAddSpecular);
     if (PassThrough())
-        return m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting,
-                                                    usesAddSpecular);
-    NotSerialized("CreateTextureCombiners");
-    return nullptr;
+        record->real = m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting,
+                                                            usesAddSpecular);
+    else if (m_Serializing)
+        Command<kGfxCmdCreateTextureCombiners>(
+            static_cast<void*>(record),
+            GfxCmdTextureCombinersArgs{count, uint8_t(hasVertexColorOrLighting), uint8_t(usesAddSpecular), {0, 0}});
+    return record;
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
     if (textureCombiners == nullptr)
         return;
-    if (PassThrough())
-        m_RealDevice->DeleteTextureCombiners(textureCombiners);
-    else
-        NotSerialized("DeleteTextureCombiners");
+    auto* record = static_cast<ClientDeviceTextureCombiners*>(textureCombiners);
     textureCombiners = nullptr;
+    if (m_Serializing && m_CurrentQueue != nullptr)
+    {
+        // The reader deletes the real combiners and frees the record.
+        Command<kGfxCmdDeleteTextureCombiners>(static_cast<void*>(record));
+        return;
+    }
+    if (record->real != nullptr && m_RealDevice != nullptr)
+        m_RealDevice->DeleteTextureCombiners(record->real);
+    DestroyClientTextureCombiners(record);
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners,
@@ -595,17 +626,62 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
 {
     if (textureCombiners == nullptr)
         return;
-    // Texture generation needs of the combiners' units come with their records.
-    const int count = textureCombiners->stageCount;
+    auto* record = static_cast<ClientDeviceTextureCombiners*>(textureCombiners);
+    const int count = std::clamp(record->stageCount, 0, int(kGfxMaxTextureCombinerStages));
+    const ITexEnvServices* services = GetTexEnvServices();
+    // Texture generation needs of the combiners' units, the units above cleared.
+    for (int unit = 0; unit < count; ++unit)
+    {
+        TextureID texture = 0;
+        int texGen = 0;
+        if (services != nullptr)
+            services->GetTexEnvTexGen(record->stages[unit].texEnv, texture, texGen, props);
+        SetTexGenBits(unit, texGen);
+    }
     for (int unit = count; unit < 32; ++unit)
     {
         m_TexGenNeedsPosition &= ~(1u << unit);
         m_TexGenNeedsNormal &= ~(1u << unit);
     }
     if (PassThrough())
-        m_RealDevice->SetTextureCombiners(textureCombiners, props);
-    else
-        NotSerialized("SetTextureCombiners");
+    {
+        m_RealDevice->SetTextureCombiners(record->real, props);
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+    // A recorded binding would need a patch that refreshes the stage's texture at each call; the
+    // environments do not say where their textures come from, so the recording cannot be replayed.
+    if (IsRecording())
+        m_CurrentContext->recordFailed = true;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetTextureCombiners);
+    WriteGfxCommandItem<kGfxCmdSetTextureCombiners, 0>(queue, static_cast<void*>(record));
+    if (count > 0)
+    {
+        uint8_t* bindings = queue.ClaimWrite(uint32_t(count) * kGfxTextureSlotBytes, 8);
+        uint8_t* colors = queue.ClaimWrite(uint32_t(count) * sizeof(Vector4f), 4);
+        for (int i = 0; i < count && bindings != nullptr && colors != nullptr; ++i)
+        {
+            const void* texEnv = record->stages[i].texEnv;
+            BuiltinTextureBinding property;
+            property.SetDefault();
+            ResolvedTextureBinding resolved;
+            Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);
+            if (services != nullptr)
+            {
+                property = services->FindTexEnvProperty(texEnv, props);
+                services->ResolveTexEnv(property, -1, property.identityMatrix ? 0x100u : 0u, props, resolved);
+                color = services->GetTexEnvConstantColor(texEnv, props);
+            }
+            else
+                resolved.Resolve(property);
+            std::memcpy(bindings + size_t(i) * kGfxTextureSlotBytes, static_cast<const void*>(&resolved),
+                        kGfxTextureSlotBytes);
+            std::memcpy(colors + size_t(i) * sizeof(Vector4f), &color, sizeof(color));
+        }
+    }
+    queue.SubmitWriteData();
 }
 
 void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, int dim,

@@ -837,10 +837,11 @@ TEST_F(GfxDeviceClientTest, OperationsWithoutACommandFormAreReportedOnce)
     GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
     client.SetReplyWaiter(&TestReader::Wait, &m_Reader);
     ScopedLogCapture log;
-    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
-    EXPECT_EQ(combiners, nullptr);
-    client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    const Matrix4x4f identity = Scale(1.0f);
+    SpriteVertex* noVertices = nullptr;
+    client.DynamicBatchSprite(&identity, noVertices, 0, nullptr, 0, ColorRGBAf(1, 1, 1, 1));
+    client.DynamicBatchSprite(&identity, noVertices, 0, nullptr, 0, ColorRGBAf(1, 1, 1, 1));
     client.SetTextureCombiners(nullptr, nullptr); // null: nothing
     EXPECT_EQ(log.Count(), 1u);
-    EXPECT_NE(log.All().find("CreateTextureCombiners has no command form"), std::string::npos);
+    EXPECT_NE(log.All().find("DynamicBatchSprite has no command form"), std::string::npos);
 }

@@ -13,6 +13,8 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
@@ -512,4 +514,30 @@ TEST_F(GfxDeviceWorkerThread, InjectedUnknownCodesAreReportedByTheWorkerThread)
     c.FinishRendering();
     EXPECT_NE(log.All().find("Gfx command not handled: 10000 (Last command: 10027)"), std::string::npos);
     EXPECT_EQ(s_Device->disableScissors.load(), 2);
+}
+
+TEST_F(GfxDeviceWorkerThread, CombinersAreMadeSetAndDeletedByTheWorker)
+{
+    GfxDeviceClient& c = Create();
+    const int units = GetGraphicsCaps().maxTexUnits;
+    GetGraphicsCaps().maxTexUnits = 4;
+    ShaderCombinerStage stages[2];
+    stages[0].colorCombiner = 1;
+    stages[1].colorCombiner = 2;
+    TextureCombinersHandle combiners = c.CreateTextureCombiners(2, stages, nullptr, true, false);
+    ASSERT_NE(combiners, nullptr);
+    EXPECT_EQ(combiners->stageCount, 2);
+    c.SetTextureCombiners(combiners, nullptr);
+    c.FinishRendering();
+    auto* record = static_cast<ClientDeviceTextureCombiners*>(combiners);
+    EXPECT_NE(record->real, nullptr);
+    EXPECT_EQ(CountLines(s_Device->GetCallText(), "SetTextureCombinersThreadable"), 1);
+    // More stages than the device has units: no record at all.
+    EXPECT_EQ(c.CreateTextureCombiners(GetGraphicsCaps().maxTexUnits + 1, stages, nullptr, false, false), nullptr);
+    c.DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners, nullptr);
+    c.FinishRendering(); // the worker freed the record and the real combiners
+    TextureCombinersHandle none = nullptr;
+    c.DeleteTextureCombiners(none);
+    GetGraphicsCaps().maxTexUnits = units;
 }
