@@ -88,7 +88,6 @@ GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, 
     }
     if (!client->IsThreaded())
         SetGfxThreadingMode(2);
-    client->SetRealDevice(real);
     client->AcquireThreadOwnership();
     if (real->IsThreadable())
         static_cast<GfxThreadableDevice*>(real)->OnDeviceCreated(false);
@@ -164,8 +163,14 @@ GfxDevice* GfxDeviceClient::CreateRealDeviceThroughWorker(int rendererKind, bool
 {
     if (m_Worker == nullptr)
         return nullptr;
-    GfxDevice* real = m_Worker->CreateRealDevice(rendererKind, startThread, deviceFlag);
-    if (real != nullptr && m_Threaded && !m_Worker->HasThread() && m_ReplyWaiter == nullptr)
+    GfxDevice* real = m_Worker->CreateRealDevice(rendererKind, false, deviceFlag);
+    if (real == nullptr)
+        return nullptr;
+    // What the client reads of the device is read before the worker thread owns it.
+    SetRealDevice(real);
+    if (startThread)
+        m_Worker->StartThread();
+    if (m_Threaded && !m_Worker->HasThread() && m_ReplyWaiter == nullptr)
     {
         // Nobody reads the ring: every call passes through on this thread.
         m_Threaded = false;

@@ -76,23 +76,29 @@ GfxDevice* GfxDeviceWorker::CreateRealDevice(int deviceType, bool startThread, b
         return nullptr;
     m_Device = device;
     SetRealGfxDevice(device);
-    if (!startThread)
-        return device;
+    if (startThread)
+        StartThread();
+    return device;
+}
 
+bool GfxDeviceWorker::StartThread()
+{
+    if (m_Device == nullptr || m_Thread != nullptr)
+        return false;
     m_Thread = new Thread();
     m_Thread->SetName(kThreadName);
-    // The main thread lets the graphics context go; the worker takes it first thing.
-    device->ReleaseThreadOwnership();
+    // The calling thread lets the graphics context go; the worker takes it first thing.
+    m_Device->ReleaseThreadOwnership();
     if (!m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this))
     {
         // Logged by Run: the device stays with the calling thread.
         delete m_Thread;
         m_Thread = nullptr;
-        device->AcquireThreadOwnership();
-        return device;
+        m_Device->AcquireThreadOwnership();
+        return false;
     }
     m_Thread->SetPriority(kNormalPriority);
-    return device;
+    return true;
 }
 
 void* GfxDeviceWorker::ThreadEntry(void* self)

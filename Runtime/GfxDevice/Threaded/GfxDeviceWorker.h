@@ -42,6 +42,9 @@ public:
     // could not be made (then nothing runs); a thread that cannot start leaves the device on the calling
     // thread (false from HasThread).
     GfxDevice* CreateRealDevice(int deviceType, bool startThread, bool deviceFlag);
+    // Starts the thread for a device made without one (after the owner has read what it needs of the
+    // device on this thread). False when there is no device, a thread runs already, or it cannot start.
+    bool StartThread();
 
     // Reads and executes one command from reader.
     void RunCommand(CommandRingBuffer& reader);
