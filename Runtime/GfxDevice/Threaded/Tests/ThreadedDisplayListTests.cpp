@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Tests/MapPropertySheet.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -35,7 +37,16 @@ public:
     {
         ++uploads;
     }
+    void SetShadersThreadable(GpuProgram* [kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                              const uint8_t* buffers[kShaderTypeCount]) override
+    {
+        // The vertex stage's buffer, as many bytes as its layout takes.
+        if (params[kShaderVertex] != nullptr && buffers[kShaderVertex] != nullptr)
+            shaderBuffers.emplace_back(buffers[kShaderVertex],
+                                       buffers[kShaderVertex] + params[kShaderVertex]->GetBufferSize());
+    }
     std::vector<ColorRGBAf> colors;
+    std::vector<std::vector<uint8_t>> shaderBuffers;
     int uploads = 0;
 };
 
@@ -326,4 +337,61 @@ TEST_F(ThreadedDisplayListTest, ACombinedProgramMarksTheVertexAndFragmentStagesO
     c.SetShadersMainThread(shaders, nullptr);
     for (int type = 0; type < kShaderTypeCount; ++type)
         EXPECT_EQ(c.IsShaderActive(ShaderType(type)), type == kShaderVertex || type == kShaderFragment) << type;
+}
+
+TEST_F(ThreadedDisplayListTest, RecordedShaderParametersAreRefreshedFromTheGlobalSheetAtEachCall)
+{
+    for (uint32_t flags : {0u, uint32_t(kGfxCreateThreaded)})
+    {
+        GfxDeviceClient& c = Create(flags);
+        GpuProgramParameters params;
+        params.AddVectorParam(0, 0, 4, "_ListTint", -1, nullptr);
+        params.AddMatrixParam(1, 0, "_ListMatrix", 4, 4, -1, nullptr);
+        params.MakeReady();
+        ASSERT_EQ(params.GetValueParams().size(), 2u);
+        struct VertexProgram : GpuProgram
+        {
+            VertexProgram() { m_ProgramType = 6; }
+            void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+        } program;
+        GfxShaderSet shaders;
+        shaders.programs[kShaderVertex] = &program;
+        shaders.params[kShaderVertex] = &params;
+        ShaderPropertyNameID tint = -1;
+        ShaderPropertyNameID matrix = -1;
+        for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+            (p.rows == 1 ? tint : matrix) = p.nameID;
+        global.vectors[tint] = Vector4f(1.0f, 2.0f, 3.0f, 4.0f);
+        global.arrays[matrix] = std::vector<float>(16, 5.0f);
+
+        ASSERT_TRUE(c.BeginRecording());
+        c.SetShadersMainThread(shaders, Opaque(material));
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(c.EndRecording(&list));
+        // Changed in place: a recorded source stays valid while its property lives.
+        global.vectors[tint] = Vector4f(6.0f, 7.0f, 8.0f, 9.0f);
+        std::fill(global.arrays[matrix].begin(), global.arrays[matrix].end(), 10.0f);
+        list->Call();
+        c.FinishRendering();
+        ASSERT_EQ(s_Device->shaderBuffers.size(), 2u) << flags;
+        // The layout's values in name order; find each value by its contents.
+        auto contains = [](const std::vector<uint8_t>& bytes, const void* value, size_t size) {
+            for (size_t at = 0; at + size <= bytes.size(); ++at)
+                if (std::memcmp(bytes.data() + at, value, size) == 0)
+                    return true;
+            return false;
+        };
+        const Vector4f first(1.0f, 2.0f, 3.0f, 4.0f);
+        const Vector4f second(6.0f, 7.0f, 8.0f, 9.0f);
+        const std::vector<float> tens(16, 10.0f);
+        EXPECT_TRUE(contains(s_Device->shaderBuffers[0], &first, sizeof(first))) << flags;
+        EXPECT_TRUE(contains(s_Device->shaderBuffers[1], &second, sizeof(second))) << flags;
+        EXPECT_TRUE(contains(s_Device->shaderBuffers[1], tens.data(), 64)) << flags;
+        EXPECT_TRUE(c.IsShaderActive(kShaderVertex));
+        list->Release();
+        KAVRA_DELETE(client, kMemGfxDevice);
+        client = nullptr;
+        global.vectors.clear();
+        global.arrays.clear();
+    }
 }
