@@ -281,10 +281,10 @@ struct GfxCmdDynamicBatchSprite
     float matrix[16];
     uint64_t vertices;
     int32_t vertexCount;
-    int32_t unused;
+    int32_t unused; // 1: the matrix was given; 0: none (the identity)
     uint64_t indices;
     int32_t indexCount;
-    int32_t color;
+    int32_t color; // PackBatchColor
 };
 struct GfxCmdCreateRenderColorSurface
 {

@@ -2035,8 +2035,18 @@ void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteV
             m_RealDevice->DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
         return;
     }
-    // The packed colour word of the command is the worker's to define.
-    NotSerialized("DynamicBatchSprite");
+    // The colour travels packed as the batch packs it; a null matrix (the identity) as a flag.
+    GfxCmdDynamicBatchSprite payload{};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    std::memcpy(payload.matrix, (matrix != nullptr ? *matrix : identity).GetPtr(), sizeof(payload.matrix));
+    payload.vertices = uint64_t(reinterpret_cast<uintptr_t>(vertices));
+    payload.vertexCount = int32_t(vertexCount);
+    payload.unused = matrix != nullptr ? 1 : 0;
+    payload.indices = uint64_t(reinterpret_cast<uintptr_t>(indices));
+    payload.indexCount = int32_t(indexCount);
+    payload.color = int32_t(PackBatchColor(color));
+    Command<kGfxCmdDynamicBatchSprite>(payload);
 }
 
 void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)

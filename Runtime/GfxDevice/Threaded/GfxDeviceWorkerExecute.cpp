@@ -895,7 +895,8 @@ void GfxDeviceWorker::ExecuteGeometry(int32_t code, CommandRingBuffer& reader)
         const Matrix4x4f matrix = ToMatrix(p.matrix);
         const uint8_t* rgba = reinterpret_cast<const uint8_t*>(&p.color);
         const ColorRGBAf color(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
-        device.DynamicBatchSprite(&matrix, reinterpret_cast<const SpriteVertex*>(uintptr_t(p.vertices)),
+        device.DynamicBatchSprite(p.unused != 0 ? &matrix : nullptr,
+                                  reinterpret_cast<const SpriteVertex*>(uintptr_t(p.vertices)),
                                   uint32_t(p.vertexCount), reinterpret_cast<const uint16_t*>(uintptr_t(p.indices)),
                                   uint32_t(p.indexCount), color);
         reader.ReleaseReadData();

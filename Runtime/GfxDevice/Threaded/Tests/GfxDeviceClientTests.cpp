@@ -837,11 +837,12 @@ TEST_F(GfxDeviceClientTest, OperationsWithoutACommandFormAreReportedOnce)
     GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
     client.SetReplyWaiter(&TestReader::Wait, &m_Reader);
     ScopedLogCapture log;
-    const Matrix4x4f identity = Scale(1.0f);
-    SpriteVertex* noVertices = nullptr;
-    client.DynamicBatchSprite(&identity, noVertices, 0, nullptr, 0, ColorRGBAf(1, 1, 1, 1));
-    client.DynamicBatchSprite(&identity, noVertices, 0, nullptr, 0, ColorRGBAf(1, 1, 1, 1));
+    ComputeBufferHandle handles[1] = {nullptr};
+    const uint32_t sizes[1] = {16};
+    const uint8_t data[16] = {};
+    client.UpdateComputeConstantBuffers(1, handles, 1, sizes, data);
+    client.UpdateComputeConstantBuffers(1, handles, 1, sizes, data);
     client.SetTextureCombiners(nullptr, nullptr); // null: nothing
     EXPECT_EQ(log.Count(), 1u);
-    EXPECT_NE(log.All().find("DynamicBatchSprite has no command form"), std::string::npos);
+    EXPECT_NE(log.All().find("UpdateComputeConstantBuffers has no command form"), std::string::npos);
 }

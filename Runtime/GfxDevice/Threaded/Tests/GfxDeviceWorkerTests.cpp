@@ -74,6 +74,12 @@ public:
         GfxDeviceRecorder::DisableScissor();
     }
     bool IsValidState() override { return valid; }
+    void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
+                            const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color) override
+    {
+        sprites.push_back(Sprite{matrix != nullptr, matrix != nullptr ? (*matrix)[12] : 0.0f, vertices, vertexCount,
+                                 indices, indexCount, PackBatchColor(color)});
+    }
 
     struct Upload
     {
@@ -82,6 +88,18 @@ public:
         std::vector<uint8_t> bytes;
     };
     std::vector<Upload> uploads;
+    struct Sprite
+    {
+        bool hasMatrix;
+        float x;
+        const SpriteVertex* vertices;
+        uint32_t vertexCount;
+        const uint16_t* indices;
+        uint32_t indexCount;
+        uint32_t color;
+        bool operator==(const Sprite&) const = default;
+    };
+    std::vector<Sprite> sprites;
     std::vector<RenderSurfaceHandle> targets;
     RenderSurfaceHandle depthTarget = nullptr;
     uint32_t targetFlags = 0;
@@ -540,4 +558,24 @@ TEST_F(GfxDeviceWorkerThread, CombinersAreMadeSetAndDeletedByTheWorker)
     TextureCombinersHandle none = nullptr;
     c.DeleteTextureCombiners(none);
     GetGraphicsCaps().maxTexUnits = units;
+}
+
+TEST_F(GfxDeviceWorkerThread, SpritesReachTheDeviceAsTheyWouldDirectly)
+{
+    GfxDeviceClient& c = Create();
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved[12] = 3.0f;
+    const SpriteVertex* vertices = reinterpret_cast<const SpriteVertex*>(&moved);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const ColorRGBAf color(0.2f, 0.4f, 0.6f, 0.8f);
+    c.DynamicBatchSprite(&moved, vertices, 4, indices, 6, color);
+    c.DynamicBatchSprite(nullptr, vertices, 4, indices, 6, ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f));
+    c.FinishRendering();
+    ASSERT_EQ(s_Device->sprites.size(), 2u);
+    const CapturingDevice::Sprite first{true, 3.0f, vertices, 4, indices, 6, PackBatchColor(color)};
+    const CapturingDevice::Sprite second{false, 0.0f, vertices, 4, indices, 6,
+                                         PackBatchColor(ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f))};
+    EXPECT_TRUE(s_Device->sprites[0] == first);
+    EXPECT_TRUE(s_Device->sprites[1] == second);
 }
