@@ -139,6 +139,19 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (IsGfxDevicePresent() && &GetGfxDevice() == this)
         SetGfxDevice(nullptr);
+    if (m_RecordDepth != 0)
+    {
+        // An unfinished recording is dropped.
+        m_RecordDepth = 0;
+        SetRecording(false);
+        m_Contexts[1].Reset();
+        m_CurrentContext = &m_Contexts[0];
+        m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    }
+    // Proxies that outlive the client give their real buffers back while the worker still runs.
+    if (m_VBOList != nullptr)
+        while (m_VBOList->next != m_VBOList)
+            static_cast<ThreadedVBO*>(static_cast<VBO*>(m_VBOList->next))->DetachFromClient();
     if (m_Threaded && m_RealDevice != nullptr && m_CurrentQueue != nullptr)
     {
         m_CurrentQueue = &m_MainRing;

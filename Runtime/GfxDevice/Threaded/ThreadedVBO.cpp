@@ -49,6 +49,13 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(&client), m_Cell(Al
 
 ThreadedVBO::~ThreadedVBO()
 {
+    DetachFromClient();
+}
+
+void ThreadedVBO::DetachFromClient()
+{
+    if (m_Client == nullptr)
+        return;
     if (m_Client->IsThreaded() && m_Client->GetCurrentQueue() != nullptr)
     {
         // The worker deletes the real VBO and frees the cell; published by the next submit.
@@ -64,16 +71,20 @@ ThreadedVBO::~ThreadedVBO()
     }
     m_Cell = nullptr;
     m_RealVBO = nullptr;
+    m_Client = nullptr;
+    RemoveFromList();
 }
 
 bool ThreadedVBO::Serializing() const
 {
-    return m_Client->IsSerializing() && m_Client->GetCurrentQueue() != nullptr;
+    return m_Client != nullptr && m_Client->IsSerializing() && m_Client->GetCurrentQueue() != nullptr;
 }
 
 VBO* ThreadedVBO::Real() const
 {
-    return m_RealVBO != nullptr ? m_RealVBO : LoadCell(m_Cell);
+    if (m_RealVBO != nullptr)
+        return m_RealVBO;
+    return m_Cell != nullptr ? LoadCell(m_Cell) : nullptr;
 }
 
 void ThreadedVBO::UpdateVertexData(const VertexBufferData& data)
@@ -121,6 +132,8 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& data)
 void ThreadedVBO::DrawVBO(const VertexChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount,
                           int topology, uint32_t firstVertex, uint32_t vertexCount)
 {
+    if (m_Client == nullptr)
+        return;
     m_Client->BeforeDrawCall(false);
     if (Serializing())
     {
@@ -142,6 +155,8 @@ void ThreadedVBO::DrawCustomIndexed(const VertexChannelBindings& channels, const
                                     uint32_t indexCount, int topology, uint32_t vertexRangeBegin,
                                     uint32_t vertexRangeEnd, uint32_t vertexCount)
 {
+    if (m_Client == nullptr)
+        return;
     m_Client->BeforeDrawCall(false);
     if (Serializing())
     {

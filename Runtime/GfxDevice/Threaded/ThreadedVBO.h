@@ -45,6 +45,9 @@ public:
     void UseAsStreamOutput() override;
     // The vertex data is lost when any stream is dynamic (mode 2).
     void MarkDynamicStreamsLost();
+    // The client goes away before the proxy: the real VBO is deleted (by the worker when threaded) and the
+    // proxy draws nothing from now on.
+    void DetachFromClient();
 
     // The cell the worker keeps the real VBO in.
     void* GetCell() const { return m_Cell; }

@@ -271,3 +271,23 @@ TEST_F(ThreadedVBOTest, WithoutAWorkerThreadTheProxiesUseTheRealBuffersDirectly)
     c.DeleteVBO(vbo);
     EXPECT_EQ(s_Device->deleted, 1);
 }
+
+TEST_F(ThreadedVBOTest, AProxyMayOutliveItsClient)
+{
+    for (uint32_t flags : {0u, uint32_t(kGfxCreateThreaded)})
+    {
+        GfxDeviceClient& c = Create(flags);
+        VBO* vbo = c.CreateVBO();
+        std::vector<float> storage;
+        vbo->UpdateVertexData(Positions(storage, 3));
+        BufferDevice* device = s_Device;
+        (void)device;
+        KAVRA_DELETE(client, kMemGfxDevice);
+        client = nullptr;
+        // The real buffer went with the client; the proxy draws nothing and deletes cleanly.
+        VertexChannelBindings bindings;
+        vbo->DrawVBO(bindings, 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(vbo->GetRuntimeMemorySize(), 0);
+        KAVRA_DELETE(static_cast<ThreadedVBO*>(vbo), kMemGfxThread);
+    }
+}
