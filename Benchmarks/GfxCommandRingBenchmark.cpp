@@ -2,7 +2,8 @@
 // second, beside a plain memcpy (the copy alone, one thread) and a minimal atomic single-producer
 // single-consumer queue of fixed slots (the same hand-over done the simplest lock-free way). Each ring
 // run reports both sides' wait totals. Last, the main thread's cost of a serialized SetWorldMatrix +
-// DrawVBO pair (goal: at most 150 ns).
+// DrawVBO pair (goal: at most 150 ns), written by hand and through the device client itself (its worker
+// thread replaying onto the null device), beside the same pair on the null device directly.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,12 @@
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Foundation/GfxSupport/CommandRingBuffer.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
 {
@@ -300,6 +306,65 @@ void CopiedWorldMatrixAndDraw(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+GfxDevice* MakeNullDevice()
+{
+    return KAVRA_NEW(NullGfxDevice, kMemGfxThread)();
+}
+
+// The pair through the client: world matrix mirrored and written, the VBO proxy's draw written; the
+// worker thread replays both onto the null device.
+void ClientWorldMatrixAndDraw(benchmark::State& state)
+{
+    SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, MakeNullDevice);
+    GfxDeviceClient* client = static_cast<GfxDeviceClient*>(
+        CreateGfxDevice(kGfxRendererOpenGLES20, kGfxCreateThreaded, kRingSize, nullptr));
+    if (client == nullptr)
+    {
+        state.SkipWithError("no device client");
+        return;
+    }
+    VBO* vbo = client->CreateVBO();
+    const VertexChannelBindings channels;
+    Matrix4x4f world;
+    for (int i = 0; i < 16; ++i)
+        world.m_Data[i] = float(i);
+    client->GetCurrentQueue()->ResetWriterWaitTime();
+    const auto began = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        client->SetWorldMatrix(world);
+        vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double writerWait = client->GetCurrentQueue()->GetWriterWaitTime();
+    client->FinishRendering();
+    client->DeleteVBO(vbo);
+    KAVRA_DELETE(client, kMemGfxDevice);
+    SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, nullptr);
+    SetGfxThreadingMode(0);
+    state.counters["main_thread_ns"] =
+        (elapsed - writerWait) * 1e9 / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["goal_ns"] = 150;
+    state.counters["writer_wait_s"] = writerWait;
+}
+
+// The same pair on the null device itself, on this thread.
+void DirectWorldMatrixAndDraw(benchmark::State& state)
+{
+    NullGfxDevice device;
+    VBO* vbo = device.CreateVBO();
+    const VertexChannelBindings channels;
+    Matrix4x4f world;
+    for (int i = 0; i < 16; ++i)
+        world.m_Data[i] = float(i);
+    for (auto _ : state)
+    {
+        device.SetWorldMatrix(world);
+        vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24);
+        benchmark::ClobberMemory();
+    }
+    device.DeleteVBO(vbo);
+}
 } // namespace
 
 BENCHMARK(RingItems)->Arg(16)->Arg(32)->Arg(48)->Arg(80)->UseRealTime();
@@ -310,7 +375,10 @@ BENCHMARK(SpscBulk)->UseRealTime();
 BENCHMARK(MemcpyBulk)->UseRealTime();
 BENCHMARK(SerializedWorldMatrixAndDraw)->UseRealTime();
 BENCHMARK(CopiedWorldMatrixAndDraw)->UseRealTime();
+BENCHMARK(ClientWorldMatrixAndDraw)->UseRealTime();
+BENCHMARK(DirectWorldMatrixAndDraw)->UseRealTime();
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RingItems", "SpscItems"}, {"RingItems", "MemcpyItems"},
                                  {"RingBulk", "SpscBulk"}, {"RingBulk", "MemcpyBulk"},
-                                 {"SerializedWorldMatrixAndDraw", "CopiedWorldMatrixAndDraw"})
+                                 {"SerializedWorldMatrixAndDraw", "CopiedWorldMatrixAndDraw"},
+                                 {"ClientWorldMatrixAndDraw", "DirectWorldMatrixAndDraw"})

@@ -33,6 +33,8 @@ set(KAVRA_THREADED_SUITES
     GfxSkinning
     # a writer and a reader thread on one command ring
     CommandRingThreads GfxCommandRemoteReply
+    # the threaded device's worker thread (also over the ES 2.0 device, its program's own test entry)
+    GfxDeviceWorkerThread ThreadedES2Parity ThreadedDisplayListTest ThreadedVBOTest
     # shader texts parsed on two threads at once; shared objects retained and released on two threads
     SurfexParserThreads ThreadSharedObjectThreads
     # physics kit scenes stepped on several threads at once

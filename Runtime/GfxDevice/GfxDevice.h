@@ -503,6 +503,10 @@ public:
 // space; otherwise row 1 negated when invertY, then every column's z becomes 0.5 z + 0.5 w.
 void AdjustProjectionForDevice(Matrix4x4f& matrix, bool usesOpenGLClipSpace, bool invertY);
 
+// A colour as the batches' vertices carry it: R, G, B, A bytes from low to high, each rounded from
+// [0, 1] (NaN and below 0 give 0).
+uint32_t PackBatchColor(const ColorRGBAf& color);
+
 // Why this machine cannot run the engine's graphics; empty when it can (always, here).
 EngineString CheckGPUSupport();
 
@@ -517,6 +521,8 @@ void SetGfxDevice(GfxDevice* device);
 GfxDevice& GetRealGfxDevice();
 // Records the calling thread as the one that may issue graphics-API calls.
 void SetRealGfxDevice(GfxDevice* device);
+// Whether device is the one SetRealGfxDevice installed.
+bool IsInstalledRealGfxDevice(const GfxDevice* device);
 void SetRealGfxDeviceThreadOwnership();
 // Destroys the real device behind a threaded client (it was made with the GfxThread label); nothing
 // when there is none.

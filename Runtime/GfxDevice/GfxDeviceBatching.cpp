@@ -212,7 +212,9 @@ int DynamicChunkMode(GfxPrimitiveType topology)
     }
 }
 
-uint32_t PackColor(const ColorRGBAf& c)
+} // namespace
+
+uint32_t PackBatchColor(const ColorRGBAf& c)
 {
     auto byte = [](float v) {
         if (!(v > 0.0f))
@@ -223,7 +225,6 @@ uint32_t PackColor(const ColorRGBAf& c)
     };
     return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
 }
-} // namespace
 
 void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
                                      size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology)
@@ -355,7 +356,7 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex*
     Matrix4x4f identity;
     identity.SetIdentity();
     const Matrix4x4f& m = matrix != nullptr ? *matrix : identity;
-    const uint32_t packed = PackColor(color);
+    const uint32_t packed = PackBatchColor(color);
     const SpriteVertex* end = vertices + vertexCount;
     if (vertexCount != 0)
     {

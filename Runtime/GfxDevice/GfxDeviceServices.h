@@ -151,3 +151,24 @@ enum
 };
 void SetGfxSkinningServices(IGfxSkinningServices* services);
 IGfxSkinningServices* GetGfxSkinningServices();
+
+// The shader system's property sheets as the device reads them: the global sheet that replays of recorded
+// display lists take fresh values from, and the lookup interface of a material's sheet (the shader
+// system's sheet type is opaque to the device). Installed by the shader system's start-up; without it
+// recorded values are refreshed only from their recorded sources and sheets are not read.
+class IShaderPropertySheet;
+namespace Surfex
+{
+class PropertySheet;
+}
+class IGfxPropertySheetServices
+{
+public:
+    virtual ~IGfxPropertySheetServices() = default;
+    // Null while there is none.
+    virtual const IShaderPropertySheet* GetGlobalSheet() = 0;
+    // Null for null.
+    virtual const IShaderPropertySheet* AsShaderPropertySheet(const Surfex::PropertySheet* sheet) = 0;
+};
+void SetGfxPropertySheetServices(IGfxPropertySheetServices* services);
+IGfxPropertySheetServices* GetGfxPropertySheetServices();

@@ -28,6 +28,7 @@ GfxDeviceGlobals s_Gfx;
 IGfxShellServices* s_ShellServices = nullptr;
 IGfxPluginEventServices* s_PluginEventServices = nullptr;
 IGfxAssetServices* s_AssetServices = nullptr;
+IGfxPropertySheetServices* s_PropertySheetServices = nullptr;
 
 GfxDeviceFactory s_FactoryGLES20 = nullptr;
 GfxDeviceFactory s_FactoryGLES30 = nullptr;
@@ -130,6 +131,16 @@ IGfxPluginEventServices* GetGfxPluginEventServices()
     return s_PluginEventServices;
 }
 
+void SetGfxPropertySheetServices(IGfxPropertySheetServices* services)
+{
+    s_PropertySheetServices = services;
+}
+
+IGfxPropertySheetServices* GetGfxPropertySheetServices()
+{
+    return s_PropertySheetServices;
+}
+
 void SetGfxAssetServices(IGfxAssetServices* services)
 {
     s_AssetServices = services;
@@ -190,6 +201,11 @@ void SetRealGfxDevice(GfxDevice* device)
 {
     s_Gfx.realDevice = device;
     s_Gfx.realDeviceOwner = GetCurrentThreadID();
+}
+
+bool IsInstalledRealGfxDevice(const GfxDevice* device)
+{
+    return device != nullptr && s_Gfx.realDevice == device;
 }
 
 void SetRealGfxDeviceThreadOwnership()

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 
 namespace Surfex
@@ -77,16 +78,32 @@ const TexEnv& GetDefaultTexEnv(int dimension)
     return *kBeforeStartUp[dimension];
 }
 
+namespace
+{
+// What the graphics device reads of the shader system's sheets: recorded display lists refresh their
+// values from the global sheet.
+class PropertySheetServices : public IGfxPropertySheetServices
+{
+public:
+    const IShaderPropertySheet* GetGlobalSheet() override { return GetGlobalPropertySheet(); }
+    const IShaderPropertySheet* AsShaderPropertySheet(const PropertySheet* sheet) override { return sheet; }
+};
+PropertySheetServices s_PropertySheetServices;
+} // namespace
+
 void CreateGlobalPropertySheet()
 {
     if (s_GlobalSheet == nullptr)
         s_GlobalSheet = KAVRA_NEW(PropertySheet, kMemShader)();
+    SetGfxPropertySheetServices(&s_PropertySheetServices);
     for (int dimension = 0; dimension < kTexDimCount; ++dimension)
         s_DefaultTexEnvs[dimension] = std::make_unique<TexEnv>(dimension, dimension);
 }
 
 void DestroyGlobalPropertySheet()
 {
+    if (GetGfxPropertySheetServices() == &s_PropertySheetServices)
+        SetGfxPropertySheetServices(nullptr);
     if (s_GlobalSheet != nullptr)
     {
         s_GlobalSheet->Release();

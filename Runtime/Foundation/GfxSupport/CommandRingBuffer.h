@@ -150,6 +150,7 @@ public:
     bool IsWriterSleeping() const { return m_WriterSleeping.load() != 0; }
     bool IsReaderSleeping() const { return m_ReaderSleeping.load() != 0; }
     void ResetWriterWaitTime() { m_WriterWaitTime = 0.0; }
+    void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
 
     Mode GetMode() const { return m_Mode; }
     uint8_t* GetBuffer() const { return m_Buffer; }

@@ -2,7 +2,11 @@
 
 #include "Runtime/Foundation/GfxSupport/CommandRingBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+
+#include <new>
 
 namespace
 {
@@ -74,4 +78,44 @@ RenderSurfaceHandle GetRealDepthSurface(RenderSurfaceHandle record, GfxDevice& r
     RenderSurfaceHandle real =
         record != nullptr ? static_cast<ClientDeviceRenderSurface*>(record)->real : nullptr;
     return real != nullptr ? real : realDevice.GetBackBufferDepthSurface();
+}
+
+ClientDeviceTextureCombiners* CreateClientTextureCombiners(int count, const ShaderCombinerStage* stages,
+                                                           bool hasVertexColorOrLighting, bool usesAddSpecular)
+{
+    ClientDeviceTextureCombiners* record = KAVRA_NEW(ClientDeviceTextureCombiners, kMemGfxThread)();
+    record->stageCount = count > 0 ? count : 0;
+    record->hasVertexColorOrLighting = hasVertexColorOrLighting;
+    record->usesAddSpecular = usesAddSpecular;
+    if (record->stageCount > 0)
+    {
+        record->stages = static_cast<ShaderCombinerStage*>(KAVRA_MALLOC_ALIGNED(
+            kMemGfxThread, sizeof(ShaderCombinerStage) * size_t(record->stageCount), alignof(ShaderCombinerStage)));
+        for (int i = 0; i < record->stageCount; ++i)
+            new (&record->stages[i]) ShaderCombinerStage(stages != nullptr ? stages[i] : ShaderCombinerStage{});
+    }
+    return record;
+}
+
+void DestroyClientTextureCombiners(ClientDeviceTextureCombiners* record)
+{
+    if (record == nullptr)
+        return;
+    if (record->stages != nullptr)
+        KAVRA_FREE(kMemGfxThread, record->stages);
+    record->stages = nullptr;
+    KAVRA_DELETE(record, kMemGfxThread);
+}
+
+void* AllocateVBOCell()
+{
+    void* cell = KAVRA_MALLOC_ALIGNED(kMemGfxThread, sizeof(VBO*), alignof(VBO*));
+    *static_cast<VBO**>(cell) = nullptr;
+    return cell;
+}
+
+void FreeVBOCell(void* cell)
+{
+    if (cell != nullptr)
+        KAVRA_FREE(kMemGfxThread, cell);
 }

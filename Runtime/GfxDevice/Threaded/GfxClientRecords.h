@@ -52,6 +52,26 @@ struct ClientDeviceRenderSurface : RenderSurfaceBase
     int32_t state = 0;
 };
 
+// A texture-combiner set of the client: the real combiners (null until made, and when their creation
+// failed), copies of the caller's stages and the two creation flags. Made and freed with the memory label
+// GfxThread; the worker frees the serialized form after deleting the real combiners.
+struct ClientDeviceTextureCombiners : TextureCombinersBase
+{
+    TextureCombinersHandle real = nullptr;
+    ShaderCombinerStage* stages = nullptr;
+    bool hasVertexColorOrLighting = false;
+    bool usesAddSpecular = false;
+};
+// Copies count stages (count >= 0); null stages copy nothing.
+ClientDeviceTextureCombiners* CreateClientTextureCombiners(int count, const ShaderCombinerStage* stages,
+                                                           bool hasVertexColorOrLighting, bool usesAddSpecular);
+// Frees the record and its stage copies (not the real combiners). Null is ignored.
+void DestroyClientTextureCombiners(ClientDeviceTextureCombiners* record);
+
+// The cell of a VBO proxy: the real VBO, stored by the worker (or at once when passing through).
+void* AllocateVBOCell();
+void FreeVBOCell(void* cell);
+
 // Compute cells the callers hold pointers to.
 struct ClientComputeProgramCell
 {

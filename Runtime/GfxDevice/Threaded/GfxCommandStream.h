@@ -281,10 +281,10 @@ struct GfxCmdDynamicBatchSprite
     float matrix[16];
     uint64_t vertices;
     int32_t vertexCount;
-    int32_t unused;
+    int32_t unused; // 1: the matrix was given; 0: none (the identity)
     uint64_t indices;
     int32_t indexCount;
-    int32_t color;
+    int32_t color; // PackBatchColor
 };
 struct GfxCmdCreateRenderColorSurface
 {
@@ -428,6 +428,26 @@ struct GfxCmdVBOStream
     int32_t stream;
     int32_t value; // byte count (10105), mode (10107), flag (10108)
 };
+struct GfxCmdDynamicVBODrawChunk
+{
+    uint32_t channelMask;
+    uint32_t unused[9];
+};
+// The arguments of a combiner creation after its record.
+struct GfxCmdTextureCombinersArgs
+{
+    int32_t count;
+    uint8_t hasVertexColorOrLighting;
+    uint8_t usesAddSpecular;
+    uint8_t unused[2];
+};
+// A texture binding after a combiner set (one per stage) and a texture slot of a parameter buffer.
+enum
+{
+    kGfxTextureSlotBytes = 88,
+    // The most fixed-function texture stages a combiner record carries.
+    kGfxMaxTextureCombinerStages = 8
+};
 struct GfxCmdDynamicVBOReleaseChunk
 {
     uint32_t channelMask;
@@ -465,6 +485,7 @@ static_assert(sizeof(GfxCmdGrabIntoRenderTexture) == 32);
 static_assert(sizeof(GfxCmdVBODraw) == 72);
 static_assert(sizeof(GfxCmdVBODrawCustomIndexed) == 72);
 static_assert(sizeof(GfxCmdPresentFrame) == 8);
+static_assert(sizeof(GfxCmdDynamicVBODrawChunk) == 40 && sizeof(GfxCmdTextureCombinersArgs) == 8);
 static_assert(sizeof(GfxPresentRect) == 40 && sizeof(GfxVertexLight) == 64 && sizeof(GfxFogParams) == 32);
 
 enum GfxCommandFlags : uint16_t

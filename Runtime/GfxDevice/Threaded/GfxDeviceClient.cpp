@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -7,8 +8,15 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -22,9 +30,22 @@ bool NeedsNormal(int texGen)
     return texGen == 1 || texGen == 4 || texGen == 5;
 }
 
-// The real device created behind the last client, so that destruction can take it out of the globals.
-GfxDevice* s_InstalledRealDevice = nullptr;
+// The test reader a client made threaded without a worker thread serializes for.
+GfxDeviceClient::ReplyWaiter s_ExternalReader = nullptr;
+void* s_ExternalReaderData = nullptr;
+
+// A program's type when one program serves the vertex and the fragment stage.
+const int32_t kGpuProgramTypeCombined = 6;
+
+// The depth of the worker's call stack: nested display-list replays beyond it are refused.
+const int kMaxDisplayListCallDepth = 4;
 } // namespace
+
+void GfxDeviceClient::SetExternalReaderForTests(ReplyWaiter waiter, void* userData)
+{
+    s_ExternalReader = waiter;
+    s_ExternalReaderData = userData;
+}
 
 GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, void* callerMemory)
 {
@@ -48,9 +69,14 @@ GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, 
     // The OpenGL ES 3.0 back end asks for the main device while it is being made.
     if (rendererKind == kGfxRendererOpenGLES30)
         SetGfxDevice(client);
+    // Without a worker thread the calls pass straight through, unless a test reader reads the ring.
+    const bool noThread = (flags & kGfxCreateNoWorkerThread) != 0;
+    if (threaded && noThread && s_ExternalReader != nullptr)
+        client->SetReplyWaiter(s_ExternalReader, s_ExternalReaderData);
     GfxDevice* real = threaded && !client->HasRing()
                           ? nullptr
-                          : CreateRealGfxDevice(rendererKind, (flags & kGfxCreateForceReference) != 0);
+                          : client->CreateRealDeviceThroughWorker(rendererKind, threaded && !noThread,
+                                                                  (flags & kGfxCreateForceReference) != 0);
     if (real == nullptr)
     {
         SetGfxThreadingMode(0);
@@ -60,9 +86,8 @@ GfxDevice* CreateGfxDevice(int rendererKind, uint32_t flags, uint32_t ringSize, 
         KAVRA_DELETE(client, kMemGfxDevice);
         return nullptr;
     }
-    client->SetRealDevice(real);
-    SetRealGfxDevice(real);
-    s_InstalledRealDevice = real;
+    if (!client->IsThreaded())
+        SetGfxThreadingMode(2);
     client->AcquireThreadOwnership();
     if (real->IsThreadable())
         static_cast<GfxThreadableDevice*>(real)->OnDeviceCreated(false);
@@ -87,6 +112,11 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, 
                                      ringSize));
     }
     m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    m_Contexts[1].queue.Create(CommandRingBuffer::kModeGrowable, 0);
+    if (threaded)
+        m_DynamicVBO = KAVRA_NEW(ThreadedDynamicVBO, kMemGfxThread)(*this);
+    if (!remote)
+        m_Worker = new GfxDeviceWorker(kMaxDisplayListCallDepth, &m_MainRing);
     m_WorldMatrix.SetIdentity();
     m_ViewMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -109,6 +139,19 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (IsGfxDevicePresent() && &GetGfxDevice() == this)
         SetGfxDevice(nullptr);
+    if (m_RecordDepth != 0)
+    {
+        // An unfinished recording is dropped.
+        m_RecordDepth = 0;
+        SetRecording(false);
+        m_Contexts[1].Reset();
+        m_CurrentContext = &m_Contexts[0];
+        m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    }
+    // Proxies that outlive the client give their real buffers back while the worker still runs.
+    if (m_VBOList != nullptr)
+        while (m_VBOList->next != m_VBOList)
+            static_cast<ThreadedVBO*>(static_cast<VBO*>(m_VBOList->next))->DetachFromClient();
     if (m_Threaded && m_RealDevice != nullptr && m_CurrentQueue != nullptr)
     {
         m_CurrentQueue = &m_MainRing;
@@ -116,20 +159,37 @@ GfxDeviceClient::~GfxDeviceClient()
         WaitForReply(kGfxCmdQuit);
     }
     m_CurrentQueue = nullptr;
+    if (m_DynamicVBO != nullptr)
+        KAVRA_DELETE(m_DynamicVBO, kMemGfxThread);
+    m_DynamicVBO = nullptr;
+    // The worker joins its thread and destroys the real device.
+    delete m_Worker;
+    m_Worker = nullptr;
+    m_RealDevice = nullptr;
     if (m_RingReady)
         m_MainRing.Destroy();
     delete m_BackBufferColorRecord;
     delete m_BackBufferDepthRecord;
-    if (m_RealDevice != nullptr)
+}
+
+GfxDevice* GfxDeviceClient::CreateRealDeviceThroughWorker(int rendererKind, bool startThread, bool deviceFlag)
+{
+    if (m_Worker == nullptr)
+        return nullptr;
+    GfxDevice* real = m_Worker->CreateRealDevice(rendererKind, false, deviceFlag);
+    if (real == nullptr)
+        return nullptr;
+    // What the client reads of the device is read before the worker thread owns it.
+    SetRealDevice(real);
+    if (startThread)
+        m_Worker->StartThread();
+    if (m_Threaded && !m_Worker->HasThread() && m_ReplyWaiter == nullptr)
     {
-        if (s_InstalledRealDevice == m_RealDevice)
-        {
-            SetRealGfxDevice(nullptr);
-            s_InstalledRealDevice = nullptr;
-        }
-        KAVRA_DELETE(m_RealDevice, kMemGfxThread);
-        m_RealDevice = nullptr;
+        // Nobody reads the ring: every call passes through on this thread.
+        m_Threaded = false;
+        m_Serializing = false;
     }
+    return real;
 }
 
 void GfxDeviceClient::SetRealDevice(GfxDevice* realDevice)
@@ -141,7 +201,8 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* realDevice)
         return;
     }
     SetRendererKind(realDevice->GetRenderer());
-    m_IsThreadable = realDevice->IsThreadable();
+    // The client itself is not threadable: GraphicsHelper hands it the sheet, not resolved buffers.
+    m_IsThreadable = false;
     m_UsesOpenGLTextureCoords = realDevice->UsesOpenGLTextureCoords();
     m_UsesHalfTexelOffset = realDevice->UsesHalfTexelOffset();
     m_DeviceMode = realDevice->GetDeviceMode();
@@ -171,6 +232,9 @@ template <int32_t Code, class... T> void GfxDeviceClient::Command(const T&... it
 {
     if (m_CurrentQueue == nullptr)
         return;
+    if constexpr ((GfxCommandInfo(Code).flags & kGfxCmdFlagNotReplayable) != 0)
+        if (IsRecording())
+            m_CurrentContext->recordFailed = true;
     CommandRingBuffer& queue = *m_CurrentQueue;
     WriteGfxCommandCode(queue, Code);
     [&]<size_t... I>(std::index_sequence<I...>)
@@ -185,7 +249,16 @@ template <int32_t Code, class... T> void GfxDeviceClient::Command(const T&... it
 void GfxDeviceClient::WaitForReply(int32_t code)
 {
     if (m_ReplyWaiter != nullptr)
+    {
         m_ReplyWaiter(m_ReplyUserData, *this, code);
+        return;
+    }
+    if (m_Worker == nullptr || !m_Worker->HasThread())
+        return;
+    if (code == kGfxCmdPresentFrame)
+        m_Worker->WaitForSignal();
+    else
+        m_Worker->WaitForReply();
 }
 
 bool GfxDeviceClient::WriteBufferData(const void* data, uint32_t length)
@@ -205,6 +278,12 @@ void GfxDeviceClient::ClearFogMirror()
 void GfxDeviceClient::SetFogMirror(const GfxFogParams& fog)
 {
     m_Fog = fog;
+}
+
+void GfxDeviceClient::SetShaderActiveMirror(const bool active[kShaderTypeCount])
+{
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        m_CurrentContext->shaderActive[type] = active[type];
 }
 
 // State and objects.
@@ -513,22 +592,51 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                bool hasVertexColorOrLighting,
                                                                bool usesAddSpecular)
 {
+    if (m_RealDevice == nullptr || count < 0 || (count > 0 && stages == nullptr) ||
+        count > GetGraphicsCaps().maxTexUnits || count > int(kGfxMaxTextureCombinerStages))
+        return nullptr;
+    if (m_RealDevice->IsThreadable())
+    {
+        GfxThreadableDevice& real = *static_cast<GfxThreadableDevice*>(m_RealDevice);
+        for (int i = 0; i < count; ++i)
+            if (!real.IsCombineModeSupported(stages[i].colorCombiner) ||
+                !real.IsCombineModeSupported(stages[i].alphaCombiner))
+                return nullptr;
+    }
+    if (const ITexEnvServices* services = GetTexEnvServices())
+        for (int i = 0; i < count; ++i)
+        {
+            const int dimension = services->FindTexEnvProperty(stages[i].texEnv, props).dimension;
+            if (!services->IsTexEnvValidForTexture(stages[i].texEnv, dimension))
+                return nullptr;
+        }
+    ClientDeviceTextureCombiners* record =
+        CreateClientTextureCombiners(count, stages, hasVertexColorOrLighting, usesAddSpecular);
     if (PassThrough())
-        return m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting,
-                                                    usesAddSpecular);
-    NotSerialized("CreateTextureCombiners");
-    return nullptr;
+        record->real = m_RealDevice->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting,
+                                                            usesAddSpecular);
+    else if (m_Serializing)
+        Command<kGfxCmdCreateTextureCombiners>(
+            static_cast<void*>(record),
+            GfxCmdTextureCombinersArgs{count, uint8_t(hasVertexColorOrLighting), uint8_t(usesAddSpecular), {0, 0}});
+    return record;
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
     if (textureCombiners == nullptr)
         return;
-    if (PassThrough())
-        m_RealDevice->DeleteTextureCombiners(textureCombiners);
-    else
-        NotSerialized("DeleteTextureCombiners");
+    auto* record = static_cast<ClientDeviceTextureCombiners*>(textureCombiners);
     textureCombiners = nullptr;
+    if (m_Serializing && m_CurrentQueue != nullptr)
+    {
+        // The reader deletes the real combiners and frees the record.
+        Command<kGfxCmdDeleteTextureCombiners>(static_cast<void*>(record));
+        return;
+    }
+    if (record->real != nullptr && m_RealDevice != nullptr)
+        m_RealDevice->DeleteTextureCombiners(record->real);
+    DestroyClientTextureCombiners(record);
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners,
@@ -536,17 +644,62 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
 {
     if (textureCombiners == nullptr)
         return;
-    // Texture generation needs of the combiners' units come with their records.
-    const int count = textureCombiners->stageCount;
+    auto* record = static_cast<ClientDeviceTextureCombiners*>(textureCombiners);
+    const int count = std::clamp(record->stageCount, 0, int(kGfxMaxTextureCombinerStages));
+    const ITexEnvServices* services = GetTexEnvServices();
+    // Texture generation needs of the combiners' units, the units above cleared.
+    for (int unit = 0; unit < count; ++unit)
+    {
+        TextureID texture = 0;
+        int texGen = 0;
+        if (services != nullptr)
+            services->GetTexEnvTexGen(record->stages[unit].texEnv, texture, texGen, props);
+        SetTexGenBits(unit, texGen);
+    }
     for (int unit = count; unit < 32; ++unit)
     {
         m_TexGenNeedsPosition &= ~(1u << unit);
         m_TexGenNeedsNormal &= ~(1u << unit);
     }
     if (PassThrough())
-        m_RealDevice->SetTextureCombiners(textureCombiners, props);
-    else
-        NotSerialized("SetTextureCombiners");
+    {
+        m_RealDevice->SetTextureCombiners(record->real, props);
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+    // A recorded binding would need a patch that refreshes the stage's texture at each call; the
+    // environments do not say where their textures come from, so the recording cannot be replayed.
+    if (IsRecording())
+        m_CurrentContext->recordFailed = true;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetTextureCombiners);
+    WriteGfxCommandItem<kGfxCmdSetTextureCombiners, 0>(queue, static_cast<void*>(record));
+    if (count > 0)
+    {
+        uint8_t* bindings = queue.ClaimWrite(uint32_t(count) * kGfxTextureSlotBytes, 8);
+        uint8_t* colors = queue.ClaimWrite(uint32_t(count) * sizeof(Vector4f), 4);
+        for (int i = 0; i < count && bindings != nullptr && colors != nullptr; ++i)
+        {
+            const void* texEnv = record->stages[i].texEnv;
+            BuiltinTextureBinding property;
+            property.SetDefault();
+            ResolvedTextureBinding resolved;
+            Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);
+            if (services != nullptr)
+            {
+                property = services->FindTexEnvProperty(texEnv, props);
+                services->ResolveTexEnv(property, -1, property.identityMatrix ? 0x100u : 0u, props, resolved);
+                color = services->GetTexEnvConstantColor(texEnv, props);
+            }
+            else
+                resolved.Resolve(property);
+            std::memcpy(bindings + size_t(i) * kGfxTextureSlotBytes, static_cast<const void*>(&resolved),
+                        kGfxTextureSlotBytes);
+            std::memcpy(colors + size_t(i) * sizeof(Vector4f), &color, sizeof(color));
+        }
+    }
+    queue.SubmitWriteData();
 }
 
 void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, int dim,
@@ -630,19 +783,102 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     return program;
 }
 
+void GfxDeviceClient::CreateProgramVariant(GpuProgram* programs[kShaderTypeCount], int fogMode)
+{
+    if (m_Threaded && m_RingReady)
+    {
+        // Always on the main ring; the worker makes the variant before the reply.
+        CommandRingBuffer* queue = m_CurrentQueue;
+        m_CurrentQueue = &m_MainRing;
+        Command<kGfxCmdCreateShaderFogVariant>(GfxCmdCreateShaderFogVariant{programs, fogMode, 0});
+        WaitForReply(kGfxCmdCreateShaderFogVariant);
+        m_CurrentQueue = queue;
+    }
+    else if (m_RealDevice != nullptr && m_RealDevice->IsThreadable())
+        static_cast<GfxThreadableDevice*>(m_RealDevice)->CreateShaderFogVariant(programs, fogMode);
+}
+
 void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props)
 {
+    const int fog = m_Fog.mode > 0 ? m_Fog.mode : 0;
+    DisplayListContext& context = *m_CurrentContext;
+    GpuProgram* programs[kShaderTypeCount] = {};
+    bool variantNeeded = false;
     for (int type = 0; type < kShaderTypeCount; ++type)
-        m_ShaderActive[type] = shaders.programs[type] != nullptr;
+    {
+        context.shaderActive[type] = false;
+        programs[type] = shaders.programs[type];
+        const GpuProgramParameters* params = shaders.params[type];
+        if (params != nullptr && params->GetStatus() != GpuProgramParameters::kStatusReady)
+            variantNeeded = true;
+    }
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        const GpuProgram* program = programs[type];
+        if (program == nullptr)
+            continue;
+        // One program for the vertex and fragment stages marks both; a program of unknown type its own slot.
+        if (program->GetProgramType() == kGpuProgramTypeCombined)
+            context.shaderActive[kShaderVertex] = context.shaderActive[kShaderFragment] = true;
+        else if (program->GetProgramType() == type || program->GetProgramType() < 0)
+            context.shaderActive[type] = true;
+    }
+    context.shadersSet = true;
+    if (variantNeeded && !m_Serializing)
+    {
+        GraphicsHelper::SetShaders(*m_RealDevice, shaders, props, fog);
+        return;
+    }
+    if (variantNeeded)
+    {
+        CreateProgramVariant(programs, fog);
+        for (const GpuProgramParameters* params : shaders.params)
+            if (params != nullptr)
+                params->MakeReady();
+    }
     if (PassThrough())
-        m_RealDevice->SetShadersMainThread(shaders, props);
-    else
-        NotSerialized("SetShadersMainThread");
+    {
+        GraphicsHelper::SetShaders(*m_RealDevice, shaders, props, fog);
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+
+    GfxCmdSetShaders payload{};
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        payload.programs[type] = shaders.programs[type];
+        payload.parameters[type] = shaders.params[type];
+        payload.parameterBytes[type] =
+            shaders.params[type] != nullptr ? int32_t(shaders.params[type]->GetBufferSize()) : 0;
+    }
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetShaders);
+    WriteGfxCommandItem<kGfxCmdSetShaders, 0>(queue, payload);
+    const IShaderPropertySheet* sheet = GraphicsHelper::GetShaderPropertySheet(props);
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        const uint32_t bytes = uint32_t(payload.parameterBytes[type]);
+        if (bytes == 0)
+            continue;
+        // Back to back after the fixed part, without alignment.
+        uint8_t* out = queue.ClaimWrite(bytes, 1);
+        if (out == nullptr)
+            return;
+        std::memset(out, 0, bytes);
+        if (sheet == nullptr)
+            continue;
+        bool missingTexture = false;
+        shaders.params[type]->PrepareValues(*sheet, out, queue.GetBuffer(), RecordingPatches(), &missingTexture);
+        // A texture that is nowhere yet cannot be refreshed by a replay.
+        if (IsRecording() && missingTexture)
+            context.recordFailed = true;
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(ShaderType type) const
 {
-    return type >= 0 && type < kShaderTypeCount && m_ShaderActive[type];
+    return type >= 0 && type < kShaderTypeCount && m_CurrentContext->shaderActive[type];
 }
 
 void GfxDeviceClient::DestroySubProgram(Surfex::SubProgram* subprogram)
@@ -689,7 +925,12 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
     if (PassThrough())
         m_RealDevice->EnableFog(fog);
     else if (m_Serializing)
+    {
+        if (IsRecording() && m_CurrentQueue != nullptr)
+            // The payload follows the 4-byte code at a 4-aligned offset.
+            m_CurrentContext->fogParamsOffset = int32_t(m_CurrentQueue->GetCurrentSize() + 4);
         Command<kGfxCmdEnableFog>(fog);
+    }
 }
 
 void GfxDeviceClient::DisableFog()
@@ -698,25 +939,177 @@ void GfxDeviceClient::DisableFog()
     if (PassThrough())
         m_RealDevice->DisableFog();
     else if (m_Serializing)
+    {
+        if (IsRecording())
+            m_CurrentContext->fogParamsOffset = DisplayListContext::kFogDisabled;
         Command<kGfxCmdDisableFog>();
+    }
 }
 
-// Geometry. The VBO proxies of the threaded form come with the worker; until then VBOs are the real
-// device's.
+// Display lists.
+
+bool GfxDeviceClient::RefuseWhileRecording(const char* operation)
+{
+    if (!IsRecording())
+        return false;
+    ErrorString(FormatString("GfxDevice: %s waits for the device and cannot be recorded into a display list; "
+                             "the recording is discarded",
+                             operation));
+    m_CurrentContext->recordFailed = true;
+    return true;
+}
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordDepth != 0)
+    {
+        ErrorString("GfxDevice: display-list recordings do not nest; BeginRecording refused");
+        return false;
+    }
+    const DisplayListContext& previous = *m_CurrentContext;
+    m_RecordDepth = 1;
+    SetRecording(true);
+    DisplayListContext& context = m_Contexts[1];
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        context.shaderActive[type] = previous.shaderActive[type];
+    context.shadersSet = false;
+    m_CurrentContext = &context;
+    m_CurrentQueue = &context.queue;
+    m_Serializing = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    if (m_RecordDepth == 0)
+    {
+        ErrorString("GfxDevice: EndRecording without BeginRecording");
+        return false;
+    }
+    DisplayListContext& context = m_Contexts[1];
+    WriteGfxCommandCode(context.queue, kGfxCmdEndRecording);
+    const bool failed = context.recordFailed;
+    ThreadedDisplayList* list = KAVRA_NEW(ThreadedDisplayList, kMemGfxThread)(
+        context.queue.GetBuffer(), context.queue.GetCurrentSize(), context, this);
+    context.Reset();
+    m_RecordDepth = 0;
+    SetRecording(false);
+    m_CurrentContext = &m_Contexts[0];
+    m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    m_Serializing = m_Threaded && m_ContextAcquireDepth == 0;
+    // The recorded commands have not run yet.
+    list->Call();
+    if (failed)
+    {
+        list->Release();
+        return false;
+    }
+    if (outList != nullptr)
+        *outList = list;
+    else
+        list->Release();
+    return true;
+}
+
+namespace
+{
+const IShaderPropertySheet* SheetOf(const Surfex::PropertySheet* props)
+{
+    IGfxPropertySheetServices* services = GetGfxPropertySheetServices();
+    return services != nullptr ? services->AsShaderPropertySheet(props) : nullptr;
+}
+} // namespace
+
+void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
+                                          const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetBlendState);
+    WriteGfxCommandItem<kGfxCmdSetBlendState, 0>(queue, static_cast<const void*>(state));
+    if (uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdSetBlendState).items[1].size, 4))
+        ResolveFloatValue(alphaRef, *reinterpret_cast<float*>(out), RecordingPatches(), queue.GetBuffer(),
+                          SheetOf(props));
+}
+
+void GfxDeviceClient::RecordSetMaterial(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse,
+                                        const Surfex::VectorValue& specular, const Surfex::VectorValue& emissive,
+                                        const Surfex::FloatValue& shininess, const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetMaterial);
+    uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdSetMaterial).items[0].size, 4);
+    if (out == nullptr)
+        return;
+    const IShaderPropertySheet* sheet = SheetOf(props);
+    const Surfex::VectorValue* colors[4] = {&ambient, &diffuse, &specular, &emissive};
+    for (int i = 0; i < 4; ++i)
+        ResolveVectorValue(*colors[i], *reinterpret_cast<Vector4f*>(out + 16 * i), RecordingPatches(),
+                           queue.GetBuffer(), sheet);
+    ResolveFloatValue(shininess, *reinterpret_cast<float*>(out + 64), RecordingPatches(), queue.GetBuffer(), sheet);
+}
+
+void GfxDeviceClient::RecordSetColor(const Surfex::VectorValue& color, const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdSetColor);
+    if (uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdSetColor).items[0].size, 4))
+        ResolveVectorValue(color, *reinterpret_cast<Vector4f*>(out), RecordingPatches(), queue.GetBuffer(),
+                           SheetOf(props));
+}
+
+void GfxDeviceClient::RecordEnableFog(int fogMode, const Surfex::VectorValue& color, const Surfex::FloatValue& start,
+                                      const Surfex::FloatValue& end, const Surfex::FloatValue& density,
+                                      const Surfex::PropertySheet* props)
+{
+    if (m_CurrentQueue == nullptr)
+        return;
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdEnableFog);
+    m_CurrentContext->fogParamsOffset = int32_t(queue.GetCurrentSize());
+    uint8_t* out = queue.ClaimWrite(GfxCommandInfo(kGfxCmdEnableFog).items[0].size, 4);
+    if (out == nullptr)
+        return;
+    const IShaderPropertySheet* sheet = SheetOf(props);
+    GfxFogParams* fog = reinterpret_cast<GfxFogParams*>(out);
+    fog->mode = fogMode;
+    ResolveVectorValue(color, fog->color, RecordingPatches(), queue.GetBuffer(), sheet);
+    ResolveFloatValue(start, fog->start, RecordingPatches(), queue.GetBuffer(), sheet);
+    ResolveFloatValue(end, fog->end, RecordingPatches(), queue.GetBuffer(), sheet);
+    ResolveFloatValue(density, fog->density, RecordingPatches(), queue.GetBuffer(), sheet);
+    std::memcpy(&m_Fog, out, sizeof(m_Fog));
+}
+
+// Geometry: proxies of the real buffers (ThreadedVBO.h).
 
 VBO* GfxDeviceClient::CreateVBO()
 {
-    return m_RealDevice != nullptr ? m_RealDevice->CreateVBO() : nullptr;
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    ThreadedVBO* vbo = KAVRA_NEW(ThreadedVBO, kMemGfxThread)(*this);
+    RegisterVBO(vbo);
+    return vbo;
 }
 
 void GfxDeviceClient::DeleteVBO(VBO* vbo)
 {
-    if (m_RealDevice != nullptr && vbo != nullptr)
-        m_RealDevice->DeleteVBO(vbo);
+    if (vbo == nullptr)
+        return;
+    UnregisterVBO(vbo);
+    KAVRA_DELETE(static_cast<ThreadedVBO*>(vbo), kMemGfxThread);
 }
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
     return m_RealDevice->GetDynamicVBO();
 }
 
@@ -1171,7 +1564,7 @@ void GfxDeviceClient::FinishRendering()
 {
     if (PassThrough())
         m_RealDevice->FinishRendering();
-    else if (m_Serializing)
+    else if (m_Serializing && !RefuseWhileRecording("FinishRendering"))
     {
         Command<kGfxCmdFinishRendering>();
         WaitForReply(kGfxCmdFinishRendering);
@@ -1182,7 +1575,11 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    // Always on the main ring: a fence inside a recording would pass only when the list runs.
+    CommandRingBuffer* queue = m_CurrentQueue;
+    m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
     Command<kGfxCmdInsertCPUFence>();
+    m_CurrentQueue = queue;
     m_FenceCounter += 1;
     return m_FenceCounter;
 }
@@ -1201,12 +1598,15 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         ErrorString("CPU fence is invalid or very old!");
         return;
     }
-    WaitForReply(kGfxCmdInsertCPUFence);
+    if (m_ReplyWaiter != nullptr)
+        WaitForReply(kGfxCmdInsertCPUFence);
+    else if (m_Worker != nullptr && m_Worker->HasThread())
+        m_Worker->WaitOnCPUFence(fence);
 }
 
 void GfxDeviceClient::AcquireThreadOwnership()
 {
-    if (!m_Threaded)
+    if (!m_Threaded || RefuseWhileRecording("AcquireThreadOwnership"))
         return;
     m_ContextAcquireDepth += 1;
     if (m_ContextAcquireDepth != 1)
@@ -1231,8 +1631,12 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
+    // On the main ring even while a list is recorded: the worker must see it now.
+    CommandRingBuffer* queue = m_CurrentQueue;
+    m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
     Command<kGfxCmdReleaseThreadOwnership>();
     WaitForReply(kGfxCmdReleaseThreadOwnership);
+    m_CurrentQueue = queue;
 }
 
 // Immediate mode.
@@ -1313,7 +1717,7 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
 {
     if (PassThrough())
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
-    if (!m_Serializing)
+    if (!m_Serializing || RefuseWhileRecording("CaptureScreenshot"))
         return false;
     bool result = false;
     Command<kGfxCmdCaptureScreenshot>(GfxCmdCaptureScreenshot{left, bottom, width, height, rgba32, &result});
@@ -1326,7 +1730,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom,
 {
     if (PassThrough())
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
-    if (!m_Serializing)
+    if (!m_Serializing || RefuseWhileRecording("ReadbackImage"))
         return false;
     bool result = false;
     Command<kGfxCmdReadbackImage>(
@@ -1385,7 +1789,7 @@ void GfxDeviceClient::ReservedSyncCall(uint64_t value)
 {
     if (PassThrough())
         m_RealDevice->ReservedSyncCall(value);
-    else if (m_Serializing)
+    else if (m_Serializing && !RefuseWhileRecording("ReservedSyncCall"))
     {
         Command<kGfxCmdReservedSyncCall>(value);
         WaitForReply(kGfxCmdReservedSyncCall);
@@ -1460,7 +1864,13 @@ void GfxDeviceClient::SynchronizeStats()
         }
         return;
     }
-    // The worker's last-frame statistics are copied here once the worker exists.
+    // The worker's snapshot of the last synchronise command, then a new one.
+    if (m_Worker != nullptr)
+    {
+        GfxDeviceStats last;
+        m_Worker->GetLastFrameStats(last);
+        m_Stats.CopyDrawGroup(last);
+    }
     Command<kGfxCmdSynchronizeStats>();
 }
 
@@ -1568,7 +1978,12 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int 
         return;
     }
     // The command names the worker's VBO through the proxy's cell.
-    NotSerialized("EndStaticBatching");
+    GfxCmdEndStaticBatching payload{};
+    payload.vboCell = static_cast<ThreadedVBO&>(vbo).GetCell();
+    std::memcpy(payload.matrix, matrix.GetPtr(), sizeof(payload.matrix));
+    payload.transformType = transformType;
+    payload.channels = channels;
+    Command<kGfxCmdEndStaticBatching>(payload);
 }
 
 void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
@@ -1633,8 +2048,18 @@ void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteV
             m_RealDevice->DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
         return;
     }
-    // The packed colour word of the command is the worker's to define.
-    NotSerialized("DynamicBatchSprite");
+    // The colour travels packed as the batch packs it; a null matrix (the identity) as a flag.
+    GfxCmdDynamicBatchSprite payload{};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    std::memcpy(payload.matrix, (matrix != nullptr ? *matrix : identity).GetPtr(), sizeof(payload.matrix));
+    payload.vertices = uint64_t(reinterpret_cast<uintptr_t>(vertices));
+    payload.vertexCount = int32_t(vertexCount);
+    payload.unused = matrix != nullptr ? 1 : 0;
+    payload.indices = uint64_t(reinterpret_cast<uintptr_t>(indices));
+    payload.indexCount = int32_t(indexCount);
+    payload.color = int32_t(PackBatchColor(color));
+    Command<kGfxCmdDynamicBatchSprite>(payload);
 }
 
 void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
@@ -1728,7 +2153,7 @@ GfxTileSize GfxDeviceClient::CreateTiledTexture(TextureID texture, int p0, int p
 {
     if (PassThrough())
         return m_RealDevice->CreateTiledTexture(texture, p0, p1, p2, p3, p4);
-    if (!m_Serializing)
+    if (!m_Serializing || RefuseWhileRecording("CreateTiledTexture"))
         return GfxTileSize{1, 1};
     uint64_t slot = 0x100000001ull;
     Command<kGfxCmdCreateTiledTexture>(
@@ -1815,7 +2240,7 @@ void GfxDeviceClient::GetComputeBufferData(uint32_t bufferHandle, void* dest, si
 {
     if (PassThrough())
         m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
-    else if (m_Serializing)
+    else if (m_Serializing && !RefuseWhileRecording("GetComputeBufferData"))
     {
         // The handle, the size and the destination, in that order.
         Command<kGfxCmdGetComputeBufferData>(uint64_t(bufferHandle), uint64_t(destSize),

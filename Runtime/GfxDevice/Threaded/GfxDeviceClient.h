@@ -6,8 +6,10 @@
 // engine reads back (matrices, viewport, scissor, fog, lights, wireframe, sRGB write, active surfaces,
 // texture-generation needs, statistics) is mirrored here, so queries never reach the real device.
 //
-// Until the worker exists the operations that wait for it (FinishRendering, the context hand-over, the
-// read-backs, destruction) go through a reply waiter the owner installs; without one they do not wait.
+// Threaded, a worker (GfxDeviceWorker) owns the real device on its own thread and replays the main ring;
+// the operations that must wait for it (FinishRendering, the context hand-over, the read-backs, GPU
+// programs, destruction) wait on its reply semaphore. Without a worker thread (flag 16, or a thread that
+// could not start) the client passes every call through and the worker only replays display lists.
 // Main thread only.
 
 #include <cstdint>
@@ -16,6 +18,10 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+
+class GfxDeviceWorker;
+class ThreadedDynamicVBO;
 
 // Creates a device. flags: GfxCreateGfxDeviceFlags (1 threaded, 2 handed on to the back end, 4 the real
 // back end itself and no client, 8 remote, 16 no worker thread). ringSize 0 means 8 MiB; callerMemory
@@ -27,8 +33,11 @@ class GfxDeviceClient : public GfxDevice
 public:
     static const uint32_t kDefaultRingSize = 0x800000;
 
-    // Waits for the reply to `code` (the worker's semaphore, or a test reader that drains the ring).
+    // Waits for the reply to `code` in place of the worker (a test reader that drains the ring).
     using ReplyWaiter = void (*)(void* userData, GfxDeviceClient& client, int32_t code);
+    // While installed, clients created threaded without a worker thread (flag 16) serialize into their ring
+    // for this reader instead of passing calls through. For tests of the stream; null removes it.
+    static void SetExternalReaderForTests(ReplyWaiter waiter, void* userData);
 
     GfxDeviceClient(bool threaded, bool remote, uint32_t ringSize, void* callerMemory);
     // Whether the client was asked to serve a reader on the other side of a connection (refused today).
@@ -38,10 +47,34 @@ public:
     // The back end calls pass to (null in remote mode); the client then owns it.
     void SetRealDevice(GfxDevice* realDevice);
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    // The worker that owns the real device (null in remote mode).
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    // Makes the real device through the worker (a thread when startThread); null when it could not be made.
+    // A thread that could not start leaves the client passing calls through.
+    GfxDevice* CreateRealDeviceThroughWorker(int rendererKind, bool startThread, bool deviceFlag);
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serializing; }
-    // The ring commands are written into now (null when it could not be set up).
+    // The ring commands are written into now (null when it could not be set up): the main ring, or the
+    // recording ring while a display list is recorded.
     CommandRingBuffer* GetCurrentQueue() const { return m_CurrentQueue; }
+    // The context of the main ring, or of the recording while one is made.
+    DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
+
+    // Display lists: between BeginRecording and EndRecording every call is written into the recording
+    // ring (and executed once, when EndRecording calls the new list). Recordings do not nest: a second
+    // BeginRecording is refused. EndRecording outputs the list (the caller's reference), or null and false
+    // when a command that cannot be replayed was recorded.
+    bool BeginRecording();
+    bool EndRecording(GfxDisplayList** outList);
+    void RecordSetBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
+                             const Surfex::PropertySheet* props) override;
+    void RecordSetMaterial(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse,
+                           const Surfex::VectorValue& specular, const Surfex::VectorValue& emissive,
+                           const Surfex::FloatValue& shininess, const Surfex::PropertySheet* props) override;
+    void RecordSetColor(const Surfex::VectorValue& color, const Surfex::PropertySheet* props) override;
+    void RecordEnableFog(int fogMode, const Surfex::VectorValue& color, const Surfex::FloatValue& start,
+                         const Surfex::FloatValue& end, const Surfex::FloatValue& density,
+                         const Surfex::PropertySheet* props) override;
     bool HasRing() const { return m_RingReady; }
     void SetReplyWaiter(ReplyWaiter waiter, void* userData)
     {
@@ -57,8 +90,16 @@ public:
     // Writes a data block after an upload command: bulk when longer than half the ring and not recording,
     // else inline.
     bool WriteBufferData(const void* data, uint32_t length);
+    // Fog unknown (mode and parameters -1), as after InvalidateState.
     void ClearFogMirror();
+    // After a display list ended with DisableFog: fog mode 0.
+    void DisableFogMirror() { m_Fog.mode = 0; }
     void SetFogMirror(const GfxFogParams& fog);
+    // Makes the fog variant of a program set: on the worker (the main ring, waiting for it) when threaded,
+    // else on the real device.
+    void CreateProgramVariant(GpuProgram* programs[kShaderTypeCount], int fogMode);
+    // The six shader-stage flags a display list left active.
+    void SetShaderActiveMirror(const bool active[kShaderTypeCount]);
 
     void InvalidateState() override;
     void BeginExternalRendering() override {}
@@ -260,6 +301,11 @@ public:
 
 private:
     bool PassThrough() const { return !m_Serializing && m_RealDevice != nullptr; }
+    // Operations that wait for the worker cannot be recorded: their result would be written into memory
+    // that is gone when the list runs. Logs, marks the recording failed and answers true while recording.
+    bool RefuseWhileRecording(const char* operation);
+    // The patches of the current recording (null outside one), for the value writers.
+    GfxPatchInfo* RecordingPatches() { return IsRecording() ? &m_CurrentContext->patches : nullptr; }
     // Logs once per operation that its command form is not written by this client yet.
     void NotSerialized(const char* operation);
     // PresentFrame and PresentToScreen; toScreen picks the real device's operation when passing through.
@@ -278,6 +324,8 @@ private:
     RenderSurfaceHandle RealDepth(RenderSurfaceHandle record) const;
 
     GfxDevice* m_RealDevice = nullptr;
+    GfxDeviceWorker* m_Worker = nullptr;
+    ThreadedDynamicVBO* m_DynamicVBO = nullptr;
     bool m_Threaded = false;
     bool m_Remote = false;
     bool m_Serializing = false;
@@ -310,7 +358,10 @@ private:
     bool m_SRGBWrite = false;
     uint32_t m_TexGenNeedsPosition = 0;
     uint32_t m_TexGenNeedsNormal = 0;
-    bool m_ShaderActive[kShaderTypeCount] = {};
+    // Element 0 goes with the main ring, element 1 records display lists (its own growable ring).
+    DisplayListContext m_Contexts[2];
+    DisplayListContext* m_CurrentContext = &m_Contexts[0];
+    int32_t m_RecordDepth = 0;
     GfxFogParams m_Fog{};
     ColorRGBAf m_Ambient{0.0f, 0.0f, 0.0f, 0.0f};
     float m_InverseScale = 1.0f;

@@ -129,6 +129,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); shader and render-texture reloads do nothing until theirs exist"},
     {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears draw nothing until the rendering utilities exist"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
+    {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     {"SetTexEnvServices", [] { return GetTexEnvServices() != nullptr; }, kAbsent, "shaders and materials (Runtime/Shaders): the fixed-function texture environments of shader passes"},
     {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},

@@ -114,3 +114,14 @@ void EglTestContext::ReadPixel(int x, int y, unsigned char rgba[4])
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
+
+bool EglTestContext::Bind()
+{
+    return m_Valid && eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+}
+
+void EglTestContext::Unbind()
+{
+    if (m_Display != nullptr)
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}

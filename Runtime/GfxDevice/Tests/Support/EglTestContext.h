@@ -32,6 +32,10 @@ public:
     // Current on the calling thread, with the layer framebuffer bound.
     bool MakeCurrent();
     GLuint GetLayerFramebuffer() const { return m_Framebuffer; }
+    // The context current on the calling thread with its GL state untouched (a context is current on one
+    // thread at a time: the other thread unbinds first), and no context current on the calling thread.
+    bool Bind();
+    void Unbind();
     // RGBA bytes of the layer framebuffer at (x, y).
     void ReadPixel(int x, int y, unsigned char rgba[4]);
 

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -212,7 +213,11 @@ protected:
 
     GfxDeviceClient& Create(uint32_t flags, uint32_t ringSize = 0, void* memory = nullptr)
     {
+        // Without a worker thread the test reader stands in for the worker.
+        if ((flags & kGfxCreateNoWorkerThread) != 0)
+            GfxDeviceClient::SetExternalReaderForTests(&TestReader::Wait, &m_Reader);
         GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES20, flags, ringSize, memory);
+        GfxDeviceClient::SetExternalReaderForTests(nullptr, nullptr);
         EXPECT_NE(device, nullptr);
         m_Client = static_cast<GfxDeviceClient*>(device);
         return *m_Client;
@@ -517,8 +522,11 @@ TEST_F(GfxDeviceClientTest, LightsAboveSevenAndTexGenMasks)
     EXPECT_FALSE(client.IsPositionRequiredForTexGenAny());
     // While a vertex program is active no unit needs texture generation.
     GfxShaderSet shaders;
-    static int program;
-    shaders.programs[kShaderVertex] = reinterpret_cast<GpuProgram*>(&program);
+    struct VertexProgram : GpuProgram
+    {
+        void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    } program;
+    shaders.programs[kShaderVertex] = &program;
     client.SetShadersMainThread(shaders, nullptr);
     EXPECT_FALSE(client.IsNormalRequiredForTexGen(2));
     EXPECT_FALSE(client.IsNormalRequiredForTexGenAny());
@@ -829,10 +837,12 @@ TEST_F(GfxDeviceClientTest, OperationsWithoutACommandFormAreReportedOnce)
     GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
     client.SetReplyWaiter(&TestReader::Wait, &m_Reader);
     ScopedLogCapture log;
-    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
-    EXPECT_EQ(combiners, nullptr);
-    client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    ComputeBufferHandle handles[1] = {nullptr};
+    const uint32_t sizes[1] = {16};
+    const uint8_t data[16] = {};
+    client.UpdateComputeConstantBuffers(1, handles, 1, sizes, data);
+    client.UpdateComputeConstantBuffers(1, handles, 1, sizes, data);
     client.SetTextureCombiners(nullptr, nullptr); // null: nothing
     EXPECT_EQ(log.Count(), 1u);
-    EXPECT_NE(log.All().find("CreateTextureCombiners has no command form"), std::string::npos);
+    EXPECT_NE(log.All().find("UpdateComputeConstantBuffers has no command form"), std::string::npos);
 }
