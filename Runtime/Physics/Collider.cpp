@@ -15,6 +15,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/RigidbodyColliders.h"
 #include "Runtime/Physics/RigidbodyKitMath.h"
+#include "Runtime/Physics/ScriptCollision.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -100,23 +101,6 @@ PhysicsKit::Mat34 PoseFromMatrix(const Matrix4x4f& m)
     return pose;
 }
 
-// Managed layouts of the collision objects (the runtime's object header first).
-struct ScriptingContactPointLayout
-{
-    Vector3f point;
-    Vector3f normal;
-    ScriptingObjectPtr thisCollider;
-    ScriptingObjectPtr otherCollider;
-};
-static_assert(sizeof(ScriptingContactPointLayout) == 40);
-
-struct ScriptingCollisionLayout : vantor::Object
-{
-    Vector3f relativeVelocity;
-    ScriptingObjectPtr rigidbody;
-    ScriptingObjectPtr collider;
-    ScriptingArrayPtr contacts;
-};
 } // namespace
 
 bool ComputeRelativePose(const Matrix4x4f& world, const Transform& body, Matrix4x4f& out)
@@ -470,20 +454,24 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
 {
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     if (classes.collision == nullptr || classes.contactPoint == nullptr)
+    {
+        ErrorString("A collision message gets null: the script runtime has no class KavraEngine.Collision or "
+                    "KavraEngine.ContactPoint.");
         return nullptr;
+    }
     const bool side = record.side != 0;
     const int count = int(record.contacts.size());
     // The array and the collision are held by strong handles (alive and in place) while the wrappers,
     // which may collect, are made.
-    ScriptingArrayPtr madeArray =
-        ScriptingArrayNew(classes.contactPoint, sizeof(ScriptingContactPointLayout), count);
+    ScriptingArrayPtr madeArray = ScriptingArrayNew(classes.contactPoint, int(sizeof(ScriptingContactPoint)), count);
     if (madeArray == nullptr)
-        return nullptr;
+        return nullptr; // the array maker logged why
     const uint64_t contactsHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(madeArray));
     ScriptingObjectPtr collision = ScriptingObjectNew(classes.collision);
     if (collision == nullptr)
     {
         ScriptingGCHandleFree(contactsHandle);
+        ErrorString("A collision message gets null: its managed Collision could not be made.");
         return nullptr;
     }
     const uint64_t collisionHandle = ScriptingGCHandleNew(collision);
@@ -491,22 +479,23 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
     for (int i = 0; i < count; ++i)
     {
         const CollisionContactPoint& contact = record.contacts[size_t(i)];
-        ScriptingContactPointLayout element;
+        ScriptingContactPoint element;
         element.thisCollider = ScriptingWrapperForObject(side ? contact.collider1 : contact.collider0);
         element.otherCollider = ScriptingWrapperForObject(side ? contact.collider0 : contact.collider1);
         element.point = contact.point;
         element.normal = side ? -contact.normal : contact.normal;
-        *static_cast<ScriptingContactPointLayout*>(ScriptingArrayElementAddress(contacts, i, sizeof(element))) =
+        *static_cast<ScriptingContactPoint*>(ScriptingArrayElementAddress(contacts, i, int(sizeof(element)))) =
             element;
     }
     ScriptingObjectPtr rigidbody = ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
     ScriptingObjectPtr collider = ScriptingWrapperForObject(side ? record.collider0 : record.collider1);
-    auto* layout = static_cast<ScriptingCollisionLayout*>(collision);
-    layout->relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
-    layout->rigidbody = rigidbody;
-    layout->collider = collider;
-    layout->contacts = contacts;
+    auto* mirror = reinterpret_cast<ScriptingCollision*>(ScriptingGCHandleGetTarget(collisionHandle));
+    mirror->relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
+    mirror->rigidbody = rigidbody;
+    mirror->collider = collider;
+    mirror->contacts = contacts;
+    ScriptingObjectPtr made = reinterpret_cast<ScriptingObjectPtr>(mirror);
     ScriptingGCHandleFree(collisionHandle);
     ScriptingGCHandleFree(contactsHandle);
-    return reinterpret_cast<ScriptingObject*>(collision);
+    return reinterpret_cast<ScriptingObject*>(made);
 }
