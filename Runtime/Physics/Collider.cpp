@@ -461,41 +461,42 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
     }
     const bool side = record.side != 0;
     const int count = int(record.contacts.size());
-    // The array and the collision are held by strong handles (alive and in place) while the wrappers,
-    // which may collect, are made.
-    ScriptingArrayPtr madeArray = ScriptingArrayNew(classes.contactPoint, int(sizeof(ScriptingContactPoint)), count);
-    if (madeArray == nullptr)
+    // The wrappers of the record's own objects are made first (each is held by its native object); the
+    // array and the collision, held by this frame, are made before anything is written. A contact's
+    // colliders are the record's own in the same order, so their wrappers are the ones already made;
+    // another contact's wrappers may collect, which leaves the held objects alive and in place.
+    Collider* own = side ? record.collider1 : record.collider0;
+    Collider* other = side ? record.collider0 : record.collider1;
+    ScriptingObjectPtr rigidbody = ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
+    ScriptingObjectPtr collider = ScriptingWrapperForObject(other);
+    ScriptingObjectPtr ownWrapper = ScriptingWrapperForObject(own);
+    ScriptingArrayPtr contacts =
+        ScriptingArrayNew(classes.contactPoint, int(sizeof(ScriptingContactPoint)), count);
+    if (contacts == nullptr)
         return nullptr; // the array maker logged why
-    const uint64_t contactsHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(madeArray));
     ScriptingObjectPtr collision = ScriptingObjectNew(classes.collision);
     if (collision == nullptr)
     {
-        ScriptingGCHandleFree(contactsHandle);
         ErrorString("A collision message gets null: its managed Collision could not be made.");
         return nullptr;
     }
-    const uint64_t collisionHandle = ScriptingGCHandleNew(collision);
-    auto* contacts = reinterpret_cast<ScriptingArrayPtr>(ScriptingGCHandleGetTarget(contactsHandle));
     for (int i = 0; i < count; ++i)
     {
         const CollisionContactPoint& contact = record.contacts[size_t(i)];
+        Collider* self = side ? contact.collider1 : contact.collider0;
+        Collider* another = side ? contact.collider0 : contact.collider1;
         ScriptingContactPoint element;
-        element.thisCollider = ScriptingWrapperForObject(side ? contact.collider1 : contact.collider0);
-        element.otherCollider = ScriptingWrapperForObject(side ? contact.collider0 : contact.collider1);
+        element.thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
+        element.otherCollider = another == other ? collider : ScriptingWrapperForObject(another);
         element.point = contact.point;
         element.normal = side ? -contact.normal : contact.normal;
         *static_cast<ScriptingContactPoint*>(ScriptingArrayElementAddress(contacts, i, int(sizeof(element)))) =
             element;
     }
-    ScriptingObjectPtr rigidbody = ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
-    ScriptingObjectPtr collider = ScriptingWrapperForObject(side ? record.collider0 : record.collider1);
-    auto* mirror = reinterpret_cast<ScriptingCollision*>(ScriptingGCHandleGetTarget(collisionHandle));
-    mirror->relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
-    mirror->rigidbody = rigidbody;
-    mirror->collider = collider;
-    mirror->contacts = contacts;
-    ScriptingObjectPtr made = reinterpret_cast<ScriptingObjectPtr>(mirror);
-    ScriptingGCHandleFree(collisionHandle);
-    ScriptingGCHandleFree(contactsHandle);
-    return reinterpret_cast<ScriptingObject*>(made);
+    ScriptingCollision& mirror = *reinterpret_cast<ScriptingCollision*>(collision);
+    mirror.relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
+    mirror.rigidbody = rigidbody;
+    mirror.collider = collider;
+    mirror.contacts = contacts;
+    return reinterpret_cast<ScriptingObject*>(collision);
 }
