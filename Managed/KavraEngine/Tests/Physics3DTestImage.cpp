@@ -109,6 +109,12 @@ void CollisionRecorder_OnControllerColliderHit(CollisionRecorder* self, ke::Cont
     }
     ReceivedMessages().push_back(received);
 }
+void WrongCollisionParameter3D_OnCollisionEnter(WrongCollisionParameter3D*, ke::Collider*, const Method*)
+{
+    Received received;
+    received.message = "wrong parameter called";
+    ReceivedMessages().push_back(received);
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(CollisionRecorder, "Game", "CollisionRecorder", ke::ScriptBehaviour, vantor::kTypePublic)
@@ -122,9 +128,15 @@ VANTOR_METHOD("OnTriggerExit", &CollisionRecorder_OnTriggerExit)
 VANTOR_METHOD("OnControllerColliderHit", &CollisionRecorder_OnControllerColliderHit)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(WrongCollisionParameter3D, "Game", "WrongCollisionParameter3D", ke::ScriptBehaviour,
+                   vantor::kTypePublic)
+VANTOR_METHOD("OnCollisionEnter", &WrongCollisionParameter3D_OnCollisionEnter)
+VANTOR_CLASS_END()
+
 void RegisterPhysics3DTestImage()
 {
-    static const vantor::DescribeFn kClasses[] = {&CollisionRecorder::VantorDescribe};
+    static const vantor::DescribeFn kClasses[] = {&CollisionRecorder::VantorDescribe,
+                                                  &WrongCollisionParameter3D::VantorDescribe};
     vantor::RegisterImage("Physics3DTest.dll", kClasses);
 }
 } // namespace physics3dapitest

@@ -52,4 +52,9 @@ struct CollisionRecorder : kavraengine::ScriptBehaviour
     // The first Collision of "OnCollisionEnter", kept past the message.
     vantor::Ref<kavraengine::Collision> kept;
 };
+// Declares "OnCollisionEnter" with a Collider parameter, which the message rule refuses.
+struct WrongCollisionParameter3D : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(WrongCollisionParameter3D);
+};
 } // namespace physics3dapitest

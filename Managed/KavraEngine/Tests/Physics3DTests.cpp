@@ -62,7 +62,7 @@ vantor::Object* W(::Object* object)
     return reinterpret_cast<vantor::Object*>(ScriptingWrapperForObject(object));
 }
 
-class ManagedPhysicsMessageTest : public enginetest::EngineTest
+class ManagedPhysicsTest : public enginetest::EngineTest
 {
 protected:
     void RegisterMoreClasses() override
@@ -156,11 +156,11 @@ protected:
         box.SetSize(size);
         return box;
     }
-    static ScriptBehaviour* AddScript(GameObject& target)
+    static ScriptBehaviour* AddScript(GameObject& target, const char* className = "CollisionRecorder")
     {
-        ScriptingClassPtr klass = FindScriptingClass("Physics3DTest.dll", "Game", "CollisionRecorder");
+        ScriptingClassPtr klass = FindScriptingClass("Physics3DTest.dll", "Game", className);
         if (FindScriptForClass(klass) == nullptr)
-            CreateScriptAssetForClass(klass)->SetName("CollisionRecorder");
+            CreateScriptAssetForClass(klass)->SetName(className);
         EngineString error;
         auto* behaviour = static_cast<ScriptBehaviour*>(
             AddComponent(target, ClassID::ScriptBehaviour, ToScripting(klass), &error));
@@ -205,7 +205,7 @@ protected:
     ManualMonotonicClock clock;
 };
 
-TEST_F(ManagedPhysicsMessageTest, ABoxLandingOnTheGroundGetsACollisionOfTheGroundAndTheGroundOneOfTheBox)
+TEST_F(ManagedPhysicsTest, ABoxLandingOnTheGroundGetsACollisionOfTheGroundAndTheGroundOneOfTheBox)
 {
     ::BoxCollider& ground =
         MakeBox("Ground", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f), false);
@@ -307,7 +307,7 @@ TEST_F(ManagedPhysicsMessageTest, ABoxLandingOnTheGroundGetsACollisionOfTheGroun
     EXPECT_EQ(groundExits[0].rigidbody, W(body));
 }
 
-TEST_F(ManagedPhysicsMessageTest, ABoxFallingThroughATriggerEntersAndLeavesIt)
+TEST_F(ManagedPhysicsTest, ABoxFallingThroughATriggerEntersAndLeavesIt)
 {
     ::BoxCollider& gate = MakeBox("Gate", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(2.0f, 0.2f, 2.0f), false);
     gate.SetIsTrigger(true);
@@ -336,7 +336,7 @@ TEST_F(ManagedPhysicsMessageTest, ABoxFallingThroughATriggerEntersAndLeavesIt)
 // the body's transform and game object (not the child's), the ball's gets the box's; the relative velocity
 // is the impact speed, opposite on the two sides. The box keeps its Collision: it survives a collection,
 // and once the ball's body is destroyed it answers the sphere's own transform.
-TEST_F(ManagedPhysicsMessageTest, ABallOntoAStaticBoxGetsTheBodysTransformAndAKeptCollisionOutlivesTheBody)
+TEST_F(ManagedPhysicsTest, ABallOntoAStaticBoxGetsTheBodysTransformAndAKeptCollisionOutlivesTheBody)
 {
     ::BoxCollider& ground =
         MakeBox("Ground", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f), false);
@@ -398,7 +398,7 @@ TEST_F(ManagedPhysicsMessageTest, ABallOntoAStaticBoxGetsTheBodysTransformAndAKe
     EXPECT_EQ(kept->GetGameObject(), W(&shape));
 }
 
-TEST_F(ManagedPhysicsMessageTest, ABallThroughATriggerHandsOverItsSphereCollider)
+TEST_F(ManagedPhysicsTest, ABallThroughATriggerHandsOverItsSphereCollider)
 {
     ::BoxCollider& gate = MakeBox("Gate", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(2.0f, 0.2f, 2.0f), false);
     gate.SetIsTrigger(true);
@@ -420,7 +420,7 @@ TEST_F(ManagedPhysicsMessageTest, ABallThroughATriggerHandsOverItsSphereCollider
 
 // A controller moved into a wall: its script gets a ControllerColliderHit naming the controller and the
 // wall, with the contact on the wall's face, the move's direction and length, and push 0.
-TEST_F(ManagedPhysicsMessageTest, AControllerMovedIntoAWallGetsTheHitsFields)
+TEST_F(ManagedPhysicsTest, AControllerMovedIntoAWallGetsTheHitsFields)
 {
     ::BoxCollider& wall = MakeBox("Wall", Vector3f(2.0f, 1.0f, 0.0f), Vector3f(1.0f, 2.0f, 10.0f), false);
     GameObject& player = MakeObject("Player", Vector3f(0.0f, 1.08f, 0.0f));
@@ -444,6 +444,21 @@ TEST_F(ManagedPhysicsMessageTest, AControllerMovedIntoAWallGetsTheHitsFields)
     EXPECT_LT(player.GetTransform().GetPosition().x, 1.5f);
 }
 
+TEST_F(ManagedPhysicsTest, ACollisionMethodTakingAnotherTypeIsRefusedWithTheMessageReport)
+{
+    ::BoxCollider& ground =
+        MakeBox("Ground", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f), false);
+    ::BoxCollider& box = MakeBox("Box", Vector3f(0.0f, 1.6f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f), true);
+    ScopedLogCapture log;
+    AddScript(box.GetGameObject(), "WrongCollisionParameter3D");
+    AddScript(ground.GetGameObject());
+    ASSERT_TRUE(RunUntil([] { return !Of("OnCollisionEnter", "Ground").empty(); }));
+    EXPECT_NE(log.All().find("This message parameter has to be of type: Collision"), std::string::npos)
+        << log.All();
+    for (const Received& received : ReceivedMessages())
+        EXPECT_NE(received.message, "wrong parameter called");
+}
+
 // Layouts, ray casts and members
 // ---------------------------------------------------------------------------------------------------------
 
@@ -454,7 +469,7 @@ int32_t FieldOffset(vantor::Class* klass, const char* name)
     return field != nullptr ? field->offset : -1;
 }
 
-TEST_F(ManagedPhysicsMessageTest, LayoutsMatchTheRuntimeFieldsAndTheEngineMirrors)
+TEST_F(ManagedPhysicsTest, LayoutsMatchTheRuntimeFieldsAndTheEngineMirrors)
 {
     struct Row
     {
@@ -537,7 +552,7 @@ ke::Vector3 V3(float x, float y, float z)
 }
 
 // Boxes along +x at 3 (layer 0), 6 (layer 8) and 9 (layer 2, "Ignore Raycast"), each 1 unit wide.
-TEST_F(ManagedPhysicsMessageTest, RaycastsFindWhatTheEngineQueryFinds)
+TEST_F(ManagedPhysicsTest, RaycastsFindWhatTheEngineQueryFinds)
 {
     ::BoxCollider& a = MakeBox("A", Vector3f(3.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f), false);
     ::BoxCollider& b = MakeBox("B", Vector3f(6.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f), false);
@@ -654,7 +669,7 @@ TEST_F(ManagedPhysicsMessageTest, RaycastsFindWhatTheEngineQueryFinds)
 
 // The hit's body comes through a child collider from its parent's body; once the collider is destroyed
 // the hit answers none.
-TEST_F(ManagedPhysicsMessageTest, TheHitsBodyComesThroughAChildCollider)
+TEST_F(ManagedPhysicsTest, TheHitsBodyComesThroughAChildCollider)
 {
     GameObject& car = MakeObject("Car", Vector3f(0.0f, 0.0f, 5.0f));
     ::Rigidbody& body = Add<::Rigidbody>(car);
@@ -671,7 +686,7 @@ TEST_F(ManagedPhysicsMessageTest, TheHitsBodyComesThroughAChildCollider)
     EXPECT_EQ(hit.GetRigidbody(), nullptr);
 }
 
-TEST_F(ManagedPhysicsMessageTest, MembersSetThroughTheWrappersReachTheEngine)
+TEST_F(ManagedPhysicsTest, MembersSetThroughTheWrappersReachTheEngine)
 {
     GameObject& carObject = MakeObject("Car", Vector3f(0.0f, 5.0f, 0.0f));
     ::Rigidbody& car = Add<::Rigidbody>(carObject);
@@ -797,7 +812,7 @@ TEST_F(ManagedPhysicsMessageTest, MembersSetThroughTheWrappersReachTheEngine)
 
 // A null or destroyed receiver raises System.NullReferenceException and changes nothing; the mesh and
 // terrain colliders have no engine class yet, so their calls raise for every receiver.
-TEST_F(ManagedPhysicsMessageTest, MembersOfADestroyedReceiverRaiseAndChangeNothing)
+TEST_F(ManagedPhysicsTest, MembersOfADestroyedReceiverRaiseAndChangeNothing)
 {
     GameObject& object = MakeObject("Gone", Vector3f(0.0f, 0.0f, 0.0f));
     ::Rigidbody& rigidbody = Add<::Rigidbody>(object);
