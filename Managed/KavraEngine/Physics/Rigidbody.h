@@ -10,13 +10,11 @@
 
 namespace kavraengine
 {
-// KavraEngine.ForceMode: how a force is applied; the members here always pass Force.
+// KavraEngine.ForceMode: how a force is applied; the members here always pass Force (0), a continuous
+// force over the step.
 enum class ForceMode : int32_t
 {
     Force = 0,
-    Acceleration = 5,
-    Impulse = 1,
-    VelocityChange = 2,
 };
 
 // KavraEngine.CollisionDetectionMode: discrete, or continuous against static or also dynamic colliders.
