@@ -146,13 +146,15 @@ void StartEngineOnce()
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings,
                                CreateManagerFromCode(ClassID::Physics2DSettings));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager,
+                               CreateManagerFromCode(ClassID::PhysicsManager));
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->SetAssemblyNames({"KavraEngine.dll", "PhysicsBench.dll"});
         manager->OnAfterLoad(0);
         InstallComponentScriptingHooks();
-        return GetPhysics2DManager() != nullptr && GetPhysicsManager() != nullptr && GetPhysicsScene() != nullptr;
+        return GetPhysics2DManager() != nullptr && GetPhysicsManager() != nullptr &&
+               GetPhysicsScene() != nullptr;
     }();
     if (!s_Started)
         std::abort();
@@ -327,8 +329,8 @@ void BM_RaycastManaged(benchmark::State& state)
         state.SkipWithError("the ray does not reach the second box");
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(ke::Physics::Raycast(ke::Vector3{0.0f, 0.1f, 0.0f},
-                                                      ke::Vector3{1.0f, 0.0f, 0.0f}, hit, INFINITY, kSkipLayer8));
+        benchmark::DoNotOptimize(ke::Physics::Raycast(
+            ke::Vector3{0.0f, 0.1f, 0.0f}, ke::Vector3{1.0f, 0.0f, 0.0f}, hit, INFINITY, kSkipLayer8));
         benchmark::DoNotOptimize(hit);
     }
     DestroyAll(objects);
@@ -351,8 +353,8 @@ void BM_RaycastEngine(benchmark::State& state)
 BENCHMARK(BM_RaycastEngine);
 
 // 1000 unit boxes with bodies and receiver scripts, resting on a solid floor (collision stays, four
-// contact points each) or floating without gravity inside a trigger floor (trigger stays). After the world settles, one step's records are
-// kept and each timed pass is the manager's report pass over them.
+// contact points each) or floating without gravity inside a trigger floor (trigger stays). After the world
+// settles, one step's records are kept and each timed pass is the manager's report pass over them.
 void BM_StayDeliveries3D(benchmark::State& state, bool trigger)
 {
     StartEngineOnce();
@@ -403,7 +405,8 @@ void BM_StayDeliveries3D(benchmark::State& state, bool trigger)
     pass(); // warm-up
     if (s_Deliveries != count)
     {
-        const std::string message = "not every receiver got its stay message: " + std::to_string(s_Deliveries);
+        const std::string message =
+            "not every receiver got its stay message: " + std::to_string(s_Deliveries);
         state.SkipWithError(message.c_str());
         DestroyAll(objects);
         manager.FixedUpdate();

@@ -85,7 +85,8 @@ uint64_t MakeScriptHit(CharacterController& controller, const ControllerHitRecor
     ScriptingObjectPtr made = ScriptingObjectNew(klass);
     if (made == nullptr)
     {
-        ErrorString("A controller hit message gets null: its managed ControllerColliderHit could not be made.");
+        ErrorString(
+            "A controller hit message gets null: its managed ControllerColliderHit could not be made.");
         return 0;
     }
     const uint64_t handle = ScriptingGCHandleNew(made);

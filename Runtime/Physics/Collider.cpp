@@ -490,8 +490,8 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
         element.otherCollider = another == other ? collider : ScriptingWrapperForObject(another);
         element.point = contact.point;
         element.normal = side ? -contact.normal : contact.normal;
-        *static_cast<ScriptingContactPoint*>(ScriptingArrayElementAddress(contacts, i, int(sizeof(element)))) =
-            element;
+        *static_cast<ScriptingContactPoint*>(
+            ScriptingArrayElementAddress(contacts, i, int(sizeof(element)))) = element;
     }
     ScriptingCollision& mirror = *reinterpret_cast<ScriptingCollision*>(collision);
     mirror.relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;

@@ -15,7 +15,7 @@
 struct ScriptingContactPoint
 {
     Vector3f point;
-    Vector3f normal; // towards the receiver
+    Vector3f normal;                  // towards the receiver
     ScriptingObjectPtr thisCollider;  // the receiver's own
     ScriptingObjectPtr otherCollider; // the other side's
 };
@@ -33,9 +33,9 @@ struct ScriptingCollision
     ScriptingArrayPtr contacts;   // of ScriptingContactPoint, one per contact point
 };
 static_assert(sizeof(vantor::ManagedObjectHeader) == 16);
-static_assert(offsetof(ScriptingCollision, relativeVelocity) == 16 && offsetof(ScriptingCollision, rigidbody) == 32 &&
-              offsetof(ScriptingCollision, collider) == 40 && offsetof(ScriptingCollision, contacts) == 48 &&
-              sizeof(ScriptingCollision) == 56);
+static_assert(offsetof(ScriptingCollision, relativeVelocity) == 16 &&
+              offsetof(ScriptingCollision, rigidbody) == 32 && offsetof(ScriptingCollision, collider) == 40 &&
+              offsetof(ScriptingCollision, contacts) == 48 && sizeof(ScriptingCollision) == 56);
 
 // KavraEngine.ControllerColliderHit, object header included.
 struct ScriptingControllerColliderHit
@@ -55,4 +55,5 @@ static_assert(offsetof(ScriptingControllerColliderHit, controller) == 16 &&
               offsetof(ScriptingControllerColliderHit, normal) == 44 &&
               offsetof(ScriptingControllerColliderHit, moveDirection) == 56 &&
               offsetof(ScriptingControllerColliderHit, moveLength) == 68 &&
-              offsetof(ScriptingControllerColliderHit, push) == 72 && sizeof(ScriptingControllerColliderHit) == 80);
+              offsetof(ScriptingControllerColliderHit, push) == 72 &&
+              sizeof(ScriptingControllerColliderHit) == 80);

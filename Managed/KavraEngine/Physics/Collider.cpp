@@ -88,7 +88,8 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Collider, "KavraEngine", "Collider", Component, vantor::kTypePublic)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(BoxCollider, "KavraEngine", "BoxCollider", Collider, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(BoxCollider, "KavraEngine", "BoxCollider", Collider,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(SphereCollider, "KavraEngine", "SphereCollider", Collider,

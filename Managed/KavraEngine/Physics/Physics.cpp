@@ -64,7 +64,8 @@ vantor::ArrayOf<RaycastHit>* Physics::RaycastAll(Ray ray, float distance, int32_
     return RaycastAll(ray.m_Origin, ray.m_Direction, distance, layerMask);
 }
 
-VANTOR_CLASS_BEGIN(Physics, "KavraEngine", "Physics", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(Physics, "KavraEngine", "Physics", vantor::Object,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(RaycastHit, "KavraEngine", "RaycastHit", vantor::ValueType,

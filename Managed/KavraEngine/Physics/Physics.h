@@ -22,7 +22,8 @@ struct Physics : vantor::Object
                                  int32_t layerMask);
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit);
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float distance);
-    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float distance, int32_t layerMask);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float distance,
+                        int32_t layerMask);
     static bool Raycast(Ray ray, RaycastHit& hit, float distance, int32_t layerMask);
     static bool Raycast(Ray ray, RaycastHit& hit, float distance);
     // Every hit along the ray in the order the world reports them; never null.

@@ -130,13 +130,15 @@ void SpringJoint::set_maxDistance(float value)
     icall::Get_SpringJoint_set_maxDistance()(this, value);
 }
 
-VANTOR_CLASS_BEGIN(Rigidbody, "KavraEngine", "Rigidbody", Component, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(Rigidbody, "KavraEngine", "Rigidbody", Component,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Joint, "KavraEngine", "Joint", Component, vantor::kTypePublic)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(SpringJoint, "KavraEngine", "SpringJoint", Joint, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(SpringJoint, "KavraEngine", "SpringJoint", Joint,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 } // namespace kavraengine
 

@@ -115,9 +115,9 @@ VANTOR_CLASS_END()
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe,         &Listener::VantorDescribe,
-        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
-        &RotationFields::VantorDescribe,   &Thrower::VantorDescribe};
+        &Recorder::VantorDescribe,     &Listener::VantorDescribe,   &TextAssetStandIn::VantorDescribe,
+        &RaceSettings::VantorDescribe, &MathFields::VantorDescribe, &RotationFields::VantorDescribe,
+        &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
     RegisterPersistentEventTestClasses();
 }

@@ -49,7 +49,8 @@ void RecordCollision(CollisionRecorder* self, const char* message, ke::Collision
             {
                 contacts = &(*collision->m_Contacts)[i];
                 received.contacts.push_back({Native(contacts->m_Point), Native(contacts->m_Normal),
-                                             contacts->m_ThisCollider.Get(), contacts->m_OtherCollider.Get()});
+                                             contacts->m_ThisCollider.Get(),
+                                             contacts->m_OtherCollider.Get()});
             }
     }
     ReceivedMessages().push_back(received);

@@ -541,7 +541,8 @@ TEST_F(ManagedPhysicsTest, LayoutsMatchTheRuntimeFieldsAndTheEngineMirrors)
     }
     // The hinge and fixed joints have no managed class of their own: they are wrapped as joints.
     EXPECT_EQ(GetClassIDScriptingClass(ClassID::HingeJoint), vantor::ClassOf<ke::Joint>());
-    EXPECT_TRUE(vantor::ClassIsSubclassOf(vantor::ClassOf<ke::MeshCollider>(), vantor::ClassOf<ke::Collider>()));
+    EXPECT_TRUE(
+        vantor::ClassIsSubclassOf(vantor::ClassOf<ke::MeshCollider>(), vantor::ClassOf<ke::Collider>()));
     EXPECT_TRUE(
         vantor::ClassIsSubclassOf(vantor::ClassOf<ke::TerrainCollider>(), vantor::ClassOf<ke::Collider>()));
 }
@@ -615,11 +616,13 @@ TEST_F(ManagedPhysicsTest, RaycastsFindWhatTheEngineQueryFinds)
         // A static box has no body.
         EXPECT_EQ(hit.GetRigidbody(), nullptr) << row.name;
     }
-    EXPECT_NEAR(([&] {
-                    ke::RaycastHit hit{};
-                    ke::Physics::Raycast(V3(0, 0, 0), V3(1, 0, 0), hit);
-                    return hit.GetDistance();
-                })(),
+    EXPECT_NEAR((
+                    [&]
+                    {
+                        ke::RaycastHit hit{};
+                        ke::Physics::Raycast(V3(0, 0, 0), V3(1, 0, 0), hit);
+                        return hit.GetDistance();
+                    })(),
                 2.5f, 1e-4f);
 
     // The short forms: no distance casts to infinity, and every form leaves layer 2 out.
@@ -646,11 +649,15 @@ TEST_F(ManagedPhysicsTest, RaycastsFindWhatTheEngineQueryFinds)
         ke::Vector3 direction;
         int32_t mask;
         int32_t count;
-    } all[] = {{V3(1, 0, 0), -1, 3}, {V3(1, 0, 0), -5, 2}, {V3(1, 0, 0), 0, 0}, {V3(0, 0, 0), -1, 0},
+    } all[] = {{V3(1, 0, 0), -1, 3},
+               {V3(1, 0, 0), -5, 2},
+               {V3(1, 0, 0), 0, 0},
+               {V3(0, 0, 0), -1, 0},
                {V3(kNaN, 0, 0), -1, 0}};
     for (const auto& row : all)
     {
-        vantor::ArrayOf<ke::RaycastHit>* hits = ke::Physics::RaycastAll(V3(0, 0, 0), row.direction, kInf, row.mask);
+        vantor::ArrayOf<ke::RaycastHit>* hits =
+            ke::Physics::RaycastAll(V3(0, 0, 0), row.direction, kInf, row.mask);
         ASSERT_NE(hits, nullptr);
         EXPECT_EQ(hits->Count(), row.count) << row.mask;
         for (int32_t i = 0; i < hits->Count(); ++i)
@@ -836,7 +843,10 @@ TEST_F(ManagedPhysicsTest, MembersOfADestroyedReceiverRaiseAndChangeNothing)
         {"AddForceAtPosition", [&] { body->AddForceAtPosition(V3(1, 0, 0), V3(0, 0, 0)); }},
         {"mass", [&] { body->set_mass(2.0f); }},
         {"isKinematic", [&] { body->set_isKinematic(true); }},
-        {"MoveRotation", [&] { body->MoveRotation(ke::Quaternion{0, 0, 0, 1}); }},
+        {"MoveRotation",
+         [&] {
+             body->MoveRotation(ke::Quaternion{0, 0, 0, 1});
+         }},
         {"connectedBody", [&] { spring->set_connectedBody(nullptr); }},
         {"spring", [&] { spring->set_spring(1.0f); }},
         {"enabled", [&] { box->get_enabled(); }},
@@ -845,7 +855,8 @@ TEST_F(ManagedPhysicsTest, MembersOfADestroyedReceiverRaiseAndChangeNothing)
         {"size", [&] { box->set_size(V3(1, 1, 1)); }},
         {"radius", [&] { sphere->set_radius(1.0f); }},
         {"null receiver", [] { vantor::Ref<ke::Collider>(nullptr)->set_isTrigger(true); }},
-        {"mesh collider", [&] { reinterpret_cast<ke::MeshCollider*>(box)->set_smoothSphereCollisions(true); }},
+        {"mesh collider",
+         [&] { reinterpret_cast<ke::MeshCollider*>(box)->set_smoothSphereCollisions(true); }},
         {"terrain collider", [&] { reinterpret_cast<ke::TerrainCollider*>(box)->set_terrainData(nullptr); }},
     };
     for (const auto& row : rows)

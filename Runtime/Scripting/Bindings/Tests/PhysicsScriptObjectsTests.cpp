@@ -248,8 +248,8 @@ TEST_F(PhysicsScriptObjectsTest, RaycastHitsBecomeAManagedArrayWithWrappers)
     ASSERT_EQ(ScriptingArrayGetLength(array), 3u);
     for (int i = 0; i < 3; ++i)
     {
-        const auto& element =
-            *static_cast<const kavraengine::RaycastHit*>(ScriptingArrayElementAddress(array, i, sizeof(kavraengine::RaycastHit)));
+        const auto& element = *static_cast<const kavraengine::RaycastHit*>(
+            ScriptingArrayElementAddress(array, i, sizeof(kavraengine::RaycastHit)));
         const RaycastHit& native = hits[size_t(i)];
         EXPECT_EQ(element.m_Point.x, native.point.x);
         EXPECT_EQ(element.m_Normal.x, native.normal.x);
