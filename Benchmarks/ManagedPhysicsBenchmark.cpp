@@ -1,4 +1,4 @@
-// The managed 2D physics API beside the engine it reaches, on the same worlds:
+// The managed 2D and 3D physics APIs beside the engine they reach, on the same worlds:
 //   - Physics2D.Raycast through the managed wrapper (class initialiser check, internal call, hit converted
 //     to the managed record) beside Physics2DManager::Raycast called directly. Goal: within 1.1x.
 //   - One contact report pass delivering 1000 OnCollisionStay2D messages to scripts that take the
@@ -7,24 +7,41 @@
 //     each collision delivery makes two managed objects (the collision and its contacts array), and the
 //     "liveNativeBlocksGained" counter (live blocks of the NewDelete and DynamicArray labels after the
 //     timed passes less before, once warmed up) stays 0.
-// The 3D half (Physics.Raycast, OnCollisionStay) joins when the managed 3D physics API lands.
+//   - Physics.Raycast through the managed wrapper (internal call, direction normalised, hit and collider
+//     wrapper written into the caller's record) beside RaycastClosest called directly. Goal: within 1.1x.
+//   - 1000 OnCollisionStay deliveries to scripts that take the Collision (each makes the Collision and its
+//     contacts array through the collider's maker) beside 1000 OnTriggerStay deliveries to the same kind
+//     of receivers (nothing made): the physics manager's report pass over the records of one real step of
+//     the 3D world, put back into its queues before each pass (untimed). Goal: within 2x per delivery, two
+//     managed objects made per collision delivery, and "liveNativeBlocksGained" 0 once warmed up.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/ScriptingEngineStart.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/KavraEngineImage.h"
+#include "Managed/KavraEngine/Physics/Collision.h"
 #include "Managed/KavraEngine/Physics/Collision2D.h"
+#include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -53,6 +70,14 @@ struct TriggerStay : ke::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(TriggerStay);
 };
+struct CollisionStay3D : ke::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(CollisionStay3D);
+};
+struct TriggerStay3D : ke::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(TriggerStay3D);
+};
 
 namespace
 {
@@ -69,7 +94,26 @@ namespace
     benchmark::DoNotOptimize(other);
     ++s_Deliveries;
 }
+[[gnu::noinline]] void CollisionStay3D_OnCollisionStay(CollisionStay3D*, ke::Collision* collision,
+                                                       const vantor::Method*)
+{
+    benchmark::DoNotOptimize(collision->m_Collider.Get());
+    benchmark::DoNotOptimize(collision->m_Contacts->Count());
+    ++s_Deliveries;
+}
+[[gnu::noinline]] void TriggerStay3D_OnTriggerStay(TriggerStay3D*, ke::Collider* other, const vantor::Method*)
+{
+    benchmark::DoNotOptimize(other);
+    ++s_Deliveries;
+}
 } // namespace
+
+VANTOR_CLASS_BEGIN(CollisionStay3D, "Bench", "CollisionStay3D", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_METHOD("OnCollisionStay", &CollisionStay3D_OnCollisionStay)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(TriggerStay3D, "Bench", "TriggerStay3D", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_METHOD("OnTriggerStay", &TriggerStay3D_OnTriggerStay)
+VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(CollisionStay, "Bench", "CollisionStay", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD("OnCollisionStay2D", &CollisionStay_OnCollisionStay2D)
@@ -80,7 +124,8 @@ VANTOR_CLASS_END()
 
 namespace
 {
-const vantor::DescribeFn kBenchImage[] = {&CollisionStay::VantorDescribe, &TriggerStay::VantorDescribe};
+const vantor::DescribeFn kBenchImage[] = {&CollisionStay::VantorDescribe, &TriggerStay::VantorDescribe,
+                                          &CollisionStay3D::VantorDescribe, &TriggerStay3D::VantorDescribe};
 
 void StartEngineOnce()
 {
@@ -95,17 +140,21 @@ void StartEngineOnce()
                 RegisterClassCallbacksOf<TimeManager>();
                 ResetEngineModules();
                 RegisterPhysics2DModule();
+                RegisterPhysicsModule();
                 RegisterAllModuleClasses();
             });
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings,
                                CreateManagerFromCode(ClassID::Physics2DSettings));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager,
+                               CreateManagerFromCode(ClassID::PhysicsManager));
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->SetAssemblyNames({"KavraEngine.dll", "PhysicsBench.dll"});
         manager->OnAfterLoad(0);
         InstallComponentScriptingHooks();
-        return GetPhysics2DManager() != nullptr;
+        return GetPhysics2DManager() != nullptr && GetPhysicsManager() != nullptr &&
+               GetPhysicsScene() != nullptr;
     }();
     if (!s_Started)
         std::abort();
@@ -252,8 +301,151 @@ void BM_TriggerStay2D(benchmark::State& state)
     BM_StayDeliveries(state, true);
 }
 BENCHMARK(BM_TriggerStay2D)->Arg(1000);
+
+// 3D: 200 unit boxes in a row along +x from x = 10, every second one on layer 8; the rays start at the
+// origin and skip layer 8.
+std::vector<GameObject*> MakeRow3D()
+{
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 200; ++i)
+    {
+        GameObject& object = MakeObject(Vector3f(10.0f + 2.0f * float(i), 0.0f, 0.0f));
+        Add<BoxCollider>(object);
+        if (i % 2 == 0)
+            object.SetLayer(8);
+        objects.push_back(&object);
+    }
+    return objects;
+}
+
+void BM_RaycastManaged(benchmark::State& state)
+{
+    StartEngineOnce();
+    const std::vector<GameObject*> objects = MakeRow3D();
+    ke::RaycastHit hit{};
+    if (!ke::Physics::Raycast(ke::Vector3{0.0f, 0.1f, 0.0f}, ke::Vector3{1.0f, 0.0f, 0.0f}, hit, INFINITY,
+                              kSkipLayer8) ||
+        hit.GetDistance() < 11.0f)
+        state.SkipWithError("the ray does not reach the second box");
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ke::Physics::Raycast(
+            ke::Vector3{0.0f, 0.1f, 0.0f}, ke::Vector3{1.0f, 0.0f, 0.0f}, hit, INFINITY, kSkipLayer8));
+        benchmark::DoNotOptimize(hit);
+    }
+    DestroyAll(objects);
+}
+BENCHMARK(BM_RaycastManaged);
+
+void BM_RaycastEngine(benchmark::State& state)
+{
+    StartEngineOnce();
+    const std::vector<GameObject*> objects = MakeRow3D();
+    const Ray ray(Vector3f(0.0f, 0.1f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f));
+    for (auto _ : state)
+    {
+        RaycastHit hit;
+        benchmark::DoNotOptimize(RaycastClosest(ray, hit, uint32_t(kSkipLayer8), INFINITY));
+        benchmark::DoNotOptimize(hit);
+    }
+    DestroyAll(objects);
+}
+BENCHMARK(BM_RaycastEngine);
+
+// 1000 unit boxes with bodies and receiver scripts, resting on a solid floor (collision stays, four
+// contact points each) or floating without gravity inside a trigger floor (trigger stays). After the world
+// settles, one step's records are kept and each timed pass is the manager's report pass over them.
+void BM_StayDeliveries3D(benchmark::State& state, bool trigger)
+{
+    StartEngineOnce();
+    const int count = int(state.range(0));
+    ScriptingClassPtr klass =
+        FindScriptingClass("PhysicsBench.dll", "Bench", trigger ? "TriggerStay3D" : "CollisionStay3D");
+    if (FindScriptForClass(klass) == nullptr)
+        CreateScriptAssetForClass(klass);
+    std::vector<GameObject*> objects;
+    GameObject& floor = MakeObject(Vector3f(0.0f, -0.5f, 0.0f));
+    BoxCollider& floorBox = Add<BoxCollider>(floor);
+    floorBox.SetSize(Vector3f(float(count) * 1.5f + 10.0f, trigger ? 4.0f : 1.0f, 4.0f));
+    floorBox.SetIsTrigger(trigger);
+    objects.push_back(&floor);
+    for (int i = 0; i < count; ++i)
+    {
+        GameObject& box =
+            MakeObject(Vector3f((float(i) - float(count) * 0.5f) * 1.5f, trigger ? 0.0f : 0.5f, 0.0f));
+        Rigidbody& body = Add<Rigidbody>(box);
+        if (trigger)
+            body.SetUseGravity(false); // floats inside the trigger
+        Add<BoxCollider>(box);
+        EngineString error;
+        AddComponent(box, ClassID::ScriptBehaviour, ToScripting(klass), &error);
+        objects.push_back(&box);
+    }
+    PhysicsManager& manager = *GetPhysicsManager();
+    for (int i = 0; i < 4; ++i)
+        manager.FixedUpdate();
+    // One more step, its records kept instead of processed.
+    PhysicsKit::Scene& scene = *GetPhysicsScene();
+    scene.Simulate(0.02f);
+    scene.FlushStream();
+    scene.FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
+    std::vector<CollisionRecord> collisions;
+    std::vector<TriggerRecord> triggers;
+    collisions.swap(manager.GetCollisionRecords());
+    triggers.swap(manager.GetTriggerRecords());
+    // The kept records go back into the queues (untimed) and the manager's report pass sends them.
+    const auto refill = [&]
+    {
+        manager.GetCollisionRecords() = collisions;
+        manager.GetTriggerRecords() = triggers;
+    };
+    const auto pass = [&] { manager.ProcessReports(); };
+    refill();
+    s_Deliveries = 0;
+    pass(); // warm-up
+    if (s_Deliveries != count)
+    {
+        const std::string message =
+            "not every receiver got its stay message: " + std::to_string(s_Deliveries);
+        state.SkipWithError(message.c_str());
+        DestroyAll(objects);
+        manager.FixedUpdate();
+        return;
+    }
+    const int64_t blocksBefore = GetMemoryManager().GetAllocationCount(kMemNewDelete) +
+                                 GetMemoryManager().GetAllocationCount(kMemDynamicArray);
+    s_Deliveries = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        refill();
+        state.ResumeTiming();
+        pass();
+    }
+    const int64_t blocksAfter = GetMemoryManager().GetAllocationCount(kMemNewDelete) +
+                                GetMemoryManager().GetAllocationCount(kMemDynamicArray);
+    state.counters["deliveries/pass"] = double(s_Deliveries) / double(state.iterations());
+    state.counters["liveNativeBlocksGained"] = double(blocksAfter - blocksBefore);
+    state.SetItemsProcessed(s_Deliveries);
+    DestroyAll(objects);
+    manager.FixedUpdate();
+}
+
+void BM_CollisionStay3D(benchmark::State& state)
+{
+    BM_StayDeliveries3D(state, false);
+}
+BENCHMARK(BM_CollisionStay3D)->Arg(1000);
+
+void BM_TriggerStay3D(benchmark::State& state)
+{
+    BM_StayDeliveries3D(state, true);
+}
+BENCHMARK(BM_TriggerStay3D)->Arg(1000);
 } // namespace
 } // namespace physicsbench
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_Raycast2DManaged", "BM_Raycast2DEngine"},
-                                 {"BM_CollisionStay2D", "BM_TriggerStay2D"});
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_Raycast2DManaged", "BM_Raycast2DEngine", "<= 1.1"},
+                                 {"BM_CollisionStay2D", "BM_TriggerStay2D", "<= 2"},
+                                 {"BM_RaycastManaged", "BM_RaycastEngine", "<= 1.1"},
+                                 {"BM_CollisionStay3D", "BM_TriggerStay3D", "<= 2"});

@@ -18,6 +18,7 @@
 #include "Managed/KavraEngine/Math/Ray.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Physics/RaycastHit.h"
 #include "Managed/KavraEngine/Physics/RaycastHit2D.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorTypes.h"

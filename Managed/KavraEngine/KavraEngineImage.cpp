@@ -43,10 +43,15 @@
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
+#include "Managed/KavraEngine/Physics/Collision.h"
 #include "Managed/KavraEngine/Physics/Collision2D.h"
+#include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
 {
@@ -75,6 +80,25 @@ const vantor::DescribeFn kClasses[] = {
     &RaycastHit2D::VantorDescribe,
     &ContactPoint2D::VantorDescribe,
     &Collision2D::VantorDescribe,
+    &Physics::VantorDescribe,
+    &RaycastHit::VantorDescribe,
+    &Rigidbody::VantorDescribe,
+    &Joint::VantorDescribe,
+    &SpringJoint::VantorDescribe,
+    &PhysicMaterial::VantorDescribe,
+    &Collider::VantorDescribe,
+    &BoxCollider::VantorDescribe,
+    &SphereCollider::VantorDescribe,
+    &CapsuleCollider::VantorDescribe,
+    &MeshCollider::VantorDescribe,
+    &TerrainCollider::VantorDescribe,
+    &CharacterController::VantorDescribe,
+    &ContactPoint::VantorDescribe,
+    &Collision::VantorDescribe,
+    &ControllerColliderHit::VantorDescribe,
+    &TerrainData::VantorDescribe,
+    &vantor::EnumSlot<ForceMode>::VantorDescribe,
+    &vantor::EnumSlot<CollisionDetectionMode>::VantorDescribe,
     &vantor::EnumSlot<SendMessageOptions>::VantorDescribe,
     &vantor::EnumSlot<LightShadows>::VantorDescribe,
     &Vector3::VantorDescribe,

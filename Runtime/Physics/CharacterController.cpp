@@ -20,6 +20,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/RigidbodyKitMath.h"
+#include "Runtime/Physics/ScriptCollision.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -70,31 +71,28 @@ struct ControllerManagerHolder
 ControllerManagerHolder s_Holder;
 ControllerHitReport s_HitReport;
 
-struct ScriptingControllerColliderHitLayout : vantor::Object
-{
-    ScriptingObjectPtr controller;
-    ScriptingObjectPtr collider;
-    Vector3f point;
-    Vector3f normal;
-    Vector3f moveDirection;
-    float moveLength;
-    int32_t push;
-};
-
 // The managed hit of a record, held by a strong handle (alive and in place) until the caller frees it;
-// 0 without the script runtime's class.
+// 0, with one error in the log, without the script runtime's class or when the object cannot be made.
 uint64_t MakeScriptHit(CharacterController& controller, const ControllerHitRecord& record)
 {
     ScriptingClassPtr klass = GetCommonScriptingClasses().controllerColliderHit;
     if (klass == nullptr)
+    {
+        ErrorString("A controller hit message gets null: the script runtime has no class "
+                    "KavraEngine.ControllerColliderHit.");
         return 0;
+    }
     ScriptingObjectPtr made = ScriptingObjectNew(klass);
     if (made == nullptr)
+    {
+        ErrorString(
+            "A controller hit message gets null: its managed ControllerColliderHit could not be made.");
         return 0;
+    }
     const uint64_t handle = ScriptingGCHandleNew(made);
     ScriptingObjectPtr controllerWrapper = ScriptingWrapperForObject(&controller);
     ScriptingObjectPtr colliderWrapper = ScriptingWrapperForObject(record.collider);
-    auto* hit = static_cast<ScriptingControllerColliderHitLayout*>(ScriptingGCHandleGetTarget(handle));
+    auto* hit = reinterpret_cast<ScriptingControllerColliderHit*>(ScriptingGCHandleGetTarget(handle));
     hit->controller = controllerWrapper;
     hit->collider = colliderWrapper;
     hit->point = record.point;

@@ -15,6 +15,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/RigidbodyColliders.h"
 #include "Runtime/Physics/RigidbodyKitMath.h"
+#include "Runtime/Physics/ScriptCollision.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -100,23 +101,6 @@ PhysicsKit::Mat34 PoseFromMatrix(const Matrix4x4f& m)
     return pose;
 }
 
-// Managed layouts of the collision objects (the runtime's object header first).
-struct ScriptingContactPointLayout
-{
-    Vector3f point;
-    Vector3f normal;
-    ScriptingObjectPtr thisCollider;
-    ScriptingObjectPtr otherCollider;
-};
-static_assert(sizeof(ScriptingContactPointLayout) == 40);
-
-struct ScriptingCollisionLayout : vantor::Object
-{
-    Vector3f relativeVelocity;
-    ScriptingObjectPtr rigidbody;
-    ScriptingObjectPtr collider;
-    ScriptingArrayPtr contacts;
-};
 } // namespace
 
 bool ComputeRelativePose(const Matrix4x4f& world, const Transform& body, Matrix4x4f& out)
@@ -470,43 +454,49 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
 {
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     if (classes.collision == nullptr || classes.contactPoint == nullptr)
+    {
+        ErrorString("A collision message gets null: the script runtime has no class KavraEngine.Collision or "
+                    "KavraEngine.ContactPoint.");
         return nullptr;
+    }
     const bool side = record.side != 0;
     const int count = int(record.contacts.size());
-    // The array and the collision are held by strong handles (alive and in place) while the wrappers,
-    // which may collect, are made.
-    ScriptingArrayPtr madeArray =
-        ScriptingArrayNew(classes.contactPoint, sizeof(ScriptingContactPointLayout), count);
-    if (madeArray == nullptr)
-        return nullptr;
-    const uint64_t contactsHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(madeArray));
+    // The wrappers of the record's own objects are made first (each is held by its native object); the
+    // array and the collision, held by this frame, are made before anything is written. A contact's
+    // colliders are the record's own in the same order, so their wrappers are the ones already made;
+    // another contact's wrappers may collect, which leaves the held objects alive and in place.
+    Collider* own = side ? record.collider1 : record.collider0;
+    Collider* other = side ? record.collider0 : record.collider1;
+    ScriptingObjectPtr rigidbody = ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
+    ScriptingObjectPtr collider = ScriptingWrapperForObject(other);
+    ScriptingObjectPtr ownWrapper = ScriptingWrapperForObject(own);
+    ScriptingArrayPtr contacts =
+        ScriptingArrayNew(classes.contactPoint, int(sizeof(ScriptingContactPoint)), count);
+    if (contacts == nullptr)
+        return nullptr; // the array maker logged why
     ScriptingObjectPtr collision = ScriptingObjectNew(classes.collision);
     if (collision == nullptr)
     {
-        ScriptingGCHandleFree(contactsHandle);
+        ErrorString("A collision message gets null: its managed Collision could not be made.");
         return nullptr;
     }
-    const uint64_t collisionHandle = ScriptingGCHandleNew(collision);
-    auto* contacts = reinterpret_cast<ScriptingArrayPtr>(ScriptingGCHandleGetTarget(contactsHandle));
     for (int i = 0; i < count; ++i)
     {
         const CollisionContactPoint& contact = record.contacts[size_t(i)];
-        ScriptingContactPointLayout element;
-        element.thisCollider = ScriptingWrapperForObject(side ? contact.collider1 : contact.collider0);
-        element.otherCollider = ScriptingWrapperForObject(side ? contact.collider0 : contact.collider1);
+        Collider* self = side ? contact.collider1 : contact.collider0;
+        Collider* another = side ? contact.collider0 : contact.collider1;
+        ScriptingContactPoint element;
+        element.thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
+        element.otherCollider = another == other ? collider : ScriptingWrapperForObject(another);
         element.point = contact.point;
         element.normal = side ? -contact.normal : contact.normal;
-        *static_cast<ScriptingContactPointLayout*>(ScriptingArrayElementAddress(contacts, i, sizeof(element))) =
-            element;
+        *static_cast<ScriptingContactPoint*>(
+            ScriptingArrayElementAddress(contacts, i, int(sizeof(element)))) = element;
     }
-    ScriptingObjectPtr rigidbody = ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
-    ScriptingObjectPtr collider = ScriptingWrapperForObject(side ? record.collider0 : record.collider1);
-    auto* layout = static_cast<ScriptingCollisionLayout*>(collision);
-    layout->relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
-    layout->rigidbody = rigidbody;
-    layout->collider = collider;
-    layout->contacts = contacts;
-    ScriptingGCHandleFree(collisionHandle);
-    ScriptingGCHandleFree(contactsHandle);
+    ScriptingCollision& mirror = *reinterpret_cast<ScriptingCollision*>(collision);
+    mirror.relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
+    mirror.rigidbody = rigidbody;
+    mirror.collider = collider;
+    mirror.contacts = contacts;
     return reinterpret_cast<ScriptingObject*>(collision);
 }

@@ -2,6 +2,8 @@
 
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Physics/Rigidbody2D.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 
@@ -33,7 +35,7 @@ GameObject* Component::GetGameObject()
     {                                                                                                        \
         return Returned<TYPE>(icall::Get_Component_##NAME()(this));                                          \
     }
-KAVRA_COMPONENT_GETTER(Component, get_rigidbody)
+KAVRA_COMPONENT_GETTER(Rigidbody, get_rigidbody)
 KAVRA_COMPONENT_GETTER(Rigidbody2D, get_rigidbody2D)
 KAVRA_COMPONENT_GETTER(Component, get_camera)
 KAVRA_COMPONENT_GETTER(Light, get_light)
@@ -42,7 +44,7 @@ KAVRA_COMPONENT_GETTER(Component, get_renderer)
 KAVRA_COMPONENT_GETTER(Component, get_audio)
 KAVRA_COMPONENT_GETTER(Component, get_guiText)
 KAVRA_COMPONENT_GETTER(Component, get_guiTexture)
-KAVRA_COMPONENT_GETTER(Component, get_collider)
+KAVRA_COMPONENT_GETTER(Collider, get_collider)
 KAVRA_COMPONENT_GETTER(Collider2D, get_collider2D)
 KAVRA_COMPONENT_GETTER(Component, get_particleSystem)
 #undef KAVRA_COMPONENT_GETTER

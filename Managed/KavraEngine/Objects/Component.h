@@ -12,7 +12,9 @@ namespace kavraengine
 struct GameObject;
 struct Transform;
 struct Light;
+struct Rigidbody;
 struct Rigidbody2D;
+struct Collider;
 struct Collider2D;
 
 // KavraEngine.SendMessageOptions: 0 requires a receiver (the default), 1 does not. The engine does not
@@ -29,7 +31,7 @@ struct Component : Object
 
     Transform* GetTransform();
     GameObject* GetGameObject();
-    Component* get_rigidbody();
+    Rigidbody* get_rigidbody();
     Rigidbody2D* get_rigidbody2D();
     Component* get_camera();
     Light* get_light();
@@ -38,7 +40,7 @@ struct Component : Object
     Component* get_audio();
     Component* get_guiText();
     Component* get_guiTexture();
-    Component* get_collider();
+    Collider* get_collider();
     Collider2D* get_collider2D();
     Component* get_particleSystem();
 

@@ -1,6 +1,7 @@
 #include "Managed/KavraEngine/Objects/GameObject.h"
 
 #include "Managed/KavraEngine/InternalCalls.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
@@ -191,9 +192,9 @@ Component* GameObject::get_renderer()
     return Returned<Component>(icall::Get_GameObject_get_renderer()(this));
 }
 
-Component* GameObject::get_collider()
+Collider* GameObject::get_collider()
 {
-    return Returned<Component>(icall::Get_GameObject_get_collider()(this));
+    return Returned<Collider>(icall::Get_GameObject_get_collider()(this));
 }
 
 void GameObject::set_isStatic(bool value)

@@ -40,7 +40,7 @@ struct GameObject : Object
     Component* get_camera();
     Light* get_light();
     Component* get_renderer();
-    Component* get_collider();
+    Collider* get_collider();
     void set_isStatic(bool value);
     bool get_isStaticBatchable();
 

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Physics/Rigidbody2D.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Tests/SceneTestSupport.h"

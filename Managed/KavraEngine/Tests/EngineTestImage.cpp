@@ -84,9 +84,6 @@ VANTOR_STATIC_METHOD("Fail", &Thrower_Fail)
 VANTOR_STATIC_METHOD("Trace", &Thrower_Trace)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", kavraengine::Component, vantor::kTypePublic)
-VANTOR_CLASS_END()
-
 VANTOR_CLASS_BEGIN(Listener, "EngineTest", "Listener", vantor::Object, vantor::kTypePublic)
 VANTOR_STATIC_METHOD("DisplaysUpdated", &DisplaysUpdated)
 VANTOR_STATIC_METHOD("OnLog", &OnLog)
@@ -118,9 +115,9 @@ VANTOR_CLASS_END()
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe,         &RigidbodyStandIn::VantorDescribe, &Listener::VantorDescribe,
-        &TextAssetStandIn::VantorDescribe, &RaceSettings::VantorDescribe,     &MathFields::VantorDescribe,
-        &RotationFields::VantorDescribe,   &Thrower::VantorDescribe};
+        &Recorder::VantorDescribe,     &Listener::VantorDescribe,   &TextAssetStandIn::VantorDescribe,
+        &RaceSettings::VantorDescribe, &MathFields::VantorDescribe, &RotationFields::VantorDescribe,
+        &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);
     RegisterPersistentEventTestClasses();
 }

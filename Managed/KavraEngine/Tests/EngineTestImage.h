@@ -24,12 +24,6 @@ struct Recorder : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Recorder);
 };
-// "KavraEngine.Rigidbody" until the physics API brings its own: a second engine component class that
-// scripts can add by type.
-struct RigidbodyStandIn : kavraengine::Component
-{
-    VANTOR_DECLARE_CLASS(RigidbodyStandIn);
-};
 
 // A script-field holder with one public field of each engine value class, for the stored-form round trip.
 struct MathFields : vantor::Object

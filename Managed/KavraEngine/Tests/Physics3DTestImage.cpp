@@ -1,16 +1,13 @@
 #include "Managed/KavraEngine/Tests/Physics3DTestImage.h"
 
-#include <cstddef>
-
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace physics3dapitest
 {
 using vantor::Method;
 namespace ke = kavraengine;
-
-static_assert(sizeof(ContactPointStandIn) == 40 && offsetof(ContactPointStandIn, thisCollider) == 24);
 
 std::vector<Received>& ReceivedMessages()
 {
@@ -20,6 +17,11 @@ std::vector<Received>& ReceivedMessages()
 
 namespace
 {
+Vector3f Native(ke::Vector3 v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
 std::string NameOf(CollisionRecorder* self)
 {
     char buffer[128];
@@ -27,7 +29,7 @@ std::string NameOf(CollisionRecorder* self)
     return name != nullptr ? vantor::StringToUtf8(name, buffer, sizeof(buffer)) : std::string();
 }
 
-void RecordCollision(CollisionRecorder* self, const char* message, CollisionStandIn* collision)
+void RecordCollision(CollisionRecorder* self, const char* message, ke::Collision* collision)
 {
     Received received;
     received.message = message;
@@ -35,26 +37,26 @@ void RecordCollision(CollisionRecorder* self, const char* message, CollisionStan
     if (collision != nullptr)
     {
         received.argumentClass = collision->klass;
-        received.rigidbody = collision->rigidbody.Get();
-        received.collider = collision->collider.Get();
-        received.relativeVelocity = Vector3f(collision->relativeVelocityX, collision->relativeVelocityY,
-                                             collision->relativeVelocityZ);
-        vantor::ManagedArray* contacts = collision->contacts.Get();
-        received.contactsNull = contacts == nullptr;
-        if (contacts != nullptr)
-            for (uint32_t i = 0; i < vantor::ArrayGetLength(contacts); ++i)
+        received.rigidbody = collision->GetRigidbody();
+        received.collider = collision->GetCollider();
+        received.transform = collision->GetTransform();
+        received.gameObject = collision->GetGameObject();
+        received.relativeVelocity = Native(collision->GetRelativeVelocity());
+        ke::ContactPoint* contacts = nullptr;
+        received.contactsNull = collision->m_Contacts.Get() == nullptr;
+        if (!received.contactsNull)
+            for (int32_t i = 0; i < collision->m_Contacts->Count(); ++i)
             {
-                const auto& element = *reinterpret_cast<const ContactPointStandIn*>(
-                    vantor::ArrayElementAddress(contacts, int32_t(i), sizeof(ContactPointStandIn)));
-                received.contacts.push_back({Vector3f(element.pointX, element.pointY, element.pointZ),
-                                             Vector3f(element.normalX, element.normalY, element.normalZ),
-                                             element.thisCollider.Get(), element.otherCollider.Get()});
+                contacts = &(*collision->m_Contacts)[i];
+                received.contacts.push_back({Native(contacts->m_Point), Native(contacts->m_Normal),
+                                             contacts->m_ThisCollider.Get(),
+                                             contacts->m_OtherCollider.Get()});
             }
     }
     ReceivedMessages().push_back(received);
 }
 
-void RecordTrigger(CollisionRecorder* self, const char* message, ColliderStandIn* other)
+void RecordTrigger(CollisionRecorder* self, const char* message, ke::Collider* other)
 {
     Received received;
     received.message = message;
@@ -68,72 +70,74 @@ void CollisionRecorder_ctor(CollisionRecorder* self, const Method*)
 {
     ke::ScriptBehaviour::Construct(self);
 }
-void CollisionRecorder_OnCollisionEnter(CollisionRecorder* self, CollisionStandIn* collision, const Method*)
+void CollisionRecorder_OnCollisionEnter(CollisionRecorder* self, ke::Collision* collision, const Method*)
 {
     RecordCollision(self, "OnCollisionEnter", collision);
+    if (self->kept.Get() == nullptr)
+        vantor::Ref<CollisionRecorder>(self)->kept = collision;
 }
-void CollisionRecorder_OnCollisionStay(CollisionRecorder* self, CollisionStandIn* collision, const Method*)
+void CollisionRecorder_OnCollisionStay(CollisionRecorder* self, ke::Collision* collision, const Method*)
 {
     RecordCollision(self, "OnCollisionStay", collision);
 }
-void CollisionRecorder_OnCollisionExit(CollisionRecorder* self, CollisionStandIn* collision, const Method*)
+void CollisionRecorder_OnCollisionExit(CollisionRecorder* self, ke::Collision* collision, const Method*)
 {
     RecordCollision(self, "OnCollisionExit", collision);
 }
-void CollisionRecorder_OnTriggerEnter(CollisionRecorder* self, ColliderStandIn* other, const Method*)
+void CollisionRecorder_OnTriggerEnter(CollisionRecorder* self, ke::Collider* other, const Method*)
 {
     RecordTrigger(self, "OnTriggerEnter", other);
 }
-void CollisionRecorder_OnTriggerExit(CollisionRecorder* self, ColliderStandIn* other, const Method*)
+void CollisionRecorder_OnTriggerExit(CollisionRecorder* self, ke::Collider* other, const Method*)
 {
     RecordTrigger(self, "OnTriggerExit", other);
 }
+void CollisionRecorder_OnControllerColliderHit(CollisionRecorder* self, ke::ControllerColliderHit* hit,
+                                               const Method*)
+{
+    Received received;
+    received.message = "OnControllerColliderHit";
+    received.receiver = NameOf(self);
+    if (hit != nullptr)
+    {
+        received.argumentClass = hit->klass;
+        received.controller = hit->m_Controller.Get();
+        received.collider = hit->m_Collider.Get();
+        received.contacts.push_back({Native(hit->m_Point), Native(hit->m_Normal), nullptr, nullptr});
+        received.moveDirection = Native(hit->m_MoveDirection);
+        received.moveLength = hit->m_MoveLength;
+        received.push = hit->m_Push;
+    }
+    ReceivedMessages().push_back(received);
+}
+void WrongCollisionParameter3D_OnCollisionEnter(WrongCollisionParameter3D*, ke::Collider*, const Method*)
+{
+    Received received;
+    received.message = "wrong parameter called";
+    ReceivedMessages().push_back(received);
+}
 } // namespace
 
-VANTOR_CLASS_BEGIN(RigidbodyStandIn, "KavraEngine", "Rigidbody", ke::Component,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ColliderStandIn, "KavraEngine", "Collider", ke::Component, vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(BoxColliderStandIn, "KavraEngine", "BoxCollider", ColliderStandIn,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ContactPointStandIn, "KavraEngine", "ContactPoint", vantor::ValueType,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_FIELD(pointX, vantor::kFieldPrivate)
-VANTOR_FIELD(pointY, vantor::kFieldPrivate)
-VANTOR_FIELD(pointZ, vantor::kFieldPrivate)
-VANTOR_FIELD(normalX, vantor::kFieldPrivate)
-VANTOR_FIELD(normalY, vantor::kFieldPrivate)
-VANTOR_FIELD(normalZ, vantor::kFieldPrivate)
-VANTOR_FIELD(thisCollider, vantor::kFieldPrivate)
-VANTOR_FIELD(otherCollider, vantor::kFieldPrivate)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(CollisionStandIn, "KavraEngine", "Collision", vantor::Object,
-                   vantor::kTypePublic | vantor::kTypeSealed)
-VANTOR_FIELD(relativeVelocityX, vantor::kFieldPrivate)
-VANTOR_FIELD(relativeVelocityY, vantor::kFieldPrivate)
-VANTOR_FIELD(relativeVelocityZ, vantor::kFieldPrivate)
-VANTOR_FIELD(rigidbody, vantor::kFieldPrivate)
-VANTOR_FIELD(collider, vantor::kFieldPrivate)
-VANTOR_FIELD(contacts, vantor::kFieldPrivate)
-VANTOR_CLASS_END()
-
 VANTOR_CLASS_BEGIN(CollisionRecorder, "Game", "CollisionRecorder", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(kept, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &CollisionRecorder_ctor)
 VANTOR_METHOD("OnCollisionEnter", &CollisionRecorder_OnCollisionEnter)
 VANTOR_METHOD("OnCollisionStay", &CollisionRecorder_OnCollisionStay)
 VANTOR_METHOD("OnCollisionExit", &CollisionRecorder_OnCollisionExit)
 VANTOR_METHOD("OnTriggerEnter", &CollisionRecorder_OnTriggerEnter)
 VANTOR_METHOD("OnTriggerExit", &CollisionRecorder_OnTriggerExit)
+VANTOR_METHOD("OnControllerColliderHit", &CollisionRecorder_OnControllerColliderHit)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(WrongCollisionParameter3D, "Game", "WrongCollisionParameter3D", ke::ScriptBehaviour,
+                   vantor::kTypePublic)
+VANTOR_METHOD("OnCollisionEnter", &WrongCollisionParameter3D_OnCollisionEnter)
 VANTOR_CLASS_END()
 
 void RegisterPhysics3DTestImage()
 {
-    static const vantor::DescribeFn kClasses[] = {
-        &RigidbodyStandIn::VantorDescribe,   &ColliderStandIn::VantorDescribe,
-        &BoxColliderStandIn::VantorDescribe, &ContactPointStandIn::VantorDescribe,
-        &CollisionStandIn::VantorDescribe,   &CollisionRecorder::VantorDescribe};
+    static const vantor::DescribeFn kClasses[] = {&CollisionRecorder::VantorDescribe,
+                                                  &WrongCollisionParameter3D::VantorDescribe};
     vantor::RegisterImage("Physics3DTest.dll", kClasses);
 }
 } // namespace physics3dapitest

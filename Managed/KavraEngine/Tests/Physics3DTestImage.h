@@ -1,47 +1,18 @@
 #pragma once
 
-// Script classes of the 3D physics message tests ("Physics3DTest.dll"): managed classes of the layouts the
-// 3D physics module writes (namespace "KavraEngine", until the managed 3D physics API lands) and, in
-// namespace "Game", a recorder of what the collision and trigger messages hand to scripts.
+// Script classes of the 3D physics message tests ("Physics3DTest.dll", namespace "Game"): a recorder of
+// what the collision, trigger and controller-hit messages hand to scripts, read at once through the
+// managed classes' own members.
 
 #include <string>
 #include <vector>
 
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
-#include "Managed/KavraEngine/Objects/Component.h"
+#include "Managed/KavraEngine/Physics/Collision.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 namespace physics3dapitest
 {
-struct RigidbodyStandIn : kavraengine::Component
-{
-    VANTOR_DECLARE_CLASS(RigidbodyStandIn);
-};
-struct ColliderStandIn : kavraengine::Component
-{
-    VANTOR_DECLARE_CLASS(ColliderStandIn);
-};
-struct BoxColliderStandIn : ColliderStandIn
-{
-    VANTOR_DECLARE_CLASS(BoxColliderStandIn);
-};
-struct ContactPointStandIn
-{
-    VANTOR_DECLARE_CLASS(ContactPointStandIn);
-    float pointX, pointY, pointZ;
-    float normalX, normalY, normalZ;
-    vantor::Ref<ColliderStandIn> thisCollider;
-    vantor::Ref<ColliderStandIn> otherCollider;
-};
-struct CollisionStandIn : vantor::Object
-{
-    VANTOR_DECLARE_CLASS(CollisionStandIn);
-    float relativeVelocityX, relativeVelocityY, relativeVelocityZ;
-    vantor::Ref<RigidbodyStandIn> rigidbody;
-    vantor::Ref<ColliderStandIn> collider;
-    vantor::Ref<vantor::ManagedArray> contacts;
-};
-
 void RegisterPhysics3DTestImage();
 
 struct ReceivedContact
@@ -58,17 +29,32 @@ struct Received
     std::string message;  // "OnCollisionEnter", ...
     std::string receiver; // the receiving game object's name
     const vantor::Class* argumentClass = nullptr;
-    // Collision messages: the Collision's fields; trigger messages: the collider in `collider`.
+    // Collision messages: the Collision's fields and what its members answer; trigger messages: the collider
+    // in `collider`.
     vantor::Object* rigidbody = nullptr;
     vantor::Object* collider = nullptr;
+    vantor::Object* transform = nullptr;  // GetTransform()
+    vantor::Object* gameObject = nullptr; // GetGameObject()
     Vector3f relativeVelocity;
     std::vector<ReceivedContact> contacts;
     bool contactsNull = false;
+    // "OnControllerColliderHit": the hit's fields.
+    vantor::Object* controller = nullptr;
+    Vector3f moveDirection;
+    float moveLength = 0.0f;
+    int32_t push = -1;
 };
 std::vector<Received>& ReceivedMessages();
 
 struct CollisionRecorder : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(CollisionRecorder);
+    // The first Collision of "OnCollisionEnter", kept past the message.
+    vantor::Ref<kavraengine::Collision> kept;
+};
+// Declares "OnCollisionEnter" with a Collider parameter, which the message rule refuses.
+struct WrongCollisionParameter3D : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(WrongCollisionParameter3D);
 };
 } // namespace physics3dapitest

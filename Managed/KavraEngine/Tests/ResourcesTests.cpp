@@ -7,6 +7,7 @@
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Tests/EngineTestImage.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
@@ -103,7 +104,7 @@ TEST_F(ResourcesTest, LoadFindsTheFirstRecordedObjectOfTheTypeInAnyLetterCase)
     vantor::Object* gameObject = TypeOf(vantor::ClassOf<ke::GameObject>());
     vantor::Object* light = TypeOf(vantor::ClassOf<ke::Light>());
     vantor::Object* transform = TypeOf(vantor::ClassOf<ke::Transform>());
-    vantor::Object* rigidbody = TypeOf(vantor::ClassOf<RigidbodyStandIn>());
+    vantor::Object* rigidbody = TypeOf(vantor::ClassOf<ke::Rigidbody>());
     struct Case
     {
         const char* path;

@@ -24,9 +24,8 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
 
 // Registered for managed classes that are not converted yet (and so have no slots): none at present.
 const std::set<std::string> kAwaitingManagedCallers = {};
-// Whole groups registered ahead of their managed classes: the 3D physics classes (Rigidbody, Joint,
-// Collider and the rest) come with the managed 3D physics API.
-const std::set<std::string> kGroupsAwaitingManagedCallers = {"Physics"};
+// Whole groups registered ahead of their managed classes.
+const std::set<std::string> kGroupsAwaitingManagedCallers = {};
 
 std::string CutAtParenthesis(const std::string& name)
 {

@@ -41,6 +41,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/TerrainColliderHook.h"
@@ -68,6 +69,8 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
@@ -222,10 +225,13 @@ const SeamRow kBehaviourServiceRows[] = {
     {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     {"stopAllCoroutines", [] { return GetScriptBehaviourServices().stopAllCoroutines != nullptr; }, kInstalled, "scripting bridge"},
 };
-// The makers of the managed arguments of the physics messages, reached through the module interfaces: one
-// row per maker, answered by asking it for an object (the 2D one for a record without colliders or
-// points). The 3D maker (IPhysics::CreateScriptCollision) gets its row with the managed 3D physics API.
+// The makers of the managed arguments of the physics messages: one row per maker, answered by asking it
+// for an object (the collision makers, reached through the module interfaces, for a record without
+// colliders or points), or, for the character controller's hit made inside its move, by the class it
+// makes being found in the player's script runtime.
 const SeamRow kMessageMakerRows[] = {
+    {"IPhysics::CreateScriptCollision", [] { CollisionRecord empty; IPhysics* module = GetIPhysics(); return module != nullptr && module->CreateScriptCollision(&empty) != nullptr; }, kInstalled, "3D physics module"},
+    {"CharacterController hit (ControllerColliderHit)", [] { return GetCommonScriptingClasses().controllerColliderHit != nullptr; }, kInstalled, "3D physics module"},
     {"IPhysics2D::Collision2DToManaged", [] { ContactRecord2D empty; IPhysics2D* module = GetIPhysics2D(); return module != nullptr && module->Collision2DToManaged(&empty) != nullptr; }, kInstalled, "2D physics module"},
 };
 // clang-format on

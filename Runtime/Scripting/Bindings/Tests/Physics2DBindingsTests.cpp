@@ -39,7 +39,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Tests/RaisedException.h"
 
-// The bindings tests' shared runtime: the engine image, the 3D physics stand-ins and the internal calls.
+// The bindings tests' shared runtime: the engine image and the internal calls.
 void StartBindingsTestRuntimeOnce()
 {
     static std::once_flag once;
@@ -47,7 +47,6 @@ void StartBindingsTestRuntimeOnce()
                    []
                    {
                        kavraengine::RegisterKavraEngineImage();
-                       RegisterPhysicsStandInImage();
                        InstallMainInternalCallList();
                        char pattern[] = "/tmp/kavra-bindings-tests-XXXXXX";
                        const char* folder = mkdtemp(pattern);

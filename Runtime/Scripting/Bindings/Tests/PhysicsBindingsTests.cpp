@@ -1,5 +1,5 @@
 // The 3D physics callbacks reached by their registered names, over a real 3D world and the script runtime
-// with the managed stand-ins of the 3D physics classes (PhysicsScriptObjectsTests.cpp).
+// with the managed 3D physics classes of KavraEngine.dll.
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,9 @@ template <class Fn> vantor::InternalCall<Fn> Call(const char* name)
     return vantor::InternalCall<Fn>(function);
 }
 
-ScriptingClassPtr StandIn(const char* name)
+ScriptingClassPtr EngineClass(const char* name)
 {
-    return FindScriptingClass("PhysicsBindingsTest.dll", "KavraEngine", name);
+    return FindScriptingClass("KavraEngine.dll", "KavraEngine", name);
 }
 
 class PhysicsBindingsTest : public ::testing::Test
@@ -74,11 +74,10 @@ protected:
         StartBindingsTestRuntimeOnce();
         physicstest::StartPhysicsEngine(registerClasses);
         ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine"),
-                         ScriptingFindAssemblyImage("PhysicsBindingsTest")};
+        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
         record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
         record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        record.commonClasses.raycastHit = StandIn("RaycastHit");
+        record.commonClasses.raycastHit = EngineClass("RaycastHit");
         ASSERT_NE(record.commonClasses.raycastHit, nullptr);
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -121,14 +120,14 @@ protected:
     }
 };
 
-TEST_F(PhysicsBindingsTest, WrappersOfTheStandInClasses)
+TEST_F(PhysicsBindingsTest, WrappersOfTheManagedClasses)
 {
     GameObject& car = MakeObject("car", Vector3f(0.0f, 0.0f, 0.0f));
     Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(car);
     SphereCollider& sphere = Add<SphereCollider>(car);
-    EXPECT_EQ(ScriptingObjectGetClass(W(&spring)), StandIn("SpringJoint"));
-    EXPECT_EQ(ScriptingObjectGetClass(W(&sphere)), StandIn("SphereCollider"));
-    EXPECT_EQ(ScriptingObjectGetClass(W(&MakeMaterial())), StandIn("PhysicMaterial"));
+    EXPECT_EQ(ScriptingObjectGetClass(W(&spring)), EngineClass("SpringJoint"));
+    EXPECT_EQ(ScriptingObjectGetClass(W(&sphere)), EngineClass("SphereCollider"));
+    EXPECT_EQ(ScriptingObjectGetClass(W(&MakeMaterial())), EngineClass("PhysicMaterial"));
 }
 
 // Three boxes along +x at 2, 4 (layer 8) and 6.
@@ -217,7 +216,7 @@ TEST_F(PhysicsBindingsRaycastTest, RaycastAllConvertsEveryHitAndNeverGivesNull)
         Vector3f direction = row.direction;
         ScriptingArrayPtr array = raycastAll(&origin, &direction, row.distance, row.mask);
         ASSERT_NE(array, nullptr);
-        EXPECT_EQ(ScriptingObjectGetClass(array)->elementClass, StandIn("RaycastHit"));
+        EXPECT_EQ(ScriptingObjectGetClass(array)->elementClass, EngineClass("RaycastHit"));
         ASSERT_EQ(ScriptingArrayGetLength(array), row.count);
         if (row.count == 0)
             continue;
