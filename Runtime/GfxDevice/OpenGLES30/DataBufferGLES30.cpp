@@ -179,6 +179,15 @@ void DataBufferGLES30::RecordRender()
     m_LastRenderFrame = m_Manager->GetFrameCounter();
 }
 
+BufferManagerGLES30::~BufferManagerGLES30()
+{
+    for (DataBufferGLES30* buffer : m_InFlight)
+        delete buffer;
+    for (auto& list : m_Free)
+        for (auto& entry : list)
+            delete entry.second;
+}
+
 DataBufferGLES30* BufferManagerGLES30::AcquireBuffer(int32_t size, int32_t binding)
 {
     if (size < 0)

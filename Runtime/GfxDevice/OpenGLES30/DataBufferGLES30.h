@@ -87,6 +87,12 @@ private:
 class BufferManagerGLES30
 {
 public:
+    BufferManagerGLES30() = default;
+    // Deletes the buffers it holds (the process-wide pool is never destroyed; tests make their own).
+    ~BufferManagerGLES30();
+    BufferManagerGLES30(const BufferManagerGLES30&) = delete;
+    BufferManagerGLES30& operator=(const BufferManagerGLES30&) = delete;
+
     // A free buffer of the binding whose size is at least size and below twice it, else a new one. Never
     // null. A negative size is reported and treated as 0.
     DataBufferGLES30* AcquireBuffer(int32_t size, int32_t binding);
