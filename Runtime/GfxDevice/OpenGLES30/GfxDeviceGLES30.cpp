@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/TexturesGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/VBOGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/VertexLayoutGLES30.h"
 #include "Runtime/GfxDevice/TextureGLNameMap.h"
@@ -95,6 +96,7 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
         m_ImmediateQuadIndices->Release();
     m_ImmediateQuadIndices = nullptr;
     m_UniformBuffers.Clear();
+    DestroyTransformFeedbackPrograms();
     m_CurrentFramebuffer = m_BackbufferFramebuffer = nullptr;
     m_FramebufferCache.reset();
     ResetBackbufferFramebufferGLES30();
@@ -598,6 +600,37 @@ void GfxDeviceGLES30::ResetDynamicResources()
     m_CurrentFramebuffer = m_BackbufferFramebuffer = nullptr;
     ResetBackbufferFramebufferGLES30();
     InvalidateState();
+}
+
+GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
+{
+    if (!GetGraphicsCaps().transformFeedbackFlags[2])
+        return nullptr;
+    return new TransformFeedbackSkinningInfo(this);
+}
+
+void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    delete info;
+}
+
+void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    if (info != nullptr)
+        info->SkinOnGPU(lastThisFrame);
+}
+
+void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const void* skinData,
+                                           bool dirty)
+{
+    if (info != nullptr)
+        info->UpdateSourceData(vertData, skinData, dirty);
+}
+
+void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+{
+    if (info != nullptr)
+        info->UpdateSourceBones(boneCount, poses);
 }
 
 FramebufferCacheGLES30& GfxDeviceGLES30::GetFramebufferCacheGLES30()

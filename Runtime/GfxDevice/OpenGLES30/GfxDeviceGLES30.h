@@ -99,6 +99,14 @@ public:
     void ImmediateEnd() override;
     size_t GetImmediateVertexCountGLES30() const { return m_Immediate.size(); }
 
+    // Transform-feedback skinning; null when the capabilities do not allow it.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const void* skinData,
+                              bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
+
     UniformBufferSetGLES& GetUniformBuffers() { return m_UniformBuffers; }
     int GetDefaultRTFormat() const override { return GfxDevice::GetDefaultRTFormat(); }
     int GetDefaultHDRRTFormat() const override { return GfxDevice::GetDefaultHDRRTFormat(); }

@@ -112,6 +112,11 @@ void UniformBufferSetGLES::UploadAndBind()
     }
 }
 
+void UniformBufferSetGLES::ForgetBoundBuffers()
+{
+    std::memset(m_Bound, 0, sizeof(m_Bound));
+}
+
 void UniformBufferSetGLES::Clear(bool live)
 {
     std::memset(m_Bound, 0, sizeof(m_Bound));

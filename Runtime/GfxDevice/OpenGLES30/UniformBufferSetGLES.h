@@ -32,6 +32,8 @@ public:
     // Every buffer loses its binding (before the next program's blocks are looked up).
     void ResetBindings();
     void UploadAndBind();
+    // Binding points were changed outside the set: every buffer is bound again by the next upload.
+    void ForgetBoundBuffers();
     // Frees everything (device destruction or a lost context; names are deleted when live is set).
     void Clear(bool live = true);
 
