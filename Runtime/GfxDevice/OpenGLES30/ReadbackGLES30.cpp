@@ -108,6 +108,36 @@ struct ReadSource
     int height = 0;
 };
 
+// Reads the part of (x, y, width, height) that lies inside a target of the given size (0: unknown, the
+// whole rectangle is read) into rows of width pixels; pixels outside the target are left as they were.
+void ReadPixelsClipped(int x, int y, int width, int height, int targetWidth, int targetHeight, uint8_t* rgba32)
+{
+    int x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+    if (targetWidth > 0 && targetHeight > 0)
+    {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, targetWidth);
+        y1 = std::min(y1, targetHeight);
+    }
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const bool clipped = x0 != x || y0 != y || x1 != x + width || y1 != y + height;
+    if (clipped)
+    {
+        glPixelStorei(GL_PACK_ROW_LENGTH, width);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, x0 - x);
+        glPixelStorei(GL_PACK_SKIP_ROWS, y0 - y);
+    }
+    glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    if (clipped)
+    {
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    }
+}
+
 void SetDrawBuffer0()
 {
     const GLenum buffer = GL_COLOR_ATTACHMENT0;
@@ -273,12 +303,12 @@ bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int hei
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve->GetName());
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+        ReadPixelsClipped(left, bottom, width, height, w, h, rgba32);
         RebindCurrentTarget();
         return true;
     }
     glReadBuffer(source.readBuffer);
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    ReadPixelsClipped(left, bottom, width, height, source.width, source.height, rgba32);
     return true;
 }
 

@@ -341,3 +341,40 @@ TEST_F(GLES30Readback, WithoutAColourAttachmentThereIsNothingToGrab)
     device->DestroyRenderSurface(depth);
     device->DeleteTexture(texture);
 }
+
+TEST_F(GLES30Readback, PixelsOutsideTheTargetKeepTheirValue)
+{
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    // 8x8 at (60, 60) on the 64x64 target: only the lower-left 4x4 lies inside.
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0x11);
+    ASSERT_TRUE(device->CaptureScreenshot(60, 60, 8, 8, pixels.data()));
+    EXPECT_EQ(pixels[1], 255);                          // (0, 0): inside
+    EXPECT_EQ(pixels[(3 * 8 + 3) * 4 + 1], 255);        // (3, 3): inside
+    EXPECT_EQ(pixels[(0 * 8 + 4) * 4 + 1], 0x11);       // (4, 0): outside
+    EXPECT_EQ(pixels[(7 * 8 + 7) * 4 + 1], 0x11);       // (7, 7): outside
+    // Through the temporary buffer the outside pixels are 0.
+    std::vector<uint8_t> image(10 * 8 * 4, 0x22);
+    ImageReference wide(10, 8, 40, TextureFormat(4), image.data());
+    ASSERT_TRUE(device->ReadbackImage(wide, 60, 60, 8, 8, 1, 0));
+    EXPECT_EQ(image[(0 * 10 + 1) * 4 + 1], 255);
+    EXPECT_EQ(image[(7 * 10 + 8) * 4 + 1], 0);
+}
+
+TEST_F(GLES30Readback, AResolveWithoutACurrentTargetIsReported)
+{
+    const TextureID texture = device->CreateTextureID();
+    RenderSurfaceHandle msaa = device->CreateRenderColorSurface(0, 8, 8, 4, 0, 2, 0, 0);
+    RenderSurfaceHandle resolved = device->CreateRenderColorSurface(texture, 8, 8, 1, 0, 2, 0, 0);
+    device->SetCurrentFramebuffer(nullptr);
+    ScopedLogCapture log;
+    ResetFramebufferCallsGLES30();
+    device->ResolveColorSurface(msaa, resolved);
+    device->ResolveDepthIntoTexture(resolved, backDepth);
+    EXPECT_TRUE(FramebufferCallValuesGLES30("glBlitFramebuffer").empty());
+    EXPECT_NE(log.All().find("ResolveColorSurface"), std::string::npos);
+    EXPECT_NE(log.All().find("ResolveDepthIntoTexture"), std::string::npos);
+    device->SetRenderTargets(1, &backColor, backDepth, 0, -1);
+    device->DestroyRenderSurface(msaa);
+    device->DestroyRenderSurface(resolved);
+    device->DeleteTexture(texture);
+}
