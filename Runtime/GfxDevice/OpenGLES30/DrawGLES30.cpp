@@ -22,6 +22,19 @@ constexpr uint32_t kImmediateBufferBytes = 2048;
 constexpr int kImmediateQuads = 512;
 
 uint32_t g_EnabledAttributes = 0;
+// What each location was last pointed at (valid while its bit is in g_EnabledAttributes).
+struct PointedAttribute
+{
+    GLuint buffer;
+    VertexAttributeLayoutGLES30::Attribute attribute;
+};
+PointedAttribute g_Pointed[kVertexLocationsGLES30];
+
+bool SamePointer(const PointedAttribute& a, GLuint buffer, const VertexAttributeLayoutGLES30::Attribute& b)
+{
+    return a.buffer == buffer && a.attribute.pointer == b.pointer && a.attribute.format == b.format &&
+           a.attribute.dimension == b.dimension && a.attribute.stride == b.stride;
+}
 
 uint8_t PackColorComponent(float value)
 {
@@ -40,6 +53,16 @@ int GetVertexLocationInputGLES30(int location)
 
 void ApplyVertexAttributeLayoutGLES30(const VertexAttributeLayoutGLES30& layout)
 {
+    // A layout that changes nothing (the same arrays, enabled and pointed the same way) makes no call.
+    if (layout.enabledMask == g_EnabledAttributes)
+    {
+        bool same = true;
+        for (int i = 0; i < kVertexLocationsGLES30 && same; ++i)
+            if ((layout.enabledMask & (1u << i)) != 0)
+                same = SamePointer(g_Pointed[i], layout.buffers[i], layout.attributes[i]);
+        if (same)
+            return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GLuint lastBound = 0;
     for (int i = 0; i < kVertexLocationsGLES30; ++i)
@@ -53,6 +76,7 @@ void ApplyVertexAttributeLayoutGLES30(const VertexAttributeLayoutGLES30& layout)
         }
         if ((g_EnabledAttributes & bit) == 0)
             glEnableVertexAttribArray(GLuint(i));
+        g_Pointed[i] = PointedAttribute{layout.buffers[i], layout.attributes[i]};
         if (layout.buffers[i] != lastBound)
         {
             glBindBuffer(GL_ARRAY_BUFFER, layout.buffers[i]);

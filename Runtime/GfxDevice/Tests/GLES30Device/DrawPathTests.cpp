@@ -95,6 +95,13 @@ TEST_F(GLES30DrawPath, LayoutsEnableAndBindOnlyWhatChanges)
     EXPECT_EQ(CountDrawGLCalls("glEnableVertexAttribArray"), 0);
     EXPECT_EQ(CountDrawGLCalls("glDisableVertexAttribArray"), 4);
     EXPECT_EQ(GetEnabledVertexAttributesGLES30(), 1u);
+    // The same layout again makes no call; another pointer on the same array re-points it.
+    ResetDrawGLCalls();
+    ApplyVertexAttributeLayoutGLES30(narrow);
+    EXPECT_TRUE(GetDrawGLCalls().empty());
+    narrow.attributes[0].pointer = 4;
+    ApplyVertexAttributeLayoutGLES30(narrow);
+    EXPECT_EQ(CountDrawGLCalls("glVertexAttribPointer"), 1);
     ResetVertexAttributeCacheGLES30();
     glDeleteBuffers(2, buffers);
 }
