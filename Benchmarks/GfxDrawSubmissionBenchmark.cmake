@@ -3,6 +3,6 @@ target_link_libraries(GfxDrawSubmissionBenchmark PRIVATE KavraGfxDevice)
 # wrapped and counted here (steady state: none).
 kavra_gl_test_program(GfxDrawSubmissionBenchmark)
 foreach(function IN ITEMS glEnable glDisable glBindBuffer glBindTexture glBindFramebuffer glEnableVertexAttribArray
-                          glDisableVertexAttribArray glGenBuffers)
+                          glDisableVertexAttribArray glGenBuffers glBufferData glBindBufferBase)
   target_link_options(GfxDrawSubmissionBenchmark PRIVATE "LINKER:--wrap=${function}")
 endforeach()

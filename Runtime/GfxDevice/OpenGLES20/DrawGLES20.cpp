@@ -221,7 +221,8 @@ const BuiltinShaderParamIndices& GfxDeviceGLES20::GetFogVariantBuiltins(GLuint p
 
 void GfxDeviceGLES20::BeforeDrawCall(bool)
 {
-    m_Targets->ApplyRenderTargets();
+    if (m_Targets != nullptr)
+        m_Targets->ApplyRenderTargets();
     DeviceStateGLES& s = m_State;
     if ((s.matrixDirty & 3) != 0)
     {
@@ -269,7 +270,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
         if (program->GetGLProgram(0) == 0)
             UseProgramGLES(0); // a program that failed to build draws nothing
         else
+        {
             indices = mode == 0 ? &s.programParams->GetBuiltinIndices() : &GetFogVariantBuiltins(program->GetGLProgram(mode));
+            OnDrawProgramChosen(*s.programParams);
+        }
     }
     else
         indices = ApplyFixedFunctionProgram();
@@ -279,6 +283,15 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
         UploadTextureMatrices(*indices);
     }
     ApplyPropertyBlock();
+    FinishDrawPreparation();
+}
+
+void GfxDeviceGLES20::UploadBuiltinMatrix(const BuiltinShaderParamIndices::MatrixParamData& param, const float* values)
+{
+    if (param.rows == 3)
+        glUniformMatrix3fv(param.gpuIndex, 1, GL_FALSE, values);
+    else
+        glUniformMatrix4fv(param.gpuIndex, 1, GL_FALSE, values);
 }
 
 const BuiltinShaderParamIndices* GfxDeviceGLES20::ApplyFixedFunctionProgram()
@@ -301,6 +314,7 @@ const BuiltinShaderParamIndices* GfxDeviceGLES20::ApplyFixedFunctionProgram()
         return nullptr;
     }
     program->Apply(values);
+    OnDrawProgramChosen(program->GetParams());
     return &program->GetParams().GetBuiltinIndices();
 }
 
@@ -315,12 +329,12 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& i
     {
         Matrix4x4f mvp;
         MultiplyMatrices4x4(m_BuiltinParamValues.GetMatrix(m_MatProjection), mv, mvp);
-        glUniformMatrix4fv(mat[0].gpuIndex, 1, GL_FALSE, mvp.GetPtr());
+        UploadBuiltinMatrix(mat[0], mvp.GetPtr());
     }
     if (mat[1].gpuIndex >= 0)
-        glUniformMatrix4fv(mat[1].gpuIndex, 1, GL_FALSE, mv.GetPtr());
+        UploadBuiltinMatrix(mat[1], mv.GetPtr());
     if (mat[2].gpuIndex >= 0)
-        glUniformMatrix4fv(mat[2].gpuIndex, 1, GL_FALSE, s.world.GetPtr());
+        UploadBuiltinMatrix(mat[2], s.world.GetPtr());
     if (mat[3].gpuIndex >= 0)
     {
         Matrix4x4f world = s.world;
@@ -328,12 +342,12 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& i
             ScaleUpper3x3(world, invScale);
         Matrix4x4f inverse;
         InvertMatrix3DAffine(world, inverse);
-        glUniformMatrix4fv(mat[3].gpuIndex, 1, GL_FALSE, inverse.GetPtr());
+        UploadBuiltinMatrix(mat[3], inverse.GetPtr());
     }
     if (mat[4].gpuIndex >= 0)
     {
         const Matrix4x4f transposed = Transposed(mv);
-        glUniformMatrix4fv(mat[4].gpuIndex, 1, GL_FALSE, transposed.GetPtr());
+        UploadBuiltinMatrix(mat[4], transposed.GetPtr());
     }
     if (mat[5].gpuIndex >= 0)
     {
@@ -343,14 +357,14 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& i
         Matrix4x4f inverse;
         InvertMatrix3DAffine(scaled, inverse);
         const Matrix4x4f transposed = Transposed(inverse);
-        glUniformMatrix4fv(mat[5].gpuIndex, 1, GL_FALSE, transposed.GetPtr());
+        UploadBuiltinMatrix(mat[5], transposed.GetPtr());
     }
     if (mat[kPerDrawNormalMatrix].gpuIndex >= 0)
     {
         const float scale = uniformScale ? invScale : 1.0f;
         const float normal[9] = {mv[0] * scale, mv[1] * scale, mv[2] * scale, mv[4] * scale, mv[5] * scale,
                                  mv[6] * scale, mv[8] * scale, mv[9] * scale, mv[10] * scale};
-        glUniformMatrix3fv(mat[kPerDrawNormalMatrix].gpuIndex, 1, GL_FALSE, normal);
+        UploadBuiltinMatrix(mat[kPerDrawNormalMatrix], normal);
     }
     const BuiltinShaderParamIndices::VectorParamData& scaleParam = indices.vec[0];
     if (scaleParam.gpuIndex >= 0)
@@ -371,8 +385,8 @@ void GfxDeviceGLES20::UploadTextureMatrices(const BuiltinShaderParamIndices& ind
     const DeviceStateGLES& s = m_State;
     for (int unit = 0; unit < 8; ++unit)
     {
-        const GLint location = indices.mat[kPerDrawTextureMatrix0 + unit].gpuIndex;
-        if (location < 0)
+        const BuiltinShaderParamIndices::MatrixParamData& param = indices.mat[kPerDrawTextureMatrix0 + unit];
+        if (param.gpuIndex < 0)
             continue;
         const TextureUnitStateGLES& record = s.units[unit];
         Matrix4x4f matrix = Identity();
@@ -404,7 +418,7 @@ void GfxDeviceGLES20::UploadTextureMatrices(const BuiltinShaderParamIndices& ind
                 break;
             }
         }
-        glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+        UploadBuiltinMatrix(param, matrix.GetPtr());
     }
 }
 

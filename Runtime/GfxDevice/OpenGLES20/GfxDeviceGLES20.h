@@ -299,6 +299,13 @@ protected:
     // For the ES 3.0 device, which keeps no ES 2.0 render targets.
     explicit GfxDeviceGLES20(bool es3Device);
 
+    // Draw-preparation steps the ES 3.0 device replaces: where a built-in matrix goes (rows 3: the normal
+    // matrix, else 4x4), the layout of the program a draw uses (once it is current), and the last step
+    // before the draw call.
+    virtual void UploadBuiltinMatrix(const BuiltinShaderParamIndices::MatrixParamData& param, const float* values);
+    virtual void OnDrawProgramChosen(const GpuProgramParameters&) {}
+    virtual void FinishDrawPreparation() {}
+
 private:
     void ApplyFrontFace();
     void ApplyDepth(bool test, GLenum func, bool write);

@@ -14,9 +14,13 @@
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceCapsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/TexturesGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinningGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/VBOGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/VertexLayoutGLES30.h"
 #include "Runtime/GfxDevice/TextureGLNameMap.h"
 
 namespace
@@ -87,6 +91,12 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES20(true)
 
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
+    m_DynamicVBO3.reset();
+    if (m_ImmediateQuadIndices != nullptr)
+        m_ImmediateQuadIndices->Release();
+    m_ImmediateQuadIndices = nullptr;
+    m_UniformBuffers.Clear();
+    DestroyTransformFeedbackPrograms();
     m_CurrentFramebuffer = m_BackbufferFramebuffer = nullptr;
     m_FramebufferCache.reset();
     ResetBackbufferFramebufferGLES30();
@@ -100,6 +110,7 @@ void GfxDeviceGLES30::InvalidateState()
 {
     GfxDeviceGLES20::InvalidateState();
     std::fill(std::begin(m_UnitBias), std::end(m_UnitBias), 0.0f);
+    ResetVertexAttributeCacheGLES30();
 }
 
 void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* baseState, float alphaRef)
@@ -566,10 +577,21 @@ void GfxDeviceGLES30::EndFrame()
         glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }
     m_InsideFrame = false;
+    GetBufferManagerGLES30().AdvanceFrame();
 }
 
 void GfxDeviceGLES30::ResetDynamicResources()
 {
+    // Every GL name is gone with the context: the pool and the uniform buffers forget theirs first, the
+    // users rebuild theirs next.
+    GetBufferManagerGLES30().InvalidateAll();
+    m_UniformBuffers.Clear(false);
+    if (m_ImmediateQuadIndices != nullptr)
+    {
+        m_ImmediateQuadIndices->ForgetName();
+        delete m_ImmediateQuadIndices;
+        m_ImmediateQuadIndices = nullptr;
+    }
     ForEachVBOReset();
     GetDynamicVBO().Recreate();
     ReloadGfxResources(kGfxReloadAll);
@@ -580,13 +602,35 @@ void GfxDeviceGLES30::ResetDynamicResources()
     InvalidateState();
 }
 
-bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
 {
-    if (rgba32 == nullptr || width <= 0 || height <= 0)
-        return false;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
+    if (!GetGraphicsCaps().transformFeedbackFlags[2])
+        return nullptr;
+    return new TransformFeedbackSkinningInfo(this);
+}
+
+void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    delete info;
+}
+
+void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    if (info != nullptr)
+        info->SkinOnGPU(lastThisFrame);
+}
+
+void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const void* skinData,
+                                           bool dirty)
+{
+    if (info != nullptr)
+        info->UpdateSourceData(vertData, skinData, dirty);
+}
+
+void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+{
+    if (info != nullptr)
+        info->UpdateSourceBones(boneCount, poses);
 }
 
 FramebufferCacheGLES30& GfxDeviceGLES30::GetFramebufferCacheGLES30()

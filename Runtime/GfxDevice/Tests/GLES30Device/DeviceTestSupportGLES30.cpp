@@ -66,6 +66,22 @@ extern "C"
         RecordList("glDeleteRenderbuffers", count, names);
         __real_glDeleteRenderbuffers(count, names);
     }
+    void GL_APIENTRY __real_glBindBufferBase(GLenum, GLuint, GLuint);
+    void GL_APIENTRY __wrap_glBindBufferBase(GLenum target, GLuint index, GLuint buffer)
+    {
+        const int64_t values[3] = {target, index, buffer};
+        RecordList("glBindBufferBase", 3, values);
+        __real_glBindBufferBase(target, index, buffer);
+    }
+    void GL_APIENTRY __real_glBlitFramebuffer(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield,
+                                              GLenum);
+    void GL_APIENTRY __wrap_glBlitFramebuffer(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g,
+                                              GLint h, GLbitfield mask, GLenum filter)
+    {
+        const int64_t values[9] = {a, b, c, d, e, f, g, h, int64_t(mask)};
+        RecordList("glBlitFramebuffer", 9, values);
+        __real_glBlitFramebuffer(a, b, c, d, e, f, g, h, mask, filter);
+    }
     void GL_APIENTRY __real_glTexImage3D(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum,
                                          GLenum, const void*);
     void GL_APIENTRY __wrap_glTexImage3D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,

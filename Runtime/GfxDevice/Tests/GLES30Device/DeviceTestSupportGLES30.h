@@ -14,7 +14,8 @@
 #include "Runtime/GfxDevice/Tests/GLES20Device/DeviceTestSupport.h"
 
 // One recorded framebuffer call: glInvalidateFramebuffer and glDrawBuffers keep their enum lists,
-// glDeleteFramebuffers and glDeleteRenderbuffers the names, glTexImage3D (level, internal, w, h, d).
+// glDeleteFramebuffers and glDeleteRenderbuffers the names, glTexImage3D (level, internal, w, h, d),
+// glBindBufferBase (target, index, buffer), glBlitFramebuffer (the eight corners and the mask).
 struct FramebufferCallGLES30
 {
     std::string name;

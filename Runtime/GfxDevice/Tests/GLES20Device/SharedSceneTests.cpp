@@ -1,0 +1,27 @@
+// The pixel scenes the ES 3.0 device test program draws as well (Tests/Support/DrawScenes.h), here on the
+// ES 2.0 device: both devices are held to the same probes.
+
+#include <cstdlib>
+
+#include "Runtime/GfxDevice/Tests/GLES20Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/Tests/Support/DrawScenes.h"
+
+using GLES20SharedScenes = GLES20DeviceTest;
+
+TEST_F(GLES20SharedScenes, EverySceneMatchesItsProbes)
+{
+    for (const draw_scenes::Scene& scene : draw_scenes::GetScenes())
+    {
+        SCOPED_TRACE(scene.name);
+        draw_scenes::ResetState(*device);
+        scene.draw(*device);
+        for (const draw_scenes::Probe& probe : scene.probes)
+        {
+            uint8_t rgba[4];
+            ReadBackBuffer(probe.x, probe.y, rgba);
+            EXPECT_LE(std::abs(rgba[0] - probe.r), probe.tolerance) << probe.x << "," << probe.y << ": " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
+            EXPECT_LE(std::abs(rgba[1] - probe.g), probe.tolerance) << probe.x << "," << probe.y << ": " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
+            EXPECT_LE(std::abs(rgba[2] - probe.b), probe.tolerance) << probe.x << "," << probe.y << ": " << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
+        }
+    }
+}
