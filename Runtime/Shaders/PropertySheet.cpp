@@ -31,6 +31,7 @@ const Matrix4x4f& IdentityMatrix()
 
 PropertySheet* s_GlobalSheet = nullptr;
 std::unique_ptr<TexEnv> s_DefaultTexEnvs[kTexDimCount];
+std::unique_ptr<TexEnv> s_BuiltinTexEnvs[kBuiltinTextureCount];
 
 bool IsBuiltinID(ShaderPropertyNameID name)
 {
@@ -49,11 +50,6 @@ BuiltinShaderParamValues& GetBuiltinShaderParamValues()
     static BuiltinShaderParamValues* fallback = [] {
         auto* values = new BuiltinShaderParamValues();
         std::memset(static_cast<void*>(values), 0, sizeof(*values));
-        for (BuiltinTextureBinding& texture : values->textures)
-        {
-            texture.SetDefault();
-            texture.textureID = 0;
-        }
         for (Matrix4x4f& matrix : values->matrices)
             matrix.SetIdentity();
         return values;
@@ -77,12 +73,50 @@ const TexEnv& GetDefaultTexEnv(int dimension)
     return *kBeforeStartUp[dimension];
 }
 
+TexEnv* GetBuiltinTexEnv(int slot)
+{
+    return slot >= 0 && slot < kBuiltinTextureCount ? s_BuiltinTexEnvs[slot].get() : nullptr;
+}
+
+TexEnv* FindBuiltinTexEnv(ShaderPropertyNameID name)
+{
+    if (name == -1 || (static_cast<uint32_t>(name) & kShaderPropertyTagMask) != kShaderPropertyBuiltinTextureTag)
+        return nullptr;
+    return GetBuiltinTexEnv(BuiltinIndex(name));
+}
+
+const TexEnv* LookupTexEnvForName(ShaderPropertyNameID name)
+{
+    if (name == -1)
+        return nullptr;
+    if ((static_cast<uint32_t>(name) & kShaderPropertyTagMask) != 0)
+        return FindBuiltinTexEnv(name);
+    return s_GlobalSheet != nullptr ? s_GlobalSheet->FindTexEnv(name) : nullptr;
+}
+
+bool SetBuiltinTextureProperty(int slot, Texture* texture, float* outVector, int builtinVectorIndex)
+{
+    TexEnv* binding = GetBuiltinTexEnv(slot);
+    if (binding == nullptr)
+        return false;
+    binding->SetFromTexture(texture, outVector, builtinVectorIndex);
+    return true;
+}
+
 void CreateGlobalPropertySheet()
 {
     if (s_GlobalSheet == nullptr)
         s_GlobalSheet = KAVRA_NEW(PropertySheet, kMemShader)();
     for (int dimension = 0; dimension < kTexDimCount; ++dimension)
         s_DefaultTexEnvs[dimension] = std::make_unique<TexEnv>(dimension, dimension);
+    const void* table[kBuiltinTextureCount];
+    for (int slot = 0; slot < kBuiltinTextureCount; ++slot)
+    {
+        s_BuiltinTexEnvs[slot] = std::make_unique<TexEnv>(kTexDimAny, kTexDimAny);
+        table[slot] = s_BuiltinTexEnvs[slot].get();
+    }
+    SetBuiltinTextureBindingTable(table, kBuiltinTextureCount);
+    SetTexEnvNameLookupFunction(&LookupTexEnvForName);
 }
 
 void DestroyGlobalPropertySheet()
@@ -94,6 +128,10 @@ void DestroyGlobalPropertySheet()
     }
     for (auto& record : s_DefaultTexEnvs)
         record.reset();
+    SetTexEnvNameLookupFunction(nullptr);
+    SetBuiltinTextureBindingTable(nullptr, 0);
+    for (auto& binding : s_BuiltinTexEnvs)
+        binding.reset();
 }
 
 PropertySheet::PropertySheet() : ThreadSharedObject(kMemShader) {}
@@ -246,7 +284,7 @@ TexEnv& PropertySheet::SetTextureWithID(ShaderPropertyNameID name, TextureID id,
     }
     else
     {
-        entry.texEnv->ClearTexture();
+        entry.texEnv->SetTextureID(0, kTexDimNone, 1.0f, 1.0f);
         entry.texelSize[0] = entry.texelSize[1] = entry.texelSize[2] = entry.texelSize[3] = 1.0f;
     }
     RefillScaleOffset(entry);
@@ -483,7 +521,7 @@ const TexEnv& PropertySheet::LookupTexEnv(ShaderPropertyNameID name, int dimensi
             outSource = kPropertySourceSheet;
             return own;
         }
-        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
+        const ShaderPropertyNameID fallback = own.GetDefaultNamePropertyID();
         if (!IsBuiltinID(fallback) && s_GlobalSheet != nullptr)
         {
             const TexEnv* global = s_GlobalSheet->FindTexEnv(fallback);
@@ -512,12 +550,8 @@ const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID n
 {
     // A built-in record of the device, when it serves the wanted dimension.
     auto builtin = [dimension](ShaderPropertyNameID id) -> const BuiltinTextureBinding* {
-        const int index = BuiltinIndex(id);
-        if (index >= kBuiltinTextureCount)
-            return nullptr;
-        const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
-        const bool matches = binding.textureID != 0 && (dimension == kTexDimAny || binding.dimension == dimension);
-        return matches ? &binding : nullptr;
+        const TexEnv* binding = FindBuiltinTexEnv(id);
+        return binding != nullptr && binding->Matches(dimension) ? &binding->GetBinding() : nullptr;
     };
     if (IsBuiltinID(name))
     {
@@ -537,7 +571,7 @@ const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID n
             return &own.GetBinding();
         }
         // Not served by its own texture: its default texture, from the global sheet or the device.
-        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
+        const ShaderPropertyNameID fallback = own.GetDefaultNamePropertyID();
         if (IsBuiltinID(fallback))
         {
             if (const BuiltinTextureBinding* binding = builtin(fallback))
@@ -573,12 +607,10 @@ void PropertySheet::LookupTextureInfo(ShaderPropertyNameID name, int& outDimensi
 {
     if (IsBuiltinID(name))
     {
-        const int index = BuiltinIndex(name);
-        if (index < kBuiltinTextureCount)
+        if (const TexEnv* binding = FindBuiltinTexEnv(name))
         {
-            const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
-            outDimension = binding.dimension;
-            outTexGen = binding.texGen;
+            outDimension = binding->GetDimension();
+            outTexGen = binding->GetTexGen();
             return;
         }
         outDimension = outTexGen = -1;
