@@ -133,6 +133,7 @@ const SeamRow kSetterRows[] = {
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     {"SetTexEnvNameLookupFunction", [] { return Surfex::GetTexEnvNameLookupFunction() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kAbsent, "built-in textures (Runtime/Graphics: PNG/JPEG conversion, pixel access, cube/volume/sparse textures, built-in textures)"},
+    {"SetBuiltinTextureBindingTable", [] { return GetBuiltinTextureBinding(0) != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTexEnvServices", [] { return GetTexEnvServices() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
     // Graphics
