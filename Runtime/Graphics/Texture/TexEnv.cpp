@@ -68,7 +68,9 @@ TexEnv::TexEnv(int currentDimension, int declaredDimension) : m_DeclaredDimensio
 
 void TexEnv::InitFromDefault(const char* defaultTextureName, const char* matrixName, int texGenMode)
 {
-    m_DefaultNamePropertyID = ShaderPropertyName::Init(defaultTextureName);
+    // An empty default name names nothing (it is not registered as a property name).
+    if (defaultTextureName != nullptr && defaultTextureName[0] != '\0')
+        m_DefaultNamePropertyID = ShaderPropertyName::Init(defaultTextureName);
     if (matrixName != nullptr && matrixName[0] != '\0')
     {
         m_MatrixPropertyID = ShaderPropertyName::Init(matrixName);
