@@ -9,6 +9,8 @@
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -434,4 +436,79 @@ TEST_F(TexEnvTest, RandomChurnMatchesAModelList)
             ASSERT_EQ(linked, texture->GetTexEnvUserCount()) << "step " << step;
         }
     }
+}
+
+TEST_F(TexEnvTest, TheDevicesLookupsAnswerFromTheSheet)
+{
+    ITexEnvServices* services = GetTexEnvServices();
+    ASSERT_NE(services, nullptr);
+    const std::string text = "Shader \"S\" { SubShader { Pass { "
+                             "SetTexture [_MainTex] { constantColor (0.25, 0.5, 0.75, 1) combine texture * constant } "
+                             "SetTexture [white] { matrix [_Rot] combine previous } "
+                             "SetTexture [_Missing] { constantColor [_Tint] combine previous } } } }";
+    ShaderErrors errors;
+    auto shader = ParseShaderText(text.data(), text.size(), 8, errors);
+    ASSERT_TRUE(shader);
+    ASSERT_TRUE(errors.GetErrors().empty());
+    const auto& stages = static_cast<const ParserPass&>(*shader->subShaders.at(0)->passes.at(0)).textureStages;
+    ASSERT_EQ(stages.size(), 3u);
+
+    Texture2D* texture = MakeTexture();
+    Texture2D* builtinTexture = MakeTexture();
+    TexEnv& mainBinding = sheet->SetTexture(ShaderPropertyName::Init("_MainTex"), texture);
+    mainBinding.SetTexGenMode(2);
+    ASSERT_TRUE(SetBuiltinTextureProperty(0, builtinTexture, nullptr, -1));
+    float rot[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    sheet->SetArray(ShaderPropertyName::Init("_Rot"), 16, rot);
+    sheet->SetVector(ShaderPropertyName::Init("_Tint"), Vector4f(1, 0, 1, 0));
+
+    // The stage's texture property as the sheet resolves it.
+    const BuiltinTextureBinding own = services->FindTexEnvProperty(&stages[0], sheet);
+    EXPECT_EQ(own.textureID, texture->GetTextureID());
+    EXPECT_EQ(own.dimension, kTexDim2D);
+    TextureID id = 0;
+    int texGen = 0;
+    services->GetTexEnvTexGen(&stages[0], id, texGen, sheet);
+    EXPECT_EQ(id, texture->GetTextureID());
+    EXPECT_EQ(texGen, 2);
+    services->GetTexEnvTexGen(&stages[2], id, texGen, sheet);
+    EXPECT_EQ(id, TextureID(-1));
+    EXPECT_EQ(texGen, -1);
+
+    // Stage records: a built-in texture name reads the device's binding, with the stage's matrix property.
+    ResolvedTextureBinding resolved;
+    services->ResolveTexEnv(&stages[1], 3, sheet, resolved);
+    EXPECT_EQ(resolved.textureID, builtinTexture->GetTextureID());
+    EXPECT_EQ(resolved.reserved[0], 3u); // the texture unit's word
+    EXPECT_TRUE(std::equal(rot, rot + 16, resolved.matrix.m_Data));
+    EXPECT_FALSE(resolved.IsIdentityMatrix());
+    services->ResolveTexEnv(&stages[0], 0, sheet, resolved);
+    EXPECT_EQ(resolved.textureID, texture->GetTextureID());
+    EXPECT_EQ(resolved.GetTexGen(), 2);
+    EXPECT_TRUE(resolved.IsIdentityMatrix());
+
+    // Constant colours: literal components, or a whole vector property; none without a colour.
+    const Vector4f literal = services->GetTexEnvConstantColor(&stages[0], sheet);
+    EXPECT_EQ(literal.y, 0.5f);
+    EXPECT_EQ(literal.z, 0.75f);
+    const Vector4f tint = services->GetTexEnvConstantColor(&stages[2], sheet);
+    EXPECT_EQ(tint.x, 1.0f);
+    EXPECT_EQ(tint.z, 1.0f);
+    EXPECT_EQ(services->GetTexEnvConstantColor(&stages[1], sheet).x, 0.0f);
+
+    // 3D textures only where the device has them.
+    GetGraphicsCaps().has3DTexture = false;
+    EXPECT_FALSE(services->IsTexEnvValidForTexture(&stages[0], kTexDim3D));
+    EXPECT_TRUE(services->IsTexEnvValidForTexture(&stages[0], kTexDimCube));
+    GetGraphicsCaps().has3DTexture = true;
+    EXPECT_TRUE(services->IsTexEnvValidForTexture(&stages[0], kTexDim3D));
+
+    // Shutdown takes the look-ups and the device's built-in table away again.
+    sheet->Release();
+    sheet = nullptr;
+    CleanupShaderSystem();
+    EXPECT_EQ(GetTexEnvServices(), nullptr);
+    EXPECT_EQ(GetBuiltinTextureBinding(0), nullptr);
+    EXPECT_EQ(GetTexEnvNameLookupFunction(), nullptr);
+    InitializeShaderSystem();
 }
