@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -61,6 +62,28 @@ protected:
     }
     PropertySheet* sheet = nullptr;
 };
+
+// What the engine log received last: error number, file, line and mode.
+struct LoggedEntry
+{
+    std::string message;
+    int errorNumber = -1;
+    std::string file;
+    int line = -1;
+    uint32_t mode = 0;
+    int count = 0;
+};
+LoggedEntry s_Logged;
+void RecordLogEntry(const char* message, EngineString&, EngineString&, int errorNumber, EngineString& file, int& line,
+                    uint32_t mode, int)
+{
+    s_Logged.message = message;
+    s_Logged.errorNumber = errorNumber;
+    s_Logged.file = file.c_str();
+    s_Logged.line = line;
+    s_Logged.mode = mode;
+    ++s_Logged.count;
+}
 
 std::vector<int> Indices(const Texture& texture)
 {
@@ -208,7 +231,20 @@ TEST_F(TexEnvTest, DimensionMismatchIsLoggedAndTheTextureKept)
     {
         TexEnv env(kTexDimNone, c.declared);
         ScopedLogCapture log;
+        const LogPreprocessCallback previous = GetLogPreprocessCallback();
+        SetLogPreprocessCallback(&RecordLogEntry);
+        s_Logged = LoggedEntry();
         EXPECT_EQ(env.SetTexture(texture), c.message[0] == '\0') << c.declared;
+        SetLogPreprocessCallback(previous);
+        if (c.message[0] != '\0')
+        {
+            EXPECT_EQ(s_Logged.count, 1);
+            EXPECT_EQ(s_Logged.message, c.message);
+            EXPECT_EQ(s_Logged.errorNumber, 0);
+            EXPECT_EQ(s_Logged.file, "");
+            EXPECT_EQ(s_Logged.line, 137);
+            EXPECT_EQ(s_Logged.mode, uint32_t(kLogError));
+        }
         const auto entries = log.Entries();
         if (c.message[0] == '\0')
             EXPECT_TRUE(entries.empty()) << c.declared;
