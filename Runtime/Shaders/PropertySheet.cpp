@@ -66,8 +66,14 @@ const TexEnv& GetDefaultTexEnv(int dimension)
 {
     if (dimension < 0 || dimension >= kTexDimCount)
         dimension = kTexDimAny;
-    if (s_DefaultTexEnvs[dimension])
-        return *s_DefaultTexEnvs[dimension];
+    if (TexEnv* record = s_DefaultTexEnvs[dimension].get())
+    {
+        // The default texture of the dimension, once the built-in textures provide one.
+        if (record->GetEffectiveTextureID() == 0)
+            if (const TextureID id = GetDefaultTextureID(dimension); id != 0)
+                record->BindRawTexture(id, 1.0f, 1.0f);
+        return *record;
+    }
     static const TexEnv* const kBeforeStartUp[kTexDimCount] = {
         new TexEnv(0, 0), new TexEnv(1, 1), new TexEnv(2, 2), new TexEnv(3, 3), new TexEnv(4, 4), new TexEnv(5, 5)};
     return *kBeforeStartUp[dimension];

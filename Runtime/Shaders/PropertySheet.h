@@ -137,8 +137,9 @@ private:
 
 // The global property sheet (null outside InitializeShaderSystem … CleanupShaderSystem).
 PropertySheet* GetGlobalPropertySheet();
-// The default texture record of a dimension (0-5; others give the "any" record). Valid while the shader
-// system runs; before start-up a shared record of the same contents.
+// The default texture record of a dimension (0-5; others give the "any" record), bound to the default
+// texture ID provider's texture of that dimension once there is one. Valid while the shader system runs;
+// before start-up a shared record of the same contents (ID 0).
 const TexEnv& GetDefaultTexEnv(int dimension);
 // The device's built-in values, or a zeroed table while no device is present.
 BuiltinShaderParamValues& GetBuiltinShaderParamValues();

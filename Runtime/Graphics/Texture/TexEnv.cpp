@@ -284,52 +284,23 @@ void TexEnv::FillScaleOffsetSlot() const
     scaleOffsetSlot[3] = m_Offset[1];
 }
 
-void TexEnv::FillStageRecord(int textureUnit, ShaderPropertyNameID matrixOverride,
-                             const IShaderPropertySheet* sheet, TextureStageRecord& out)
+void TexEnv::TakeDefaultTexture()
 {
-    std::memset(&out, 0, sizeof(out));
-    if (m_Binding.textureID == 0)
-    {
-        m_Binding.textureID = GetDefaultTextureID(m_DeclaredDimension);
-        if (m_Binding.dimension == kTexDimNone || m_Binding.dimension == kTexDimAny)
-            m_Binding.dimension = kTexDim2D;
-    }
-    out.textureID = m_Binding.textureID;
-    out.textureUnit = textureUnit;
-    out.mipBias = m_Binding.mipBias;
-    uint32_t flags = (uint32_t(m_Binding.dimension) & 15u) | ((uint32_t(m_Binding.texGen) & 15u) << 4);
+    m_Binding.textureID = GetDefaultTextureID(m_DeclaredDimension);
+    if (m_Binding.dimension == kTexDimNone || m_Binding.dimension == kTexDimAny)
+        m_Binding.dimension = kTexDim2D;
+}
 
-    bool identity = false;
-    const ShaderPropertyNameID matrixName = matrixOverride != -1 ? matrixOverride : m_MatrixPropertyID;
-    if (matrixName == -1)
-    {
-        std::memcpy(out.matrix, m_Binding.textureMatrix.m_Data, sizeof(out.matrix));
-        identity = m_Binding.identityMatrix;
-    }
-    else
-    {
-        // The sheet's matrix of that name (built-ins, the sheet, the global sheet), else the identity.
-        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        std::memcpy(out.matrix, kIdentity, sizeof(out.matrix));
-        if (sheet != nullptr)
-        {
-            int count = 0, source = 0;
-            const float* values = sheet->LookupFloatArray(matrixName, 16, count, source);
-            if (values != nullptr && count > 0)
-                std::memcpy(out.matrix, values, size_t(count < 16 ? count : 16) * sizeof(float));
-        }
-    }
-    if (m_UVScale[0] != 1.0f || m_UVScale[1] != 1.0f)
-    {
-        for (int column = 0; column < 4; ++column)
-        {
-            out.matrix[column * 4 + 0] *= m_UVScale[0];
-            out.matrix[column * 4 + 1] *= m_UVScale[1];
-        }
-        identity = false;
-    }
-    if (identity)
-        flags |= 0x100u;
-    out.flags = flags;
+void TexEnv::CopySheetMatrix(ShaderPropertyNameID name, const IShaderPropertySheet* sheet, float* matrix)
+{
+    // The sheet's matrix of that name (built-ins, the sheet, the global sheet), else the identity.
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(matrix, kIdentity, sizeof(kIdentity));
+    if (sheet == nullptr)
+        return;
+    int count = 0, source = 0;
+    const float* values = sheet->LookupFloatArray(name, 16, count, source);
+    if (values != nullptr && count > 0)
+        std::memcpy(matrix, values, size_t(count < 16 ? count : 16) * sizeof(float));
 }
 } // namespace Surfex

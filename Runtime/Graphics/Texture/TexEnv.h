@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -62,6 +63,8 @@ static_assert(offsetof(TextureStageRecord, flags) == offsetof(ResolvedTextureBin
 static_assert(offsetof(TextureStageRecord, mipBias) == offsetof(ResolvedTextureBinding, mipBias));
 static_assert(offsetof(TextureStageRecord, textureUnit) == offsetof(ResolvedTextureBinding, reserved));
 static_assert(offsetof(TextureStageRecord, matrix) == offsetof(ResolvedTextureBinding, matrix));
+static_assert(sizeof(TextureStageRecord) == offsetof(TextureStageRecord, matrix) + 16 * sizeof(float),
+              "no padding: writing every field clears the record");
 
 // What holds bindings (the property sheets): told when a derived value changed.
 class TexEnvOwner
@@ -154,8 +157,37 @@ public:
     // default texture of its declared dimension (a current dimension of 0 or 5 becomes 2). The matrix: the
     // override property's, else the matrix property's, else the own one (only that keeps the identity
     // flag); a UV scale other than 1, 1 scales the first two rows.
+    // Once per stage and draw: the common case (own matrix) stays inline, the rest out of line.
     void FillStageRecord(int textureUnit, ShaderPropertyNameID matrixOverride, const IShaderPropertySheet* sheet,
-                         TextureStageRecord& out);
+                         TextureStageRecord& out)
+    {
+        if (m_Binding.textureID == 0)
+            TakeDefaultTexture();
+        // Every field is written (the record has no padding): the same as zeroing it first.
+        out.textureID = m_Binding.textureID;
+        out.textureUnit = textureUnit;
+        out.mipBias = m_Binding.mipBias;
+        out.reserved[0] = out.reserved[1] = 0;
+        const uint32_t flags = (uint32_t(m_Binding.dimension) & 15u) | ((uint32_t(m_Binding.texGen) & 15u) << 4);
+        const ShaderPropertyNameID matrixName = matrixOverride != -1 ? matrixOverride : m_MatrixPropertyID;
+        bool identity = false;
+        if (matrixName == -1)
+        {
+            std::memcpy(out.matrix, m_Binding.textureMatrix.m_Data, sizeof(out.matrix));
+            identity = m_Binding.identityMatrix;
+        }
+        else
+            CopySheetMatrix(matrixName, sheet, out.matrix);
+        // UV scale exactly (1, 1), compared as one 64-bit pattern (1.0f has a single encoding).
+        uint64_t uvBits;
+        std::memcpy(&uvBits, m_UVScale, sizeof(uvBits));
+        if (uvBits != kUnitUVScaleBits)
+        {
+            ApplyUVScale(out.matrix);
+            identity = false;
+        }
+        out.flags = flags | (identity ? 0x100u : 0u);
+    }
 
     // Whether the binding serves a lookup for that dimension: something is bound and its dimension is the
     // wanted one, or any (5) is wanted.
@@ -198,6 +230,20 @@ private:
     // The texture went away: the link and both IDs are cleared (its ID no longer names anything).
     void OnTextureDestroyed();
     TextureID ResolveDefaultTextureID() const;
+    static constexpr uint64_t kUnitUVScaleBits = 0x3F8000003F800000ull; // (1.0f, 1.0f)
+    // The slow paths of FillStageRecord, kept out of its line.
+    [[gnu::noinline, gnu::cold]] void TakeDefaultTexture();
+    // Elements 0, 4, 8, 12 times the UV scale's u, 1, 5, 9, 13 times its v.
+    void ApplyUVScale(float* matrix) const
+    {
+        for (int column = 0; column < 4; ++column)
+        {
+            matrix[column * 4 + 0] *= m_UVScale[0];
+            matrix[column * 4 + 1] *= m_UVScale[1];
+        }
+    }
+    [[gnu::noinline]] static void CopySheetMatrix(ShaderPropertyNameID name, const IShaderPropertySheet* sheet,
+                                                  float* matrix);
 
     BuiltinTextureBinding m_Binding; // textureID: the effective ID
     int m_DeclaredDimension;

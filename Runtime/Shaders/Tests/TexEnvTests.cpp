@@ -346,6 +346,11 @@ TEST_F(TexEnvTest, NothingBoundTakesTheDefaultTextureOfTheDeclaredDimension)
         EXPECT_EQ(env.GetEffectiveTextureID(), c.expectedID);
         EXPECT_EQ(env.GetDimension(), c.expectedDimension);
     }
+    // A sheet's lookup of a missing texture gets the provider's texture of the wanted dimension.
+    int source = -1;
+    EXPECT_EQ(sheet->LookupTexture(ShaderPropertyName::Init("_NoSuchTexture"), kTexDimCube, source)->textureID, 104u);
+    EXPECT_EQ(source, kPropertySourceMissing);
+
     // Without a provider the default is 0.
     SetDefaultTextureIDProvider(nullptr);
     TexEnv none;
