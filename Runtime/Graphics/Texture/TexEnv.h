@@ -6,8 +6,8 @@
 // from a matrix property), texture-coordinate generation and mip bias.
 //
 // A binding set from a texture object is in that texture's list of users (Texture::AddTexEnvUser): the
-// texture passes its mip bias and UV scale changes to it, and detaches it (texture pointer null, texture
-// IDs 0) when it goes away. The binding leaves the list when it is given another texture object, bound to
+// texture passes its mip bias and UV scale changes to it and detaches it when it goes away (the freed
+// texture ID is forgotten too; unloading for a reload only detaches). The binding leaves the list when it is given another texture object, bound to
 // a raw texture or destroyed; a copy joins the list of the same texture. Changes that reach the binding
 // from the texture tell its owner (TexEnvOwner). Main thread (the device front end's thread) only.
 //
