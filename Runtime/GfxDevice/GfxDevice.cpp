@@ -52,9 +52,23 @@ void BuiltinShaderParamValues::Reset()
             f = 0.0f;
     for (int i = 0; i < kMaxSupportedVertexLights; ++i)
         vectors[kBuiltinVecLightPosition0 + i] = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
-    for (BuiltinTextureBinding& t : textures)
-        t.SetDefault();
     scale = Vector4f();
+}
+
+namespace
+{
+const void* s_BuiltinTextureBindings[kBuiltinTextureCount] = {};
+}
+
+void SetBuiltinTextureBindingTable(const void* const* bindings, int count)
+{
+    for (int slot = 0; slot < kBuiltinTextureCount; ++slot)
+        s_BuiltinTextureBindings[slot] = bindings != nullptr && slot < count ? bindings[slot] : nullptr;
+}
+
+const void* GetBuiltinTextureBinding(int slot)
+{
+    return slot >= 0 && slot < kBuiltinTextureCount ? s_BuiltinTextureBindings[slot] : nullptr;
 }
 
 bool BuiltinShaderParamIndices::SetMatrix(const char* name, int index, int rows, int cols, int cbID)

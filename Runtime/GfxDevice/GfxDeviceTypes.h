@@ -376,11 +376,10 @@ struct BuiltinShaderParamValues
 {
     Vector4f vectors[kBuiltinVectorCount];
     Matrix4x4f matrices[kBuiltinMatrixCount];
-    BuiltinTextureBinding textures[kBuiltinTextureCount];
     // The per-draw vector kavra_Scale: w the inverse uniform scale, z the level-of-detail fade.
     Vector4f scale;
 
-    // Zero, except the eight light positions (1, 0, 0, 0) and the default texture bindings.
+    // Zero, except the eight light positions (1, 0, 0, 0).
     void Reset();
 
     Vector4f& GetVector(int index) { return vectors[index]; }
@@ -388,6 +387,12 @@ struct BuiltinShaderParamValues
     Matrix4x4f& GetMatrix(int index) { return matrices[index]; }
     const Matrix4x4f& GetMatrix(int index) const { return matrices[index]; }
 };
+
+// The built-in texture bindings: the shader system owns one binding per built-in texture slot and hands the
+// device one opaque pointer per slot (null outside the shader system's start-up and shutdown). The device
+// passes them back to the shader layer's look-ups; it never reads through them.
+void SetBuiltinTextureBindingTable(const void* const* bindings, int count);
+const void* GetBuiltinTextureBinding(int slot);
 
 // Indices of the built-in vectors and matrices the base device writes.
 enum

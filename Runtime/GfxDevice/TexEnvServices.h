@@ -32,9 +32,10 @@ public:
     // The stage's texture property resolved against the sheet: texture, dimension, texgen mode, bias,
     // identity flag and matrix; the default binding when the property is missing.
     virtual BuiltinTextureBinding FindTexEnvProperty(const void* texEnv, const Surfex::PropertySheet* props) const = 0;
-    // Writes the 88-byte binding of a resolved property; matrixFlags bit 8 is the identity flag.
-    virtual void ResolveTexEnv(const BuiltinTextureBinding& property, ShaderPropertyNameID textureName,
-                               uint32_t matrixFlags, const Surfex::PropertySheet* props,
+    // The 88-byte binding the stage draws with on that texture unit: texture (the default texture of the
+    // property's dimension when nothing is bound), dimension, texgen mode, bias, identity flag (bit 8) and
+    // the matrix with the texture's UV scale applied.
+    virtual void ResolveTexEnv(const void* texEnv, int textureUnit, const Surfex::PropertySheet* props,
                                ResolvedTextureBinding& destination) const = 0;
     // The texture ID and the 4-bit texgen setting of the stage's property; -1 and -1 when it is missing.
     virtual void GetTexEnvTexGen(const void* texEnv, TextureID& outTexture, int& outTexGen,

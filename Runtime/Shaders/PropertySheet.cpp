@@ -32,6 +32,7 @@ const Matrix4x4f& IdentityMatrix()
 
 PropertySheet* s_GlobalSheet = nullptr;
 std::unique_ptr<TexEnv> s_DefaultTexEnvs[kTexDimCount];
+std::unique_ptr<TexEnv> s_BuiltinTexEnvs[kBuiltinTextureCount];
 
 bool IsBuiltinID(ShaderPropertyNameID name)
 {
@@ -50,11 +51,6 @@ BuiltinShaderParamValues& GetBuiltinShaderParamValues()
     static BuiltinShaderParamValues* fallback = [] {
         auto* values = new BuiltinShaderParamValues();
         std::memset(static_cast<void*>(values), 0, sizeof(*values));
-        for (BuiltinTextureBinding& texture : values->textures)
-        {
-            texture.SetDefault();
-            texture.textureID = 0;
-        }
         for (Matrix4x4f& matrix : values->matrices)
             matrix.SetIdentity();
         return values;
@@ -71,8 +67,14 @@ const TexEnv& GetDefaultTexEnv(int dimension)
 {
     if (dimension < 0 || dimension >= kTexDimCount)
         dimension = kTexDimAny;
-    if (s_DefaultTexEnvs[dimension])
-        return *s_DefaultTexEnvs[dimension];
+    if (TexEnv* record = s_DefaultTexEnvs[dimension].get())
+    {
+        // The default texture of the dimension, once the built-in textures provide one.
+        if (record->GetEffectiveTextureID() == 0)
+            if (const TextureID id = GetDefaultTextureID(dimension); id != 0)
+                record->BindRawTexture(id, 1.0f, 1.0f);
+        return *record;
+    }
     static const TexEnv* const kBeforeStartUp[kTexDimCount] = {
         new TexEnv(0, 0), new TexEnv(1, 1), new TexEnv(2, 2), new TexEnv(3, 3), new TexEnv(4, 4), new TexEnv(5, 5)};
     return *kBeforeStartUp[dimension];
@@ -91,6 +93,36 @@ public:
 PropertySheetServices s_PropertySheetServices;
 } // namespace
 
+TexEnv* GetBuiltinTexEnv(int slot)
+{
+    return slot >= 0 && slot < kBuiltinTextureCount ? s_BuiltinTexEnvs[slot].get() : nullptr;
+}
+
+TexEnv* FindBuiltinTexEnv(ShaderPropertyNameID name)
+{
+    if (name == -1 || (static_cast<uint32_t>(name) & kShaderPropertyTagMask) != kShaderPropertyBuiltinTextureTag)
+        return nullptr;
+    return GetBuiltinTexEnv(BuiltinIndex(name));
+}
+
+const TexEnv* LookupTexEnvForName(ShaderPropertyNameID name)
+{
+    if (name == -1)
+        return nullptr;
+    if ((static_cast<uint32_t>(name) & kShaderPropertyTagMask) != 0)
+        return FindBuiltinTexEnv(name);
+    return s_GlobalSheet != nullptr ? s_GlobalSheet->FindTexEnv(name) : nullptr;
+}
+
+bool SetBuiltinTextureProperty(int slot, Texture* texture, float* outVector, int builtinVectorIndex)
+{
+    TexEnv* binding = GetBuiltinTexEnv(slot);
+    if (binding == nullptr)
+        return false;
+    binding->SetFromTexture(texture, outVector, builtinVectorIndex);
+    return true;
+}
+
 void CreateGlobalPropertySheet()
 {
     if (s_GlobalSheet == nullptr)
@@ -98,6 +130,14 @@ void CreateGlobalPropertySheet()
     SetGfxPropertySheetServices(&s_PropertySheetServices);
     for (int dimension = 0; dimension < kTexDimCount; ++dimension)
         s_DefaultTexEnvs[dimension] = std::make_unique<TexEnv>(dimension, dimension);
+    const void* table[kBuiltinTextureCount];
+    for (int slot = 0; slot < kBuiltinTextureCount; ++slot)
+    {
+        s_BuiltinTexEnvs[slot] = std::make_unique<TexEnv>(kTexDimAny, kTexDimAny);
+        table[slot] = s_BuiltinTexEnvs[slot].get();
+    }
+    SetBuiltinTextureBindingTable(table, kBuiltinTextureCount);
+    SetTexEnvNameLookupFunction(&LookupTexEnvForName);
 }
 
 void DestroyGlobalPropertySheet()
@@ -111,6 +151,10 @@ void DestroyGlobalPropertySheet()
     }
     for (auto& record : s_DefaultTexEnvs)
         record.reset();
+    SetTexEnvNameLookupFunction(nullptr);
+    SetBuiltinTextureBindingTable(nullptr, 0);
+    for (auto& binding : s_BuiltinTexEnvs)
+        binding.reset();
 }
 
 PropertySheet::PropertySheet() : ThreadSharedObject(kMemShader) {}
@@ -263,7 +307,7 @@ TexEnv& PropertySheet::SetTextureWithID(ShaderPropertyNameID name, TextureID id,
     }
     else
     {
-        entry.texEnv->ClearTexture();
+        entry.texEnv->SetTextureID(0, kTexDimNone, 1.0f, 1.0f);
         entry.texelSize[0] = entry.texelSize[1] = entry.texelSize[2] = entry.texelSize[3] = 1.0f;
     }
     RefillScaleOffset(entry);
@@ -500,7 +544,7 @@ const TexEnv& PropertySheet::LookupTexEnv(ShaderPropertyNameID name, int dimensi
             outSource = kPropertySourceSheet;
             return own;
         }
-        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
+        const ShaderPropertyNameID fallback = own.GetDefaultNamePropertyID();
         if (!IsBuiltinID(fallback) && s_GlobalSheet != nullptr)
         {
             const TexEnv* global = s_GlobalSheet->FindTexEnv(fallback);
@@ -529,12 +573,8 @@ const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID n
 {
     // A built-in record of the device, when it serves the wanted dimension.
     auto builtin = [dimension](ShaderPropertyNameID id) -> const BuiltinTextureBinding* {
-        const int index = BuiltinIndex(id);
-        if (index >= kBuiltinTextureCount)
-            return nullptr;
-        const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
-        const bool matches = binding.textureID != 0 && (dimension == kTexDimAny || binding.dimension == dimension);
-        return matches ? &binding : nullptr;
+        const TexEnv* binding = FindBuiltinTexEnv(id);
+        return binding != nullptr && binding->Matches(dimension) ? &binding->GetBinding() : nullptr;
     };
     if (IsBuiltinID(name))
     {
@@ -554,7 +594,7 @@ const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID n
             return &own.GetBinding();
         }
         // Not served by its own texture: its default texture, from the global sheet or the device.
-        const ShaderPropertyNameID fallback = own.GetDefaultTextureName();
+        const ShaderPropertyNameID fallback = own.GetDefaultNamePropertyID();
         if (IsBuiltinID(fallback))
         {
             if (const BuiltinTextureBinding* binding = builtin(fallback))
@@ -590,12 +630,10 @@ void PropertySheet::LookupTextureInfo(ShaderPropertyNameID name, int& outDimensi
 {
     if (IsBuiltinID(name))
     {
-        const int index = BuiltinIndex(name);
-        if (index < kBuiltinTextureCount)
+        if (const TexEnv* binding = FindBuiltinTexEnv(name))
         {
-            const BuiltinTextureBinding& binding = GetBuiltinShaderParamValues().textures[index];
-            outDimension = binding.dimension;
-            outTexGen = binding.texGen;
+            outDimension = binding->GetDimension();
+            outTexGen = binding->GetTexGen();
             return;
         }
         outDimension = outTexGen = -1;

@@ -137,13 +137,24 @@ private:
 
 // The global property sheet (null outside InitializeShaderSystem … CleanupShaderSystem).
 PropertySheet* GetGlobalPropertySheet();
-// The default texture record of a dimension (0-5; others give the "any" record). Valid while the shader
-// system runs; before start-up a shared record of the same contents.
+// The default texture record of a dimension (0-5; others give the "any" record), bound to the default
+// texture ID provider's texture of that dimension once there is one. Valid while the shader system runs;
+// before start-up a shared record of the same contents (ID 0).
 const TexEnv& GetDefaultTexEnv(int dimension);
 // The device's built-in values, or a zeroed table while no device is present.
 BuiltinShaderParamValues& GetBuiltinShaderParamValues();
 
-// Made and cleared by the shader system's start-up and shutdown.
+// The device's built-in texture bindings, one per built-in texture slot (null for other slots and outside
+// start-up … shutdown); FindBuiltinTexEnv takes a built-in texture name ID (other IDs give null).
+TexEnv* GetBuiltinTexEnv(int slot);
+TexEnv* FindBuiltinTexEnv(ShaderPropertyNameID name);
+// The binding a default texture name stands for: a built-in texture slot or the global sheet's binding.
+const TexEnv* LookupTexEnvForName(ShaderPropertyNameID name);
+// Assigns a built-in texture slot (null clears) and writes the texel vector (texel size, GL size) to
+// outVector and the device's built-in vector of that index (-1 none). False for a slot outside the table.
+bool SetBuiltinTextureProperty(int slot, Texture* texture, float* outVector, int builtinVectorIndex);
+
+// Made and cleared by the shader system's start-up and shutdown (with the built-in texture bindings).
 void CreateGlobalPropertySheet();
 void DestroyGlobalPropertySheet();
 } // namespace Surfex

@@ -8,6 +8,8 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderTexEnvServices.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 
 namespace Surfex
 {
@@ -26,11 +28,14 @@ void InitializeShaderSystem()
     s_Initialized = true;
     s_GlobalMaximumLOD.store(INT32_MAX);
     CreateGlobalPropertySheet();
+    SetTexEnvServices(&GetShaderTexEnvServices());
 }
 
 void CleanupShaderSystem()
 {
     std::lock_guard<std::mutex> lock(s_SystemLock);
+    if (GetTexEnvServices() == &GetShaderTexEnvServices())
+        SetTexEnvServices(nullptr);
     DestroyGlobalPropertySheet();
     ShaderPropertyName::Cleanup();
     CleanupShaderTags();

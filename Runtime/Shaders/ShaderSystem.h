@@ -8,8 +8,10 @@
 
 namespace Surfex
 {
-// Sets the global maximum level of detail to INT32_MAX and creates the global property sheet and the six
-// per-dimension default texture records. Only the first call after start or shutdown acts.
+// Sets the global maximum level of detail to INT32_MAX, creates the global property sheet, the six
+// per-dimension default texture records and the 14 built-in texture bindings (handed to the device one
+// pointer per slot) and installs the fixed-function texture look-ups (SetTexEnvServices). Only the first
+// call after start or shutdown acts.
 void InitializeShaderSystem();
 void CleanupShaderSystem();
 bool IsShaderSystemInitialized();

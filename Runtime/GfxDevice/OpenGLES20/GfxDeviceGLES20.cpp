@@ -652,7 +652,16 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle textureCombiner
         const void* texEnv = combiners.stages != nullptr ? combiners.stages[i].texEnv : nullptr;
         textures[i].SetDefault();
         if (services != nullptr && i < units)
-            textures[i] = services->FindTexEnvProperty(texEnv, props);
+        {
+            ResolvedTextureBinding resolved;
+            services->ResolveTexEnv(texEnv, i, props, resolved);
+            textures[i].textureID = resolved.textureID;
+            textures[i].dimension = resolved.GetDimension();
+            textures[i].texGen = resolved.GetTexGen();
+            textures[i].mipBias = resolved.mipBias;
+            textures[i].identityMatrix = resolved.IsIdentityMatrix();
+            textures[i].textureMatrix = resolved.matrix;
+        }
         colors[i] = services != nullptr ? services->GetTexEnvConstantColor(texEnv, props) : Vector4f(0, 0, 0, 0);
     }
     SetTextureCombinersThreadable(textureCombiners, textures, colors);

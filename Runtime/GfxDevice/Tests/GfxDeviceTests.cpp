@@ -201,13 +201,6 @@ TEST(GfxDeviceBase, CreationValuesOfTheBuiltinsAndIndices)
     }
     for (const Matrix4x4f& m : values.matrices)
         EXPECT_TRUE(std::all_of(m.m_Data, m.m_Data + 16, [](float f) { return f == 0.0f; }));
-    for (const BuiltinTextureBinding& t : values.textures)
-    {
-        EXPECT_EQ(t.textureID, 0u);
-        EXPECT_EQ(t.dimension, 5);
-        EXPECT_EQ(t.textureMatrix.Get(3, 3), 1.0f);
-        EXPECT_EQ(t.textureMatrix.Get(0, 1), 0.0f);
-    }
     EXPECT_EQ(values.scale.w, 0.0f);
     for (int type = 0; type < kShaderTypeCount; ++type)
     {

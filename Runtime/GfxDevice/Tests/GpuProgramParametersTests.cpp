@@ -355,11 +355,12 @@ TEST(GpuProgramParameters, TextureRecordsPatchesAndTheMissingFlag)
 
     BuiltinShaderParamValues builtins;
     builtins.Reset();
-    builtins.textures[0].textureID = 77;
-    builtins.textures[0].dimension = 2;
     MapPropertySheet global;
     global.SetTexture(fromGlobal, 21, 2);
     MapPropertySheet sheet;
+    sheet.builtinTextures[0].SetDefault();
+    sheet.builtinTextures[0].textureID = 77;
+    sheet.builtinTextures[0].dimension = 2;
     sheet.global = &global;
     sheet.builtins = &builtins;
     // Own texture with its texel size missing (bit 1 only); a cube texture with its texel size in the sheet
@@ -422,7 +423,7 @@ TEST(GpuProgramParameters, TextureRecordsPatchesAndTheMissingFlag)
     EXPECT_EQ(list[1].offset, 8u + 88u);
     EXPECT_EQ(list[1].flags, uint32_t(TexturePatch::kPatchBinding));
     EXPECT_EQ(list[2].textureName, white);
-    EXPECT_EQ(list[2].binding, &builtins.textures[0]);
+    EXPECT_EQ(list[2].binding, &sheet.builtinTextures[0]);
     EXPECT_EQ(list[2].offset, 8u + 4u * 88u);
     EXPECT_EQ(list[2].flags, uint32_t(TexturePatch::kPatchBinding));
     (void)absent;

@@ -20,6 +20,8 @@ public:
     std::map<ShaderPropertyNameID, uint64_t> buffers;
     const MapPropertySheet* global = nullptr;
     const BuiltinShaderParamValues* builtins = nullptr;
+    // The device's built-in texture bindings as the shader system would hand them out (read when builtins is set).
+    BuiltinTextureBinding builtinTextures[kBuiltinTextureCount] = {};
 
     MapPropertySheet()
     {
@@ -85,7 +87,7 @@ public:
                                                int& outSource) const override
     {
         if (name != -1 && IsBuiltin(name) && builtins != nullptr)
-            return outSource = kPropertySourceBuiltin, &builtins->textures[Index(name)];
+            return outSource = kPropertySourceBuiltin, &builtinTextures[Index(name)];
         for (const MapPropertySheet* sheet = this; sheet != nullptr; sheet = Next(sheet))
             if (auto it = sheet->textures.find(name); it != sheet->textures.end())
                 return outSource = SourceOf(sheet), &it->second;
@@ -107,7 +109,7 @@ public:
         outDimension = outTexGen = -1;
         const BuiltinTextureBinding* binding = nullptr;
         if (name != -1 && IsBuiltin(name) && builtins != nullptr)
-            binding = &builtins->textures[Index(name)];
+            binding = &builtinTextures[Index(name)];
         for (const MapPropertySheet* sheet = this; sheet != nullptr; sheet = Next(sheet))
             if (binding == nullptr)
                 if (auto it = sheet->textures.find(name); it != sheet->textures.end())

@@ -119,7 +119,10 @@ bool Texture::ReleaseMainThreadResources()
             GetRealGfxDevice().FreeTextureID(m_TexID);
         m_TexID = 0;
     }
-    DetachTexEnvUsers();
+    // The bindings that show the texture forget it and its ID; destroying them later touches nothing.
+    for (int i = 0; i < m_TexEnvUserCount; ++i)
+        m_TexEnvUsers[i]->OnTextureDestroyed();
+    m_TexEnvUserCount = 0;
     if (m_TexEnvUsers != nullptr)
         KAVRA_FREE(kMemTexture, m_TexEnvUsers);
     m_TexEnvUsers = nullptr;

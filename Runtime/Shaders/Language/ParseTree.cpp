@@ -28,29 +28,33 @@ bool IsValidChannelBinding(int source, int target)
     return source >= 3 && source <= 5 && target >= 4 && target <= 12;
 }
 
-int GetShaderChannelFromName(const char* name)
+namespace
 {
-    return GetVertexChannelFromName(name);
+// The source-mask bit of a channel: its own bit, bit 31 for an unknown channel (-1).
+uint32_t SourceBit(int source)
+{
+    return source >= 0 ? 1u << source : 1u << 31;
 }
+} // namespace
 
 bool ParsedChannelBindings::Bind(int source, int target, bool validate, ShaderErrors* errors)
 {
-    if (target < 0 || target >= kTargetCount)
-        return false;
-    if (validate && !IsValidChannelBinding(source, target))
+    // A slot outside the table or a channel outside -1..5 can be neither stored nor marked, checked or not.
+    const bool inRange = target >= 0 && target < kTargetCount && source >= -1 && source < kParsedVertexChannelCount;
+    if (!inRange || (validate && !IsValidChannelBinding(source, target)))
     {
         if (errors != nullptr)
             errors->AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target).c_str(), 0,
                                    false);
         return false;
     }
-    if (target != 0)
+    // An unknown channel leaves its slot unbound (the slot's bit stays clear) and is marked on bit 31.
+    if (target != 0 && source != -1)
     {
         targetSource[target] = source;
         targetMask |= 1u << target;
     }
-    // A source the table does not know (-1) lands on bit 31.
-    sourceMask |= 1u << (uint32_t(source) & 31u);
+    sourceMask |= SourceBit(source);
     return true;
 }
 
@@ -66,7 +70,7 @@ void ParsedChannelBindings::MergeInto(ParsedChannelBindings& destination) const
             destination.targetSource[target] = source;
             destination.targetMask |= 1u << target;
         }
-        destination.sourceMask |= 1u << (uint32_t(source) & 31u);
+        destination.sourceMask |= SourceBit(source);
     }
 }
 
@@ -193,7 +197,21 @@ void ShaderPropertyDecl::Init(const std::string& propertyName, const std::string
     attributes.clear();
     for (float& value : defaultValue)
         value = 0.0f;
-    textureDefault = TexturePropertyDefault();
+    textureDefault.Init();
+    ProcessAttributes(attributeTexts);
+}
+
+void TexturePropertyDefault::Init()
+{
+    matrixName.clear();
+    defaultTextureName.clear();
+    dimension = 5;
+    texGenMode = 0;
+}
+
+void ShaderPropertyDecl::ProcessAttributes(const std::vector<std::string>& attributeTexts)
+{
+    attributes.reserve(attributeTexts.size());
     for (const std::string& attribute : attributeTexts)
     {
         if (StrICmp(attribute.c_str(), "HideInInspector") == 0)

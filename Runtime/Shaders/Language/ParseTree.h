@@ -54,7 +54,8 @@ struct ParsedChannelBindings
 {
     enum
     {
-        kTargetCount = 29
+        kTargetCount = 29,
+        kParsedVertexChannelCount = 6
     };
     int32_t targetSource[kTargetCount];
     uint32_t targetMask;
@@ -64,17 +65,17 @@ struct ParsedChannelBindings
     // Every slot unbound, both masks 0.
     void Reset();
     // Adds one binding. With validate, an invalid pair adds "Invalid channel binding (%d to %d)" (line 0)
-    // to the errors and is dropped. False when dropped.
+    // to the errors and is dropped; a target outside 0-28 or a source outside -1..5 is refused the same
+    // way, validated or not. An unknown source (-1) binds no slot and marks bit 31 of the source mask.
+    // False when dropped.
     bool Bind(int source, int target, bool validate, ShaderErrors* errors);
     // Binds every bound slot of this table the same way in destination.
     void MergeInto(ParsedChannelBindings& destination) const;
 };
 
-// Whether a mesh channel may feed a shader input slot.
+// Whether a mesh channel may feed a shader input slot. Binding names become channels through the device's
+// GetVertexChannelFromName (0-5, -1 unknown).
 bool IsValidChannelBinding(int source, int target);
-// The vertex channel of a binding name ("VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT",
-// case ignored), or -1.
-int GetShaderChannelFromName(const char* name);
 
 // The render state the parser keeps on its state stack and copies into every pass.
 struct ParsedRenderState
@@ -265,6 +266,9 @@ struct TexturePropertyDefault
     std::string defaultTextureName;
     int32_t dimension = 5;
     int32_t texGenMode = 0;
+
+    // Both texts empty, dimension 5 (any), mode 0.
+    void Init();
 };
 
 struct ShaderPropertyDecl
@@ -281,6 +285,9 @@ struct ShaderPropertyDecl
     // attributes are kept in order.
     void Init(const std::string& propertyName, const std::string& propertyDescription, int propertyKind,
               const std::vector<std::string>& attributeTexts);
+    // "HideInInspector" sets bit 0, else "PerRendererData" bit 1 (A-Z folded only, a repeat sets its bit
+    // once); any other text is appended to attributes.
+    void ProcessAttributes(const std::vector<std::string>& attributeTexts);
 };
 
 using ShaderPropertyDeclList = std::vector<ShaderPropertyDecl>;

@@ -728,7 +728,7 @@ bool SurfexParser::ParseChannelBindings()
         PARSE_TRY(Expect(','));
         int32_t target = 0;
         PARSE_TRY(ExpectInteger(kTokenBindTarget, target));
-        bindings.Bind(GetShaderChannelFromName(source.c_str()), target, true, m_Context.errors);
+        bindings.Bind(GetVertexChannelFromName(source.c_str()), target, true, m_Context.errors);
     } while (Peek() == kTokenBind);
     PARSE_TRY(Expect('}'));
     bindings.MergeInto(m_Context.CurrentState().channels);
@@ -1150,7 +1150,7 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
         int32_t target = 0;
         PARSE_TRY(ExpectInteger(kTokenBindTarget, target));
         if (subProgram != nullptr)
-            subProgram->bindings.Bind(GetShaderChannelFromName(source.c_str()), target, false, nullptr);
+            subProgram->bindings.Bind(GetVertexChannelFromName(source.c_str()), target, false, nullptr);
         return true;
     }
     case kTokenFloat:

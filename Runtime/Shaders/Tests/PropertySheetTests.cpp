@@ -202,12 +202,12 @@ TEST_F(PropertySheetTest, TexturesCompanionsAndLookups)
     sheet->SetTextureWithID(tex, 0, 0, 0, 0, 0, 1, 1);
     EXPECT_EQ(texel->x, 1.0f);
     EXPECT_EQ(texel->w, 1.0f);
-    record.SetDefaultTextureName(white);
+    record.SetDefaultNamePropertyID(white);
     binding = sheet->LookupTexture(tex, kTexDim2D, source);
     EXPECT_EQ(source, kPropertySourceGlobal);
     EXPECT_EQ(binding->textureID, 7u);
     // … or the global sheet's record of the property itself.
-    record.SetDefaultTextureName(-1);
+    record.SetDefaultNamePropertyID(-1);
     Global().SetTextureWithID(tex, 9, 4, 4, 0.25f, 0.25f, 1, 1);
     EXPECT_EQ(sheet->LookupTexture(tex, kTexDim2D, source)->textureID, 9u);
     EXPECT_EQ(source, kPropertySourceGlobal);

@@ -80,13 +80,15 @@ TEST_F(SheetTextureObjectTest, SettingATextureJoinsItsListAndFillsTheCompanions)
     EXPECT_EQ(record.GetTexture(), second);
     ExpectVector(Vector("_MainTex_ST"), 2.0f, 4.0f, 0.1f, 0.2f);
 
-    // The same texture again keeps one entry; null clears and leaves the list.
+    // The same texture again keeps one entry; null clears the assignment, and the record stays in the list
+    // of the texture it showed (it leaves it for another texture object or when destroyed).
     sheet->SetTexture(mainTex, second);
     EXPECT_EQ(second->GetTexEnvUserCount(), 1);
     sheet->SetTexture(mainTex, nullptr);
-    EXPECT_EQ(second->GetTexEnvUserCount(), 0);
-    EXPECT_EQ(record.GetTexture(), nullptr);
+    EXPECT_EQ(second->GetTexEnvUserCount(), 1);
+    EXPECT_EQ(record.GetTexture(), second);
     EXPECT_EQ(record.GetTextureID(), 0u);
+    EXPECT_EQ(record.GetEffectiveTextureID(), 0u);
     EXPECT_EQ(record.GetDimension(), kTexDimNone);
     ExpectVector(Vector("_MainTex_TexelSize"), 1, 1, 1, 1);
 
@@ -153,7 +155,8 @@ TEST_F(SheetTextureObjectTest, ScaleAndOffsetWithTheTexture)
     EXPECT_EQ(texture->GetTexEnvUserCount(), 1);
 
     sheet->SetTextureWithScaleAndOffset(mainTex, nullptr, 1, 1, 0, 0);
-    EXPECT_EQ(texture->GetTexEnvUserCount(), 0);
+    EXPECT_EQ(texture->GetTexEnvUserCount(), 1);
+    EXPECT_EQ(record.GetTextureID(), 0u);
     ExpectVector(Vector("_MainTex_ST"), 1, 1, 0, 0);
     ExpectVector(Vector("_MainTex_TexelSize"), 1, 1, 1, 1);
 }
@@ -200,8 +203,12 @@ TEST_F(SheetTextureObjectTest, ATextureDestroyedWhileReferencedDetachesTheRecord
     EXPECT_EQ(record.GetTexture(), nullptr);
     EXPECT_EQ(record.GetUserIndex(), -1);
     EXPECT_EQ(copy->FindTexEnv(mainTex)->GetTexture(), nullptr);
-    // The records go on without the texture: set again, cleared and released without reaching it.
-    EXPECT_EQ(record.GetTextureID(), id);
+    // The freed ID is forgotten with the texture (it may name another texture later); the records go on
+    // without it: set again, cleared and released without reaching it.
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(record.GetTextureID(), 0u);
+    EXPECT_EQ(record.GetEffectiveTextureID(), 0u);
+    EXPECT_EQ(copy->FindTexEnv(mainTex)->GetTextureID(), 0u);
     Texture2D* other = MakeTexture();
     sheet->SetTexture(mainTex, other);
     EXPECT_EQ(other->GetTexEnvUserCount(), 1);
@@ -232,9 +239,12 @@ TEST_F(SheetTextureObjectTest, MipBiasAndUVScaleNoticesReachTheBinding)
     ExpectVector(Vector("_MainTex_ST"), 1.0f, 0.75f, 0.5f, 0.25f);
     EXPECT_EQ(sheet->GetTexEnvChangeCount(), before + 2);
 
-    // A record no longer holding the texture hears nothing more.
-    sheet->SetTexture(mainTex, nullptr);
+    // A record moved to another texture hears nothing more from the first.
+    Texture2D* other = MakeTexture();
+    sheet->SetTexture(mainTex, other);
+    EXPECT_EQ(texture->GetTexEnvUserCount(), 0);
+    const uint32_t moved = sheet->GetTexEnvChangeCount();
     texture->SetMipBias(2.0f);
-    EXPECT_EQ(sheet->FindTexEnv(mainTex)->GetMipBias(), -1.5f);
-    EXPECT_EQ(sheet->GetTexEnvChangeCount(), before + 2);
+    EXPECT_EQ(sheet->FindTexEnv(mainTex)->GetMipBias(), 0.0f);
+    EXPECT_EQ(sheet->GetTexEnvChangeCount(), moved);
 }

@@ -38,10 +38,10 @@ public:
         }
         return binding;
     }
-    void ResolveTexEnv(const BuiltinTextureBinding& property, ShaderPropertyNameID, uint32_t,
-                       const Surfex::PropertySheet*, ResolvedTextureBinding& destination) const override
+    void ResolveTexEnv(const void* texEnv, int, const Surfex::PropertySheet* props,
+                       ResolvedTextureBinding& destination) const override
     {
-        destination.Resolve(property);
+        destination.Resolve(FindTexEnvProperty(texEnv, props));
     }
     void GetTexEnvTexGen(const void* texEnv, TextureID& outTexture, int& outTexGen,
                          const Surfex::PropertySheet*) const override

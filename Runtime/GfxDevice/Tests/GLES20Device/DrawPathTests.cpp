@@ -122,10 +122,10 @@ public:
         binding.texGen = 0;
         return binding;
     }
-    void ResolveTexEnv(const BuiltinTextureBinding& property, ShaderPropertyNameID, uint32_t, const Surfex::PropertySheet*,
+    void ResolveTexEnv(const void* texEnv, int, const Surfex::PropertySheet* props,
                        ResolvedTextureBinding& destination) const override
     {
-        destination.Resolve(property);
+        destination.Resolve(FindTexEnvProperty(texEnv, props));
     }
     void GetTexEnvTexGen(const void*, TextureID& outTexture, int& outTexGen, const Surfex::PropertySheet*) const override
     {
