@@ -688,8 +688,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
             Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);
             if (services != nullptr)
             {
-                property = services->FindTexEnvProperty(texEnv, props);
-                services->ResolveTexEnv(property, -1, property.identityMatrix ? 0x100u : 0u, props, resolved);
+                services->ResolveTexEnv(texEnv, i, props, resolved);
                 color = services->GetTexEnvConstantColor(texEnv, props);
             }
             else
