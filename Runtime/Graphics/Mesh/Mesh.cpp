@@ -155,8 +155,9 @@ void Mesh::NotifyBoundsChanged()
 
 bool Mesh::IsSubMeshRangeInside(const SubMesh& subMesh) const
 {
+    // An odd start would misalign every 16-bit index.
     const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-    return subMesh.firstByte < m_IndexBuffer.size() && end <= m_IndexBuffer.size();
+    return subMesh.firstByte < m_IndexBuffer.size() && end <= m_IndexBuffer.size() && (subMesh.firstByte & 1) == 0;
 }
 
 const uint16_t* Mesh::GetSubMeshIndexData(int subMesh) const

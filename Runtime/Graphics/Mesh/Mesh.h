@@ -58,10 +58,10 @@ struct MeshBlendShapeChannel
 
 struct BlendShapeData
 {
-    DynamicArray<BlendShapeVertex> vertices{kMemDynamicArray};
-    DynamicArray<MeshBlendShape> shapes{kMemDynamicArray};
+    DynamicArray<BlendShapeVertex> vertices = DynamicArray<BlendShapeVertex>(kMemDynamicArray);
+    DynamicArray<MeshBlendShape> shapes = DynamicArray<MeshBlendShape>(kMemDynamicArray);
     std::vector<MeshBlendShapeChannel> channels;
-    DynamicArray<float> fullWeights{kMemDynamicArray}; // one per shape
+    DynamicArray<float> fullWeights = DynamicArray<float>(kMemDynamicArray); // one per shape
 
     void Clear()
     {
@@ -71,6 +71,9 @@ struct BlendShapeData
         fullWeights.clear_dealloc();
     }
 };
+
+// The index buffer's bytes, aligned so that every sub-mesh's 16-bit indices can be read in place.
+using IndexBufferArray = DynamicArray<uint8_t, 16>;
 
 struct BoneInfluence
 {
@@ -219,6 +222,9 @@ class Mesh : public NamedObject
     bool HasVertexData() const { return m_VertexData.GetDataPtr() != nullptr; }
     size_t GetSubMeshCount() const { return m_SubMeshes.size(); }
     const SubMesh& GetSubMesh(size_t index) const { return m_SubMeshes[index]; }
+    // For code that fills the sub-mesh records itself (loading, combining); it keeps them inside the
+    // index buffer. Readers never trust that: a range past the buffer yields no indices.
+    DynamicArray<SubMesh>& GetSubMeshesForWriting() { return m_SubMeshes; }
     // The sub-mesh's first index, or null when the index buffer is empty, the sub-mesh does not exist or
     // its range does not lie inside the buffer.
     const uint16_t* GetSubMeshIndexData(int subMesh) const;
@@ -231,7 +237,7 @@ class Mesh : public NamedObject
 
     const VertexData& GetVertexData() const { return m_VertexData; }
     VertexData& GetVertexDataForWriting() { return m_VertexData; }
-    const DynamicArray<uint8_t>& GetIndexBuffer() const { return m_IndexBuffer; }
+    const IndexBufferArray& GetIndexBuffer() const { return m_IndexBuffer; }
     const uint16_t* GetIndexData() const { return reinterpret_cast<const uint16_t*>(m_IndexBuffer.data()); }
     const DynamicArray<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
@@ -356,8 +362,8 @@ private:
     bool m_KeepIndices = false;
     uint32_t runtimeMeshID = 0;
     int32_t m_MeshUsageFlags = 0;
-    DynamicArray<uint8_t> m_IndexBuffer{kMemVertexData};
-    DynamicArray<SubMesh> m_SubMeshes{kMemGeometry};
+    IndexBufferArray m_IndexBuffer = IndexBufferArray(kMemVertexData);
+    DynamicArray<SubMesh> m_SubMeshes = DynamicArray<SubMesh>(kMemGeometry);
     DynamicArray<Matrix4x4f> m_BindPose;
     BlendShapeData m_Shapes;
     DynamicArray<uint32_t> m_BoneNameHashes;

@@ -261,8 +261,9 @@ void Mesh::ReplaceSubMeshIndices(int subMesh, const void* indices, uint32_t coun
 {
     SubMesh& target = m_SubMeshes[size_t(subMesh)];
     const size_t size = m_IndexBuffer.size();
-    // A range that reaches past the buffer (stored data) is taken as ending at the buffer's end.
-    const size_t start = std::min<size_t>(target.firstByte, size);
+    // A range that reaches past the buffer (stored data) is taken as ending at the buffer's end; an odd
+    // start is taken down to the index it splits.
+    const size_t start = std::min<size_t>(target.firstByte & ~1u, size & ~size_t(1));
     const size_t oldBytes = std::min<size_t>(size_t(target.indexCount) * 2, size - start);
     const size_t newBytes = size_t(count) * 2;
     if (newBytes > oldBytes)
