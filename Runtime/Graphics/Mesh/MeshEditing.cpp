@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -29,6 +30,23 @@ size_t ChannelElementSize(const ChannelInfo& channel)
 bool IsFloatChannel(const VertexData& data, int channel)
 {
     return data.HasChannel(channel) && data.GetChannel(channel).format == kChannelFormatFloat;
+}
+
+// A plain reduction, so that the compiler can vectorise it. [Limit: count >= 1]
+template <class T> uint32_t MaxIndex(const T* indices, uint32_t count)
+{
+    T highest = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        highest = indices[i] > highest ? indices[i] : highest;
+    return highest;
+}
+
+template <class T> uint32_t MinIndex(const T* indices, uint32_t count)
+{
+    T lowest = indices[0];
+    for (uint32_t i = 0; i < count; ++i)
+        lowest = indices[i] < lowest ? indices[i] : lowest;
+    return lowest;
 }
 
 Mesh* CreateMeshByCode()
@@ -208,19 +226,9 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topo
     if (!sizeOnly)
     {
         const uint32_t vertexCount = m_VertexData.GetVertexCount();
-        bool inside = true;
-        if ((flags & 0x01) != 0)
-        {
-            const uint16_t* p = static_cast<const uint16_t*>(indices);
-            for (uint32_t i = 0; i < count && inside; ++i)
-                inside = p[i] < vertexCount;
-        }
-        else
-        {
-            const uint32_t* p = static_cast<const uint32_t*>(indices);
-            for (uint32_t i = 0; i < count && inside; ++i)
-                inside = p[i] < vertexCount;
-        }
+        const bool inside = count == 0 || ((flags & 0x01) != 0 ? MaxIndex(static_cast<const uint16_t*>(indices), count)
+                                                                : MaxIndex(static_cast<const uint32_t*>(indices), count)) <
+                                              vertexCount;
         if (!inside)
         {
             LogMeshError("Failed setting triangles. Some indices are referencing out of bounds vertices.");
@@ -310,9 +318,9 @@ void Mesh::RecalculateSubMeshVertexRange(int subMesh)
         target.vertexCount = 0;
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(indices, indices + target.indexCount);
-    target.firstVertex = *lowest;
-    target.vertexCount = uint32_t(*highest) - *lowest + 1;
+    const uint32_t lowest = MinIndex(indices, target.indexCount);
+    target.firstVertex = lowest;
+    target.vertexCount = MaxIndex(indices, target.indexCount) - lowest + 1;
 }
 
 void Mesh::AddSubMeshTriangles(std::vector<uint32_t>& out, int subMesh) const
@@ -386,18 +394,35 @@ void Mesh::ComputeSubMeshBounds(int subMesh)
 {
     SubMesh& target = m_SubMeshes[size_t(subMesh)];
     const uint16_t* indices = GetSubMeshIndexData(subMesh);
-    MinMaxBox box;
-    if (indices != nullptr && IsFloatChannel(m_VertexData, kVertexChannelPosition) &&
-        m_VertexData.GetDataPtr() != nullptr)
+    target.localAABB = AABB();
+    if (indices == nullptr || !IsFloatChannel(m_VertexData, kVertexChannelPosition) ||
+        m_VertexData.GetDataPtr() == nullptr)
+        return;
+    // Indices past the vertex count (the vertices shrank after the indices were set) are skipped. The
+    // box is kept in scalars: a box in memory stalls every step on store forwarding.
+    const uint32_t vertexCount = m_VertexData.GetVertexCount();
+    const ChannelView<Vector3f> positions = m_VertexData.GetVector3fChannel(kVertexChannelPosition);
+    const float inf = std::numeric_limits<float>::infinity();
+    float minX = inf, minY = inf, minZ = inf, maxX = -inf, maxY = -inf, maxZ = -inf;
+    bool any = false;
+    for (uint32_t i = 0; i < target.indexCount; ++i)
     {
-        // Indices past the vertex count (the vertices shrank after the indices were set) are skipped.
-        const uint32_t vertexCount = m_VertexData.GetVertexCount();
-        ChannelView<Vector3f> positions = m_VertexData.GetVector3fChannel(kVertexChannelPosition);
-        for (uint32_t i = 0; i < target.indexCount; ++i)
-            if (indices[i] < vertexCount)
-                box.Encapsulate(positions[indices[i]]);
+        if (indices[i] >= vertexCount)
+            continue;
+        const Vector3f& p = positions[indices[i]];
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        minZ = std::min(minZ, p.z);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        maxZ = std::max(maxZ, p.z);
+        any = true;
     }
-    target.localAABB = box.IsEmpty() ? AABB() : AABB(box.GetCenter(), box.GetExtent());
+    if (any)
+    {
+        const MinMaxBox box(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
+        target.localAABB = AABB(box.GetCenter(), box.GetExtent());
+    }
 }
 
 void Mesh::RecalculateBounds()
@@ -442,21 +467,14 @@ void Mesh::RecalculateNormals()
     {
         ResizeVerticesWithLayout(vertexCount, m_VertexData.GetChannelMask() | (1u << kVertexChannelNormal));
         std::vector<uint32_t> triangles;
+        triangles.reserve(CountIndices() * 3 / 2 + 3);
         GetTriangles(triangles);
-        // Triangles naming a vertex past the count (the vertices shrank after the indices were set)
-        // are left out.
-        size_t kept = 0;
-        for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
-            if (triangles[t] < vertexCount && triangles[t + 1] < vertexCount && triangles[t + 2] < vertexCount)
-            {
-                triangles[kept++] = triangles[t];
-                triangles[kept++] = triangles[t + 1];
-                triangles[kept++] = triangles[t + 2];
-            }
+        // Triangles naming a vertex past the count (the vertices shrank after the indices were set) add
+        // nothing.
         if (IsFloatChannel(m_VertexData, kVertexChannelPosition) && IsFloatChannel(m_VertexData, kVertexChannelNormal) &&
             m_VertexData.GetDataPtr() != nullptr)
             AccumulateVertexNormals(m_VertexData.GetVector3fChannel(kVertexChannelPosition), triangles.data(),
-                                    vertexCount, kept / 3, m_VertexData.GetVector3fChannel(kVertexChannelNormal));
+                                    vertexCount, triangles.size() / 3, m_VertexData.GetVector3fChannel(kVertexChannelNormal));
     }
     vertexDataChanged = true;
     NotifyObjectUsers(EngineMessages::kDidModifyMesh);

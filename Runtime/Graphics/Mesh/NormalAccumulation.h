@@ -9,6 +9,7 @@
 
 #include "Runtime/Graphics/VertexData.h"
 
-// Writes vertexCount normals. The triangles are triangleCount triples of indices below vertexCount.
+// Writes vertexCount normals from triangleCount index triples. A triangle naming a vertex not below
+// vertexCount adds nothing.
 void AccumulateVertexNormals(ChannelView<Vector3f> positions, const uint32_t* triangles, size_t vertexCount,
                              size_t triangleCount, ChannelView<Vector3f> normals);

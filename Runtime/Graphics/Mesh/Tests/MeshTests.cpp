@@ -895,3 +895,21 @@ TEST_F(MeshTest, LargeSkinnedMeshWithBlendShapesUsesHeapCorners)
     EXPECT_EQ(box.GetMin(), Vector3f(0, 0, -499));
 }
 } // namespace
+
+namespace
+{
+TEST_F(MeshTest, DestructionLeavesArraysItDoesNotOwn)
+{
+    // Arrays that point into a loaded image are left alone when the mesh dies.
+    static SubMesh s_SubMeshes[2];
+    static BlendShapeVertex s_ShapeVertices[3];
+    s_SubMeshes[1].indexCount = 7;
+    Mesh& mesh = NewMesh();
+    mesh.GetSubMeshesForWriting().assign_external(s_SubMeshes, 2);
+    mesh.GetBlendShapeDataForWriting().vertices.assign_external(s_ShapeVertices, 3);
+    EXPECT_EQ(mesh.GetSubMeshCount(), 2u);
+    EXPECT_EQ(mesh.GetSubMeshIndexData(1), nullptr);
+    DestroySingleObject(&mesh);
+    EXPECT_EQ(s_SubMeshes[1].indexCount, 7u);
+}
+} // namespace
