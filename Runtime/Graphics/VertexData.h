@@ -88,6 +88,15 @@ public:
     VertexData& operator=(const VertexData&) = delete;
     ~VertexData() { Deallocate(); }
 
+    // Stored form: m_CurrentChannels, m_VertexCount, m_Channels, m_Streams, m_DataSize with the bytes.
+    // A read layout that does not fit its bytes is dropped (no vertex data) with false from
+    // IsLoadedLayoutValid.
+    static const char* GetTypeString() { return "VertexData"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 20;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer); // MeshStoredForm.cpp
+    bool IsLoadedLayoutValid() const;
+
     // Lays out the channels of channelMask that some stream's mask names, in ascending channel order per
     // stream, with the given formats; fills channels, streams, vertex size, channel mask, vertex count
     // and data size. The data block is not touched.

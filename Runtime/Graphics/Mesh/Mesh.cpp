@@ -123,6 +123,8 @@ bool Mesh::ReleaseMainThreadResources()
 void Mesh::OnAfterLoad(int awakeMode)
 {
     NamedObject::OnAfterLoad(awakeMode);
+    collisionCache.OnAfterLoad(awakeMode);
+    UploadAfterLoad(!m_IsReadable);
     if (runtimeMeshID == 0)
         runtimeMeshID = AllocateMeshID();
 }

@@ -14,11 +14,13 @@
 #include "Runtime/Foundation/BaseClasses/NamedObject.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/VertexData.h"
 
 class Mesh;
+class MemoryStream;
 class VBO;
 class MessageIdentifier;
 
@@ -30,6 +32,20 @@ struct SubMesh
     uint32_t firstVertex = 0; // smallest referenced index (0 without indices)
     uint32_t vertexCount = 0; // largest - smallest + 1 (0 without indices)
     AABB localAABB;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 44;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(topology, "topology");
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+    }
 };
 
 struct BlendShapeVertex
@@ -38,6 +54,17 @@ struct BlendShapeVertex
     Vector3f normal;  // normal delta
     Vector3f tangent; // tangent delta
     uint32_t index = 0;
+
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 40;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertex, "vertex");
+        transfer.Transfer(normal, "normal");
+        transfer.Transfer(tangent, "tangent");
+        transfer.Transfer(index, "index");
+    }
 };
 
 struct MeshBlendShape
@@ -46,6 +73,18 @@ struct MeshBlendShape
     uint32_t vertexCount = 0;
     bool hasNormals = false;
     bool hasTangents = false;
+
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 12;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(hasNormals, "hasNormals");
+        transfer.Transfer(hasTangents, "hasTangents");
+        transfer.Align();
+    }
 };
 
 struct MeshBlendShapeChannel
@@ -54,6 +93,11 @@ struct MeshBlendShapeChannel
     uint32_t nameHash = 0;
     int32_t frameIndex = 0; // into BlendShapeData::shapes
     int32_t frameCount = 0;
+
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer); // MeshStoredForm.cpp
 };
 
 struct BlendShapeData
@@ -62,6 +106,11 @@ struct BlendShapeData
     DynamicArray<MeshBlendShape> shapes = DynamicArray<MeshBlendShape>(kMemDynamicArray);
     std::vector<MeshBlendShapeChannel> channels;
     DynamicArray<float> fullWeights = DynamicArray<float>(kMemDynamicArray); // one per shape
+
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer); // MeshStoredForm.cpp
 
     void Clear()
     {
@@ -79,6 +128,19 @@ struct BoneInfluence
 {
     float weight[4] = {};
     int32_t boneIndex[4] = {};
+
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 32;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kBones[i]);
+    }
 };
 
 struct TwoBoneInfluence
@@ -185,19 +247,62 @@ using MeshIntermediateUserList = MeshUserList<MeshIntermediateUser>;
 // Calls every intermediate user with kind (1 bounds changed, 0 deleted), in list order.
 void NotifyIntermediateUsers(MeshIntermediateUserList& list, int kind);
 
-// The mesh's cooked physics meshes. The physics cooking fills it; until then it holds nothing, and
-// marking or releasing it only records that.
+// The mesh's cooked physics meshes, shared by every collider that uses the mesh unscaled: a triangle mesh
+// and a convex mesh, each made on first demand or, when the stored usage flags ask for it, cooked into a
+// stream on the loading thread and turned into a physics mesh after loading. Cooking goes through the
+// physics module (IPhysics); without it nothing is cooked. Dirty is a one-way latch, set when the
+// positions or indices change while a cooked entry exists: colliders then cook their own.
 class CollisionMeshCache
 {
 public:
-    void MarkDirty() { m_Dirty = true; }
+    CollisionMeshCache() = default;
+    CollisionMeshCache(const CollisionMeshCache&) = delete;
+    CollisionMeshCache& operator=(const CollisionMeshCache&) = delete;
+    ~CollisionMeshCache() { Release(); }
+
+    // Usage-flag bits of the stored mesh.
+    enum
+    {
+        kCookConvexOnLoad = 2,
+        kCookTriangleOnLoad = 4,
+    };
+
+    bool HasEntry() const
+    {
+        return m_Triangle != nullptr || m_Convex != nullptr || m_TriangleStream != nullptr ||
+               m_ConvexStream != nullptr;
+    }
+    void MarkDirty()
+    {
+        if (HasEntry())
+            m_Dirty = true;
+    }
     bool IsDirty() const { return m_Dirty; }
-    // Frees both cooked meshes (convex and triangle).
-    void Release() { m_Dirty = false; }
+    void* GetTriangleMesh() const { return m_Triangle; }
+    void* GetConvexMesh() const { return m_Convex; }
+    MemoryStream* GetTriangleStream() const { return m_TriangleStream; }
+    MemoryStream* GetConvexStream() const { return m_ConvexStream; }
+
+    // The shared mesh of the kind, cooked from mesh (identity matrix, no flags) when there is none; null
+    // when cooking failed or no physics module is present.
+    void* GetShared(Object& mesh, bool convex);
+    // Loading thread: cooks the streams the usage flags ask for.
+    void CookOnLoadingThread(Object& mesh, int usageFlags);
+    // First after-load step: dirty when an entry exists and the mesh was not loaded from a file (mode bit
+    // 1); with mode bit 2 the cooked streams become physics meshes, the triangle stream first.
+    void OnAfterLoad(int mode);
+    // Frees the triangle mesh, then the convex mesh (and any stream not yet turned into one).
+    void Release();
 
 private:
+    void* m_Triangle = nullptr;
+    void* m_Convex = nullptr;
+    MemoryStream* m_TriangleStream = nullptr;
+    MemoryStream* m_ConvexStream = nullptr;
     bool m_Dirty = false;
 };
+
+struct CompressedMesh;
 
 class Mesh : public NamedObject
 {
@@ -213,7 +318,18 @@ class Mesh : public NamedObject
     // returns the mesh ID.
     bool ReleaseMainThreadResources() override;
     // Takes a mesh ID when it has none.
+    // The collision step, the upload (freeing the CPU copies of an unreadable mesh), then the mesh ID.
     void OnAfterLoad(int awakeMode) override;
+    // Cooks the collision streams the usage flags ask for (loading thread, before the mesh is published).
+    void OnAfterLoadThreaded() override;
+
+    // Stored form: class version 8; raw arrays, or a compressed mesh when m_MeshCompression is 1..3 and
+    // the transfer is no in-memory copy. What is read is checked against itself right after reading.
+    DECLARE_OBJECT_SERIALIZE()
+    void SetMeshCompression(int level) { m_MeshCompression = uint8_t(level); }
+    // Drops whatever the loaded data contradicts (bad sub-mesh ranges, indices, skin, blend shapes,
+    // vertex tables), logging an error naming the mesh. True when nothing was dropped.
+    bool ValidateLoadedData();
     bool IgnoreInGarbageCollectionTraversal() const override { return true; }
 
     // Queries ------------------------------------------------------------------------------------------
@@ -288,7 +404,12 @@ class Mesh : public NamedObject
     uint32_t ResizeVerticesWithLayout(uint32_t vertexCount, uint32_t channels);
     void InitVertexDefaults(uint32_t firstVertex, uint32_t count, uint32_t channels);
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
-    void MarkDynamic() { markedDynamic = true; }
+    // Nothing on a mesh that is not readable.
+    void MarkDynamic()
+    {
+        if (m_IsReadable)
+            markedDynamic = true;
+    }
     // One value per vertex into out, which the caller sized.
     void GetVertices(Vector3f* out) const;
     void GetColors32(ColorRGBA32* out) const;
@@ -317,6 +438,22 @@ class Mesh : public NamedObject
     void CopyWithMatrix(const Mesh& source, const Matrix4x4f& matrix);
     // The owner's private copy of mesh (mesh may be null; owner may be null).
     static Mesh* InstantiateForOwner(Mesh* mesh, Object* owner);
+
+    // Script setters -----------------------------------------------------------------------------------
+    // Messages as logged errors; a refused call leaves the mesh as it was. Nothing, silently, with stream
+    // compression. At most 65,535 positions.
+    void SetVertices(const Vector3f* positions, size_t count);
+    // An array of another length than the vertex count is refused; null or empty removes the channel.
+    void SetNormals(const Vector3f* normals, size_t count);
+    void SetTangents(const Vector4f* tangents, size_t count);
+    void SetUv(int uvIndex, const Vector2f* uvs, size_t count);
+    // Each component clamped to 0..1, times 255, plus 0.5, truncated.
+    void SetColors(const ColorRGBAf* colors, size_t count);
+    void SetColors32(const ColorRGBA32* colors, size_t count);
+
+    // Collision ----------------------------------------------------------------------------------------
+    void* GetSharedTriangleCollisionMesh() { return collisionCache.GetShared(*this, false); }
+    void* GetSharedConvexCollisionMesh() { return collisionCache.GetShared(*this, true); }
 
     // Skin ----------------------------------------------------------------------------------------------
     // count 0 (weights may be null) removes the skin; another count must equal the vertex count.
@@ -348,6 +485,9 @@ class Mesh : public NamedObject
     static void ResetMeshIDPool();
 
 private:
+    friend void BuildCompressedMesh(CompressedMesh& out, const Mesh& mesh, int level);
+    friend bool ExpandCompressedMesh(const CompressedMesh& in, Mesh& mesh);
+    bool SetAttributeChannel(int channel, const void* data, size_t count, size_t elementSize, const char* name);
     void ReplaceSubMeshIndices(int subMesh, const void* indices, uint32_t count, int topology, int flags);
     bool IsSubMeshRangeInside(const SubMesh& subMesh) const;
     void NotifyBoundsChanged();
