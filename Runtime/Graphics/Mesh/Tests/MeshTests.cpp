@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -911,5 +912,56 @@ TEST_F(MeshTest, DestructionLeavesArraysItDoesNotOwn)
     EXPECT_EQ(mesh.GetSubMeshIndexData(1), nullptr);
     DestroySingleObject(&mesh);
     EXPECT_EQ(s_SubMeshes[1].indexCount, 7u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshTest, NewVertexDefaultsAndReadCopies)
+{
+    Mesh& mesh = NewMesh();
+    SetPositions(mesh, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 0x3F);
+    VertexData& data = mesh.GetVertexDataForWriting();
+    for (int i = 0; i < 3; ++i)
+    {
+        data.GetVector2fChannel(3)[i] = Vector2f(float(i), 0.5f);
+        data.GetVector3fChannel(1)[i] = Vector3f(1, 1, 1);
+    }
+    mesh.InitVertexDefaults(1, 5, 0x3E); // runs past the end: clipped to the last vertex
+    EXPECT_EQ(data.GetVector3fChannel(1)[0], Vector3f(1, 1, 1));
+    EXPECT_EQ(data.GetVector3fChannel(1)[1], Vector3f(0, 0, 0));
+    EXPECT_EQ(data.GetColorChannel()[2], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(data.GetColorChannel()[0], ColorRGBA32(0, 0, 0, 0));
+    EXPECT_EQ(data.GetVector2fChannel(3)[2], Vector2f(0, 0));
+    EXPECT_EQ(data.GetVector4fChannel(5)[2], Vector4f(0, 0, 0, 0));
+
+    // uv2 takes a copy of uv when the mesh has it.
+    data.GetVector2fChannel(3)[2] = Vector2f(0.25f, 0.75f);
+    mesh.InitVertexDefaults(2, 1, 0x10);
+    EXPECT_EQ(data.GetVector2fChannel(4)[2], Vector2f(0.25f, 0.75f));
+
+    std::vector<Vector3f> positions(3);
+    mesh.GetVertices(positions.data());
+    EXPECT_EQ(positions[2], Vector3f(7, 8, 9));
+    std::vector<Vector2f> uv(3);
+    mesh.GetUv(0, uv.data());
+    EXPECT_EQ(uv[0], Vector2f(0, 0.5f));
+    EXPECT_EQ(uv[2], Vector2f(0.25f, 0.75f));
+    std::vector<ColorRGBA32> colors(3);
+    mesh.GetColors32(colors.data());
+    EXPECT_EQ(colors[1], ColorRGBA32(255, 255, 255, 255));
+}
+
+TEST_F(MeshTest, CompressedUvsReadBackAsFloats)
+{
+    GetGraphicsCaps().has16BitFloatVertex = true;
+    Mesh& mesh = NewMesh();
+    mesh.SetStreamCompression(1);
+    mesh.ResizeVerticesWithLayout(1, 0x09);
+    const uint16_t half[2] = {0x3800, 0xC000}; // 0.5, -2
+    std::memcpy(mesh.GetVertexDataForWriting().GetChannelPointer(kVertexChannelUV0), half, sizeof(half));
+    Vector2f uv;
+    mesh.GetUv(0, &uv);
+    EXPECT_EQ(uv, Vector2f(0.5f, -2.0f));
 }
 } // namespace
