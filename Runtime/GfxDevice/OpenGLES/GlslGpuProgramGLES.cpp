@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
@@ -185,6 +186,14 @@ bool BindVertexAttributesGLES(const char* vertexSource, VertexChannelBindings& b
     return true;
 }
 
+void BindFixedAttributeLocationsGLES(GLuint program)
+{
+    const int limit = GetGraphicsCaps().maxAttributes;
+    for (const AttributeRow& row : kAttributes)
+        if (row.location >= 0 && row.location < limit)
+            glBindAttribLocation(program, GLuint(row.location), row.name);
+}
+
 void CopyAttributeBindingsGLES(GLuint newProgram, GLuint oldProgram)
 {
     GLint count = 0;
@@ -242,7 +251,10 @@ void GlslGpuProgramGLES::DestroyVariant(int variant)
     if (m_FragmentShaders[variant] != 0)
         glDeleteShader(m_FragmentShaders[variant]);
     if (m_Programs[variant] != 0)
+    {
+        ForgetProgramGLES(m_Programs[variant]);
         glDeleteProgram(m_Programs[variant]);
+    }
     m_VertexShaders[variant] = m_FragmentShaders[variant] = m_Programs[variant] = 0;
 }
 
@@ -329,7 +341,7 @@ bool GlslGpuProgramGLES::CompileAndLink(int variant, const char* vertexSource, c
 
 void GlslGpuProgramGLES::InitParams(GLuint program, GpuProgramParameters& layout, PropertyNamesSet* names)
 {
-    glUseProgram(program);
+    UseProgramGLES(program);
     FillParamsFromProgramGLES(program, layout, names, true);
     if (!IsGfxDevicePresent())
         return;
@@ -375,7 +387,7 @@ int GlslGpuProgramGLES::ApplyES(const GpuProgramParameters& layout, const uint8_
     int mode = fog.mode > 0 && fog.mode < kFogModeCount ? fog.mode : 0;
     if (m_Programs[mode] == 0)
         mode = 0;
-    glUseProgram(m_Programs[mode]);
+    UseProgramGLES(m_Programs[mode]);
     UniformValueCacheGLES& cache = m_UniformCaches[mode];
     const uint8_t* cursor = values;
     const BuiltinShaderParamValues* builtins =

@@ -91,6 +91,9 @@ void LogShaderErrorGLES(GLuint object, int kind, const char* source);
 // bindings; a tangent ("TANGENT" twice) takes the first free texture-coordinate slot. False (with a
 // message) when a location is beyond the device's attribute limit.
 bool BindVertexAttributesGLES(const char* vertexSource, VertexChannelBindings& bindings, GLuint program);
+// Binds every row of the fixed attribute table whose location is below the device's attribute limit
+// (the fixed-function programs, whose texts use only those names).
+void BindFixedAttributeLocationsGLES(GLuint program);
 // Binds in newProgram every active attribute of oldProgram at its location there.
 void CopyAttributeBindingsGLES(GLuint newProgram, GLuint oldProgram);
 

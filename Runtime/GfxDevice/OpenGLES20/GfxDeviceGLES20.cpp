@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceCapsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
+#include "Runtime/GfxDevice/OpenGLES20/VertexAttributesGLES.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/TextureGLNameMap.h"
 
 namespace
@@ -62,14 +64,14 @@ void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const 
         values.GetVector(index) = value;
 }
 
+// Stages a combiner set can carry: every stage needs a texture-coordinate attribute.
+constexpr int kMaxCombinerStagesGLES = 32;
+
 IGfxShellServices* Shell()
 {
     return GetGfxShellServices();
 }
 
-struct TextureCombinersGLES2 : TextureCombinersBase
-{
-};
 } // namespace
 
 GfxDeviceGLES20::GfxDeviceGLES20()
@@ -85,6 +87,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_BuiltinParamValues.GetMatrix(m_MatViewProjection) = Identity();
     SetBGRAInternalFormatGLES(QueryGLExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA);
     m_Targets = std::make_unique<RenderTargetsGLES2>(*this);
+    m_FFPrograms = std::make_unique<FixedFunctionProgramCache>(200);
+    MakeCurrentDeviceStateGLES(&m_State);
     InvalidateState();
     SetRendererKind(kGfxRendererOpenGLES20);
     m_UsesOpenGLTextureCoords = true;
@@ -101,6 +105,11 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     m_Targets.reset();
     m_DynamicVBO.reset();
+    if (m_ImmediateQuadIndexBuffer != 0)
+        glDeleteBuffers(1, &m_ImmediateQuadIndexBuffer);
+    m_FFPrograms.reset();
+    if (GetCurrentDeviceStateGLES() == &m_State)
+        MakeCurrentDeviceStateGLES(nullptr);
 }
 
 void GfxDeviceGLES20::ApplyFrontFace()
@@ -133,12 +142,15 @@ void GfxDeviceGLES20::InvalidateState()
     for (int& type : s.lightTypes)
         type = 1;
     s.program = nullptr;
+    s.currentProgram = -1;
     s.unitsInUse = 0;
     s.texGenNeedsPosition = s.texGenNeedsNormal = 0;
     s.viewport = GfxRect();
     s.scissor = GfxRect();
     for (TextureUnitStateGLES& unit : s.units)
         unit.Reset();
+    s.programParams = nullptr;
+    s.arrayBuffer = s.elementBuffer = -1;
     s.objectBackface = false;
     ApplyFrontFace();
     s.meshHasVertexColors = true;
@@ -146,6 +158,7 @@ void GfxDeviceGLES20::InvalidateState()
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     for (GLint i = 0; i < attributes; ++i)
         glDisableVertexAttribArray(GLuint(i));
+    ForgetVertexAttributesGLES();
 
     s.matrixDirty = 7;
     if (m_Targets != nullptr)
@@ -595,39 +608,83 @@ void GfxDeviceGLES20::DisableScissor()
     }
 }
 
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderCombinerStage*,
-                                                               const Surfex::PropertySheet*, bool, bool)
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderCombinerStage* stages,
+                                                               const Surfex::PropertySheet* props, bool, bool)
 {
-    if (count < 0 || count + 3 >= GetGraphicsCaps().maxAttributes)
-        return nullptr;
-    auto* combiners = new TextureCombinersGLES2();
-    combiners->stageCount = count;
-    return combiners;
+    // A stage whose texture the device cannot sample (a 3D texture without 3D support) has no combiner
+    // form: the material falls back.
+    if (const ITexEnvServices* services = GetTexEnvServices(); services != nullptr && stages != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            const int dimension = services->FindTexEnvProperty(stages[i].texEnv, props).dimension;
+            if (!services->IsTexEnvValidForTexture(stages[i].texEnv, dimension))
+                return nullptr;
+        }
+    return CreateTextureCombinersGLES(count, stages);
 }
 
 void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    delete static_cast<TextureCombinersGLES2*>(textureCombiners);
+    delete static_cast<TextureCombinersGLES*>(textureCombiners);
     textureCombiners = nullptr;
 }
 
-void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, int dim, float)
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet* props)
 {
-    if (unit < 0 || unit >= 32)
+    if (textureCombiners == nullptr)
         return;
-    const GLenum target = dim == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    const GLuint name = GetGLTextureName(texture);
-    TextureUnitStateGLES& record = m_State.units[unit];
-    if (record.boundName == int64_t(name) && record.target == target)
-        return;
-    if (m_State.activeTextureUnit != unit)
+    const auto& combiners = *static_cast<const TextureCombinersGLES*>(textureCombiners);
+    const int count = std::clamp(combiners.stageCount, 0, int(kMaxCombinerStagesGLES));
+    const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    BuiltinTextureBinding textures[kMaxCombinerStagesGLES];
+    Vector4f colors[kMaxCombinerStagesGLES];
+    const ITexEnvServices* services = GetTexEnvServices();
+    for (int i = 0; i < count; ++i)
     {
-        glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-        m_State.activeTextureUnit = unit;
+        const void* texEnv = combiners.stages != nullptr ? combiners.stages[i].texEnv : nullptr;
+        textures[i].SetDefault();
+        if (services != nullptr && i < units)
+            textures[i] = services->FindTexEnvProperty(texEnv, props);
+        colors[i] = services != nullptr ? services->GetTexEnvConstantColor(texEnv, props) : Vector4f(0, 0, 0, 0);
     }
-    glBindTexture(target, name);
-    record.boundName = name;
-    record.target = target;
+    SetTextureCombinersThreadable(textureCombiners, textures, colors);
+}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                    const BuiltinTextureBinding* textures, const Vector4f* texColors)
+{
+    if (textureCombiners == nullptr)
+        return;
+    const auto& combiners = *static_cast<const TextureCombinersGLES*>(textureCombiners);
+    const int capsUnits = std::clamp(GetGraphicsCaps().maxTexUnits, 0, 32);
+    const int units = std::clamp(combiners.stageCount, 0, capsUnits);
+    m_State.unitsInUse = units;
+    for (int i = 0; i < units; ++i)
+    {
+        const BuiltinTextureBinding& texture = textures[i];
+        SetTexture(kShaderFragment, i, i, texture.textureID, texture.dimension, texture.mipBias);
+        if (i < kFixedFunctionMaxUnits)
+            SetTextureTransform(i, texture.dimension, texture.texGen, texture.identityMatrix, texture.textureMatrix);
+        TextureUnitStateGLES& unit = m_State.units[i];
+        const Vector4f& color = texColors[i];
+        unit.envColor = ColorRGBAf(color.x, color.y, color.z, color.w);
+        // Without stage descriptions a unit passes the previous stage on unscaled.
+        constexpr uint32_t kPassPrevious = 1u << 24;
+        unit.colorCombiner = int32_t(combiners.stages != nullptr ? combiners.stages[i].colorCombiner : kPassPrevious);
+        unit.alphaCombiner = int32_t(combiners.stages != nullptr ? combiners.stages[i].alphaCombiner : kPassPrevious);
+    }
+    for (int i = units; i < capsUnits; ++i)
+    {
+        m_State.texGenNeedsPosition &= ~(1u << i);
+        m_State.texGenNeedsNormal &= ~(1u << i);
+    }
+    // The fixed-function path draws next.
+    m_State.program = nullptr;
+    if (m_State.activeTextureUnit != 0)
+    {
+        glActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
 }
 
 void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)
@@ -640,26 +697,6 @@ void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)
     glBindTexture(target, name);
     m_State.units[0].boundName = name;
     m_State.units[0].target = target;
-}
-
-void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int,
-                                       bool hasMipMap, int)
-{
-    const GLuint name = EnsureGLTextureName(texture);
-    if (name == 0)
-        return;
-    const GLenum target = texDim == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    BindTextureUnit0(target, name);
-    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-    const GLint mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
-    const GLint min = !hasMipMap    ? mag
-                      : filter == 0 ? GL_NEAREST_MIPMAP_NEAREST
-                      : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
-                                    : GL_LINEAR_MIPMAP_LINEAR;
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
 }
 
 void GfxDeviceGLES20::DestroySubProgram(Surfex::SubProgram*) {}
@@ -703,29 +740,6 @@ void GfxDeviceGLES20::DisableFog()
         m_Fog.mode = 0;
         m_Fog.density = 0.0f;
     }
-}
-
-// The ES 2.0 buffers are not built into this device yet: it hands out the draw-free ones.
-VBO* GfxDeviceGLES20::CreateVBO()
-{
-    VBO* vbo = CreateNullVBO();
-    RegisterVBO(vbo);
-    return vbo;
-}
-
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
-{
-    if (vbo == nullptr)
-        return;
-    UnregisterVBO(vbo);
-    delete vbo;
-}
-
-DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
-{
-    if (m_DynamicVBO == nullptr)
-        m_DynamicVBO.reset(CreateNullDynamicVBO());
-    return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::BeginFrame()
@@ -792,11 +806,6 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-void GfxDeviceGLES20::BeforeDrawCall(bool)
-{
-    m_Targets->ApplyRenderTargets();
-}
-
 bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
 {
     return unit >= 0 && unit < m_State.unitsInUse && m_State.program == nullptr &&
@@ -822,9 +831,12 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenAny() const
 void GfxDeviceGLES20::ResetDynamicResources()
 {
     ForEachVBOReset();
+    m_ImmediateQuadIndexBuffer = 0;
+    m_FogVariantBuiltins.clear();
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate();
     ReloadGfxResources(kGfxReloadAll);
+    m_FFPrograms->Clear();
     m_Targets->ForgetFramebuffers();
     InvalidateState();
 }
@@ -846,13 +858,6 @@ int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
 void* GfxDeviceGLES20::GetNativeTexturePointer(TextureID id)
 {
     return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(id)));
-}
-
-void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
-                                           const GpuProgramParameters* [kShaderTypeCount],
-                                           const uint8_t* [kShaderTypeCount])
-{
-    m_State.program = programs != nullptr ? programs[kShaderVertex] : nullptr;
 }
 
 GfxDevice* CreateGfxDeviceGLES20()

@@ -7,8 +7,10 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
 #include "Runtime/GfxDevice/OpenGLES20/RenderSurfaceGLES20.h"
 
@@ -29,17 +31,41 @@ struct DeviceRasterStateGLES : DeviceRasterState
 {
 };
 
-// One texture unit as GL has it: the bound name (-1 unknown) and target.
+class DynamicGLES2VBO;
+
+// One texture unit as GL has it (the bound name, -1 unknown, and target) and as the fixed-function path
+// reads it: texture matrix, environment colour, combiner words, dimension, texgen mode and its needs.
 struct TextureUnitStateGLES
 {
+    Matrix4x4f textureMatrix = Matrix4x4f::Identity();
+    ColorRGBAf envColor{-1.0f, -1.0f, -1.0f, -1.0f};
+    float bias = 1000000.0f;
     int64_t boundName = -1;
     GLenum target = 0;
-    void Reset()
-    {
-        boundName = -1;
-        target = 0;
-    }
+    int32_t colorCombiner = -1; // packed combiner words (CombinerState.h); -1 after reset
+    int32_t alphaCombiner = -1;
+    int dimension = 0;          // 2 2D, 4 cube
+    int texGen = -1;            // 0 none, 1 sphere, 2 object linear, 3 eye linear, 4 cube reflect, 5 cube normal
+    bool identityMatrix = true;
+    bool projected = false;
+    bool needsPositions = false;
+    bool needsNormals = false;
+
+    void Reset();
+    // Stores the mode; modes 2 and 3 need positions, 1, 4 and 5 normals.
+    void SetTexGen(int mode);
 };
+
+// One vertex of immediate mode, also its GL layout (124 bytes): position, normal, colour bytes RGBA and
+// three texture coordinates for each of units 0-7.
+struct ImmediateVertexGLES
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[8][3];
+};
+static_assert(sizeof(ImmediateVertexGLES) == 124, "the immediate vertex is the GL vertex layout");
 
 // What the device caches of GL; InvalidateState puts every field into a state no real value matches.
 struct DeviceStateGLES
@@ -81,11 +107,19 @@ struct DeviceStateGLES
     float shininess = 0.0f;
     ColorRGBAf color{-1.0f, -1.0f, -1.0f, -1.0f};
     ColorRGBAf ambient;
-    int lightTypes[4] = {1, 1, 1, 1};
+    int lightTypes[kMaxSupportedVertexLights] = {1, 1, 1, 1, 1, 1, 1, 1};
     int lightCount = 0;
     bool meshHasVertexColors = true;
     int primitiveType = 0;
     const GpuProgram* program = nullptr;
+    // The installed GLSL program's layout and its copied parameter values (fixed function: none).
+    const GpuProgramParameters* programParams = nullptr;
+    // Buffer objects bound to the two buffer targets; -1 unknown.
+    int64_t arrayBuffer = -1;
+    int64_t elementBuffer = -1;
+    // The GL program in use as UseProgramGLES last set it; -1 unknown. Paths that call glUseProgram
+    // themselves set it to -1 (or to their program).
+    int64_t currentProgram = -1;
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -139,12 +173,12 @@ public:
                                                   bool hasVertexColorOrLighting,
                                                   bool usesAddSpecular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
-    void SetTextureCombiners(TextureCombinersHandle, const Surfex::PropertySheet*) override {}
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet* props) override;
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, int dim,
                     float bias) override;
     void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
-    void SetTextureTransform(int, int, int, bool, const Matrix4x4f&) override {}
+    void SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix) override;
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(ShaderType) const override { return m_State.program != nullptr; }
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
@@ -198,13 +232,16 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(GfxPrimitiveType) override {}
-    void ImmediateEnd() override {}
+    // Modes 0 triangles, 1 triangle strip, 2 quads, 3 lines; any other mode is reported and collects
+    // nothing. Batches are drawn at a complete primitive once more than 2043 vertices are collected (a strip
+    // goes on from its last two vertices).
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
@@ -223,14 +260,12 @@ public:
 
     void OnDeviceCreated(bool) override {}
     bool IsCombineModeSupported(unsigned) override { return true; }
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const BuiltinTextureBinding*,
-                                       const Vector4f*) override
-    {
-    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const BuiltinTextureBinding* textures,
+                                       const Vector4f* texColors) override;
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* paramsBuffer[kShaderTypeCount]) override;
-    void CreateShaderFogVariant(GpuProgram* [kShaderTypeCount], int) override {}
+    void CreateShaderFogVariant(GpuProgram* programs[kShaderTypeCount], int fogMode) override;
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 
     // For the render-target layer and tests.
@@ -241,6 +276,24 @@ public:
     // Binds a texture name on unit 0 as the target (through the unit records).
     void BindTextureUnit0(GLenum target, GLuint name);
     bool HasFinishedThisFrame() const { return m_FinishedThisFrame; }
+    // The fixed-function programs (GLSL ES 1.00 texts) of this device.
+    FixedFunctionProgramCache& GetFixedFunctionPrograms() { return *m_FFPrograms; }
+
+    // The device's streaming buffer (made on first use).
+    DynamicGLES2VBO& GetDynamicGLES2VBO();
+    // Binds buffer objects to GL_ARRAY_BUFFER and GL_ELEMENT_ARRAY_BUFFER unless they are bound already; -1
+    // leaves a target as it is.
+    void BindBuffersGLES(int64_t arrayBuffer, int64_t elementBuffer);
+    // A buffer name is deleted: a target that held it is unknown now.
+    void ForgetBufferBinding(GLuint name);
+    // Both targets were bound outside BindBuffersGLES.
+    void ForgetBufferBindings() { m_State.arrayBuffer = m_State.elementBuffer = -1; }
+    void SetDrawPrimitiveType(int type) { m_State.primitiveType = type; }
+    void SetMeshHasVertexColors(bool has) { m_State.meshHasVertexColors = has; }
+    // One draw call: its primitives, vertices and the nanoseconds the call took.
+    void AddDrawStats(int primitives, int vertices, uint64_t nanoseconds);
+    // Immediate-mode vertices collected since the last ImmediateBegin or flush.
+    size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }
 
 private:
     void ApplyFrontFace();
@@ -262,6 +315,7 @@ private:
     std::map<StencilStateDesc, DeviceStencilStateGLES, DescLess<StencilStateDesc>> m_StencilStates;
     std::map<RasterStateDesc, DeviceRasterStateGLES, DescLess<RasterStateDesc>> m_RasterStates;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
+    std::unique_ptr<FixedFunctionProgramCache> m_FFPrograms;
     bool m_FinishedThisFrame = false;
     // Sides and level count of each uploaded 2D texture, so that sub-rectangles are checked against
     // their level.
@@ -273,6 +327,26 @@ private:
     };
     std::map<TextureID, UploadedSizeGLES> m_UploadedSizes;
     int m_MatView = 0, m_MatProjection = 1, m_MatViewProjection = 2;
+
+    // Draw preparation.
+    // Makes the fixed-function program of the current state current; its per-draw locations, or null.
+    const BuiltinShaderParamIndices* ApplyFixedFunctionProgram();
+    void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices);
+    void UploadTextureMatrices(const BuiltinShaderParamIndices& indices);
+    void ApplyPropertyBlock();
+    const BuiltinShaderParamIndices& GetFogVariantBuiltins(GLuint program);
+    std::vector<uint8_t> m_ProgramValues;
+    std::map<GLuint, BuiltinShaderParamIndices> m_FogVariantBuiltins;
+    int m_BuiltinFFColor = -1, m_BuiltinEnvColor0 = -1, m_BuiltinMaterial0 = -1, m_BuiltinAlphaRef = -1;
+    int m_BuiltinFogColor = -1, m_BuiltinFogParams = -1;
+
+    // Immediate mode.
+    void FlushImmediate(bool keepStripTail);
+    std::vector<ImmediateVertexGLES> m_ImmediateVertices;
+    ImmediateVertexGLES m_ImmediateTemplate{};
+    // -1 outside ImmediateBegin / ImmediateEnd.
+    int m_ImmediateMode = -1;
+    GLuint m_ImmediateQuadIndexBuffer = 0;
 };
 
 // Fills the capabilities for the current ES 2.0 context (through the shell's set-up) and makes the
