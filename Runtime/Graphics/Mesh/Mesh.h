@@ -185,15 +185,15 @@ using MeshIntermediateUserList = MeshUserList<MeshIntermediateUser>;
 // Calls every intermediate user with kind (1 bounds changed, 0 deleted), in list order.
 void NotifyIntermediateUsers(MeshIntermediateUserList& list, int kind);
 
-// The mesh's cooked physics meshes. The physics cooking fills it; until then it holds nothing, and
-// marking or releasing it only records that.
+// The mesh's cooked physics meshes. The physics cooking fills it; until then it holds nothing: marking
+// it records the flag and releasing has nothing to free.
 class CollisionMeshCache
 {
 public:
     void MarkDirty() { m_Dirty = true; }
     bool IsDirty() const { return m_Dirty; }
     // Frees both cooked meshes (convex and triangle).
-    void Release() { m_Dirty = false; }
+    void Release() {}
 
 private:
     bool m_Dirty = false;
