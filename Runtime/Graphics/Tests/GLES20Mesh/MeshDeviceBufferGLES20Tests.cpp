@@ -45,8 +45,8 @@ struct Face
     ColorRGBA32 color;
 };
 const Face kFaces[6] = {
-    {{1, 0, 0}, {255, 0, 0, 255}},   {{-1, 0, 0}, {0, 255, 255, 255}}, {{0, 1, 0}, {0, 255, 0, 255}},
-    {{0, -1, 0}, {255, 0, 255, 255}}, {{0, 0, 1}, {0, 0, 255, 255}},   {{0, 0, -1}, {255, 255, 0, 255}},
+    {{1, 0, 0}, {255, 0, 0, 255}},    {{-1, 0, 0}, {0, 255, 255, 255}}, {{0, 1, 0}, {0, 255, 0, 255}},
+    {{0, -1, 0}, {255, 0, 255, 255}}, {{0, 0, 1}, {0, 0, 255, 255}},    {{0, 0, -1}, {255, 255, 0, 255}},
 };
 
 class GLES20MeshBuffer : public GLTest
@@ -66,10 +66,10 @@ protected:
         ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
         const GLuint layer = EglTestContext::Get().GetLayerFramebuffer();
-        backColor = CreateColorSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true,
-                                            1, true);
-        backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true,
-                                            1, true);
+        backColor = CreateColorSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight,
+                                            true, 1, true);
+        backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight,
+                                            true, 1, true);
         RegisterSurfaceFramebufferGLES2(backColor, backDepth, layer);
         SetBackbufferSurfacesGLES2(backColor, backDepth);
         GfxRect whole;
@@ -99,7 +99,8 @@ protected:
     // A cube of half size 0.5: four vertices and two triangles per face, each face in its own colour.
     static Mesh& NewCube()
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->OnAfterLoad(4);
         mesh->ResizeVerticesWithLayout(24, 0x05);
@@ -117,7 +118,8 @@ protected:
                 data.GetColorChannel()[4 * f + c] = kFaces[f].color;
             }
             const uint16_t b = uint16_t(4 * f);
-            indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+            indices.insert(indices.end(),
+                           {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
         }
         mesh->SetChannelsDirty(0x05, false);
         EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0x01));
@@ -167,7 +169,8 @@ protected:
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, EglTestContext::kWidth, EglTestContext::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, EglTestContext::kWidth, EglTestContext::kHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
         return pixels;
     }
@@ -206,7 +209,8 @@ TEST_F(GLES20MeshBuffer, CubeDrawsFromItsBufferAfterTheCpuCopiesWereFreed)
     PrepareFrame();
     ASSERT_EQ(cube.GetDrawBuffer(0x05), vbo); // handed out as it is
     const SubMesh& sm = cube.GetSubMesh(0);
-    vbo->DrawVBO(*output->channelBindings, sm.firstByte, sm.indexCount, sm.topology, sm.firstVertex, sm.vertexCount);
+    vbo->DrawVBO(*output->channelBindings, sm.firstByte, sm.indexCount, sm.topology, sm.firstVertex,
+                 sm.vertexCount);
     const std::vector<uint8_t> image = ReadImage();
 
     // The cube spans x in (-0.707, 0.707) and y in (-0.5, 0.5): pixels 10..53 by 16..47.
