@@ -376,6 +376,12 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
 void GLES2VBO::MarkBuffersLost()
 {
     const bool drewFromClient = !m_UsesVertexBuffer;
+    // The context took the buffers with it: their memory is no longer held.
+    for (GLuint name : m_VertexBuffers)
+        if (name != 0)
+            UnregisterTrackedAllocation(BufferKey(name), "", __LINE__);
+    if (m_IndexBuffer != 0)
+        UnregisterTrackedAllocation(BufferKey(m_IndexBuffer), "", __LINE__);
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
     m_IndexBuffer = 0;
     m_IndexBufferSize = 0;
@@ -460,6 +466,10 @@ void BufferRingGLES2::CreateBuffers()
 
 void BufferRingGLES2::Recreate()
 {
+    if (!m_Mapped)
+        for (GLuint name : m_Buffers)
+            if (name != 0)
+                UnregisterTrackedAllocation(BufferKey(name), "", __LINE__);
     CreateBuffers();
 }
 
@@ -763,6 +773,8 @@ void DynamicGLES2VBO::DrawChunk(uint32_t shaderChannelMask)
 
 void DynamicGLES2VBO::Recreate()
 {
+    if (m_QuadIndexBuffer != 0)
+        UnregisterTrackedAllocation(BufferKey(m_QuadIndexBuffer), "", __LINE__);
     m_QuadIndexBuffer = 0;
     for (BufferRingGLES2* ring : {m_RingVertexA, m_RingIndexA, m_RingVertexB, m_RingIndexB})
         if (ring != nullptr)

@@ -614,10 +614,10 @@ std::string Statement(uint32_t word, int channel, int unit = 0)
     return out;
 }
 
-int CountOf(const std::string& text, const std::string& piece)
+int CountOf(const std::string& text, const std::string& needle)
 {
     int count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++count;
     return count;
 }

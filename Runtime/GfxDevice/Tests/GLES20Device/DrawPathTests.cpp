@@ -1072,10 +1072,6 @@ TEST_F(GLES20Immediate, ColoursAreClampedAndTruncated)
     EXPECT_EQ(rgba[2], 255);
 }
 
-} // namespace
-
-namespace
-{
 TEST_F(GLES20Buffers, AVBOMayOutliveItsDevice)
 {
     Mesh mesh;
@@ -1088,10 +1084,6 @@ TEST_F(GLES20Buffers, AVBOMayOutliveItsDevice)
     delete vbo;
     EXPECT_FALSE(glIsBuffer(name));
 }
-} // namespace
-
-namespace
-{
 TEST_F(GLES20DrawPath, AGlslProgramUnderFogDrawsItsFogVariantWithItsOwnMatrixLocations)
 {
     InstallColorProgram(Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
@@ -1117,5 +1109,72 @@ TEST_F(GLES20DrawPath, AGlslProgramUnderFogDrawsItsFogVariantWithItsOwnMatrixLoc
     EXPECT_TRUE(Near(rgba, 128, 0, 128, 4));
     Pixel(14, 32, rgba);
     EXPECT_TRUE(Near(rgba, 0, 0, 0, 2));
+}
+TEST_F(GLES20Buffers, WithoutClientIndexArraysQuadAndCustomIndicesGoThroughTheStreamingBuffers)
+{
+    GetGraphicsCaps().useClientSideIndexArrays = false;
+    device->SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    Mesh mesh;
+    mesh.positions = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    mesh.indices = {0, 1, 2, 3};
+    GLES2VBO* vbo = MakeVBO(mesh);
+    ResetDrawGLCalls();
+    vbo->DrawVBO(PositionBindings(), 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(CountDrawGLCalls("glDrawElements"), 1);
+    uint8_t rgba[4];
+    Pixel(32, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 255, 128, 0, 2));
+
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    vbo->DrawCustomIndexed(PositionBindings(), triangles, 6, kPrimitiveTriangles, 0, 4, 4);
+    Pixel(32, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 255, 128, 0, 2));
+    // The element binding the device remembers is the ring's buffer: drawing the VBO's own indices
+    // rebinds its index buffer.
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    Mesh triangle;
+    AddQuad(triangle, -1.0f, -1.0f, 0.0f, 1.0f);
+    GLES2VBO* indexed = MakeVBO(triangle);
+    indexed->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    Pixel(16, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 255, 128, 0, 2));
+    Pixel(48, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 0, 0, 0, 2));
+}
+
+TEST_F(GLES20Buffers, ALostContextForgetsTheBuffersAndAnUploadRestoresThem)
+{
+    device->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    Mesh mesh;
+    AddQuad(mesh, -1.0f, -1.0f, 1.0f, 1.0f);
+    GLES2VBO* vbo = MakeVBO(mesh);
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    {
+        ScopedLogCapture quiet;
+        device->ResetDynamicResources();
+    }
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_TRUE(vbo->IsIndexBufferLost());
+    std::vector<uint8_t> block;
+    vbo->UpdateVertexData(mesh.Vertices(block));
+    IndexBufferData indices;
+    indices.indices = mesh.indices.data();
+    indices.count = 6;
+    vbo->UpdateIndexData(indices);
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    // The shell hands its surfaces over again after a loss.
+    RegisterSurfaceFramebufferGLES2(backColor, backDepth, EglTestContext::Get().GetLayerFramebuffer());
+    SetBackbufferSurfacesGLES2(backColor, backDepth);
+    GfxRect whole;
+    whole.width = whole.height = 64;
+    device->SetViewport(whole);
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    // The invalidation forgot the colour too.
+    device->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    vbo->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    uint8_t rgba[4];
+    Pixel(32, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 0, 255, 0, 2));
 }
 } // namespace
