@@ -62,12 +62,14 @@ struct Grid
 
 const Grid& GetGrid()
 {
-    static const Grid grid = [] {
+    static const Grid grid = []
+    {
         Grid g;
         const uint32_t row = kCells + 1;
         for (uint32_t y = 0; y < row; ++y)
             for (uint32_t x = 0; x < row; ++x)
-                g.positions.push_back(Vector3f(float(x), std::sin(float(x) * 0.1f) * std::cos(float(y) * 0.1f), float(y)));
+                g.positions.push_back(
+                    Vector3f(float(x), std::sin(float(x) * 0.1f) * std::cos(float(y) * 0.1f), float(y)));
         for (uint32_t y = 0; y < kCells; ++y)
             for (uint32_t x = 0; x < kCells; ++x)
             {
@@ -86,7 +88,8 @@ const Grid& GetGrid()
 void StartMeshes()
 {
     static BenchmarkDevice device;
-    static const bool s_Started = [] {
+    static const bool s_Started = []
+    {
         objectmodeltest::StartObjectModel();
         RegisterGraphicsClasses();
         RunClassRegisterCallbacks();
@@ -99,7 +102,8 @@ void StartMeshes()
 Mesh& NewGridMesh()
 {
     StartMeshes();
-    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->OnAfterLoad(4);
     const Grid& grid = GetGrid();
     mesh->ResizeVerticesWithLayout(uint32_t(grid.positions.size()), 0x03);
@@ -214,4 +218,5 @@ void MemcpyIndices(benchmark::State& state)
 BENCHMARK(MemcpyIndices)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RecalculateNormals", "PlainNormalLoop", "<= 1.2"}, {"SetIndices", "MemcpyIndices"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RecalculateNormals", "PlainNormalLoop", "<= 1.2"},
+                                 {"SetIndices", "MemcpyIndices"})

@@ -86,8 +86,8 @@ float HalfToFloat(uint16_t half)
 
 uint8_t* VertexData::AllocateData(size_t size)
 {
-    void* block = AllocateLabeled(size + kDataPadding, kDataAlignment, kMemVertexData, kAllocateOptionNone, "",
-                                  __LINE__);
+    void* block = AllocateLabeled(size + kDataPadding, kDataAlignment, kMemVertexData, kAllocateOptionNone,
+                                  "", __LINE__);
     std::memset(block, 0, size + kDataPadding);
     return static_cast<uint8_t*>(block);
 }
@@ -295,7 +295,8 @@ Vector3f* VertexData::GetVector3fChannelEnd(int channel) const
 
 void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const ChannelInfo* sourceChannels,
                         const StreamInfo* sourceStreams, const uint8_t* sourceData,
-                        const ChannelInfo* targetChannels, const StreamInfo* targetStreams, uint8_t* targetData)
+                        const ChannelInfo* targetChannels, const StreamInfo* targetStreams,
+                        uint8_t* targetData)
 {
     for (int c = 0; c < kVertexChannelCount && (channelMask >> c) != 0; ++c)
     {

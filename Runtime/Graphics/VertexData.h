@@ -164,7 +164,8 @@ private:
 // conversions of VertexData::Resize.
 void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const ChannelInfo* sourceChannels,
                         const StreamInfo* sourceStreams, const uint8_t* sourceData,
-                        const ChannelInfo* targetChannels, const StreamInfo* targetStreams, uint8_t* targetData);
+                        const ChannelInfo* targetChannels, const StreamInfo* targetStreams,
+                        uint8_t* targetData);
 
 // The exact IEEE 754 half-to-single conversion (signed zero kept, subnormals normalised, infinities and
 // NaNs keep their mantissa).

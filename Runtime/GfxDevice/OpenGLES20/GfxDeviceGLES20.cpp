@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceCapsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
+#include "Runtime/GfxDevice/OpenGLES20/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/TextureGLNameMap.h"
 
@@ -112,6 +113,8 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     m_Targets.reset();
     m_DynamicVBO.reset();
+    if (m_ImmediateQuadIndexBuffer != 0)
+        glDeleteBuffers(1, &m_ImmediateQuadIndexBuffer);
     m_FFPrograms.reset();
     if (GetCurrentDeviceStateGLES() == &m_State)
         MakeCurrentDeviceStateGLES(nullptr);
@@ -154,6 +157,8 @@ void GfxDeviceGLES20::InvalidateState()
     s.scissor = GfxRect();
     for (TextureUnitStateGLES& unit : s.units)
         unit.Reset();
+    s.programParams = nullptr;
+    s.arrayBuffer = s.elementBuffer = -1;
     s.objectBackface = false;
     ApplyFrontFace();
     s.meshHasVertexColors = true;
@@ -161,6 +166,7 @@ void GfxDeviceGLES20::InvalidateState()
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     for (GLint i = 0; i < attributes; ++i)
         glDisableVertexAttribArray(GLuint(i));
+    ForgetVertexAttributesGLES();
 
     s.matrixDirty = 7;
     if (m_Targets != nullptr)
@@ -689,25 +695,6 @@ void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle textu
     }
 }
 
-void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, int dim, float)
-{
-    if (unit < 0 || unit >= 32)
-        return;
-    const GLenum target = dim == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    const GLuint name = GetGLTextureName(texture);
-    TextureUnitStateGLES& record = m_State.units[unit];
-    if (record.boundName == int64_t(name) && record.target == target)
-        return;
-    if (m_State.activeTextureUnit != unit)
-    {
-        glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-        m_State.activeTextureUnit = unit;
-    }
-    glBindTexture(target, name);
-    record.boundName = name;
-    record.target = target;
-}
-
 void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)
 {
     if (m_State.activeTextureUnit != 0)
@@ -718,26 +705,6 @@ void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)
     glBindTexture(target, name);
     m_State.units[0].boundName = name;
     m_State.units[0].target = target;
-}
-
-void GfxDeviceGLES20::SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int,
-                                       bool hasMipMap, int)
-{
-    const GLuint name = EnsureGLTextureName(texture);
-    if (name == 0)
-        return;
-    const GLenum target = texDim == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    BindTextureUnit0(target, name);
-    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-    const GLint mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
-    const GLint min = !hasMipMap    ? mag
-                      : filter == 0 ? GL_NEAREST_MIPMAP_NEAREST
-                      : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
-                                    : GL_LINEAR_MIPMAP_LINEAR;
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
 }
 
 void GfxDeviceGLES20::DestroySubProgram(Surfex::SubProgram*) {}
@@ -781,29 +748,6 @@ void GfxDeviceGLES20::DisableFog()
         m_Fog.mode = 0;
         m_Fog.density = 0.0f;
     }
-}
-
-// The ES 2.0 buffers are not built into this device yet: it hands out the draw-free ones.
-VBO* GfxDeviceGLES20::CreateVBO()
-{
-    VBO* vbo = CreateNullVBO();
-    RegisterVBO(vbo);
-    return vbo;
-}
-
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
-{
-    if (vbo == nullptr)
-        return;
-    UnregisterVBO(vbo);
-    delete vbo;
-}
-
-DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
-{
-    if (m_DynamicVBO == nullptr)
-        m_DynamicVBO.reset(CreateNullDynamicVBO());
-    return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::BeginFrame()
@@ -870,11 +814,6 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-void GfxDeviceGLES20::BeforeDrawCall(bool)
-{
-    m_Targets->ApplyRenderTargets();
-}
-
 bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
 {
     return unit >= 0 && unit < m_State.unitsInUse && m_State.program == nullptr &&
@@ -900,6 +839,8 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenAny() const
 void GfxDeviceGLES20::ResetDynamicResources()
 {
     ForEachVBOReset();
+    m_ImmediateQuadIndexBuffer = 0;
+    m_FogVariantBuiltins.clear();
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate();
     ReloadGfxResources(kGfxReloadAll);
@@ -925,13 +866,6 @@ int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
 void* GfxDeviceGLES20::GetNativeTexturePointer(TextureID id)
 {
     return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(id)));
-}
-
-void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
-                                           const GpuProgramParameters* [kShaderTypeCount],
-                                           const uint8_t* [kShaderTypeCount])
-{
-    m_State.program = programs != nullptr ? programs[kShaderVertex] : nullptr;
 }
 
 GfxDevice* CreateGfxDeviceGLES20()

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
@@ -30,6 +31,8 @@ struct DeviceRasterStateGLES : DeviceRasterState
 {
 };
 
+class DynamicGLES2VBO;
+
 // One texture unit as GL has it (the bound name, -1 unknown, and target) and as the fixed-function path
 // reads it: texture matrix, environment colour, combiner words, dimension, texgen mode and its needs.
 struct TextureUnitStateGLES
@@ -52,6 +55,17 @@ struct TextureUnitStateGLES
     // Stores the mode; modes 2 and 3 need positions, 1, 4 and 5 normals.
     void SetTexGen(int mode);
 };
+
+// One vertex of immediate mode, also its GL layout (124 bytes): position, normal, colour bytes RGBA and
+// three texture coordinates for each of units 0-7.
+struct ImmediateVertexGLES
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[8][3];
+};
+static_assert(sizeof(ImmediateVertexGLES) == 124, "the immediate vertex is the GL vertex layout");
 
 // What the device caches of GL; InvalidateState puts every field into a state no real value matches.
 struct DeviceStateGLES
@@ -98,6 +112,11 @@ struct DeviceStateGLES
     bool meshHasVertexColors = true;
     int primitiveType = 0;
     const GpuProgram* program = nullptr;
+    // The installed GLSL program's layout and its copied parameter values (fixed function: none).
+    const GpuProgramParameters* programParams = nullptr;
+    // Buffer objects bound to the two buffer targets; -1 unknown.
+    int64_t arrayBuffer = -1;
+    int64_t elementBuffer = -1;
     // The GL program in use as UseProgramGLES last set it; -1 unknown. Paths that call glUseProgram
     // themselves set it to -1 (or to their program).
     int64_t currentProgram = -1;
@@ -159,7 +178,7 @@ public:
                     float bias) override;
     void SetTextureParams(TextureID texture, int texDim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
-    void SetTextureTransform(int, int, int, bool, const Matrix4x4f&) override {}
+    void SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix) override;
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(ShaderType) const override { return m_State.program != nullptr; }
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
@@ -213,13 +232,16 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(GfxPrimitiveType) override {}
-    void ImmediateEnd() override {}
+    // Modes 0 triangles, 1 triangle strip, 2 quads, 3 lines; any other mode is reported and collects
+    // nothing. Batches are drawn at a complete primitive once more than 2043 vertices are collected (a strip
+    // goes on from its last two vertices).
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
@@ -243,7 +265,7 @@ public:
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* paramsBuffer[kShaderTypeCount]) override;
-    void CreateShaderFogVariant(GpuProgram* [kShaderTypeCount], int) override {}
+    void CreateShaderFogVariant(GpuProgram* programs[kShaderTypeCount], int fogMode) override;
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 
     // For the render-target layer and tests.
@@ -256,6 +278,22 @@ public:
     bool HasFinishedThisFrame() const { return m_FinishedThisFrame; }
     // The fixed-function programs (GLSL ES 1.00 texts) of this device.
     FixedFunctionProgramCache& GetFixedFunctionPrograms() { return *m_FFPrograms; }
+
+    // The device's streaming buffer (made on first use).
+    DynamicGLES2VBO& GetDynamicGLES2VBO();
+    // Binds buffer objects to GL_ARRAY_BUFFER and GL_ELEMENT_ARRAY_BUFFER unless they are bound already; -1
+    // leaves a target as it is.
+    void BindBuffersGLES(int64_t arrayBuffer, int64_t elementBuffer);
+    // A buffer name is deleted: a target that held it is unknown now.
+    void ForgetBufferBinding(GLuint name);
+    // Both targets were bound outside BindBuffersGLES.
+    void ForgetBufferBindings() { m_State.arrayBuffer = m_State.elementBuffer = -1; }
+    void SetDrawPrimitiveType(int type) { m_State.primitiveType = type; }
+    void SetMeshHasVertexColors(bool has) { m_State.meshHasVertexColors = has; }
+    // One draw call: its primitives, vertices and the nanoseconds the call took.
+    void AddDrawStats(int primitives, int vertices, uint64_t nanoseconds);
+    // Immediate-mode vertices collected since the last ImmediateBegin or flush.
+    size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }
 
 protected:
     // For the ES 3.0 device, which keeps no ES 2.0 render targets.
@@ -293,6 +331,26 @@ private:
     };
     std::map<TextureID, UploadedSizeGLES> m_UploadedSizes;
     int m_MatView = 0, m_MatProjection = 1, m_MatViewProjection = 2;
+
+    // Draw preparation.
+    // Makes the fixed-function program of the current state current; its per-draw locations, or null.
+    const BuiltinShaderParamIndices* ApplyFixedFunctionProgram();
+    void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices);
+    void UploadTextureMatrices(const BuiltinShaderParamIndices& indices);
+    void ApplyPropertyBlock();
+    const BuiltinShaderParamIndices& GetFogVariantBuiltins(GLuint program);
+    std::vector<uint8_t> m_ProgramValues;
+    std::map<GLuint, BuiltinShaderParamIndices> m_FogVariantBuiltins;
+    int m_BuiltinFFColor = -1, m_BuiltinEnvColor0 = -1, m_BuiltinMaterial0 = -1, m_BuiltinAlphaRef = -1;
+    int m_BuiltinFogColor = -1, m_BuiltinFogParams = -1;
+
+    // Immediate mode.
+    void FlushImmediate(bool keepStripTail);
+    std::vector<ImmediateVertexGLES> m_ImmediateVertices;
+    ImmediateVertexGLES m_ImmediateTemplate{};
+    // -1 outside ImmediateBegin / ImmediateEnd.
+    int m_ImmediateMode = -1;
+    GLuint m_ImmediateQuadIndexBuffer = 0;
 };
 
 // Fills the capabilities for the current ES 2.0 context (through the shell's set-up) and makes the

@@ -140,13 +140,15 @@ void Mesh::WaitOnCPUFence()
 
 void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 {
-    objectUsers.ForEach([&](MeshObjectUser& user) {
-        if (user.owner == nullptr)
-            return;
-        MessageData data;
-        data.SetObject(this, ClassID::Mesh);
-        SendMessageIfHandled(*user.owner, message, data);
-    });
+    objectUsers.ForEach(
+        [&](MeshObjectUser& user)
+        {
+            if (user.owner == nullptr)
+                return;
+            MessageData data;
+            data.SetObject(this, ClassID::Mesh);
+            SendMessageIfHandled(*user.owner, message, data);
+        });
 }
 
 void Mesh::NotifyBoundsChanged()
@@ -159,7 +161,8 @@ bool Mesh::IsSubMeshRangeInside(const SubMesh& subMesh) const
 {
     // An odd start would misalign every 16-bit index.
     const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-    return subMesh.firstByte < m_IndexBuffer.size() && end <= m_IndexBuffer.size() && (subMesh.firstByte & 1) == 0;
+    return subMesh.firstByte < m_IndexBuffer.size() && end <= m_IndexBuffer.size() &&
+           (subMesh.firstByte & 1) == 0;
 }
 
 const uint16_t* Mesh::GetSubMeshIndexData(int subMesh) const
@@ -219,5 +222,6 @@ const VertexChannelsLayout& Mesh::GetVertexChannelsLayout() const
 {
     if (!GetGraphicsCaps().has16BitFloatVertex)
         return GetStandardChannelsLayout(0);
-    return GetStandardChannelsLayout(m_StreamCompression == 1 || m_StreamCompression == 2 ? m_StreamCompression : 0);
+    return GetStandardChannelsLayout(
+        m_StreamCompression == 1 || m_StreamCompression == 2 ? m_StreamCompression : 0);
 }

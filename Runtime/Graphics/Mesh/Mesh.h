@@ -26,11 +26,11 @@ class MessageIdentifier;
 
 struct SubMesh
 {
-    uint32_t firstByte = 0;  // into the index buffer
-    uint32_t indexCount = 0; // 16-bit indices
+    uint32_t firstByte = 0;                 // into the index buffer
+    uint32_t indexCount = 0;                // 16-bit indices
     int32_t topology = kPrimitiveTriangles; // GfxPrimitiveType
-    uint32_t firstVertex = 0; // smallest referenced index (0 without indices)
-    uint32_t vertexCount = 0; // largest - smallest + 1 (0 without indices)
+    uint32_t firstVertex = 0;               // smallest referenced index (0 without indices)
+    uint32_t vertexCount = 0;               // largest - smallest + 1 (0 without indices)
     AABB localAABB;
 
     static const char* GetTypeString() { return "SubMesh"; }
@@ -421,7 +421,8 @@ class Mesh : public NamedObject
     // sub-mesh's bounds. False, with the mesh unchanged, on a refused call.
     bool SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags);
     // 32-bit indices (flags 4).
-    bool SetTriangles(const uint32_t* indices, uint32_t count, int subMesh, int topology = kPrimitiveTriangles);
+    bool SetTriangles(const uint32_t* indices, uint32_t count, int subMesh,
+                      int topology = kPrimitiveTriangles);
     void GetTriangles(std::vector<uint32_t>& out) const;
     void GetSubMeshTriangles(std::vector<uint32_t>& out, int subMesh) const;
     void AddSubMeshTriangles(std::vector<uint32_t>& out, int subMesh) const;

@@ -51,7 +51,8 @@ template <class T> uint32_t MinIndex(const T* indices, uint32_t count)
 
 Mesh* CreateMeshByCode()
 {
-    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     if (mesh != nullptr)
         mesh->Reset();
     return mesh;
@@ -105,7 +106,8 @@ void Mesh::InitVertexDefaults(uint32_t firstVertex, uint32_t count, uint32_t cha
             const uint8_t* uv = m_VertexData.GetChannelPointer(kVertexChannelUV0) +
                                 size_t(firstVertex) * m_VertexData.GetChannelStride(kVertexChannelUV0);
             const size_t uvStride = m_VertexData.GetChannelStride(kVertexChannelUV0);
-            const size_t copy = std::min(size, ChannelElementSize(m_VertexData.GetChannel(kVertexChannelUV0)));
+            const size_t copy =
+                std::min(size, ChannelElementSize(m_VertexData.GetChannel(kVertexChannelUV0)));
             for (uint32_t i = 0; i < count; ++i, p += stride, uv += uvStride)
             {
                 std::memset(p, 0, size);
@@ -220,15 +222,17 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topo
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
-        LogMeshError("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        LogMeshError(
+            "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
         return false;
     }
     if (!sizeOnly)
     {
         const uint32_t vertexCount = m_VertexData.GetVertexCount();
-        const bool inside = count == 0 || ((flags & 0x01) != 0 ? MaxIndex(static_cast<const uint16_t*>(indices), count)
-                                                                : MaxIndex(static_cast<const uint32_t*>(indices), count)) <
-                                              vertexCount;
+        const bool inside =
+            count == 0 ||
+            ((flags & 0x01) != 0 ? MaxIndex(static_cast<const uint16_t*>(indices), count)
+                                 : MaxIndex(static_cast<const uint32_t*>(indices), count)) < vertexCount;
         if (!inside)
         {
             LogMeshError("Failed setting triangles. Some indices are referencing out of bounds vertices.");
@@ -471,10 +475,11 @@ void Mesh::RecalculateNormals()
         GetTriangles(triangles);
         // Triangles naming a vertex past the count (the vertices shrank after the indices were set) add
         // nothing.
-        if (IsFloatChannel(m_VertexData, kVertexChannelPosition) && IsFloatChannel(m_VertexData, kVertexChannelNormal) &&
-            m_VertexData.GetDataPtr() != nullptr)
+        if (IsFloatChannel(m_VertexData, kVertexChannelPosition) &&
+            IsFloatChannel(m_VertexData, kVertexChannelNormal) && m_VertexData.GetDataPtr() != nullptr)
             AccumulateVertexNormals(m_VertexData.GetVector3fChannel(kVertexChannelPosition), triangles.data(),
-                                    vertexCount, triangles.size() / 3, m_VertexData.GetVector3fChannel(kVertexChannelNormal));
+                                    vertexCount, triangles.size() / 3,
+                                    m_VertexData.GetVector3fChannel(kVertexChannelNormal));
     }
     vertexDataChanged = true;
     NotifyObjectUsers(EngineMessages::kDidModifyMesh);
@@ -490,7 +495,8 @@ void Mesh::CopyWithMatrix(const Mesh& source, const Matrix4x4f& matrix)
 
     if (from.GetDataPtr() != nullptr && m_VertexData.GetDataPtr() != nullptr)
     {
-        if (IsFloatChannel(from, kVertexChannelPosition) && IsFloatChannel(m_VertexData, kVertexChannelPosition))
+        if (IsFloatChannel(from, kVertexChannelPosition) &&
+            IsFloatChannel(m_VertexData, kVertexChannelPosition))
         {
             ChannelView<Vector3f> in = from.GetVector3fChannel(kVertexChannelPosition);
             ChannelView<Vector3f> out = m_VertexData.GetVector3fChannel(kVertexChannelPosition);
@@ -502,7 +508,8 @@ void Mesh::CopyWithMatrix(const Mesh& source, const Matrix4x4f& matrix)
         Matrix3x3f normalMatrix;
         normalMatrix.FromMatrix4x4(matrix);
         normalMatrix.InvertTranspose();
-        auto transformDirection = [&normalMatrix](const Vector3f& v) {
+        auto transformDirection = [&normalMatrix](const Vector3f& v)
+        {
             const Vector3f n = normalMatrix.MultiplyVector3(v);
             const float length = Magnitude(n);
             return length > 0.00001f ? n / length : Vector3f(0.0f, 0.0f, 0.0f);
@@ -514,7 +521,8 @@ void Mesh::CopyWithMatrix(const Mesh& source, const Matrix4x4f& matrix)
             for (uint32_t i = 0; i < vertexCount; ++i)
                 out[i] = transformDirection(in[i]);
         }
-        if (IsFloatChannel(from, kVertexChannelTangent) && IsFloatChannel(m_VertexData, kVertexChannelTangent))
+        if (IsFloatChannel(from, kVertexChannelTangent) &&
+            IsFloatChannel(m_VertexData, kVertexChannelTangent))
         {
             ChannelView<Vector4f> in = from.GetVector4fChannel(kVertexChannelTangent);
             ChannelView<Vector4f> out = m_VertexData.GetVector4fChannel(kVertexChannelTangent);
@@ -524,11 +532,13 @@ void Mesh::CopyWithMatrix(const Mesh& source, const Matrix4x4f& matrix)
                 out[i] = Vector4f(transformDirection(Vector3f(t.x, t.y, t.z)), t.w);
             }
         }
-        const uint32_t copied = sourceChannels & m_VertexData.GetChannelMask() &
-                                ((1u << kVertexChannelColor) | (1u << kVertexChannelUV0) | (1u << kVertexChannelUV1));
+        const uint32_t copied =
+            sourceChannels & m_VertexData.GetChannelMask() &
+            ((1u << kVertexChannelColor) | (1u << kVertexChannelUV0) | (1u << kVertexChannelUV1));
         if (&source != this)
             CopyVertexChannels(vertexCount, copied, from.GetChannels(), from.GetStreams(), from.GetDataPtr(),
-                               m_VertexData.GetChannels(), m_VertexData.GetStreams(), m_VertexData.GetDataPtr());
+                               m_VertexData.GetChannels(), m_VertexData.GetStreams(),
+                               m_VertexData.GetDataPtr());
     }
 
     m_IndexBuffer = source.m_IndexBuffer;

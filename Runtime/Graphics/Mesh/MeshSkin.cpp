@@ -93,9 +93,10 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, size_t count)
         // A weight array of another length than the vertices, or none at all, is refused whole.
         if (count != m_VertexData.GetVertexCount() || weights == nullptr)
         {
-            LogEngineMessage("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as "
-                             "the Mesh.vertices array.",
-                             0, "", __LINE__, kLogError, 0);
+            LogEngineMessage(
+                "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as "
+                "the Mesh.vertices array.",
+                0, "", __LINE__, kLogError, 0);
             return false;
         }
         m_Skin.assign(weights, weights + count);
@@ -195,8 +196,9 @@ const DynamicArray<MinMaxBox>& Mesh::GetBoneBounds()
     if (boneBoundsCache.size() != m_BindPose.size())
     {
         boneBoundsCache.resize(m_BindPose.size());
-        const bool hasPositions = m_VertexData.HasChannel(kVertexChannelPosition) &&
-                                  m_VertexData.GetChannel(kVertexChannelPosition).format == kChannelFormatFloat;
+        const bool hasPositions =
+            m_VertexData.HasChannel(kVertexChannelPosition) &&
+            m_VertexData.GetChannel(kVertexChannelPosition).format == kChannelFormatFloat;
         const ChannelView<Vector3f> positions =
             hasPositions ? m_VertexData.GetVector3fChannel(kVertexChannelPosition) : ChannelView<Vector3f>();
         const size_t vertexCount = std::min<size_t>(m_VertexData.GetVertexCount(), m_Skin.size());

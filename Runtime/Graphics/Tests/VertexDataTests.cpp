@@ -43,7 +43,8 @@ TEST(VertexDataTest, LayoutsGiveTheirOffsetsStridesAndSizes)
     {
         VertexData data;
         data.Resize(c.vertexCount, 0x3F, *c.streams, GetStandardChannelsLayout(c.channelsLayout));
-        SCOPED_TRACE(testing::Message() << "layout " << c.channelsLayout << " streams " << c.streams->channelMasks[0]);
+        SCOPED_TRACE(testing::Message()
+                     << "layout " << c.channelsLayout << " streams " << c.streams->channelMasks[0]);
         for (int ch = 0; ch < 6; ++ch)
         {
             EXPECT_EQ(data.GetChannel(ch).stream, c.stream[ch]) << ch;
@@ -88,7 +89,8 @@ TEST(VertexDataTest, ViewsStepByTheStreamStride)
     ChannelView<Vector3f> normals = data.GetVector3fChannel(kVertexChannelNormal);
     EXPECT_EQ(normals.stride, 24u);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(normals.pointer), data.GetDataPtr() + 12);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(data.GetVector3fChannelEnd(kVertexChannelNormal)), data.GetDataPtr() + 12 + 72);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(data.GetVector3fChannelEnd(kVertexChannelNormal)),
+              data.GetDataPtr() + 12 + 72);
     ChannelView<Vector2f> uv = data.GetVector2fChannel(kVertexChannelUV0);
     EXPECT_EQ(uv.stride, 8u);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(uv.pointer), data.GetDataPtr() + 80);
@@ -162,7 +164,8 @@ TEST(VertexDataTest, FloatToHalfIsRefusedAndLeavesZeros)
     ScopedLogCapture log;
     data.Resize(1, 0x03, kSingle, GetStandardChannelsLayout(1));
     ASSERT_EQ(log.Count(), 1u);
-    EXPECT_EQ(log.Texts()[0].substr(0, log.Texts()[0].find('\n')), "Unsupported conversion of vertex formats");
+    EXPECT_EQ(log.Texts()[0].substr(0, log.Texts()[0].find('\n')),
+              "Unsupported conversion of vertex formats");
     uint8_t zeros[8] = {};
     EXPECT_EQ(std::memcmp(data.GetChannelPointer(1), zeros, 8), 0);
     EXPECT_EQ(data.GetVector3fChannel(0)[0], Vector3f(3, 4, 5));
@@ -176,8 +179,9 @@ TEST(VertexDataTest, HalfToFloatIsExact)
         float value;
     };
     const Case cases[] = {
-        {0x0000, 0.0f},       {0x3C00, 1.0f},         {0xC000, -2.0f},
-        {0x7BFF, 65504.0f},   {0x0001, 5.9604645e-8f}, {0x03FF, 6.0975552e-5f},
+        {0x0000, 0.0f},          {0x3C00, 1.0f},
+        {0xC000, -2.0f},         {0x7BFF, 65504.0f},
+        {0x0001, 5.9604645e-8f}, {0x03FF, 6.0975552e-5f},
         {0x0400, 6.1035156e-5f}, {0x7C00, std::numeric_limits<float>::infinity()},
     };
     for (const Case& c : cases)

@@ -16,6 +16,15 @@ std::vector<RecordedGLCall>& Calls()
     static std::vector<RecordedGLCall> s_Calls;
     return s_Calls;
 }
+std::vector<RecordedGLCall>& DrawCalls()
+{
+    static std::vector<RecordedGLCall> s_Calls;
+    return s_Calls;
+}
+void RecordDraw(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0)
+{
+    DrawCalls().push_back(RecordedGLCall{name, {a, b, c, d, 0, 0}});
+}
 void Record(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0, int64_t e = 0,
             int64_t f = 0)
 {
@@ -39,6 +48,24 @@ int CountRecordedGLCalls(const char* name)
 void ResetRecordedGLCalls()
 {
     Calls().clear();
+}
+
+const std::vector<RecordedGLCall>& GetDrawGLCalls()
+{
+    return DrawCalls();
+}
+
+int CountDrawGLCalls(const char* name)
+{
+    int count = 0;
+    for (const RecordedGLCall& call : DrawCalls())
+        count += call.name == name ? 1 : 0;
+    return count;
+}
+
+void ResetDrawGLCalls()
+{
+    DrawCalls().clear();
 }
 
 #define KAVRA_WRAP0(name)                                                                                    \
@@ -107,6 +134,67 @@ extern "C"
     KAVRA_WRAP3(glTexParameteri, GLenum, GLenum, GLint)
     KAVRA_WRAP2(glPixelStorei, GLenum, GLint)
 
+    void GL_APIENTRY __real_glDrawElements(GLenum, GLsizei, GLenum, const void*);
+    void GL_APIENTRY __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+    {
+        RecordDraw("glDrawElements", mode, count, type);
+        __real_glDrawElements(mode, count, type, indices);
+    }
+    void GL_APIENTRY __real_glDrawArrays(GLenum, GLint, GLsizei);
+    void GL_APIENTRY __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
+    {
+        RecordDraw("glDrawArrays", mode, first, count);
+        __real_glDrawArrays(mode, first, count);
+    }
+    void GL_APIENTRY __real_glBindBuffer(GLenum, GLuint);
+    void GL_APIENTRY __wrap_glBindBuffer(GLenum target, GLuint buffer)
+    {
+        RecordDraw("glBindBuffer", target, buffer);
+        __real_glBindBuffer(target, buffer);
+    }
+    void GL_APIENTRY __real_glEnableVertexAttribArray(GLuint);
+    void GL_APIENTRY __wrap_glEnableVertexAttribArray(GLuint index)
+    {
+        RecordDraw("glEnableVertexAttribArray", index);
+        __real_glEnableVertexAttribArray(index);
+    }
+    void GL_APIENTRY __real_glDisableVertexAttribArray(GLuint);
+    void GL_APIENTRY __wrap_glDisableVertexAttribArray(GLuint index)
+    {
+        RecordDraw("glDisableVertexAttribArray", index);
+        __real_glDisableVertexAttribArray(index);
+    }
+    void GL_APIENTRY __real_glVertexAttribPointer(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
+    void GL_APIENTRY __wrap_glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                                                  GLsizei stride, const void* pointer)
+    {
+        RecordDraw("glVertexAttribPointer", index, size, type, normalized);
+        __real_glVertexAttribPointer(index, size, type, normalized, stride, pointer);
+    }
+    void GL_APIENTRY __real_glGenBuffers(GLsizei, GLuint*);
+    void GL_APIENTRY __wrap_glGenBuffers(GLsizei n, GLuint* buffers)
+    {
+        RecordDraw("glGenBuffers", n);
+        __real_glGenBuffers(n, buffers);
+    }
+    void GL_APIENTRY __real_glDeleteBuffers(GLsizei, const GLuint*);
+    void GL_APIENTRY __wrap_glDeleteBuffers(GLsizei n, const GLuint* buffers)
+    {
+        RecordDraw("glDeleteBuffers", n);
+        __real_glDeleteBuffers(n, buffers);
+    }
+    void GL_APIENTRY __real_glBufferData(GLenum, GLsizeiptr, const void*, GLenum);
+    void GL_APIENTRY __wrap_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+    {
+        RecordDraw("glBufferData", target, size, usage);
+        __real_glBufferData(target, size, data, usage);
+    }
+    void GL_APIENTRY __real_glBufferSubData(GLenum, GLintptr, GLsizeiptr, const void*);
+    void GL_APIENTRY __wrap_glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+    {
+        RecordDraw("glBufferSubData", target, offset, size);
+        __real_glBufferSubData(target, offset, size, data);
+    }
     void GL_APIENTRY __real_glPolygonOffset(GLfloat, GLfloat);
     void GL_APIENTRY __wrap_glPolygonOffset(GLfloat a, GLfloat b)
     {

@@ -24,6 +24,10 @@ struct RecordedGLCall
 const std::vector<RecordedGLCall>& GetRecordedGLCalls();
 int CountRecordedGLCalls(const char* name);
 void ResetRecordedGLCalls();
+// The draw path's wrapped calls (draws, buffer objects, attribute arrays), kept apart from the state calls.
+const std::vector<RecordedGLCall>& GetDrawGLCalls();
+int CountDrawGLCalls(const char* name);
+void ResetDrawGLCalls();
 
 class FakeImageServices : public IGfxImageServices
 {

@@ -192,7 +192,8 @@ TEST_F(MeshBufferTest, UploadAfterLoadFreesOnlyWhatTheBufferNoLongerNeeds)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.readable << c.keepVertices << c.keepIndices << c.deviceReadsCpuData);
+        SCOPED_TRACE(testing::Message()
+                     << c.readable << c.keepVertices << c.keepIndices << c.deviceReadsCpuData);
         device.buffersUseSourceVertices = c.deviceReadsCpuData;
         device.buffersUseSourceIndices = c.deviceReadsCpuData;
         Mesh& mesh = QuadMesh();
@@ -205,7 +206,8 @@ TEST_F(MeshBufferTest, UploadAfterLoadFreesOnlyWhatTheBufferNoLongerNeeds)
         EXPECT_EQ(mesh.GetUploadedChannels(), c.uploaded);
         EXPECT_EQ(mesh.HasVertexData(), c.verticesKept);
         EXPECT_EQ(mesh.CountIndices() != 0, c.indicesKept);
-        EXPECT_EQ(std::count(Record().begin(), Record().end(), "UnloadSourceVertices"), c.verticesKept ? 0 : 1);
+        EXPECT_EQ(std::count(Record().begin(), Record().end(), "UnloadSourceVertices"),
+                  c.verticesKept ? 0 : 1);
         // The layout and count stay when the bytes go.
         EXPECT_EQ(mesh.GetVertexCount(), 4u);
         EXPECT_EQ(mesh.GetAvailableChannels() & 1u, 1u);

@@ -49,14 +49,18 @@ inline void RecordMeshMessage(Object* receiver, int messageID, MessageData& data
 inline void RegisterMeshUserHandlers()
 {
     for (const MessageIdentifier* message :
-         {&EngineMessages::kDidModifyMesh, &EngineMessages::kDidModifyBounds, &EngineMessages::kDidDeleteMesh})
+         {&EngineMessages::kDidModifyMesh, &EngineMessages::kDidModifyBounds,
+          &EngineMessages::kDidDeleteMesh})
         GameObject::RegisterMessageHandler(ClassID::MeshFilter, *message, &RecordMeshMessage, 0);
 }
 
 struct RecordingIntermediateUser : MeshIntermediateUser
 {
     explicit RecordingIntermediateUser(std::string userName) : name(std::move(userName)) {}
-    void OnMeshNotification(int kind) override { Record().push_back(name + " intermediate " + std::to_string(kind)); }
+    void OnMeshNotification(int kind) override
+    {
+        Record().push_back(name + " intermediate " + std::to_string(kind));
+    }
     std::string name;
 };
 
@@ -121,7 +125,10 @@ public:
         delete vbo;
         --liveBuffers;
     }
-    void WaitOnCPUFence(uint32_t fence) override { gameobjecttest::Record().push_back("WaitOnCPUFence " + std::to_string(fence)); }
+    void WaitOnCPUFence(uint32_t fence) override
+    {
+        gameobjecttest::Record().push_back("WaitOnCPUFence " + std::to_string(fence));
+    }
 
     bool buffersUseSourceVertices = false;
     bool buffersUseSourceIndices = false;
@@ -135,8 +142,8 @@ protected:
     {
         RegisterGraphicsClasses();
         UnregisterClassCallbacks(ClassID::MeshFilter);
-        RegisterClassCallbacks(ClassID::MeshFilter, &MeshUserComponent::RegisterClass, &RegisterMeshUserHandlers,
-                               nullptr, nullptr);
+        RegisterClassCallbacks(ClassID::MeshFilter, &MeshUserComponent::RegisterClass,
+                               &RegisterMeshUserHandlers, nullptr, nullptr);
     }
     void SetUp() override
     {
@@ -157,7 +164,8 @@ protected:
     // A mesh made by code: new instance ID, reset, awakened with mode 4.
     static Mesh& NewMesh()
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->OnAfterLoad(4);
         return *mesh;

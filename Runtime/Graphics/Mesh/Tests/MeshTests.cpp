@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,7 +18,8 @@ const char* const kNullMessage = "failed setting triangles. triangles is NULL";
 const char* const kSubMeshMessage = "Failed setting triangles. Submesh index is out of bounds.";
 const char* const kMultipleMessage =
     "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.";
-const char* const kRangeMessage = "Failed setting triangles. Some indices are referencing out of bounds vertices.";
+const char* const kRangeMessage =
+    "Failed setting triangles. Some indices are referencing out of bounds vertices.";
 const char* const kGetSubMeshMessage = "Failed getting triangles. Submesh index is out of bounds.";
 const char* const kTopologyMessage = "Failed getting triangles. Submesh topology is lines or points.";
 
@@ -156,8 +158,26 @@ TEST_F(MeshTest, SetIndicesTable)
     // Two sub-meshes {0, 1, 2} and {1, 2, 3} over four vertices.
     const std::vector<uint16_t> start{0, 1, 2, 1, 2, 3};
     const std::vector<SetIndicesCase> cases = {
-        {"replace 32-bit", 0, 0, 0, {3, 2, 1, 0, 1, 2}, false, true, nullptr, {3, 2, 1, 0, 1, 2, 1, 2, 3}, {0, 12}},
-        {"grow second 16-bit", 1, 0, 1, {0, 0, 0, 1, 1, 1}, false, true, nullptr, {0, 1, 2, 0, 0, 0, 1, 1, 1}, {0, 6}},
+        {"replace 32-bit",
+         0,
+         0,
+         0,
+         {3, 2, 1, 0, 1, 2},
+         false,
+         true,
+         nullptr,
+         {3, 2, 1, 0, 1, 2, 1, 2, 3},
+         {0, 12}},
+        {"grow second 16-bit",
+         1,
+         0,
+         1,
+         {0, 0, 0, 1, 1, 1},
+         false,
+         true,
+         nullptr,
+         {0, 1, 2, 0, 0, 0, 1, 1, 1},
+         {0, 6}},
         {"same size", 0, 0, 0, {3, 3, 3}, false, true, nullptr, {3, 3, 3, 1, 2, 3}, {0, 6}},
         {"empty first", 1, 0, 0, {}, false, true, nullptr, {1, 2, 3}, {0, 0}},
         {"null", 0, 0, 0, {0, 1, 2}, true, false, kNullMessage, start, {0, 6}},
@@ -165,15 +185,42 @@ TEST_F(MeshTest, SetIndicesTable)
         {"sub-mesh 2", 0, 0, 2, {0, 1, 2}, false, false, kSubMeshMessage, start, {0, 6}},
         {"sub-mesh -1", 0, 0, -1, {0, 1, 2}, false, false, kSubMeshMessage, start, {0, 6}},
         {"7 triangle indices", 0, 0, 0, {0, 1, 2, 3, 0, 1, 2}, false, false, kMultipleMessage, start, {0, 6}},
-        {"7 quad indices", 0, 2, 0, {0, 1, 2, 3, 0, 1, 2}, false, true, nullptr, {0, 1, 2, 3, 0, 1, 2, 1, 2, 3}, {0, 14}},
+        {"7 quad indices",
+         0,
+         2,
+         0,
+         {0, 1, 2, 3, 0, 1, 2},
+         false,
+         true,
+         nullptr,
+         {0, 1, 2, 3, 0, 1, 2, 1, 2, 3},
+         {0, 14}},
         {"index = vertex count", 0, 0, 0, {0, 1, 4}, false, false, kRangeMessage, start, {0, 6}},
         {"16-bit index = vertex count", 1, 0, 1, {4, 0, 1}, false, false, kRangeMessage, start, {0, 6}},
         {"32-bit index past 16 bits", 0, 0, 0, {65536, 1, 2}, false, false, kRangeMessage, start, {0, 6}},
-        {"size only, grow, null", 8, 0, 0, {0, 0, 0, 0, 0, 0}, true, true, nullptr, {0, 1, 2, 0, 0, 0, 1, 2, 3}, {0, 12}},
+        {"size only, grow, null",
+         8,
+         0,
+         0,
+         {0, 0, 0, 0, 0, 0},
+         true,
+         true,
+         nullptr,
+         {0, 1, 2, 0, 0, 0, 1, 2, 3},
+         {0, 12}},
         {"size only, shrink", 8, 3, 0, {0}, true, true, nullptr, {2, 1, 2, 3}, {0, 2}},
         {"size only, no checks", 9, 3, 1, {9, 9}, false, true, nullptr, {0, 1, 2, 2, 3}, {0, 6}},
         {"topology 6 unchecked", 0, 6, 1, {0, 1}, false, true, nullptr, {0, 1, 2, 0, 1}, {0, 6}},
-        {"lines, odd count", 0, 3, 0, {0, 1, 2, 3, 0}, false, true, nullptr, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 10}},
+        {"lines, odd count",
+         0,
+         3,
+         0,
+         {0, 1, 2, 3, 0},
+         false,
+         true,
+         nullptr,
+         {0, 1, 2, 3, 0, 1, 2, 3},
+         {0, 10}},
     };
     for (const SetIndicesCase& c : cases)
     {
@@ -185,8 +232,9 @@ TEST_F(MeshTest, SetIndicesTable)
         ASSERT_TRUE(mesh.SetIndices(start.data() + 3, 3, 1, 0, 1));
         ASSERT_EQ(IndexBuffer(mesh), start);
         std::vector<uint16_t> narrow(c.indices.begin(), c.indices.end());
-        const void* data = c.null ? nullptr : (c.flags & 1) != 0 ? static_cast<const void*>(narrow.data())
-                                                                    : static_cast<const void*>(c.indices.data());
+        const void* data = c.null               ? nullptr
+                           : (c.flags & 1) != 0 ? static_cast<const void*>(narrow.data())
+                                                : static_cast<const void*>(c.indices.data());
         const int topologyBefore = mesh.GetSubMesh(0).topology;
 
         ScopedLogCapture log;
@@ -481,8 +529,8 @@ TEST_F(MeshTest, AccumulateVertexNormalsWeighsByAreaAndSkipsDegenerates)
     Vector3f normals[5] = {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
     // Shared edge 0-2; the second triangle has twice the area; a degenerate one adds nothing.
     const uint32_t triangles[] = {0, 1, 2, 0, 2, 3, 4, 4, 4};
-    AccumulateVertexNormals(ChannelView<Vector3f>(const_cast<Vector3f*>(positions), sizeof(Vector3f)), triangles, 5,
-                            3, ChannelView<Vector3f>(normals, sizeof(Vector3f)));
+    AccumulateVertexNormals(ChannelView<Vector3f>(const_cast<Vector3f*>(positions), sizeof(Vector3f)),
+                            triangles, 5, 3, ChannelView<Vector3f>(normals, sizeof(Vector3f)));
     const float s = 1.0f / std::sqrt(5.0f);
     ExpectNear(normals[0], Vector3f(2 * s, 0, s));
     ExpectNear(normals[2], Vector3f(2 * s, 0, s));
@@ -542,9 +590,9 @@ TEST_F(MeshTest, CopyWithMatrixTransformsPointsNormalsAndTangents)
     };
     const float f = 1.0f / std::sqrt(5.0f);
     const Case cases[] = {
-        {{-1, 1, 1}, {-1, 2, 3}, {-1, 0, 0}, {-r, r, 0}, {-1, 0, 0, -1}},        // mirrored
-        {{2, 1, 1}, {2, 2, 3}, {1, 0, 0}, {f, 2 * f, 0}, {1, 0, 0, -1}},         // non-uniform
-        {{0, 1, 1}, {0, 2, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, -1}},             // singular
+        {{-1, 1, 1}, {-1, 2, 3}, {-1, 0, 0}, {-r, r, 0}, {-1, 0, 0, -1}}, // mirrored
+        {{2, 1, 1}, {2, 2, 3}, {1, 0, 0}, {f, 2 * f, 0}, {1, 0, 0, -1}},  // non-uniform
+        {{0, 1, 1}, {0, 2, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, -1}},      // singular
     };
     for (const Case& c : cases)
     {
@@ -642,7 +690,8 @@ TEST_F(MeshNotificationTest, EachChangeSendsItsMessagesInOrder)
 {
     const Strings modified{"A OnDidModifyMesh 43", "B OnDidModifyMesh 43"};
     const Strings bounds{"A OnDidModifyMeshBounds 43", "B OnDidModifyMeshBounds 43", "I intermediate 1"};
-    auto concat = [](Strings x, const Strings& y) {
+    auto concat = [](Strings x, const Strings& y)
+    {
         x.insert(x.end(), y.begin(), y.end());
         return x;
     };
@@ -693,8 +742,9 @@ TEST_F(MeshNotificationTest, DestructionOrderAndUnlinkedUsers)
     Record().clear();
 
     DestroySingleObject(mesh);
-    EXPECT_EQ(Record(), (Strings{"WaitOnCPUFence 17", "A OnDidModifyMeshDelete 43", "B OnDidModifyMeshDelete 43",
-                                 "C OnDidModifyMeshDelete 43", "I intermediate 0", "DeleteVBO"}));
+    EXPECT_EQ(Record(),
+              (Strings{"WaitOnCPUFence 17", "A OnDidModifyMeshDelete 43", "B OnDidModifyMeshDelete 43",
+                       "C OnDidModifyMeshDelete 43", "I intermediate 0", "DeleteVBO"}));
     EXPECT_FALSE(nodeA->IsInList());
     EXPECT_FALSE(nodeB->IsInList());
     EXPECT_FALSE(nodeC.IsInList());
@@ -743,7 +793,8 @@ TEST_F(MeshTest, SkinCachesOneTwoAndFourBones)
     SetPositions(mesh, Points(2));
     std::vector<Matrix4x4f> poses(10, Matrix4x4f::Identity());
     mesh.SetBindposes(poses.data(), poses.size());
-    const BoneInfluence weights[2] = {Influence(0.6f, 0.2f, 0.2f, 0, 3, 1, 7, 9), Influence(0, 0, 1, 0, 4, 5, 2, 0)};
+    const BoneInfluence weights[2] = {Influence(0.6f, 0.2f, 0.2f, 0, 3, 1, 7, 9),
+                                      Influence(0, 0, 1, 0, 4, 5, 2, 0)};
     ASSERT_TRUE(mesh.SetBoneWeights(weights, 2));
 
     const auto* two = static_cast<const TwoBoneInfluence*>(mesh.GetInfluences(2));
@@ -786,8 +837,9 @@ TEST_F(MeshTest, BoneWeightsOfTheWrongLengthAreRefusedWhole)
         ScopedLogCapture log;
         Record().clear();
         EXPECT_FALSE(mesh.SetBoneWeights(c.weights, c.count));
-        EXPECT_EQ(Lines(log), Strings{"Mesh.boneWeights is out of bounds. The supplied array needs to be the same size "
-                                      "as the Mesh.vertices array."});
+        EXPECT_EQ(Lines(log),
+                  Strings{"Mesh.boneWeights is out of bounds. The supplied array needs to be the same size "
+                          "as the Mesh.vertices array."});
         ASSERT_EQ(mesh.GetSkin().size(), 3u);
         EXPECT_EQ(mesh.GetSkin()[2].boneIndex[0], 2);
         EXPECT_EQ(mesh.GetVertexData().GetStream(1).channelMask, 0x08u); // layout unchanged
@@ -817,7 +869,8 @@ TEST_F(MeshTest, BoneBoundsSkipWeightlessAndOutOfRangeInfluences)
     poses[2].SetIdentity();
     mesh.SetBindposes(poses, 3);
     // Bone 2 only with weight 0; indices 3, 12 and -1 name no bind pose.
-    const BoneInfluence weights[3] = {Influence(0.5f, 0.5f, 0, 0, 0, 3, 2, 0), Influence(1, 0.5f, 0, 0, 1, -1, 0, 0),
+    const BoneInfluence weights[3] = {Influence(0.5f, 0.5f, 0, 0, 0, 3, 2, 0),
+                                      Influence(1, 0.5f, 0, 0, 1, -1, 0, 0),
                                       Influence(0.5f, 0.5f, 0, 0, 12, 0, 2, 2)};
     ASSERT_TRUE(mesh.SetBoneWeights(weights, 3));
     const DynamicArray<MinMaxBox>& boxes = mesh.GetBoneBounds();
@@ -911,5 +964,56 @@ TEST_F(MeshTest, DestructionLeavesArraysItDoesNotOwn)
     EXPECT_EQ(mesh.GetSubMeshIndexData(1), nullptr);
     DestroySingleObject(&mesh);
     EXPECT_EQ(s_SubMeshes[1].indexCount, 7u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshTest, NewVertexDefaultsAndReadCopies)
+{
+    Mesh& mesh = NewMesh();
+    SetPositions(mesh, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 0x3F);
+    VertexData& data = mesh.GetVertexDataForWriting();
+    for (int i = 0; i < 3; ++i)
+    {
+        data.GetVector2fChannel(3)[i] = Vector2f(float(i), 0.5f);
+        data.GetVector3fChannel(1)[i] = Vector3f(1, 1, 1);
+    }
+    mesh.InitVertexDefaults(1, 5, 0x3E); // runs past the end: clipped to the last vertex
+    EXPECT_EQ(data.GetVector3fChannel(1)[0], Vector3f(1, 1, 1));
+    EXPECT_EQ(data.GetVector3fChannel(1)[1], Vector3f(0, 0, 0));
+    EXPECT_EQ(data.GetColorChannel()[2], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(data.GetColorChannel()[0], ColorRGBA32(0, 0, 0, 0));
+    EXPECT_EQ(data.GetVector2fChannel(3)[2], Vector2f(0, 0));
+    EXPECT_EQ(data.GetVector4fChannel(5)[2], Vector4f(0, 0, 0, 0));
+
+    // uv2 takes a copy of uv when the mesh has it.
+    data.GetVector2fChannel(3)[2] = Vector2f(0.25f, 0.75f);
+    mesh.InitVertexDefaults(2, 1, 0x10);
+    EXPECT_EQ(data.GetVector2fChannel(4)[2], Vector2f(0.25f, 0.75f));
+
+    std::vector<Vector3f> positions(3);
+    mesh.GetVertices(positions.data());
+    EXPECT_EQ(positions[2], Vector3f(7, 8, 9));
+    std::vector<Vector2f> uv(3);
+    mesh.GetUv(0, uv.data());
+    EXPECT_EQ(uv[0], Vector2f(0, 0.5f));
+    EXPECT_EQ(uv[2], Vector2f(0.25f, 0.75f));
+    std::vector<ColorRGBA32> colors(3);
+    mesh.GetColors32(colors.data());
+    EXPECT_EQ(colors[1], ColorRGBA32(255, 255, 255, 255));
+}
+
+TEST_F(MeshTest, CompressedUvsReadBackAsFloats)
+{
+    GetGraphicsCaps().has16BitFloatVertex = true;
+    Mesh& mesh = NewMesh();
+    mesh.SetStreamCompression(1);
+    mesh.ResizeVerticesWithLayout(1, 0x09);
+    const uint16_t half[2] = {0x3800, 0xC000}; // 0.5, -2
+    std::memcpy(mesh.GetVertexDataForWriting().GetChannelPointer(kVertexChannelUV0), half, sizeof(half));
+    Vector2f uv;
+    mesh.GetUv(0, &uv);
+    EXPECT_EQ(uv, Vector2f(0.5f, -2.0f));
 }
 } // namespace
