@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -69,7 +70,7 @@ void CheckConsistent(Mesh& mesh)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::StartEngine();
+    fuzz::StartEngine(&RegisterGraphicsClasses);
     return 0;
 }
 

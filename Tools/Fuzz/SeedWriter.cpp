@@ -113,10 +113,14 @@ void AddWithOwner(SerializedFileWriter& writer, Object& object, int32_t& nextPat
 }
 
 // Meshes of the mesh target (FuzzMesh.cpp): a pick byte, then the stored form of a skinned quad with two
-// sub-meshes, every channel and a blend shape, raw and at each compression level, and an empty mesh.
+// sub-meshes, every channel and a blend shape, raw and at each compression level, and an empty mesh. The
+// seed program's engine has no graphics classes (the stored-form seeds index its class list): the mesh
+// class is registered here, after every other seed is written.
 bool WriteMeshes(const std::string& root)
 {
     SeedFolder seeds(root, "mesh");
+    if (!Object::IsClassRegistered(ClassID::Mesh))
+        Mesh::RegisterClass();
     auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->Reset();
     mesh->SetName("Seed");
@@ -1371,9 +1375,9 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteWebAPISeeds(root) && ok;
     ok = WriteClothMeshes(root) && ok;
     ok = WriteShaderTexts(root) && ok;
-    ok = WriteMeshes(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
+    ok = WriteMeshes(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());
     return ok;
 }

@@ -216,6 +216,9 @@ bool ExpandCompressedMesh(const CompressedMesh& in, Mesh& mesh)
         problem = "the colour count";
     else if (in.m_BindPoses.m_NumItems % 16 != 0 || in.m_BindPoses.m_NumItems / 16 > kMaxExpandedBindPoses)
         problem = "the bind-pose count";
+    // A vertex takes at most three stored weights and four bone indices.
+    else if (uint64_t(in.m_Weights.m_NumItems) > uint64_t(n) * 3 || uint64_t(in.m_BoneIndices.m_NumItems) > uint64_t(n) * 4)
+        problem = "the skin runs past its bone indices or vertices";
 
     std::vector<uint32_t> weights;
     std::vector<uint32_t> bones;

@@ -7,7 +7,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
 
-namespace
+// The stored records of a vertex layout (external linkage: their traits are read only at compile time).
+namespace meshstoredform
 {
 struct StoredChannel
 {
@@ -48,6 +49,12 @@ struct StoredStream
         transfer.Transfer(frequency, "frequency");
     }
 };
+} // namespace meshstoredform
+
+namespace
+{
+using meshstoredform::StoredChannel;
+using meshstoredform::StoredStream;
 
 // An array of plain records that the reader may deliver from a resource image: the array then points
 // into the image and does not own the memory. A pointer the record type cannot be read through

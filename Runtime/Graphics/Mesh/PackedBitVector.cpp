@@ -274,26 +274,46 @@ bool UnpackQuaternionBits(const PackedQuaternionBits& in, Quaternionf* out)
 {
     if (uint64_t(in.m_NumItems) * 4u > in.m_Data.size())
         return false;
-    BitReader reader(in.m_Data, 0);
-    for (uint32_t q = 0; q < in.m_NumItems; ++q)
+    // Every quaternion is one little-endian 32-bit word of the stream.
+    const uint8_t* bytes = in.m_Data.data();
+    // bits / ((2^width - 1) / 2) - 1 for every value of 9 and 10 bits, computed once.
+    struct Tables
     {
-        const uint32_t header = reader.Read(3);
-        const int largest = int(header & 3u);
+        double narrow[512];
+        double wide[1024];
+        Tables()
+        {
+            for (uint32_t b = 0; b < 512; ++b)
+                narrow[b] = double(b) / (double(MaxForBits(9)) / 2.0) - 1.0;
+            for (uint32_t b = 0; b < 1024; ++b)
+                wide[b] = double(b) / (double(MaxForBits(10)) / 2.0) - 1.0;
+        }
+    };
+    static const Tables tables;
+    for (uint32_t q = 0; q < in.m_NumItems; ++q, bytes += 4)
+    {
+        const uint32_t word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                              uint32_t(bytes[3]) << 24;
+        const int largest = int(word & 3u);
+        uint32_t shift = 3;
         Quaternionf value;
         double sum = 0.0;
         for (int j = 0; j < 4; ++j)
         {
             if (j == largest)
                 continue;
-            const uint32_t width = j == (largest + 1) % 4 ? 9u : 10u;
-            const double v = double(reader.Read(width)) / (double(MaxForBits(width)) / 2.0) - 1.0;
+            const bool narrow = j == ((largest + 1) & 3);
+            const uint32_t width = narrow ? 9u : 10u;
+            const uint32_t bits = (word >> shift) & MaxForBits(width);
+            shift += width;
+            const double v = narrow ? tables.narrow[bits] : tables.wide[bits];
             value[j] = float(v);
             sum += v * v;
         }
         // Quantisation may push the three kept components a little past unit length: the dropped one is 0
         // then, never NaN.
         const float missing = float(std::sqrt(std::max(0.0, 1.0 - sum)));
-        value[largest] = (header & 4u) != 0 ? -missing : missing;
+        value[largest] = (word & 4u) != 0 ? -missing : missing;
         out[q] = value;
     }
     return true;

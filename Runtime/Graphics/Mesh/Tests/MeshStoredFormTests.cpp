@@ -320,6 +320,8 @@ TEST_F(MeshStoredFormTest, CorruptCompressedVectorsLeaveTheMeshEmpty)
         {"position count", [](CompressedMesh& c) { c.m_Vertices.m_NumItems = 13; }},
         {"huge item count of no bits", [](CompressedMesh& c) { c.m_Vertices.m_NumItems = 0xFFFFFFF0u; c.m_Vertices.m_BitSize = 0; }},
         {"skin past its bones", [](CompressedMesh& c) { c.m_BoneIndices.m_NumItems -= 1; }},
+        {"huge weight count of no bits", [](CompressedMesh& c) { c.m_Weights.m_NumItems = 0xFFFFFFF0u; c.m_Weights.m_BitSize = 0; }},
+        {"more weights than the vertices take", [](CompressedMesh& c) { c.m_Weights.m_NumItems = 13; c.m_Weights.m_BitSize = 0; }},
     };
     for (const Case& c : cases)
     {
