@@ -1,7 +1,6 @@
 // The stored binary form of one object: the first two bytes pick a registered concrete class, a default
 // instance reads the rest. Whatever it read must then be stable: written, read back and written again it
-// gives the same bytes. A compressed mesh is the one lossy form (quantised again on every write) and is
-// only read and written.
+// gives the same bytes.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +9,6 @@
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
@@ -37,11 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stored.assign(input.Rest(), input.Rest() + input.RestSize());
         ReadObjectFromByteArray(*object, stored, kTransferNone);
 
-        const auto* mesh = dynamic_cast<const Mesh*>(object);
-        const bool lossy = mesh != nullptr && mesh->GetMeshCompression() != 0;
         ByteArray first(kMemTempAlloc);
         ByteArray second(kMemTempAlloc);
-        if (WriteObjectToByteArray(*object, first, kTransferNone) && !lossy &&
+        if (WriteObjectToByteArray(*object, first, kTransferNone) &&
             ReadObjectFromByteArray(*object, first, kTransferNone) &&
             WriteObjectToByteArray(*object, second, kTransferNone) &&
             (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
