@@ -48,6 +48,8 @@ set(KAVRA_THREADED_SUITES
     DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread
     HostScriptFile
+    # a mesh read and cooked on a loading thread, then finished on the main thread
+    MeshCollisionCacheTest
     # textures queued for upload by a loading thread
     Texture2DPendingUploads)
 

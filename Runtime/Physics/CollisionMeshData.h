@@ -1,8 +1,9 @@
 #pragma once
 
 // Collision data of a mesh for the kit's cooking: positions, 16-bit triangle indices and the vertex
-// remap of the welding. The mesh itself is reached through the mesh collision source, which the meshes'
-// module installs (SetCollisionMeshSourceReader); without it no mesh can be cooked. Main thread only.
+// remap of the welding. The mesh itself is reached through the mesh collision source, which the physics
+// module installs at start-up over the engine's meshes (SetCollisionMeshSourceReader); tests may replace
+// it. Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 
 class Object;
+class Mesh;
 class MemoryStream;
 
 // A mesh as cooking and cloth read it.
@@ -80,6 +82,14 @@ constexpr int kAllSubMeshes = -1;
 // default all of them, in order.
 bool ExtractCollisionMesh(const MeshCollisionSource& source, CollisionMeshData& out,
                           int subMesh = kAllSubMeshes);
+
+// The engine's meshes as a collision source (the reader the module installs at start-up): positions,
+// sub-meshes with their indices (none for a range outside the index buffer), readability and the cloth
+// channels, all as full floats.
+void FillMeshCollisionSource(const Mesh& mesh, MeshCollisionSource& source);
+// False for an object that is no mesh.
+bool ReadMeshCollisionSource(Object& object, MeshCollisionSource& source);
+bool ExtractCollisionMesh(const Mesh& mesh, CollisionMeshData& out, int subMesh = kAllSubMeshes);
 
 // Transform-type bit of a mirroring scale: the cooked triangles' winding is flipped.
 constexpr int kMirroringTransformType = 4;

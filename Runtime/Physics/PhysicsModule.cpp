@@ -78,6 +78,10 @@ public:
         return convex ? static_cast<void*>(sdk->CreateConvexMesh(stream))
                       : static_cast<void*>(sdk->CreateTriangleMesh(stream));
     }
+    void* CreateNxMesh(bool convex, MemoryStream& stream) override
+    {
+        return CreateNxMesh(convex, static_cast<const PhysicsKit::Stream&>(stream));
+    }
     void ReleaseNxTriangleMesh(void* mesh) override
     {
         if (mesh != nullptr && GetPhysicsSDK() != nullptr)
@@ -300,6 +304,7 @@ void InitializePhysicsModule()
     s_State.module = KAVRA_NEW(PhysicsModule, kMemPhysics)();
     SetIRaycast(s_State.raycast);
     SetIPhysics(s_State.module);
+    SetCollisionMeshSourceReader(&ReadMeshCollisionSource);
 
     PhysicsKit::SdkDesc desc; // 65536, 256, 2048, 0, no hardware, 128, any core
     s_State.sdk = PhysicsKit::CreateSdk(PhysicsKit::kSdkVersion, &GetNovodexAllocator(), &GetPhysicsErrorStream(),
@@ -331,6 +336,8 @@ void CleanupPhysicsModule()
 
     SetIRaycast(nullptr);
     SetIPhysics(nullptr);
+    if (GetCollisionMeshSourceReader() == &ReadMeshCollisionSource)
+        SetCollisionMeshSourceReader(nullptr);
     KAVRA_DELETE(s_State.raycast, kMemPhysics);
     KAVRA_DELETE(s_State.module, kMemPhysics);
     s_State.raycast = nullptr;

@@ -29,6 +29,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -109,6 +110,87 @@ void AddWithOwner(SerializedFileWriter& writer, Object& object, int32_t& nextPat
     writer.AddObject(nextPathID++, *gameObject);
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         writer.AddObject(nextPathID++, gameObject->GetComponentAtIndex(i));
+}
+
+// Meshes of the mesh target (FuzzMesh.cpp): a pick byte, then the stored form of a skinned quad with two
+// sub-meshes, every channel and a blend shape, raw and at each compression level, and an empty mesh. The
+// seed program's engine has no graphics classes (the stored-form seeds index its class list): the mesh
+// class is registered here, after every other seed is written.
+bool WriteMeshes(const std::string& root)
+{
+    SeedFolder seeds(root, "mesh");
+    if (!Object::IsClassRegistered(ClassID::Mesh))
+        Mesh::RegisterClass();
+    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->SetName("Seed");
+    ByteArray stored(kMemTempAlloc);
+    auto add = [&](const std::string& name, uint8_t pick) {
+        stored.clear();
+        if (WriteObjectToByteArray(*mesh, stored, kTransferNone))
+        {
+            Bytes seed = {pick};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    add("empty", 0);
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0.5f}, {1, 1, 0}, {-1, 1, 2}};
+    mesh->SetVertices(positions, 4);
+    const Vector3f normals[4] = {{0, 0, 1}, {0.6f, 0, 0.8f}, {0, -0.6f, -0.8f}, {1, 0, 0}};
+    mesh->SetNormals(normals, 4);
+    const Vector4f tangents[4] = {{1, 0, 0, 1}, {0, 1, 0, -1}, {0, 0.6f, 0.8f, 1}, {0.8f, 0, -0.6f, -1}};
+    mesh->SetTangents(tangents, 4);
+    const Vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->SetUv(0, uv, 4);
+    mesh->SetUv(1, uv, 4);
+    const ColorRGBA32 colors[4] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {1, 2, 3, 4}};
+    mesh->SetColors32(colors, 4);
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {0, 2, 3};
+    mesh->SetTriangles(first, 3, 0);
+    mesh->SetTriangles(second, 3, 1);
+    BoneInfluence skin[4];
+    skin[1].weight[0] = 0.5f;
+    skin[1].weight[1] = 0.5f;
+    skin[1].boneIndex[1] = 1;
+    for (int k = 0; k < 4; ++k)
+        skin[2].weight[k] = 0.25f;
+    skin[0].weight[0] = skin[3].weight[0] = 1.0f;
+    mesh->SetBoneWeights(skin, 4);
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetIdentity();
+    mesh->SetBindposes(poses, 2);
+    BlendShapeData& shapes = mesh->GetBlendShapeDataForWriting();
+    BlendShapeVertex delta;
+    delta.index = 2;
+    delta.vertex = Vector3f(0, 0, 1);
+    shapes.vertices.push_back(delta);
+    MeshBlendShape shape;
+    shape.vertexCount = 1;
+    shape.hasNormals = true;
+    shapes.shapes.push_back(shape);
+    MeshBlendShapeChannel channel;
+    channel.name = ConstantString("Bump", kMemString);
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+    add("quad-raw", 8);
+    add("quad-raw-copy", 9);
+    for (int level = 1; level <= 3; ++level)
+    {
+        mesh->SetMeshCompression(level);
+        add("quad-level" + std::to_string(level), uint8_t(8 | (level << 1)));
+    }
+    mesh->SetMeshCompression(0);
+    mesh->SetMeshUsageFlags(6);
+    mesh->SetIsReadable(false);
+    add("quad-unreadable", 0);
+    DestroySingleObject(mesh);
+    fuzz::ResetObjects();
+    return seeds.Ok();
 }
 
 bool WriteStoredFormsAndFiles(const std::string& root)
@@ -1295,6 +1377,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteShaderTexts(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
+    ok = WriteMeshes(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());
     return ok;
 }

@@ -75,6 +75,9 @@ public:
     // A new stream the caller owns (ReleaseStream), empty when cooking failed.
     virtual MemoryStream* CookMeshToStream(Object& /*mesh*/, bool /*convex*/) { return nullptr; }
     virtual void ReleaseStream(MemoryStream* /*stream*/) {}
+    // A kit mesh from a stream that CookMeshToStream made (the meshes' loading-thread cooking); null for an
+    // empty or bad stream.
+    virtual void* CreateNxMesh(bool /*convex*/, MemoryStream& /*stream*/) { return nullptr; }
     virtual void ReleaseNxHeightField(void* /*heightField*/) {}
     virtual void* CreateNxHeightField(const PhysicsKit::HeightFieldDesc& /*desc*/) { return nullptr; }
     // A skinned cloth's vertices from its skinned mesh; nothing until cloth exists.

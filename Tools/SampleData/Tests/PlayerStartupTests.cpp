@@ -168,7 +168,7 @@ const SeamRow kSetterRows[] = {
     {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
     {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
-    {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kAbsent, "meshes (Runtime/Graphics)"},
+    {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kInstalled, "3D physics over the engine's meshes"},
     {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kInstalled, "3D joints"},
     {"SetTerrainDataSetterHook", [] { return GetTerrainDataSetterHook() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},

@@ -1,0 +1,3 @@
+# Peer: meshoptimizer's vertex codec and quaternion filter.
+find_package(meshoptimizer REQUIRED)
+target_link_libraries(MeshCompressionBenchmark PRIVATE KavraGraphics meshoptimizer::meshoptimizer)
