@@ -1129,7 +1129,7 @@ void GfxDeviceWorker::ExecuteVBOCommand(int32_t code, CommandRingBuffer& reader)
         IndexBufferData data;
         data.indices = bytes > 0 ? reinterpret_cast<const uint16_t*>(indices) : nullptr;
         data.count = indices != nullptr ? std::max(count, 0) : 0;
-        data.reserved = uint32_t(third);
+        data.topologyMask = uint32_t(third);
         if (VBO* vbo = InCell<VBO>(cell))
             vbo->UpdateIndexData(data);
         reader.ReleaseReadData();

@@ -120,7 +120,7 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& data)
         WriteGfxCommandCode(queue, kGfxCmdVBOUpdateIndexData);
         WriteGfxCommandItem<kGfxCmdVBOUpdateIndexData, 0>(queue, m_Cell);
         WriteGfxCommandItem<kGfxCmdVBOUpdateIndexData, 1>(queue, int32_t(data.indices != nullptr ? count : 0));
-        WriteGfxCommandItem<kGfxCmdVBOUpdateIndexData, 2>(queue, int32_t(data.reserved));
+        WriteGfxCommandItem<kGfxCmdVBOUpdateIndexData, 2>(queue, int32_t(data.topologyMask));
         m_Client->WriteBufferData(data.indices, data.indices != nullptr ? uint32_t(count) * 2u : 0u);
     }
     else if (VBO* real = Real())
