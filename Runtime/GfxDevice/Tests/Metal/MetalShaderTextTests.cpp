@@ -115,7 +115,7 @@ TEST(MetalShaderText, GoldenTextsOfFourKeys)
     const bool write = std::getenv("KAVRA_WRITE_GOLDEN") != nullptr;
     for (const auto& c : cases)
     {
-        const std::string path = std::string("Golden/FixedFunction") + c.name + ".metal";
+        const std::string path = std::string(KAVRA_METAL_TEST_DIR "/Golden/FixedFunction") + c.name + ".metal";
         const std::string text = GenerateFixedFunctionMSL(c.key);
         if (write)
             std::ofstream(path, std::ios::binary) << text;
