@@ -423,4 +423,70 @@ TEST_F(MetalDraw, CubeReflectionTextureMatricesUndoTheWorldScale)
     identity.SetIdentity();
     ExpectNear(ReadMatrix(draw, MetalFunctionType::Vertex, 0, 320), identity);
 }
+
+// A translated program's built-ins under uniform scale (mode 1, s = 0.5): _World2Object inverts W with its
+// 3x3 halved, kavra_Scale carries s; a fragment texture record sets the unit's texgen and matrix.
+TEST_F(MetalDraw, BuiltinsUnderUniformScaleAndTextureRecords)
+{
+    std::string vertexText = kVertexProgram;
+    vertexText.replace(vertexText.find("  float4x4 glstate_matrix_mvp;\n"), 31,
+                       "  float4x4 _World2Object;\n  float4 kavra_Scale;\n  float4x4 glstate_matrix_mvp;\n");
+    GpuProgramCreateOutput vertexOutput;
+    GpuProgramCreateOutput fragmentOutput;
+    std::unique_ptr<GpuProgram> vertex(CreateGpuProgramFromSource(vertexText.c_str(), vertexOutput));
+    std::unique_ptr<GpuProgram> fragment(CreateGpuProgramFromSource(kFragmentProgram, fragmentOutput));
+    ASSERT_TRUE(vertex->IsSupported());
+
+    GpuProgramParameters vertexParams;
+    GpuProgramParameters::ConstantBuffer vcb;
+    vcb.size = 144;
+    vertexParams.GetConstantBuffers().push_back(vcb);
+    vertexParams.AddMatrixParam(0, 0, "_World2Object", 4, 4, 0, nullptr);
+    vertexParams.AddVectorParam(64, 0, 4, "kavra_Scale", 0, nullptr);
+    vertexParams.AddMatrixParam(80, 0, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    GpuProgramParameters fragmentParams;
+    GpuProgramParameters::ConstantBuffer fcb;
+    fcb.size = 16;
+    fragmentParams.GetConstantBuffers().push_back(fcb);
+    fragmentParams.AddVectorParam(0, 0, 4, "_Color", 0, nullptr);
+    fragmentParams.AddTextureParam(0, 0, "_MainTex", 2, nullptr);
+    std::vector<uint8_t> fragmentValues(16 + sizeof(ResolvedTextureBinding));
+    BuiltinTextureBinding texture;
+    texture.SetDefault();
+    texture.dimension = 2;
+    texture.texGen = 3;
+    texture.identityMatrix = false;
+    texture.textureMatrix = Translation(0.5f, 0, 0);
+    ResolvedTextureBinding resolved;
+    resolved.Resolve(texture);
+    std::memcpy(fragmentValues.data() + 16, &resolved, sizeof(resolved));
+
+    MetalVBO* mesh = Triangle();
+    StartFrame();
+    device->SetNormalizationBackface(1, false);
+    device->SetInverseScale(0.5f);
+    Matrix4x4f world = Translation(4, 0, 0);
+    world.Get(0, 0) = world.Get(1, 1) = world.Get(2, 2) = 2.0f;
+    device->SetWorldMatrix(world);
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex.get(), fragment.get()};
+    const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragmentParams};
+    const uint8_t* buffers[kShaderTypeCount] = {nullptr, nullptr, fragmentValues.data()};
+    device->SetShadersThreadable(programs, params, buffers);
+    EXPECT_EQ(device->GetTextureStage(0).texGen, 3);
+    EXPECT_EQ(device->GetTextureStage(0).identityMatrix, 0);
+    EXPECT_EQ(device->GetTextureStage(0).matrix.Get(0, 3), 0.5f);
+    mesh->DrawVBO(PositionBindings(), 0, 3, 0, 0, 3);
+    const MetalCommandBuffer done = EndFrame();
+    const MetalDrawRecord& draw = done.shimFrameLog().passes.at(0).draws.at(0);
+    ExpectNear(ReadMatrix(draw, MetalFunctionType::Vertex, 0, 0), Translation(-4, 0, 0));
+    const MetalBufferRead* read = draw.read(MetalFunctionType::Vertex, 0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_GE(read->bytes.size(), 80u);
+    float scale[4];
+    std::memcpy(scale, read->bytes.data() + 64, 16);
+    EXPECT_EQ(scale[3], 0.5f);
+    Matrix4x4f mvp;
+    MultiplyMatrices4x4(device->GetDeviceProjectionMatrix(), world, mvp);
+    ExpectNear(ReadMatrix(draw, MetalFunctionType::Vertex, 0, 80), mvp);
+}
 } // namespace
