@@ -286,4 +286,33 @@ TEST_F(MetalBuffers, RingChunksAreReplacedOnlyWhileTheirFrameRuns)
     MetalShimTesting::ReleaseDelayed();
     EndFrame();
 }
+
+TEST_F(MetalBuffers, BuffersAreUpdatedInPlaceWhenTheLengthMatches)
+{
+    MetalVBO* vbo = MakeVBO(4, false, false, {0, 1, 2});
+    const MetalBuffer first = vbo->GetVertexBuffer(0, 0);
+    const MetalBuffer firstIndices = vbo->GetIndexBuffer();
+    positions.assign(12, 0.75f);
+    VertexBufferData data;
+    data.channels[0] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0] = StreamInfo{1u, 0u, 12u};
+    data.data = reinterpret_cast<const uint8_t*>(positions.data());
+    data.dataSize = 48;
+    data.vertexCount = 4;
+    vbo->UpdateVertexData(data);
+    EXPECT_TRUE(vbo->GetVertexBuffer(0, 0) == first);
+    EXPECT_EQ(static_cast<const float*>(first.contents())[0], 0.75f);
+    data.vertexCount = 3;
+    vbo->UpdateVertexData(data);
+    EXPECT_FALSE(vbo->GetVertexBuffer(0, 0) == first);
+    EXPECT_EQ(vbo->GetVertexBuffer(0, 0).length(), 36u);
+    const uint16_t indices[3] = {2, 1, 0};
+    IndexBufferData index;
+    index.indices = indices;
+    index.count = 3;
+    vbo->UpdateIndexData(index);
+    EXPECT_TRUE(vbo->GetIndexBuffer() == firstIndices);
+    EXPECT_EQ(static_cast<const uint16_t*>(firstIndices.contents())[0], 2u);
+    device->DeleteVBO(vbo);
+}
 } // namespace

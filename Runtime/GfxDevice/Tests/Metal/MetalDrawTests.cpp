@@ -489,4 +489,30 @@ TEST_F(MetalDraw, BuiltinsUnderUniformScaleAndTextureRecords)
     MultiplyMatrices4x4(device->GetDeviceProjectionMatrix(), world, mvp);
     ExpectNear(ReadMatrix(draw, MetalFunctionType::Vertex, 0, 80), mvp);
 }
+
+// A program whose constants would not fit one ring buffer: refused with an error, nothing drawn, nothing
+// written past the buffer.
+TEST_F(MetalDraw, ALayoutLargerThanARingBufferSkipsTheDraw)
+{
+    GpuProgramCreateOutput vertexOutput;
+    GpuProgramCreateOutput fragmentOutput;
+    std::unique_ptr<GpuProgram> vertex(CreateGpuProgramFromSource(kVertexProgram, vertexOutput));
+    std::unique_ptr<GpuProgram> fragment(CreateGpuProgramFromSource(kFragmentProgram, fragmentOutput));
+    GpuProgramParameters vertexParams;
+    GpuProgramParameters::ConstantBuffer huge;
+    huge.size = 0x80000 + 16;
+    vertexParams.GetConstantBuffers().push_back(huge);
+    vertexParams.AddMatrixParam(0x80000, 0, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    GpuProgramParameters fragmentParams;
+    MetalVBO* mesh = Triangle();
+    ScopedLogCapture capture;
+    StartFrame();
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex.get(), fragment.get()};
+    const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragmentParams};
+    device->SetShadersThreadable(programs, params, nullptr);
+    mesh->DrawVBO(PositionBindings(), 0, 3, 0, 0, 3);
+    const MetalCommandBuffer done = EndFrame();
+    EXPECT_TRUE(AnyLineContains(capture, "does not fit in one 524288-byte buffer"));
+    EXPECT_TRUE(done.shimFrameLog().passes.empty() || done.shimFrameLog().passes[0].draws.empty());
+}
 } // namespace
