@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Metal/MetalBuffers.h"
+#include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 namespace
@@ -215,11 +217,20 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalDevice& device) : m_Device(device)
     m_FogOffset = 0;
     std::fill(std::begin(m_FogCache), std::end(m_FogCache), -1.0f);
     m_FogRecordFrames.assign(kFogBufferBytes / kFogRecordBytes, -1);
+
+    m_ConstantRing.SetDevice(device);
+    m_ConstantRing.BeginFrame(0);
+    MetalSetFrameCompletedCallback(&GfxDeviceMetal::OnFrameCompleted, this);
+    SelectSharedIndexChunk(m_FrameIndex);
+    SetGpuProgramMaker(kGpuProgramFamilyMetal, MakeGpuProgramMetal);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     MetalSetEncoderOpenedCallback(nullptr, nullptr);
+    MetalSetFrameCompletedCallback(nullptr, nullptr);
+    m_ConstantRing.Release();
+    ReleaseSharedIndexRing();
     if (GfxDevice::m_BackBufferColor == MetalGetBackBufferColor())
         GfxDevice::m_BackBufferColor = nullptr;
     if (GfxDevice::m_BackBufferDepth == MetalGetBackBufferDepth())
@@ -673,7 +684,7 @@ void GfxDeviceMetal::DisableFog()
 
 VBO* GfxDeviceMetal::CreateVBO()
 {
-    VBO* vbo = CreateNullVBO();
+    VBO* vbo = new MetalVBO(*this);
     RegisterVBO(vbo);
     return vbo;
 }
@@ -689,7 +700,7 @@ void GfxDeviceMetal::DeleteVBO(VBO* vbo)
 DynamicVBO& GfxDeviceMetal::GetDynamicVBO()
 {
     if (!m_DynamicVBO)
-        m_DynamicVBO.reset(CreateNullDynamicVBO());
+        m_DynamicVBO = std::make_unique<DynamicMetalVBO>(*this, 0x100000u, 0x10000u);
     return *m_DynamicVBO;
 }
 
@@ -994,43 +1005,27 @@ void GfxDeviceMetal::ImmediateEnd()
     m_Immediate.clear();
 }
 
-// Until the streaming buffer is built for Metal, each batch is drawn from a buffer of its own; quads
-// become two triangles each.
+// Immediate batches stream through the dynamic buffer (76-byte vertices, quads through its quad indices).
 void GfxDeviceMetal::DrawImmediate()
 {
-    BeforeDrawCall(true);
-    ApplyEncoderState();
-    MetalRenderCommandEncoder encoder = MetalGetRenderEncoder();
-    if (!encoder)
-        return;
-    std::vector<ImmediateVertexMetal> vertices;
-    const std::vector<ImmediateVertexMetal>* source = &m_Immediate;
-    MetalPrimitiveType primitive = MetalPrimitiveType::Triangle;
+    int topology = 0;
     switch (m_ImmediateMode)
     {
     case kPrimitiveTriangleStrip:
-        primitive = MetalPrimitiveType::TriangleStrip;
-        break;
-    case kPrimitiveLines:
-        primitive = MetalPrimitiveType::Line;
+        topology = 1;
         break;
     case kPrimitiveQuads:
-        for (size_t q = 0; q + 3 < m_Immediate.size(); q += 4)
-            for (size_t i : {q, q + 1, q + 2, q, q + 2, q + 3})
-                vertices.push_back(m_Immediate[i]);
-        source = &vertices;
+        topology = 2;
+        break;
+    case kPrimitiveLines:
+        topology = 3;
         break;
     default:
+        topology = 0;
         break;
     }
-    if (source->empty())
-        return;
-    const MetalBuffer buffer = m_Device.newBufferWithBytes(source->data(), source->size() * sizeof(ImmediateVertexMetal),
-                                                           kMetalResourceOptionsDefault);
-    encoder.setVertexBuffer(buffer, 0, 1);
-    m_StreamBuffers[0] = buffer;
-    m_StreamOffsets[0] = 0;
-    encoder.drawPrimitives(primitive, 0, source->size());
+    auto& dynamic = static_cast<DynamicMetalVBO&>(GetDynamicVBO());
+    dynamic.DrawImmediate(topology, m_Programs[kShaderVertex] == nullptr ? m_TextureUnitCount : 0, m_Bindings, uint32_t(m_Immediate.size()), m_Immediate.data());
 }
 
 // Read-back.
@@ -1144,12 +1139,6 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
     InvalidateState();
 }
 
-void GfxDeviceMetal::BeforeDrawCall(bool)
-{
-    RecomputeWorldView();
-    MetalEnsureRenderPass();
-}
-
 bool GfxDeviceMetal::IsPositionRequiredForTexGen(int unit) const
 {
     return unit >= 0 && unit < m_TextureUnitCount && unit < 8 && m_Programs[kShaderVertex] == nullptr &&
@@ -1183,6 +1172,18 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount]
         m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
         m_Params[stage] = params != nullptr ? params[stage] : nullptr;
     }
+    // A new block laid out for these programs receives their values.
+    const bool complete = m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr;
+    if (!complete)
+        return;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        m_DrawPrograms[stage] = m_Programs[stage];
+        m_DrawParams[stage] = m_Params[stage];
+    }
+    ReserveConstantLayout();
+    if (!m_LayoutValid)
+        return;
     for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         if (m_Programs[stage] != nullptr && m_Params[stage] != nullptr)
             m_Programs[stage]->ApplyGpuProgram(*m_Params[stage],

@@ -7,8 +7,9 @@
 // (descriptions interned, pipeline, depth-stencil, sampler and vertex-descriptor states made once per
 // key and kept until the device goes). Main thread only.
 //
-// Draws reach Metal through the buffers and the draw preparation that build on this device: until they
-// exist, geometry goes to draw-free buffers and immediate mode draws straight from a per-batch buffer.
+// Draws reach Metal through MetalVBO and DynamicMetalVBO (MetalBuffers.h), which bind their vertex streams
+// and call PrepareDraw: programs (generated fixed-function ones when a stage has none), the render
+// pipeline, the per-draw constants in the constant-buffer ring and the dirty encoder state.
 
 #include <array>
 #include <atomic>
@@ -19,11 +20,14 @@
 
 #include "Platform/MetalShim/MetalShim.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Metal/MetalConstantBufferRing.h"
 #include "Runtime/GfxDevice/Metal/MetalFrame.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 class GpuProgram;
+class GpuProgramMetal;
+struct FixedFunctionStateKey;
 
 // The engine's state objects as the Metal device keeps them: the stored description itself.
 struct DeviceBlendStateMetal : DeviceBlendState
@@ -118,6 +122,15 @@ struct MetalChannelLayoutKey
     uint32_t channels[kVertexSourceCount];
     int32_t texGenPositionMask;
     int32_t texGenNormalMask;
+};
+
+// Kinds of the records of a material property block (SetMaterialProperties): a float or vector (count 1
+// or 4 value words), a matrix (16 words) or a texture (its ID in the first word).
+enum GfxPropertyKind
+{
+    kGfxPropertyVector = 0,
+    kGfxPropertyMatrix = 1,
+    kGfxPropertyTexture = 2
 };
 
 class GfxDeviceMetal : public GfxThreadableDevice
@@ -280,14 +293,32 @@ public:
     MetalPipelineKey BuildPipelineKey(const GpuProgram* vertex, const GpuProgram* fragment,
                                       const MetalVertexDescriptorEntry* descriptor) const;
     // Applies the dirty depth-stencil and raster state and binds the fog record to the open encoder (what a
-    // draw does after its pipeline is set).
-    void ApplyEncoderState();
+    // draw does after its pipeline is set); the fog record only for a fog mode of 1 or more.
+    void ApplyEncoderState() { ApplyEncoderState(m_FogMode); }
+    void ApplyEncoderState(int fogMode);
+
+    // Draw preparation. False when the draw must be skipped (no vertex descriptor, a program or pipeline
+    // that could not be made, a constant layout that does not fit).
+    bool PrepareDraw(const MetalVertexDescriptorEntry* entry, const VertexChannelBindings& bindings);
+    // Vertex buffer index stream + 1, sent only when buffer or offset changed.
+    void SetVertexStream(const MetalBuffer& buffer, uint64_t offset, int stream);
+    // The constant (1, 1, 1, 1) colour at vertex buffer index 5.
+    void BindDefaultColorStream();
+    void BuildFixedFunctionKey(FixedFunctionStateKey& key, const VertexChannelBindings& bindings) const;
+    void ApplyQueuedProperties(GpuProgram* program, const GpuProgramParameters* params, int stage);
+    // The current block's constants of a stage and the bytes reserved for them (null, 0 when none).
+    uint8_t* GetStageConstants(int stage, int32_t& outBytes);
+    MetalConstantBufferRing& GetConstantRing() { return m_ConstantRing; }
+    const VertexChannelBindings& GetChannelBindings() const { return m_Bindings; }
+    // Draws skipped because a generated program did not compile.
+    int GetSkippedFixedFunctionDraws() const { return m_SkippedFixedFunctionDraws; }
 
     // Texture binding: false when the ID is not registered.
     bool BindMetalTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture);
 
     // For the frame code, the shell's entry points and tests.
-    void SetFrameIndex(int frameIndex) { m_FrameIndex = frameIndex; }
+    // A new index starts the frame's rings (constants, streamed vertices and indices).
+    void SetFrameIndex(int frameIndex);
     int GetFrameIndex() const { return m_FrameIndex; }
     const DeviceBlendState* GetBlendState() const { return m_Blend; }
     const DeviceDepthState* GetDepthState() const { return m_Depth; }
@@ -321,6 +352,10 @@ private:
     static void OnEncoderOpened(void* user);
     void ForgetEncoderState();
     void UploadImmediateFlush();
+    static void OnFrameCompleted(void* user, int frameIndex);
+    bool PrepareFixedFunction(const VertexChannelBindings& bindings);
+    void ReserveConstantLayout();
+    void WriteBuiltins(int stage, const GpuProgramParameters& params);
     void DrawImmediate();
     void RecomputeWorldView() const;
 
@@ -366,6 +401,16 @@ private:
     GpuProgram* m_Programs[kShaderTypeCount] = {};
     const GpuProgramParameters* m_Params[kShaderTypeCount] = {};
     MetalRenderPipelineState m_CurrentPipeline;
+    // Programs of the current block layout; the layout is made again when they change.
+    const GpuProgram* m_LayoutPrograms[kShaderTypeCount] = {};
+    // The programs and layouts the current draw uses (the set ones, or the generated fixed-function pair).
+    GpuProgram* m_DrawPrograms[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_DrawParams[kShaderTypeCount] = {};
+    int32_t m_StageConstantBytes[kShaderTypeCount] = {};
+    bool m_LayoutValid = false;
+    bool m_FixedFunctionProgramsSet = false;
+    int m_SkippedFixedFunctionDraws = 0;
+    MetalConstantBufferRing m_ConstantRing;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
 
     std::vector<ImmediateVertexMetal> m_Immediate;

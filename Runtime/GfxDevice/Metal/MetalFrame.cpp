@@ -38,6 +38,9 @@ struct MetalFrameState
     int32_t latestCompleted = -1;
     void (*encoderOpened)(void*) = nullptr;
     void* encoderOpenedUser = nullptr;
+    // Told of every advance of frameCompleted, on the completing thread, under completionMutex.
+    void (*frameCompletedCallback)(void*, int) = nullptr;
+    void* frameCompletedUser = nullptr;
 
     MetalFrameState() { MarkBackBuffers(); }
 
@@ -229,7 +232,19 @@ void MetalFrameCompleted(int frameIndex)
         s.framesInFlight.empty() ? s.latestCompleted : std::min(s.latestCompleted, *s.framesInFlight.begin() - 1);
     // Never backwards: a frame once reported complete stays complete.
     if (completed > s.frameCompleted.load(std::memory_order_relaxed))
+    {
         s.frameCompleted.store(completed, std::memory_order_release);
+        if (s.frameCompletedCallback != nullptr)
+            s.frameCompletedCallback(s.frameCompletedUser, completed);
+    }
+}
+
+void MetalSetFrameCompletedCallback(void (*callback)(void* user, int frameIndex), void* user)
+{
+    MetalFrameState& s = State();
+    std::lock_guard<std::mutex> lock(s.completionMutex);
+    s.frameCompletedCallback = callback;
+    s.frameCompletedUser = user;
 }
 
 int MetalGetCompletedFrameIndex()

@@ -78,6 +78,9 @@ void MetalSetBackbufferSurfaces(const RenderSurfaceMetal* color, const RenderSur
 void MetalStartFrame(const RenderSurfaceMetal* color, const RenderSurfaceMetal* depth, int frameIndex);
 // Called from a command buffer's completion handler (any thread): the frame's buffers may be reused.
 void MetalFrameCompleted(int frameIndex);
+// Told (on the completing thread) each time the completed frame index advances; null removes it. Set by
+// the device for its constant ring.
+void MetalSetFrameCompletedCallback(void (*callback)(void* user, int frameIndex), void* user);
 // The frame index up to which every started frame has completed (-1 before any; it never passes a frame
 // still in flight when command buffers complete out of order), and the last one started (-1 before any).
 int MetalGetCompletedFrameIndex();

@@ -377,7 +377,7 @@ const MetalVertexDescriptorEntry& GfxDeviceMetal::GetImmediateVertexDescriptor(i
     return *m_ImmediateLayouts.emplace(key, std::move(entry)).first->second;
 }
 
-void GfxDeviceMetal::ApplyEncoderState()
+void GfxDeviceMetal::ApplyEncoderState(int fogMode)
 {
     MetalRenderCommandEncoder encoder = MetalGetRenderEncoder();
     if (m_DepthStencilDirty)
@@ -403,7 +403,7 @@ void GfxDeviceMetal::ApplyEncoderState()
         encoder.setDepthBias(r.depthBias, r.slopeScaledDepthBias, 0.0f);
         encoder.setTriangleFillMode(m_Wireframe ? MetalTriangleFillMode::Lines : MetalTriangleFillMode::Fill);
     }
-    if (m_FogMode >= 1)
+    if (fogMode >= 1)
     {
         encoder.setVertexBuffer(m_FogBuffer, m_FogOffset, 6);
         encoder.setFragmentBuffer(m_FogBuffer, m_FogOffset + 16, 1);

@@ -204,9 +204,13 @@ TEST_F(MetalGfxDevice, ImmediateTrianglesFlushAtTheFirstWholeTriangleAbove2043)
     ASSERT_EQ(log.passes[0].draws.size(), 2u);
     EXPECT_EQ(log.passes[0].draws[0].vertexCount, 2046u);
     EXPECT_EQ(log.passes[0].draws[1].vertexCount, 1u);
+    // Both batches stream through the frame's vertex chunk, one after the other (64-byte aligned).
     const MetalBufferBinding& vertices = log.passes[0].draws[0].state.vertexBuffers[1];
+    const MetalBufferBinding& rest = log.passes[0].draws[1].state.vertexBuffers[1];
     ASSERT_TRUE(vertices.buffer);
-    EXPECT_EQ(vertices.buffer.length(), 2046u * 76u);
+    EXPECT_EQ(vertices.buffer, rest.buffer);
+    EXPECT_EQ(vertices.buffer.length(), 0x100000u);
+    EXPECT_EQ(rest.offset, vertices.offset + (2046u * 76u + 63u) / 64u * 64u);
 }
 
 TEST_F(MetalGfxDevice, ImmediateQuadsAreDrawnAsTriangles)
@@ -219,7 +223,14 @@ TEST_F(MetalGfxDevice, ImmediateQuadsAreDrawnAsTriangles)
     const MetalCommandBuffer finished = EndFrame();
     const MetalDrawRecord& draw = finished.shimFrameLog().passes.at(0).draws.at(0);
     EXPECT_EQ(draw.primitiveType, MetalPrimitiveType::Triangle);
-    EXPECT_EQ(draw.vertexCount, 12u);
+    ASSERT_TRUE(draw.indexed);
+    EXPECT_EQ(draw.indexCount, 12u);
+    // The shared quad pattern: (1, 2, 0), (2, 3, 0), then the next quad from vertex 4.
+    const std::vector<uint16_t> expected = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
+    ASSERT_EQ(draw.indexBytes.size(), 24u);
+    std::vector<uint16_t> indices(12);
+    std::memcpy(indices.data(), draw.indexBytes.data(), 24);
+    EXPECT_EQ(indices, expected);
 }
 
 TEST_F(MetalGfxDevice, TheColourMaterialAndAmbientReachTheBuiltins)
