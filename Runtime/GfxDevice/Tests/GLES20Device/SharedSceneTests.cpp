@@ -25,3 +25,16 @@ TEST_F(GLES20SharedScenes, EverySceneMatchesItsProbes)
         }
     }
 }
+
+// Two quads through the device's streaming buffer with interleaved position and colour: blue below the
+// centre, yellow above.
+TEST_F(GLES20SharedScenes, StreamedQuadsKeepTheirVertexColours)
+{
+    draw_scenes::ResetState(*device);
+    draw_scenes::DrawStreamedQuads(*device);
+    uint8_t rgba[4];
+    ReadBackBuffer(16, 16, rgba);
+    EXPECT_TRUE(rgba[0] < 3 && rgba[1] < 3 && rgba[2] > 252) << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
+    ReadBackBuffer(48, 48, rgba);
+    EXPECT_TRUE(rgba[0] > 252 && rgba[1] > 252 && rgba[2] < 3) << int(rgba[0]) << " " << int(rgba[1]) << " " << int(rgba[2]);
+}
