@@ -500,6 +500,7 @@ void GfxDeviceGLES20::BindBuffersGLES(int64_t arrayBuffer, int64_t elementBuffer
 
 void GfxDeviceGLES20::ForgetBufferBinding(GLuint name)
 {
+    ForgetVertexAttributeBufferGLES(name);
     if (m_State.arrayBuffer == int64_t(name))
         m_State.arrayBuffer = -1;
     if (m_State.elementBuffer == int64_t(name))

@@ -284,7 +284,7 @@ public:
     // Binds buffer objects to GL_ARRAY_BUFFER and GL_ELEMENT_ARRAY_BUFFER unless they are bound already; -1
     // leaves a target as it is.
     void BindBuffersGLES(int64_t arrayBuffer, int64_t elementBuffer);
-    // A buffer name is deleted: a target that held it is unknown now.
+    // A buffer name is deleted: a target that held it is unknown now, and so are attribute pointers into it.
     void ForgetBufferBinding(GLuint name);
     // Both targets were bound outside BindBuffersGLES.
     void ForgetBufferBindings() { m_State.arrayBuffer = m_State.elementBuffer = -1; }

@@ -729,10 +729,13 @@ void DynamicGLES2VBO::DrawChunk(uint32_t shaderChannelMask)
     arrays.arrayBuffer = vertexBuffer;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
+        // The colour channel is one packed 32-bit value: GL reads it as four normalized bytes (a single
+        // component would feed only red).
+        const bool byteColor = GetDefaultVertexChannelFormat(c) == kVertexChannelFormatColor;
         arrays.pointers[c] = m_ChannelPointers[c];
         arrays.strides[c] = GLsizei(m_Stride);
-        arrays.components[c] = GetDefaultVertexChannelDimension(c);
-        arrays.types[c] = c == kVertexChannelColor ? GL_UNSIGNED_BYTE : GL_FLOAT;
+        arrays.components[c] = byteColor ? 4 : GetDefaultVertexChannelDimension(c);
+        arrays.types[c] = byteColor ? GL_UNSIGNED_BYTE : GL_FLOAT;
     }
     device->BeforeDrawCall(false);
     SetupVertexAttributesGLES(bindings, arrays, shaderChannelMask & ~m_ChannelMask);

@@ -157,3 +157,12 @@ void ForgetVertexAttributesGLES()
     for (AttributePointer& pointer : s_Pointers)
         pointer.known = false;
 }
+
+void ForgetVertexAttributeBufferGLES(GLuint buffer)
+{
+    if (buffer == 0)
+        return;
+    for (AttributePointer& pointer : s_Pointers)
+        if (pointer.buffer == buffer)
+            pointer.known = false;
+}

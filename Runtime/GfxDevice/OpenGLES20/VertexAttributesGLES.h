@@ -45,3 +45,6 @@ void DisableVertexAttributesGLES();
 // Forgets the remembered set and pointers without GL calls (the caller disabled every array itself or
 // pointed attributes itself).
 void ForgetVertexAttributesGLES();
+// Forgets the pointers into a buffer object that is being deleted: GL detaches the attributes from it, and
+// a later buffer may get the same name, so the next draw from that name must point its attributes again.
+void ForgetVertexAttributeBufferGLES(GLuint buffer);

@@ -22,19 +22,6 @@ constexpr uint32_t kImmediateBufferBytes = 2048;
 constexpr int kImmediateQuads = 512;
 
 uint32_t g_EnabledAttributes = 0;
-// What each location was last pointed at (valid while its bit is in g_EnabledAttributes).
-struct PointedAttribute
-{
-    GLuint buffer;
-    VertexAttributeLayoutGLES30::Attribute attribute;
-};
-PointedAttribute g_Pointed[kVertexLocationsGLES30];
-
-bool SamePointer(const PointedAttribute& a, GLuint buffer, const VertexAttributeLayoutGLES30::Attribute& b)
-{
-    return a.buffer == buffer && a.attribute.pointer == b.pointer && a.attribute.format == b.format &&
-           a.attribute.dimension == b.dimension && a.attribute.stride == b.stride;
-}
 
 uint8_t PackColorComponent(float value)
 {
@@ -53,16 +40,8 @@ int GetVertexLocationInputGLES30(int location)
 
 void ApplyVertexAttributeLayoutGLES30(const VertexAttributeLayoutGLES30& layout)
 {
-    // A layout that changes nothing (the same arrays, enabled and pointed the same way) makes no call.
-    if (layout.enabledMask == g_EnabledAttributes)
-    {
-        bool same = true;
-        for (int i = 0; i < kVertexLocationsGLES30 && same; ++i)
-            if ((layout.enabledMask & (1u << i)) != 0)
-                same = SamePointer(g_Pointed[i], layout.buffers[i], layout.attributes[i]);
-        if (same)
-            return;
-    }
+    // Every enabled location is pointed on every apply: a remembered pointer could outlive its buffer
+    // (GL detaches attributes from a deleted buffer, and the pool deletes and makes buffers on its own).
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GLuint lastBound = 0;
     for (int i = 0; i < kVertexLocationsGLES30; ++i)
@@ -76,7 +55,6 @@ void ApplyVertexAttributeLayoutGLES30(const VertexAttributeLayoutGLES30& layout)
         }
         if ((g_EnabledAttributes & bit) == 0)
             glEnableVertexAttribArray(GLuint(i));
-        g_Pointed[i] = PointedAttribute{layout.buffers[i], layout.attributes[i]};
         if (layout.buffers[i] != lastBound)
         {
             glBindBuffer(GL_ARRAY_BUFFER, layout.buffers[i]);

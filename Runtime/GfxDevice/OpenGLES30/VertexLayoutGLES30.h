@@ -28,8 +28,8 @@ struct VertexAttributeLayoutGLES30
 // The program input that location i serves.
 int GetVertexLocationInputGLES30(int location);
 // Enables, points and disables arrays against the process cache; leaves GL_ARRAY_BUFFER bound to the last
-// buffer it bound (or 0). A layout equal to the one applied last (same arrays, buffers and pointers) makes
-// no GL call at all.
+// buffer it bound (or 0). Only enabling and disabling are skipped for unchanged locations; every enabled
+// location is pointed again.
 void ApplyVertexAttributeLayoutGLES30(const VertexAttributeLayoutGLES30& layout);
 // Disables every array below the attribute limit and clears the cache.
 void ResetVertexAttributeCacheGLES30();

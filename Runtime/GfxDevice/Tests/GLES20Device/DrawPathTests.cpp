@@ -1178,3 +1178,42 @@ TEST_F(GLES20Buffers, ALostContextForgetsTheBuffersAndAnUploadRestoresThem)
     EXPECT_TRUE(Near(rgba, 0, 255, 0, 2));
 }
 } // namespace
+
+// GL detaches attributes from a deleted buffer and may hand its name to the next buffer made: an attribute
+// pointed into a deleted buffer is pointed again even when the next draw names the same buffer and offset.
+TEST_F(GLES20Buffers, AttributesPointedIntoADeletedBufferArePointedAgain)
+{
+    VertexChannelBindings withColor = PositionBindings();
+    withColor.Bind(kVertexChannelColor, 2);
+    Mesh mesh;
+    AddQuad(mesh, -1.0f, -1.0f, 1.0f, 1.0f);
+    mesh.colors.assign(4, 0xFF0000FFu);
+    GLES2VBO* vbo = MakeVBO(mesh);
+    vbo->DrawVBO(withColor, 0, 6, kPrimitiveTriangles, 0, 4);
+    GLint name = 0;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &name);
+    ASSERT_NE(name, 0);
+    uint8_t rgba[4];
+    Pixel(32, 32, rgba);
+    EXPECT_TRUE(Near(rgba, 255, 0, 0, 2));
+
+    // The same draw again points nothing.
+    ResetDrawGLCalls();
+    vbo->DrawVBO(withColor, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(CountDrawGLCalls("glVertexAttribPointer"), 0);
+
+    m_VBOs.pop_back();
+    device->DeleteVBO(vbo);
+    // A buffer given the deleted name, read at the same offsets, is pointed again.
+    VertexChannelArraysGLES arrays;
+    arrays.arrayBuffer = GLuint(name);
+    arrays.pointers[kVertexChannelPosition] = nullptr;
+    arrays.strides[kVertexChannelPosition] = 12;
+    arrays.components[kVertexChannelPosition] = 3;
+    arrays.types[kVertexChannelPosition] = GL_FLOAT;
+    ResetDrawGLCalls();
+    SetupVertexAttributesGLES(PositionBindings(), arrays, 0);
+    EXPECT_EQ(CountDrawGLCalls("glVertexAttribPointer"), 1);
+    DisableVertexAttributesGLES();
+    ForgetVertexAttributesGLES();
+}

@@ -95,15 +95,47 @@ TEST_F(GLES30DrawPath, LayoutsEnableAndBindOnlyWhatChanges)
     EXPECT_EQ(CountDrawGLCalls("glEnableVertexAttribArray"), 0);
     EXPECT_EQ(CountDrawGLCalls("glDisableVertexAttribArray"), 4);
     EXPECT_EQ(GetEnabledVertexAttributesGLES30(), 1u);
-    // The same layout again makes no call; another pointer on the same array re-points it.
+    // The same layout again enables and disables nothing but binds 0, binds the buffer and points the
+    // array once more.
     ResetDrawGLCalls();
     ApplyVertexAttributeLayoutGLES30(narrow);
-    EXPECT_TRUE(GetDrawGLCalls().empty());
-    narrow.attributes[0].pointer = 4;
-    ApplyVertexAttributeLayoutGLES30(narrow);
+    EXPECT_EQ(CountDrawGLCalls("glEnableVertexAttribArray"), 0);
+    EXPECT_EQ(CountDrawGLCalls("glDisableVertexAttribArray"), 0);
+    EXPECT_EQ(CountDrawGLCalls("glBindBuffer"), 2);
     EXPECT_EQ(CountDrawGLCalls("glVertexAttribPointer"), 1);
     ResetVertexAttributeCacheGLES30();
     glDeleteBuffers(2, buffers);
+}
+
+// GL detaches attributes from a deleted buffer and may give its name to the next buffer made: a layout
+// naming a pooled buffer that was deleted since the last apply still points its attributes, and they read
+// the buffer that holds the name now.
+TEST_F(GLES30DrawPath, ALayoutAfterItsBufferWasDeletedPointsItsAttributesAgain)
+{
+    BufferManagerGLES30 pool;
+    const float position[3] = {0.25f, 0.5f, 0.0f};
+    auto* buffer = new DataBufferGLES30(&pool, 12, kDataBufferVertexStatic);
+    buffer->AllocateWithData(12, position);
+    const GLuint name = buffer->GetName();
+    VertexAttributeLayoutGLES30 layout;
+    layout.enabledMask = 1;
+    layout.buffers[0] = name;
+    layout.attributes[0] = {0, 0, 3, 12};
+    ResetVertexAttributeCacheGLES30();
+    ApplyVertexAttributeLayoutGLES30(layout);
+    GLint bound = 0;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), name);
+    delete buffer;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    ResetDrawGLCalls();
+    ApplyVertexAttributeLayoutGLES30(layout);
+    EXPECT_EQ(CountDrawGLCalls("glVertexAttribPointer"), 1);
+    EXPECT_EQ(CountDrawGLCalls("glEnableVertexAttribArray"), 0);
+    ResetVertexAttributeCacheGLES30();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &name); // the bind above made the name again
 }
 
 TEST_F(GLES30DrawPath, FourSamplesResolveATriangleEdgeToIntermediateValues)

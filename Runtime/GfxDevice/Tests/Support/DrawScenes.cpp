@@ -258,6 +258,7 @@ const std::vector<Scene>& GetScenes()
         {"LinearFog", LinearFog, {{32, 32, 128, 0, 128, 4}}},
         {"AlphaGreaterThanHalf", AlphaTest, {{16, 32, 0, 0, 0, 2}, {48, 32, 255, 0, 0, 2}}},
         {"DisabledStencilFace", DisabledStencilFace, {{16, 32, 0, 255, 0, 2}, {48, 32, 0, 0, 0, 2}}},
+        {"StreamedQuadsWithVertexColours", DrawStreamedQuads, {{16, 16, 0, 0, 255, 2}, {48, 48, 255, 255, 0, 2}}},
     };
     return scenes;
 }

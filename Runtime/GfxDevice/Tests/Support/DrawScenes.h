@@ -50,7 +50,7 @@ struct Scene
     std::vector<Probe> probes;
 };
 // The shared scenes: fixed-function colour, a directional light, fog, the alpha test, a disabled stencil
-// face and vertex colours from a second stream.
+// face, vertex colours from a second stream and interleaved vertex colours through the streaming buffer.
 const std::vector<Scene>& GetScenes();
 // Two quads through the device's streaming buffer (position and colour, quads kind): blue over
 // (-1, -1)-(0, 0), yellow over (0, 0)-(1, 1).
