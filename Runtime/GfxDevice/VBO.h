@@ -16,7 +16,7 @@ class GfxDevice;
 class VertexChannelBindings;
 
 // Where one vertex channel lives: its stream (0..3), its byte offset inside a vertex of that stream, its
-// format (0 float, 1 half, 2 normalized unsigned byte, 3 signed byte) and its component count.
+// format (0 float, 1 half float, 2 colour (four bytes), 3 byte) and its component count.
 struct ChannelInfo
 {
     uint8_t stream = 0;
@@ -44,7 +44,7 @@ struct IndexBufferData
 {
     const uint16_t* indices = nullptr;
     int32_t count = 0;
-    uint32_t reserved = 0; // not read by the back ends of this system
+    uint32_t topologyMask = 0; // bit 1 << topology for every sub-mesh's topology; not read by the back ends
 };
 
 // Result of MapVertexStream: the caller writes vertexCount * stride bytes at buffer.
@@ -137,6 +137,10 @@ public:
     // The mesh code fills this VBO with its own data instead of marking stream 0 dynamic.
     virtual void UseAsStreamOutput() {}
 
+    // A byte the mesh gives its buffer once, at creation; the back ends do not read it.
+    void SetMeshFlag(uint8_t flag) { m_MeshFlag = flag; }
+    uint8_t GetMeshFlag() const { return m_MeshFlag; }
+
     bool HasStreamWithMode(uint8_t mode) const { return ::HasStreamWithMode(m_Streams, m_StreamModes, mode); }
     uint8_t GetStreamMode(unsigned stream) const { return stream < kMaxVertexStreams ? m_StreamModes[stream] : 0; }
     bool AreIndicesDynamic() const { return m_IndicesDynamic; }
@@ -149,4 +153,5 @@ protected:
     // Set by a successful MapVertexStream, cleared by UnmapVertexStream.
     uint8_t m_StreamMapped[kMaxVertexStreams] = {};
     bool m_IndicesDynamic = false;
+    uint8_t m_MeshFlag = 0;
 };

@@ -1,0 +1,222 @@
+// The mesh's hot paths beside plain code doing the same work:
+// - GetDrawBuffer on a clean mesh (nothing to upload: two comparisons), reported in ns with the number
+//   of uploads it made (goal: at most 20 ns, no upload);
+// - RecalculateNormals on a 100,352-triangle grid (gathering the triangle list included) beside a plain
+//   accumulation loop over the same vertex block and a ready triangle list (goal: at most 1.2 times the
+//   loop);
+// - SetIndices of 300,000 16-bit indices (checks, copy, vertex range and bounds of the sub-mesh) beside
+//   memcpy of the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+
+#include "Benchmarks/BenchmarkRatios.h"
+
+namespace
+{
+const uint32_t kCells = 224; // 2 * 224 * 224 = 100,352 triangles over 225 * 225 vertices
+const uint32_t kSetIndicesCount = 300000;
+
+class CountingVBO : public CpuFakeVBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& data) override
+    {
+        ++uploads;
+        CpuFakeVBO::UpdateVertexData(data);
+    }
+    void UpdateIndexData(const IndexBufferData& data) override
+    {
+        ++uploads;
+        CpuFakeVBO::UpdateIndexData(data);
+    }
+    int uploads = 0;
+};
+
+class BenchmarkDevice : public NullGfxDevice
+{
+public:
+    VBO* CreateVBO() override
+    {
+        auto* vbo = new CountingVBO();
+        RegisterVBO(vbo);
+        return vbo;
+    }
+};
+
+struct Grid
+{
+    std::vector<Vector3f> positions;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> triangles;
+};
+
+const Grid& GetGrid()
+{
+    static const Grid grid = []
+    {
+        Grid g;
+        const uint32_t row = kCells + 1;
+        for (uint32_t y = 0; y < row; ++y)
+            for (uint32_t x = 0; x < row; ++x)
+                g.positions.push_back(
+                    Vector3f(float(x), std::sin(float(x) * 0.1f) * std::cos(float(y) * 0.1f), float(y)));
+        for (uint32_t y = 0; y < kCells; ++y)
+            for (uint32_t x = 0; x < kCells; ++x)
+            {
+                const uint32_t a = y * row + x, b = a + 1, c = a + row, d = c + 1;
+                for (uint32_t i : {a, c, b, b, c, d})
+                {
+                    g.indices.push_back(uint16_t(i));
+                    g.triangles.push_back(i);
+                }
+            }
+        return g;
+    }();
+    return grid;
+}
+
+void StartMeshes()
+{
+    static BenchmarkDevice device;
+    static const bool s_Started = []
+    {
+        objectmodeltest::StartObjectModel();
+        RegisterGraphicsClasses();
+        RunClassRegisterCallbacks();
+        SetGfxDevice(&device);
+        return true;
+    }();
+    (void)s_Started;
+}
+
+Mesh& NewGridMesh()
+{
+    StartMeshes();
+    auto* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->OnAfterLoad(4);
+    const Grid& grid = GetGrid();
+    mesh->ResizeVerticesWithLayout(uint32_t(grid.positions.size()), 0x03);
+    ChannelView<Vector3f> out = mesh->GetVertexDataForWriting().GetVector3fChannel(kVertexChannelPosition);
+    for (size_t i = 0; i < grid.positions.size(); ++i)
+        out[i] = grid.positions[i];
+    mesh->SetIndices(grid.indices.data(), uint32_t(grid.indices.size()), 0, kPrimitiveTriangles, 0x01);
+    return *mesh;
+}
+
+void GetDrawBufferClean(benchmark::State& state)
+{
+    Mesh& mesh = NewGridMesh();
+    auto* vbo = static_cast<CountingVBO*>(mesh.GetDrawBuffer(0x03));
+    const int before = vbo->uploads;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh.GetDrawBuffer(0x03));
+    state.counters["uploads"] = double(vbo->uploads - before);
+    DestroySingleObject(&mesh);
+}
+BENCHMARK(GetDrawBufferClean)->Unit(benchmark::kNanosecond);
+
+void RecalculateNormals(benchmark::State& state)
+{
+    Mesh& mesh = NewGridMesh();
+    for (auto _ : state)
+    {
+        mesh.RecalculateNormals();
+        benchmark::ClobberMemory();
+    }
+    DestroySingleObject(&mesh);
+}
+BENCHMARK(RecalculateNormals)->Unit(benchmark::kMillisecond);
+
+// The same area-weighted accumulation as a plain loop over the same arrays: the mesh's own vertex block
+// (positions and normals interleaved) and the grid's triangle list.
+void PlainNormalLoop(benchmark::State& state)
+{
+    Mesh& mesh = NewGridMesh();
+    mesh.RecalculateNormals(); // adds the normal channel
+    const Grid& grid = GetGrid();
+    const VertexData& data = mesh.GetVertexData();
+    uint8_t* positions = data.GetChannelPointer(kVertexChannelPosition);
+    uint8_t* normals = data.GetChannelPointer(kVertexChannelNormal);
+    const size_t stride = data.GetChannelStride(kVertexChannelPosition);
+    const size_t vertexCount = data.GetVertexCount();
+    auto at = [stride](uint8_t* base, uint32_t i) { return reinterpret_cast<float*>(base + i * stride); };
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < vertexCount; ++i)
+            at(normals, uint32_t(i))[0] = at(normals, uint32_t(i))[1] = at(normals, uint32_t(i))[2] = 0.0f;
+        const uint32_t* t = grid.triangles.data();
+        for (size_t i = 0; i + 2 < grid.triangles.size(); i += 3)
+        {
+            const float* p0 = at(positions, t[i]);
+            const float* p1 = at(positions, t[i + 1]);
+            const float* p2 = at(positions, t[i + 2]);
+            const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+            const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
+            const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+            for (size_t k = 0; k < 3; ++k)
+            {
+                float* n = at(normals, t[i + k]);
+                n[0] += nx;
+                n[1] += ny;
+                n[2] += nz;
+            }
+        }
+        for (size_t i = 0; i < vertexCount; ++i)
+        {
+            float* n = at(normals, uint32_t(i));
+            const float sum = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+            if (sum != 0.0f)
+            {
+                const float scale = 1.0f / std::sqrt(sum);
+                n[0] *= scale;
+                n[1] *= scale;
+                n[2] *= scale;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    DestroySingleObject(&mesh);
+}
+BENCHMARK(PlainNormalLoop)->Unit(benchmark::kMillisecond);
+
+void SetIndices(benchmark::State& state)
+{
+    Mesh& mesh = NewGridMesh();
+    const Grid& grid = GetGrid();
+    for (auto _ : state)
+    {
+        mesh.SetIndices(grid.indices.data(), kSetIndicesCount, 0, kPrimitiveTriangles, 0x01);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSetIndicesCount * 2);
+    DestroySingleObject(&mesh);
+}
+BENCHMARK(SetIndices)->Unit(benchmark::kMicrosecond);
+
+void MemcpyIndices(benchmark::State& state)
+{
+    const Grid& grid = GetGrid();
+    std::vector<uint16_t> target(kSetIndicesCount);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), grid.indices.data(), kSetIndicesCount * 2);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSetIndicesCount * 2);
+}
+BENCHMARK(MemcpyIndices)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RecalculateNormals", "PlainNormalLoop", "<= 1.2"},
+                                 {"SetIndices", "MemcpyIndices"})
