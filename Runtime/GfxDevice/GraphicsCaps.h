@@ -58,8 +58,10 @@ struct GfxDeviceCaps
     bool flag2{};
     bool hasSRGBReadWrite{};
     bool hasComputeShaders{};
-    bool flag3{};
-    bool flag4{};
+    // Draws whose counts come from a device buffer; with compute shaders, what indirect drawing needs.
+    bool hasIndirectDraw{};
+    // The device's Clear touches only the current viewport (else it clears the whole target).
+    bool hasViewportLimitedClear{};
     bool hasRenderToTexture{};
     bool hasRenderToCubemap{};
     bool hasStencilInDepthTexture{};

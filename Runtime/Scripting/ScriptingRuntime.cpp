@@ -89,7 +89,6 @@ ScriptBehaviourServices MakeBehaviourServices()
     FillCoroutineServices(services);
     return services;
 }
-const ScriptBehaviourServices kBehaviourServices = MakeBehaviourServices();
 
 // The execution order stored with the behaviour's script asset; 0 without one.
 int BehaviourExecutionOrder(Object& behaviour)
@@ -103,6 +102,12 @@ const ObjectScriptingHooks kObjectScriptingHooks = {
     &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
 };
 } // namespace
+
+ScriptBehaviourServices& GetBridgeBehaviourServices()
+{
+    static ScriptBehaviourServices s_Services = MakeBehaviourServices();
+    return s_Services;
+}
 
 void InstallObjectScriptingHooks()
 {
@@ -126,7 +131,7 @@ void InstallScriptingBridgeHooks()
     InstallComponentScriptingHooks();
     InstallAssetBundleScriptingHooks();
     SetLoadingHooks(&kLoadingHooks);
-    SetScriptBehaviourServices(&kBehaviourServices);
+    SetScriptBehaviourServices(&GetBridgeBehaviourServices());
     InstallUnloadScriptingHooks();
     SetScriptExecutionOrderFunction(&BehaviourExecutionOrder);
 }
