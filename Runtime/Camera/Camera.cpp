@@ -220,9 +220,12 @@ void Camera::Cull(CullResults& results)
     if (m_IsCulling)
         return;
     m_IsCulling = true;
+    const int id = GetInstanceID();
     if (const auto cull = GetRenderPipelineHooks().cullCamera)
         cull(*this, results);
-    m_IsCulling = false;
+    // A script may have destroyed the camera in a callback: touch nothing of it then.
+    if (DereferenceCameraOrNull(id) == this)
+        m_IsCulling = false;
 }
 
 void Camera::Render(CullResults& results, int renderFlags)
@@ -230,9 +233,11 @@ void Camera::Render(CullResults& results, int renderFlags)
     if (m_IsRendering)
         return;
     m_IsRendering = true;
+    const int id = GetInstanceID();
     if (const auto render = GetRenderPipelineHooks().renderCamera)
         render(*this, results, renderFlags);
-    m_IsRendering = false;
+    if (DereferenceCameraOrNull(id) == this)
+        m_IsRendering = false;
 }
 
 void Camera::StandaloneRenderStereo(int renderFlags)
@@ -240,9 +245,11 @@ void Camera::StandaloneRenderStereo(int renderFlags)
     if (m_IsRendering)
         return;
     m_IsRendering = true;
+    const int id = GetInstanceID();
     if (const auto render = GetRenderPipelineHooks().renderCameraStereo)
         render(*this, renderFlags);
-    m_IsRendering = false;
+    if (DereferenceCameraOrNull(id) == this)
+        m_IsRendering = false;
 }
 
 bool Camera::GetStereoEnabled() const
