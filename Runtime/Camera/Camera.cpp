@@ -612,10 +612,20 @@ Vector3f ForwardOf(const Matrix4x4f& worldToCamera)
 }
 } // namespace
 
-Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* visible) const
+namespace
 {
-    const GfxRect viewport = RectToPixelRect(GetPixelRect(true));
-    const Matrix4x4f& clip = GetWorldToClipMatrix();
+// What every world-to-screen conversion of one camera state shares.
+struct ScreenProjection
+{
+    GfxRect viewport;
+    Matrix4x4f clip;
+    Vector3f position;
+    Vector3f forward;
+};
+
+Vector3f ProjectToScreen(const ScreenProjection& projection, const Vector3f& point, bool* visible)
+{
+    const Matrix4x4f& clip = projection.clip;
     const float w = RowDot(clip, 3, point);
     if (std::fabs(w) <= kConversionEpsilon || std::isnan(w))
     {
@@ -625,10 +635,30 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* visible) const
     }
     if (visible != nullptr)
         *visible = true;
+    const GfxRect& viewport = projection.viewport;
     const float x = float(viewport.x) + (1.0f + RowDot(clip, 0, point) / w) * float(viewport.width) * 0.5f;
     const float y = float(viewport.y) + (1.0f + RowDot(clip, 1, point) / w) * float(viewport.height) * 0.5f;
-    const float z = Dot(point - GetPosition(), ForwardOf(GetWorldToCameraMatrix()));
+    const float z = Dot(point - projection.position, projection.forward);
     return Vector3f(x, y, z);
+}
+} // namespace
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* visible) const
+{
+    Vector3f out;
+    WorldToScreenPoints(&point, &out, 1, visible);
+    return out;
+}
+
+void Camera::WorldToScreenPoints(const Vector3f* points, Vector3f* out, size_t count, bool* visible) const
+{
+    ScreenProjection projection;
+    projection.viewport = RectToPixelRect(GetPixelRect(true));
+    projection.clip = GetWorldToClipMatrix();
+    projection.position = GetPosition();
+    projection.forward = ForwardOf(GetWorldToCameraMatrix());
+    for (size_t i = 0; i < count; ++i)
+        out[i] = ProjectToScreen(projection, points[i], visible != nullptr ? &visible[i] : nullptr);
 }
 
 Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const

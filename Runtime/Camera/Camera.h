@@ -197,6 +197,8 @@ class Camera : public Behaviour
     bool IsValidToRender() const;
 
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* visible = nullptr) const;
+    // The same for count points of one camera state (visible: null, or count flags).
+    void WorldToScreenPoints(const Vector3f* points, Vector3f* out, size_t count, bool* visible = nullptr) const;
     Vector3f WorldToViewportPoint(const Vector3f& point) const;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
     Vector3f ViewportToWorldPoint(const Vector3f& point) const;

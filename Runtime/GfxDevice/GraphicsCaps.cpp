@@ -22,7 +22,7 @@ GfxDeviceCaps::GfxDeviceCaps()
     // The device's default and default HDR formats.
     supportsRenderTextureFormat[7] = true;
     supportsRenderTextureFormat[9] = true;
-    hasViewportLimitedClear = true;
+    flag4 = true;
     hasScreenSpaceShadowPass = true;
     renderLoopFlag = true;
     shaderLoadingFlag = true;

@@ -60,8 +60,7 @@ struct GfxDeviceCaps
     bool hasComputeShaders{};
     // Draws whose counts come from a device buffer; with compute shaders, what indirect drawing needs.
     bool hasIndirectDraw{};
-    // The device's Clear touches only the current viewport (else it clears the whole target).
-    bool hasViewportLimitedClear{};
+    bool flag4{};
     bool hasRenderToTexture{};
     bool hasRenderToCubemap{};
     bool hasStencilInDepthTexture{};
@@ -71,7 +70,9 @@ struct GfxDeviceCaps
     bool hasNativeShadowMap{};
     bool hasScreenSpaceShadowPass{};
     bool clearTargetsWhenBound{};
-    bool flag5{};
+    // The device's Clear touches only the current viewport; no back end here does (theirs clear the whole
+    // target), so partial clears are drawn.
+    bool hasViewportLimitedClear{};
     bool hasTwoSidedStencil{};
     bool renderLoopFlag{};
     bool has16BitFloatVertex{};

@@ -317,6 +317,23 @@ TEST_F(CameraComponentTest, PerspectiveConversions)
     ExpectNear(corner.direction, Normalize(Vector3f(2, 1, 1)));
 }
 
+TEST_F(CameraComponentTest, BatchConversionMatchesPointByPoint)
+{
+    Camera& camera = MakeCamera("Cam");
+    camera.GetGameObject().GetTransform().SetPosition(Vector3f(0.5f, -1, 2));
+    const Vector3f points[] = {{0, 0, 10}, {3, -2, 7}, {0.5f, 0, 2}, {-4, 4, -9}};
+    Vector3f out[4];
+    bool visible[4] = {};
+    camera.WorldToScreenPoints(points, out, 4, visible);
+    for (int i = 0; i < 4; ++i)
+    {
+        bool single = true;
+        EXPECT_EQ(out[i], camera.WorldToScreenPoint(points[i], &single)) << i;
+        EXPECT_EQ(visible[i], single) << i;
+    }
+    EXPECT_FALSE(visible[2]); // on the camera plane
+}
+
 TEST_F(CameraComponentTest, ConversionsFollowTheTransform)
 {
     Camera& camera = MakeCamera("Cam");

@@ -509,7 +509,7 @@ void InitGfxDeviceCapsMetal(GfxDeviceCaps& caps, const char* deviceName)
     caps.npotSupport = 2;
     caps.npotRenderTextureSupport = 2;
     caps.hasSRGBReadWrite = true;
-    caps.hasViewportLimitedClear = false;
+    caps.flag4 = false;
     caps.hasRenderToTexture = true;
     caps.hasRenderToCubemap = true;
     caps.hasStencilInDepthTexture = true;
