@@ -53,6 +53,15 @@ Camera* DereferenceCameraOrNull(int instanceID)
     return ObjectDynamicCast<Camera>(Object::LookupInstanceID(instanceID));
 }
 
+Rectf GetScreenViewportRect(const Camera* camera)
+{
+    if (camera != nullptr)
+        return camera->GetPixelRect(true);
+    const RenderManager* manager = GetRenderManager();
+    return manager != nullptr ? Rectf{0.0f, 0.0f, manager->GetWindowRect().width, manager->GetWindowRect().height}
+                              : Rectf{};
+}
+
 Camera::Camera(MemoryLabel label, ObjectCreateMode mode)
     : Behaviour(label, mode), m_ClearFlags(kCameraClearSkybox),
       m_BackGroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f),

@@ -275,5 +275,9 @@ private:
     bool m_IsCulling = false;
 };
 
+// GetPixelRect(true) of the camera, or (0, 0, window width, window height) without one (the legacy GUI
+// elements' screen area).
+Rectf GetScreenViewportRect(const Camera* camera);
+
 // The camera with that instance ID, or null for 0 or an ID that resolves to no camera (never loads).
 Camera* DereferenceCameraOrNull(int instanceID);

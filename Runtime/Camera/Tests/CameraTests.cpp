@@ -217,6 +217,8 @@ TEST_F(CameraComponentTest, PixelRectTakesTheTargetInOrderOfPrecedence)
     EXPECT_EQ(camera.GetPixelRect(true), (Rectf{512, 384, 512, 384}));
     // The window's origin only without zero origin.
     EXPECT_EQ(camera.GetPixelRect(false), (Rectf{522, 404, 512, 384}));
+    EXPECT_EQ(GetScreenViewportRect(&camera), (Rectf{512, 384, 512, 384}));
+    EXPECT_EQ(GetScreenViewportRect(nullptr), (Rectf{0, 0, 1024, 768}));
     // Negative origins are raised to the target's start.
     camera.SetNormalizedViewportRect(Rectf{-0.5f, 0, 1, 0.5f});
     EXPECT_EQ(camera.GetPixelRect(true), (Rectf{0, 0, 512, 384}));
