@@ -623,32 +623,30 @@ Vector3f ForwardOf(const Matrix4x4f& worldToCamera)
 
 namespace
 {
-// What every world-to-screen conversion of one camera state shares.
+// What every world-to-screen conversion of one camera state shares: the viewport's origin and half size
+// (pixels, from the rounded rectangle), the world-to-clip matrix, the camera's position and forward axis.
 struct ScreenProjection
 {
-    GfxRect viewport;
+    float originX, originY, halfWidth, halfHeight;
     Matrix4x4f clip;
     Vector3f position;
     Vector3f forward;
 };
 
-Vector3f ProjectToScreen(const ScreenProjection& projection, const Vector3f& point, bool* visible)
+// The zero vector and false for a point on the camera plane (|w| <= 1e-7, or w not a number).
+inline bool ProjectToScreen(const ScreenProjection& projection, const Vector3f& point, Vector3f& out)
 {
     const Matrix4x4f& clip = projection.clip;
     const float w = RowDot(clip, 3, point);
-    if (std::fabs(w) <= kConversionEpsilon || std::isnan(w))
+    if (!(std::fabs(w) > kConversionEpsilon))
     {
-        if (visible != nullptr)
-            *visible = false;
-        return Vector3f(0.0f, 0.0f, 0.0f);
+        out = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
     }
-    if (visible != nullptr)
-        *visible = true;
-    const GfxRect& viewport = projection.viewport;
-    const float x = float(viewport.x) + (1.0f + RowDot(clip, 0, point) / w) * float(viewport.width) * 0.5f;
-    const float y = float(viewport.y) + (1.0f + RowDot(clip, 1, point) / w) * float(viewport.height) * 0.5f;
-    const float z = Dot(point - projection.position, projection.forward);
-    return Vector3f(x, y, z);
+    out = Vector3f(projection.originX + (1.0f + RowDot(clip, 0, point) / w) * projection.halfWidth,
+                   projection.originY + (1.0f + RowDot(clip, 1, point) / w) * projection.halfHeight,
+                   Dot(point - projection.position, projection.forward));
+    return true;
 }
 } // namespace
 
@@ -662,12 +660,24 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* visible) const
 void Camera::WorldToScreenPoints(const Vector3f* points, Vector3f* out, size_t count, bool* visible) const
 {
     ScreenProjection projection;
-    projection.viewport = RectToPixelRect(GetPixelRect(true));
+    const GfxRect viewport = RectToPixelRect(GetPixelRect(true));
+    projection.originX = float(viewport.x);
+    projection.originY = float(viewport.y);
+    projection.halfWidth = float(viewport.width) * 0.5f;
+    projection.halfHeight = float(viewport.height) * 0.5f;
     projection.clip = GetWorldToClipMatrix();
     projection.position = GetPosition();
     projection.forward = ForwardOf(GetWorldToCameraMatrix());
-    for (size_t i = 0; i < count; ++i)
-        out[i] = ProjectToScreen(projection, points[i], visible != nullptr ? &visible[i] : nullptr);
+    if (visible != nullptr)
+    {
+        for (size_t i = 0; i < count; ++i)
+            visible[i] = ProjectToScreen(projection, points[i], out[i]);
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            ProjectToScreen(projection, points[i], out[i]);
+    }
 }
 
 Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const

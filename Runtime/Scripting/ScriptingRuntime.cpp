@@ -81,8 +81,8 @@ LoadingHooks MakeLoadingHooks()
 }
 const LoadingHooks kLoadingHooks = MakeLoadingHooks();
 
-// The bridge's own entries of the behaviours' services; the GUI, rendering and 2D physics entries join
-// when those modules exist.
+// The bridge's own entries of the behaviours' services; the modules above write theirs into the table
+// when they start (the render manager its OnRenderObject entry; GUI and image filters when they exist).
 ScriptBehaviourServices MakeBehaviourServices()
 {
     ScriptBehaviourServices services{};
