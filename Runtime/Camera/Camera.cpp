@@ -181,8 +181,8 @@ void Camera::WarnAboutHDR()
         PlayerSettings* settings = GetPlayerSettingsPtr();
         path = settings != nullptr ? settings->GetRenderingPath() : 1;
     }
-    QualitySettings* quality = GetQualitySettingsPtr();
-    if (quality != nullptr && quality->GetCurrent().antiAliasing > 0 && path == 1)
+    const QualitySetting* quality = GetCurrentQualityLevel();
+    if (quality != nullptr && quality->antiAliasing > 0 && path == 1)
         WarningStringObject("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This "
                             "camera will render without HDR buffers. Disable Antialiasing in the Quality settings "
                             "if you want to use HDR.",

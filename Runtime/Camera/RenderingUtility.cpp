@@ -407,10 +407,19 @@ void ApplyFogState(int mode, const Surfex::FloatValue& start, const Surfex::Floa
 
 // Quality ---------------------------------------------------------------------------------------------------
 
+const QualitySetting* GetCurrentQualityLevel()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->m_CurrentQuality < 0 ||
+        size_t(quality->m_CurrentQuality) >= quality->m_QualitySettings.size())
+        return nullptr;
+    return &quality->GetCurrent();
+}
+
 bool GetSoftVegetation()
 {
-    QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetCurrent().softVegetation;
+    const QualitySetting* level = GetCurrentQualityLevel();
+    return level != nullptr && level->softVegetation;
 }
 
 bool IsShaderPassEnabledByQuality(uint32_t passRequirements)

@@ -138,7 +138,10 @@ void ApplyFogState(int mode, const Surfex::FloatValue& start, const Surfex::Floa
 
 // Quality ---------------------------------------------------------------------------------------------------
 
-// The current quality level's "softVegetation" (false without quality settings).
+// The current quality level; null without quality settings or with a current index outside the list.
+struct QualitySetting;
+const QualitySetting* GetCurrentQualityLevel();
+// The current quality level's "softVegetation" (false without a current level).
 bool GetSoftVegetation();
 // Whether a pass whose required-options word is given may run: bit 0 (soft vegetation) needs the quality
 // level's soft vegetation; any of bits 1-15 never; the high 16 bits are not compared.

@@ -353,3 +353,71 @@ TEST_F(RenderingUtilityTest, OnlySoftVegetationPassesDependOnTheQualityLevel)
     EXPECT_FLOAT_EQ(settings.softness, 4.0f);
 }
 } // namespace
+
+namespace
+{
+class QualityLevelTest : public CameraTest
+{
+protected:
+    void RegisterMoreClasses() override { RegisterClassCallbacksOf<QualitySettings>(); }
+    QualitySettings& MakeQuality()
+    {
+        auto* quality = static_cast<QualitySettings*>(
+            Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        return *quality;
+    }
+};
+
+TEST_F(QualityLevelTest, ASoftVegetationPassRunsExactlyWhenTheLevelHasSoftVegetation)
+{
+    QualitySettings& quality = MakeQuality();
+    for (bool soft : {false, true})
+    {
+        quality.m_QualitySettings[size_t(quality.m_CurrentQuality)].softVegetation = soft;
+        EXPECT_EQ(IsShaderPassEnabledByQuality(1), soft);
+        EXPECT_EQ(IsShaderPassEnabledByQuality(0x10001u), soft);
+        EXPECT_FALSE(IsShaderPassEnabledByQuality(3)); // another option bit: never
+        EXPECT_TRUE(IsShaderPassEnabledByQuality(0));
+    }
+    // A current index outside the list reads as no level.
+    quality.m_CurrentQuality = 40;
+    EXPECT_EQ(GetCurrentQualityLevel(), nullptr);
+    EXPECT_FALSE(IsShaderPassEnabledByQuality(1));
+}
+
+TEST_F(QualityLevelTest, HDRWithAntiAliasingInForwardRenderingWarnsOnLoad)
+{
+    QualitySettings& quality = MakeQuality();
+    quality.m_QualitySettings[size_t(quality.m_CurrentQuality)].antiAliasing = 4;
+    GetGraphicsCaps().supportsRenderTextureFormat[device.GetDefaultHDRRTFormat()] = true;
+    Camera& camera = MakeCamera("Cam", 0, false);
+    camera.SetHDR(true);
+    struct Case
+    {
+        int path;
+        bool warns;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{0, false}})
+    {
+        camera.SetRenderingPath(c.path);
+        ScopedLogCapture log;
+        camera.OnAfterLoad(1);
+        ASSERT_EQ(log.Count(), c.warns ? 1u : 0u) << c.path;
+        if (c.warns)
+        {
+            EXPECT_EQ(FirstLines(log)[0],
+                      "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                      "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
+                      "to use HDR.");
+        }
+    }
+    // Without HDR asked for, nothing.
+    camera.SetHDR(false);
+    camera.SetRenderingPath(1);
+    ScopedLogCapture log;
+    camera.OnAfterLoad(1);
+    EXPECT_EQ(log.Count(), 0u);
+}
+} // namespace

@@ -157,6 +157,7 @@ protected:
         RegisterGraphicsClasses();
         RegisterClassCallbacks(RenderTexture::kClassID, &RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
         RegisterCameraClasses();
+        RegisterMoreClasses();
         RunClassRegisterCallbacks();
         GameObject::CreateMessageHandlerTable();
         InitializeManagerContext();
@@ -193,6 +194,9 @@ protected:
         ResetGraphicsCaps();
         Script() = CameraScript();
     }
+
+    // A fixture's own classes, registered with the others.
+    virtual void RegisterMoreClasses() {}
 
     // A camera on a game object of that name, with that depth, registered unless inactive.
     static Camera& MakeCamera(const char* name, float depth = 0.0f, bool active = true)
