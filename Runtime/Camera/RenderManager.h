@@ -15,9 +15,9 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
 
 #include "Runtime/Foundation/Behaviour/BehaviourManager.h"
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -36,7 +36,8 @@ public:
 class RenderManager
 {
 public:
-    using CameraList = std::vector<int>;
+    // Instance IDs, under the DynamicArray label.
+    using CameraList = DynamicArray<int>;
     using Renderables = std::multimap<int, CameraRenderable*>;
 
     RenderManager();
