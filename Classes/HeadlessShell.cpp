@@ -1,5 +1,6 @@
 #include "Classes/HeadlessShell.h"
 
+#include "Classes/Kavra/DisplayManager.h"
 #include "Classes/KavraRendering.h"
 
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
@@ -77,6 +78,12 @@ bool HeadlessShellServices::ApplyPendingScreenChange()
 {
     ScreenManager* manager = GetScreenManagerPtr();
     return manager != nullptr && manager->ApplyQueuedScreenChanges();
+}
+
+int HeadlessShellServices::GetDisplayCount()
+{
+    const int count = KavraDisplayCount();
+    return count > 0 ? count : 1;
 }
 
 bool HeadlessShellServices::IsScreenManagerAlive() const

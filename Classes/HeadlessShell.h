@@ -36,6 +36,10 @@ public:
     void SetCursorInsideWindow(bool inside) override;
     void SetAllowCursorLock(bool allow) override;
     bool ApplyPendingScreenChange() override;
+    // The display manager's displays; the main display counts before the display list is made.
+    int GetDisplayCount() override;
+    // The screen manager has no stereo output here.
+    bool IsStereoEnabled() override { return false; }
 
     bool IsScreenManagerAlive() const;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/HeadlessShell.h"
 #include "Classes/Kavra/DisplayManager.h"
 #include "Classes/Kavra/NullSurfaceSteps.h"
 #include "Classes/KavraAppController.h"
@@ -206,6 +207,12 @@ TEST_F(DisplayConnectionTest, TheManagerFollowsScreensInConnectionOrder)
     Screen* nine = Screen::Connect(9, 100, 100, 1.0f);
     Screen* two = Screen::Connect(2, 200, 100, 1.0f);
     EXPECT_EQ(KavraDisplayCount(), 4);
+    {
+        // What cameras read through the shell services: the same count, and no stereo output.
+        HeadlessShellServices shell("");
+        EXPECT_EQ(shell.GetDisplayCount(), 4);
+        EXPECT_FALSE(shell.IsStereoEnabled());
+    }
     EXPECT_TRUE(KavraIsDisplayAvailable(two));
     // Surfaces only once the engine asks.
     std::vector<int> walked;

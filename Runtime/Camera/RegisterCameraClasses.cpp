@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -10,5 +11,6 @@ void RegisterCameraClasses()
     // The render manager lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, &CreateRenderManager,
                            nullptr, &DestroyRenderManager);
+    RegisterClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
 }

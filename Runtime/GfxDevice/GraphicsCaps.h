@@ -58,7 +58,8 @@ struct GfxDeviceCaps
     bool flag2{};
     bool hasSRGBReadWrite{};
     bool hasComputeShaders{};
-    bool flag3{};
+    // Draws whose counts come from a device buffer; with compute shaders, what indirect drawing needs.
+    bool hasIndirectDraw{};
     bool flag4{};
     bool hasRenderToTexture{};
     bool hasRenderToCubemap{};
@@ -69,7 +70,9 @@ struct GfxDeviceCaps
     bool hasNativeShadowMap{};
     bool hasScreenSpaceShadowPass{};
     bool clearTargetsWhenBound{};
-    bool flag5{};
+    // The device's Clear touches only the current viewport; no back end here does (theirs clear the whole
+    // target), so partial clears are drawn.
+    bool hasViewportLimitedClear{};
     bool hasTwoSidedStencil{};
     bool renderLoopFlag{};
     bool has16BitFloatVertex{};

@@ -61,3 +61,6 @@ struct ScriptBehaviourServices
 void SetScriptBehaviourServices(const ScriptBehaviourServices* services);
 // Never null: an empty table while none is installed.
 const ScriptBehaviourServices& GetScriptBehaviourServices();
+// The scripting bridge's own table (what its start-up installs): the modules above the bridge write
+// their entries into it when they start and empty them when they stop.
+ScriptBehaviourServices& GetBridgeBehaviourServices();

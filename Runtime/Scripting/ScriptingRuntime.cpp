@@ -81,15 +81,14 @@ LoadingHooks MakeLoadingHooks()
 }
 const LoadingHooks kLoadingHooks = MakeLoadingHooks();
 
-// The bridge's own entries of the behaviours' services; the GUI, rendering and 2D physics entries join
-// when those modules exist.
+// The bridge's own entries of the behaviours' services; the modules above write theirs into the table
+// when they start (the render manager its OnRenderObject entry; GUI and image filters when they exist).
 ScriptBehaviourServices MakeBehaviourServices()
 {
     ScriptBehaviourServices services{};
     FillCoroutineServices(services);
     return services;
 }
-const ScriptBehaviourServices kBehaviourServices = MakeBehaviourServices();
 
 // The execution order stored with the behaviour's script asset; 0 without one.
 int BehaviourExecutionOrder(Object& behaviour)
@@ -103,6 +102,12 @@ const ObjectScriptingHooks kObjectScriptingHooks = {
     &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
 };
 } // namespace
+
+ScriptBehaviourServices& GetBridgeBehaviourServices()
+{
+    static ScriptBehaviourServices s_Services = MakeBehaviourServices();
+    return s_Services;
+}
 
 void InstallObjectScriptingHooks()
 {
@@ -126,7 +131,7 @@ void InstallScriptingBridgeHooks()
     InstallComponentScriptingHooks();
     InstallAssetBundleScriptingHooks();
     SetLoadingHooks(&kLoadingHooks);
-    SetScriptBehaviourServices(&kBehaviourServices);
+    SetScriptBehaviourServices(&GetBridgeBehaviourServices());
     InstallUnloadScriptingHooks();
     SetScriptExecutionOrderFunction(&BehaviourExecutionOrder);
 }

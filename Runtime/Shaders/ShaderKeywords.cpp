@@ -58,8 +58,15 @@ int GetShaderKeywordIndex(const std::string& name)
     return kMaxShaderKeywords;
 }
 
+ShaderKeywordSet& GetGlobalShaderKeywords()
+{
+    static ShaderKeywordSet s_GlobalKeywords = 0;
+    return s_GlobalKeywords;
+}
+
 void CleanupShaderKeywords()
 {
+    GetGlobalShaderKeywords() = 0;
     std::lock_guard<std::mutex> lock(s_KeywordLock);
     s_Keywords.reset();
     s_RefusedKeywords.clear();

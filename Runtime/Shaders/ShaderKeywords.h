@@ -27,6 +27,10 @@ void CleanupShaderKeywords();
 // The name registered under an index, or empty.
 std::string GetShaderKeywordName(int index);
 
+// The global keyword set that rendering code switches keywords in and passes OR into (main thread only;
+// empty at start and after CleanupShaderKeywords).
+ShaderKeywordSet& GetGlobalShaderKeywords();
+
 // The bit of a keyword index in a set: 0 for an index that has none (64 and up, negative).
 inline ShaderKeywordSet ShaderKeywordBit(int index)
 {

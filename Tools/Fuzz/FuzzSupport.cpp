@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -59,6 +60,8 @@ void CheckPhysics2DWorldEmpty()
 void RegisterModulesAndMore()
 {
     enginesetup::RegisterEveryModule();
+    // The rendering classes (cameras, graphics settings, lights) as the player's start-up lists them.
+    RegisterCameraClasses();
     if (g_RegisterMore != nullptr)
         g_RegisterMore();
 }

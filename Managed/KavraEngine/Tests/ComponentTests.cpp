@@ -8,6 +8,7 @@
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
@@ -47,16 +48,15 @@ protected:
     void AddToManager() override {}
     void RemoveFromManager() override {}
 };
-using CameraDouble = BehaviourDouble<ClassID::Camera>;
-class WideCamera : public CameraDouble
+class WideCamera : public ::Camera
 {
 public:
-    using Super = CameraDouble;
+    using Super = ::Camera;
     static constexpr int kClassID = 200;
     static constexpr char kClassName[] = "WideCamera";
     int GetClassID() const override { return kClassID; }
     static void RegisterClass() { RegisterObjectClass<WideCamera>(); }
-    WideCamera(MemoryLabel label, ObjectCreateMode mode) : CameraDouble(label, mode) {}
+    WideCamera(MemoryLabel label, ObjectCreateMode mode) : ::Camera(label, mode) {}
 };
 using AnimationDouble = BehaviourDouble<ClassID::Animation>;
 class RendererDouble : public Double<ClassID::Renderer, Component>
@@ -81,7 +81,6 @@ protected:
     void RegisterMoreClasses() override
     {
         RegisterCameraClasses();
-        RegisterClassCallbacksOf<CameraDouble>();
         RegisterClassCallbacksOf<WideCamera>();
         RegisterClassCallbacksOf<AnimationDouble>();
         RegisterClassCallbacksOf<RendererDouble>();

@@ -123,6 +123,11 @@ public:
     virtual void SetAllowCursorLock(bool allow) = 0;
     // Applies a pending resolution or full-screen change; whether anything changed.
     virtual bool ApplyPendingScreenChange() = 0;
+    // Displays the platform reports (cameras aimed at a display past the last switch themselves off);
+    // 1 unless the shell says otherwise.
+    virtual int GetDisplayCount() { return 1; }
+    // Whether the screen manager renders for stereo output; false unless the shell says otherwise.
+    virtual bool IsStereoEnabled() { return false; }
 };
 
 // Level loading, the preload manager and the built-in resources.

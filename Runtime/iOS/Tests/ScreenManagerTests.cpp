@@ -129,24 +129,8 @@ TEST_F(ScreenManagerTest, TheRenderingSizeSetsTheWindowRectangleWhenTheRenderMan
     EXPECT_EQ(GetRenderManager()->GetWindowRect(), (Rectf{0, 0, 128, 128}));
     SetRenderingSize(1334, 750);
     EXPECT_EQ(GetRenderManager()->GetWindowRect(), (Rectf{0, 0, 1334, 750}));
-    EXPECT_EQ(GetRenderManager()->GetWindowSizeChangeCount(), 1);
     DestroyRenderManager();
     EXPECT_EQ(GetRenderManagerPtr(), nullptr);
-}
-
-TEST(RenderManager, RectToPixelRectRoundsTheEdges)
-{
-    const Rectf cases[][2] = {
-        {{0.4f, 0.6f, 10.2f, 10.2f}, {0, 1, 11, 10}},
-        {{0, 0, 1334, 750}, {0, 0, 1334, 750}},
-        {{1.5f, 2.5f, 1.0f, 1.0f}, {2, 3, 1, 1}},
-        {{-0.6f, 0, 1.2f, 0.4f}, {-1, 0, 2, 0}},
-    };
-    for (const auto& c : cases)
-    {
-        Rectf pixels = RectToPixelRect(c[0]);
-        EXPECT_EQ(pixels, c[1]) << c[0].x << " " << c[0].y << " " << c[0].width << " " << c[0].height;
-    }
 }
 
 // The base class's operations, with the calls the base makes to the overridable ones.

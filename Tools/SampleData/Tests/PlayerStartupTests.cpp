@@ -62,6 +62,7 @@
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/WebBindings.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
+#include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
@@ -131,7 +132,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); shader and render-texture reloads do nothing until theirs exist"},
-    {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears draw nothing until the rendering utilities exist"},
+    {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears go to the shader clear, which draws once the built-in clear shader exists (shader assets)"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
     {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
@@ -143,7 +144,8 @@ const SeamRow kSetterRows[] = {
     // Graphics
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
-    {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
+    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr; }, kAbsent, "camera frame (cull, render, stereo), renderer scene and culling (occlusion rebuild, pending removals, frame steps), particles (SyncJobs), Renderer (refresh queue)"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
@@ -223,7 +225,7 @@ const SeamRow kBehaviourServiceRows[] = {
     {"beginObjectState", [] { return GetScriptBehaviourServices().beginObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
     {"endObjectState", [] { return GetScriptBehaviourServices().endObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
     {"currentEventType", [] { return GetScriptBehaviourServices().currentEventType != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kInstalled, "render manager (Runtime/Camera)"},
     {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
     {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},

@@ -1,0 +1,283 @@
+#pragma once
+
+// Camera (class 20): the component through which anything is drawn. It says where the view is (its game
+// object's transform), how it projects (perspective or orthographic, clip planes, field of view, aspect),
+// where on its target it draws (a viewport in fractions of the screen or of its target texture), what it
+// sees (a layer mask), how the target is cleared, in which order it renders among cameras (depth) and
+// which rendering path it asks for. It registers with the render manager while it is enabled and its game
+// object is active. Its matrices are computed lazily behind dirty flags; a matrix a script supplies
+// (implicit flag off) is never rebuilt. Conversions between world, screen and viewport points report
+// failure through their result (the zero vector or a fallback ray), never through the log.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Foundation/Behaviour/Behaviour.h"
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
+#include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Runtime/Foundation/Geometry/Ray.h"
+#include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Rectf.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+
+struct CullResults;
+
+// The viewport's stored form: "Rectf" version 2, "x", "y", "width", "height".
+struct CameraViewportRect : Rectf
+{
+    CameraViewportRect() = default;
+    CameraViewportRect(float x_, float y_, float width_, float height_) : Rectf{x_, y_, width_, height_} {}
+
+    static const char* GetTypeString() { return "Rectf"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
+};
+
+// A layer mask's stored form: "BitField" version 2, "m_Bits".
+struct CameraLayerMask
+{
+    uint32_t m_Bits = 0xFFFFFFFFu;
+
+    static const char* GetTypeString() { return "BitField"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 4;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Bits, "m_Bits", static_cast<TransferMetaFlags>(0x400001u));
+    }
+};
+
+enum CameraClearFlags : uint32_t
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4,
+};
+
+class Camera : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Camera, Behaviour)
+
+    static constexpr int kMaxTargetColorBuffers = 4;
+
+    Camera(MemoryLabel label, ObjectCreateMode mode);
+    // Releases the render loop.
+    ~Camera() override;
+
+    // The "OnTransformChanged" handler and the "is ortho graphic" field-name conversion.
+    static void InitializeClass();
+
+    // Behaviour's step; outside a file load a registered camera re-registers; all matrices dirty; an
+    // automatic aspect is recomputed; with HDR asked for, the two HDR warnings when they apply.
+    void OnAfterLoad(int awakeMode) override;
+    // Rendering path into -1..2; a perspective near plane at least 0.01; far at least near + 0.01.
+    void CheckConsistency() override;
+    // The stored fields except culling mask, target texture, occlusion flag and stereo values, plus
+    // aspect 1, sort mode 0 and every matrix dirty.
+    void Reset() override;
+
+    // Stored form after the Behaviour part: 17 fields, type version 2 (see Camera.cpp).
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Registration -----------------------------------------------------------------------------------
+    // From the render manager's SetWindowRect: an automatic aspect is recomputed.
+    void WindowSizeHasChanged();
+
+    // One camera's culling and render, run by the render manager's passes (and by explicit renders).
+    // Guarded against recursion; the work itself is the camera frame's.
+    void Cull(CullResults& results);
+    void Render(CullResults& results, int renderFlags);
+    void StandaloneRenderStereo(int renderFlags);
+    // Whether the camera renders in stereo this frame: the shell renders for stereo output.
+    bool GetStereoEnabled() const;
+
+    // Stored values ------------------------------------------------------------------------------------
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    // Not clamped; an automatic aspect is recomputed.
+    void SetNormalizedViewportRect(const Rectf& rect);
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    void SetNear(float value);
+    void SetFar(float value);
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    float GetDepth() const { return m_Depth; }
+    // Stores the depth; while active and enabled the camera re-registers (re-sorting).
+    void SetDepth(float depth);
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetAspect() const { return m_Aspect; }
+    // A script's aspect: automatic aspect off.
+    void SetAspect(float aspect);
+    // Pixel width / height of GetPixelRect(true), 1 for a zero height; automatic aspect on.
+    void ResetAspect();
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+
+    // Targets -----------------------------------------------------------------------------------------
+    int GetTargetTextureID() const { return m_TargetTexture.GetInstanceID(); }
+    // The target texture when the reference resolves to a render texture, else null.
+    RenderTexture* GetTargetTexture() const;
+    // The texture's colour and depth surfaces, or the device back buffer's when null.
+    void SetTargetTexture(RenderTexture* texture);
+    // count colour surfaces (at most 4) with the render textures they belong to (null: back buffer).
+    void SetTargetBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,
+                          RenderSurfaceHandle depthSurface, RenderTexture* const* originatingTextures);
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+
+    // Matrices ----------------------------------------------------------------------------------------
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    // A script's projection: implicit projection off; without oblique terms (m[2][0] = m[2][1] = 0) it
+    // is also the non-oblique projection.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    // A script's view matrix: implicit view off.
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    const Matrix4x4f& GetNonObliqueProjection() const { return m_NonObliqueProjection; }
+    // The implicit projection with the given planes.
+    Matrix4x4f GetImplicitProjection(float nearPlane, float farPlane) const;
+    // The projection with another near plane (for the skybox).
+    Matrix4x4f GetProjectionWithNear(float nearPlane) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    bool IsImplicitProjection() const { return m_ImplicitProjection; }
+
+    Vector3f GetPosition() const;
+
+    // Rectangles and conversions -----------------------------------------------------------------------
+    // The viewport in pixels of the target (texture, first colour surface, display surface, window),
+    // clamped into it; the window's origin only without zeroOrigin.
+    Rectf GetPixelRect(bool zeroOrigin = true) const;
+    bool IsValidToRender() const;
+
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* visible = nullptr) const;
+    // The same for count points of one camera state (visible: null, or count flags).
+    void WorldToScreenPoints(const Vector3f* points, Vector3f* out, size_t count, bool* visible = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector3f& point) const;
+    float GetFarPlaneWidth() const;
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    friend void CameraTransformChanged(Camera& camera);
+    void SetDirty()
+    {
+        m_WorldToCameraDirty = m_ProjectionDirty = m_WorldToClipDirty = true;
+    }
+    void SetProjectionDirty() { m_ProjectionDirty = m_WorldToClipDirty = true; }
+    // (x, y, distance) to a world point through the unprojection; false when it fails.
+    bool Unproject(const Rectf& viewport, const Matrix4x4f& clipToWorld, float x, float y, float distance,
+                   Vector3f& out) const;
+    void WarnAboutHDR();
+
+    // Stored.
+    uint32_t m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    CameraViewportRect m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    float m_FieldOfView;
+    bool m_Orthographic;
+    float m_OrthographicSize;
+    float m_Depth;
+    CameraLayerMask m_CullingMask;
+    int m_RenderingPath;
+    PPtr<RenderTexture> m_TargetTexture;
+    uint32_t m_TargetDisplay;
+    bool m_HDR;
+    bool m_OcclusionCulling;
+    float m_StereoConvergence;
+    float m_StereoSeparation;
+
+    // Run-time.
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_NonObliqueProjection;
+    std::unique_ptr<RenderLoop> m_RenderLoop;
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetColorBuffers] = {};
+    int m_TargetColorBufferCount = 0;
+    RenderSurfaceHandle m_TargetDepthBuffer = nullptr;
+    RenderTexture* m_TargetBuffersOriginatingRT[kMaxTargetColorBuffers] = {};
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
+    Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
+    float m_LayerCullDistances[32] = {};
+    bool m_LayerCullSpherical = false;
+    float m_Aspect = 1.0f;
+    int m_TransparencySortMode = 0;
+    int m_CurrentCubemapFace = -1;
+    int m_DepthTextureMode = 0;
+    mutable bool m_WorldToCameraDirty = true;
+    mutable bool m_ProjectionDirty = true;
+    mutable bool m_WorldToClipDirty = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitNonOblique = true;
+    bool m_ImplicitAspect = true;
+    bool m_UsingHDR = false;
+    bool m_ClearStencilAfterLightingPass = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+};
+
+// GetPixelRect(true) of the camera, or (0, 0, window width, window height) without one (the legacy GUI
+// elements' screen area).
+Rectf GetScreenViewportRect(const Camera* camera);
+
+// The camera with that instance ID, or null for 0 or an ID that resolves to no camera (never loads).
+Camera* DereferenceCameraOrNull(int instanceID);
