@@ -480,18 +480,21 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
         ErrorString("A collision message gets null: its managed Collision could not be made.");
         return nullptr;
     }
+    // The elements are written in place: the collector does not move objects, and the array stays held by
+    // this frame while a contact's wrapper is made.
+    auto* elements = count > 0 ? static_cast<ScriptingContactPoint*>(ScriptingArrayElementAddress(
+                                     contacts, 0, int(sizeof(ScriptingContactPoint))))
+                               : nullptr;
     for (int i = 0; i < count; ++i)
     {
         const CollisionContactPoint& contact = record.contacts[size_t(i)];
         Collider* self = side ? contact.collider1 : contact.collider0;
         Collider* another = side ? contact.collider0 : contact.collider1;
-        ScriptingContactPoint element;
-        element.thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
-        element.otherCollider = another == other ? collider : ScriptingWrapperForObject(another);
+        ScriptingContactPoint& element = elements[i];
         element.point = contact.point;
         element.normal = side ? -contact.normal : contact.normal;
-        *static_cast<ScriptingContactPoint*>(
-            ScriptingArrayElementAddress(contacts, i, int(sizeof(element)))) = element;
+        element.thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
+        element.otherCollider = another == other ? collider : ScriptingWrapperForObject(another);
     }
     ScriptingCollision& mirror = *reinterpret_cast<ScriptingCollision*>(collision);
     mirror.relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
