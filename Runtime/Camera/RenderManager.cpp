@@ -13,6 +13,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -406,15 +407,14 @@ LightmapSet GetSceneLightmaps()
 
 namespace
 {
-void SetBuiltinTexture(GfxDevice& device, const char* name, TextureID texture)
+// The shader system owns the built-in texture bindings (none outside its start-up and shutdown).
+void SetBuiltinTexture(const char* name, TextureID texture)
 {
     int index = -1;
     if (!FindBuiltinTexture(name, index))
         return;
-    BuiltinTextureBinding& binding = device.GetBuiltinParamValues().textures[index];
-    binding.SetDefault();
-    binding.textureID = texture;
-    binding.dimension = 2;
+    if (Surfex::TexEnv* binding = Surfex::GetBuiltinTexEnv(index))
+        binding->SetTextureID(texture, 2, 1.0f, 1.0f);
 }
 } // namespace
 
@@ -449,9 +449,9 @@ bool SetupLightmaps(const LightmapSet& lightmaps, int lightmapIndex, const Vecto
     GfxDevice& device = GetGfxDevice();
     const LightmapEntry& entry = lightmaps.entries[lightmapIndex];
     const TextureID black = GetBuiltinTextures().black;
-    SetBuiltinTexture(device, "kavra_Lightmap", entry.lightmap);
-    SetBuiltinTexture(device, "kavra_LightmapInd", entry.indirect != 0 ? entry.indirect : black);
-    SetBuiltinTexture(device, "kavra_LightmapThird", entry.third != 0 ? entry.third : black);
+    SetBuiltinTexture("kavra_Lightmap", entry.lightmap);
+    SetBuiltinTexture("kavra_LightmapInd", entry.indirect != 0 ? entry.indirect : black);
+    SetBuiltinTexture("kavra_LightmapThird", entry.third != 0 ? entry.third : black);
     int index = -1;
     if (FindBuiltinVector("kavra_LightmapST", index))
         device.GetBuiltinParamValues().GetVector(index) = scaleOffset;

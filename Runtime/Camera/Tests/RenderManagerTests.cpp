@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 using namespace cameratest;
@@ -459,6 +460,10 @@ TEST_F(RenderManagerTest, SetupLightmapsChoosesOneKeywordOfEachPair)
     const int dirOn = GetShaderKeywordIndex("DIRLIGHTMAP_ON");
     const int dirOff = GetShaderKeywordIndex("DIRLIGHTMAP_OFF");
     GetBuiltinTextures().black = 77;
+    // The built-in texture bindings belong to the shader system.
+    const bool madeSheet = Surfex::GetBuiltinTexEnv(0) == nullptr;
+    if (madeSheet)
+        Surfex::CreateGlobalPropertySheet();
     const LightmapEntry entries[] = {{11, 12, 0}, {0, 5, 6}, {21, 0, 23}};
     struct Case
     {
@@ -482,11 +487,12 @@ TEST_F(RenderManagerTest, SetupLightmapsChoosesOneKeywordOfEachPair)
     // The last successful call bound entry 2: a missing second texture is the built-in black one.
     int index = -1;
     ASSERT_TRUE(FindBuiltinTexture("kavra_LightmapInd", index));
-    EXPECT_EQ(device.GetBuiltinParamValues().textures[index].textureID, 77u);
+    ASSERT_NE(Surfex::GetBuiltinTexEnv(index), nullptr);
+    EXPECT_EQ(Surfex::GetBuiltinTexEnv(index)->GetTextureID(), 77u);
     ASSERT_TRUE(FindBuiltinTexture("kavra_LightmapThird", index));
-    EXPECT_EQ(device.GetBuiltinParamValues().textures[index].textureID, 23u);
+    EXPECT_EQ(Surfex::GetBuiltinTexEnv(index)->GetTextureID(), 23u);
     ASSERT_TRUE(FindBuiltinTexture("kavra_Lightmap", index));
-    EXPECT_EQ(device.GetBuiltinParamValues().textures[index].textureID, 21u);
+    EXPECT_EQ(Surfex::GetBuiltinTexEnv(index)->GetTextureID(), 21u);
     ASSERT_TRUE(FindBuiltinVector("kavra_LightmapST", index));
     EXPECT_EQ(device.GetBuiltinParamValues().GetVector(index).z, 0.25f);
     ASSERT_TRUE(FindBuiltinMatrix("kavra_LightmapMatrix", index));
@@ -499,5 +505,7 @@ TEST_F(RenderManagerTest, SetupLightmapsChoosesOneKeywordOfEachPair)
     // The scene has no lightmaps until the lightmap settings exist.
     EXPECT_FALSE(SetupLightmaps(GetSceneLightmaps(), 0, Vector4f(1, 1, 0, 0), false));
     GetBuiltinTextures() = BuiltinTextureIDs();
+    if (madeSheet)
+        Surfex::DestroyGlobalPropertySheet();
 }
 } // namespace
