@@ -474,9 +474,15 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
 {
     m_Targets->CaptureSystemFramebuffer();
     m_Targets->ApplyRenderTargets();
-    DeviceStateGLES& s = m_State;
     if (!m_Targets->ActiveColorCanTakeColor())
         clearFlags &= ~uint32_t(kGfxClearColor);
+    ClearBuffersGLES(clearFlags, color, depth, stencil, false, false);
+}
+
+void GfxDeviceGLES20::ClearBuffersGLES(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
+                                       bool alwaysForgetBlend, bool skipEmptyClear)
+{
+    DeviceStateGLES& s = m_State;
     GLbitfield mask = 0;
     if ((clearFlags & kGfxClearColor) != 0)
     {
@@ -486,6 +492,8 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
             s.colorWriteMask = 15;
             s.blend = nullptr;
         }
+        if (alwaysForgetBlend)
+            s.blend = nullptr;
         glClearColor(color.r, color.g, color.b, color.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
@@ -513,7 +521,8 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
         glClearStencil(stencil);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glClear(mask);
+    if (mask != 0 || !skipEmptyClear)
+        glClear(mask);
 }
 
 void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)

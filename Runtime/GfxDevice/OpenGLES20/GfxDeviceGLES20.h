@@ -299,6 +299,12 @@ protected:
     // For the ES 3.0 device, which keeps no ES 2.0 render targets.
     explicit GfxDeviceGLES20(bool es3Device);
 
+    // Clears the buffers of the current target named by clearFlags, opening the write masks the clear needs
+    // and forgetting the state objects it changes. The blend object is forgotten when the colour mask had to
+    // change, or on every colour clear with alwaysForgetBlend; with skipEmptyClear, no flags make no GL call.
+    void ClearBuffersGLES(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil, bool alwaysForgetBlend,
+                          bool skipEmptyClear);
+
     // Draw-preparation steps the ES 3.0 device replaces: where a built-in matrix goes (rows 3: the normal
     // matrix, else 4x4), the layout of the program a draw uses (once it is current), and the last step
     // before the draw call.

@@ -179,47 +179,10 @@ void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* baseState, float alp
 
 void GfxDeviceGLES30::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
-    DeviceStateGLES& s = GetState();
     if (!HasColorAttachment(m_CurrentFramebuffer))
         clearFlags &= ~uint32_t(kGfxClearColor);
-    GLbitfield mask = 0;
-    if ((clearFlags & kGfxClearColor) != 0)
-    {
-        if (s.colorWriteMask != 15)
-        {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            s.colorWriteMask = 15;
-        }
-        s.blend = nullptr;
-        glClearColor(color.r, color.g, color.b, color.a);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearDepth) != 0)
-    {
-        DepthStateDesc desc{};
-        desc.depthWrite = true;
-        desc.depthFunc = kFuncDisabled;
-        s.depth = static_cast<const DeviceDepthStateGLES*>(CreateDepthState(desc));
-        glDepthFunc(GL_NEVER);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        s.depthFunc = GL_NEVER;
-        s.depthTest = 0;
-        s.depthWrite = 1;
-        glClearDepthf(depth);
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearStencil) != 0)
-    {
-        s.stencil = nullptr;
-        s.stencilRef = -1;
-        glDisable(GL_STENCIL_TEST);
-        glStencilMask(0xFF);
-        glClearStencil(stencil);
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (mask != 0)
-        glClear(mask);
+    // A colour clear always forgets the blend object here, and nothing to clear makes no GL call.
+    ClearBuffersGLES(clearFlags, color, depth, stencil, true, true);
 }
 
 void GfxDeviceGLES30::SetViewport(const GfxRect& rect)
