@@ -311,3 +311,27 @@ TEST_F(ThreadedES3Skinning, SourceDataIsRefusedInsideARecording)
     KAVRA_DELETE(client, kMemGfxDevice);
     DestroyBackBufferRecords();
 }
+
+TEST_F(ThreadedES3Skinning, PosesThatCanNeverFitTheRingAreRefusedAndTheStreamGoesOn)
+{
+    ScopedLogCapture log;
+    GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES30, kGfxCreateThreaded, 64 * 1024, nullptr);
+    ASSERT_NE(device, nullptr);
+    auto* client = static_cast<GfxDeviceClient*>(device);
+    SetGfxDevice(client);
+    GPUSkinningInfo* info = client->CreateGPUSkinningInfo();
+    ASSERT_NE(info, nullptr);
+    // 600 poses are 38 400 bytes, more than half of the 64 KiB ring.
+    std::vector<Matrix4x4f> poses(600, SkinBone(1.0f, 0.0f, 0.0f, 0.0f, 0.0f));
+    const size_t before = log.Count();
+    client->UpdateSkinBonePoses(info, int(poses.size()), poses.data());
+    ASSERT_EQ(log.Count(), before + 1);
+    EXPECT_NE(log.Texts().back().find("do not fit the command ring"), std::string::npos);
+    // What follows still reads: a fence through the worker comes back.
+    client->DeleteGPUSkinningInfo(info);
+    client->WaitOnCPUFence(client->InsertCPUFence());
+    client->FinishRendering();
+    SetGfxDevice(nullptr);
+    KAVRA_DELETE(client, kMemGfxDevice);
+    DestroyBackBufferRecords();
+}
