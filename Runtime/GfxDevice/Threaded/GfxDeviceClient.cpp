@@ -1168,10 +1168,16 @@ void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* ve
         return;
     }
     // The command carries the caller's pointers: wait until the worker has read through them. A list
-    // would read them only when it runs, long after the caller's memory is gone: refused there.
+    // would read them only when it runs, after the caller's memory may be gone: inside a recording the
+    // command goes to the main ring (run now) and the recording is marked failed.
+    CommandRingBuffer* queue = m_CurrentQueue;
     if (IsRecording())
+    {
         m_CurrentContext->recordFailed = true;
+        m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    }
     Command<kGfxCmdUpdateSkinSourceData>(static_cast<const void*>(real), vertData, skinData, uint8_t(dirty ? 1 : 0));
+    m_CurrentQueue = queue;
     WaitOnCPUFence(InsertCPUFence());
 }
 

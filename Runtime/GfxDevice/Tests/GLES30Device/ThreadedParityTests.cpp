@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/VBOGLES30.h"
 #include "Runtime/GfxDevice/Tests/GLES20Device/ThreadedParityScript.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
@@ -291,7 +292,7 @@ TEST_F(ThreadedES3Skinning, TheWorkerSkinsIntoTheProxysBufferWhatTheDirectDevice
     }
 }
 
-TEST_F(ThreadedES3Skinning, SourceDataIsRefusedInsideARecording)
+TEST_F(ThreadedES3Skinning, SourceDataInsideARecordingIsReadAtOnceAndFailsTheRecording)
 {
     ScopedLogCapture quiet;
     GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES30, kGfxCreateThreaded, 0, nullptr);
@@ -300,11 +301,25 @@ TEST_F(ThreadedES3Skinning, SourceDataIsRefusedInsideARecording)
     SetGfxDevice(client);
     GPUSkinningInfo* info = client->CreateGPUSkinningInfo();
     ASSERT_NE(info, nullptr);
+    info->SetVertexCount(4);
+    info->SetChannelMap(3u);
+    info->SetStride(24);
+    info->SetBonesPerVertex(2);
     ASSERT_TRUE(client->BeginRecording());
-    client->UpdateSkinSourceData(info, kSkinVertices, kSkinInfluences, false);
+    {
+        // The caller's arrays are gone before the recording ends: the worker has read them already.
+        std::vector<SkinSource> vertices(std::begin(kSkinVertices), std::end(kSkinVertices));
+        std::vector<SkinInfluence> influences(std::begin(kSkinInfluences), std::end(kSkinInfluences));
+        client->UpdateSkinSourceData(info, vertices.data(), influences.data(), false);
+    }
     GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(uintptr_t(1));
     EXPECT_FALSE(client->EndRecording(&list));
     EXPECT_EQ(list, nullptr);
+    client->FinishRendering();
+    client->AcquireThreadOwnership();
+    const auto* real = static_cast<const TransformFeedbackSkinningInfo*>(static_cast<ClientGPUSkinningInfo*>(info)->GetReal());
+    EXPECT_NE(real->GetSourceBuffer(), 0u);
+    client->ReleaseThreadOwnership();
     client->DeleteGPUSkinningInfo(info);
     client->FinishRendering();
     SetGfxDevice(nullptr);
