@@ -99,12 +99,14 @@ TEST_F(ThreadedES3Parity, TheWorkerThreadReadsBackWhatTheDirectDeviceReadsBack)
     const auto pixel = [](const std::vector<uint8_t>& image, int width, int x, int y) {
         return &image[(size_t(y) * size_t(width) + size_t(x)) * 4];
     };
-    // The script draws on this back end too: the scissored clear, the list's quad with the first frame's
-    // global colour, the fixed-function quad, the GLSL quad with each frame's material colour, the
-    // sub-upload into the render texture.
+    // The script draws on this back end too: the scissored clear, the list's quad with each frame's
+    // global colour, the fixed-function quad (also after the textures of the frames before), the GLSL
+    // quad with each frame's material colour, the sub-upload into the render texture.
     EXPECT_EQ(pixel(direct.screens[0], 64, 8, 15)[0], 255);
     EXPECT_NEAR(pixel(direct.screens[0], 64, 56, 56)[0], 64, 1);
+    EXPECT_NEAR(pixel(direct.screens[2], 64, 56, 56)[0], 191, 1);
     EXPECT_NEAR(pixel(direct.screens[0], 64, 16, 16)[0], 64, 1);
+    EXPECT_NEAR(pixel(direct.screens[1], 64, 16, 16)[0], 128, 1);
     EXPECT_NEAR(pixel(direct.screens[0], 64, 48, 16)[1], 64, 1);
     EXPECT_NEAR(pixel(direct.screens[2], 64, 48, 16)[1], 191, 1);
     EXPECT_EQ(pixel(direct.targets[1], 32, 25, 25)[1], uint8_t(5 * 29));
