@@ -1,6 +1,7 @@
-// Draw submission through the threaded device client over the OpenGL ES 2.0 device (the GL tests'
-// surfaceless context on Mesa's software renderer; run with MESA_GLES_VERSION_OVERRIDE=2.0), beside the
-// same frames on the ES 2.0 device itself.
+// Draw submission through the threaded device client over the OpenGL ES 2.0 and ES 3.0 devices (the GL
+// tests' surfaceless context on Mesa's software renderer), beside the same frames on the device itself.
+// The context decides the back end: with MESA_GLES_VERSION_OVERRIDE=2.0 the ES 2.0 runs (BM_Direct*,
+// BM_Threaded*) measure and the ES 3.0 ones are skipped; without it the ES 3.0 runs (BM_ES3*) measure.
 //
 // A frame: 10 000 fixed-function draws of a two-triangle mesh into a 16x16 render texture, only the world
 // matrix changing, then a read-back of the target. Reported per frame: the main thread's time to submit
@@ -26,6 +27,9 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/Tests/Support/EglTestContext.h"
 #include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -47,6 +51,13 @@ public:
 HandOverShell s_Shell;
 RenderSurfaceGLES2* s_BackColor = nullptr;
 RenderSurfaceGLES2* s_BackDepth = nullptr;
+// The ES 3.0 device's back-buffer records over the layer drawable's renderbuffers.
+GLuint s_RigColor = 0;
+GLuint s_RigDepth = 0;
+RenderSurfaceHandle s_BackColor3 = nullptr;
+RenderSurfaceHandle s_BackDepth3 = nullptr;
+// The context's version: 2 or 3.
+int s_ContextVersion = 0;
 
 GfxDevice* MakeES2()
 {
@@ -64,6 +75,32 @@ GfxDevice* MakeES2()
     return device;
 }
 
+GfxDevice* MakeES3()
+{
+    GfxDevice* device = CreateGfxDeviceGLES30();
+    if (device == nullptr)
+        return nullptr;
+    GfxDevice* previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    s_BackColor3 = CreateColorSurfaceGLES30(nullptr, 0, s_RigColor, 64, 64, true, 1, true);
+    s_BackDepth3 = CreateDepthSurfaceGLES30(nullptr, 0, s_RigDepth, 64, 64, true, 1, true);
+    RegisterSurfaceFramebufferGLES30(s_BackColor3, s_BackDepth3, EglTestContext::Get().GetLayerFramebuffer());
+    SetBackbufferSurfacesGLES30(s_BackColor3, s_BackDepth3);
+    SetGfxDevice(previous);
+    return device;
+}
+
+GLuint AttachedRenderbuffer(GLenum attachment)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
+    GLint name = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &name);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return GLuint(name);
+}
+
 void SetUpContext()
 {
     static bool s_Done = false;
@@ -71,15 +108,33 @@ void SetUpContext()
         return;
     s_Done = true;
     EglTestContext& context = EglTestContext::Get();
-    if (!context.MakeCurrent() || context.GetRequestedVersion() != 2)
+    if (!context.MakeCurrent())
     {
-        std::fprintf(stderr, "needs the ES 2.0 context (MESA_GLES_VERSION_OVERRIDE=2.0): %s\n",
-                     context.GetError().c_str());
+        std::fprintf(stderr, "no GL ES context: %s\n", context.GetError().c_str());
         std::exit(1);
     }
-    s_Shell.api = 2;
+    s_ContextVersion = context.GetRequestedVersion() == 2 ? 2 : 3;
+    s_Shell.api = s_ContextVersion;
     SetGfxShellServices(&s_Shell);
-    SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, MakeES2);
+    if (s_ContextVersion == 2)
+        SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, MakeES2);
+    else
+    {
+        s_RigColor = AttachedRenderbuffer(GL_COLOR_ATTACHMENT0);
+        s_RigDepth = AttachedRenderbuffer(GL_DEPTH_ATTACHMENT);
+        SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES30, MakeES3);
+    }
+}
+
+// Whether the context holds the back end a run asks for (else the run is skipped).
+bool ContextServes(benchmark::State& state, int version)
+{
+    SetUpContext();
+    if (s_ContextVersion == version)
+        return true;
+    state.SkipWithError(version == 2 ? "the ES 2.0 runs need MESA_GLES_VERSION_OVERRIDE=2.0"
+                                     : "the ES 3.0 runs need an ES 3 context (no MESA_GLES_VERSION_OVERRIDE)");
+    return false;
 }
 
 // One device (direct or client) with its target and mesh.
@@ -89,7 +144,8 @@ struct Run
     {
         SetUpContext();
         ScopedLogCapture quiet;
-        device = CreateGfxDevice(kGfxRendererOpenGLES20, flags, 0, nullptr);
+        device = CreateGfxDevice(s_ContextVersion == 2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES30, flags, 0,
+                                 nullptr);
         if (device == nullptr)
             std::exit(1);
         SetGfxDevice(device);
@@ -138,6 +194,9 @@ struct Run
         DestroySurfaceRecordGLES2(s_BackColor);
         DestroySurfaceRecordGLES2(s_BackDepth);
         s_BackColor = s_BackDepth = nullptr;
+        DestroySurfaceGLES30(s_BackColor3);
+        DestroySurfaceGLES30(s_BackDepth3);
+        s_BackColor3 = s_BackDepth3 = nullptr;
         SetGfxThreadingMode(0);
         EglTestContext::Get().MakeCurrent();
     }
@@ -173,8 +232,17 @@ struct Run
 
 std::vector<uint8_t> s_DirectReadback;
 
-void Frames(benchmark::State& state, uint32_t flags)
+void Frames(benchmark::State& state, uint32_t flags, int version)
 {
+    if (!ContextServes(state, version))
+        return;
+    // Repetitions may be interleaved: the client's first run makes the direct device's image itself.
+    if (flags != kGfxCreateDirect && s_DirectReadback.empty())
+    {
+        Run direct(kGfxCreateDirect);
+        direct.Submit(0);
+        s_DirectReadback = direct.Readback();
+    }
     Run run(flags);
     double main = 0.0;
     double total = 0.0;
@@ -198,17 +266,30 @@ void Frames(benchmark::State& state, uint32_t flags)
 
 void BM_DirectFrames(benchmark::State& state)
 {
-    Frames(state, kGfxCreateDirect);
+    Frames(state, kGfxCreateDirect, 2);
 }
 
 void BM_ThreadedFrames(benchmark::State& state)
 {
-    Frames(state, kGfxCreateThreaded);
+    Frames(state, kGfxCreateThreaded, 2);
+}
+
+// The same scene over the ES 3.0 device.
+void BM_ES3DirectFrames(benchmark::State& state)
+{
+    Frames(state, kGfxCreateDirect, 3);
+}
+
+void BM_ES3ThreadedFrames(benchmark::State& state)
+{
+    Frames(state, kGfxCreateThreaded, 3);
 }
 
 // Immediate-mode quads: every vertex is a command of its own through the client.
 void ImmediateQuads(benchmark::State& state, uint32_t flags)
 {
+    if (!ContextServes(state, 2))
+        return;
     Run run(flags);
     for (auto _ : state)
     {
@@ -240,8 +321,11 @@ void BM_ThreadedImmediate(benchmark::State& state)
 
 BENCHMARK(BM_DirectFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreadedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ES3DirectFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ES3ThreadedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DirectImmediate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreadedImmediate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ThreadedFrames", "BM_DirectFrames", "<= 1.1"},
+                                 {"BM_ES3ThreadedFrames", "BM_ES3DirectFrames", "<= 1.1"},
                                  {"BM_ThreadedImmediate", "BM_DirectImmediate"})

@@ -33,8 +33,10 @@ set(KAVRA_THREADED_SUITES
     GfxSkinning
     # a writer and a reader thread on one command ring
     CommandRingThreads GfxCommandRemoteReply
-    # the threaded device's worker thread (also over the ES 2.0 device, its program's own test entry)
-    GfxDeviceWorkerThread ThreadedES2Parity ThreadedDisplayListTest ThreadedVBOTest
+    # the threaded device's worker thread (also over the ES 2.0 and ES 3.0 devices, their programs' own
+    # test entries)
+    GfxDeviceWorkerThread ThreadedES2Parity ThreadedES3Parity ThreadedES3Skinning ThreadedDisplayListTest
+    ThreadedVBOTest
     # shader texts parsed on two threads at once; shared objects retained and released on two threads
     SurfexParserThreads ThreadSharedObjectThreads
     # physics kit scenes stepped on several threads at once

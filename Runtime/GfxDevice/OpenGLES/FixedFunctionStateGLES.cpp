@@ -86,7 +86,16 @@ void BuildFixedFunctionStateKeyGLES(const DeviceStateGLES& state, int fogMode, F
     if (!state.meshHasVertexColors)
         key.flags |= kFFFlagNoVertexColor;
 
-    const int unitCount = std::clamp(state.unitsInUse, 0, int(kFixedFunctionMaxUnits));
+    // Stages come from the texture combiners: a unit that only had a texture bound (an upload binds on
+    // unit 0) or was reset since has no combiner and ends the stages, rather than becoming a stage of
+    // an unset combiner word.
+    int unitCount = std::clamp(state.unitsInUse, 0, int(kFixedFunctionMaxUnits));
+    for (int unit = 0; unit < unitCount; ++unit)
+        if (state.units[unit].colorCombiner == -1 || state.units[unit].alphaCombiner == -1)
+        {
+            unitCount = unit;
+            break;
+        }
     key.unitCount = uint8_t(unitCount);
     for (int unit = 0; unit < unitCount; ++unit)
     {

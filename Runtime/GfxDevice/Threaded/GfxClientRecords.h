@@ -15,6 +15,7 @@
 #include <map>
 #include <utility>
 
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class CommandRingBuffer;
@@ -81,6 +82,36 @@ struct ClientComputeConstantBufferCell
 {
     uint64_t real = 0;
     uint32_t size = 0;
+};
+
+// The client's GPU skinning record: wraps the real device's info. The layout fields are the real
+// info's; the destination is the client's own VBO proxy (a ThreadedVBO), kept here and handed to the
+// real info as the proxy's real VBO when the skin is run. The work itself goes through the device's
+// skinning operations, so the record's own work operations do nothing.
+class ClientGPUSkinningInfo : public GPUSkinningInfo
+{
+public:
+    explicit ClientGPUSkinningInfo(GPUSkinningInfo* real) : m_Real(real) {}
+
+    int GetVertexCount() const override { return m_Real->GetVertexCount(); }
+    uint32_t GetChannelMap() const override { return m_Real->GetChannelMap(); }
+    int GetStride() const override { return m_Real->GetStride(); }
+    VBO* GetDestVBO() const override { return m_DestVBO; }
+    int GetBonesPerVertex() const override { return m_Real->GetBonesPerVertex(); }
+    void SetVertexCount(int count) override { m_Real->SetVertexCount(count); }
+    void SetChannelMap(uint32_t channels) override { m_Real->SetChannelMap(channels); }
+    void SetStride(int stride) override { m_Real->SetStride(stride); }
+    void SetDestVBO(VBO* vbo) override { m_DestVBO = vbo; }
+    void SetBonesPerVertex(int bones) override { m_Real->SetBonesPerVertex(bones); }
+
+    void UpdateSourceData(const void*, const void*, bool) override {}
+    void UpdateSourceBones(int, const Matrix4x4f*) override {}
+    void SkinOnGPU(bool) override {}
+
+    GPUSkinningInfo* GetReal() const { return m_Real; }
+
+private:
+    GPUSkinningInfo* m_Real;
 };
 
 // The four maps. Records are never removed while the maps live.

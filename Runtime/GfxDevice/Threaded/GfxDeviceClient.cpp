@@ -1114,40 +1114,101 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 
 GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
 {
-    return m_RealDevice != nullptr ? m_RealDevice->CreateGPUSkinningInfo() : nullptr;
+    GPUSkinningInfo* real = m_RealDevice != nullptr ? m_RealDevice->CreateGPUSkinningInfo() : nullptr;
+    if (real == nullptr)
+        return nullptr;
+    return KAVRA_NEW(ClientGPUSkinningInfo, kMemGfxThread)(real);
 }
 
+// Skinning is gated by the threaded flag alone: while the main thread holds the context, the worker
+// still runs these in order with the draws around them.
 void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
 {
-    if (PassThrough())
-        m_RealDevice->DeleteGPUSkinningInfo(info);
-    else if (m_Serializing)
-        Command<kGfxCmdDeleteGPUSkinningInfo>(static_cast<const void*>(info));
+    if (info == nullptr)
+        return;
+    auto* wrapper = static_cast<ClientGPUSkinningInfo*>(info);
+    if (m_Threaded)
+        Command<kGfxCmdDeleteGPUSkinningInfo>(static_cast<const void*>(wrapper->GetReal()));
+    else if (m_RealDevice != nullptr)
+        m_RealDevice->DeleteGPUSkinningInfo(wrapper->GetReal());
+    KAVRA_DELETE(wrapper, kMemGfxThread);
 }
 
 void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
 {
-    if (PassThrough())
-        m_RealDevice->SkinOnGPU(info, lastThisFrame);
-    else
-        NotSerialized("SkinOnGPU");
+    if (info == nullptr)
+        return;
+    auto* wrapper = static_cast<ClientGPUSkinningInfo*>(info);
+    auto* destination = static_cast<ThreadedVBO*>(wrapper->GetDestVBO());
+    if (m_Threaded)
+    {
+        // The worker puts the real VBO of the cell into the real info before it skins.
+        Command<kGfxCmdSkinOnGPU>(static_cast<const void*>(wrapper->GetReal()),
+                                  static_cast<const void*>(destination != nullptr ? destination->GetCell() : nullptr),
+                                  uint8_t(lastThisFrame ? 1 : 0));
+        return;
+    }
+    if (m_RealDevice == nullptr)
+        return;
+    wrapper->GetReal()->SetDestVBO(destination != nullptr ? destination->GetRealVBO() : nullptr);
+    m_RealDevice->SkinOnGPU(wrapper->GetReal(), lastThisFrame);
 }
 
 void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const void* skinData,
                                            bool dirty)
 {
-    if (PassThrough())
-        m_RealDevice->UpdateSkinSourceData(info, vertData, skinData, dirty);
-    else
-        NotSerialized("UpdateSkinSourceData");
+    if (info == nullptr)
+        return;
+    GPUSkinningInfo* real = static_cast<ClientGPUSkinningInfo*>(info)->GetReal();
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateSkinSourceData(real, vertData, skinData, dirty);
+        return;
+    }
+    // The command carries the caller's pointers: wait until the worker has read through them. A list
+    // would read them only when it runs, after the caller's memory may be gone: inside a recording the
+    // command goes to the main ring (run now) and the recording is marked failed.
+    CommandRingBuffer* queue = m_CurrentQueue;
+    if (IsRecording())
+    {
+        m_CurrentContext->recordFailed = true;
+        m_CurrentQueue = m_RingReady ? &m_MainRing : nullptr;
+    }
+    Command<kGfxCmdUpdateSkinSourceData>(static_cast<const void*>(real), vertData, skinData, uint8_t(dirty ? 1 : 0));
+    m_CurrentQueue = queue;
+    WaitOnCPUFence(InsertCPUFence());
 }
 
 void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
 {
-    if (PassThrough())
-        m_RealDevice->UpdateSkinBonePoses(info, boneCount, poses);
-    else
-        NotSerialized("UpdateSkinBonePoses");
+    if (info == nullptr)
+        return;
+    GPUSkinningInfo* real = static_cast<ClientGPUSkinningInfo*>(info)->GetReal();
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateSkinBonePoses(real, boneCount, poses);
+        return;
+    }
+    if (m_CurrentQueue == nullptr)
+        return;
+    const uint32_t count = boneCount > 0 && poses != nullptr ? uint32_t(boneCount) : 0u;
+    const uint64_t bytes = uint64_t(count) * sizeof(Matrix4x4f);
+    // A pose array that could never fit the main ring would stall the stream: refused whole.
+    if (m_CurrentQueue == &m_MainRing && bytes > m_MainRing.GetCurrentSize() / 2)
+    {
+        ErrorString(FormatString("GfxDevice: %d bone poses do not fit the command ring; not sent", boneCount));
+        return;
+    }
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdUpdateSkinBonePoses);
+    WriteGfxCommandItem<kGfxCmdUpdateSkinBonePoses, 0>(queue, static_cast<const void*>(real));
+    WriteGfxCommandItem<kGfxCmdUpdateSkinBonePoses, 1>(queue, int32_t(count));
+    if (count > 0)
+        if (uint8_t* out = queue.ClaimWrite(uint32_t(bytes), 4))
+            std::memcpy(out, poses, size_t(bytes));
+    queue.SubmitWriteData();
 }
 
 // Render surfaces.
@@ -1928,8 +1989,9 @@ void GfxDeviceClient::BeginSkinning(int maxSkinCount)
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    // Skinning into the worker's buffers (10047) needs the VBO proxies of the threaded form; until they
-    // exist the VBOs are the real device's and are skinned on this thread.
+    // Skinning into the worker's buffers (10047) needs to know whether the skin record already names its
+    // output memory, and the record's layout belongs to the skinned-mesh code, which does not exist yet:
+    // until it does, every skin runs on this thread through the base operation.
     return GfxDevice::SkinMesh(skin, vbo);
 }
 

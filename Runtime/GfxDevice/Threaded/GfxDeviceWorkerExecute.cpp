@@ -495,12 +495,12 @@ void GfxDeviceWorker::ExecuteRecords(int32_t code, CommandRingBuffer& reader)
         return;
     case kGfxCmdSkinOnGPU:
     {
-        // The destination travels in a VBO cell; no back end of this program skins on the GPU yet, so the
-        // info is handed on as it is.
+        // The destination travels as the client proxy's cell: the real info gets the real VBO first.
         GPUSkinningInfo* info = static_cast<GPUSkinningInfo*>(ITEM(kGfxCmdSkinOnGPU, 0, void*));
         void* cell = ITEM(kGfxCmdSkinOnGPU, 1, void*);
         const uint8_t last = ITEM(kGfxCmdSkinOnGPU, 2, uint8_t);
-        (void)cell;
+        if (info != nullptr)
+            info->SetDestVBO(InCell<VBO>(cell));
         device.SkinOnGPU(info, last != 0);
         return;
     }

@@ -49,6 +49,8 @@ public:
     // proxy draws nothing from now on.
     void DetachFromClient();
 
+    // The real VBO on the pass-through path (null while the worker has not made it).
+    VBO* GetRealVBO() const { return Real(); }
     // The cell the worker keeps the real VBO in.
     void* GetCell() const { return m_Cell; }
     int32_t GetVertexDataSize() const { return m_VertexDataSize; }

@@ -213,6 +213,24 @@ TEST_F(FixedFunctionGLES, UnitsGiveCubeTexgenAndMatrixBits)
     EXPECT_EQ(Build(*state).unitCount, 8);
 }
 
+TEST_F(FixedFunctionGLES, AUnitWithoutACombinerEndsTheStages)
+{
+    // A texture bound by an upload (or a unit reset when its texture was deleted) counts as in use but
+    // has no combiner: it must not become a stage of the unset word, which blends to black.
+    auto state = CleanState();
+    state->unitsInUse = 1;
+    state->units[0].dimension = 2;
+    EXPECT_EQ(Build(*state).unitCount, 0);
+
+    SetUnit(*state, 0, 2, 0, kModulateTexturePrev, kReplacePrev);
+    SetUnit(*state, 2, 2, 0, kModulateTexturePrev, kReplacePrev); // unit 1 left unset in between
+    EXPECT_EQ(Build(*state).unitCount, 1);
+    state->units[1].colorCombiner = int32_t(kModulateTexturePrev); // alpha still unset
+    EXPECT_EQ(Build(*state).unitCount, 1);
+    state->units[1].alphaCombiner = int32_t(kReplacePrev);
+    EXPECT_EQ(Build(*state).unitCount, 3);
+}
+
 TEST_F(FixedFunctionGLES, TrivialAlphaTestsAndTheVendorTestBecomeNone)
 {
     auto state = CleanState();
