@@ -150,6 +150,14 @@ class Camera : public Behaviour
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    // Per-layer culling distances (0: the far plane), measured along the view axis or spherically.
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    // The cube face a render into a cube map is on (-1 outside one), and the frame's HDR and stencil state.
+    int GetCurrentCubemapFace() const { return m_CurrentCubemapFace; }
+    bool IsUsingHDR() const { return m_UsingHDR; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
 
     // Targets -----------------------------------------------------------------------------------------
     int GetTargetTextureID() const { return m_TargetTexture.GetInstanceID(); }
