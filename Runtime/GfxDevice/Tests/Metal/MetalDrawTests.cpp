@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionStateGLES.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalDeviceTestSupport.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalSyntaxCheck.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
@@ -320,6 +322,67 @@ TEST_F(MetalDraw, TheFixedFunctionKeyFollowsTheMetalRules)
     EXPECT_EQ(key.lightCount, 0);
     EXPECT_EQ(key.fogMode, 2);
     EXPECT_EQ(key.flags & kFFFlagNoVertexColor, 0);
+}
+
+// A two-stage combiner set: its words reach the fixed-function key and the generated fragment text
+// (modulate by the vertex colour, then a lerp by the unit's constant alpha); a set made without stage
+// descriptions passes the previous stage on.
+TEST_F(MetalDraw, CombinerWordsReachTheKeyAndTheGeneratedText)
+{
+    // Modulate texture by the primary colour (alpha: the primary colour); lerp previous to texture by the
+    // constant's alpha.
+    const uint32_t modulate = 3u | 1u << 8 | 1u << 16 | 1u << 24;
+    const uint32_t primaryAlpha = 3u << 16 | 1u << 18 | 1u << 24;
+    const uint32_t lerp = 2u << 8 | 0x8000u | 1u << 16 | 1u << 24;
+    ShaderCombinerStage stages[2];
+    stages[0].colorCombiner = modulate;
+    stages[0].alphaCombiner = primaryAlpha;
+    stages[1].colorCombiner = lerp;
+    stages[1].alphaCombiner = lerp;
+    std::vector<std::string> sources;
+    shell.device.shimSetSourceChecker([&sources](const std::string& source, std::string&) {
+        sources.push_back(source);
+        return true;
+    });
+    MetalVBO* mesh = Triangle();
+    VertexChannelBindings bindings = PositionBindings();
+    bindings.Bind(1, 3);
+    StartFrame();
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, false, false);
+    BuiltinTextureBinding textures[2];
+    textures[0].SetDefault();
+    textures[1].SetDefault();
+    Vector4f colors[2] = {Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0.5f)};
+    device->SetTextureCombinersThreadable(combiners, textures, colors);
+    FixedFunctionStateKey key;
+    device->BuildFixedFunctionKey(key, bindings);
+    EXPECT_EQ(key.unitCount, 2);
+    EXPECT_EQ(key.colorCombiners[0], modulate);
+    EXPECT_EQ(key.alphaCombiners[0], primaryAlpha);
+    EXPECT_EQ(key.colorCombiners[1], lerp);
+    EXPECT_EQ(key.alphaCombiners[1], lerp);
+    mesh->DrawVBO(bindings, 0, 3, 0, 0, 3);
+    const MetalCommandBuffer done = EndFrame();
+    shell.device.shimSetSourceChecker(nullptr);
+    ASSERT_EQ(done.shimFrameLog().passes.at(0).draws.size(), 1u);
+    EXPECT_TRUE(done.shimFrameLog().passes[0].draws[0].valid);
+    bool found = false;
+    for (const std::string& source : sources)
+        found = found || (source.find("color.rgb = (texture).rgb * (mtl_i.v_color).rgb;") != std::string::npos &&
+                          source.find("color.a = (mtl_i.v_color).a;") != std::string::npos &&
+                          source.find("color = mix((prev).rgba, (texture).rgba, (mtl_u.textureEnvColor1).a);") !=
+                              std::string::npos);
+    EXPECT_TRUE(found) << sources.size() << " texts compiled";
+    EXPECT_EQ(GenerateFixedFunctionMSL(key).find("Unknown combiner"), std::string::npos);
+    device->DeleteTextureCombiners(combiners);
+
+    combiners = device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    device->SetTextureCombinersThreadable(combiners, textures, colors);
+    device->BuildFixedFunctionKey(key, bindings);
+    EXPECT_EQ(key.unitCount, 1);
+    EXPECT_EQ(key.colorCombiners[0], 1u << 24);
+    EXPECT_EQ(key.alphaCombiners[0], 1u << 24);
+    device->DeleteTextureCombiners(combiners);
 }
 
 // Under the layer's strict library mode (every text checked against the mock header), generated programs
