@@ -279,16 +279,18 @@ std::string VertexPart(const FixedFunctionStateKey& key)
 
     std::string s;
     s.reserve(8192);
+    // The inputs in the order the device's vertex descriptors number them.
+    const uint32_t inputs = GetFixedFunctionInputTargetsMetal(key);
     int attribute = 0;
     s += "struct ffpMtlVProgInput\n";
     s += "{\n";
     s += "\tfloat4\tpos [[attribute(" + Num(attribute++) + ")]];\n";
-    if ((key.flags & kFFFlagNoVertexColor) == 0 && vertexColor)
+    if ((inputs & (1u << kFFInputTargetColor)) != 0)
         s += "\tfloat4 color [[attribute(" + Num(attribute++) + ")]];\n";
-    if (normal)
+    if ((inputs & (1u << kFFInputTargetNormal)) != 0)
         s += "\tfloat3 normal [[attribute(" + Num(attribute++) + ")]];\n";
     for (int unit = 0; unit < units; ++unit)
-        if (IsTextureUnitUsedMetal(key, unit))
+        if ((inputs & (1u << (kFFInputTargetTexCoord0 + unit))) != 0)
             s += "\tfloat3 texcoord" + Num(unit) + " [[attribute(" + Num(attribute++) + ")]];\n";
     s += "};\n";
 
@@ -514,6 +516,19 @@ bool IsTextureUnitUsedMetal(const FixedFunctionStateKey& key, int unit)
             return true;
     }
     return false;
+}
+
+uint32_t GetFixedFunctionInputTargetsMetal(const FixedFunctionStateKey& key)
+{
+    uint32_t inputs = 1u << kFFInputTargetPosition;
+    if ((key.flags & kFFFlagNoVertexColor) == 0 && NeedsVertexColor(key))
+        inputs |= 1u << kFFInputTargetColor;
+    if ((key.flags & kFFFlagHasNormal) != 0)
+        inputs |= 1u << kFFInputTargetNormal;
+    for (int unit = 0; unit < UnitCount(key); ++unit)
+        if (IsTextureUnitUsedMetal(key, unit))
+            inputs |= 1u << (kFFInputTargetTexCoord0 + unit);
+    return inputs;
 }
 
 std::string GenerateFixedFunctionMSL(const FixedFunctionStateKey& key)

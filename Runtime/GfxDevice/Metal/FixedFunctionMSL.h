@@ -37,6 +37,19 @@ std::string GenerateFixedFunctionMSL(const FixedFunctionStateKey& key);
 std::string GenerateFixedFunctionVertexMSL(const FixedFunctionStateKey& key);
 std::string GenerateFixedFunctionFragmentMSL(const FixedFunctionStateKey& key);
 
+// The vertex inputs a generated vertex function reads, as a mask of shader-input targets: position
+// always, colour when the vertex colour is bound and used, normal when bound, and the texture coordinates
+// of the units whose combiners read their texture. The function declares them in target order, numbered
+// from attribute 0 without gaps.
+enum
+{
+    kFFInputTargetPosition = 1,
+    kFFInputTargetColor = 2,
+    kFFInputTargetNormal = 3,
+    kFFInputTargetTexCoord0 = 5
+};
+uint32_t GetFixedFunctionInputTargetsMetal(const FixedFunctionStateKey& key);
+
 // Whether unit's combiners read its texture (false for units at or above the key's unit count).
 bool IsTextureUnitUsedMetal(const FixedFunctionStateKey& key, int unit);
 

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/Metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 
 namespace
 {
@@ -66,10 +67,11 @@ const char* const kMetalClassNames[kMetalDescriptorClassCount] = {
 };
 MetalClass s_MetalClasses[kMetalDescriptorClassCount];
 
-// A texture-combiner set: the stage count and, per unit, a texgen mode that replaces the environment's
-// (15 = none).
+// A texture-combiner set: the stage count, the stage descriptions (owned by the caller, which keeps them
+// while the set lives) and, per unit, a texgen mode that replaces the environment's (15 = none).
 struct TextureCombinersMetal : TextureCombinersBase
 {
+    const ShaderCombinerStage* stages = nullptr;
     uint8_t texGenOverride[8] = {15, 15, 15, 15, 15, 15, 15, 15};
 };
 } // namespace
@@ -474,13 +476,14 @@ void GfxDeviceMetal::SetColor(const ColorRGBAf& color)
     SetBuiltinVector(m_BuiltinParamValues, "_glesFFColor", ToVector(color));
 }
 
-TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int count, const ShaderCombinerStage*,
+TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int count, const ShaderCombinerStage* stages,
                                                               const Surfex::PropertySheet*, bool, bool)
 {
     if (count < 0)
         return nullptr;
     auto* combiners = new TextureCombinersMetal();
     combiners->stageCount = count;
+    combiners->stages = stages;
     return combiners;
 }
 
@@ -515,10 +518,16 @@ void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle textur
     if (textureCombiners == nullptr)
         return;
     const int maxUnits = GetGraphicsCaps().maxTexUnits > 0 ? GetGraphicsCaps().maxTexUnits : 8;
-    const int count = std::clamp(std::min({textureCombiners->stageCount, maxUnits, 8}), 0, 8);
+    const auto* combiners = static_cast<const TextureCombinersMetal*>(textureCombiners);
+    const int count = std::clamp(std::min({combiners->stageCount, maxUnits, 8}), 0, 8);
     m_TextureUnitCount = count;
     for (int unit = 0; unit < count; ++unit)
     {
+        // Without stage descriptions a unit passes the previous stage on unscaled.
+        constexpr uint32_t kPassPrevious = 1u << 24;
+        const ShaderCombinerStage* stage = combiners->stages != nullptr ? &combiners->stages[unit] : nullptr;
+        m_Stages[unit].colorCombiner = int32_t(stage != nullptr ? stage->colorCombiner : kPassPrevious);
+        m_Stages[unit].alphaCombiner = int32_t(stage != nullptr ? stage->alphaCombiner : kPassPrevious);
         if (textures != nullptr)
         {
             const BuiltinTextureBinding& t = textures[unit];

@@ -102,13 +102,14 @@ struct MetalVertexDescriptorEntry
     bool usesDefaultColor = false;
 };
 
-// The key of the immediate-mode vertex descriptors, compared as four ints in order.
+// The key of the immediate-mode vertex descriptors, compared as five ints in order.
 struct MetalImmediateLayoutKey
 {
     int32_t texCoordCount;
     int32_t sourceMask;
     int32_t texGenPositionMask;
     int32_t texGenNormalMask;
+    int32_t programInputs; // the generated program's input targets; 0 for a shader's program
 };
 
 // The key of the vertex-buffer vertex descriptors: strides word (byte i = stride of stream i), then the
@@ -122,6 +123,7 @@ struct MetalChannelLayoutKey
     uint32_t channels[kVertexSourceCount];
     int32_t texGenPositionMask;
     int32_t texGenNormalMask;
+    uint32_t programInputs; // the generated program's input targets; 0 for a shader's program
 };
 
 // Kinds of the records of a material property block (SetMaterialProperties): a float or vector (count 1
@@ -288,7 +290,13 @@ public:
                                                                      const ChannelInfo* channels, uint32_t strides);
     const MetalVertexDescriptorEntry& GetVertexDescriptorForDefaultChannels(const VertexChannelBindings& bindings,
                                                                             uint32_t channelMask);
-    const MetalVertexDescriptorEntry& GetImmediateVertexDescriptor(int texCoordCount, uint32_t sourceMask);
+    // programInputs: the targets the generated fixed-function program reads (GetFixedFunctionInputs), which
+    // then number the attributes; 0 for a shader's program.
+    const MetalVertexDescriptorEntry& GetImmediateVertexDescriptor(int texCoordCount, uint32_t sourceMask,
+                                                                   uint32_t programInputs = 0);
+    // The input targets of the fixed-function program the next draw with these bindings uses; 0 while a
+    // shader's program pair is set.
+    uint32_t GetFixedFunctionInputs(const VertexChannelBindings& bindings) const;
     // The pipeline key of the current state for the given programs and vertex descriptor.
     MetalPipelineKey BuildPipelineKey(const GpuProgram* vertex, const GpuProgram* fragment,
                                       const MetalVertexDescriptorEntry* descriptor) const;

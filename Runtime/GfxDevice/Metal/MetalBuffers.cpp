@@ -543,7 +543,8 @@ void DynamicMetalVBO::DrawImmediate(int topology, int texCoordCount, const Verte
     chunk.used += RoundUp64(size);
     m_Device.SetVertexStream(chunk.buffer, offset, 0);
     const MetalVertexDescriptorEntry& entry =
-        m_Device.GetImmediateVertexDescriptor(texCoordCount, bindings.GetSourceMask());
+        m_Device.GetImmediateVertexDescriptor(texCoordCount, bindings.GetSourceMask(),
+                                              m_Device.GetFixedFunctionInputs(bindings));
     if (entry.usesDefaultColor)
         m_Device.BindDefaultColorStream();
     if (!m_Device.PrepareDraw(&entry, bindings))

@@ -480,6 +480,15 @@ void GfxDeviceMetal::ApplyQueuedProperties(GpuProgram* program, const GpuProgram
     }
 }
 
+uint32_t GfxDeviceMetal::GetFixedFunctionInputs(const VertexChannelBindings& bindings) const
+{
+    if (m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr)
+        return 0;
+    FixedFunctionStateKey key;
+    BuildFixedFunctionKey(key, bindings);
+    return GetFixedFunctionInputTargetsMetal(key);
+}
+
 void GfxDeviceMetal::BuildFixedFunctionKey(FixedFunctionStateKey& key, const VertexChannelBindings& bindings) const
 {
     std::memset(&key, 0, sizeof(key));

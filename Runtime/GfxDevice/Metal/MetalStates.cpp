@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Metal/FixedFunctionMSL.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 
@@ -85,15 +86,17 @@ bool GfxDeviceMetal::ChannelLayoutLess::operator()(const MetalChannelLayoutKey& 
         return c < 0;
     if (a.texGenPositionMask != b.texGenPositionMask)
         return a.texGenPositionMask < b.texGenPositionMask;
-    return a.texGenNormalMask < b.texGenNormalMask;
+    if (a.texGenNormalMask != b.texGenNormalMask)
+        return a.texGenNormalMask < b.texGenNormalMask;
+    return a.programInputs < b.programInputs;
 }
 
 bool GfxDeviceMetal::ImmediateLayoutLess::operator()(const MetalImmediateLayoutKey& a,
                                                      const MetalImmediateLayoutKey& b) const
 {
-    const int32_t x[4] = {a.texCoordCount, a.sourceMask, a.texGenPositionMask, a.texGenNormalMask};
-    const int32_t y[4] = {b.texCoordCount, b.sourceMask, b.texGenPositionMask, b.texGenNormalMask};
-    return std::lexicographical_compare(x, x + 4, y, y + 4);
+    const int32_t x[5] = {a.texCoordCount, a.sourceMask, a.texGenPositionMask, a.texGenNormalMask, a.programInputs};
+    const int32_t y[5] = {b.texCoordCount, b.sourceMask, b.texGenPositionMask, b.texGenNormalMask, b.programInputs};
+    return std::lexicographical_compare(x, x + 5, y, y + 5);
 }
 
 MetalPipelineKey GfxDeviceMetal::BuildPipelineKey(const GpuProgram* vertex, const GpuProgram* fragment,
@@ -247,14 +250,18 @@ const MetalVertexDescriptorEntry& GfxDeviceMetal::GetVertexDescriptorForChannels
     }
     key.texGenPositionMask = int32_t(m_TexGenNeedsPosition);
     key.texGenNormalMask = int32_t(m_TexGenNeedsNormal);
+    key.programInputs = GetFixedFunctionInputs(bindings);
     auto found = m_ChannelLayouts.find(key);
     if (found != m_ChannelLayouts.end())
         return *found->second;
 
     auto entry = std::make_unique<MetalVertexDescriptorEntry>();
     MetalVertexDescriptor& d = entry->descriptor;
-    bool fixedFunction = false;
-    for (int target = 1; target <= 12; ++target)
+    // A generated program: exactly the inputs it declares, numbered in target order. A shader's program:
+    // fixed-function targets when the bindings feed any, else the generic inputs at target - 13.
+    const bool generated = key.programInputs != 0;
+    bool fixedFunction = generated;
+    for (int target = 1; target <= 12 && !generated; ++target)
     {
         const int source = key.sourceForTarget[target];
         fixedFunction = fixedFunction || (source >= 0 && source < 6);
@@ -275,7 +282,8 @@ const MetalVertexDescriptorEntry& GfxDeviceMetal::GetVertexDescriptorForChannels
                 source = 1;
         }
         // Targets the program does not take are skipped; a taken one without a source reads the default colour.
-        if (source < 0 && ((key.targetMask >> target) & 1u) == 0)
+        const bool taken = generated ? (key.programInputs >> target) & 1u : (key.targetMask >> target) & 1u;
+        if (generated ? !taken : source < 0 && !taken)
             continue;
         uint32_t layout = source >= 0 && source < kVertexSourceCount ? key.channels[source] : 0;
         if (source < 0 || (layout >> 24) == 0)
@@ -324,10 +332,11 @@ const MetalVertexDescriptorEntry& GfxDeviceMetal::GetVertexDescriptorForDefaultC
     return GetVertexDescriptorForChannels(bindings, channels, offset & 0xFFu);
 }
 
-const MetalVertexDescriptorEntry& GfxDeviceMetal::GetImmediateVertexDescriptor(int texCoordCount, uint32_t sourceMask)
+const MetalVertexDescriptorEntry& GfxDeviceMetal::GetImmediateVertexDescriptor(int texCoordCount, uint32_t sourceMask,
+                                                                               uint32_t programInputs)
 {
     MetalImmediateLayoutKey key{texCoordCount, int32_t(sourceMask), int32_t(m_TexGenNeedsPosition),
-                                int32_t(m_TexGenNeedsNormal)};
+                                int32_t(m_TexGenNeedsNormal), int32_t(programInputs)};
     auto found = m_ImmediateLayouts.find(key);
     if (found != m_ImmediateLayouts.end())
         return *found->second;
@@ -339,12 +348,6 @@ const MetalVertexDescriptorEntry& GfxDeviceMetal::GetImmediateVertexDescriptor(i
             d.attributes[index] = MetalVertexAttributeDescriptor{format, offset, buffer};
         ++index;
     };
-    if ((sourceMask & 1u) != 0)
-        add(MetalVertexFormat::Float3, 0, 1);
-    if ((sourceMask & 2u) != 0)
-        add(MetalVertexFormat::Float3, 12, 1);
-    if ((sourceMask & 4u) != 0)
-        add(MetalVertexFormat::UChar4Normalized, 24, 1);
     const auto texCoordOffset = [&](int unit) -> uint64_t {
         if ((m_TexGenNeedsPosition & (1u << unit)) != 0)
             return 0;
@@ -352,23 +355,45 @@ const MetalVertexDescriptorEntry& GfxDeviceMetal::GetImmediateVertexDescriptor(i
             return 12;
         return 28 + 12 * uint64_t(unit);
     };
-    if (texCoordCount > 0)
+    if (programInputs != 0)
     {
-        for (int unit = 0; unit < std::min(texCoordCount, 8); ++unit)
-            add(MetalVertexFormat::Float3, texCoordOffset(unit), 1);
+        // A generated program: the inputs it declares, in its order (position, colour, normal, the
+        // coordinates of the units it samples); the immediate vertex holds every one of them.
+        add(MetalVertexFormat::Float3, 0, 1);
+        if ((programInputs & (1u << kFFInputTargetColor)) != 0)
+            add(MetalVertexFormat::UChar4Normalized, 24, 1);
+        if ((programInputs & (1u << kFFInputTargetNormal)) != 0)
+            add(MetalVertexFormat::Float3, 12, 1);
+        for (int unit = 0; unit < 8; ++unit)
+            if ((programInputs & (1u << (kFFInputTargetTexCoord0 + unit))) != 0)
+                add(MetalVertexFormat::Float3, texCoordOffset(unit), 1);
     }
     else
     {
-        for (int unit = 0; unit < 2; ++unit)
+        if ((sourceMask & 1u) != 0)
+            add(MetalVertexFormat::Float3, 0, 1);
+        if ((sourceMask & 2u) != 0)
+            add(MetalVertexFormat::Float3, 12, 1);
+        if ((sourceMask & 4u) != 0)
+            add(MetalVertexFormat::UChar4Normalized, 24, 1);
+        if (texCoordCount > 0)
         {
-            const bool wanted = (sourceMask & (1u << (3 + unit))) != 0 ||
-                                ((m_TexGenNeedsPosition | m_TexGenNeedsNormal) & (1u << unit)) != 0;
-            if (wanted)
+            for (int unit = 0; unit < std::min(texCoordCount, 8); ++unit)
                 add(MetalVertexFormat::Float3, texCoordOffset(unit), 1);
+        }
+        else
+        {
+            for (int unit = 0; unit < 2; ++unit)
+            {
+                const bool wanted = (sourceMask & (1u << (3 + unit))) != 0 ||
+                                    ((m_TexGenNeedsPosition | m_TexGenNeedsNormal) & (1u << unit)) != 0;
+                if (wanted)
+                    add(MetalVertexFormat::Float3, texCoordOffset(unit), 1);
+            }
         }
     }
     d.layouts[1] = MetalVertexBufferLayoutDescriptor{sizeof(ImmediateVertexMetal), MetalVertexStepFunction::PerVertex, 1};
-    if ((sourceMask & 32u) != 0)
+    if ((sourceMask & 32u) != 0 && programInputs == 0)
     {
         add(MetalVertexFormat::Float4, 0, 5);
         d.layouts[5] = MetalVertexBufferLayoutDescriptor{16, MetalVertexStepFunction::Constant, 0};

@@ -144,6 +144,7 @@ TEST_F(MetalBuffers, DynamicStreamsShareASetAndPendingFramesKeepTheirData)
     for (int i = 0; i < 5; ++i)
     {
         StartFrame();
+        SampleTextureUnits(1); // the generated program reads the coordinates
         VertexStreamData first;
         VertexStreamData second;
         ASSERT_TRUE(vbo->MapVertexStream(first, 0));

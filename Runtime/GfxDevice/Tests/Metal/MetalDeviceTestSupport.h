@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 
 class FakeMetalShell : public IGfxShellServices
 {
@@ -116,6 +117,8 @@ protected:
         for (MetalCommandBuffer& buffer : inFlight)
             buffer.waitUntilCompleted();
         inFlight.clear();
+        if (sampledUnits != nullptr)
+            device->DeleteTextureCombiners(sampledUnits);
         GfxDevice* made = device;
         SetGfxDevice(nullptr);
         delete made;
@@ -159,6 +162,25 @@ protected:
         return device->CreateRenderDepthSurface(device->CreateTextureID(), width, height, samples, 2, depthFormat, 0);
     }
 
+    // Texture units 0 .. count - 1 in use on the fixed-function path (each modulates its texture with the
+    // previous stage), so the generated program reads their coordinates.
+    void SampleTextureUnits(int count)
+    {
+        static ShaderCombinerStage stages[8];
+        BuiltinTextureBinding textures[8];
+        Vector4f colors[8];
+        for (int unit = 0; unit < 8; ++unit)
+        {
+            stages[unit].colorCombiner = stages[unit].alphaCombiner = 1u << 8 | 1u << 16 | 1u << 24;
+            textures[unit].SetDefault();
+            colors[unit] = Vector4f(0, 0, 0, 0);
+        }
+        if (sampledUnits != nullptr)
+            device->DeleteTextureCombiners(sampledUnits);
+        sampledUnits = device->CreateTextureCombiners(count, stages, nullptr, false, false);
+        device->SetTextureCombinersThreadable(sampledUnits, textures, colors);
+    }
+
     FakeMetalShell shell;
     RecordingRendering rendering;
     GfxDeviceMetal* device = nullptr;
@@ -166,4 +188,5 @@ protected:
     RenderSurfaceMetal* depth = nullptr;
     int frame = 0;
     std::vector<MetalCommandBuffer> inFlight;
+    TextureCombinersHandle sampledUnits = nullptr;
 };

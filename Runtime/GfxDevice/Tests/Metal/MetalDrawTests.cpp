@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
@@ -15,6 +18,7 @@
 #include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionStateGLES.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalDeviceTestSupport.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalSyntaxCheck.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
@@ -138,7 +142,49 @@ protected:
             EXPECT_NEAR(a.GetPtr()[i], b.GetPtr()[i], 1e-6f) << "element " << i;
     }
 
+    // A three-vertex mesh in one interleaved float stream: the given channels (index, offset in floats,
+    // dimension), stride in floats.
+    MetalVBO* Mesh(const std::vector<std::array<int, 3>>& channels, int strideFloats)
+    {
+        auto* vbo = static_cast<MetalVBO*>(device->CreateVBO());
+        meshData.assign(size_t(strideFloats) * 3u, 0.5f);
+        static const uint16_t indices[3] = {0, 1, 2};
+        VertexBufferData data;
+        for (const auto& c : channels)
+            data.channels[c[0]] = ChannelInfo{0, uint8_t(c[1] * 4), 0, uint8_t(c[2])};
+        data.streams[0] = StreamInfo{0u, 0u, uint32_t(strideFloats * 4)};
+        for (const auto& c : channels)
+            data.streams[0].channelMask |= 1u << c[0];
+        data.data = reinterpret_cast<const uint8_t*>(meshData.data());
+        data.dataSize = uint32_t(meshData.size() * sizeof(float));
+        data.vertexCount = 3;
+        vbo->UpdateVertexData(data);
+        IndexBufferData index;
+        index.indices = indices;
+        index.count = 3;
+        vbo->UpdateIndexData(index);
+        vbos.push_back(vbo);
+        return vbo;
+    }
+
+    // The attribute index a generated vertex function declares for an input; -1 when it has none.
+    static int DeclaredAttribute(const std::string& text, const std::string& input)
+    {
+        const std::string declaration = input + " [[attribute(";
+        for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1))
+            if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
+                return std::atoi(text.c_str() + at + declaration.size());
+        return -1;
+    }
+
+    // The vertex descriptor the draw's pipeline was made with.
+    static MetalVertexDescriptor DrawDescriptor(const MetalDrawRecord& draw)
+    {
+        return draw.state.pipeline.shimDescriptor().vertexDescriptor.value_or(MetalVertexDescriptor{});
+    }
+
     std::vector<VBO*> vbos;
+    std::vector<float> meshData;
 };
 
 // The ES scene: a fixed-function mesh drawn three times with a moving world matrix, two frames.
@@ -320,6 +366,194 @@ TEST_F(MetalDraw, TheFixedFunctionKeyFollowsTheMetalRules)
     EXPECT_EQ(key.lightCount, 0);
     EXPECT_EQ(key.fogMode, 2);
     EXPECT_EQ(key.flags & kFFFlagNoVertexColor, 0);
+}
+
+// A two-stage combiner set: its words reach the fixed-function key and the generated fragment text
+// (modulate by the vertex colour, then a lerp by the unit's constant alpha); a set made without stage
+// descriptions passes the previous stage on.
+TEST_F(MetalDraw, CombinerWordsReachTheKeyAndTheGeneratedText)
+{
+    // Modulate texture by the primary colour (alpha: the primary colour); lerp previous to texture by the
+    // constant's alpha.
+    const uint32_t modulate = 3u | 1u << 8 | 1u << 16 | 1u << 24;
+    const uint32_t primaryAlpha = 3u << 16 | 1u << 18 | 1u << 24;
+    const uint32_t lerp = 2u << 8 | 0x8000u | 1u << 16 | 1u << 24;
+    ShaderCombinerStage stages[2];
+    stages[0].colorCombiner = modulate;
+    stages[0].alphaCombiner = primaryAlpha;
+    stages[1].colorCombiner = lerp;
+    stages[1].alphaCombiner = lerp;
+    std::vector<std::string> sources;
+    shell.device.shimSetSourceChecker([&sources](const std::string& source, std::string&) {
+        sources.push_back(source);
+        return true;
+    });
+    MetalVBO* mesh = Triangle();
+    VertexChannelBindings bindings = PositionBindings();
+    bindings.Bind(1, 3);
+    StartFrame();
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, false, false);
+    BuiltinTextureBinding textures[2];
+    textures[0].SetDefault();
+    textures[1].SetDefault();
+    Vector4f colors[2] = {Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0.5f)};
+    device->SetTextureCombinersThreadable(combiners, textures, colors);
+    FixedFunctionStateKey key;
+    device->BuildFixedFunctionKey(key, bindings);
+    EXPECT_EQ(key.unitCount, 2);
+    EXPECT_EQ(key.colorCombiners[0], modulate);
+    EXPECT_EQ(key.alphaCombiners[0], primaryAlpha);
+    EXPECT_EQ(key.colorCombiners[1], lerp);
+    EXPECT_EQ(key.alphaCombiners[1], lerp);
+    mesh->DrawVBO(bindings, 0, 3, 0, 0, 3);
+    const MetalCommandBuffer done = EndFrame();
+    shell.device.shimSetSourceChecker(nullptr);
+    ASSERT_EQ(done.shimFrameLog().passes.at(0).draws.size(), 1u);
+    EXPECT_TRUE(done.shimFrameLog().passes[0].draws[0].valid);
+    bool found = false;
+    for (const std::string& source : sources)
+        found = found || (source.find("color.rgb = (texture).rgb * (mtl_i.v_color).rgb;") != std::string::npos &&
+                          source.find("color.a = (mtl_i.v_color).a;") != std::string::npos &&
+                          source.find("color = mix((prev).rgba, (texture).rgba, (mtl_u.textureEnvColor1).a);") !=
+                              std::string::npos);
+    EXPECT_TRUE(found) << sources.size() << " texts compiled";
+    EXPECT_EQ(GenerateFixedFunctionMSL(key).find("Unknown combiner"), std::string::npos);
+    device->DeleteTextureCombiners(combiners);
+
+    combiners = device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    device->SetTextureCombinersThreadable(combiners, textures, colors);
+    device->BuildFixedFunctionKey(key, bindings);
+    EXPECT_EQ(key.unitCount, 1);
+    EXPECT_EQ(key.colorCombiners[0], 1u << 24);
+    EXPECT_EQ(key.alphaCombiners[0], 1u << 24);
+    device->DeleteTextureCombiners(combiners);
+}
+
+// Fixed-function draws: the descriptor holds exactly the inputs the generated vertex function declares,
+// at the indices it declares them. A lit mesh without colour material does not read its bound colour;
+// a bound texture coordinate of a unit whose combiners do not sample is not read either.
+TEST_F(MetalDraw, DescriptorsFollowTheGeneratedProgramsInputs)
+{
+    struct Case
+    {
+        const char* name;
+        bool lit;
+        int units;            // combiner stages; the last one samples, the others pass the previous on
+        int normalOffset;     // bytes, -1: not in the descriptor
+        int colorOffset;      // bytes, -1: not in the descriptor
+        int texCoord1Offset;  // bytes, -1: not in the descriptor
+    };
+    const Case cases[] = {
+        {"lit without colour material", true, 0, 12, -1, -1},
+        {"unlit reads the colour", false, 0, 12, 24, -1},
+        {"unused unit 0, sampled unit 1", false, 2, 12, 24, 48},
+    };
+    // Position 0, normal 12, colour 24 (float4), uv0 40, uv1 48; stride 56.
+    MetalVBO* mesh = Mesh({{0, 0, 3}, {1, 3, 3}, {2, 6, 4}, {3, 10, 2}, {4, 12, 2}}, 14);
+    VertexChannelBindings bindings;
+    bindings.Bind(0, 1);
+    bindings.Bind(1, 3);
+    bindings.Bind(2, 2);
+    bindings.Bind(3, 5);
+    bindings.Bind(4, 6);
+    const uint32_t passPrevious = 1u << 24;
+    const uint32_t sample = 1u << 8 | 1u << 16 | 1u << 24;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartFrame();
+        ShaderCombinerStage stages[2];
+        for (int unit = 0; unit < c.units; ++unit)
+            stages[unit].colorCombiner = stages[unit].alphaCombiner = unit + 1 == c.units ? sample : passPrevious;
+        BuiltinTextureBinding textures[2];
+        textures[0].SetDefault();
+        textures[1].SetDefault();
+        Vector4f colors[2] = {Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0)};
+        TextureCombinersHandle combiners = device->CreateTextureCombiners(c.units, stages, nullptr, false, false);
+        device->SetTextureCombinersThreadable(combiners, textures, colors);
+        device->SetFFLighting(c.lit, false, 0);
+        GfxVertexLight light{};
+        light.type = kGfxLightDirectional;
+        device->SetLight(0, light);
+        device->DisableLights(c.lit ? 1 : 0);
+        FixedFunctionStateKey key;
+        device->BuildFixedFunctionKey(key, bindings);
+        const std::string text = GenerateFixedFunctionVertexMSL(key);
+        mesh->DrawVBO(bindings, 0, 3, 0, 0, 3);
+        const MetalCommandBuffer done = EndFrame();
+        device->DeleteTextureCombiners(combiners);
+        ASSERT_EQ(done.shimFrameLog().passes.at(0).draws.size(), 1u);
+        const MetalDrawRecord& draw = done.shimFrameLog().passes[0].draws[0];
+        EXPECT_TRUE(draw.valid);
+        const MetalVertexDescriptor d = DrawDescriptor(draw);
+
+        // Every declared input has its attribute with the expected bytes; nothing else is described.
+        int declared = 0;
+        for (auto [input, offset] : {std::pair<const char*, int>{"pos", 0}, {"normal", c.normalOffset},
+                                     {"color", c.colorOffset}, {"texcoord0", -1}, {"texcoord1", c.texCoord1Offset}})
+        {
+            SCOPED_TRACE(input);
+            const int index = DeclaredAttribute(text, input);
+            EXPECT_EQ(index >= 0, offset >= 0);
+            if (index < 0 || offset < 0)
+                continue;
+            ++declared;
+            EXPECT_NE(d.attributes[size_t(index)].format, MetalVertexFormat::Invalid);
+            EXPECT_EQ(d.attributes[size_t(index)].offset, uint64_t(offset));
+            EXPECT_EQ(d.attributes[size_t(index)].bufferIndex, 1u);
+        }
+        for (size_t index = 0; index < d.attributes.size(); ++index)
+            EXPECT_EQ(d.attributes[index].format != MetalVertexFormat::Invalid, int(index) < declared)
+                << "attribute " << index;
+        EXPECT_EQ(d.layouts[1].stride, 56u);
+    }
+}
+
+// Immediate batches on the fixed-function path: only the coordinates of sampled units are described,
+// at the generated function's indices.
+TEST_F(MetalDraw, ImmediateDescriptorsSkipUnitsTheProgramDoesNotSample)
+{
+    StartFrame();
+    ShaderCombinerStage stages[3];
+    stages[0].colorCombiner = stages[0].alphaCombiner = 1u << 24;
+    stages[1].colorCombiner = stages[1].alphaCombiner = 1u << 8 | 1u << 16 | 1u << 24;
+    stages[2].colorCombiner = stages[2].alphaCombiner = 1u << 24;
+    BuiltinTextureBinding textures[3];
+    Vector4f colors[3];
+    for (int unit = 0; unit < 3; ++unit)
+    {
+        textures[unit].SetDefault();
+        colors[unit] = Vector4f(0, 0, 0, 0);
+    }
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(3, stages, nullptr, false, false);
+    device->SetTextureCombinersThreadable(combiners, textures, colors);
+    device->ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 3; ++i)
+    {
+        device->ImmediateTexCoord(1, 0.5f, 0.5f, 0.0f);
+        device->ImmediateVertex(float(i), 0.0f, 0.0f);
+    }
+    device->ImmediateEnd();
+    VertexChannelBindings positionOnly = PositionBindings();
+    FixedFunctionStateKey key;
+    device->BuildFixedFunctionKey(key, positionOnly);
+    const std::string text = GenerateFixedFunctionVertexMSL(key);
+    const MetalCommandBuffer done = EndFrame();
+    device->DeleteTextureCombiners(combiners);
+    ASSERT_EQ(done.shimFrameLog().passes.at(0).draws.size(), 1u);
+    const MetalDrawRecord& draw = done.shimFrameLog().passes[0].draws[0];
+    EXPECT_TRUE(draw.valid);
+    const MetalVertexDescriptor d = DrawDescriptor(draw);
+    EXPECT_EQ(DeclaredAttribute(text, "pos"), 0);
+    EXPECT_EQ(DeclaredAttribute(text, "texcoord0"), -1);
+    EXPECT_EQ(DeclaredAttribute(text, "texcoord2"), -1);
+    ASSERT_EQ(DeclaredAttribute(text, "texcoord1"), 1);
+    EXPECT_EQ(d.attributes[0].format, MetalVertexFormat::Float3);
+    EXPECT_EQ(d.attributes[0].offset, 0u);
+    EXPECT_EQ(d.attributes[1].format, MetalVertexFormat::Float3);
+    EXPECT_EQ(d.attributes[1].offset, 40u); // unit 1's coordinates in the 76-byte vertex
+    EXPECT_EQ(d.attributes[2].format, MetalVertexFormat::Invalid);
+    EXPECT_EQ(d.layouts[1].stride, 76u);
 }
 
 // Under the layer's strict library mode (every text checked against the mock header), generated programs

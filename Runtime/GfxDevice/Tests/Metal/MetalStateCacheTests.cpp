@@ -256,6 +256,7 @@ TEST_F(MetalStateCache, SettersMarkStateDirtyOnlyOnAChange)
 TEST_F(MetalStateCache, VertexDescriptorsForChannelsAndForImmediateVertices)
 {
     // Position and UV0 of the default layout, colour taken by the program but absent: the default colour.
+    SampleTextureUnits(1);
     VertexChannelBindings b;
     b.Bind(0, 1);
     b.Bind(3, 5);
@@ -275,6 +276,7 @@ TEST_F(MetalStateCache, VertexDescriptorsForChannelsAndForImmediateVertices)
     EXPECT_EQ(entry.descriptor.layouts[5].stride, 16u);
     EXPECT_EQ(entry.descriptor.layouts[5].stepFunction, MetalVertexStepFunction::Constant);
 
+    // The immediate vertex for a shader's program: the vertex's fields in their order.
     const MetalVertexDescriptorEntry& immediate = device->GetImmediateVertexDescriptor(2, 0x7);
     EXPECT_EQ(immediate.descriptor.layouts[1].stride, 76u);
     EXPECT_EQ(immediate.descriptor.attributes[2].format, MetalVertexFormat::UChar4Normalized);
