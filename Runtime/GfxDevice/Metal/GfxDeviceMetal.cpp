@@ -493,21 +493,36 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& textureCombi
     textureCombiners = nullptr;
 }
 
-void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet*)
+void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Surfex::PropertySheet* props)
 {
     if (textureCombiners == nullptr)
         return;
-    // The stages' textures and colours come from the shader system's property look-ups; until they are
-    // wired here, every stage gets the default binding.
+    // Each stage's texture, its matrix and constant colour come from the shader system's texture
+    // environments; without them (or past the stages) a stage gets the default binding.
     const auto* combiners = static_cast<const TextureCombinersMetal*>(textureCombiners);
+    const ITexEnvServices* services = GetTexEnvServices();
+    const int count = std::clamp(int(combiners->stageCount), 0, 8);
     BuiltinTextureBinding textures[8];
     Vector4f colors[8];
     for (int unit = 0; unit < 8; ++unit)
     {
         textures[unit].SetDefault();
+        colors[unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        const void* texEnv = unit < count && combiners->stages != nullptr ? combiners->stages[unit].texEnv : nullptr;
+        if (services != nullptr && unit < count)
+        {
+            ResolvedTextureBinding resolved;
+            services->ResolveTexEnv(texEnv, unit, props, resolved);
+            textures[unit].textureID = resolved.textureID;
+            textures[unit].dimension = resolved.GetDimension();
+            textures[unit].texGen = resolved.GetTexGen();
+            textures[unit].mipBias = resolved.mipBias;
+            textures[unit].identityMatrix = resolved.IsIdentityMatrix();
+            textures[unit].textureMatrix = resolved.matrix;
+            colors[unit] = services->GetTexEnvConstantColor(texEnv, props);
+        }
         if (combiners->texGenOverride[unit] != 15)
             textures[unit].texGen = combiners->texGenOverride[unit];
-        colors[unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     }
     SetTextureCombinersThreadable(textureCombiners, textures, colors);
 }

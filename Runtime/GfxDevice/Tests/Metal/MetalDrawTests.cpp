@@ -750,3 +750,68 @@ TEST_F(MetalDraw, ALayoutLargerThanARingBufferSkipsTheDraw)
     EXPECT_TRUE(done.shimFrameLog().passes.empty() || done.shimFrameLog().passes[0].draws.empty());
 }
 } // namespace
+
+namespace
+{
+// One texture environment (handle 1): a 2D texture with sphere-map texgen and a constant colour.
+class OneTexEnvServices : public ITexEnvServices
+{
+public:
+    BuiltinTextureBinding FindTexEnvProperty(const void* texEnv, const Surfex::PropertySheet*) const override
+    {
+        BuiltinTextureBinding binding;
+        binding.SetDefault();
+        if (texEnv == Handle())
+        {
+            binding.textureID = 42;
+            binding.dimension = 2;
+            binding.texGen = 1;
+        }
+        return binding;
+    }
+    void ResolveTexEnv(const void* texEnv, int, const Surfex::PropertySheet* props,
+                       ResolvedTextureBinding& destination) const override
+    {
+        destination.Resolve(FindTexEnvProperty(texEnv, props));
+    }
+    void GetTexEnvTexGen(const void* texEnv, TextureID& outTexture, int& outTexGen,
+                         const Surfex::PropertySheet*) const override
+    {
+        outTexture = texEnv == Handle() ? TextureID(42) : TextureID(-1);
+        outTexGen = texEnv == Handle() ? 1 : -1;
+    }
+    bool IsTexEnvValidForTexture(const void*, int) const override { return true; }
+    Vector4f GetTexEnvConstantColor(const void* texEnv, const Surfex::PropertySheet*) const override
+    {
+        return texEnv == Handle() ? Vector4f(0.25f, 0.5f, 0.75f, 1.0f) : Vector4f(0, 0, 0, 0);
+    }
+    static const void* Handle() { return reinterpret_cast<const void*>(uintptr_t(1)); }
+};
+} // namespace
+
+// The sheet form resolves each stage through the installed texture environments: the stage takes the
+// environment's texgen and constant colour; a stage past the environments keeps the default binding.
+TEST_F(MetalDraw, CombinersWithASheetResolveTheirStagesThroughTheTextureEnvironments)
+{
+    OneTexEnvServices services;
+    ITexEnvServices* previous = GetTexEnvServices();
+    SetTexEnvServices(&services);
+    ShaderCombinerStage stages[2];
+    stages[0].texEnv = OneTexEnvServices::Handle();
+    stages[0].colorCombiner = 1u | 1u << 16 | 1u << 24;
+    stages[0].alphaCombiner = 1u << 16 | 1u << 24;
+    stages[1].texEnv = nullptr;
+    stages[1].colorCombiner = 1u << 24;
+    stages[1].alphaCombiner = 1u << 24;
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, false, false);
+    ASSERT_NE(combiners, nullptr);
+    device->SetTextureCombiners(combiners, nullptr);
+    const TextureStageMetal& first = device->GetTextureStage(0);
+    EXPECT_EQ(first.texGen, 1);
+    EXPECT_EQ(first.dimension, 2);
+    EXPECT_EQ(first.color.x, 0.25f);
+    EXPECT_EQ(first.color.z, 0.75f);
+    EXPECT_EQ(device->GetTextureStage(1).color.x, 0.0f);
+    device->DeleteTextureCombiners(combiners);
+    SetTexEnvServices(previous);
+}
