@@ -385,7 +385,9 @@ TEST_F(RenderManagerTest, OnRenderObjectCallbacksMayAddAndRemoveBehaviours)
     std::vector<Camera*> owners;
     for (int i = 0; i < 4; ++i)
     {
-        owners.push_back(&MakeCamera(("B" + std::to_string(i)).c_str()));
+        // The name is built in place: the optimiser's restrict check misreads a concatenation here.
+        char name[8] = {'B', char('0' + i), '\0'};
+        owners.push_back(&MakeCamera(name));
         run.behaviours.push_back(owners.back());
         run.nodes.push_back(new BehaviourListNode(owners.back()));
     }
