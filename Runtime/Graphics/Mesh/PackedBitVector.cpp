@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/PackedBitVector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -274,47 +275,76 @@ bool UnpackQuaternionBits(const PackedQuaternionBits& in, Quaternionf* out)
 {
     if (uint64_t(in.m_NumItems) * 4u > in.m_Data.size())
         return false;
-    // Every quaternion is one little-endian 32-bit word of the stream.
-    const uint8_t* bytes = in.m_Data.data();
-    // bits / ((2^width - 1) / 2) - 1 for every value of 9 and 10 bits, computed once.
+    // Every quaternion is one little-endian 32-bit word of the stream: the index of the dropped (largest)
+    // component in bits 0-1, its sign in bit 2, then the three kept components in ascending order from bit 3,
+    // the one after the dropped component at 9 bits and the others at 10.
     struct Tables
     {
-        double narrow[512];
-        double wide[1024];
+        // bits / ((2^width - 1) / 2) - 1 for every value of 9 bits (first 512) and of 10 bits (next 1024).
+        double value[512 + 1024];
+        // Per dropped component: where each kept component's bits sit, which part of `value` decodes them and
+        // where the decoded value goes, in ascending component order.
+        struct Layout
+        {
+            uint32_t shift[3];
+            uint32_t mask[3];
+            uint32_t base[3];
+            uint32_t slot[3];
+        } layout[4];
         Tables()
         {
             for (uint32_t b = 0; b < 512; ++b)
-                narrow[b] = double(b) / (double(MaxForBits(9)) / 2.0) - 1.0;
+                value[b] = double(b) / (double(MaxForBits(9)) / 2.0) - 1.0;
             for (uint32_t b = 0; b < 1024; ++b)
-                wide[b] = double(b) / (double(MaxForBits(10)) / 2.0) - 1.0;
+                value[512 + b] = double(b) / (double(MaxForBits(10)) / 2.0) - 1.0;
+            for (uint32_t largest = 0; largest < 4; ++largest)
+            {
+                uint32_t shift = 3;
+                uint32_t k = 0;
+                for (uint32_t j = 0; j < 4; ++j)
+                {
+                    if (j == largest)
+                        continue;
+                    const bool narrow = j == ((largest + 1) & 3u);
+                    const uint32_t width = narrow ? 9u : 10u;
+                    layout[largest].shift[k] = shift;
+                    layout[largest].mask[k] = MaxForBits(width);
+                    layout[largest].base[k] = narrow ? 0u : 512u;
+                    layout[largest].slot[k] = j;
+                    shift += width;
+                    ++k;
+                }
+            }
         }
     };
     static const Tables tables;
-    for (uint32_t q = 0; q < in.m_NumItems; ++q, bytes += 4)
+    const uint8_t* bytes = in.m_Data.data();
+    float* dst = reinterpret_cast<float*>(out);
+    static_assert(sizeof(Quaternionf) == 4 * sizeof(float), "quaternions are four packed floats");
+    for (uint32_t q = 0; q < in.m_NumItems; ++q, bytes += 4, dst += 4)
     {
-        const uint32_t word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24;
-        const int largest = int(word & 3u);
-        uint32_t shift = 3;
-        Quaternionf value;
-        double sum = 0.0;
-        for (int j = 0; j < 4; ++j)
-        {
-            if (j == largest)
-                continue;
-            const bool narrow = j == ((largest + 1) & 3);
-            const uint32_t width = narrow ? 9u : 10u;
-            const uint32_t bits = (word >> shift) & MaxForBits(width);
-            shift += width;
-            const double v = narrow ? tables.narrow[bits] : tables.wide[bits];
-            value[j] = float(v);
-            sum += v * v;
-        }
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap32(word);
+        const uint32_t largest = word & 3u;
+        const Tables::Layout& layout = tables.layout[largest];
+        const double v0 = tables.value[layout.base[0] + ((word >> layout.shift[0]) & layout.mask[0])];
+        const double v1 = tables.value[layout.base[1] + ((word >> layout.shift[1]) & layout.mask[1])];
+        const double v2 = tables.value[layout.base[2] + ((word >> layout.shift[2]) & layout.mask[2])];
+        const double sum = v0 * v0 + v1 * v1 + v2 * v2;
         // Quantisation may push the three kept components a little past unit length: the dropped one is 0
         // then, never NaN.
         const float missing = float(std::sqrt(std::max(0.0, 1.0 - sum)));
-        value[largest] = (word & 4u) != 0 ? -missing : missing;
-        out[q] = value;
+        uint32_t missingBits;
+        std::memcpy(&missingBits, &missing, 4);
+        missingBits ^= (word & 4u) << 29;
+        float signedMissing;
+        std::memcpy(&signedMissing, &missingBits, 4);
+        dst[layout.slot[0]] = float(v0);
+        dst[layout.slot[1]] = float(v1);
+        dst[layout.slot[2]] = float(v2);
+        dst[largest] = signedMissing;
     }
     return true;
 }

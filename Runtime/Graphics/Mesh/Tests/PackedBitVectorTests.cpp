@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "Runtime/Graphics/Mesh/PackedBitVector.h"
 
@@ -13,6 +17,31 @@ std::vector<uint32_t> UnpackInts(const PackedIntBits& packed)
     std::vector<uint32_t> out(packed.m_NumItems);
     EXPECT_TRUE(UnpackIntBits(packed, out.data()));
     return out;
+}
+
+// Straightforward per-component decoding of one packed quaternion word, component by component in double
+// precision: the fast decoder must give exactly these bits.
+Quaternionf DecodeQuaternionWordReference(uint32_t word)
+{
+    const int largest = int(word & 3u);
+    uint32_t shift = 3;
+    Quaternionf value;
+    double sum = 0.0;
+    for (int j = 0; j < 4; ++j)
+    {
+        if (j == largest)
+            continue;
+        const uint32_t width = j == ((largest + 1) & 3) ? 9u : 10u;
+        const uint32_t maxQ = (1u << width) - 1u;
+        const uint32_t bits = (word >> shift) & maxQ;
+        shift += width;
+        const double v = double(bits) / (double(maxQ) / 2.0) - 1.0;
+        value[j] = float(v);
+        sum += v * v;
+    }
+    const float missing = float(std::sqrt(std::max(0.0, 1.0 - sum)));
+    value[largest] = (word & 4u) != 0 ? -missing : missing;
+    return value;
 }
 
 TEST(PackedBitVectorTest, IntegerPackingTable)
@@ -176,6 +205,50 @@ TEST(PackedBitVectorTest, QuaternionPacking)
 
     packed.m_Data.resize(15);
     EXPECT_FALSE(UnpackQuaternionBits(packed, out));
+}
+
+TEST(PackedBitVectorTest, QuaternionDecodingMatchesReferenceBitForBit)
+{
+    // Packed words: the edge quaternions the packing test uses, every header with all-zero and all-one
+    // fields, and a few thousand random words (every 32-bit word is a valid packed quaternion).
+    const Quaternionf edges[] = {Quaternionf(0.0f, 0.0f, 0.0f, 1.0f),  Quaternionf(0.0f, -0.8f, 0.6f, 0.0f),
+                                 Quaternionf(0.5f, 0.5f, 0.5f, 0.5f),  Quaternionf(0.0f, 0.0f, 0.0f, -1.0f),
+                                 Quaternionf(1.0f, 0.0f, 0.0f, 0.0f),  Quaternionf(-0.5f, 0.5f, -0.5f, 0.5f),
+                                 Quaternionf(0.0f, 0.0f, -1.0f, 0.0f), Quaternionf(0.6f, 0.0f, 0.0f, -0.8f)};
+    PackedQuaternionBits packed;
+    PackQuaternionBits(packed, edges, int(std::size(edges)));
+    std::vector<uint32_t> words(packed.m_NumItems);
+    std::memcpy(words.data(), packed.m_Data.data(), words.size() * 4);
+    for (uint32_t header = 0; header < 8; ++header)
+    {
+        words.push_back(header);
+        words.push_back(header | ~7u);
+    }
+    std::mt19937 random(77);
+    for (int i = 0; i < 5000; ++i)
+        words.push_back(uint32_t(random()));
+
+    packed.m_NumItems = uint32_t(words.size());
+    packed.m_Data.resize(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t b = 0; b < 4; ++b)
+            packed.m_Data[i * 4 + b] = uint8_t(words[i] >> (8 * b));
+    std::vector<Quaternionf> out(words.size());
+    ASSERT_TRUE(UnpackQuaternionBits(packed, out.data()));
+    int mismatches = 0;
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        const Quaternionf expected = DecodeQuaternionWordReference(words[i]);
+        if (std::memcmp(&expected, &out[i], sizeof(Quaternionf)) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << "word " << std::hex << words[i] << std::dec << ": got " << out[i].x << " "
+                          << out[i].y << " " << out[i].z << " " << out[i].w << ", expected " << expected.x << " "
+                          << expected.y << " " << expected.z << " " << expected.w;
+    }
+    EXPECT_EQ(mismatches, 0);
+
+    // Nothing to decode writes nothing, even with no destination.
+    packed = PackedQuaternionBits();
+    EXPECT_TRUE(UnpackQuaternionBits(packed, nullptr));
 }
 
 AnimationCurveQuat MakeCurve(bool differingSlopes)
