@@ -5,7 +5,8 @@
 //   rate, i.e. a time ratio of at most 3);
 // - UnpackFloatBits at 10, 16 and 20 bits over 1M items beside a memcpy of the packed bytes;
 // - UnpackQuaternionBits of 1M quaternions beside meshopt_decodeFilterQuat of 1M quaternions encoded at
-//   10 bits (decoded in place again every iteration: its cost does not depend on the values).
+//   10 bits (decoded in place again every iteration: its cost does not depend on the values); goal: a time
+//   ratio of at most 3.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for interleaved medians.
 
@@ -220,4 +221,4 @@ BENCHMARK(MeshoptDecodeFilterQuat)->Unit(benchmark::kMicrosecond);
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"ExpandCompressedMesh", "MeshoptDecodeVertexBuffer", "<= 3"},
                                  {"ExpandCompressedMesh", "MemcpyRawVertices"},
                                  {"UnpackFloatBits", "MemcpyPackedBits"},
-                                 {"UnpackQuaternionBits", "MeshoptDecodeFilterQuat"})
+                                 {"UnpackQuaternionBits", "MeshoptDecodeFilterQuat", "<= 3"})
