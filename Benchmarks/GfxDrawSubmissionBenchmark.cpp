@@ -103,27 +103,14 @@ const char* const kProgramText = "#ifdef VERTEX\n"
                                  "void main() { gl_FragColor = _Color; }\n"
                                  "#endif\n";
 
-struct Scene
+// What both devices' scenes share: a 16 x 16 target with plain states, a two-triangle quad in the device's
+// own vertex buffer, the GLSL program and one world matrix per draw.
+template <class Device>
+struct SceneBase
 {
-    Scene()
+    // After the device is made and installed.
+    void PrepareContent()
     {
-        EglTestContext& context = EglTestContext::Get();
-        if (!context.MakeCurrent() || context.GetRequestedVersion() != 2)
-        {
-            std::fprintf(stderr, "needs the ES 2.0 context (MESA_GLES_VERSION_OVERRIDE=2.0): %s\n",
-                         context.GetError().c_str());
-            std::exit(1);
-        }
-        shell.api = 2;
-        SetGfxShellServices(&shell);
-        ScopedLogCapture quiet;
-        device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
-        SetGfxDevice(device);
-        back = CreateColorSurfaceGLES2(nullptr, 0, 0, 64, 64, true, 1, true);
-        backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, 64, 64, true, 1, true);
-        RegisterSurfaceFramebufferGLES2(back, backDepth, context.GetLayerFramebuffer());
-        SetBackbufferSurfacesGLES2(back, backDepth);
-
         target = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 0, 0);
         device->SetRenderTargets(1, &target, nullptr, 0, -1);
         GfxRect viewport;
@@ -139,22 +126,22 @@ struct Scene
         device->SetViewMatrix(identity);
         device->SetProjectionMatrix(identity);
 
-        const float positions[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
-        static const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(this->positions, positions, sizeof(positions));
-        std::memcpy(this->indices, indices, sizeof(indices));
-        vbo = static_cast<GLES2VBO*>(device->CreateVBO());
+        const float positionData[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+        static const uint16_t indexData[] = {0, 1, 2, 0, 2, 3};
+        std::memcpy(positions, positionData, sizeof(positions));
+        std::memcpy(indices, indexData, sizeof(indices));
+        vbo = device->CreateVBO();
         VertexBufferData data;
         data.channels[kVertexChannelPosition] = ChannelInfo{0, 0, 0, 3};
         data.streams[0] = StreamInfo{1u << kVertexChannelPosition, 0, 12};
-        data.data = reinterpret_cast<const uint8_t*>(this->positions);
+        data.data = reinterpret_cast<const uint8_t*>(positions);
         data.dataSize = sizeof(positions);
         data.vertexCount = 4;
         vbo->UpdateVertexData(data);
-        IndexBufferData indexData;
-        indexData.indices = this->indices;
-        indexData.count = 6;
-        vbo->UpdateIndexData(indexData);
+        IndexBufferData indexRecord;
+        indexRecord.indices = indices;
+        indexRecord.count = 6;
+        vbo->UpdateIndexData(indexRecord);
 
         program.reset(MakeGlslGpuProgramGLES(kProgramText, output));
         if (!program->IsSupported())
@@ -166,7 +153,6 @@ struct Scene
         const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
         std::memcpy(values, color, sizeof(color));
         positionBindings.Bind(kVertexChannelPosition, 1);
-
         for (int i = 0; i < kDraws; ++i)
         {
             worlds.emplace_back();
@@ -187,21 +173,20 @@ struct Scene
         device->SetShadersThreadable(nullptr, nullptr, nullptr);
         device->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
     }
-    void DeviceFrame(const VertexChannelBindings& bindings)
+    // kDraws draws, each with its own world matrix (moving) or all with the first.
+    void DrawFrame(const VertexChannelBindings& bindings, bool moving)
     {
         for (int i = 0; i < kDraws; ++i)
         {
-            device->SetWorldMatrix(worlds[size_t(i)]);
+            device->SetWorldMatrix(worlds[moving ? size_t(i) : 0]);
             vbo->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);
         }
     }
 
     FakeGLShell shell;
-    GfxDeviceGLES20* device = nullptr;
-    RenderSurfaceGLES2* back = nullptr;
-    RenderSurfaceGLES2* backDepth = nullptr;
+    Device* device = nullptr;
     RenderSurfaceHandle target = nullptr;
-    GLES2VBO* vbo = nullptr;
+    VBO* vbo = nullptr;
     GpuProgramCreateOutput output;
     std::unique_ptr<GpuProgram> program;
     float values[4] = {};
@@ -209,6 +194,34 @@ struct Scene
     uint16_t indices[6] = {};
     VertexChannelBindings positionBindings;
     std::vector<Matrix4x4f> worlds;
+};
+struct Scene : SceneBase<GfxDeviceGLES20>
+{
+    Scene()
+    {
+        EglTestContext& context = EglTestContext::Get();
+        if (!context.MakeCurrent() || context.GetRequestedVersion() != 2)
+        {
+            std::fprintf(stderr, "needs the ES 2.0 context (MESA_GLES_VERSION_OVERRIDE=2.0): %s\n",
+                         context.GetError().c_str());
+            std::exit(1);
+        }
+        shell.api = 2;
+        SetGfxShellServices(&shell);
+        ScopedLogCapture quiet;
+        device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+        SetGfxDevice(device);
+        back = CreateColorSurfaceGLES2(nullptr, 0, 0, 64, 64, true, 1, true);
+        backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, 64, 64, true, 1, true);
+        RegisterSurfaceFramebufferGLES2(back, backDepth, context.GetLayerFramebuffer());
+        SetBackbufferSurfacesGLES2(back, backDepth);
+
+        PrepareContent();
+    }
+    void DeviceFrame(const VertexChannelBindings& bindings) { DrawFrame(bindings, true); }
+
+    RenderSurfaceGLES2* back = nullptr;
+    RenderSurfaceGLES2* backDepth = nullptr;
 };
 
 Scene& GetScene()
@@ -258,9 +271,9 @@ BENCHMARK(BM_DeviceFixedFunctionDraws)->Unit(benchmark::kMillisecond);
 
 // The peer: the device's own GL program, bound once with its attribute, then per draw the matrix upload
 // and the draw.
-void BM_RawGLDraws(benchmark::State& state)
+template <class SceneType>
+void RunRawGLDraws(benchmark::State& state, SceneType& scene)
 {
-    Scene& scene = GetScene();
     scene.InstallProgram();
     scene.DeviceFrame(*scene.output.channelBindings);
     glFinish();
@@ -293,6 +306,11 @@ void BM_RawGLDraws(benchmark::State& state)
     scene.device->InvalidateState();
     scene.device->ForgetBufferBindings();
     scene.device->SetRenderTargets(1, &scene.target, nullptr, 0, -1);
+}
+
+void BM_RawGLDraws(benchmark::State& state)
+{
+    RunRawGLDraws(state, GetScene());
 }
 BENCHMARK(BM_RawGLDraws)->Unit(benchmark::kMillisecond);
 
@@ -349,7 +367,7 @@ BENCHMARK(BM_DynamicQuads)->Unit(benchmark::kMillisecond);
 
 namespace
 {
-struct Scene3
+struct Scene3 : SceneBase<GfxDeviceGLES30>
 {
     Scene3()
     {
@@ -365,89 +383,14 @@ struct Scene3
         ScopedLogCapture quiet;
         device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
         SetGfxDevice(device);
-        target = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 0, 2, 0, 0);
-        device->SetRenderTargets(1, &target, nullptr, 0, -1);
-        GfxRect viewport;
-        viewport.width = viewport.height = 16;
-        device->SetViewport(viewport);
-        device->SetRasterState(device->CreateRasterState(RasterStateDesc{kCullOff, 0.0f, 0.0f}));
-        device->SetBlendState(device->CreateBlendState(BlendStateDesc::Default()), 0.0f);
-        DepthStateDesc depth{};
-        depth.depthFunc = kFuncDisabled;
-        device->SetDepthState(device->CreateDepthState(depth));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device->SetViewMatrix(identity);
-        device->SetProjectionMatrix(identity);
-
-        const float positionData[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
-        static const uint16_t indexData[] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(positions, positionData, sizeof(positions));
-        std::memcpy(indices, indexData, sizeof(indices));
-        vbo = static_cast<GLES3VBO*>(device->CreateVBO());
-        VertexBufferData data;
-        data.channels[kVertexChannelPosition] = ChannelInfo{0, 0, 0, 3};
-        data.streams[0] = StreamInfo{1u << kVertexChannelPosition, 0, 12};
-        data.data = reinterpret_cast<const uint8_t*>(positions);
-        data.dataSize = sizeof(positions);
-        data.vertexCount = 4;
-        vbo->UpdateVertexData(data);
-        IndexBufferData indexRecord;
-        indexRecord.indices = indices;
-        indexRecord.count = 6;
-        vbo->UpdateIndexData(indexRecord);
-
-        program.reset(MakeGlslGpuProgramGLES(kProgramText, output));
-        if (!program->IsSupported())
-        {
-            std::fprintf(stderr, "the benchmark program did not build\n");
-            std::exit(1);
-        }
-        output.params->MakeReady();
-        const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
-        std::memcpy(values, color, sizeof(color));
-        positionBindings.Bind(kVertexChannelPosition, 1);
-        for (int i = 0; i < kDraws; ++i)
-        {
-            worlds.emplace_back();
-            worlds.back().SetIdentity();
-            worlds.back().SetPosition(Vector3f(0.0001f * float(i % 100), -0.0001f * float(i / 100), 0.0f));
-        }
+        PrepareContent();
     }
-    void InstallProgram()
+    void DeviceFrame(const VertexChannelBindings& bindings, bool moving = true)
     {
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program.get()};
-        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, output.params.get()};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-        device->SetShadersThreadable(programs, params, buffers);
-    }
-    void InstallFixedFunction()
-    {
-        device->SetShadersThreadable(nullptr, nullptr, nullptr);
-        device->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
-    }
-    void DeviceFrame(const VertexChannelBindings& bindings, bool moving)
-    {
-        for (int i = 0; i < kDraws; ++i)
-        {
-            device->SetWorldMatrix(worlds[moving ? size_t(i) : 0]);
-            vbo->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);
-        }
+        DrawFrame(bindings, moving);
         // The frame advance of the device's EndFrame (its BeginFrame would clear the back buffer).
         GetBufferManagerGLES30().AdvanceFrame();
     }
-
-    FakeGLShell shell;
-    GfxDeviceGLES30* device = nullptr;
-    RenderSurfaceHandle target = nullptr;
-    GLES3VBO* vbo = nullptr;
-    GpuProgramCreateOutput output;
-    std::unique_ptr<GpuProgram> program;
-    float values[4] = {};
-    float positions[12] = {};
-    uint16_t indices[6] = {};
-    VertexChannelBindings positionBindings;
-    std::vector<Matrix4x4f> worlds;
 };
 
 Scene3& GetScene3()
@@ -503,38 +446,7 @@ BENCHMARK(BM_GLES30UnchangedBlockDraws)->Unit(benchmark::kMillisecond);
 // The same raw loop as the ES 2.0 peer, on the ES 3 context.
 void BM_GLES30RawGLDraws(benchmark::State& state)
 {
-    Scene3& scene = GetScene3();
-    scene.InstallProgram();
-    scene.DeviceFrame(*scene.output.channelBindings, true);
-    glFinish();
-    auto* glsl = static_cast<GlslGpuProgramGLES*>(scene.program.get());
-    const GLuint program = glsl->GetGLProgram(0);
-    glUseProgram(program);
-    const GLint mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
-    glUniform4f(glGetUniformLocation(program, "_Color"), 1.0f, 0.5f, 0.25f, 1.0f);
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(scene.positions), scene.positions, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(scene.indices), scene.indices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    const long before = s_Binds;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kDraws; ++i)
-        {
-            glUniformMatrix4fv(mvp, 1, GL_FALSE, scene.worlds[size_t(i)].GetPtr());
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        }
-        glFinish();
-    }
-    ReportDraws(state, before);
-    glDeleteBuffers(2, buffers);
-    scene.device->InvalidateState();
-    scene.device->ForgetBufferBindings();
-    scene.device->SetRenderTargets(1, &scene.target, nullptr, 0, -1);
+    RunRawGLDraws(state, GetScene3());
 }
 BENCHMARK(BM_GLES30RawGLDraws)->Unit(benchmark::kMillisecond);
 
