@@ -128,6 +128,17 @@ bool NeedsES2(benchmark::State& state, const Scene& scene)
     return false;
 }
 
+// The raw peers' texture: a new name bound on unit 0, rows unpacked tightly.
+GLuint NewRawTexture()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return name;
+}
+
 bool NeedsES3(benchmark::State& state, const Scene& scene)
 {
     if (scene.device3 != nullptr)
@@ -154,10 +165,7 @@ void BM_RawTexImage2D(benchmark::State& state)
     Scene& scene = GetScene();
     if (!NeedsES2(state, scene))
         return;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLuint name = NewRawTexture();
     for (auto _ : state)
     {
         const uint8_t* data = scene.chain.data();
@@ -248,11 +256,7 @@ void BM_RawTexImage2DGLES30(benchmark::State& state)
     Scene& scene = GetScene();
     if (!NeedsES3(state, scene))
         return;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLuint name = NewRawTexture();
     for (auto _ : state)
     {
         const uint8_t* data = scene.chain.data();
@@ -331,11 +335,7 @@ void BM_RawTexSubImage2DGLES30(benchmark::State& state)
     Scene& scene = GetScene();
     if (!NeedsES3(state, scene))
         return;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLuint name = NewRawTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, scene.chain.data());
     int step = 0;
     for (auto _ : state)
