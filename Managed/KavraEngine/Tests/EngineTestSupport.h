@@ -4,6 +4,7 @@
 // started on KavraEngine.dll with the main internal-call list, and a script manager mapping engine classes
 // to their wrapper classes.
 
+#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,10 +55,8 @@ inline std::string StartRuntimeOnce()
     physics2dapitest::RegisterPhysics2DTestImage();
     physics3dapitest::RegisterPhysics3DTestImage();
     InstallMainInternalCallList();
-    char pattern[] = "/tmp/kavra-engine-api-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    EXPECT_NE(folder, nullptr);
-    s_Folder = folder != nullptr ? folder : "";
+    s_Folder = MakeProcessTemporaryFolder("kavra-engine-api");
+    EXPECT_FALSE(s_Folder.empty());
     EXPECT_TRUE(vantor::WriteGlobalMetadataToFolder(s_Folder.c_str()));
     EXPECT_TRUE(ScriptingRuntimeInitialize(s_Folder.c_str(), s_Folder.c_str(), 0, nullptr));
     return s_Folder;

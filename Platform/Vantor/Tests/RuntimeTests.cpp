@@ -1,3 +1,4 @@
+#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
 #include "Platform/Vantor/VantorRuntime.h"
@@ -42,8 +43,7 @@ uint64_t Fnv1a(const unsigned char* data, size_t size)
 
 std::string MakeFolder()
 {
-    char pattern[] = "/tmp/vantor-meta-XXXXXX";
-    return mkdtemp(pattern);
+    return MakeProcessTemporaryFolder("vantor-meta");
 }
 
 TEST_F(RuntimeTest, StartedFromTheWrittenMetadataWithCLocale)

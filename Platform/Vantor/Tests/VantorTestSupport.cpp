@@ -1,3 +1,4 @@
+#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
 #include "Platform/Vantor/Tests/ReflectTestImage.h"
@@ -271,12 +272,10 @@ void EnsureRuntime()
                    []
                    {
                        RegisterTestImageOnce();
-                       char pattern[] = "/tmp/vantor-tests-XXXXXX";
-                       const char* folder = mkdtemp(pattern);
-                       ASSERT_NE(folder, nullptr);
-                       g_Folder = folder;
-                       ASSERT_TRUE(WriteGlobalMetadataToFolder(folder));
-                       ASSERT_TRUE(RuntimeInitialize(folder, folder, 1, nullptr));
+                       g_Folder = MakeProcessTemporaryFolder("vantor-tests");
+                       ASSERT_FALSE(g_Folder.empty());
+                       ASSERT_TRUE(WriteGlobalMetadataToFolder(g_Folder.c_str()));
+                       ASSERT_TRUE(RuntimeInitialize(g_Folder.c_str(), g_Folder.c_str(), 1, nullptr));
                    });
 }
 

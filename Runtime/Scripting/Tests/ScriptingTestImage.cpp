@@ -1,3 +1,4 @@
+#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include "Runtime/Scripting/Tests/ScriptingTestImage.h"
 
 #include <cstdlib>
@@ -212,9 +213,7 @@ std::string g_Folder;
 
 std::string TempFolder()
 {
-    char pattern[] = "/tmp/kavra-scripting-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    return folder != nullptr ? folder : "";
+    return MakeProcessTemporaryFolder("kavra-scripting");
 }
 
 void RegisterTestImageOnce()

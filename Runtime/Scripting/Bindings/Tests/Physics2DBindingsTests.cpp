@@ -1,6 +1,7 @@
 // The 2D physics callbacks reached by their registered names, over a real 2D world and the script
 // runtime with the managed 2D classes of KavraEngine.dll.
 
+#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -48,11 +49,10 @@ void StartBindingsTestRuntimeOnce()
                    {
                        kavraengine::RegisterKavraEngineImage();
                        InstallMainInternalCallList();
-                       char pattern[] = "/tmp/kavra-bindings-tests-XXXXXX";
-                       const char* folder = mkdtemp(pattern);
-                       ASSERT_NE(folder, nullptr);
-                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder));
-                       ASSERT_TRUE(ScriptingRuntimeInitialize(folder, folder, 0, nullptr));
+                       static const std::string folder = MakeProcessTemporaryFolder("kavra-bindings-tests");
+                       ASSERT_FALSE(folder.empty());
+                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder.c_str()));
+                       ASSERT_TRUE(ScriptingRuntimeInitialize(folder.c_str(), folder.c_str(), 0, nullptr));
                    });
 }
 
