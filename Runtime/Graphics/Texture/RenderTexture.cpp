@@ -131,7 +131,9 @@ RenderTextureCaps GetRenderTextureCaps()
     caps.filterHalfFloat = gc.hasHalfLinearFilter;
     caps.filterDepth = false;
     caps.maxSize = gc.maxRenderTextureSize;
-    caps.neverFlips = false;
+    // Only the Metal device renders textures upside down (its clip space is not OpenGL's); the OpenGL ES
+    // devices ignore the inverted projection.
+    caps.neverFlips = !IsGfxDevicePresent() || GetGfxDevice().GetRenderer() != kGfxRendererMetal;
     return caps;
 }
 
