@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -18,6 +19,20 @@ namespace
 std::mutex s_SystemLock;
 bool s_Initialized = false;
 std::atomic<int32_t> s_GlobalMaximumLOD{INT32_MAX};
+
+// A render texture on the global sheet: identity texture matrix, scale (1, 1), offset (0, 0).
+void SetGlobalRenderTexture(const char* name, Texture& texture)
+{
+    PropertySheet* sheet = GetGlobalPropertySheet();
+    if (sheet == nullptr)
+        return;
+    TexEnv& env = sheet->SetTexture(ShaderPropertyName::Init(name), &texture);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    env.SetMatrix(identity);
+    env.SetScale(1.0f, 1.0f);
+    env.SetOffset(0.0f, 0.0f);
+}
+const RenderTextureShaderHooks s_RenderTextureHooks = {&SetGlobalRenderTexture};
 } // namespace
 
 void InitializeShaderSystem()
@@ -29,6 +44,7 @@ void InitializeShaderSystem()
     s_GlobalMaximumLOD.store(INT32_MAX);
     CreateGlobalPropertySheet();
     SetTexEnvServices(&GetShaderTexEnvServices());
+    SetRenderTextureShaderHooks(&s_RenderTextureHooks);
 }
 
 void CleanupShaderSystem()
@@ -36,6 +52,8 @@ void CleanupShaderSystem()
     std::lock_guard<std::mutex> lock(s_SystemLock);
     if (GetTexEnvServices() == &GetShaderTexEnvServices())
         SetTexEnvServices(nullptr);
+    if (GetRenderTextureShaderHooks() == &s_RenderTextureHooks)
+        SetRenderTextureShaderHooks(nullptr);
     DestroyGlobalPropertySheet();
     ShaderPropertyName::Cleanup();
     CleanupShaderTags();
