@@ -1,11 +1,12 @@
 #pragma once
 
-// The threaded device's parity script, shared by the ES 2.0 and ES 3.0 device programs: scripted frames
-// (clears, fixed-function and GLSL draws, immediate mode, static and dynamic batches, a streaming chunk,
-// a display list called each frame with a changed global value, textures, render targets, read-backs)
-// run through a back end directly and through the threaded client over the same back end. A back end's
-// fixture says how its device is made with the layer drawable as back buffer and how the back buffer's
-// records are destroyed.
+// The threaded device's parity script, shared by the ES 2.0 and ES 3.0 device programs (the latter also
+// runs it over the Metal device on our Metal layer): scripted frames (clears, fixed-function and program
+// draws, immediate mode, static and dynamic batches, a streaming chunk, a display list called each frame
+// with a changed global value, textures, render targets, read-backs) run through a back end directly and
+// through the threaded client over the same back end. A back end's fixture says how its device is made
+// with its back buffer, how the back buffer's records are destroyed, how the scene's program is made and
+// what the shell does around each frame.
 
 #include <atomic>
 #include <cstdint>

@@ -21,7 +21,7 @@ namespace
 // at the wrong offset shows in the colour.
 const char kBlockProgram[] =
     "#version 300 es\n"
-    "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; };\n"
+    "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; highp vec4 kavra_Scale; };\n"
     "layout(std140) uniform PerMaterial { lowp vec4 _Tint; highp mat4 _Shift; lowp vec4 _Color; highp float _Gain; };\n"
     "#ifdef VERTEX\n"
     "in highp vec4 _glesVertex;\n"
@@ -29,7 +29,7 @@ const char kBlockProgram[] =
     "#endif\n"
     "#ifdef FRAGMENT\n"
     "out lowp vec4 _glesFragColor;\n"
-    "void main() { _glesFragColor = vec4((_Color * _Tint).rgb * _Gain, 1.0); }\n"
+    "void main() { _glesFragColor = vec4((_Color * _Tint).rgb * _Gain * kavra_Scale.w, 1.0); }\n"
     "#endif\n";
 
 Matrix4x4f Translation(float x, float y, float z = 0.0f)
@@ -72,6 +72,7 @@ protected:
         const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, m_Output->params.get()};
         const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_Values.data()};
         device->SetShadersThreadable(programs, params, buffers);
+        device->SetInverseScale(1.0f);
     }
     static bool Pixel(int x, int y, int r, int g, int b, int tolerance = 2)
     {
@@ -112,6 +113,7 @@ TEST_F(GLES30UniformBlockDraw, MaterialValuesAndAPropertyBlockInAUniformBlockRea
     ASSERT_EQ(layout.GetConstantBuffers().size(), 2u);
     EXPECT_TRUE(layout.GetValueParams().empty()); // every value of this program lives in a block
     EXPECT_GE(layout.GetBuiltinIndices().mat[0].cbID, 0);
+    EXPECT_GE(layout.GetBuiltinIndices().vec[0].cbID, 0);
 
     // The material shifts the quad right, the built-in matrix (the world matrix in its block) up.
     device->SetWorldMatrix(Translation(0.0f, 0.5f));
@@ -134,11 +136,16 @@ TEST_F(GLES30UniformBlockDraw, MaterialValuesAndAPropertyBlockInAUniformBlockRea
     Pixel(16, 48, 0, 128, 0);
     Pixel(48, 48, 0, 0, 0);
 
-    // The next draw has the material's values again.
+    // The next draw has the material's values again; the per-draw vector in the block scales them.
     Clear();
     draw_scenes::Quad(*device, -0.5f, -0.5f, 0.5f, 0.5f);
     Pixel(48, 48, 255, 128, 128);
     Pixel(16, 48, 0, 0, 0);
+    device->SetInverseScale(0.5f);
+    draw_scenes::Quad(*device, -0.5f, -0.5f, 0.5f, 0.5f);
+    Pixel(48, 48, 128, 64, 64);
+    device->SetInverseScale(1.0f);
+    draw_scenes::Quad(*device, -0.5f, -0.5f, 0.5f, 0.5f);
 
     // An unchanged draw leaves the block buffers alone.
     int uniformData = 0;
@@ -183,6 +190,11 @@ TEST_F(GLES30UniformBlockDraw, AFogVariantTakesItsMatricesAndValuesFromTheBlocks
     draw_scenes::Quad(*device, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
     Pixel(48, 32, 128, 0, 128, 4);
     Pixel(16, 32, 0, 0, 0);
+    // Its per-draw vector too: half the colour, then half of it fogged.
+    device->SetInverseScale(0.5f);
+    draw_scenes::Quad(*device, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    Pixel(48, 32, 64, 0, 128, 4);
+    device->SetInverseScale(1.0f);
 
     // Without fog the same program draws as written.
     device->DisableFog();
