@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
@@ -349,6 +350,24 @@ void GlslGpuProgramGLES::InitParams(GLuint program, GpuProgramParameters& layout
         GetRealGfxDevice().SetConstantBufferInfo(buffer.nameID, buffer.size);
 }
 
+void GlslGpuProgramGLES::BindBlocksAsVariant0(GLuint program, GpuProgramParameters& layout)
+{
+    const GLESEntryPoints* table = g_GLESEntryPoints;
+    if (layout.GetConstantBuffers().empty() || table == nullptr || table->getActiveUniformBlockName == nullptr ||
+        table->uniformBlockBinding == nullptr)
+        return;
+    for (GpuProgramParameters::ConstantBuffer& block : layout.GetConstantBuffers())
+    {
+        char name[1024] = {};
+        table->getActiveUniformBlockName(program, GLuint(block.bindIndex), sizeof(name), nullptr, name);
+        const GLuint first = glGetUniformBlockIndex(m_Programs[0], name);
+        if (first == GL_INVALID_INDEX || GLint(first) == block.bindIndex)
+            continue;
+        table->uniformBlockBinding(program, GLuint(block.bindIndex), first);
+        block.bindIndex = GLint(first);
+    }
+}
+
 int GlslGpuProgramGLES::GetFogVariant(int fogMode, GpuProgramParameters& layout, VertexChannelBindings& bindings)
 {
     if (fogMode <= 0 || fogMode >= kFogModeCount || m_Failed[fogMode] || m_VertexSource.empty())
@@ -373,6 +392,7 @@ int GlslGpuProgramGLES::GetFogVariant(int fogMode, GpuProgramParameters& layout,
     }
     const GLuint program = m_Programs[fogMode];
     InitParams(program, layout, nullptr);
+    BindBlocksAsVariant0(program, layout);
     m_FogColorLocations[fogMode] = glGetUniformLocation(program, "_kavra_FogColor");
     m_FogParamsLocations[fogMode] = glGetUniformLocation(program, "_kavra_FogParams");
     layout.MakeReady();
@@ -380,7 +400,8 @@ int GlslGpuProgramGLES::GetFogVariant(int fogMode, GpuProgramParameters& layout,
     return fogMode;
 }
 
-int GlslGpuProgramGLES::ApplyES(const GpuProgramParameters& layout, const uint8_t* values, const GfxFogParams& fog)
+int GlslGpuProgramGLES::ApplyES(const GpuProgramParameters& layout, const uint8_t* values, const GfxFogParams& fog,
+                                UniformBufferSetGLES* uniformBuffers)
 {
     if (m_Programs[0] == 0)
         return 0;
@@ -392,7 +413,9 @@ int GlslGpuProgramGLES::ApplyES(const GpuProgramParameters& layout, const uint8_
     const uint8_t* cursor = values;
     const BuiltinShaderParamValues* builtins =
         IsGfxDevicePresent() ? &GetRealGfxDevice().GetBuiltinParamValues() : nullptr;
-    ApplyParamsGLES(cache, layout, builtins, values != nullptr ? &cursor : nullptr);
+    // A fog variant's blocks are declared as variant 0's (patching adds plain uniforms only) and bound at
+    // variant 0's binding points (GetFogVariant), so variant 0's layout places their members.
+    ApplyParamsGLES(cache, layout, builtins, values != nullptr ? &cursor : nullptr, uniformBuffers);
     if (values != nullptr)
     {
         for (const GpuProgramParameters::TextureParameter& texture : layout.GetTextureParams())

@@ -46,8 +46,10 @@ public:
     int GetFogVariant(int fogMode, GpuProgramParameters& layout, VertexChannelBindings& bindings);
     // Uses the variant of the fog's mode, uploads the packed values (as GpuProgramParameters::PrepareValues
     // wrote them for that variant's layout) and, with fog, the fog uniforms; textures go to the device.
+    // Values of uniform-block members go into uniformBuffers (the ES 3.0 device's), or nowhere without it.
     // The fog mode used; 0 (and nothing done) when the program was never made.
-    int ApplyES(const GpuProgramParameters& layout, const uint8_t* values, const GfxFogParams& fog);
+    int ApplyES(const GpuProgramParameters& layout, const uint8_t* values, const GfxFogParams& fog,
+                UniformBufferSetGLES* uniformBuffers = nullptr);
 
     // Program and uniform names of the variant: the layout of a program, and the values cache.
     void InitParams(GLuint program, GpuProgramParameters& layout, PropertyNamesSet* names);
@@ -63,6 +65,9 @@ public:
 
 private:
     void DestroyVariant(int variant);
+    // A fog variant binds each uniform block where variant 0 binds the block of that name, so that one
+    // buffer per block serves every variant (the layout's binding indices follow).
+    void BindBlocksAsVariant0(GLuint program, GpuProgramParameters& layout);
 
     GLuint m_Programs[kFogModeCount] = {};
     UniformValueCacheGLES m_UniformCaches[kFogModeCount];

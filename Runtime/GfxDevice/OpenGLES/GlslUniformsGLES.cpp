@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/OpenGLES30/UniformBufferSetGLES.h"
 
 namespace
 {
@@ -262,10 +263,7 @@ void UniformValueCacheGLES::Free()
     perDrawVectorSlot = fogParamsSlot = fogColorSlot = -1;
 }
 
-namespace
-{
-// Toward zero, kept within the integer range (NaN gives 0).
-GLint ToInteger(float value)
+GLint ToIntegerGLES(float value)
 {
     if (!(value == value))
         return 0;
@@ -275,7 +273,6 @@ GLint ToInteger(float value)
         return -2147483647 - 1;
     return static_cast<GLint>(value);
 }
-} // namespace
 
 void SetUniformCached(UniformValueCacheGLES& cache, int slot, int components, bool isInteger, const float* value)
 {
@@ -299,8 +296,8 @@ void SetUniformCached(UniformValueCacheGLES& cache, int slot, int components, bo
         entry.words[component] = bits[component];
     if (isInteger)
     {
-        const GLint integers[4] = {ToInteger(value[0]), components > 1 ? ToInteger(value[1]) : 0,
-                                   components > 2 ? ToInteger(value[2]) : 0, components > 3 ? ToInteger(value[3]) : 0};
+        const GLint integers[4] = {ToIntegerGLES(value[0]), components > 1 ? ToIntegerGLES(value[1]) : 0,
+                                   components > 2 ? ToIntegerGLES(value[2]) : 0, components > 3 ? ToIntegerGLES(value[3]) : 0};
         switch (components)
         {
         case 1: glUniform1iv(entry.location, 1, integers); break;
@@ -351,8 +348,56 @@ const uint8_t* SkipValues(const GpuProgramParameters::ValueParameterArray& list,
 }
 } // namespace
 
+namespace
+{
+// The next value of a parameter: 4 floats of a vector, or a matrix padded with the identity's floats.
+// From the packed values (read advances), else the built-in value of the parameter's built-in index;
+// false when there is neither.
+bool ReadParamValue(const GpuProgramParameters::ValueParameter& param, const BuiltinShaderParamValues* builtins,
+                    const uint8_t*& read, float value[16])
+{
+    const uint32_t tag = uint32_t(param.nameID) & kShaderPropertyTagMask;
+    const uint32_t builtinIndex = uint32_t(param.nameID) & kShaderPropertyIndexMask;
+    if (param.rows == 1 && param.arraySize < 2)
+    {
+        if (read != nullptr)
+        {
+            std::memcpy(value, read, sizeof(float) * 4);
+            read += sizeof(float) * 4;
+            return true;
+        }
+        if (builtins != nullptr && tag == kShaderPropertyBuiltinVectorTag && builtinIndex < kBuiltinVectorCount)
+        {
+            std::memcpy(value, &builtins->vectors[builtinIndex], sizeof(float) * 4);
+            return true;
+        }
+        return false;
+    }
+    // A counted entry below 16 floats keeps the identity's remaining ones.
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(value, kIdentity, sizeof(kIdentity));
+    if (read != nullptr)
+    {
+        uint32_t count = 0;
+        std::memcpy(&count, read, sizeof(count));
+        read += sizeof(count);
+        const uint32_t used = count > 16 ? 16 : count;
+        std::memcpy(value, read, sizeof(float) * used);
+        read += sizeof(float) * used;
+        return true;
+    }
+    if (builtins != nullptr && tag == kShaderPropertyBuiltinMatrixTag && builtinIndex < kBuiltinMatrixCount)
+    {
+        std::memcpy(value, &builtins->matrices[builtinIndex], sizeof(float) * 16);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 void ApplyParamsGLES(UniformValueCacheGLES& cache, const GpuProgramParameters& layout,
-                     const BuiltinShaderParamValues* builtins, const uint8_t** cursor)
+                     const BuiltinShaderParamValues* builtins, const uint8_t** cursor,
+                     UniformBufferSetGLES* uniformBuffers)
 {
     layout.MakeReady();
     const GpuProgramParameters::ValueParameterArray& params = layout.GetValueParams();
@@ -360,45 +405,31 @@ void ApplyParamsGLES(UniformValueCacheGLES& cache, const GpuProgramParameters& l
     for (size_t slot = 0; slot < params.size(); ++slot)
     {
         const GpuProgramParameters::ValueParameter& param = params[slot];
-        const uint32_t tag = uint32_t(param.nameID) & kShaderPropertyTagMask;
-        const uint32_t builtinIndex = uint32_t(param.nameID) & kShaderPropertyIndexMask;
+        float value[16];
+        if (!ReadParamValue(param, builtins, read, value))
+            continue;
         if (param.rows == 1 && param.arraySize < 2)
-        {
-            float value[4];
-            if (read != nullptr)
-            {
-                std::memcpy(value, read, sizeof(value));
-                read += sizeof(value);
-            }
-            else if (builtins != nullptr && tag == kShaderPropertyBuiltinVectorTag && builtinIndex < kBuiltinVectorCount)
-                std::memcpy(value, &builtins->vectors[builtinIndex], sizeof(value));
-            else
-                continue;
             SetUniformCached(cache, static_cast<int>(slot), param.columns, param.type != kGlslValueFloat, value);
-            continue;
-        }
-        // Matrices are not cached. A counted entry below 16 floats keeps the identity's remaining ones.
-        float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        if (read != nullptr)
-        {
-            uint32_t count = 0;
-            std::memcpy(&count, read, sizeof(count));
-            read += sizeof(count);
-            const uint32_t used = count > 16 ? 16 : count;
-            std::memcpy(matrix, read, sizeof(float) * used);
-            read += sizeof(float) * used;
-        }
-        else if (builtins != nullptr && tag == kShaderPropertyBuiltinMatrixTag && builtinIndex < kBuiltinMatrixCount)
-            std::memcpy(matrix, &builtins->matrices[builtinIndex], sizeof(matrix));
         else
+            UploadMatrix(param, value); // matrices are not cached
+    }
+    for (const GpuProgramParameters::ConstantBuffer& buffer : layout.GetConstantBuffers())
+    {
+        if (uniformBuffers == nullptr)
+        {
+            // Without uniform buffers the cursor only moves past the block's values to the textures.
+            if (read != nullptr)
+                read = SkipValues(buffer.valueParams, read);
             continue;
-        UploadMatrix(param, matrix);
+        }
+        const int index = uniformBuffers->PrepareBlock(buffer);
+        for (const GpuProgramParameters::ValueParameter& param : buffer.valueParams)
+        {
+            float value[16];
+            if (ReadParamValue(param, builtins, read, value) && index >= 0)
+                uniformBuffers->SetParamValue(index, param, value);
+        }
     }
     if (read != nullptr)
-    {
-        // Constant-buffer values travel in uniform buffers; the cursor moves past them to the textures.
-        for (const GpuProgramParameters::ConstantBuffer& buffer : layout.GetConstantBuffers())
-            read = SkipValues(buffer.valueParams, read);
         *cursor = read;
-    }
 }

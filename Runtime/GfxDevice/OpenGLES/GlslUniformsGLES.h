@@ -13,6 +13,7 @@
 
 class GpuProgramParameters;
 struct PropertyNamesSet;
+class UniformBufferSetGLES;
 struct BuiltinShaderParamValues;
 
 // Value kinds of a reflected vector: integer and bool values upload through the integer calls.
@@ -59,9 +60,15 @@ struct UniformValueCacheGLES
 // integer uploads convert each component toward zero.
 void SetUniformCached(UniformValueCacheGLES& cache, int slot, int components, bool isInteger, const float* value);
 
+// An integer uniform's value from its float: toward zero, kept within the integer range (NaN gives 0).
+GLint ToIntegerGLES(float value);
+
 // Uploads every vector and matrix of the ready layout: from the packed values at *cursor (advanced past
 // them; layout as GpuProgramParameters::PrepareValues writes it), or, without a cursor, from the built-in
 // values by each parameter's built-in index. Vectors go through the cache; a matrix entry of n < 16
-// floats is padded with the identity's; 3x3 parameters upload the upper-left 3x3.
+// floats is padded with the identity's; 3x3 parameters upload the upper-left 3x3. The members of uniform
+// blocks are written into their block's buffer of uniformBuffers (whose binding for the block is
+// recorded); without a set they are skipped.
 void ApplyParamsGLES(UniformValueCacheGLES& cache, const GpuProgramParameters& layout,
-                     const BuiltinShaderParamValues* builtins, const uint8_t** cursor);
+                     const BuiltinShaderParamValues* builtins, const uint8_t** cursor,
+                     UniformBufferSetGLES* uniformBuffers = nullptr);

@@ -14,11 +14,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionStateGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES20/VBOGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES20/VertexAttributesGLES.h"
+#include "Runtime/GfxDevice/OpenGLES30/UniformBufferSetGLES.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
@@ -191,16 +193,14 @@ const BuiltinShaderParamIndices& GfxDeviceGLES20::GetFogVariantBuiltins(GLuint p
     auto found = m_FogVariantBuiltins.find(program);
     if (found != m_FogVariantBuiltins.end())
         return found->second;
-    // The fog variants are linked later than the layout was read: their per-draw locations are looked up
-    // by name once.
+    // The fog variants are linked later than the layout was read: their per-draw matrices and vector are
+    // looked up once among the variant's active uniforms. A member of a uniform block has no location: it
+    // is placed by its byte offset and found in the block bound at its binding point (which is variant
+    // 0's binding index of that block, GlslGpuProgramGLES::GetFogVariant).
+    const GLESEntryPoints* table = g_GLESEntryPoints;
+    const bool blocks = GetGraphicsCaps().useUniformBuffers && table != nullptr &&
+                        table->getActiveUniformsiv != nullptr && table->getActiveUniformBlockiv != nullptr;
     BuiltinShaderParamIndices indices;
-    for (int i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
-    {
-        const char* name = GetBuiltinPerDrawMatrixName(i);
-        const GLint location = glGetUniformLocation(program, name);
-        if (location >= 0)
-            indices.SetMatrix(name, location, i == kPerDrawNormalMatrix ? 3 : 4, i == kPerDrawNormalMatrix ? 3 : 4, -1);
-    }
     GLint count = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     for (GLint u = 0; u < count; ++u)
@@ -209,10 +209,37 @@ const BuiltinShaderParamIndices& GfxDeviceGLES20::GetFogVariantBuiltins(GLuint p
         GLint size = 0;
         GLenum type = 0;
         glGetActiveUniform(program, GLuint(u), sizeof(name), nullptr, &size, &type, name);
-        if (std::strcmp(name, "kavra_Scale") != 0)
+        const char* builtin = LookupGLBuiltinName(name);
+        const char* engineName = builtin != nullptr ? builtin : name;
+        const bool matrix = type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4;
+        const bool vector = type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4;
+        if (!matrix && !vector)
             continue;
-        const int dim = type == GL_FLOAT ? 1 : type == GL_FLOAT_VEC2 ? 2 : type == GL_FLOAT_VEC3 ? 3 : 4;
-        indices.SetVector(name, glGetUniformLocation(program, name), dim, -1);
+        GLint location = glGetUniformLocation(program, name);
+        GLint binding = -1;
+        if (location < 0 && blocks)
+        {
+            const GLuint uniform = GLuint(u);
+            GLint block = -1;
+            table->getActiveUniformsiv(program, 1, &uniform, GL_UNIFORM_BLOCK_INDEX, &block);
+            if (block >= 0)
+            {
+                table->getActiveUniformsiv(program, 1, &uniform, GL_UNIFORM_OFFSET, &location);
+                table->getActiveUniformBlockiv(program, GLuint(block), GL_UNIFORM_BLOCK_BINDING, &binding);
+            }
+        }
+        if (location < 0)
+            continue;
+        if (matrix)
+        {
+            const int rows = type == GL_FLOAT_MAT3 ? 3 : 4;
+            indices.SetMatrix(engineName, location, rows, rows, binding);
+        }
+        else
+        {
+            const int dim = type == GL_FLOAT ? 1 : type == GL_FLOAT_VEC2 ? 2 : type == GL_FLOAT_VEC3 ? 3 : 4;
+            indices.SetVector(engineName, location, dim, binding);
+        }
     }
     return m_FogVariantBuiltins.emplace(program, indices).first->second;
 }
@@ -266,7 +293,8 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     if (s.program != nullptr && s.programParams != nullptr)
     {
         auto* program = static_cast<GlslGpuProgramGLES*>(const_cast<GpuProgram*>(s.program));
-        const int mode = program->ApplyES(*s.programParams, m_ProgramValues.empty() ? nullptr : m_ProgramValues.data(), m_Fog);
+        const int mode = program->ApplyES(*s.programParams, m_ProgramValues.empty() ? nullptr : m_ProgramValues.data(),
+                                          m_Fog, GetDrawUniformBuffers());
         if (program->GetGLProgram(0) == 0)
             UseProgramGLES(0); // a program that failed to build draws nothing
         else
@@ -368,15 +396,19 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& i
     }
     const BuiltinShaderParamIndices::VectorParamData& scaleParam = indices.vec[0];
     if (scaleParam.gpuIndex >= 0)
+        UploadBuiltinVector(scaleParam, &m_BuiltinParamValues.scale.x);
+}
+
+void GfxDeviceGLES20::UploadBuiltinVector(const BuiltinShaderParamIndices::VectorParamData& param, const float* values)
+{
+    if (param.cbID >= 0)
+        return; // no uniform blocks on this device
+    switch (param.dim)
     {
-        const float* v = &m_BuiltinParamValues.scale.x;
-        switch (scaleParam.dim)
-        {
-        case 1: glUniform1fv(scaleParam.gpuIndex, 1, v); break;
-        case 2: glUniform2fv(scaleParam.gpuIndex, 1, v); break;
-        case 3: glUniform3fv(scaleParam.gpuIndex, 1, v); break;
-        default: glUniform4fv(scaleParam.gpuIndex, 1, v); break;
-        }
+    case 1: glUniform1fv(param.gpuIndex, 1, values); break;
+    case 2: glUniform2fv(param.gpuIndex, 1, values); break;
+    case 3: glUniform3fv(param.gpuIndex, 1, values); break;
+    default: glUniform4fv(param.gpuIndex, 1, values); break;
     }
 }
 
@@ -456,9 +488,25 @@ void GfxDeviceGLES20::ApplyPropertyBlock()
             }
             int cbIndex = -1;
             const GpuProgramParameters::ValueParameter* param = layout->FindParam(record.nameID, &cbIndex);
-            if (param == nullptr || cbIndex != -1)
+            if (param == nullptr)
                 continue;
             float value[16];
+            if (cbIndex != -1)
+            {
+                // A member of a uniform block: its bytes in the block's buffer (the next draw's material
+                // values write over them again).
+                UniformBufferSetGLES* buffers = GetDrawUniformBuffers();
+                const bool matrix = type == 4 && param->rows != 1 && available >= 16;
+                const bool vector = type == 1 && param->rows == 1 && param->columns >= 1 && param->columns <= 4 &&
+                                    available >= size_t(param->columns);
+                if (buffers == nullptr || (!matrix && !vector))
+                    continue;
+                const int index = buffers->PrepareBlock(layout->GetConstantBuffers()[size_t(cbIndex)]);
+                std::memcpy(value, words, sizeof(float) * (matrix ? 16 : size_t(param->columns)));
+                if (index >= 0)
+                    buffers->SetParamValue(index, *param, value);
+                continue;
+            }
             if (type == 4 && param->rows == 4 && available >= 16)
             {
                 std::memcpy(value, words, sizeof(value));

@@ -854,15 +854,22 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenAny() const
     return m_State.texGenNeedsNormal != 0 && m_State.program == nullptr;
 }
 
+void GfxDeviceGLES20::ForgetDrawProgramsGLES()
+{
+    m_FFPrograms->Clear();
+    m_FogVariantBuiltins.clear();
+}
+
 void GfxDeviceGLES20::ResetDynamicResources()
 {
     ForEachVBOReset();
     m_ImmediateQuadIndexBuffer = 0;
-    m_FogVariantBuiltins.clear();
+    // Programs and shaders share one name space: the caches are emptied before the reload makes the new
+    // context's shaders, so that no name they hand out is deleted as a stale one.
+    ForgetDrawProgramsGLES();
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate();
     ReloadGfxResources(kGfxReloadAll);
-    m_FFPrograms->Clear();
     m_Targets->ForgetFramebuffers();
     InvalidateState();
 }

@@ -32,6 +32,7 @@ struct DeviceRasterStateGLES : DeviceRasterState
 };
 
 class DynamicGLES2VBO;
+class UniformBufferSetGLES;
 
 // One texture unit as GL has it (the bound name, -1 unknown, and target) and as the fixed-function path
 // reads it: texture matrix, environment colour, combiner words, dimension, texgen mode and its needs.
@@ -309,7 +310,12 @@ protected:
     // matrix, else 4x4), the layout of the program a draw uses (once it is current), and the last step
     // before the draw call.
     virtual void UploadBuiltinMatrix(const BuiltinShaderParamIndices::MatrixParamData& param, const float* values);
+    virtual void UploadBuiltinVector(const BuiltinShaderParamIndices::VectorParamData& param, const float* values);
+    // Where values of uniform-block members go; null on this device (no uniform blocks).
+    virtual UniformBufferSetGLES* GetDrawUniformBuffers() { return nullptr; }
     virtual void OnDrawProgramChosen(const GpuProgramParameters&) {}
+    // A lost context: the fixed-function programs and the fog variants' built-in locations are dropped.
+    void ForgetDrawProgramsGLES();
     virtual void FinishDrawPreparation() {}
 
 private:

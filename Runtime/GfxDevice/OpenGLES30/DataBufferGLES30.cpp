@@ -72,6 +72,13 @@ DataBufferGLES30::~DataBufferGLES30()
     glDeleteBuffers(1, &m_Name);
 }
 
+void DataBufferGLES30::ForgetName()
+{
+    if (m_Name != 0)
+        UnregisterTrackedAllocation(TrackingKey(m_Name), __FILE__, __LINE__);
+    m_Name = 0;
+}
+
 bool DataBufferGLES30::IsInUse() const
 {
     return uint32_t(m_Manager->GetFrameCounter() - m_LastRenderFrame) < 2u;

@@ -66,8 +66,9 @@ public:
     uint32_t GetAllocationFrame() const { return m_AllocationFrame; }
     uint32_t GetLastUpdateFrame() const { return m_LastUpdateFrame; }
     uint32_t GetLastRenderFrame() const { return m_LastRenderFrame; }
-    // For a lost context: the name is already invalid and is dropped without a GL call.
-    void ForgetName() { m_Name = 0; }
+    // For a lost context: the name is already invalid and is dropped without a GL call (its tracking
+    // entry goes with it: the next context hands the same names out again).
+    void ForgetName();
     // Tests script the frame stamps.
     void SetLastRenderFrame(uint32_t frame) { m_LastRenderFrame = frame; }
 

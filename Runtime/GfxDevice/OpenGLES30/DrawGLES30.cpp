@@ -129,6 +129,27 @@ void GfxDeviceGLES30::UploadBuiltinMatrix(const BuiltinShaderParamIndices::Matri
     SetBuiltinMatrixParamGLES30(param, m_DrawParams, values, m_UniformBuffers);
 }
 
+void GfxDeviceGLES30::UploadBuiltinVector(const BuiltinShaderParamIndices::VectorParamData& param,
+                                          const float* values)
+{
+    if (param.cbID < 0)
+    {
+        GfxDeviceGLES20::UploadBuiltinVector(param, values);
+        return;
+    }
+    if (m_DrawParams == nullptr)
+        return;
+    for (const GpuProgramParameters::ConstantBuffer& block : m_DrawParams->GetConstantBuffers())
+        if (block.bindIndex == param.cbID)
+        {
+            const int index = m_UniformBuffers.FindBuffer(block.nameID, block.bindIndex, block.size);
+            const int dim = param.dim < 1 ? 1 : param.dim > 4 ? 4 : param.dim;
+            if (index >= 0)
+                m_UniformBuffers.SetValue(index, param.gpuIndex, values, 4 * dim);
+            return;
+        }
+}
+
 void GfxDeviceGLES30::OnDrawProgramChosen(const GpuProgramParameters& params)
 {
     m_DrawParams = &params;

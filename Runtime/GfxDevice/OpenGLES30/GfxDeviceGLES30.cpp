@@ -555,8 +555,11 @@ void GfxDeviceGLES30::ResetDynamicResources()
         delete m_ImmediateQuadIndices;
         m_ImmediateQuadIndices = nullptr;
     }
-    ForEachVBOReset();
-    GetDynamicVBO().Recreate();
+    ForgetTransformFeedbackSkinningGLObjects();
+    // Programs and shaders share one name space: the caches are emptied before the reload makes the new
+    // context's shaders, so that no name they hand out is deleted as a stale one.
+    ForgetDrawProgramsGLES();
+    ForEachVBOUnload();
     ReloadGfxResources(kGfxReloadAll);
     if (m_FramebufferCache != nullptr)
         m_FramebufferCache->ForgetGLObjects();

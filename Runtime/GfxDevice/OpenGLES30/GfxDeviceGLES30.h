@@ -142,6 +142,8 @@ public:
 
 protected:
     void UploadBuiltinMatrix(const BuiltinShaderParamIndices::MatrixParamData& param, const float* values) override;
+    void UploadBuiltinVector(const BuiltinShaderParamIndices::VectorParamData& param, const float* values) override;
+    UniformBufferSetGLES* GetDrawUniformBuffers() override { return &m_UniformBuffers; }
     void OnDrawProgramChosen(const GpuProgramParameters& params) override;
     void FinishDrawPreparation() override;
 

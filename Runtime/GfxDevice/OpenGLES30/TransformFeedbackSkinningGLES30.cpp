@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
@@ -31,6 +32,8 @@ GLuint g_FragmentShader = 0;
 bool g_FragmentFailed = false;
 std::map<uint64_t, std::unique_ptr<TransformFeedbackSkinningInfo::ProgramEntry>> g_Programs;
 std::map<uint64_t, TransformFeedbackSkinningInfo*> g_Queue;
+// Every live skin, so that a lost context reaches them all.
+std::set<TransformFeedbackSkinningInfo*> g_Infos;
 uint64_t g_SkinRuns = 0;
 
 const GfxDeviceCaps& Caps()
@@ -139,6 +142,17 @@ public:
     {
         return Caps().transformFeedbackFlags[3] && Caps().maxUniformBlockSize / 48 >= bones;
     }
+    void ForgetGLObjects() override
+    {
+        // A held buffer is no longer the pool's to reuse: its name is dropped with it.
+        if (m_Buffer != nullptr)
+        {
+            m_Buffer->ForgetName();
+            delete m_Buffer;
+        }
+        m_Buffer = nullptr;
+        m_Mapped = false;
+    }
 
 private:
     DataBufferGLES30* m_Buffer = nullptr;
@@ -155,7 +169,8 @@ public:
     }
     ~TextureTFMethod() override
     {
-        glDeleteTextures(3, m_Textures);
+        if (m_Textures[0] != 0)
+            glDeleteTextures(3, m_Textures);
         ForgetUnit0();
     }
     float* BeginUpdate(int count) override
@@ -190,6 +205,11 @@ public:
         m_Current = (m_Current + 1) % 3;
     }
     bool IsSupported(int bones) const override { return bones <= Caps().maxTextureSize; }
+    void ForgetGLObjects() override
+    {
+        std::fill(std::begin(m_Textures), std::end(m_Textures), 0u);
+        std::fill(std::begin(m_RowsAllocated), std::end(m_RowsAllocated), 0);
+    }
 
 private:
     void BindCurrent()
@@ -379,10 +399,14 @@ std::string GenerateTransformFeedbackVertexShader(uint32_t channels, int bonesPe
     return s;
 }
 
-TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(GfxDeviceGLES30* device) : m_Device(device) {}
+TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(GfxDeviceGLES30* device) : m_Device(device)
+{
+    g_Infos.insert(this);
+}
 
 TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
 {
+    g_Infos.erase(this);
     for (auto it = g_Queue.begin(); it != g_Queue.end();)
         it = it->second == this ? g_Queue.erase(it) : std::next(it);
     delete m_Method;
@@ -392,6 +416,21 @@ TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
         glDeleteVertexArrays(1, &m_VertexArray);
     if (m_TransformFeedback != 0)
         glDeleteTransformFeedbacks(1, &m_TransformFeedback);
+}
+
+void TransformFeedbackSkinningInfo::ForgetGLObjects()
+{
+    if (m_Method != nullptr)
+    {
+        m_Method->ForgetGLObjects();
+        delete m_Method;
+    }
+    m_Method = nullptr;
+    m_SourceBuffer = 0;
+    m_SourceCapacity = 0;
+    m_VertexArray = 0;
+    m_TransformFeedback = 0;
+    m_Program = nullptr;
 }
 
 int TransformFeedbackSkinningInfo::WordsPerVertex() const
@@ -652,6 +691,17 @@ void DestroyTransformFeedbackPrograms()
     g_FragmentShader = 0;
     g_FragmentFailed = false;
     g_Queue.clear();
+}
+
+void ForgetTransformFeedbackSkinningGLObjects()
+{
+    // The entries the skins point at go with the cache: the skins forget them first.
+    for (TransformFeedbackSkinningInfo* info : g_Infos)
+        info->ForgetGLObjects();
+    g_Queue.clear();
+    g_Programs.clear();
+    g_FragmentShader = 0;
+    g_FragmentFailed = false;
 }
 
 uint64_t GetTransformFeedbackSkinRuns()

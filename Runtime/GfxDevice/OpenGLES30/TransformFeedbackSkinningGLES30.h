@@ -37,6 +37,8 @@ public:
     virtual void Bind(GLint location) = 0;
     virtual void AfterDraw() = 0;
     virtual bool IsSupported(int bones) const = 0;
+    // The context was lost: GL names are dropped without GL calls (the method is destroyed next).
+    virtual void ForgetGLObjects() {}
     int32_t GetKind() const { return m_Kind; }
 
 private:
@@ -69,11 +71,18 @@ public:
     void UpdateSourceBones(int boneCount, const Matrix4x4f* matrices) override;
     void SkinOnGPU(bool last) override;
 
+    // The context was lost: every GL object of this skin is forgotten without a GL call, and the method
+    // and program with it. The caller's next UpdateSourceData (which finds no source buffer and so
+    // rebuilds it from the data it is given), UpdateSourceBones and SkinOnGPU make them again.
+    void ForgetGLObjects();
+
     // For tests.
     const TFMethod* GetMethod() const { return m_Method; }
     int GetBoneCount() const { return m_BoneCount; }
     const ProgramEntry* GetProgramEntry() const { return m_Program; }
     GLuint GetSourceBuffer() const { return m_SourceBuffer; }
+    GLuint GetVertexArray() const { return m_VertexArray; }
+    GLuint GetTransformFeedback() const { return m_TransformFeedback; }
 
     // Runs one queued skin (the queue's runner).
     void RunSkin();
@@ -96,6 +105,10 @@ private:
 
 // Device destruction: every cached program and its vertex shader, and the shared fragment shader.
 void DestroyTransformFeedbackPrograms();
+// A lost context: the program cache, the shared fragment shader and the pending queue are forgotten
+// without GL calls, and so is every live skin's GL state (TransformFeedbackSkinningInfo::ForgetGLObjects),
+// so that the next use builds them in the new context.
+void ForgetTransformFeedbackSkinningGLObjects();
 // Skins run by the queue since start (for tests).
 uint64_t GetTransformFeedbackSkinRuns();
 // Programs the cache holds.

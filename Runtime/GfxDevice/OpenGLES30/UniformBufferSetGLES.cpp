@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/OpenGLES/GlslUniformsGLES.h"
 
 namespace
 {
@@ -80,6 +81,44 @@ void UniformBufferSetGLES::SetValue(int index, int offset, const void* data, int
         return;
     std::memcpy(target, data, size_t(length));
     entry.dirty = true;
+}
+
+void UniformBufferSetGLES::SetParamValue(int index, const GpuProgramParameters::ValueParameter& param,
+                                         const float* value)
+{
+    if (param.rows == 1)
+    {
+        const int components = param.columns < 1 ? 1 : param.columns > 4 ? 4 : param.columns;
+        if (param.type == kGlslValueFloat)
+        {
+            SetValue(index, param.index, value, 4 * components);
+            return;
+        }
+        int32_t integers[4] = {};
+        for (int c = 0; c < components; ++c)
+            integers[c] = param.type == kGlslValueBool ? (value[c] != 0.0f ? 1 : 0) : ToIntegerGLES(value[c]);
+        SetValue(index, param.index, integers, 4 * components);
+        return;
+    }
+    const int columns = param.rows == 3 ? 3 : 4;
+    if (columns == 4)
+    {
+        SetValue(index, param.index, value, 64);
+        return;
+    }
+    for (int column = 0; column < columns; ++column)
+        SetValue(index, param.index + 16 * column, value + 4 * column, 12);
+}
+
+int UniformBufferSetGLES::PrepareBlock(const GpuProgramParameters::ConstantBuffer& block)
+{
+    int index = FindBuffer(block.nameID, block.bindIndex, block.size);
+    if (index < 0)
+    {
+        CreateBuffer(block.nameID, block.size);
+        index = FindBuffer(block.nameID, block.bindIndex, block.size);
+    }
+    return index;
 }
 
 void UniformBufferSetGLES::ResetBindings()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
 
 class UniformBufferSetGLES
@@ -29,6 +30,14 @@ public:
     // Writes length bytes at offset into the copy; marks it dirty only when the bytes change. A range
     // outside the block is refused with an error.
     void SetValue(int index, int offset, const void* data, int length);
+    // Writes one reflected block member (its index is the byte offset) from value: a vector of
+    // param.columns components (integer kinds converted toward zero, bools as 0 or 1, 32 bits each), or a
+    // matrix given as 16 floats, column-major, stored as param.rows columns 16 bytes apart (the column
+    // stride of the block layouts GLSL ES gives our programs).
+    void SetParamValue(int index, const GpuProgramParameters::ValueParameter& param, const float* value);
+    // Finds the block's buffer (made first when the program's block is new to the set) and records the
+    // block's binding point; -1 when no buffer can be had.
+    int PrepareBlock(const GpuProgramParameters::ConstantBuffer& block);
     // Every buffer loses its binding (before the next program's blocks are looked up).
     void ResetBindings();
     void UploadAndBind();

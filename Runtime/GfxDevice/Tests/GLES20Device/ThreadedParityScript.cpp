@@ -110,12 +110,14 @@ struct Scene
     Geometry placed; // two quads already in place, for the static batch
     VBO* quadVBO = nullptr;
     VBO* placedVBO = nullptr;
-    GpuProgram* program = nullptr; // destroyed by the test once the device is gone
-    std::unique_ptr<GpuProgramCreateOutput> output = std::make_unique<GpuProgramCreateOutput>();
+    ParityProgram program; // its programs deleted by the test once the device is gone
     MapPropertySheet global;
     MapPropertySheet material;
     GfxDisplayList* list = nullptr;
-    std::string programText;
+    // The back end's parts (ThreadedParityTest's hooks).
+    std::function<void(GfxDevice&, ParityProgram&)> makeProgram;
+    std::function<void(GfxDevice&, int)> beforeFrame;
+    std::function<void(GfxDevice&, int)> afterFrame;
 };
 
 VertexChannelBindings PositionBindings()
@@ -187,10 +189,8 @@ void SetUpScene(GfxDevice& device, Scene& scene, GfxDeviceClient* client)
     scene.placedVBO->UpdateVertexData(scene.placed.Vertices());
     scene.placedVBO->UpdateIndexData(scene.placed.Indices());
 
-    scene.program = device.CreateGpuProgram(scene.programText.c_str(), *scene.output);
-    ASSERT_NE(scene.program, nullptr);
-    ASSERT_TRUE(scene.output->params != nullptr);
-    scene.output->params->MakeReady();
+    scene.makeProgram(device, scene.program);
+    ASSERT_NE(scene.program.colorName, -1);
     scene.material.global = &scene.global;
     scene.global.vectors[kListColor] = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     ListColorQuad(device, scene, client);
@@ -206,15 +206,11 @@ void DrawScene(GfxDevice& device, Scene& scene, GfxDeviceClient* client, int fra
     scene.quadVBO->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
 
     // GLSL: the program's colour from the material sheet.
-    const ShaderPropertyNameID colorName = scene.output->params->GetValueParams()[0].nameID;
-    scene.material.vectors[colorName] = Vector4f(1.0f, shade, 0.0f, 1.0f);
-    GfxShaderSet shaders;
-    shaders.programs[kShaderVertex] = scene.program;
-    shaders.params[kShaderVertex] = scene.output->params.get();
+    scene.material.vectors[scene.program.colorName] = Vector4f(1.0f, shade, 0.0f, 1.0f);
     device.SetInverseScale(1.0f);
-    GraphicsHelper::SetShaders(device, shaders, Opaque(scene.material));
+    GraphicsHelper::SetShaders(device, scene.program.shaders, Opaque(scene.material));
     device.SetWorldMatrix(Translation(0.5f, -0.5f + 0.05f * float(frame)));
-    scene.quadVBO->DrawVBO(*scene.output->channelBindings, 0, 6, kPrimitiveTriangles, 0, 4);
+    scene.quadVBO->DrawVBO(scene.program.bindings, 0, 6, kPrimitiveTriangles, 0, 4);
     GraphicsHelper::SetShaders(device, GfxShaderSet{}, nullptr);
 
     // Immediate mode.
@@ -267,6 +263,7 @@ void ScriptedFrames(GfxDevice& device, ParityReadbacks& out, Scene& scene, GfxDe
     const GfxRect whole{0, 0, EglTestContext::kWidth, EglTestContext::kHeight};
     for (int frame = 0; frame < 3; ++frame)
     {
+        scene.beforeFrame(device, frame);
         device.BeginFrame();
         device.SetViewport(whole);
         device.Clear(kGfxClearAll, ColorRGBAf(0.1f * float(frame), 0.5f, 0.25f, 1.0f), 1.0f, 0);
@@ -314,6 +311,7 @@ void ScriptedFrames(GfxDevice& device, ParityReadbacks& out, Scene& scene, GfxDe
         device.FreeTextureID(big);
         device.EndFrame();
         device.PresentFrame();
+        scene.afterFrame(device, frame);
     }
     // The threaded client answers with the snapshot of the previous synchronise command.
     device.SynchronizeStats();
@@ -330,10 +328,20 @@ void ScriptedFrames(GfxDevice& device, ParityReadbacks& out, Scene& scene, GfxDe
 
 } // namespace
 
-void ThreadedParityTest::InstallServices(int api)
+void ParityProgram::DeletePrograms()
 {
-    handOver.api = api;
-    SetGfxShellServices(&handOver);
+    for (GpuProgram*& program : shaders.programs)
+    {
+        delete program;
+        program = nullptr;
+    }
+}
+
+void ThreadedParityTest::InstallServices(int api, HandOverShell* shell)
+{
+    HandOverShell& installed = shell != nullptr ? *shell : handOver;
+    installed.api = api;
+    SetGfxShellServices(&installed);
     SetGfxImageServices(&images);
     SetGfxPropertySheetServices(&services);
 }
@@ -348,6 +356,22 @@ void ThreadedParityTest::TearDown()
     GLTest::TearDown();
 }
 
+void ThreadedParityTest::MakeProgram(GfxDevice& device, ParityProgram& program)
+{
+    const std::string text = std::string(m_ProgramTag) + kColorScaleProgram;
+    program.outputs[kShaderVertex] = std::make_unique<GpuProgramCreateOutput>();
+    GpuProgramCreateOutput& output = *program.outputs[kShaderVertex];
+    GpuProgram* made = device.CreateGpuProgram(text.c_str(), output);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(output.params != nullptr);
+    output.params->MakeReady();
+    program.shaders.programs[kShaderVertex] = made;
+    program.shaders.params[kShaderVertex] = output.params.get();
+    program.colorName = output.params->GetValueParams()[0].nameID;
+    if (output.channelBindings != nullptr)
+        program.bindings = *output.channelBindings;
+}
+
 ParityReadbacks ThreadedParityTest::RunDirect()
 {
     ScopedLogCapture quiet;
@@ -358,11 +382,13 @@ ParityReadbacks ThreadedParityTest::RunDirect()
         return out;
     SetGfxDevice(device);
     Scene scene;
-    scene.programText = std::string(m_ProgramTag) + kColorScaleProgram;
+    scene.makeProgram = [this](GfxDevice& d, ParityProgram& p) { MakeProgram(d, p); };
+    scene.beforeFrame = [this](GfxDevice& d, int frame) { BeforeFrame(d, frame); };
+    scene.afterFrame = [this](GfxDevice& d, int frame) { AfterFrame(d, frame); };
     services.global = &scene.global;
     ScriptedFrames(*device, out, scene, nullptr);
     SetGfxDevice(nullptr);
-    delete scene.program;
+    scene.program.DeletePrograms();
     SetRealGfxDevice(nullptr);
     delete device;
     DestroyBackBufferRecords();
@@ -381,13 +407,15 @@ ParityReadbacks ThreadedParityTest::RunClient(uint32_t flags, uint32_t ringSize)
     workerHadThread = client->GetWorker() != nullptr && client->GetWorker()->HasThread();
     SetGfxDevice(client);
     Scene scene;
-    scene.programText = std::string(m_ProgramTag) + kColorScaleProgram;
+    scene.makeProgram = [this](GfxDevice& d, ParityProgram& p) { MakeProgram(d, p); };
+    scene.beforeFrame = [this](GfxDevice& d, int frame) { BeforeFrame(d, frame); };
+    scene.afterFrame = [this](GfxDevice& d, int frame) { AfterFrame(d, frame); };
     services.global = &scene.global;
     ScriptedFrames(*client, out, scene, client);
     SetGfxDevice(nullptr);
     KAVRA_DELETE(client, kMemGfxDevice);
     // The context is this thread's again.
-    delete scene.program;
+    scene.program.DeletePrograms();
     DestroyBackBufferRecords();
     return out;
 }

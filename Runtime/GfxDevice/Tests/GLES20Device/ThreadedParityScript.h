@@ -1,17 +1,24 @@
 #pragma once
 
-// The threaded device's parity script, shared by the ES 2.0 and ES 3.0 device programs: scripted frames
-// (clears, fixed-function and GLSL draws, immediate mode, static and dynamic batches, a streaming chunk,
-// a display list called each frame with a changed global value, textures, render targets, read-backs)
-// run through a back end directly and through the threaded client over the same back end. A back end's
-// fixture says how its device is made with the layer drawable as back buffer and how the back buffer's
-// records are destroyed.
+// The threaded device's parity script, shared by the ES 2.0 and ES 3.0 device programs (the latter also
+// runs it over the Metal device on our Metal layer): scripted frames (clears, fixed-function and program
+// draws, immediate mode, static and dynamic batches, a streaming chunk, a display list called each frame
+// with a changed global value, textures, render targets, read-backs) run through a back end directly and
+// through the threaded client over the same back end. A back end's fixture says how its device is made
+// with its back buffer, how the back buffer's records are destroyed, how the scene's program is made and
+// what the shell does around each frame.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/GfxDevice/Tests/GLES20Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/MapPropertySheet.h"
 
@@ -50,13 +57,29 @@ struct ParityReadbacks
     int drawCalls = -1;
 };
 
+// The scene's coloured program as a back end makes it through the device: the program of each stage with
+// its layout (the creation's, or one the back end builds where the shader system would hand it over), the
+// colour property it reads, and the channels its draw binds. The programs are deleted once the device is
+// gone.
+struct ParityProgram
+{
+    GfxShaderSet shaders;
+    std::unique_ptr<GpuProgramCreateOutput> outputs[kShaderTypeCount];
+    std::unique_ptr<GpuProgramParameters> layouts[kShaderTypeCount];
+    ShaderPropertyNameID colorName = -1;
+    VertexChannelBindings bindings;
+
+    void DeletePrograms();
+};
+
 // The fixture of one back end: renderer is the device kind the factory makes.
 class ThreadedParityTest : public GLTest
 {
 protected:
     explicit ThreadedParityTest(int renderer) : m_Renderer(renderer) {}
-    // Installs the shell, image and sheet services (after the back end's own checks).
-    void InstallServices(int api);
+    // Installs the shell (handOver, or the back end's own), image and sheet services (after the back end's
+    // own checks).
+    void InstallServices(int api, HandOverShell* shell = nullptr);
     void TearDown() override;
 
     // The scripted frames through the back end made directly.
@@ -67,6 +90,13 @@ protected:
     void SetProgramTag(const char* tag) { m_ProgramTag = tag; }
     // The back end's back-buffer records, destroyed once its device is gone.
     virtual void DestroyBackBufferRecords() = 0;
+    // Makes the scene's program through device: by default the GLSL text behind the program tag, whose
+    // first value is the colour.
+    virtual void MakeProgram(GfxDevice& device, ParityProgram& program);
+    // The shell's part of each frame, before the engine's BeginFrame and after its PresentFrame (nothing
+    // on the OpenGL ES back ends).
+    virtual void BeforeFrame(GfxDevice&, int) {}
+    virtual void AfterFrame(GfxDevice&, int) {}
 
     static void ExpectSame(const ParityReadbacks& a, const ParityReadbacks& b);
 

@@ -211,7 +211,7 @@ TEST_F(GLES30Buffers, ABufferLostWithTheContextIsRebuiltFromTheCopies)
     EXPECT_EQ(CountDrawGLCalls("glDeleteBuffers"), 0);
     draw_scenes::ResetState(*device);
     device->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
-    vbo->Recreate();
+    // The device rebuilt the buffer itself (the reset recreates every VBO from its copies).
     vbo->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
     uint8_t rgba[4];
     ReadBackBuffer(32, 32, rgba);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/UniformBufferSetGLES.h"
 #include "Runtime/GfxDevice/Tests/GLES30Device/DeviceTestSupportGLES30.h"
@@ -142,11 +143,16 @@ TEST_F(GLES30Pool, InvalidateAllForgetsWithoutDeleting)
     pool.SetFrameCounter(50);
     FreeBuffer(pool, 32, kDataBufferIndexStatic);
     DataBufferGLES30* drawn = pool.AcquireBuffer(32, kDataBufferIndexDynamic);
+    drawn->Allocate(32);
+    const uint64_t drawnKey = uint64_t(drawn->GetName()) | 0xC0000000u;
+    EXPECT_TRUE(IsTrackedAllocation(drawnKey, nullptr));
     drawn->RecordRender();
     drawn->Release();
     ResetDrawGLCalls();
     pool.InvalidateAll();
     EXPECT_EQ(CountDrawGLCalls("glDeleteBuffers"), 0);
+    // The tracking entry goes with the name: the next context hands the same names out again.
+    EXPECT_FALSE(IsTrackedAllocation(drawnKey, nullptr));
     EXPECT_EQ(pool.GetFreeCount() + pool.GetInFlightCount(), 0u);
     EXPECT_EQ(pool.GetFrameCounter(), 50u);
 }

@@ -291,3 +291,67 @@ TEST_F(GLES30Skinning, AProgramThatFailsToBuildSkipsItsSkin)
     info->SkinOnGPU(true);
     EXPECT_EQ(GetTransformFeedbackSkinRuns(), runs);
 }
+
+TEST_F(GLES30Skinning, AfterALostContextEveryMethodRebuildsItsObjectsAndSkinsAgain)
+{
+    const Matrix4x4f before[2] = {Bone(1.0f, 0.0f, 1.0f, 0.0f, 0.0f), Bone(0.0f, 1.0f, 0.0f, 0.0f, 1.0f)};
+    const Matrix4x4f after[2] = {Bone(0.5f, 0.75f, 1.0f, 2.0f, 3.0f), Bone(-0.25f, -1.5f, -0.5f, 0.25f, 2.0f)};
+    for (int kind : {TFMethod::kUniform, TFMethod::kUniformBuffer, TFMethod::kTexture})
+    {
+        SCOPED_TRACE(kind);
+        GfxDeviceCaps& caps = GetGraphicsCaps();
+        caps = m_Saved;
+        if (kind != TFMethod::kUniform)
+            caps.maxVertexUniformComponents = 40;
+        if (kind == TFMethod::kTexture)
+            caps.transformFeedbackFlags[3] = false;
+        GLES3VBO* destination = Destination(4);
+        GPUSkinningInfo* info = Info(destination, 4);
+        const auto* tf = static_cast<TransformFeedbackSkinningInfo*>(info);
+        info->UpdateSourceData(kVertices, kInfluences, false);
+        info->UpdateSourceBones(2, before);
+        info->SkinOnGPU(true);
+        ASSERT_NE(tf->GetProgramEntry(), nullptr);
+
+        // The loss takes every GL object with it: the skin's program and shaders, its vertex array,
+        // feedback object and source buffer, and the destination's buffers.
+        const GLuint program = tf->GetProgramEntry()->program;
+        GLuint shaders[2] = {};
+        GLsizei shaderCount = 0;
+        glGetAttachedShaders(program, 2, &shaderCount, shaders);
+        glDeleteProgram(program);
+        for (GLsizei i = 0; i < shaderCount; ++i)
+            glDeleteShader(shaders[i]);
+        const GLuint vertexArray = tf->GetVertexArray();
+        const GLuint feedback = tf->GetTransformFeedback();
+        const GLuint source = tf->GetSourceBuffer();
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteTransformFeedbacks(1, &feedback);
+        glDeleteBuffers(1, &source);
+        for (int slot = 0; slot < 3; ++slot)
+            if (const DataBufferGLES30* buffer = destination->GetStreamBuffer(0, slot))
+            {
+                const GLuint name = buffer->GetName();
+                glDeleteBuffers(1, &name);
+            }
+        shell3.reportLost = true;
+        EXPECT_TRUE(device->HandleInvalidState());
+        shell3.reportLost = false;
+        EXPECT_EQ(tf->GetMethod(), nullptr);
+        EXPECT_EQ(tf->GetSourceBuffer(), 0u);
+
+        // The next frame's calls (the source unchanged, new bone poses) build everything again.
+        const std::vector<float> expected = Reference(after);
+        const uint64_t runs = GetTransformFeedbackSkinRuns();
+        info->UpdateSourceData(kVertices, kInfluences, false);
+        info->UpdateSourceBones(2, after);
+        ASSERT_NE(tf->GetMethod(), nullptr);
+        EXPECT_EQ(tf->GetMethod()->GetKind(), kind);
+        info->SkinOnGPU(true);
+        EXPECT_EQ(GetTransformFeedbackSkinRuns(), runs + 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const std::vector<float> got = ReadBack(destination, 24);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(got[i], expected[i], 1e-5f) << i;
+    }
+}
