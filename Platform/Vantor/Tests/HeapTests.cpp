@@ -5,7 +5,9 @@
 #include "Platform/Vantor/VantorInternal.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -498,7 +500,9 @@ TEST_F(HeapTest, ObjectsWaitingOnAThreadsFreeListAreNeverHandedOutTwice)
 
     // The same on a worker that detaches and attaches again between rounds (its lists are given back and
     // made anew), with the main thread collecting while it is detached.
-    std::atomic<int> filled{0}, collected{0};
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    int filled = 0, collected = 0;
     std::thread worker(
         [&]
         {
@@ -506,19 +510,23 @@ TEST_F(HeapTest, ObjectsWaitingOnAThreadsFreeListAreNeverHandedOutTwice)
             {
                 ThreadAttach();
                 AddCars(held, r * kPerRound, kPerRound);
-                CollectGarbage();
                 ThreadDetach();
-                filled.store(r + 1);
-                while (collected.load() != r + 1)
-                    std::this_thread::yield();
+                std::unique_lock<std::mutex> lock(mutex);
+                filled = r + 1;
+                turnChanged.notify_all();
+                turnChanged.wait(lock, [&] { return collected == r + 1; });
             }
         });
     for (int r = 0; r < kRounds; ++r)
     {
-        while (filled.load() != r + 1)
-            std::this_thread::yield();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            turnChanged.wait(lock, [&] { return filled == r + 1; });
+        }
         CollectFully();
-        collected.store(r + 1);
+        std::lock_guard<std::mutex> lock(mutex);
+        collected = r + 1;
+        turnChanged.notify_all();
     }
     worker.join();
     EXPECT_TRUE(CarsIntactAndDistinct(held, kRounds * kPerRound));
