@@ -1,12 +1,15 @@
 // Managed-object runtime beside its native peers, in one run:
 //  - allocation of small objects (collections included) beside malloc + free
-//    of the same sizes;
+//    of the same sizes, and an object with references beside the collector
+//    library's own allocation call for the same size (its per-thread path);
+//    goal: below 1 (the runtime's per-thread lists skip the library call);
 //  - a call through invoke-by-record and through a resolved internal-call
 //    slot beside a direct C++ call;
 //  - a collector handle made and freed (strong, weak, and with 1000 others
 //    alive) beside a mutex-guarded malloc + free of a pointer-sized cell.
-// Wall-clock time: the collector marks on helper threads of its own.
+// Wall-clock time: a collection stops every attached thread.
 
+#include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
@@ -14,6 +17,10 @@
 #include "Platform/Vantor/VantorRuntime.h"
 
 #include <benchmark/benchmark.h>
+
+#define GC_THREADS 1
+#define GC_NO_THREAD_REDIRECTS 1
+#include <gc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +121,27 @@ void BM_ManagedAllocateLinked(benchmark::State& state)
     state.counters["collections"] = static_cast<double>(GetCollectionCount());
 }
 BENCHMARK(BM_ManagedAllocateLinked)->UseRealTime();
+
+// The same chains, each object taken from the collector library's own allocation call (its per-thread free
+// lists behind a shared-library call and a thread-key lookup), class word set as the runtime does.
+void BM_CollectorMallocLinked(benchmark::State& state)
+{
+    Class* klass = ClassOf<Linked>();
+    const auto keep = HandleNew(nullptr, kHandleStrong);
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        Linked* l = static_cast<Linked*>(GC_MALLOC(klass->instanceSize));
+        l->klass = klass;
+        if ((++n & 63) != 0)
+            l->next = static_cast<Linked*>(HandleGetTarget(keep));
+        HandleSetTarget(keep, l);
+    }
+    HandleFree(keep);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = static_cast<double>(klass->instanceSize);
+}
+BENCHMARK(BM_CollectorMallocLinked)->UseRealTime();
 
 void BM_MallocFreeLinked(benchmark::State& state)
 {
@@ -257,10 +285,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Vantor intialization failed\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = BenchmarkRatios::Main(argc, argv,
+                                             {{"BM_ManagedAllocateSmall", "BM_MallocFreeSmall"},
+                                              {"BM_ManagedAllocateLinked", "BM_MallocFreeLinked"},
+                                              {"BM_ManagedAllocateLinked", "BM_CollectorMallocLinked", "< 1"}});
     std::remove((std::string(folder) + "/" + kMetadataFileName).c_str());
     std::remove(folder);
-    return 0;
+    return result;
 }

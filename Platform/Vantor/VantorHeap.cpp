@@ -2,6 +2,8 @@
 
 #include "Platform/Vantor/VantorInternal.h"
 
+#include <gc/gc_inline.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,58 @@ std::once_flag g_CollectorOnce;
 pthread_t g_MainThread;
 bool g_CollectorStarted = false;
 thread_local bool t_Attached = false;
+
+// Small scanned objects come from per-thread free lists, one per size in granules, each filled a block at a
+// time by the collector's batch allocator: the lists the collector's own per-thread allocator keeps, without
+// its shared-library call and thread-key lookup on every object. The list heads live in an uncollectable
+// block, which the collector scans as a root, so every object waiting on a list stays reachable through the
+// chain of first words: a collection neither frees it nor hands it out again. Pointer-free objects are not
+// kept this way: their first words are not traced, so the rest of such a chain would be reclaimed under the
+// list. An attached thread makes its lists on its first allocation and gives them back when it detaches or
+// exits; what was left on them is collected.
+size_t g_ExtraBytes = 0; // the byte the collector adds past each object while interior pointers count
+
+struct ThreadFreeLists
+{
+    void** heads = nullptr; // GC_TINY_FREELISTS entries, indexed by size in granules
+
+    void Release()
+    {
+        if (heads != nullptr)
+            GC_FREE(heads);
+        heads = nullptr;
+    }
+    ~ThreadFreeLists() { Release(); }
+};
+thread_local ThreadFreeLists t_FreeLists;
+
+// Zero-filled scanned block of at least `size` bytes; null when the heap is exhausted.
+void* AllocateScanned(size_t size)
+{
+    const size_t granules = (size + g_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
+    if (!t_Attached || granules >= GC_TINY_FREELISTS)
+        return GC_MALLOC(size);
+    void** heads = t_FreeLists.heads;
+    if (heads == nullptr)
+    {
+        heads = static_cast<void**>(GC_MALLOC_UNCOLLECTABLE(sizeof(void*) * GC_TINY_FREELISTS));
+        if (heads == nullptr)
+            return nullptr;
+        t_FreeLists.heads = heads;
+    }
+    void* block = heads[granules];
+    if (block == nullptr)
+    {
+        // Objects come cleared but for the first word, which links the list.
+        GC_generic_malloc_many(granules * GC_GRANULE_BYTES, GC_I_NORMAL, &heads[granules]);
+        block = heads[granules];
+        if (block == nullptr)
+            return nullptr;
+    }
+    heads[granules] = *static_cast<void**>(block);
+    *static_cast<void**>(block) = nullptr;
+    return block;
+}
 
 void GC_CALLBACK FinalizeObject(void* object, void*)
 {
@@ -95,11 +149,17 @@ void InitializeCollector()
                    {
                        GC_set_finalize_on_demand(1);
                        GC_set_finalizer_notifier(&NoFinalizerNotifier);
+                       // One marking thread: the managed heap stays small (script objects and the
+                       // messages' short-lived ones), so helper markers gain little and cost threads that
+                       // compete with the engine's workers, a lock on every free-list refill and waits on
+                       // a busy machine.
+                       GC_set_markers_count(1);
                        GC_INIT();
                        // Start with room for a level's worth of script objects so the first
                        // frames do not collect every few hundred allocations.
                        GC_expand_hp(kInitialHeapBytes);
                        GC_allow_register_threads();
+                       g_ExtraBytes = GC_get_all_interior_pointers() ? 1 : 0;
                        g_MainThread = pthread_self();
                        g_CollectorStarted = true;
                        t_Attached = true;
@@ -120,7 +180,7 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
         VANTOR_ERROR("Vantor: a thread that is not attached allocates managed memory (class '%s')",
                      klass ? klass->name : "?");
     }
-    void* block = pointerFree ? GC_MALLOC_ATOMIC(size) : GC_MALLOC(size);
+    void* block = pointerFree ? GC_MALLOC_ATOMIC(size) : AllocateScanned(size);
     if (block == nullptr)
     {
         VANTOR_ERROR("Out of managed memory allocating %zu bytes for class '%s'", size,
@@ -162,6 +222,7 @@ void ThreadDetach()
 {
     if (!t_Attached || IsMainThread())
         return;
+    t_FreeLists.Release();
     GC_unregister_my_thread();
     t_Attached = false;
 }

@@ -2,9 +2,13 @@
 
 #include "Platform/Vantor/CoreLibrary/Reflection.h"
 
+#include "Platform/Vantor/VantorInternal.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -390,6 +394,148 @@ TEST_F(HeapTest, PointerFreeClassesAreAllocatedZeroed)
     }
     EXPECT_EQ(ClassOf<Asset>()->runtimeFlags & kClassHasReferences, 0u);
     EXPECT_NE(ClassOf<Car>()->runtimeFlags & kClassHasReferences, 0u);
+}
+
+// Lengths whose arrays span the per-thread size classes (32 to 352 bytes) and one past them (512 bytes).
+constexpr int32_t kArrayLengths[] = {0, 1, 2, 3, 5, 8, 13, 21, 40, 60};
+constexpr int kPerLength = 300;
+
+// Leaves every word of each object non-zero before it is dropped.
+[[gnu::noinline]] void MakeDirtyGarbage(Object* filler)
+{
+    for (int32_t length : kArrayLengths)
+        for (int i = 0; i < kPerLength; ++i)
+        {
+            ArrayOf<Ref<Object>>* array = ArrayOf<Ref<Object>>::New(length);
+            array->bounds = filler;
+            for (int32_t e = 0; e < length; ++e)
+                (*array)[e] = filler;
+        }
+    for (int i = 0; i < kPerLength; ++i)
+    {
+        Car* car = New<Car>();
+        car->speed = -1;
+        car->name = static_cast<ManagedString*>(filler);
+        car->gear = Gear::Reverse;
+        car->front.radius = 1.0f;
+        car->cargo = static_cast<ArrayOf<Ref<Object>>*>(filler);
+        car->towed = car;
+        car->secret = -1;
+    }
+}
+
+[[gnu::noinline]] int CountDirtyNewObjects()
+{
+    int dirty = 0;
+    for (int32_t length : kArrayLengths)
+        for (int i = 0; i < kPerLength; ++i)
+        {
+            ArrayOf<Ref<Object>>* array = ArrayOf<Ref<Object>>::New(length);
+            bool clean = array->bounds == nullptr && array->Count() == length && array->monitor == 0;
+            for (int32_t e = 0; e < length; ++e)
+                clean &= (*array)[e].ptr == nullptr;
+            dirty += !clean;
+        }
+    for (int i = 0; i < kPerLength; ++i)
+    {
+        Car* car = New<Car>();
+        dirty += car->speed != 0 || car->name.ptr != nullptr || car->gear != Gear::Neutral ||
+                 car->front.radius != 0.0f || car->front.label.ptr != nullptr || car->cargo.ptr != nullptr ||
+                 car->towed.ptr != nullptr || car->secret != 0 || car->monitor != 0;
+    }
+    return dirty;
+}
+
+TEST_F(HeapTest, ObjectsWithReferencesComeZeroedWhenTheirMemoryIsReused)
+{
+    const GCHandle filler = HandleNew(New<Car>(), kHandleStrong);
+    for (int round = 0; round < 3; ++round)
+    {
+        MakeDirtyGarbage(HandleGetTarget(filler));
+        CollectFully();
+        EXPECT_EQ(CountDirtyNewObjects(), 0) << "round " << round;
+    }
+    HandleFree(filler);
+}
+
+// Adds `count` cars numbered from `first` to the held array, making three dropped ones beside each: the
+// blocks they come from are then mostly garbage at the next collection, and are swept for reuse.
+[[gnu::noinline]] void AddCars(GCHandle held, int first, int count)
+{
+    auto* cars = static_cast<ArrayOf<Ref<Object>>*>(HandleGetTarget(held));
+    for (int i = first; i < first + count; ++i)
+        for (int copy = 0; copy < 4; ++copy)
+        {
+            Car* car = New<Car>();
+            car->speed = i;
+            (*cars)[i] = car;
+        }
+}
+
+[[gnu::noinline]] bool CarsIntactAndDistinct(GCHandle held, int count)
+{
+    auto* cars = static_cast<ArrayOf<Ref<Object>>*>(HandleGetTarget(held));
+    std::set<Object*> seen;
+    for (int i = 0; i < count; ++i)
+    {
+        Car* car = static_cast<Car*>((*cars)[i].ptr);
+        if (car == nullptr || car->speed != i || !seen.insert(car).second)
+            return false;
+    }
+    return true;
+}
+
+// A thread's partly used free lists live through collections: an object still waiting on one must be
+// neither reclaimed nor handed out a second time.
+TEST_F(HeapTest, ObjectsWaitingOnAThreadsFreeListAreNeverHandedOutTwice)
+{
+    constexpr int kRounds = 12, kPerRound = 7; // not a multiple of any block's object count
+    const GCHandle held = HandleNew(ArrayOf<Ref<Object>>::New(kRounds * kPerRound), kHandleStrong);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        AddCars(held, round * kPerRound, kPerRound);
+        CollectFully();
+    }
+    EXPECT_TRUE(CarsIntactAndDistinct(held, kRounds * kPerRound));
+
+    // The same on a worker that detaches and attaches again between rounds (its lists are given back and
+    // made anew), with the main thread collecting while it is detached.
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    int filled = 0, collected = 0;
+    std::thread worker(
+        [&]
+        {
+            for (int r = 0; r < kRounds; ++r)
+            {
+                ThreadAttach();
+                AddCars(held, r * kPerRound, kPerRound);
+                ThreadDetach();
+                std::unique_lock<std::mutex> lock(mutex);
+                filled = r + 1;
+                turnChanged.notify_all();
+                turnChanged.wait(lock, [&] { return collected == r + 1; });
+            }
+        });
+    for (int r = 0; r < kRounds; ++r)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            turnChanged.wait(lock, [&] { return filled == r + 1; });
+        }
+        CollectFully();
+        std::lock_guard<std::mutex> lock(mutex);
+        collected = r + 1;
+        turnChanged.notify_all();
+    }
+    worker.join();
+    EXPECT_TRUE(CarsIntactAndDistinct(held, kRounds * kPerRound));
+    HandleFree(held);
+}
+
+TEST_F(HeapTest, TheCollectorMarksOnOneThread)
+{
+    EXPECT_EQ(GC_get_parallel(), 0);
 }
 
 } // namespace
