@@ -149,7 +149,8 @@ struct MetalCommandBufferObject : MetalShimObject
     std::vector<MetalCommandBuffer::CompletedHandler> handlers;
     // The encoder now open (not counted; the encoder clears it when it ends or goes away).
     MetalEncoderObject* openEncoder = nullptr;
-    bool committed = false;
+    // Set by the committing thread; read by handlers on the execution thread that wait on other buffers.
+    std::atomic<bool> committed{false};
 
     // Guarded by the execution thread's mutex.
     MetalCommandBufferStatus status = MetalCommandBufferStatus::NotEnqueued;

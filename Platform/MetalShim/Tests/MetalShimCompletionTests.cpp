@@ -256,14 +256,20 @@ TEST(MetalShimCompletion, WaitingFromAHandlerForAnUnfinishedBufferIsRefusedInste
     MetalCommandBuffer first = Queue().commandBuffer();
     MetalCommandBuffer second = Queue().commandBuffer();
     std::atomic<bool> waited{false};
+    std::atomic<bool> secondCommitted{false};
     first.addCompletedHandler([&](MetalCommandBuffer self) {
         self.waitUntilCompleted(); // itself: its handlers are running, so it has not finished
+        // The second buffer must be committed (and so waitable) before this handler asks for it; it cannot
+        // execute before this handler returns.
+        while (!secondCommitted.load())
+            std::this_thread::yield();
         second.waitUntilCompleted();
         waited = true;
     });
     ScopedLogCapture capture;
     first.commit();
     second.commit();
+    secondCommitted = true;
     second.waitUntilCompleted();
     EXPECT_TRUE(waited);
     const std::string refused = "MetalShim: waitUntilCompleted: called from a completed handler for a buffer that "
