@@ -112,8 +112,10 @@ public:
         if (handle != kInvalidSceneHandle)
             GetRendererScene().MarkBoundsDirty(handle);
     }
-    std::string Name() const { return GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "?"; }
+    std::string Name() const { return name; }
 
+    // Kept apart from the game object, which may go first when a test ends.
+    std::string name = "?";
     AABB bounds{Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)};
     int layer = 0;
     SceneHandle handle = kInvalidSceneHandle;
@@ -171,6 +173,7 @@ protected:
         GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "MeshRenderer", nullptr);
         auto* renderer = static_cast<TestRenderer*>(gameObject->FindComponentExactClass(ClassID::MeshRenderer));
         renderer->bounds = AABB(centre, extents);
+        renderer->name = name;
         gameObject->Activate();
         if (registered)
             renderer->Register();
