@@ -15,7 +15,7 @@
 
 class ChannelAssignments;
 class Material;
-class RendererPropertyBlock;
+struct RendererPropertyBlock;
 
 // Renderer type bytes.
 enum RendererType : uint8_t

@@ -273,6 +273,27 @@ TEST_F(CameraCullingTest, WillRenderObjectRunsLockedInVisibleOrder)
     EXPECT_EQ(results.culled, 1);
 }
 
+// A renderer destroyed inside another's "OnWillRenderObject" gets no call afterwards, and its visible
+// node keeps the transform copied before the callbacks.
+TEST_F(CameraCullingTest, ARendererDestroyedInsideWillRenderObjectIsNotTouchedAgain)
+{
+    TestRenderer& a = MakeRenderer("A", Vector3f(0, 0, 10));
+    TestRenderer& b = MakeRenderer("B", Vector3f(1, 0, 10));
+    Scene().SetNeedsWillRenderObject(a.handle, true);
+    Scene().SetNeedsWillRenderObject(b.handle, true);
+    GameObject* bObject = &b.GetGameObject();
+    a.onWillRender = [&](TestRendererBase&) { DestroyGameObjectHierarchy(*bObject); };
+    Camera& camera = MakeCameraAt("Main", Vector3f(0, 0, 0));
+    CullResults results;
+    Cull(camera, results);
+    EXPECT_EQ(Calls(), (NameList{"visible A", "visible B", "willrender A", "invisible B"}));
+    ASSERT_EQ(results.nodes.size(), 2u);
+    EXPECT_EQ(results.nodes[1].worldAABB.m_Center, Vector3f(1, 0, 10));
+    Scene().ApplyPendingRemovals();
+    EXPECT_EQ(Scene().GetRendererCount(), 1);
+    EXPECT_EQ(a.handle, 0);
+}
+
 // A renderer added while a camera culls gets no handle; the render manager's frame applies the removals
 // asked for during the culling after the camera.
 TEST_F(CameraCullingTest, TheRenderManagerPassReachesTheScene)

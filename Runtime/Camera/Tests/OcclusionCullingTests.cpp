@@ -224,6 +224,49 @@ TEST_F(OcclusionCullingTest, ADuplicatedObjectEntryGetsAPlaceholder)
     EXPECT_EQ(Sorted(VisibleNames(results)), Sorted(NameList{"O5", "O6", "O7", "Dyn", "O1", "O2", "O3"}));
 }
 
+// Portal entries of the wrong class, unresolvable, outside the list or naming one portal twice: no gate
+// gets a portal it should not, and the rebuild goes through.
+TEST_F(OcclusionCullingTest, BadPortalEntriesAreSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        int length;
+        int id;
+    };
+    const Case cases[] = {
+        {"a renderer in the portal list", kPortalEntry + 1, 1},
+        {"an ID that resolves to nothing", kPortalEntry + 1, 987654},
+        {"a list too short for the gate", kPortalEntry, 0},
+        {"an empty list", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SceneSettings::PortalList portals;
+        portals.resize(size_t(c.length));
+        if (c.length > kPortalEntry)
+            portals[kPortalEntry] = PPtr<OcclusionPortal>::FromInstanceID(
+                c.id == 1 ? objects[0]->GetInstanceID() : c.id);
+        settings->SetPVSPortalsArray(portals);
+        portal->SetPortalIndex(-1);
+        Scene().MarkOcclusionDirty();
+        Scene().RebuildOcclusionIfNeeded();
+        EXPECT_EQ(Scene().GetStaticObjectCount(), 8) << c.what;
+        EXPECT_EQ(portal->GetPortalIndex(), -1) << c.what;
+        EXPECT_FALSE(Scene().GetPortalState(0)) << c.what;
+    }
+    // The portal named twice (its entry and one before it, which no gate uses) still gets gate 0 once.
+    SceneSettings::PortalList portals;
+    portals.resize(kPortalEntry + 1);
+    portals[kPortalEntry] = PPtr<OcclusionPortal>(portal);
+    portals[0] = PPtr<OcclusionPortal>(portal);
+    settings->SetPVSPortalsArray(portals);
+    Scene().MarkOcclusionDirty();
+    Scene().RebuildOcclusionIfNeeded();
+    EXPECT_EQ(portal->GetPortalIndex(), 0);
+    EXPECT_TRUE(Scene().GetPortalState(0));
+}
+
 TEST_F(OcclusionCullingTest, TheFilteredCountIsWrittenBackIntoTheKitsList)
 {
     Scene().RebuildOcclusionIfNeeded();
