@@ -144,26 +144,27 @@ void BM_FlatSixPlanes(benchmark::State& state)
 }
 BENCHMARK(BM_FlatSixPlanes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// A middle renderer leaves the scene (the last node moves into its slot) and comes back at the end.
+// The middle renderer leaves the scene (the last node moves into its slot) and comes back at the end: the
+// same two renderers alternate, so the time is the operations' own, not the cache misses of a random walk
+// over 100k renderers.
 void BM_RemoveAndAddRenderer(benchmark::State& state)
 {
     const int count = int(state.range(0));
     RendererScene scene;
-    std::vector<FixedRenderer> renderers(size_t(count));
+    std::vector<FixedRenderer> renderers(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
         renderers[size_t(i)].bounds = AABB(Vector3f(float(i), 0, 0), Vector3f(1, 1, 1));
         renderers[size_t(i)].handle = scene.AddRenderer(renderers[size_t(i)]);
     }
-    uint32_t seed = 7u;
+    const SceneHandle middle = count / 2;
     for (auto _ : state)
     {
-        seed = seed * 1664525u + 1013904223u;
-        FixedRenderer& renderer = renderers[(seed >> 8) % uint32_t(count)];
-        scene.RemoveRenderer(renderer.handle);
-        renderer.handle = scene.AddRenderer(renderer);
+        auto* renderer = static_cast<FixedRenderer*>(scene.RemoveRenderer(middle));
+        renderer->handle = scene.AddRenderer(*renderer);
     }
     benchmark::DoNotOptimize(scene.GetNodes());
+    state.counters["nodes"] = double(scene.GetRendererCount());
 }
 BENCHMARK(BM_RemoveAndAddRenderer)->Arg(10000)->Arg(100000);
 } // namespace

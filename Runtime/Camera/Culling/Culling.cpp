@@ -383,24 +383,63 @@ void FilterVisible(VisibleIndexList& list, const SceneNode* nodes, const AABB* b
     list.size = kept;
 }
 
+namespace
+{
+// The planes in flat arrays, with the absolute normals the box test needs.
+struct FlatPlanes
+{
+    float nx[kMaxCullingPlanes], ny[kMaxCullingPlanes], nz[kMaxCullingPlanes], d[kMaxCullingPlanes];
+    float ax[kMaxCullingPlanes], ay[kMaxCullingPlanes], az[kMaxCullingPlanes];
+};
+
+// Appends the index of every box not entirely behind one of the planes. Branch-free per box: every plane
+// is evaluated and the index is stored unconditionally, the count advancing only for a box inside (a box
+// with a NaN fails every comparison). Returns the count.
+template <int kPlaneCount>
+int CullBoxes(const FlatPlanes& f, int planeCount, const AABB* bounds, int count, int* out)
+{
+    const int planes = kPlaneCount > 0 ? kPlaneCount : planeCount;
+    int size = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const AABB& box = bounds[k];
+        const float cx = box.m_Center.x, cy = box.m_Center.y, cz = box.m_Center.z;
+        const float ex = box.m_Extent.x, ey = box.m_Extent.y, ez = box.m_Extent.z;
+        bool inside = true;
+        for (int i = 0; i < planes; ++i)
+            inside &= f.nx[i] * cx + f.ny[i] * cy + f.nz[i] * cz + f.d[i] + (f.ax[i] * ex + f.ay[i] * ey + f.az[i] * ez) >=
+                      0.0f;
+        out[size] = k;
+        size += inside ? 1 : 0;
+    }
+    return size;
+}
+} // namespace
+
 void CullFrustum(const SceneCullingParameters& p, CullingOutput& output)
 {
-    const int planeCount = p.planeCount < kMaxCullingPlanes ? p.planeCount : kMaxCullingPlanes;
+    const int planeCount = p.planeCount < kMaxCullingPlanes ? (p.planeCount > 0 ? p.planeCount : 0) : kMaxCullingPlanes;
+    FlatPlanes f;
+    for (int i = 0; i < planeCount; ++i)
+    {
+        f.nx[i] = p.planes[i].normal.x;
+        f.ny[i] = p.planes[i].normal.y;
+        f.nz[i] = p.planes[i].normal.z;
+        f.d[i] = p.planes[i].distance;
+        f.ax[i] = std::fabs(f.nx[i]);
+        f.ay[i] = std::fabs(f.ny[i]);
+        f.az[i] = std::fabs(f.nz[i]);
+    }
     for (int listIndex = 0; listIndex < kCullingNodeListCount; ++listIndex)
     {
         const CullingNodeArray& list = p.nodeLists[listIndex];
         VisibleIndexList& visible = output.visible[listIndex];
-        int size = 0;
-        for (int k = 0; k < list.count && size < visible.reserved; ++k)
-        {
-            const AABB& box = list.bounds[k];
-            bool inside = true;
-            for (int i = 0; i < planeCount && inside; ++i)
-                inside = BoxReachesPlane(box, p.planes[i]);
-            if (inside)
-                visible.indices[size++] = k;
-        }
-        visible.size = size;
+        const int count = list.count < visible.reserved ? list.count : visible.reserved;
+        visible.size = count <= 0 ? 0
+                       : planeCount == 6
+                           ? CullBoxes<6>(f, planeCount, list.bounds, count, visible.indices)
+                           : CullBoxes<0>(f, planeCount, list.bounds, count, visible.indices);
+        // Nodes are read only for the boxes that passed.
         FilterVisible(visible, list.nodes, list.bounds, p);
     }
 }
