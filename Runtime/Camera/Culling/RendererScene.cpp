@@ -248,7 +248,8 @@ void RendererScene::NotifyInvisible()
 
 void RendererScene::ApplyPendingRemovals()
 {
-    if (m_PendingRemovals.empty())
+    // Called from inside a locked walk, the nodes must stay where they are: the walk's owner applies them.
+    if (m_PendingRemovals.empty() || m_LockCount != 0)
         return;
     std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
     for (size_t k = m_PendingRemovals.size(); k-- > 0;)

@@ -294,6 +294,39 @@ TEST_F(CameraCullingTest, ARendererDestroyedInsideWillRenderObjectIsNotTouchedAg
     EXPECT_EQ(a.handle, 0);
 }
 
+// "OnPreCull" reaches the camera's game object before anything is culled; a camera its script disables
+// there is not culled, unless the request forces it.
+TEST_F(CameraCullingTest, OnPreCullComesFirstAndCanStopTheCulling)
+{
+    MakeRenderer("A", Vector3f(0, 0, 10));
+    Camera& camera = MakeCameraAt("Main", Vector3f(0, 0, 0));
+    AddComponentsByName(camera.GetGameObject(), "MeshRenderer", nullptr);
+    auto* listener = static_cast<TestRenderer*>(camera.GetGameObject().FindComponentExactClass(ClassID::MeshRenderer));
+    listener->name = "MainListener";
+    {
+        CullResults results;
+        Cull(camera, results);
+        EXPECT_EQ(Calls(), (NameList{"precull MainListener", "visible A"}));
+        EXPECT_EQ(results.culled, 1);
+    }
+    Calls().clear();
+    listener->onPreCull = [&](TestRendererBase&) { camera.SetEnabled(false); };
+    {
+        CullResults results;
+        Cull(camera, results);
+        EXPECT_EQ(Calls(), NameList{"precull MainListener"});
+        EXPECT_EQ(results.culled, 0);
+        EXPECT_FALSE(camera.IsCulling());
+    }
+    CullingRequest request;
+    request.camera = &camera;
+    request.flags = kCullFlagForceEvenIfCameraIsNotActive;
+    CullResults results;
+    CullCamera(request, results);
+    EXPECT_EQ(results.culled, 1);
+    EXPECT_EQ(VisibleNames(results), NameList{"A"});
+}
+
 // A renderer added while a camera culls gets no handle; the render manager's frame applies the removals
 // asked for during the culling after the camera.
 TEST_F(CameraCullingTest, TheRenderManagerPassReachesTheScene)

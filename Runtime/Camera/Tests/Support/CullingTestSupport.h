@@ -123,6 +123,7 @@ public:
     std::function<void(TestRendererBase&)> onVisible;
     std::function<void(TestRendererBase&)> onInvisible;
     std::function<void(TestRendererBase&)> onWillRender;
+    std::function<void(TestRendererBase&)> onPreCull;
 };
 
 class TestRenderer : public TestRendererBase
@@ -137,6 +138,15 @@ public:
         GameObject::RegisterMessageHandler(
             kClassID, EngineMessages::kOnWillRenderObject,
             [](Object* receiver, int, MessageData&) { static_cast<TestRenderer*>(receiver)->WillRenderObject(); },
+            0);
+        GameObject::RegisterMessageHandler(
+            kClassID, EngineMessages::kPreCull,
+            [](Object* receiver, int, MessageData&) {
+                auto* renderer = static_cast<TestRenderer*>(receiver);
+                Calls().push_back("precull " + renderer->Name());
+                if (renderer->onPreCull)
+                    renderer->onPreCull(*renderer);
+            },
             0);
     }
     TestRenderer(MemoryLabel label, ObjectCreateMode mode) : TestRendererBase(label, mode) {}
