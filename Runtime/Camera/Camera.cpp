@@ -227,7 +227,10 @@ void Camera::WindowSizeHasChanged()
 void Camera::Cull(CullResults& results)
 {
     if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
         return;
+    }
     m_IsCulling = true;
     const int id = GetInstanceID();
     if (const auto cull = GetRenderPipelineHooks().cullCamera)

@@ -99,8 +99,12 @@ class Camera : public Behaviour
     void WindowSizeHasChanged();
 
     // One camera's culling and render, run by the render manager's passes (and by explicit renders).
-    // Guarded against recursion; the work itself is the camera frame's.
+    // Guarded against recursion (a camera culled from inside its own culling logs "Recursive culling
+    // with the same camera is not possible."); the work itself is culling's and the camera frame's.
     void Cull(CullResults& results);
+    // Set while the camera is being culled.
+    bool IsCulling() const { return m_IsCulling; }
+    void SetCulling(bool culling) { m_IsCulling = culling; }
     void Render(CullResults& results, int renderFlags);
     void StandaloneRenderStereo(int renderFlags);
     // Whether the camera renders in stereo this frame: the shell renders for stereo output.
@@ -195,6 +199,8 @@ class Camera : public Behaviour
     float GetProjectionFar() const;
     bool IsImplicitAspect() const { return m_ImplicitAspect; }
     bool IsImplicitProjection() const { return m_ImplicitProjection; }
+    // False while a script's view matrix stands.
+    bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
 
     Vector3f GetPosition() const;
 

@@ -3,8 +3,12 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneSettings.h"
 
 void RegisterCameraClasses()
 {
@@ -13,4 +17,9 @@ void RegisterCameraClasses()
                            nullptr, &DestroyRenderManager);
     RegisterClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
+    // The renderer scene lives from this class's initialise callback to its clean-up callback.
+    RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,
+                           &DestroyRendererScene);
+    RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
 }

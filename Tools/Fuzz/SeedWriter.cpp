@@ -856,6 +856,66 @@ bool WriteOcclusionData(const std::string& root)
     return seeds.Ok();
 }
 
+// Scene settings of the scene_settings target (FuzzSceneSettings.cpp): five choice bytes (camera x, y, z,
+// heading, gate override), then the stored form: the data block (count, bytes, padding), the renderer list
+// and the portal list ((instance ID, 0) pairs). The sample scenes with lists long enough for their user
+// indices, duplicated entries, and blocks cut short, corrupt or deprecated.
+void AppendSeedInt(Bytes& bytes, int32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(uint8_t(uint32_t(value) >> shift));
+}
+
+Bytes StoredSceneSettings(const Bytes& choices, const Bytes& block, const std::vector<int32_t>& renderers,
+                          const std::vector<int32_t>& portals)
+{
+    Bytes bytes = choices;
+    AppendSeedInt(bytes, int32_t(block.size()));
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    while ((bytes.size() - choices.size()) % 4 != 0)
+        bytes.push_back(0);
+    for (const std::vector<int32_t>* list : {&renderers, &portals})
+    {
+        AppendSeedInt(bytes, int32_t(list->size()));
+        for (int32_t id : *list)
+        {
+            AppendSeedInt(bytes, id);
+            AppendSeedInt(bytes, 0);
+        }
+    }
+    return bytes;
+}
+
+bool WriteSceneSettings(const std::string& root)
+{
+    SeedFolder seeds(root, "scene_settings");
+    const Bytes inRoomA = {80, 80, 96, 64, 1};
+    const Bytes outside = {0, 0, 0, 64, 3};
+    const Bytes rooms = occlusion::BuildOcclusionData(occlusion::samples::TwoRooms(false));
+    const Bytes doors = occlusion::BuildOcclusionData(occlusion::samples::TwoDoors());
+    if (rooms.empty() || doors.empty())
+        return false;
+    const std::vector<int32_t> objects(18, 0);
+    const std::vector<int32_t> portals(83, 0);
+    seeds.Add("empty", StoredSceneSettings(inRoomA, {}, {}, {}));
+    seeds.Add("two-rooms", StoredSceneSettings(inRoomA, rooms, objects, portals));
+    seeds.Add("two-rooms-outside", StoredSceneSettings(outside, rooms, objects, portals));
+    seeds.Add("two-doors", StoredSceneSettings(inRoomA, doors, objects, std::vector<int32_t>(84, 0)));
+    seeds.Add("two-rooms-short-lists", StoredSceneSettings(inRoomA, rooms, {2, 2, 2}, {4}));
+    seeds.Add("two-rooms-duplicates", StoredSceneSettings(inRoomA, rooms, std::vector<int32_t>(18, 2), portals));
+    Bytes corrupt = rooms;
+    corrupt[0] = 'X';
+    seeds.Add("corrupt-magic", StoredSceneSettings(inRoomA, corrupt, objects, portals));
+    seeds.Add("cut-block", StoredSceneSettings(inRoomA, Bytes(rooms.begin(), rooms.begin() + 70), objects, portals));
+    seeds.Add("odd-block", StoredSceneSettings(inRoomA, Bytes{1, 2, 3}, {1}, {1}));
+    Bytes deprecated = rooms;
+    deprecated[4] = 1;
+    seeds.Add("deprecated", StoredSceneSettings(inRoomA, deprecated, objects, portals));
+    const Bytes whole = StoredSceneSettings(inRoomA, rooms, objects, portals);
+    seeds.Add("cut-in-lists", Bytes(whole.begin(), whole.end() - 9));
+    return seeds.Ok();
+}
+
 using CookedBytes = PhysicsKit::ByteStream;
 
 // Cooked meshes of the cooked_mesh target (FuzzCookedMesh.cpp): a choice byte (even: triangle mesh, with
@@ -1385,6 +1445,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteTextures(root) && ok;
     ok = WriteJpegSource(root) && ok;
     ok = WriteOcclusionData(root) && ok;
+    ok = WriteSceneSettings(root) && ok;
     ok = WriteCookedMeshes(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
     ok = WriteShaderBinaryCache(root) && ok;

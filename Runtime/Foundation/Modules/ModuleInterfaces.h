@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
@@ -32,6 +34,8 @@ struct HeightFieldDesc;
 } // namespace PhysicsKit
 class MemoryStream;
 class Matrix4x4f;
+// The renderer scene's node (pointer-aligned; the renderer scene checks it).
+struct SceneNode;
 
 // The 3D module as the rest of the engine reaches it. Kit meshes and height fields are opaque here.
 class IPhysics
@@ -123,10 +127,19 @@ public:
         return false;
     }
 };
+// The terrain module as culling calls it; both operations do nothing until the terrain module overrides
+// them.
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() = default;
+    // Culls every terrain for a camera with this culling mask (before the camera's renderers are culled).
+    virtual void CullAllTerrains(uint32_t /*cullingMask*/) {}
+    // Appends the terrain renderers that join the camera's culling: their scene nodes and world bounds.
+    virtual void AddDetailPatchesToCulling(DynamicArray<SceneNode, alignof(void*)>& /*nodes*/,
+                                           DynamicArray<AABB>& /*bounds*/)
+    {
+    }
 };
 // The audio module as the player loop and the player's life cycle call it; every operation does nothing
 // until the audio module overrides it.

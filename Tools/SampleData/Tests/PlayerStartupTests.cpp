@@ -64,6 +64,8 @@
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/WebBindings.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -149,7 +151,9 @@ const SeamRow kSetterRows[] = {
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
-    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr; }, kAbsent, "camera frame (cull, render, stereo), renderer scene and culling (occlusion rebuild, pending removals, frame steps), particles (SyncJobs), Renderer (refresh queue)"},
+    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps); still empty: the camera frame's render and stereo render, particles (SyncJobs), Renderer (refresh queue)"},
+    {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr; }, kAbsent, "per-object lights (Lights, light culling), shadow cull data (Shadow-caster culling, shadow maps), LOD masks (LOD groups), pre-pass forward flag (Renderer component and materials)"},
+    {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kAbsent, "RendererPropertyBlock (shader assets, materials, property blocks and the Renderer component)"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
