@@ -114,6 +114,25 @@ void JumpBackOnJpegError(j_common_ptr info)
     longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1);
 }
 
+// One decoded scanline into a target row of another layout: grey written to red, green and blue, and
+// four-byte targets with alpha 255.
+void CopyJpegRow(const uint8_t* source, uint8_t* destination, int width, int components, int bytesPerPixel)
+{
+    for (int x = 0; x < width; ++x, destination += bytesPerPixel)
+    {
+        if (components == 3)
+        {
+            destination[0] = source[3 * x + 0];
+            destination[1] = source[3 * x + 1];
+            destination[2] = source[3 * x + 2];
+        }
+        else
+            destination[0] = destination[1] = destination[2] = source[x];
+        if (bytesPerPixel == 4)
+            destination[3] = 255;
+    }
+}
+
 struct JpegDecodeJob
 {
     Texture2D* texture;
@@ -136,9 +155,9 @@ bool RunJpegDecode(jpeg_decompress_struct* info, JpegErrorJump* error, JpegDecod
     jpeg_create_decompress(info);
     SetJpegMemorySource(info, job->data, job->size);
     jpeg_read_header(info, TRUE);
-    // The stock library delivers red, green, blue; three-component rows are read blue, green, red.
-    if (info->out_color_space == JCS_RGB)
-        info->out_color_space = JCS_EXT_BGR;
+    // Three-component rows come out red, green, blue: the texture's order, so RGB24 targets take them as
+    // they are (the colour conversion already runs per pixel; a second pass to reorder bytes cost a third
+    // of the decoding time).
     jpeg_start_decompress(info);
 
     const uint64_t stride = uint64_t(info->output_width) * uint64_t(info->output_components);
@@ -155,30 +174,21 @@ bool RunJpegDecode(jpeg_decompress_struct* info, JpegErrorJump* error, JpegDecod
     }
     JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
                                                 JDIMENSION(stride), 1);
+    // Three-component rows of an RGB24 target are read straight into the target row; other layouts go
+    // through the library's row.
+    const bool direct = components == 3 && target.bytesPerPixel == 3;
     while (info->output_scanline < info->output_height)
     {
         const int k = int(info->output_scanline);
-        if (jpeg_read_scanlines(info, row, 1) != 1)
+        uint8_t* destination = target.pixels + size_t(height - 1 - k) * target.rowBytes;
+        JSAMPROW rows[1] = {direct ? destination : row[0]};
+        if (jpeg_read_scanlines(info, rows, 1) != 1)
         {
             jpeg_destroy_decompress(info);
             return false;
         }
-        const uint8_t* source = row[0];
-        uint8_t* destination = target.pixels + size_t(height - 1 - k) * target.rowBytes;
-        const int step = target.bytesPerPixel;
-        for (int x = 0; x < width; ++x, destination += step)
-        {
-            if (components == 3)
-            {
-                destination[0] = source[3 * x + 2];
-                destination[1] = source[3 * x + 1];
-                destination[2] = source[3 * x + 0];
-            }
-            else
-                destination[0] = destination[1] = destination[2] = source[x];
-            if (step == 4)
-                destination[3] = 255;
-        }
+        if (!direct)
+            CopyJpegRow(row[0], destination, width, components, target.bytesPerPixel);
     }
     jpeg_finish_decompress(info);
     jpeg_destroy_decompress(info);
