@@ -155,9 +155,9 @@ bool RunJpegDecode(jpeg_decompress_struct* info, JpegErrorJump* error, JpegDecod
     jpeg_create_decompress(info);
     SetJpegMemorySource(info, job->data, job->size);
     jpeg_read_header(info, TRUE);
-    // Three-component rows come out red, green, blue: the texture's order, so RGB24 targets take them as
-    // they are (the colour conversion already runs per pixel; a second pass to reorder bytes cost a third
-    // of the decoding time).
+    // The library delivers three-component rows red, green, blue: the texture's order, so RGB24 targets
+    // take them as they are. (Asking for blue, green, red and reversing every pixel afterwards gives the
+    // same bytes and costs a third more decoding time.)
     jpeg_start_decompress(info);
 
     const uint64_t stride = uint64_t(info->output_width) * uint64_t(info->output_components);
