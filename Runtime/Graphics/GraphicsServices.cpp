@@ -6,9 +6,11 @@
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Graphics/Texture/ImageCoding.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
+#include "Runtime/Player/Screenshot/ScreenshotImage.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
 
 namespace
@@ -115,6 +117,7 @@ void InstallGraphicsServices()
     screenshot.textures = &s_ScreenshotTextures;
     SetScreenshotServices(screenshot);
     SetTextureUploadHooks(&s_UploadHooks);
+    SetSaveImageAsPNGFunction(&SaveImageAsPNG);
 }
 
 void UninstallGraphicsServices()
@@ -131,4 +134,6 @@ void UninstallGraphicsServices()
     }
     if (GetTextureUploadHooks() == &s_UploadHooks)
         SetTextureUploadHooks(nullptr);
+    if (GetSaveImageAsPNGFunction() == &SaveImageAsPNG)
+        SetSaveImageAsPNGFunction(nullptr);
 }

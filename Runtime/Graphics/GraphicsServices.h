@@ -1,7 +1,7 @@
 #pragma once
 
 // The services the texture system fills in lower layers: the device's asset reload (textures unloaded
-// and uploaded again), the device's image conversions and software decoders, the screenshot capture's texture access, and the preload manager's pending-upload
+// and uploaded again), the device's image conversions and software decoders, the screenshot capture's texture access and PNG writer, and the preload manager's pending-upload
 // step. The player's start-up installs them; shutdown removes them.
 
 void InstallGraphicsServices();

@@ -30,6 +30,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -820,6 +821,80 @@ bool WriteJpegSource(const std::string& root)
     return seeds.Ok();
 }
 
+// PNG files of every colour type and bit depth the decoder expands (palette with transparency, grey below
+// 8 bits, 16-bit, interlaced, with a gamma chunk), JPEG files (colour, grey, progressive, CMYK, 12-bit),
+// whole and cut short, each behind a choice byte; one image just past the texture side limit.
+bool WriteImageCoding(const std::string& root)
+{
+    using namespace imagefixture;
+    SeedFolder seeds(root, "image_coding");
+    auto rows = [](int width, int height, int bytesPerRow) {
+        std::vector<std::vector<uint8_t>> out;
+        for (int y = 0; y < height; ++y)
+        {
+            std::vector<uint8_t> row(size_t(bytesPerRow) * 1);
+            for (int i = 0; i < bytesPerRow; ++i)
+                row[size_t(i)] = uint8_t(i * 29 + y * 71 + width);
+            out.push_back(row);
+        }
+        return out;
+    };
+    auto png = [&](int width, int height, int depth, int colorType, int channels, bool interlaced, double gamma) {
+        PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.depth = depth;
+        spec.colorType = colorType;
+        spec.interlaced = interlaced;
+        spec.gamma = gamma;
+        if (colorType == PNG_COLOR_TYPE_PALETTE)
+        {
+            for (int i = 0; i < (1 << depth); ++i)
+                spec.palette.push_back(png_color{uint8_t(i * 40), uint8_t(255 - i * 20), uint8_t(i * 7)});
+            spec.transparency = {0, 100, 200};
+        }
+        spec.rows = rows(width, height, (width * channels * depth + 7) / 8);
+        return WritePng(spec);
+    };
+    const std::pair<const char*, Bytes> files[] = {
+        {"png-rgb", png(7, 5, 8, PNG_COLOR_TYPE_RGB, 3, false, 0.0)},
+        {"png-rgba-interlaced", png(9, 9, 8, PNG_COLOR_TYPE_RGB_ALPHA, 4, true, 0.0)},
+        {"png-grey1", png(13, 3, 1, PNG_COLOR_TYPE_GRAY, 1, false, 0.0)},
+        {"png-grey2", png(6, 2, 2, PNG_COLOR_TYPE_GRAY, 1, false, 0.0)},
+        {"png-grey4-gamma", png(5, 4, 4, PNG_COLOR_TYPE_GRAY, 1, false, 0.45455)},
+        {"png-grey-alpha16", png(3, 3, 16, PNG_COLOR_TYPE_GRAY_ALPHA, 2, false, 0.0)},
+        {"png-palette4-trns", png(8, 4, 4, PNG_COLOR_TYPE_PALETTE, 1, false, 0.0)},
+        {"png-rgb16", png(4, 4, 16, PNG_COLOR_TYPE_RGB, 3, false, 0.0)},
+        {"png-4x4", png(4, 4, 8, PNG_COLOR_TYPE_RGB_ALPHA, 4, false, 0.0)},
+        {"png-10001-wide", png(10001, 1, 8, PNG_COLOR_TYPE_GRAY, 1, false, 0.0)},
+        {"jpeg-colour", EncodeJpeg(16, 16, 3, false, 0)},
+        {"jpeg-grey", EncodeJpeg(9, 5, 1, false, 0)},
+        {"jpeg-progressive", EncodeJpeg(24, 24, 3, true, 0)},
+        {"jpeg-cmyk", WriteJpeg(8, 8, 4, Bytes(8 * 8 * 4, 90))},
+        {"jpeg-10001-wide", EncodeJpeg(10001, 1, 3, false, 0)},
+    };
+    for (const auto& [name, file] : files)
+        for (const uint8_t choice : {uint8_t(0), uint8_t(5), uint8_t(0xB6)})
+        {
+            Bytes whole = {choice};
+            whole.insert(whole.end(), file.begin(), file.end());
+            const std::string base = std::string(name) + "-" + std::to_string(choice);
+            seeds.Add(base, whole);
+            if (choice == 0)
+                for (const size_t cut : {size_t(9), file.size() / 3, file.size() - 5})
+                    seeds.Add(base + "-cut-" + std::to_string(cut), Bytes(whole.begin(), whole.begin() + 1 + cut));
+        }
+    Bytes twelveBit = EncodeJpeg(16, 16, 3, false, 0);
+    if (PatchJpegPrecision(twelveBit, 12))
+    {
+        twelveBit.insert(twelveBit.begin(), uint8_t(0));
+        seeds.Add("jpeg-12bit", twelveBit);
+    }
+    seeds.Add("seven-bytes", Bytes{0, 1, 2, 3, 4, 5, 6, 7});
+    seeds.Add("gif", Bytes{0, 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'});
+    return seeds.Ok();
+}
+
 // The writer's scenes, each behind four choice bytes (camera position and gate states), whole and cut
 // short; one written as a deprecated block.
 bool WriteOcclusionData(const std::string& root)
@@ -1444,6 +1519,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteBlitter(root) && ok;
     ok = WriteTextures(root) && ok;
     ok = WriteJpegSource(root) && ok;
+    ok = WriteImageCoding(root) && ok;
     ok = WriteOcclusionData(root) && ok;
     ok = WriteSceneSettings(root) && ok;
     ok = WriteCookedMeshes(root) && ok;

@@ -616,14 +616,17 @@ void Texture2D::RebuildMipmaps()
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_IsDataDiscarded = true;
-    }
+        MarkNotReadable();
     if (updateMipmaps && !IsCompressedTextureFormat(m_TextureFormat))
         ApplyWithMipmaps();
     else
         ApplyWithoutMipmaps();
+}
+
+void Texture2D::MarkNotReadable()
+{
+    m_IsReadable = false;
+    m_IsDataDiscarded = true;
 }
 
 bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipMaps)

@@ -4,6 +4,8 @@
 // optional mip chain, kept as one CPU copy and uploaded to the graphics device. Cube maps reuse the
 // storage with six images. Main thread, except the loading thread's pending-upload queue.
 
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 
 // Bits of InitImages' flags.
@@ -59,6 +61,9 @@ class Texture2D : public Texture
     bool GetImageReference(ImageReference& image, int imageIndex, int mipLevel);
     int CountDataMipmaps() const;
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    // Not readable (the CPU copy goes at the next upload) and not reloadable (unload and reload leave the
+    // device copy alone).
+    void MarkNotReadable();
     bool Resize(int width, int height, TextureFormat format, bool mipMaps);
     // One mip of image 0 as RGBA32 into caller memory of max(level side, minimum decompress size) sides.
     bool ExtractMipRGBA32(int mipLevel, uint8_t* destination);
@@ -73,6 +78,36 @@ class Texture2D : public Texture
     // preload manager's update.
     static void ProcessPendingUploads();
     static size_t GetPendingUploadCount();
+
+    // Pixel access on the CPU copy (Texture2DPixelAccess.cpp). Failures are logged as errors and leave the
+    // texture unchanged; single-pixel reads then give opaque white, rectangle reads and encoding false.
+    // Image indices run 0…image count − 1, mip levels 0…CountDataMipmaps() − 1 (the levels the CPU copy
+    // holds). Changes reach the device at the next Apply.
+
+    // True with a CPU copy; otherwise logs why there is none (no data, or not readable) and gives false.
+    bool CheckReadable();
+    // Coordinates outside the image are clamped or wrapped by the wrap mode.
+    void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color);
+    ColorRGBAf GetPixel(int imageIndex, int x, int y);
+    // u and v are normalised (0…1 across the image).
+    ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v);
+    // Colours run row by row from row y up. Zero-sized blocks do nothing (GetPixels answers true).
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors,
+                   int mipLevel, int imageIndex);
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* colors, int imageIndex);
+    // Reads the active render target (the back buffer when none) from the source rectangle into level 0 at
+    // (destX, destY), clipped to the texture; flip turns the written rows upside down; rebuildMipmaps
+    // recomputes the chain. Nothing is uploaded.
+    void ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
+                    bool rebuildMipmaps);
+    enum EncodeKind
+    {
+        kEncodePNG = 0,
+        kEncodeJPG = 1,
+    };
+    // Image 0, mip 0 as PNG or JPG (quality 0-100) appended to buffer.
+    bool EncodeImage(DynamicArray<uint8_t>& buffer, int kind, int quality);
+    bool EncodeToPNG(DynamicArray<uint8_t>& buffer) { return EncodeImage(buffer, kEncodePNG, 0); }
 
     TextureFormat GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }

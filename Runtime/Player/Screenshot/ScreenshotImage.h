@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/ImageReference.h"
 
 // The pixel buffer a capture fills and the writer thread encodes. Rows run
 // from the bottom of the screen up, as the device reads them.
@@ -42,8 +42,13 @@ private:
     uint8_t* m_Pixels;
 };
 
-// Encodes the image as an 8-bit PNG (top row first) into memory. False when
-// libpng reports an error.
-bool EncodeScreenshotPNG(const ScreenshotImage& image, DynamicArray<uint8_t>& out);
-// Encodes and writes the file; a partly written file is removed. False on failure.
+// Encodes an image view as PNG and writes the file at path (created or
+// replaced); false when either step fails. The texture layer installs its
+// PNG writer at start-up; without one no screenshot is stored.
+typedef bool (*SaveImageAsPNGFunction)(const ImageReference& image, const char* path);
+void SetSaveImageAsPNGFunction(SaveImageAsPNGFunction function);
+SaveImageAsPNGFunction GetSaveImageAsPNGFunction();
+
+// Writes the image through the installed PNG writer; a partly written file
+// is removed. False on failure or without a writer.
 bool WriteScreenshotPNG(const ScreenshotImage& image, const char* path);

@@ -55,6 +55,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/PlayerLoop/PlayerState.h"
+#include "Runtime/Player/Screenshot/ScreenshotImage.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
 #include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
@@ -170,6 +171,7 @@ const SeamRow kSetterRows[] = {
     {"SetCacheTimeSource", nullptr, kDefault, "the system clock; tests install a fake"},
     {"SetWWWBackendFactory", [] { return GetWWWBackendFactory() != nullptr; }, kInstalled, "engine's web requests"},
     {"SetWWWDelayedCallHooks", nullptr, kDefault, "the delayed-call manager; tests replace it"},
+    {"SetSaveImageAsPNGFunction", [] { return GetSaveImageAsPNGFunction() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the screenshot writer's PNG encoder"},
     {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera); the texture part is installed by Runtime/Graphics"},
     // Scripting
     {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},

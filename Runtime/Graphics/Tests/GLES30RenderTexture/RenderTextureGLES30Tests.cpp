@@ -1,6 +1,7 @@
 // Render textures on the ES 3.0 device with real surfaces: a texture cleared through the device and read
 // back from its GL texture, a four-sample texture whose edge pixels resolve to intermediate values when the
-// back buffer is made active again, and a grab of a known clear of the back buffer.
+// back buffer is made active again, and a grab of a known clear of the back buffer. Texture2D::ReadPixels
+// from a cleared render texture and from the back buffer (window offset, flip).
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,11 @@
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
+#include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 
 namespace
 {
@@ -187,6 +191,88 @@ TEST_F(GLES30RenderTexture, AGrabCopiesTheClearedBackBuffer)
     EXPECT_EQ(pixel.r, 255);
     EXPECT_EQ(pixel.g, 0);
     EXPECT_EQ(pixel.b, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+Texture2D& NewTexture2D(int width, int height, TextureFormat format)
+{
+    auto* texture = static_cast<Texture2D*>(
+        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_TRUE(texture->InitImages(width, height, format, 0, 1));
+    return *texture;
+}
+
+const uint8_t* ImagePixel(Texture2D& texture, int x, int y)
+{
+    ImageReference view;
+    EXPECT_TRUE(texture.GetImageReference(view, 0, 0));
+    return view.GetRowPtr(y) + x * (texture.GetTextureFormat() == kTexFormatRGB24 ? 3 : 4);
+}
+
+TEST_F(GLES30RenderTexture, ReadPixelsFromARenderTextureStartsANegativeRectangleAtZero)
+{
+    InstallGraphicsServices();
+    RenderTexture& target = NewRenderTexture(64, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(&target));
+    device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    Texture2D& texture = NewTexture2D(64, 16, kTexFormatRGB24);
+    ScopedLogCapture log;
+    // From x = -10, 50 wide: 40 columns from x = 0.
+    texture.ReadPixels(0, -10, 0, 50, 16, 0, 0, false, false);
+    EXPECT_EQ(log.Count(), 0u) << log.All();
+    for (const int y : {0, 15})
+    {
+        EXPECT_EQ(ImagePixel(texture, 0, y)[1], 255);
+        EXPECT_EQ(ImagePixel(texture, 39, y)[0], 0);
+        EXPECT_EQ(ImagePixel(texture, 39, y)[1], 255);
+        EXPECT_EQ(ImagePixel(texture, 40, y)[0], 205) << "beyond the 40 columns nothing is written";
+    }
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    UninstallGraphicsServices();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+class WindowOffset : public IGraphicsCameraServices
+{
+public:
+    bool GetCurrentCamera(CurrentCameraInfo&) override { return false; }
+    Rectf GetWindowRect() override { return Rectf{4.0f, 4.0f, 56.0f, 56.0f}; }
+    void FlipScreenRectY(GfxDevice&, GfxRect&) override {}
+};
+
+TEST_F(GLES30RenderTexture, ReadPixelsFromTheBackBufferIsOffsetByTheWindowAndCanFlip)
+{
+    InstallGraphicsServices();
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    // Rows 8 and up blue.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 8, EglTestContext::kWidth, EglTestContext::kHeight - 8);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    WindowOffset window;
+    SetGraphicsCameraServices(&window);
+    for (const bool flip : {false, true})
+    {
+        Texture2D& texture = NewTexture2D(8, 8, kTexFormatARGB32);
+        ScopedLogCapture log;
+        // Window rows 0-7 are back-buffer rows 4-11: red below, blue from image row 4.
+        texture.ReadPixels(0, 0, 0, 8, 8, 0, 0, flip, false);
+        ASSERT_EQ(log.Count(), 1u) << log.All();
+        EXPECT_EQ(log.Texts()[0].rfind("ReadPixels was called to read pixels from system frame buffer, while not "
+                                       "inside drawing frame.", 0), 0u);
+        for (int y = 0; y < 8; ++y)
+        {
+            const bool blue = (y >= 4) != flip;
+            const uint8_t* p = ImagePixel(texture, 5, y); // A, R, G, B
+            EXPECT_EQ(p[0], 255) << y;
+            EXPECT_EQ(p[1], blue ? 0 : 255) << "row " << y << (flip ? " flipped" : "");
+            EXPECT_EQ(p[3], blue ? 255 : 0) << "row " << y << (flip ? " flipped" : "");
+        }
+    }
+    SetGraphicsCameraServices(nullptr);
+    UninstallGraphicsServices();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace

@@ -29,6 +29,7 @@ struct Upload
 class CapturingDevice : public GfxDeviceRecorder
 {
 public:
+    using GfxDevice::SetRendererKind;
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width, int height,
                          int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
                          int colorSpace) override

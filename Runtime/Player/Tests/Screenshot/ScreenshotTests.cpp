@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Graphics/Texture/ImageCoding.h"
 #include "Runtime/Player/Screenshot/ScreenshotImage.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
 
@@ -202,11 +203,13 @@ protected:
         services.renderer = &scene;
         services.textures = &scene;
         SetScreenshotServices(services);
+        SetSaveImageAsPNGFunction(&SaveImageAsPNG);
     }
     void TearDown() override
     {
         WaitForScreenshotWriter();
         SetScreenshotServices(ScreenshotServices());
+        SetSaveImageAsPNGFunction(nullptr);
         SetPlatformFoldersRoot("");
         DeleteFileOrDirectory(root.c_str());
     }
@@ -402,6 +405,18 @@ TEST_F(ScreenshotTest, StoreFailureIsReported)
     for (const std::string& text : log.Texts())
         stored = stored || text.rfind("Failed to store screen shot\n", 0) == 0;
     EXPECT_TRUE(stored) << log.All();
+}
+
+TEST_F(ScreenshotTest, WithoutAPNGWriterNothingIsStored)
+{
+    SetSaveImageAsPNGFunction(nullptr);
+    ASSERT_TRUE(RequestScreenshot("unwritten.png", 1));
+    ScopedLogCapture log;
+    CapturePendingScreenshot();
+    WaitForScreenshotWriter();
+    ASSERT_EQ(log.Count(), 1u) << log.All();
+    EXPECT_EQ(log.Texts()[0].rfind("Failed to store screen shot\n", 0), 0u);
+    EXPECT_FALSE(IsFileCreated((documents + "/unwritten.png").c_str()));
 }
 
 TEST_F(ScreenshotTest, CaptureWithoutRequestDoesNothing)
