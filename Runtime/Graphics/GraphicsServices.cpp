@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
@@ -115,6 +117,12 @@ void InstallGraphicsServices()
     screenshot.textures = &s_ScreenshotTextures;
     SetScreenshotServices(screenshot);
     SetTextureUploadHooks(&s_UploadHooks);
+    // The built-in textures are made once the graphics layer runs; the property sheets take their
+    // per-shape defaults from them.
+    CallbackArray& graphicsReady = GetGlobalCallbacks().afterEngineGraphicsInitialized();
+    graphicsReady.Unregister(&CreateBuiltinTextures);
+    graphicsReady.Register(&CreateBuiltinTextures);
+    Surfex::SetDefaultTextureIDProvider(&GetDefaultTextureIDForDimension);
 }
 
 void UninstallGraphicsServices()
@@ -131,4 +139,7 @@ void UninstallGraphicsServices()
     }
     if (GetTextureUploadHooks() == &s_UploadHooks)
         SetTextureUploadHooks(nullptr);
+    GetGlobalCallbacks().afterEngineGraphicsInitialized().Unregister(&CreateBuiltinTextures);
+    if (Surfex::GetDefaultTextureIDProvider() == &GetDefaultTextureIDForDimension)
+        Surfex::SetDefaultTextureIDProvider(nullptr);
 }

@@ -43,6 +43,7 @@
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Physics/CollisionMeshData.h"
@@ -139,7 +140,8 @@ const SeamRow kSetterRows[] = {
     {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     {"SetTexEnvNameLookupFunction", [] { return Surfex::GetTexEnvNameLookupFunction() != nullptr; }, kInstalled, "shader system start-up"},
-    {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kAbsent, "built-in textures (Runtime/Graphics: PNG/JPEG conversion, pixel access, cube/volume/sparse textures, built-in textures)"},
+    {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the built-in textures' default grey texture of each shape"},
+    {"SetBuiltinTextureBinder", [] { return GetBuiltinTextureBinder() != nullptr; }, kInstalled, "shader system start-up: built-in textures bound to the device's built-in texture slots until live texture binding takes them over"},
     {"SetBuiltinTextureBindingTable", [] { return GetBuiltinTextureBinding(0) != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTexEnvServices", [] { return GetTexEnvServices() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
