@@ -338,8 +338,11 @@ IBuiltinTextureBinder* GetBuiltinTextureBinder()
 void CreateBuiltinTextures()
 {
     BuiltinState& state = State();
-    if (state.created)
+    // Made once per engine run: a set the engine's shutdown destroyed (a player started again in the same
+    // process) is made anew.
+    if (state.created && Lookup(kWhite) != nullptr)
         return;
+    state = BuiltinState();
     state.created = true;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool volumes = caps.has3DTexture;

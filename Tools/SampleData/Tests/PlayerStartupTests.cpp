@@ -260,6 +260,8 @@ struct Snapshot
     std::map<std::string, bool> behaviourServices;
     std::map<std::string, bool> messageMakers;
     bool cgProgramRegistered = false;
+    bool builtinTextures = false;
+    bool defaultCubeTexture = false;
 };
 Snapshot s_Snapshot;
 
@@ -269,6 +271,8 @@ void TakeSnapshot()
         return;
     s_Snapshot.taken = true;
     s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
+    s_Snapshot.builtinTextures = GetWhiteTexture() != nullptr && GetBuiltinTextures().black == GetBlackTextureID();
+    s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -287,7 +291,7 @@ std::set<std::string> DeclaredSeamSetters()
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
         R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
-        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker)))\s*\()");
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker|Binder)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
@@ -345,6 +349,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     ASSERT_TRUE(s_Snapshot.taken);
     // The shader layer's class list joined the start-up.
     EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
+    // The built-in textures were made once graphics ran, and the sheets' defaults come from them.
+    EXPECT_TRUE(s_Snapshot.builtinTextures);
+    EXPECT_TRUE(s_Snapshot.defaultCubeTexture);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)

@@ -92,6 +92,20 @@ TEST_F(BuiltinTexturesTest, CreationBindsInOrderAndASecondCallMakesNothing)
     EXPECT_EQ(GetWhiteTexture()->GetTextureID(), white);
 }
 
+TEST_F(BuiltinTexturesTest, ASetDestroyedWithTheEngineIsMadeAgain)
+{
+    Create(false, false);
+    Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    // What the engine's shutdown does to every object, and the start-up of a second player run after it.
+    DestroySingleObject(white);
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    CreateBuiltinTextures();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    EXPECT_EQ(GetWhiteTexture()->GetRawImageData()[0], 255);
+    EXPECT_EQ(binder.names.size(), 26u); // bound again
+}
+
 TEST_F(BuiltinTexturesTest, DefaultTexturesPerShape)
 {
     Create(true, false);
