@@ -111,22 +111,25 @@ const TextureUploadHooks s_UploadHooks = {&Texture2D::ProcessPendingUploads};
 
 void InstallGraphicsServices()
 {
-    SetGfxAssetServices(&s_AssetServices);
-    SetGfxImageServices(&s_ImageServices);
-    ScreenshotServices screenshot = GetScreenshotServices();
-    screenshot.textures = &s_ScreenshotTextures;
-    SetScreenshotServices(screenshot);
-    SetTextureUploadHooks(&s_UploadHooks);
     // The built-in textures are made once the graphics layer runs; the property sheets take their
     // per-shape defaults from them.
     CallbackArray& graphicsReady = GetGlobalCallbacks().afterEngineGraphicsInitialized();
     graphicsReady.Unregister(&CreateBuiltinTextures);
     graphicsReady.Register(&CreateBuiltinTextures);
     Surfex::SetDefaultTextureIDProvider(&GetDefaultTextureIDForDimension);
+    SetGfxAssetServices(&s_AssetServices);
+    SetGfxImageServices(&s_ImageServices);
+    ScreenshotServices screenshot = GetScreenshotServices();
+    screenshot.textures = &s_ScreenshotTextures;
+    SetScreenshotServices(screenshot);
+    SetTextureUploadHooks(&s_UploadHooks);
 }
 
 void UninstallGraphicsServices()
 {
+    GetGlobalCallbacks().afterEngineGraphicsInitialized().Unregister(&CreateBuiltinTextures);
+    if (Surfex::GetDefaultTextureIDProvider() == &GetDefaultTextureIDForDimension)
+        Surfex::SetDefaultTextureIDProvider(nullptr);
     if (GetGfxAssetServices() == &s_AssetServices)
         SetGfxAssetServices(nullptr);
     if (GetGfxImageServices() == &s_ImageServices)
@@ -139,7 +142,4 @@ void UninstallGraphicsServices()
     }
     if (GetTextureUploadHooks() == &s_UploadHooks)
         SetTextureUploadHooks(nullptr);
-    GetGlobalCallbacks().afterEngineGraphicsInitialized().Unregister(&CreateBuiltinTextures);
-    if (Surfex::GetDefaultTextureIDProvider() == &GetDefaultTextureIDForDimension)
-        Surfex::SetDefaultTextureIDProvider(nullptr);
 }
