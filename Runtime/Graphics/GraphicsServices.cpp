@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/ImageCoding.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -111,6 +113,12 @@ const TextureUploadHooks s_UploadHooks = {&Texture2D::ProcessPendingUploads};
 
 void InstallGraphicsServices()
 {
+    // The built-in textures are made once the graphics layer runs; the property sheets take their
+    // per-shape defaults from them.
+    CallbackArray& graphicsReady = GetGlobalCallbacks().afterEngineGraphicsInitialized();
+    graphicsReady.Unregister(&CreateBuiltinTextures);
+    graphicsReady.Register(&CreateBuiltinTextures);
+    Surfex::SetDefaultTextureIDProvider(&GetDefaultTextureIDForDimension);
     SetGfxAssetServices(&s_AssetServices);
     SetGfxImageServices(&s_ImageServices);
     ScreenshotServices screenshot = GetScreenshotServices();
@@ -122,6 +130,9 @@ void InstallGraphicsServices()
 
 void UninstallGraphicsServices()
 {
+    GetGlobalCallbacks().afterEngineGraphicsInitialized().Unregister(&CreateBuiltinTextures);
+    if (Surfex::GetDefaultTextureIDProvider() == &GetDefaultTextureIDForDimension)
+        Surfex::SetDefaultTextureIDProvider(nullptr);
     if (GetGfxAssetServices() == &s_AssetServices)
         SetGfxAssetServices(nullptr);
     if (GetGfxImageServices() == &s_ImageServices)

@@ -3,8 +3,11 @@
 #include <atomic>
 #include <climits>
 #include <mutex>
+#include <string>
 
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -33,6 +36,25 @@ void SetGlobalRenderTexture(const char* name, Texture& texture)
     env.SetOffset(0.0f, 0.0f);
 }
 const RenderTextureShaderHooks s_RenderTextureHooks = {&SetGlobalRenderTexture};
+
+// The built-in textures reach the device's built-in texture slots by name, each with its "<name>_TexelSize"
+// vector (texel size and data size).
+class BuiltinTextureSlotBinder : public IBuiltinTextureBinder
+{
+public:
+    void BindBuiltinTexture(const char* name, Texture* texture) override
+    {
+        int slot = -1;
+        if (name == nullptr || !FindBuiltinTexture(name, slot))
+            return;
+        int vectorIndex = -1;
+        const std::string texelName = std::string(name) + "_TexelSize";
+        if (!FindBuiltinVector(texelName.c_str(), vectorIndex))
+            vectorIndex = -1;
+        SetBuiltinTextureProperty(slot, texture, nullptr, vectorIndex);
+    }
+};
+BuiltinTextureSlotBinder s_BuiltinTextureBinder;
 } // namespace
 
 void InitializeShaderSystem()
@@ -45,6 +67,7 @@ void InitializeShaderSystem()
     CreateGlobalPropertySheet();
     SetTexEnvServices(&GetShaderTexEnvServices());
     SetRenderTextureShaderHooks(&s_RenderTextureHooks);
+    SetBuiltinTextureBinder(&s_BuiltinTextureBinder);
 }
 
 void CleanupShaderSystem()
@@ -54,6 +77,8 @@ void CleanupShaderSystem()
         SetTexEnvServices(nullptr);
     if (GetRenderTextureShaderHooks() == &s_RenderTextureHooks)
         SetRenderTextureShaderHooks(nullptr);
+    if (GetBuiltinTextureBinder() == &s_BuiltinTextureBinder)
+        SetBuiltinTextureBinder(nullptr);
     DestroyGlobalPropertySheet();
     ShaderPropertyName::Cleanup();
     CleanupShaderTags();

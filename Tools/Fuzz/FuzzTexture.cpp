@@ -1,7 +1,9 @@
 // Texture data from outside: the stored form of a two-dimensional texture (read, written back, uploaded
 // to the null device and extracted), the stored form of a render texture (read, written back, sanitised,
-// created on the null device, made active, grabbed into and released), the software decoders over any format, size and destination, and the
-// pixel reads of compressed and plain images. Every buffer holds exactly the bytes its layout addresses,
+// created on the null device, made active, grabbed into and released), the stored forms of a cube map
+// (read, written back, edges smoothed, mips rebuilt, uploaded) and of a volume texture (read, written back,
+// filled, uploaded, extracted; the same bytes read as a sparse texture), the software decoders over any
+// format, size and destination, and the pixel reads of compressed and plain images. Every buffer holds exactly the bytes its layout addresses,
 // so AddressSanitizer reports any access outside it.
 
 #include <algorithm>
@@ -18,8 +20,10 @@
 #include "Runtime/Graphics/Image/ImagePixels.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
@@ -95,6 +99,75 @@ void StoredRenderTexture(fuzz::InputReader& input)
     texture->Release();
 }
 
+// Writes, reads back and writes again: both writes must be the same bytes.
+void CheckRoundTrip(Object& object, const char* what)
+{
+    ByteArray first(kMemTempAlloc);
+    ByteArray second(kMemTempAlloc);
+    if (WriteObjectToByteArray(object, first, kTransferNone) && ReadObjectFromByteArray(object, first, kTransferNone) &&
+        WriteObjectToByteArray(object, second, kTransferNone) &&
+        (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
+    {
+        std::fprintf(stderr, "fuzz: a %s writes %zu bytes, then %zu different ones after reading them\n", what,
+                     size_t(first.size()), size_t(second.size()));
+        std::abort();
+    }
+}
+
+void StoredCubemap(fuzz::InputReader& input)
+{
+    auto* cube = static_cast<Cubemap*>(enginesetup::MakeInstance(ClassID::Cubemap, "Fuzz"));
+    if (cube == nullptr)
+        return;
+    ByteArray stored(kMemTempAlloc);
+    stored.assign(input.Rest(), input.Rest() + input.RestSize());
+    ReadObjectFromByteArray(*cube, stored, kTransferNone);
+    CheckRoundTrip(*cube, "cube map");
+    // Small cube maps go the whole way: smoothing over every level, the mip rebuild and the upload.
+    const int width = cube->GetDataWidth();
+    const int height = cube->GetDataHeight();
+    if (width >= 0 && height >= 0 && width <= 64 && height <= 64)
+    {
+        cube->SmoothEdges(3);
+        cube->RebuildMipmaps();
+        cube->OnAfterLoad(0);
+        Image target(3, 5, kTexFormatRGBA32);
+        cube->ExtractImage(target, 5);
+    }
+}
+
+void StoredVolume(fuzz::InputReader& input)
+{
+    auto* volume = static_cast<Texture3D*>(enginesetup::MakeInstance(ClassID::Texture3D, "Fuzz"));
+    if (volume == nullptr)
+        return;
+    ByteArray stored(kMemTempAlloc);
+    stored.assign(input.Rest(), input.Rest() + input.RestSize());
+    ReadObjectFromByteArray(*volume, stored, kTransferNone);
+    CheckRoundTrip(*volume, "volume texture");
+    if (uint64_t(volume->GetDataSize()) <= 65536)
+    {
+        volume->OnAfterLoad(0);
+        Image target(3, 5, kTexFormatRGBA32);
+        volume->ExtractImage(target, 0);
+        const int64_t levelPixels = int64_t(volume->GetDataWidth()) * volume->GetDataHeight() * volume->GetDepth();
+        if (levelPixels >= 0 && levelPixels <= 65536)
+        {
+            std::vector<ColorRGBAf> colors(size_t(levelPixels) + 1, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+            volume->SetPixels(int(levelPixels), colors.data(), 0);
+            volume->SetPixels(int(colors.size()), colors.data(), volume->CountMipmaps() - 1);
+        }
+        volume->Apply(true);
+    }
+    auto* sparse = static_cast<SparseTexture*>(enginesetup::MakeInstance(ClassID::SparseTexture, "Fuzz"));
+    if (sparse == nullptr)
+        return;
+    ReadObjectFromByteArray(*sparse, stored, kTransferNone);
+    CheckRoundTrip(*sparse, "sparse texture");
+    sparse->UploadToGfxDevice();
+    sparse->UnloadFromGfxDevice(true);
+}
+
 void Decode(fuzz::InputReader& input)
 {
     const TextureFormat format = ReadFormat(input);
@@ -142,6 +215,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     caps.hasRenderToCubemap = true;
     caps.hasMultiSample = true;
     caps.npotRenderTextureSupport = 2;
+    caps.has3DTexture = true;
     caps.maxRenderTextureSize = 256;
     for (bool& format : caps.supportsRenderTextureFormat)
         format = true;
@@ -151,8 +225,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
-    switch (input.U8() % 4)
+    switch (input.U8() % 6)
     {
+    case 4:
+        StoredCubemap(input);
+        break;
+    case 5:
+        StoredVolume(input);
+        break;
     case 0:
         StoredTexture(input);
         break;

@@ -662,7 +662,8 @@ bool WriteBlitter(const std::string& root)
     return seeds.Ok();
 }
 
-// Texture seeds: the first byte picks the part (0 stored form, 1 decoder, 2 pixel reads).
+// Texture seeds: the first byte picks the part (0 stored form, 1 decoder, 2 pixel reads, 3 render texture,
+// 4 cube map, 5 volume and sparse texture).
 void AppendWord(Bytes& bytes, int32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -712,6 +713,46 @@ Bytes StoredRenderTexture(int32_t width, int32_t height, int32_t antiAliasing, i
     return bytes;
 }
 
+// A cube map's stored form after the case byte 4: the two-dimensional form, then `references` texture
+// references (file, path).
+Bytes StoredCubemap(int32_t size, int32_t completeSize, int32_t format, bool mipMap, int32_t imageCount,
+                    int32_t byteCount, int32_t dataBytes, int32_t references)
+{
+    Bytes bytes = StoredTexture(size, size, completeSize, format, mipMap, imageCount, byteCount, dataBytes);
+    bytes[0] = 4;
+    AppendWord(bytes, references);
+    for (int32_t i = 0; i < references; ++i)
+    {
+        AppendWord(bytes, 0);
+        AppendWord(bytes, i);
+    }
+    return bytes;
+}
+
+// A volume texture's stored form after the case byte 5: empty name, sides, format, mip flag, data size,
+// sampler settings, then the image bytes.
+Bytes StoredVolume(int32_t width, int32_t height, int32_t depth, int32_t format, bool mipMap, int32_t byteCount,
+                   int32_t dataBytes)
+{
+    Bytes bytes = {5};
+    AppendWord(bytes, 0);
+    for (int32_t value : {width, height, depth, format})
+        AppendWord(bytes, value);
+    bytes.push_back(mipMap ? 1 : 0);
+    bytes.push_back(0);
+    bytes.push_back(0);
+    bytes.push_back(0);
+    AppendWord(bytes, byteCount);
+    for (int32_t value : {1, 1, 0, 0})
+        AppendWord(bytes, value);
+    AppendWord(bytes, byteCount);
+    for (int32_t i = 0; i < dataBytes; ++i)
+        bytes.push_back(uint8_t(i * 29 + 3));
+    while ((bytes.size() - 1) % 4 != 0)
+        bytes.push_back(0);
+    return bytes;
+}
+
 bool WriteTextures(const std::string& root)
 {
     SeedFolder seeds(root, "texture");
@@ -733,6 +774,17 @@ bool WriteTextures(const std::string& root)
     seeds.Add("stored-format-37", StoredTexture(4, 4, 64, 37, false, 1, 64, 64));
     seeds.Add("stored-side-10001", StoredTexture(10001, 1, 40004, 4, false, 1, 0, 0));
     seeds.Add("stored-overflow", StoredTexture(4, 4, 65536, 4, false, 65536, 0, 0));
+    seeds.Add("cube-rgba32-mips", StoredCubemap(4, 84, 4, true, 6, 504, 504, 6));
+    seeds.Add("cube-one-pixel", StoredCubemap(1, 4, 5, false, 6, 24, 24, 0));
+    seeds.Add("cube-five-faces", StoredCubemap(4, 64, 4, false, 5, 320, 320, 6));
+    seeds.Add("cube-dxt1", StoredCubemap(8, 32, 10, false, 6, 192, 192, 6));
+    seeds.Add("cube-many-references", StoredCubemap(2, 16, 4, false, 6, 96, 96, 40));
+    seeds.Add("volume-argb32", StoredVolume(4, 4, 4, 5, false, 256, 256));
+    seeds.Add("volume-mips", StoredVolume(4, 2, 2, 1, true, 19, 19));
+    seeds.Add("volume-short", StoredVolume(4, 4, 4, 5, false, 256, 40));
+    seeds.Add("volume-wrong-count", StoredVolume(4, 4, 4, 5, false, 100, 100));
+    seeds.Add("volume-huge", StoredVolume(1024, 1024, 1024, 5, true, 64, 64));
+    seeds.Add("volume-format-10", StoredVolume(4, 4, 4, 10, false, 32, 32));
     const struct
     {
         const char* name;

@@ -127,7 +127,7 @@ protected:
     // Deletes both GPU images (the IDs stay).
     void UnloadImages();
 
-private:
+    // The cube map works on the same storage.
     MemoryLabel ImageMemoryLabel() const;
     uint8_t* AllocateImageBlock(size_t bytes);
     void FreeImageBlock();

@@ -43,6 +43,7 @@
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Physics/CollisionMeshData.h"
@@ -142,7 +143,8 @@ const SeamRow kSetterRows[] = {
     {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
     {"SetTexEnvNameLookupFunction", [] { return Surfex::GetTexEnvNameLookupFunction() != nullptr; }, kInstalled, "shader system start-up"},
-    {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kAbsent, "built-in textures (Runtime/Graphics: PNG/JPEG conversion, pixel access, cube/volume/sparse textures, built-in textures)"},
+    {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the built-in textures' default grey texture of each shape"},
+    {"SetBuiltinTextureBinder", [] { return GetBuiltinTextureBinder() != nullptr; }, kInstalled, "shader system start-up: built-in textures bound to the device's built-in texture slots until live texture binding takes them over"},
     {"SetBuiltinTextureBindingTable", [] { return GetBuiltinTextureBinding(0) != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTexEnvServices", [] { return GetTexEnvServices() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
@@ -264,6 +266,8 @@ struct Snapshot
     std::map<std::string, bool> behaviourServices;
     std::map<std::string, bool> messageMakers;
     bool cgProgramRegistered = false;
+    bool builtinTextures = false;
+    bool defaultCubeTexture = false;
 };
 Snapshot s_Snapshot;
 
@@ -273,6 +277,8 @@ void TakeSnapshot()
         return;
     s_Snapshot.taken = true;
     s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
+    s_Snapshot.builtinTextures = GetWhiteTexture() != nullptr && GetBuiltinTextures().black == GetBlackTextureID();
+    s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -291,7 +297,7 @@ std::set<std::string> DeclaredSeamSetters()
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
         R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
-        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker)))\s*\()");
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker|Binder)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
@@ -349,6 +355,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     ASSERT_TRUE(s_Snapshot.taken);
     // The shader layer's class list joined the start-up.
     EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
+    // The built-in textures were made once graphics ran, and the sheets' defaults come from them.
+    EXPECT_TRUE(s_Snapshot.builtinTextures);
+    EXPECT_TRUE(s_Snapshot.defaultCubeTexture);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)
