@@ -64,6 +64,27 @@ void Parse(benchmark::State& state)
 }
 BENCHMARK(Parse);
 
+// The scanner alone over the same text: what of the parse is reading tokens rather than building the tree.
+void ScanTokens(benchmark::State& state)
+{
+    const std::string& text = GeneratedShader();
+    for (auto _ : state)
+    {
+        ShaderErrors errors;
+        Surfex::SurfexScanner scanner(&errors);
+        scanner.BeginText(text.data(), text.size());
+        Surfex::TokenValue value;
+        int tokens = 0;
+        while (scanner.NextToken(value) != Surfex::kTokenEnd)
+            ++tokens;
+        scanner.EndText();
+        benchmark::DoNotOptimize(tokens);
+        state.counters["tokens"] = tokens;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(ScanTokens);
+
 void Memchr(benchmark::State& state)
 {
     const std::string& text = GeneratedShader();
