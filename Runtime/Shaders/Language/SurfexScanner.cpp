@@ -7,7 +7,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -476,25 +476,30 @@ float NumberValue(const char* text, size_t length)
     return static_cast<float>(negative ? -value : value);
 }
 
-// The body of a string literal from `p`: the first '"' or NUL before `end` (or `end`), with the line feeds
-// before it counted into `lineFeeds`. One pass, sixteen bytes at a time where the machine has SSE2 (line
-// feeds summed per byte lane, the lanes added up before they can overflow).
-const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
-{
-    size_t feeds = 0;
 #if defined(__SSE2__)
+// Line feeds summed per byte lane, the lanes added up before any can overflow.
+struct LaneFeeds128
+{
+    __m128i lanes = _mm_setzero_si128();
+    int pending = 0; // 16-byte chunks added since the last flush (at most 255)
+
+    void Flush(size_t& feeds)
+    {
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        feeds += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+        lanes = _mm_setzero_si128();
+        pending = 0;
+    }
+};
+
+// Whole 64-byte blocks without a '"' or NUL from `p`: where the first block holding one starts (or where fewer
+// than 64 bytes are left), the line feeds before it added to `feeds`.
+const char* SkipPlainBlocks(const char* p, const char* end, size_t& feeds)
+{
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
-    __m128i laneFeeds = zero;
-    int pendingChunks = 0;
-    auto addLanes = [&] {
-        const __m128i sums = _mm_sad_epu8(laneFeeds, zero);
-        feeds += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-        laneFeeds = zero;
-        pendingChunks = 0;
-    };
-    // Sixty-four bytes at a time while none of them stops the string: one test per block.
+    LaneFeeds128 counter;
     while (end - p >= 64)
     {
         const __m128i* block = reinterpret_cast<const __m128i*>(p);
@@ -505,38 +510,97 @@ const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
         const __m128i stopsCD = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, zero)),
                                              _mm_or_si128(_mm_cmpeq_epi8(d, quote), _mm_cmpeq_epi8(d, zero)));
         if (_mm_movemask_epi8(_mm_or_si128(stopsAB, stopsCD)) != 0)
-            break; // the chunk loop below finds the stop
-        if (pendingChunks > 255 - 4)
-            addLanes();
+            break;
+        if (counter.pending > 255 - 4)
+            counter.Flush(feeds);
         const __m128i feedsAB = _mm_add_epi8(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed));
         const __m128i feedsCD = _mm_add_epi8(_mm_cmpeq_epi8(c, lineFeed), _mm_cmpeq_epi8(d, lineFeed));
-        laneFeeds = _mm_sub_epi8(_mm_sub_epi8(laneFeeds, feedsAB), feedsCD);
-        pendingChunks += 4;
+        counter.lanes = _mm_sub_epi8(_mm_sub_epi8(counter.lanes, feedsAB), feedsCD); // a match is -1
+        counter.pending += 4;
         p += 64;
     }
-    while (end - p >= 16)
+    counter.Flush(feeds);
+    return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KAVRA_SCAN_AVX2 1
+__attribute__((target("avx2"))) inline size_t SumLanesAvx2(__m256i lanes)
+{
+    const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+// The same with 32-byte vectors, on processors that have them.
+__attribute__((target("avx2"))) const char* SkipPlainBlocksAvx2(const char* p, const char* end, size_t& feeds)
+{
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lanes = zero;
+    int pending = 0; // 32-byte chunks added to the lanes (at most 255)
+    while (end - p >= 64)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, quote), _mm256_cmpeq_epi8(a, zero)),
+                                              _mm256_or_si256(_mm256_cmpeq_epi8(b, quote), _mm256_cmpeq_epi8(b, zero)));
+        if (_mm256_movemask_epi8(stops) != 0)
+            break;
+        if (pending > 255 - 2)
+        {
+            feeds += SumLanesAvx2(lanes);
+            lanes = zero;
+            pending = 0;
+        }
+        lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed)));
+        pending += 2;
+        p += 64;
+    }
+    feeds += SumLanesAvx2(lanes);
+    return p;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+#endif
+
+// The body of a string literal from `p`: the first '"' or NUL before `end` (or `end`), with the line feeds
+// before it counted into `lineFeeds`. One pass: whole blocks free of both are skipped with vector compares
+// (their line feeds summed per lane), the rest sixteen bytes at a time, the last few bytes one by one.
+const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
+{
+    size_t feeds = 0;
+#if defined(__SSE2__)
+#if defined(KAVRA_SCAN_AVX2)
+    p = HasAvx2() ? SkipPlainBlocksAvx2(p, end, feeds) : SkipPlainBlocks(p, end, feeds);
+#else
+    p = SkipPlainBlocks(p, end, feeds);
+#endif
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16)
     {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i feedsHere = _mm_cmpeq_epi8(bytes, lineFeed);
+        unsigned feedBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
         const unsigned stops = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, zero))));
         if (stops != 0)
+            feedBits &= (1u << __builtin_ctz(stops)) - 1u;
+        for (; feedBits != 0; feedBits &= feedBits - 1u)
+            ++feeds;
+        if (stops != 0)
         {
-            addLanes();
-            const unsigned before = static_cast<unsigned>(__builtin_ctz(stops));
-            for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(feedsHere)) & ((1u << before) - 1u);
-                 bits != 0; bits &= bits - 1u)
-                ++feeds;
             lineFeeds = feeds;
-            return p + before;
+            return p + __builtin_ctz(stops);
         }
-        if (pendingChunks == 255)
-            addLanes();
-        laneFeeds = _mm_sub_epi8(laneFeeds, feedsHere); // a match is -1 in its lane
-        ++pendingChunks;
-        p += 16;
     }
-    addLanes();
 #endif
     for (; p < end; ++p)
     {

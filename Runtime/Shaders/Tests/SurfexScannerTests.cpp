@@ -310,3 +310,16 @@ TEST(SurfexScanner, LongStringsFindTheirEndAndCountTheirLines)
         }
     }
 }
+
+// Long runs of line feeds: the per-lane counts are added up before a byte lane can wrap.
+TEST(SurfexScanner, LineFeedsOfLongStringsAreAllCounted)
+{
+    for (size_t length : {size_t(8191), size_t(8192), size_t(20000), size_t(100003)})
+    {
+        const std::string body(length, '\n');
+        ShaderErrors errors;
+        const std::vector<Scanned> tokens = ScanAll("\"" + body + "\"x", errors);
+        ASSERT_EQ(Kinds(tokens), (std::vector<int>{kTokenStringLit, kTokenIdent})) << length;
+        EXPECT_EQ(tokens[1].line, int(1 + length)) << length;
+    }
+}
