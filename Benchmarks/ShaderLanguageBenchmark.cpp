@@ -17,6 +17,8 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CountingAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -49,9 +51,30 @@ const std::string& GeneratedShader()
     return text;
 }
 
+// Heap blocks one parse asks for (outside the timed loop): the tree's own nodes, texts and parameter lists;
+// none per token.
+double AllocationsPerParse(const std::string& text)
+{
+    MemoryManager& memory = GetMemoryManager();
+    CountingAllocator counting(*memory.GetAllocator(kMemNewDelete));
+    BaseAllocator* previous = memory.SetLabelAllocator(kMemNewDelete, &counting);
+    {
+        ShaderErrors errors;
+        auto shader = Surfex::ParseShaderText(text.data(), text.size(), 8, errors);
+        benchmark::DoNotOptimize(shader.get());
+    }
+    memory.SetLabelAllocator(kMemNewDelete, previous);
+    return double(counting.count.load());
+}
+
 void Parse(benchmark::State& state)
 {
     const std::string& text = GeneratedShader();
+    {
+        ShaderErrors errors;
+        auto warm = Surfex::ParseShaderText(text.data(), text.size(), 8, errors); // registries filled
+    }
+    state.counters["new/parse"] = AllocationsPerParse(text);
     for (auto _ : state)
     {
         ShaderErrors errors;

@@ -867,8 +867,11 @@ int SurfexScanner::NextToken(TokenValue& value)
         // Blanks and line breaks match no other rule: skip them at once.
         if (c == ' ' || c == '\t')
         {
-            while (m_Pos < m_End && (m_Text[m_Pos] == ' ' || m_Text[m_Pos] == '\t'))
-                ++m_Pos;
+            const char* blank = text + 1;
+            const char* const end = m_Text + m_End;
+            while (blank < end && (*blank == ' ' || *blank == '\t'))
+                ++blank;
+            m_Pos = size_t(blank - m_Text);
             continue;
         }
         if (c == '\r' || c == '\n')
@@ -932,191 +935,201 @@ int SurfexScanner::NextToken(TokenValue& value)
             return kTokenStringLit;
         }
 
-        Rule rule = kRuleNone;
-        size_t length = 0;
-        int keyword = -1;
-        auto consider = [&](Rule candidate, size_t candidateLength) {
-            if (candidateLength > length)
-            {
-                rule = candidate;
-                length = candidateLength;
-            }
-        };
+        const int token = ScanByRules(text, available, value);
+        if (token != kScanOn)
+            return token;
+    }
+    return kTokenEnd;
+}
 
-        // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
-        // shorter one loses to the identifier). The run is folded and hashed as it is read.
-        size_t wordLength = 0;
-        if ((ClassOf(c) & kClassNameStart) != 0)
+int SurfexScanner::ScanByRules(const char* text, size_t available, TokenValue& value)
+{
+    const KeywordIndex& keywordIndex = GetKeywordIndex();
+    const char c = text[0];
+    Rule rule = kRuleNone;
+    size_t length = 0;
+    int keyword = -1;
+    auto consider = [&](Rule candidate, size_t candidateLength) {
+        if (candidateLength > length)
         {
-            char folded[KeywordIndex::kMaxPlainLength];
-            uint32_t hash = 0;
-            do
-            {
-                if (wordLength < KeywordIndex::kMaxPlainLength)
-                {
-                    folded[wordLength] = FoldCase(text[wordLength]);
-                    hash = HashStep(hash, folded[wordLength]);
-                }
-                ++wordLength;
-            } while (wordLength < available && (ClassOf(text[wordLength]) & kClassName) != 0);
-            if (wordLength <= KeywordIndex::kMaxPlainLength)
-            {
-                const int found = keywordIndex.Find(folded, wordLength, hash, m_State);
-                if (found >= 0)
-                {
-                    rule = kRuleKeyword;
-                    length = wordLength;
-                    keyword = found;
-                }
-            }
+            rule = candidate;
+            length = candidateLength;
         }
-        const uint16_t groups = kStateGroups[m_State];
-        for (int index : keywordIndex.otherByFirst[static_cast<unsigned char>(FoldCase(c))])
+    };
+
+    // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
+    // shorter one loses to the identifier). The run is folded and hashed as it is read.
+    size_t wordLength = 0;
+    if ((ClassOf(c) & kClassNameStart) != 0)
+    {
+        char folded[KeywordIndex::kMaxPlainLength];
+        uint32_t hash = 0;
+        do
         {
-            const Keyword& candidate = kKeywords[index];
-            if ((candidate.groups & groups) == 0)
-                continue;
-            const size_t matched = MatchKeyword(text, available, candidate.spelling);
-            if (matched > length)
+            if (wordLength < KeywordIndex::kMaxPlainLength)
+            {
+                folded[wordLength] = FoldCase(text[wordLength]);
+                hash = HashStep(hash, folded[wordLength]);
+            }
+            ++wordLength;
+        } while (wordLength < available && (ClassOf(text[wordLength]) & kClassName) != 0);
+        if (wordLength <= KeywordIndex::kMaxPlainLength)
+        {
+            const int found = keywordIndex.Find(folded, wordLength, hash, m_State);
+            if (found >= 0)
             {
                 rule = kRuleKeyword;
-                length = matched;
-                keyword = index;
+                length = wordLength;
+                keyword = found;
             }
         }
-        int maskBits = 0;
-        if (m_State == kScanColorMask)
+    }
+    const uint16_t groups = kStateGroups[m_State];
+    for (int index : keywordIndex.otherByFirst[static_cast<unsigned char>(FoldCase(c))])
+    {
+        const Keyword& candidate = kKeywords[index];
+        if ((candidate.groups & groups) == 0)
+            continue;
+        const size_t matched = MatchKeyword(text, available, candidate.spelling);
+        if (matched > length)
         {
-            size_t run = 0;
-            while (run < available && MaskBit(text[run]) >= 0)
-                maskBits |= MaskBit(text[run++]);
-            consider(kRuleMask, run);
+            rule = kRuleKeyword;
+            length = matched;
+            keyword = index;
         }
-        size_t bracketInner = 0;
-        if (c == '[' && available > 1 && IsNameStart(text[1]))
+    }
+    int maskBits = 0;
+    if (m_State == kScanColorMask)
+    {
+        size_t run = 0;
+        while (run < available && MaskBit(text[run]) >= 0)
+            maskBits |= MaskBit(text[run++]);
+        consider(kRuleMask, run);
+    }
+    size_t bracketInner = 0;
+    if (c == '[' && available > 1 && IsNameStart(text[1]))
+    {
+        size_t i = 2;
+        while (i < available && IsNameChar(text[i]))
+            ++i;
+        if (i < available && text[i] == ']')
+            bracketInner = i - 1;
+        else if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
+                                   text[i] == '.'))
         {
-            size_t i = 2;
-            while (i < available && IsNameChar(text[i]))
+            while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' ||
+                                     text[i] == ')' || text[i] == ',' || text[i] == '.'))
                 ++i;
             if (i < available && text[i] == ']')
                 bracketInner = i - 1;
-            else if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
-                                       text[i] == '.'))
-            {
-                while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' ||
-                                         text[i] == ')' || text[i] == ',' || text[i] == '.'))
-                    ++i;
-                if (i < available && text[i] == ']')
-                    bracketInner = i - 1;
-            }
-            if (bracketInner != 0)
-                consider(kRuleBracketName, bracketInner + 2);
         }
-        {
-            size_t i = c == '-' ? 1 : 0;
-            size_t numberLength = 0;
-            if (i < available && IsDigit(text[i]))
-            {
-                while (i < available && IsDigit(text[i]))
-                    ++i;
-                if (i < available && text[i] == '.')
-                {
-                    ++i;
-                    while (i < available && IsDigit(text[i]))
-                        ++i;
-                }
-                numberLength = i;
-            }
-            else if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
-            {
-                i += 1;
-                while (i < available && IsDigit(text[i]))
-                    ++i;
-                numberLength = i;
-            }
-            consider(kRuleNumber, numberLength);
-        }
-        if (c == '#')
-        {
-            consider(kRuleLine, MatchKeyword(text, available, "#line"));
-            consider(kRuleWarning, MatchKeyword(text, available, "#warning"));
-            consider(kRuleError, MatchKeyword(text, available, "#error"));
-        }
-        if (wordLength != 0)
-            consider(kRuleIdent, wordLength);
-        if (c == ' ' || c == '\t')
-        {
-            size_t i = 1;
-            while (i < available && (text[i] == ' ' || text[i] == '\t'))
-                ++i;
-            consider(kRuleBlank, i);
-        }
-        if (c == '/' && available > 1 && text[1] == '/')
-        {
-            size_t i = 2;
-            while (i < available && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
-                ++i;
-            consider(kRuleLineComment, i);
-        }
-        if (c == '\r' || c == '\n')
-        {
-            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
-            consider(kRuleLineBreak, pair ? 2 : 1);
-        }
-        if (c == '/' && available > 1 && text[1] == '*')
-            consider(kRuleBlockComment, 2);
-        consider(kRuleCharacter, 1);
-
-        m_Pos += length;
-        switch (rule)
-        {
-        case kRuleKeyword:
-        {
-            const Keyword& matched = kKeywords[keyword];
-            if (matched.nextState != kStay)
-                m_State = static_cast<ScanState>(matched.nextState);
-            value.integer = matched.value;
-            return matched.token;
-        }
-        case kRuleMask:
-            m_State = kScanInitial;
-            value.integer = maskBits;
-            return kTokenColorMaskBits;
-        case kRuleBracketName:
-            value.text = std::string_view(text + 1, bracketInner);
-            return kTokenBracketName;
-        case kRuleNumber:
-            value.number = NumberValue(text, length);
-            return kTokenNumber;
-        case kRuleLine:
-            ReadLineDirective();
-            continue;
-        case kRuleWarning:
-        case kRuleError:
-            if (!ReadMessageDirective(rule == kRuleError))
-                return Finish();
-            continue;
-        case kRuleIdent:
-            value.text = std::string_view(text, length);
-            return kTokenIdent;
-        case kRuleBlank:
-            continue;
-        case kRuleLineComment:
-            if (m_Pos < m_End && m_Text[m_Pos] == '\0')
-                return Finish(); // a NUL ends the text inside a comment
-            continue;
-        case kRuleLineBreak:
-            NextLine();
-            continue;
-        case kRuleBlockComment:
-            if (!SkipBlockComment())
-                return Finish();
-            continue;
-        case kRuleCharacter:
-        case kRuleNone:
-            return static_cast<unsigned char>(c);
-        }
+        if (bracketInner != 0)
+            consider(kRuleBracketName, bracketInner + 2);
     }
-    return kTokenEnd;
+    {
+        size_t i = c == '-' ? 1 : 0;
+        size_t numberLength = 0;
+        if (i < available && IsDigit(text[i]))
+        {
+            while (i < available && IsDigit(text[i]))
+                ++i;
+            if (i < available && text[i] == '.')
+            {
+                ++i;
+                while (i < available && IsDigit(text[i]))
+                    ++i;
+            }
+            numberLength = i;
+        }
+        else if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
+        {
+            i += 1;
+            while (i < available && IsDigit(text[i]))
+                ++i;
+            numberLength = i;
+        }
+        consider(kRuleNumber, numberLength);
+    }
+    if (c == '#')
+    {
+        consider(kRuleLine, MatchKeyword(text, available, "#line"));
+        consider(kRuleWarning, MatchKeyword(text, available, "#warning"));
+        consider(kRuleError, MatchKeyword(text, available, "#error"));
+    }
+    if (wordLength != 0)
+        consider(kRuleIdent, wordLength);
+    if (c == ' ' || c == '\t')
+    {
+        size_t i = 1;
+        while (i < available && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        consider(kRuleBlank, i);
+    }
+    if (c == '/' && available > 1 && text[1] == '/')
+    {
+        size_t i = 2;
+        while (i < available && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
+            ++i;
+        consider(kRuleLineComment, i);
+    }
+    if (c == '\r' || c == '\n')
+    {
+        const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
+        consider(kRuleLineBreak, pair ? 2 : 1);
+    }
+    if (c == '/' && available > 1 && text[1] == '*')
+        consider(kRuleBlockComment, 2);
+    consider(kRuleCharacter, 1);
+
+    m_Pos += length;
+    switch (rule)
+    {
+    case kRuleKeyword:
+    {
+        const Keyword& matched = kKeywords[keyword];
+        if (matched.nextState != kStay)
+            m_State = static_cast<ScanState>(matched.nextState);
+        value.integer = matched.value;
+        return matched.token;
+    }
+    case kRuleMask:
+        m_State = kScanInitial;
+        value.integer = maskBits;
+        return kTokenColorMaskBits;
+    case kRuleBracketName:
+        value.text = std::string_view(text + 1, bracketInner);
+        return kTokenBracketName;
+    case kRuleNumber:
+        value.number = NumberValue(text, length);
+        return kTokenNumber;
+    case kRuleLine:
+        ReadLineDirective();
+        return kScanOn;
+    case kRuleWarning:
+    case kRuleError:
+        if (!ReadMessageDirective(rule == kRuleError))
+            return Finish();
+        return kScanOn;
+    case kRuleIdent:
+        value.text = std::string_view(text, length);
+        return kTokenIdent;
+    case kRuleBlank:
+        return kScanOn;
+    case kRuleLineComment:
+        if (m_Pos < m_End && m_Text[m_Pos] == '\0')
+            return Finish(); // a NUL ends the text inside a comment
+        return kScanOn;
+    case kRuleLineBreak:
+        NextLine();
+        return kScanOn;
+    case kRuleBlockComment:
+        if (!SkipBlockComment())
+            return Finish();
+        return kScanOn;
+    case kRuleCharacter:
+    case kRuleNone:
+        break;
+    }
+    return static_cast<unsigned char>(c);
 }
 } // namespace Surfex

@@ -62,6 +62,10 @@ private:
     // Ends the token stream: every later call returns 0.
     int Finish();
 
+    // The token at `text` by every rule of the state (longest match, the earlier rule on a tie): its code,
+    // or kScanOn when the match was skipped (blanks, comments, directives).
+    static constexpr int kScanOn = -1;
+    int ScanByRules(const char* text, size_t available, TokenValue& value);
     bool SkipBlockComment();
     void ReadLineDirective();
     bool ReadMessageDirective(bool isError);
