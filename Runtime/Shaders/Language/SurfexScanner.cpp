@@ -349,12 +349,15 @@ struct KeywordIndex
     Slot slots[kSlotCount];
     std::vector<int> otherByFirst[256];
     // Per state and first character (unfolded): what can start there. kStartWord: only the identifier rule
-    // and plain keywords; kStartCharacter: only the one-character rule.
+    // and plain keywords; kStartCharacter: only the one-character rule; kStartNumber: only the number rule
+    // (or the character when no number follows); kStartBracket: only a bracket name or the character.
     enum : uint8_t
     {
         kStartAny = 0,
         kStartWord = 1,
-        kStartCharacter = 2
+        kStartCharacter = 2,
+        kStartNumber = 3,
+        kStartBracket = 4
     };
     uint8_t start[kScanStateCount][256] = {};
 
@@ -417,6 +420,10 @@ struct KeywordIndex
                     continue;
                 if (IsNameStart(char(c)) && c != '#')
                     start[state][c] = kStartWord;
+                else if ((IsDigit(char(c)) || c == '-' || c == '.') && state != kScanColorMask)
+                    start[state][c] = kStartNumber;
+                else if (c == '[')
+                    start[state][c] = kStartBracket;
                 else if (!IsNameStart(char(c)) && !IsDigit(char(c)) && std::strchr("[-./\" \t\r\n", c) == nullptr &&
                          c != 0)
                     start[state][c] = kStartCharacter;
@@ -611,6 +618,55 @@ const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
     }
     lineFeeds = feeds;
     return p;
+}
+
+// The name inside a bracket name at `text` ('[' first): "[Name]", or a name followed by blanks, parentheses,
+// commas, points and more name characters up to ']'; 0 when there is none.
+size_t BracketNameInner(const char* text, size_t available)
+{
+    if (available < 2 || !IsNameStart(text[1]))
+        return 0;
+    size_t i = 2;
+    while (i < available && IsNameChar(text[i]))
+        ++i;
+    if (i < available && text[i] == ']')
+        return i - 1;
+    if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' || text[i] == '.'))
+    {
+        while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' || text[i] == ')' ||
+                                 text[i] == ',' || text[i] == '.'))
+            ++i;
+        if (i < available && text[i] == ']')
+            return i - 1;
+    }
+    return 0;
+}
+
+// The length of the number at `text` (an optional '-', digits with an optional fraction, or a point and
+// digits; no exponent), 0 when there is none.
+size_t NumberLength(const char* text, size_t available)
+{
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i < available && IsDigit(text[i]))
+    {
+        while (i < available && IsDigit(text[i]))
+            ++i;
+        if (i < available && text[i] == '.')
+        {
+            ++i;
+            while (i < available && IsDigit(text[i]))
+                ++i;
+        }
+        return i;
+    }
+    if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
+    {
+        i += 1;
+        while (i < available && IsDigit(text[i]))
+            ++i;
+        return i;
+    }
+    return 0;
 }
 
 size_t MatchKeyword(const char* text, size_t available, const char* spelling)
@@ -919,6 +975,30 @@ int SurfexScanner::NextToken(TokenValue& value)
             value.integer = matched.value;
             return matched.token;
         }
+        if (start == KeywordIndex::kStartNumber)
+        {
+            const size_t length = NumberLength(text, available);
+            if (length == 0)
+            {
+                ++m_Pos;
+                return static_cast<unsigned char>(c);
+            }
+            m_Pos += length;
+            value.number = NumberValue(text, length);
+            return kTokenNumber;
+        }
+        if (start == KeywordIndex::kStartBracket)
+        {
+            const size_t inner = BracketNameInner(text, available);
+            if (inner == 0)
+            {
+                ++m_Pos;
+                return '[';
+            }
+            m_Pos += inner + 2;
+            value.text = std::string_view(text + 1, inner);
+            return kTokenBracketName;
+        }
         if (c == '"')
         {
             // The string, or the one character when no '"' closes it before the end or a NUL.
@@ -1006,50 +1086,10 @@ int SurfexScanner::ScanByRules(const char* text, size_t available, TokenValue& v
             maskBits |= MaskBit(text[run++]);
         consider(kRuleMask, run);
     }
-    size_t bracketInner = 0;
-    if (c == '[' && available > 1 && IsNameStart(text[1]))
-    {
-        size_t i = 2;
-        while (i < available && IsNameChar(text[i]))
-            ++i;
-        if (i < available && text[i] == ']')
-            bracketInner = i - 1;
-        else if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
-                                   text[i] == '.'))
-        {
-            while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' ||
-                                     text[i] == ')' || text[i] == ',' || text[i] == '.'))
-                ++i;
-            if (i < available && text[i] == ']')
-                bracketInner = i - 1;
-        }
-        if (bracketInner != 0)
-            consider(kRuleBracketName, bracketInner + 2);
-    }
-    {
-        size_t i = c == '-' ? 1 : 0;
-        size_t numberLength = 0;
-        if (i < available && IsDigit(text[i]))
-        {
-            while (i < available && IsDigit(text[i]))
-                ++i;
-            if (i < available && text[i] == '.')
-            {
-                ++i;
-                while (i < available && IsDigit(text[i]))
-                    ++i;
-            }
-            numberLength = i;
-        }
-        else if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
-        {
-            i += 1;
-            while (i < available && IsDigit(text[i]))
-                ++i;
-            numberLength = i;
-        }
-        consider(kRuleNumber, numberLength);
-    }
+    const size_t bracketInner = c == '[' ? BracketNameInner(text, available) : 0;
+    if (bracketInner != 0)
+        consider(kRuleBracketName, bracketInner + 2);
+    consider(kRuleNumber, NumberLength(text, available));
     if (c == '#')
     {
         consider(kRuleLine, MatchKeyword(text, available, "#line"));

@@ -102,6 +102,11 @@ TEST(SurfexScanner, TokenTable)
         {kScanInitial, "BlendOp LogicalOrInverted", {kTokenBlendOp, kTokenBlendOperation}, {0, 20}, kScanInitial},
         {kScanInitial, "\x0b", {0x0b}, {0}, kScanInitial},
         {kScanInitial, "#lines", {kTokenIdent}, {0}, kScanInitial},
+        {kScanInitial, "[ - . -. [x", {'[', '-', '.', '-', '.', '[', kTokenIdent}, {0, 0, 0, 0, 0, 0, 0}, kScanInitial},
+        {kScanColorMask, "1", {kTokenNumber}, {0}, kScanColorMask},
+        {kScanColorMask, "-1", {kTokenNumber}, {0}, kScanColorMask},
+        {kScanTextureBlock, "3D 3 2", {kTokenTextureDim, kTokenNumber, kTokenNumber}, {3, 0, 0}, kScanTextureBlock},
+        {kScanStencilBlock, "Ref 2D", {kTokenRef, kTokenNumber, kTokenIdent}, {0, 0, 0}, kScanStencilBlock},
     };
     for (const Case& c : cases)
     {
