@@ -4,8 +4,10 @@
 //
 // Parsing a shader text of 256 KB, mostly compiled program texts in string literals (as shader assets hold
 // them), against the physical limit of one memchr pass over the same bytes. Goal: within about 10x. The
-// scanner hands out views of its buffer, so tokens cost no allocation; what the parser allocates is the
-// tree itself (program texts, parameter names).
+// scanner reads the caller's text in place and hands out views of it, so tokens cost no allocation; what
+// the parser allocates is the tree itself (nodes, program texts, parameter lists), counted per parse in
+// "new/parse". ScanTokens runs the scanner alone over the same text: the part of a parse that is reading
+// tokens rather than building the tree.
 
 #include <algorithm>
 #include <cstring>
@@ -255,6 +257,8 @@ void DenseHashMapFind(benchmark::State& state)
 BENCHMARK(DenseHashMapFind);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr"}, {"LookupVector", "SortedVectorLowerBound"},
-                                 {"LookupFloat", "SortedVectorLowerBound"}, {"LookupTexture", "SortedVectorLowerBound"},
-                                 {"LookupVector", "StdMapFind"}, {"LookupVector", "DenseHashMapFind"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr", "about 10"}, {"ScanTokens", "Memchr"},
+                                 {"LookupVector", "SortedVectorLowerBound", "<= 2"},
+                                 {"LookupFloat", "SortedVectorLowerBound", "<= 2"},
+                                 {"LookupTexture", "SortedVectorLowerBound", "<= 2"}, {"LookupVector", "StdMapFind"},
+                                 {"LookupVector", "DenseHashMapFind"})
