@@ -551,8 +551,9 @@ __attribute__((target("avx2"))) const char* SkipPlainBlocksAvx2(const char* p, c
     {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, quote), _mm256_cmpeq_epi8(a, zero)),
-                                              _mm256_or_si256(_mm256_cmpeq_epi8(b, quote), _mm256_cmpeq_epi8(b, zero)));
+        const __m256i stopsA = _mm256_or_si256(_mm256_cmpeq_epi8(a, quote), _mm256_cmpeq_epi8(a, zero));
+        const __m256i stopsB = _mm256_or_si256(_mm256_cmpeq_epi8(b, quote), _mm256_cmpeq_epi8(b, zero));
+        const __m256i stops = _mm256_or_si256(stopsA, stopsB);
         if (_mm256_movemask_epi8(stops) != 0)
             break;
         if (pending > 255 - 2)
@@ -561,7 +562,8 @@ __attribute__((target("avx2"))) const char* SkipPlainBlocksAvx2(const char* p, c
             lanes = zero;
             pending = 0;
         }
-        lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed)));
+        const __m256i feedsAB = _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed));
+        lanes = _mm256_sub_epi8(lanes, feedsAB); // a match is -1 in its lane
         pending += 2;
         p += 64;
     }
