@@ -4,8 +4,10 @@
 //
 // Parsing a shader text of 256 KB, mostly compiled program texts in string literals (as shader assets hold
 // them), against the physical limit of one memchr pass over the same bytes. Goal: within about 10x. The
-// scanner hands out views of its buffer, so tokens cost no allocation; what the parser allocates is the
-// tree itself (program texts, parameter names).
+// scanner reads the caller's text in place and hands out views of it, so tokens cost no allocation; what
+// the parser allocates is the tree itself (nodes, program texts, parameter lists), counted per parse in
+// "new/parse". ScanTokens runs the scanner alone over the same text: the part of a parse that is reading
+// tokens rather than building the tree.
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +19,8 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CountingAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -49,9 +53,30 @@ const std::string& GeneratedShader()
     return text;
 }
 
+// Heap blocks one parse asks for (outside the timed loop): the tree's own nodes, texts and parameter lists;
+// none per token.
+double AllocationsPerParse(const std::string& text)
+{
+    MemoryManager& memory = GetMemoryManager();
+    CountingAllocator counting(*memory.GetAllocator(kMemNewDelete));
+    BaseAllocator* previous = memory.SetLabelAllocator(kMemNewDelete, &counting);
+    {
+        ShaderErrors errors;
+        auto shader = Surfex::ParseShaderText(text.data(), text.size(), 8, errors);
+        benchmark::DoNotOptimize(shader.get());
+    }
+    memory.SetLabelAllocator(kMemNewDelete, previous);
+    return double(counting.count.load());
+}
+
 void Parse(benchmark::State& state)
 {
     const std::string& text = GeneratedShader();
+    {
+        ShaderErrors errors;
+        auto warm = Surfex::ParseShaderText(text.data(), text.size(), 8, errors); // registries filled
+    }
+    state.counters["new/parse"] = AllocationsPerParse(text);
     for (auto _ : state)
     {
         ShaderErrors errors;
@@ -63,6 +88,27 @@ void Parse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(Parse);
+
+// The scanner alone over the same text: what of the parse is reading tokens rather than building the tree.
+void ScanTokens(benchmark::State& state)
+{
+    const std::string& text = GeneratedShader();
+    for (auto _ : state)
+    {
+        ShaderErrors errors;
+        Surfex::SurfexScanner scanner(&errors);
+        scanner.BeginText(text.data(), text.size());
+        Surfex::TokenValue value;
+        int tokens = 0;
+        while (scanner.NextToken(value) != Surfex::kTokenEnd)
+            ++tokens;
+        scanner.EndText();
+        benchmark::DoNotOptimize(tokens);
+        state.counters["tokens"] = tokens;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(ScanTokens);
 
 void Memchr(benchmark::State& state)
 {
@@ -211,6 +257,8 @@ void DenseHashMapFind(benchmark::State& state)
 BENCHMARK(DenseHashMapFind);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr"}, {"LookupVector", "SortedVectorLowerBound"},
-                                 {"LookupFloat", "SortedVectorLowerBound"}, {"LookupTexture", "SortedVectorLowerBound"},
-                                 {"LookupVector", "StdMapFind"}, {"LookupVector", "DenseHashMapFind"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr", "about 10"}, {"ScanTokens", "Memchr"},
+                                 {"LookupVector", "SortedVectorLowerBound", "<= 2"},
+                                 {"LookupFloat", "SortedVectorLowerBound", "<= 2"},
+                                 {"LookupTexture", "SortedVectorLowerBound", "<= 2"}, {"LookupVector", "StdMapFind"},
+                                 {"LookupVector", "DenseHashMapFind"})

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t count = 0;
         while (scanner.NextToken(value) != Surfex::kTokenEnd)
         {
-            // Every text token views the scan buffer; every token advances.
+            // Every text token views the text itself (read in place); every token advances.
+            const char* const viewed = value.text.data();
+            if (!value.text.empty() && (viewed < text || viewed + value.text.size() > text + length))
+                __builtin_trap();
             if (++count > length + 1)
                 __builtin_trap();
         }

@@ -218,6 +218,7 @@ struct ParserBasePass
 struct ParserPass : ParserBasePass
 {
     explicit ParserPass(const ParsedRenderState& fromState) : ParserBasePass(kPassNormal), state(fromState) {}
+    explicit ParserPass(ParsedRenderState&& fromState) : ParserBasePass(kPassNormal), state(std::move(fromState)) {}
     ParsedRenderState state; // name, tags and LOD included
     std::vector<ParserTexEnv> textureStages;
     std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> programs;

@@ -151,6 +151,7 @@ private:
     SurfexScanner& m_Scanner;
     TokenValue m_Value;
     int m_Lookahead = -1;
+    std::vector<std::string> m_Keywords;
     int m_Result = kParseAccepted;
 };
 
@@ -405,7 +406,8 @@ bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& 
             stages.push_back(stage);
         }
         PARSE_TRY(Expect('}'));
-        auto pass = std::make_unique<ParserPass>(m_Context.CurrentState());
+        // The pass takes the block's state (the kept entry is copied over at the next push).
+        auto pass = std::make_unique<ParserPass>(std::move(m_Context.CurrentState()));
         pass->textureStages = std::move(stages);
         for (int i = 0; i < kProgramTypeCount; ++i)
             pass->programs[size_t(i)] = std::move(m_Context.pendingPrograms[size_t(i)]);
@@ -611,7 +613,7 @@ bool SurfexParser::ParseMaterialBlock()
     }
     PARSE_TRY(Expect('}'));
     const ParsedRenderState& inner = m_Context.CurrentState();
-    ParsedRenderState& outer = *m_Context.stateStack[m_Context.stateStack.size() - 2];
+    ParsedRenderState& outer = m_Context.OuterState();
     outer.matDiffuse = inner.matDiffuse;
     outer.matAmbient = inner.matAmbient;
     outer.matSpecular = inner.matSpecular;
@@ -656,7 +658,7 @@ bool SurfexParser::ParseFogBlock()
     }
     PARSE_TRY(Expect('}'));
     const ParsedRenderState& inner = m_Context.CurrentState();
-    ParsedRenderState& outer = *m_Context.stateStack[m_Context.stateStack.size() - 2];
+    ParsedRenderState& outer = m_Context.OuterState();
     outer.fogColor = inner.fogColor;
     outer.fogMode = inner.fogMode;
     outer.fogDensity = inner.fogDensity;
@@ -704,7 +706,7 @@ bool SurfexParser::ParseStencilBlock()
     }
     PARSE_TRY(Expect('}'));
     const ParsedRenderState& inner = m_Context.CurrentState();
-    ParsedRenderState& outer = *m_Context.stateStack[m_Context.stateStack.size() - 2];
+    ParsedRenderState& outer = m_Context.OuterState();
     outer.stencil = inner.stencil;
     outer.stencilFront = inner.stencilFront;
     outer.stencilBack = inner.stencilBack;
@@ -1215,7 +1217,8 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     {
         Take();
         PARSE_TRY(Expect('{'));
-        std::vector<std::string> keywords;
+        std::vector<std::string>& keywords = m_Keywords; // reused: its storage stays between lists
+        keywords.clear();
         while (Peek() == kTokenStringLit)
             keywords.emplace_back(Take().text);
         PARSE_TRY(Expect('}'));
@@ -1294,7 +1297,7 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     context.rendererKind = rendererKind;
     auto root = std::make_unique<ParsedRenderState>();
     InitDefaultRenderState(*root);
-    context.stateStack.push_back(std::move(root));
+    context.PushRootState(std::move(root));
     context.shaderName.reserve(99);
     context.result = std::make_unique<ParsedShader>();
 

@@ -38,15 +38,32 @@ struct ParseContext
     // The tree being filled (owned here until the parse entry hands it out).
     std::unique_ptr<ParsedShader> result;
     std::string shaderName;
-    // The render-state stack; the bottom entry is the root block with the defaults.
+    // The render-state stack; the bottom entry is the root block with the defaults. Entries from
+    // stateDepth up are popped ones kept for the next push to copy into (no allocation per block).
     std::vector<std::unique_ptr<ParsedRenderState>> stateStack;
+    size_t stateDepth = 0;
     // Programs of the pass being read, by program type (slot 0 unused).
     std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
     bool skipSubProgram = false;
 
-    ParsedRenderState& CurrentState() { return *stateStack.back(); }
-    void PushStateCopy() { stateStack.push_back(std::make_unique<ParsedRenderState>(CurrentState())); }
-    void PopState() { stateStack.pop_back(); }
+    ParsedRenderState& CurrentState() { return *stateStack[stateDepth - 1]; }
+    // The block around the current one (a block's copy is copied down into it at its end).
+    ParsedRenderState& OuterState() { return *stateStack[stateDepth - 2]; }
+    void PushRootState(std::unique_ptr<ParsedRenderState> root)
+    {
+        stateStack.clear();
+        stateStack.push_back(std::move(root));
+        stateDepth = 1;
+    }
+    void PushStateCopy()
+    {
+        if (stateDepth == stateStack.size())
+            stateStack.push_back(std::make_unique<ParsedRenderState>(CurrentState()));
+        else
+            *stateStack[stateDepth] = CurrentState();
+        ++stateDepth;
+    }
+    void PopState() { --stateDepth; }
 };
 
 // Reads the tokens of the context's scanner (between BeginText and EndText) into context.result.

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
-#include "Runtime/Foundation/Utilities/StringUtility.h"
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "Runtime/Shaders/ShaderErrors.h"
 
 namespace Surfex
@@ -272,60 +275,39 @@ const Keyword kKeywords[] = {
 };
 constexpr int kKeywordCount = int(sizeof(kKeywords) / sizeof(kKeywords[0]));
 
-inline char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsNameStart(char c) { return c == '#' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+constexpr char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsNameStart(char c) { return c == '#' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
 
-// Plain-word keywords (names that the identifier rule matches as well) by their folded spelling, each with
-// its table indices in table order; the other keywords ("Previous Alpha", "2D", "}") by their folded first
-// character.
-struct KeywordIndex
+// Character classes for the hot loops: one table read instead of a chain of comparisons.
+enum : uint8_t
 {
-    static constexpr size_t kMaxPlainLength = 32;
-    std::vector<std::string> foldedSpellings;
-    std::unordered_map<std::string_view, std::vector<int>> plainByWord;
-    std::vector<int> otherByFirst[256];
-    KeywordIndex()
+    kClassNameStart = 1,
+    kClassDigit = 2,
+    kClassName = kClassNameStart | kClassDigit
+};
+
+struct CharacterClasses
+{
+    uint8_t of[256] = {};
+    constexpr CharacterClasses()
     {
-        foldedSpellings.reserve(kKeywordCount);
-        for (int i = 0; i < kKeywordCount; ++i)
+        for (int c = 0; c < 256; ++c)
         {
-            const char* spelling = kKeywords[i].spelling;
-            const size_t length = std::strlen(spelling);
-            bool plain = IsNameStart(spelling[0]) && length <= kMaxPlainLength;
-            for (size_t c = 1; c < length; ++c)
-                plain = plain && IsNameChar(spelling[c]);
-            if (!plain)
-            {
-                otherByFirst[static_cast<unsigned char>(FoldCase(spelling[0]))].push_back(i);
-                continue;
-            }
-            std::string folded(spelling);
-            for (char& c : folded)
-                c = FoldCase(c);
-            foldedSpellings.push_back(std::move(folded)); // reserved: the views below stay valid
-            plainByWord[foldedSpellings.back()].push_back(i);
+            if (IsNameStart(char(c)))
+                of[c] = kClassNameStart;
+            else if (IsDigit(char(c)))
+                of[c] = kClassDigit;
         }
     }
 };
+constexpr CharacterClasses kClasses;
 
-const KeywordIndex& GetKeywordIndex()
-{
-    static const KeywordIndex index; // thread-safe construction
-    return index;
-}
+inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 
-size_t MatchKeyword(const char* text, size_t available, const char* spelling)
-{
-    size_t i = 0;
-    for (; spelling[i] != '\0'; ++i)
-    {
-        if (i >= available || FoldCase(text[i]) != FoldCase(spelling[i]))
-            return 0;
-    }
-    return i;
-}
+// The hash of a folded word, folded one character at a time while the word is read.
+inline uint32_t HashStep(uint32_t hash, char folded) { return hash * 31u + static_cast<unsigned char>(folded); }
 
 int MaskBit(char c)
 {
@@ -340,6 +322,366 @@ int MaskBit(char c)
     }
 }
 
+// Keyword spellings are short: a plain loop beats a call.
+inline bool SameBytes(const char* a, const char* b, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Plain-word keywords (names that the identifier rule matches as well) in an open-addressed table by their
+// folded spelling; each slot holds, per scanner state, the first keyword of the table with that spelling
+// whose groups the state activates (-1: none, the word is an identifier there). The other keywords
+// ("Previous Alpha", "2D", "}") are listed by their folded first character.
+struct KeywordIndex
+{
+    static constexpr size_t kMaxPlainLength = 32;
+    static constexpr size_t kSlotCount = 1024; // a power of two, well above twice the plain keywords
+    struct Slot
+    {
+        uint32_t hash = 0;
+        uint8_t length = 0; // 0: empty
+        char folded[kMaxPlainLength] = {};
+        int16_t byState[kScanStateCount] = {};
+    };
+    Slot slots[kSlotCount];
+    std::vector<int> otherByFirst[256];
+    // Per state and first character (unfolded): what can start there. kStartWord: only the identifier rule
+    // and plain keywords; kStartCharacter: only the one-character rule; kStartNumber: only the number rule
+    // (or the character when no number follows); kStartBracket: only a bracket name or the character.
+    enum : uint8_t
+    {
+        kStartAny = 0,
+        kStartWord = 1,
+        kStartCharacter = 2,
+        kStartNumber = 3,
+        kStartBracket = 4
+    };
+    uint8_t start[kScanStateCount][256] = {};
+
+    KeywordIndex()
+    {
+        for (int i = 0; i < kKeywordCount; ++i)
+        {
+            const char* spelling = kKeywords[i].spelling;
+            const size_t length = std::strlen(spelling);
+            bool plain = IsNameStart(spelling[0]) && length <= kMaxPlainLength;
+            for (size_t c = 1; c < length; ++c)
+                plain = plain && IsNameChar(spelling[c]);
+            if (!plain)
+            {
+                otherByFirst[static_cast<unsigned char>(FoldCase(spelling[0]))].push_back(i);
+                continue;
+            }
+            char folded[kMaxPlainLength];
+            uint32_t hash = 0;
+            for (size_t c = 0; c < length; ++c)
+            {
+                folded[c] = FoldCase(spelling[c]);
+                hash = HashStep(hash, folded[c]);
+            }
+            Slot* slot = nullptr;
+            for (size_t probe = hash;; ++probe)
+            {
+                Slot& candidate = slots[probe & (kSlotCount - 1)];
+                if (candidate.length == 0)
+                {
+                    candidate.hash = hash;
+                    candidate.length = static_cast<uint8_t>(length);
+                    std::memcpy(candidate.folded, folded, length);
+                    for (int16_t& winner : candidate.byState)
+                        winner = -1;
+                    slot = &candidate;
+                    break;
+                }
+                if (candidate.hash == hash && candidate.length == length &&
+                    std::memcmp(candidate.folded, folded, length) == 0)
+                {
+                    slot = &candidate;
+                    break;
+                }
+            }
+            // In table order: the first keyword a state activates wins there.
+            for (int state = 0; state < kScanStateCount; ++state)
+                if (slot->byState[state] < 0 && (kKeywords[i].groups & kStateGroups[state]) != 0)
+                    slot->byState[state] = static_cast<int16_t>(i);
+        }
+        for (int state = 0; state < kScanStateCount; ++state)
+        {
+            for (int c = 0; c < 256; ++c)
+            {
+                bool otherKeyword = false;
+                for (int index : otherByFirst[static_cast<unsigned char>(FoldCase(char(c)))])
+                    otherKeyword = otherKeyword || (kKeywords[index].groups & kStateGroups[state]) != 0;
+                const bool mask = state == kScanColorMask && MaskBit(char(c)) >= 0;
+                if (otherKeyword || mask || state == kScanColorMaterial)
+                    continue;
+                if (IsNameStart(char(c)) && c != '#')
+                    start[state][c] = kStartWord;
+                else if ((IsDigit(char(c)) || c == '-' || c == '.') && state != kScanColorMask)
+                    start[state][c] = kStartNumber;
+                else if (c == '[')
+                    start[state][c] = kStartBracket;
+                else if (!IsNameStart(char(c)) && !IsDigit(char(c)) && std::strchr("[-./\" \t\r\n", c) == nullptr &&
+                         c != 0)
+                    start[state][c] = kStartCharacter;
+            }
+        }
+    }
+
+    // The keyword the state gives a folded word of at most kMaxPlainLength characters, or -1.
+    int Find(const char* folded, size_t length, uint32_t hash, ScanState state) const
+    {
+        for (size_t probe = hash;; ++probe)
+        {
+            const Slot& slot = slots[probe & (kSlotCount - 1)];
+            if (slot.length == 0)
+                return -1;
+            if (slot.hash == hash && slot.length == length && SameBytes(slot.folded, folded, length))
+                return slot.byState[state];
+        }
+    }
+};
+
+const KeywordIndex& GetKeywordIndex()
+{
+    static const KeywordIndex index; // thread-safe construction
+    return index;
+}
+
+// The value of a number token: the same digits-then-fraction arithmetic as StringToFloat, bounded by the
+// token's length (the text need not be terminated).
+float NumberValue(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* const end = text + length;
+    bool negative = false;
+    if (p < end && *p == '-')
+    {
+        negative = true;
+        ++p;
+    }
+    double value = 0.0;
+    while (p < end && IsDigit(*p))
+    {
+        value = value * 10.0 + double(*p - '0');
+        ++p;
+    }
+    if (p < end && *p == '.')
+    {
+        ++p;
+        double scale = 0.1;
+        while (p < end && IsDigit(*p))
+        {
+            value += double(*p - '0') * scale;
+            scale *= 0.1;
+            ++p;
+        }
+    }
+    return static_cast<float>(negative ? -value : value);
+}
+
+#if defined(__SSE2__)
+// Line feeds summed per byte lane, the lanes added up before any can overflow.
+struct LaneFeeds128
+{
+    __m128i lanes = _mm_setzero_si128();
+    int pending = 0; // 16-byte chunks added since the last flush (at most 255)
+
+    void Flush(size_t& feeds)
+    {
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        feeds += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+        lanes = _mm_setzero_si128();
+        pending = 0;
+    }
+};
+
+// Whole 64-byte blocks without a '"' or NUL from `p`: where the first block holding one starts (or where fewer
+// than 64 bytes are left), the line feeds before it added to `feeds`.
+const char* SkipPlainBlocks(const char* p, const char* end, size_t& feeds)
+{
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    LaneFeeds128 counter;
+    while (end - p >= 64)
+    {
+        const __m128i* block = reinterpret_cast<const __m128i*>(p);
+        const __m128i a = _mm_loadu_si128(block), b = _mm_loadu_si128(block + 1);
+        const __m128i c = _mm_loadu_si128(block + 2), d = _mm_loadu_si128(block + 3);
+        const __m128i stopsAB = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, quote), _mm_cmpeq_epi8(a, zero)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, zero)));
+        const __m128i stopsCD = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, zero)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(d, quote), _mm_cmpeq_epi8(d, zero)));
+        if (_mm_movemask_epi8(_mm_or_si128(stopsAB, stopsCD)) != 0)
+            break;
+        if (counter.pending > 255 - 4)
+            counter.Flush(feeds);
+        const __m128i feedsAB = _mm_add_epi8(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed));
+        const __m128i feedsCD = _mm_add_epi8(_mm_cmpeq_epi8(c, lineFeed), _mm_cmpeq_epi8(d, lineFeed));
+        counter.lanes = _mm_sub_epi8(_mm_sub_epi8(counter.lanes, feedsAB), feedsCD); // a match is -1
+        counter.pending += 4;
+        p += 64;
+    }
+    counter.Flush(feeds);
+    return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KAVRA_SCAN_AVX2 1
+__attribute__((target("avx2"))) inline size_t SumLanesAvx2(__m256i lanes)
+{
+    const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+// The same with 32-byte vectors, on processors that have them.
+__attribute__((target("avx2"))) const char* SkipPlainBlocksAvx2(const char* p, const char* end, size_t& feeds)
+{
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lanes = zero;
+    int pending = 0; // 32-byte chunks added to the lanes (at most 255)
+    while (end - p >= 64)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i stopsA = _mm256_or_si256(_mm256_cmpeq_epi8(a, quote), _mm256_cmpeq_epi8(a, zero));
+        const __m256i stopsB = _mm256_or_si256(_mm256_cmpeq_epi8(b, quote), _mm256_cmpeq_epi8(b, zero));
+        const __m256i stops = _mm256_or_si256(stopsA, stopsB);
+        if (_mm256_movemask_epi8(stops) != 0)
+            break;
+        if (pending > 255 - 2)
+        {
+            feeds += SumLanesAvx2(lanes);
+            lanes = zero;
+            pending = 0;
+        }
+        const __m256i feedsAB = _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed));
+        lanes = _mm256_sub_epi8(lanes, feedsAB); // a match is -1 in its lane
+        pending += 2;
+        p += 64;
+    }
+    feeds += SumLanesAvx2(lanes);
+    return p;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+#endif
+
+// The body of a string literal from `p`: the first '"' or NUL before `end` (or `end`), with the line feeds
+// before it counted into `lineFeeds`. One pass: whole blocks free of both are skipped with vector compares
+// (their line feeds summed per lane), the rest sixteen bytes at a time, the last few bytes one by one.
+const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
+{
+    size_t feeds = 0;
+#if defined(__SSE2__)
+#if defined(KAVRA_SCAN_AVX2)
+    p = HasAvx2() ? SkipPlainBlocksAvx2(p, end, feeds) : SkipPlainBlocks(p, end, feeds);
+#else
+    p = SkipPlainBlocks(p, end, feeds);
+#endif
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned feedBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+        const unsigned stops = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, zero))));
+        if (stops != 0)
+            feedBits &= (1u << __builtin_ctz(stops)) - 1u;
+        for (; feedBits != 0; feedBits &= feedBits - 1u)
+            ++feeds;
+        if (stops != 0)
+        {
+            lineFeeds = feeds;
+            return p + __builtin_ctz(stops);
+        }
+    }
+#endif
+    for (; p < end; ++p)
+    {
+        const char c = *p;
+        if (c == '"' || c == '\0')
+            break;
+        feeds += c == '\n' ? 1 : 0;
+    }
+    lineFeeds = feeds;
+    return p;
+}
+
+// The name inside a bracket name at `text` ('[' first): "[Name]", or a name followed by blanks, parentheses,
+// commas, points and more name characters up to ']'; 0 when there is none.
+size_t BracketNameInner(const char* text, size_t available)
+{
+    if (available < 2 || !IsNameStart(text[1]))
+        return 0;
+    size_t i = 2;
+    while (i < available && IsNameChar(text[i]))
+        ++i;
+    if (i < available && text[i] == ']')
+        return i - 1;
+    if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' || text[i] == '.'))
+    {
+        while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' || text[i] == ')' ||
+                                 text[i] == ',' || text[i] == '.'))
+            ++i;
+        if (i < available && text[i] == ']')
+            return i - 1;
+    }
+    return 0;
+}
+
+// The length of the number at `text` (an optional '-', digits with an optional fraction, or a point and
+// digits; no exponent), 0 when there is none.
+size_t NumberLength(const char* text, size_t available)
+{
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i < available && IsDigit(text[i]))
+    {
+        while (i < available && IsDigit(text[i]))
+            ++i;
+        if (i < available && text[i] == '.')
+        {
+            ++i;
+            while (i < available && IsDigit(text[i]))
+                ++i;
+        }
+        return i;
+    }
+    if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
+    {
+        i += 1;
+        while (i < available && IsDigit(text[i]))
+            ++i;
+        return i;
+    }
+    return 0;
+}
+
+size_t MatchKeyword(const char* text, size_t available, const char* spelling)
+{
+    size_t i = 0;
+    for (; spelling[i] != '\0'; ++i)
+    {
+        if (i >= available || FoldCase(text[i]) != FoldCase(spelling[i]))
+            return 0;
+    }
+    return i;
+}
+
 enum Rule
 {
     kRuleNone,
@@ -351,7 +693,6 @@ enum Rule
     kRuleWarning,
     kRuleError,
     kRuleIdent,
-    kRuleString,
     kRuleBlank,
     kRuleLineComment,
     kRuleLineBreak,
@@ -383,9 +724,7 @@ const char* GetTokenName(int token)
 
 void SurfexScanner::BeginText(const char* bytes, size_t length)
 {
-    m_Buffer.assign(length + 2, '\0');
-    if (length != 0)
-        std::memcpy(m_Buffer.data(), bytes, length);
+    m_Text = length != 0 ? bytes : "";
     m_Pos = 0;
     m_End = length;
     m_Line = 1;
@@ -395,7 +734,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
 
 void SurfexScanner::EndText()
 {
-    std::vector<char>().swap(m_Buffer);
+    m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
 }
@@ -412,6 +751,11 @@ void SurfexScanner::NextLine()
         ++m_Line;
 }
 
+void SurfexScanner::AddLines(size_t count)
+{
+    m_Line = count >= size_t(INT_MAX - m_Line) ? INT_MAX : m_Line + static_cast<int>(count);
+}
+
 int SurfexScanner::Finish()
 {
     m_Finished = true;
@@ -425,7 +769,7 @@ bool SurfexScanner::SkipBlockComment()
     auto get = [this]() -> char {
         if (m_Pos >= m_End)
             return '\0';
-        return m_Buffer[m_Pos++];
+        return m_Text[m_Pos++];
     };
     int depth = 1;
     for (;;)
@@ -484,7 +828,7 @@ void SurfexScanner::ReadLineDirective()
     int digits = 0;
     while (m_Pos < m_End)
     {
-        const char c = m_Buffer[m_Pos];
+        const char c = m_Text[m_Pos];
         if (c == ' ' || c == '\t')
         {
             ++m_Pos;
@@ -509,17 +853,17 @@ void SurfexScanner::ReadLineDirective()
 bool SurfexScanner::ReadMessageDirective(bool isError)
 {
     const char* const notTerminated = isError ? "#error not terminated" : "#warning not terminated";
-    while (m_Pos < m_End && (m_Buffer[m_Pos] == ' ' || m_Buffer[m_Pos] == '\t'))
+    while (m_Pos < m_End && (m_Text[m_Pos] == ' ' || m_Text[m_Pos] == '\t'))
         ++m_Pos;
     const size_t start = m_Pos;
-    while (m_Pos < m_End && m_Buffer[m_Pos] != '\n' && m_Buffer[m_Pos] != '\r' && m_Buffer[m_Pos] != '\0')
+    while (m_Pos < m_End && m_Text[m_Pos] != '\n' && m_Text[m_Pos] != '\r' && m_Text[m_Pos] != '\0')
         ++m_Pos;
-    if (m_Pos == start || m_Pos >= m_End || m_Buffer[m_Pos] == '\0')
+    if (m_Pos == start || m_Pos >= m_End || m_Text[m_Pos] == '\0')
     {
         ReportParseError(notTerminated);
         return false;
     }
-    const std::string message(m_Buffer.data() + start, m_Pos - start);
+    const std::string message(m_Text + start, m_Pos - start);
     ++m_Pos; // the line break, not counted
     if (m_Errors != nullptr)
         m_Errors->AddShaderError(message, m_Line, !isError);
@@ -531,7 +875,7 @@ int SurfexScanner::ScanColorMaterial(TokenValue& value)
     static const int kModes[2] = {kKeywordCount - 2, kKeywordCount - 1};
     while (m_Pos < m_End)
     {
-        if (m_Buffer[m_Pos] == '\0')
+        if (m_Text[m_Pos] == '\0')
         {
             ReportParseError("NUL character in shader text");
             return Finish();
@@ -540,7 +884,7 @@ int SurfexScanner::ScanColorMaterial(TokenValue& value)
         int best = -1;
         for (int index : kModes)
         {
-            const size_t length = MatchKeyword(m_Buffer.data() + m_Pos, m_End - m_Pos, kKeywords[index].spelling);
+            const size_t length = MatchKeyword(m_Text + m_Pos, m_End - m_Pos, kKeywords[index].spelling);
             if (length > bestLength)
             {
                 bestLength = length;
@@ -569,7 +913,7 @@ int SurfexScanner::NextToken(TokenValue& value)
             return ScanColorMaterial(value);
         if (m_Pos >= m_End)
             return Finish();
-        const char* text = m_Buffer.data() + m_Pos;
+        const char* text = m_Text + m_Pos;
         const size_t available = m_End - m_Pos;
         const char c = text[0];
         if (c == '\0')
@@ -581,8 +925,11 @@ int SurfexScanner::NextToken(TokenValue& value)
         // Blanks and line breaks match no other rule: skip them at once.
         if (c == ' ' || c == '\t')
         {
-            while (m_Pos < m_End && (m_Buffer[m_Pos] == ' ' || m_Buffer[m_Pos] == '\t'))
-                ++m_Pos;
+            const char* blank = text + 1;
+            const char* const end = m_Text + m_End;
+            while (blank < end && (*blank == ' ' || *blank == '\t'))
+                ++blank;
+            m_Pos = size_t(blank - m_Text);
             continue;
         }
         if (c == '\r' || c == '\n')
@@ -593,215 +940,238 @@ int SurfexScanner::NextToken(TokenValue& value)
             continue;
         }
 
-        Rule rule = kRuleNone;
-        size_t length = 0;
-        int keyword = -1;
-        auto consider = [&](Rule candidate, size_t candidateLength) {
-            if (candidateLength > length)
-            {
-                rule = candidate;
-                length = candidateLength;
-            }
-        };
-
-        // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
-        // shorter one loses to the identifier).
-        size_t wordLength = 0;
-        if (IsNameStart(c))
+        // The common starts first, where only one or two rules can match.
+        const uint8_t start = keywordIndex.start[m_State][static_cast<unsigned char>(c)];
+        if (start == KeywordIndex::kStartCharacter)
         {
-            wordLength = 1;
-            while (wordLength < available && IsNameChar(text[wordLength]))
-                ++wordLength;
+            ++m_Pos;
+            return static_cast<unsigned char>(c);
         }
-        const uint16_t groups = kStateGroups[m_State];
-        if (wordLength != 0 && wordLength <= KeywordIndex::kMaxPlainLength)
+        if (start == KeywordIndex::kStartWord)
         {
+            // A plain keyword of the word's exact length (the earlier rule), else the identifier.
             char folded[KeywordIndex::kMaxPlainLength];
-            for (size_t i = 0; i < wordLength; ++i)
-                folded[i] = FoldCase(text[i]);
-            const auto found = keywordIndex.plainByWord.find(std::string_view(folded, wordLength));
-            if (found != keywordIndex.plainByWord.end())
+            uint32_t hash = 0;
+            size_t wordLength = 0;
+            do
             {
-                for (int index : found->second)
+                if (wordLength < KeywordIndex::kMaxPlainLength)
                 {
-                    if ((kKeywords[index].groups & groups) != 0)
-                    {
-                        rule = kRuleKeyword;
-                        length = wordLength;
-                        keyword = index;
-                        break;
-                    }
+                    folded[wordLength] = FoldCase(text[wordLength]);
+                    hash = HashStep(hash, folded[wordLength]);
                 }
-            }
-        }
-        for (int index : keywordIndex.otherByFirst[static_cast<unsigned char>(FoldCase(c))])
-        {
-            const Keyword& candidate = kKeywords[index];
-            if ((candidate.groups & groups) == 0)
-                continue;
-            const size_t matched = MatchKeyword(text, available, candidate.spelling);
-            if (matched > length)
+                ++wordLength;
+            } while (wordLength < available && (ClassOf(text[wordLength]) & kClassName) != 0);
+            m_Pos += wordLength;
+            const int found = wordLength <= KeywordIndex::kMaxPlainLength
+                                  ? keywordIndex.Find(folded, wordLength, hash, m_State)
+                                  : -1;
+            if (found < 0)
             {
-                rule = kRuleKeyword;
-                length = matched;
-                keyword = index;
+                value.text = std::string_view(text, wordLength);
+                return kTokenIdent;
             }
-        }
-        int maskBits = 0;
-        if (m_State == kScanColorMask)
-        {
-            size_t run = 0;
-            while (run < available && MaskBit(text[run]) >= 0)
-                maskBits |= MaskBit(text[run++]);
-            consider(kRuleMask, run);
-        }
-        size_t bracketInner = 0;
-        if (c == '[' && available > 1 && IsNameStart(text[1]))
-        {
-            size_t i = 2;
-            while (i < available && IsNameChar(text[i]))
-                ++i;
-            if (i < available && text[i] == ']')
-                bracketInner = i - 1;
-            else if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
-                                       text[i] == '.'))
-            {
-                while (i < available && (IsNameChar(text[i]) || text[i] == ' ' || text[i] == '(' ||
-                                         text[i] == ')' || text[i] == ',' || text[i] == '.'))
-                    ++i;
-                if (i < available && text[i] == ']')
-                    bracketInner = i - 1;
-            }
-            if (bracketInner != 0)
-                consider(kRuleBracketName, bracketInner + 2);
-        }
-        {
-            size_t i = c == '-' ? 1 : 0;
-            size_t numberLength = 0;
-            if (i < available && IsDigit(text[i]))
-            {
-                while (i < available && IsDigit(text[i]))
-                    ++i;
-                if (i < available && text[i] == '.')
-                {
-                    ++i;
-                    while (i < available && IsDigit(text[i]))
-                        ++i;
-                }
-                numberLength = i;
-            }
-            else if (i + 1 < available && text[i] == '.' && IsDigit(text[i + 1]))
-            {
-                i += 1;
-                while (i < available && IsDigit(text[i]))
-                    ++i;
-                numberLength = i;
-            }
-            consider(kRuleNumber, numberLength);
-        }
-        if (c == '#')
-        {
-            consider(kRuleLine, MatchKeyword(text, available, "#line"));
-            consider(kRuleWarning, MatchKeyword(text, available, "#warning"));
-            consider(kRuleError, MatchKeyword(text, available, "#error"));
-        }
-        if (wordLength != 0)
-            consider(kRuleIdent, wordLength);
-        if (c == '"')
-        {
-            const void* close = std::memchr(text + 1, '"', available - 1);
-            if (close != nullptr)
-            {
-                const size_t stringLength = static_cast<const char*>(close) - text + 1;
-                if (std::memchr(text + 1, '\0', stringLength - 2) == nullptr)
-                    consider(kRuleString, stringLength);
-            }
-        }
-        if (c == ' ' || c == '\t')
-        {
-            size_t i = 1;
-            while (i < available && (text[i] == ' ' || text[i] == '\t'))
-                ++i;
-            consider(kRuleBlank, i);
-        }
-        if (c == '/' && available > 1 && text[1] == '/')
-        {
-            size_t i = 2;
-            while (i < available && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
-                ++i;
-            consider(kRuleLineComment, i);
-        }
-        if (c == '\r' || c == '\n')
-        {
-            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
-            consider(kRuleLineBreak, pair ? 2 : 1);
-        }
-        if (c == '/' && available > 1 && text[1] == '*')
-            consider(kRuleBlockComment, 2);
-        consider(kRuleCharacter, 1);
-
-        m_Pos += length;
-        switch (rule)
-        {
-        case kRuleKeyword:
-        {
-            const Keyword& matched = kKeywords[keyword];
+            const Keyword& matched = kKeywords[found];
             if (matched.nextState != kStay)
                 m_State = static_cast<ScanState>(matched.nextState);
             value.integer = matched.value;
             return matched.token;
         }
-        case kRuleMask:
-            m_State = kScanInitial;
-            value.integer = maskBits;
-            return kTokenColorMaskBits;
-        case kRuleBracketName:
-            value.text = std::string_view(text + 1, bracketInner);
-            return kTokenBracketName;
-        case kRuleNumber:
-            value.number = StringToFloat(text);
-            return kTokenNumber;
-        case kRuleLine:
-            ReadLineDirective();
-            continue;
-        case kRuleWarning:
-        case kRuleError:
-            if (!ReadMessageDirective(rule == kRuleError))
-                return Finish();
-            continue;
-        case kRuleIdent:
-            value.text = std::string_view(text, length);
-            return kTokenIdent;
-        case kRuleString:
+        if (start == KeywordIndex::kStartNumber)
         {
-            value.text = std::string_view(text + 1, length - 2);
-            const char* cursor = value.text.data();
-            const char* const end = cursor + value.text.size();
-            while (const void* lineFeed = std::memchr(cursor, '\n', size_t(end - cursor)))
+            const size_t length = NumberLength(text, available);
+            if (length == 0)
             {
-                NextLine();
-                cursor = static_cast<const char*>(lineFeed) + 1;
+                ++m_Pos;
+                return static_cast<unsigned char>(c);
             }
+            m_Pos += length;
+            value.number = NumberValue(text, length);
+            return kTokenNumber;
+        }
+        if (start == KeywordIndex::kStartBracket)
+        {
+            const size_t inner = BracketNameInner(text, available);
+            if (inner == 0)
+            {
+                ++m_Pos;
+                return '[';
+            }
+            m_Pos += inner + 2;
+            value.text = std::string_view(text + 1, inner);
+            return kTokenBracketName;
+        }
+        if (c == '"')
+        {
+            // The string, or the one character when no '"' closes it before the end or a NUL.
+            size_t lineFeeds = 0;
+            const char* stop = ScanStringBody(text + 1, text + available, lineFeeds);
+            if (stop == text + available || *stop != '"')
+            {
+                ++m_Pos;
+                return '"';
+            }
+            m_Pos += size_t(stop - text) + 1;
+            value.text = std::string_view(text + 1, size_t(stop - text) - 1);
+            AddLines(lineFeeds);
             return kTokenStringLit;
         }
-        case kRuleBlank:
-            continue;
-        case kRuleLineComment:
-            if (m_Pos < m_End && m_Buffer[m_Pos] == '\0')
-                return Finish(); // a NUL ends the text inside a comment
-            continue;
-        case kRuleLineBreak:
-            NextLine();
-            continue;
-        case kRuleBlockComment:
-            if (!SkipBlockComment())
-                return Finish();
-            continue;
-        case kRuleCharacter:
-        case kRuleNone:
-            return static_cast<unsigned char>(c);
-        }
+
+        const int token = ScanByRules(text, available, value);
+        if (token != kScanOn)
+            return token;
     }
     return kTokenEnd;
+}
+
+int SurfexScanner::ScanByRules(const char* text, size_t available, TokenValue& value)
+{
+    const KeywordIndex& keywordIndex = GetKeywordIndex();
+    const char c = text[0];
+    Rule rule = kRuleNone;
+    size_t length = 0;
+    int keyword = -1;
+    auto consider = [&](Rule candidate, size_t candidateLength) {
+        if (candidateLength > length)
+        {
+            rule = candidate;
+            length = candidateLength;
+        }
+    };
+
+    // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
+    // shorter one loses to the identifier). The run is folded and hashed as it is read.
+    size_t wordLength = 0;
+    if ((ClassOf(c) & kClassNameStart) != 0)
+    {
+        char folded[KeywordIndex::kMaxPlainLength];
+        uint32_t hash = 0;
+        do
+        {
+            if (wordLength < KeywordIndex::kMaxPlainLength)
+            {
+                folded[wordLength] = FoldCase(text[wordLength]);
+                hash = HashStep(hash, folded[wordLength]);
+            }
+            ++wordLength;
+        } while (wordLength < available && (ClassOf(text[wordLength]) & kClassName) != 0);
+        if (wordLength <= KeywordIndex::kMaxPlainLength)
+        {
+            const int found = keywordIndex.Find(folded, wordLength, hash, m_State);
+            if (found >= 0)
+            {
+                rule = kRuleKeyword;
+                length = wordLength;
+                keyword = found;
+            }
+        }
+    }
+    const uint16_t groups = kStateGroups[m_State];
+    for (int index : keywordIndex.otherByFirst[static_cast<unsigned char>(FoldCase(c))])
+    {
+        const Keyword& candidate = kKeywords[index];
+        if ((candidate.groups & groups) == 0)
+            continue;
+        const size_t matched = MatchKeyword(text, available, candidate.spelling);
+        if (matched > length)
+        {
+            rule = kRuleKeyword;
+            length = matched;
+            keyword = index;
+        }
+    }
+    int maskBits = 0;
+    if (m_State == kScanColorMask)
+    {
+        size_t run = 0;
+        while (run < available && MaskBit(text[run]) >= 0)
+            maskBits |= MaskBit(text[run++]);
+        consider(kRuleMask, run);
+    }
+    const size_t bracketInner = c == '[' ? BracketNameInner(text, available) : 0;
+    if (bracketInner != 0)
+        consider(kRuleBracketName, bracketInner + 2);
+    consider(kRuleNumber, NumberLength(text, available));
+    if (c == '#')
+    {
+        consider(kRuleLine, MatchKeyword(text, available, "#line"));
+        consider(kRuleWarning, MatchKeyword(text, available, "#warning"));
+        consider(kRuleError, MatchKeyword(text, available, "#error"));
+    }
+    if (wordLength != 0)
+        consider(kRuleIdent, wordLength);
+    if (c == ' ' || c == '\t')
+    {
+        size_t i = 1;
+        while (i < available && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        consider(kRuleBlank, i);
+    }
+    if (c == '/' && available > 1 && text[1] == '/')
+    {
+        size_t i = 2;
+        while (i < available && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
+            ++i;
+        consider(kRuleLineComment, i);
+    }
+    if (c == '\r' || c == '\n')
+    {
+        const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
+        consider(kRuleLineBreak, pair ? 2 : 1);
+    }
+    if (c == '/' && available > 1 && text[1] == '*')
+        consider(kRuleBlockComment, 2);
+    consider(kRuleCharacter, 1);
+
+    m_Pos += length;
+    switch (rule)
+    {
+    case kRuleKeyword:
+    {
+        const Keyword& matched = kKeywords[keyword];
+        if (matched.nextState != kStay)
+            m_State = static_cast<ScanState>(matched.nextState);
+        value.integer = matched.value;
+        return matched.token;
+    }
+    case kRuleMask:
+        m_State = kScanInitial;
+        value.integer = maskBits;
+        return kTokenColorMaskBits;
+    case kRuleBracketName:
+        value.text = std::string_view(text + 1, bracketInner);
+        return kTokenBracketName;
+    case kRuleNumber:
+        value.number = NumberValue(text, length);
+        return kTokenNumber;
+    case kRuleLine:
+        ReadLineDirective();
+        return kScanOn;
+    case kRuleWarning:
+    case kRuleError:
+        if (!ReadMessageDirective(rule == kRuleError))
+            return Finish();
+        return kScanOn;
+    case kRuleIdent:
+        value.text = std::string_view(text, length);
+        return kTokenIdent;
+    case kRuleBlank:
+        return kScanOn;
+    case kRuleLineComment:
+        if (m_Pos < m_End && m_Text[m_Pos] == '\0')
+            return Finish(); // a NUL ends the text inside a comment
+        return kScanOn;
+    case kRuleLineBreak:
+        NextLine();
+        return kScanOn;
+    case kRuleBlockComment:
+        if (!SkipBlockComment())
+            return Finish();
+        return kScanOn;
+    case kRuleCharacter:
+    case kRuleNone:
+        break;
+    }
+    return static_cast<unsigned char>(c);
 }
 } // namespace Surfex

@@ -5,13 +5,12 @@
 // comments, line counting and the #line, #error and #warning directives. All of its state is in the
 // object: one scanner per parse, so parses on several threads never meet.
 //
-// Any text is safe: the scanner reads only inside its own copy of the text, never ends the process and
-// reports its errors ("Parse error: ..." at the current line) into the shader's error set, then ends the
-// token stream.
+// Any text is safe: the scanner reads the caller's text in place, never past its length (the text need not
+// be terminated; NUL bytes inside it are read as such), never ends the process and reports its errors
+// ("Parse error: ..." at the current line) into the shader's error set, then ends the token stream.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Runtime/Shaders/Language/SurfexTokens.h"
 
@@ -38,11 +37,12 @@ class SurfexScanner
 public:
     explicit SurfexScanner(ShaderErrors* errors) : m_Errors(errors) {}
 
-    // Copies the text into the scan buffer (two NUL bytes after it), line 1, state kScanInitial.
+    // Starts reading `length` bytes at `bytes` in place (they must stay unchanged until EndText), line 1,
+    // state kScanInitial.
     void BeginText(const char* bytes, size_t length);
     // The next token code (0 at the end of the text, also after a scanner error); its value in `value`.
     int NextToken(TokenValue& value);
-    // Releases the scan buffer.
+    // Lets go of the text: every later call returns 0.
     void EndText();
 
     int GetLine() const { return m_Line; }
@@ -54,19 +54,25 @@ public:
     void ReportParseError(const char* message);
 
 private:
-    char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Buffer[m_Pos + offset] : '\0'; }
+    char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Text[m_Pos + offset] : '\0'; }
     bool AtEnd() const { return m_Pos >= m_End; }
     void NextLine();
+    // `count` line breaks at once (saturating like NextLine).
+    void AddLines(size_t count);
     // Ends the token stream: every later call returns 0.
     int Finish();
 
+    // The token at `text` by every rule of the state (longest match, the earlier rule on a tie): its code,
+    // or kScanOn when the match was skipped (blanks, comments, directives).
+    static constexpr int kScanOn = -1;
+    int ScanByRules(const char* text, size_t available, TokenValue& value);
     bool SkipBlockComment();
     void ReadLineDirective();
     bool ReadMessageDirective(bool isError);
     int ScanColorMaterial(TokenValue& value);
 
     ShaderErrors* m_Errors;
-    std::vector<char> m_Buffer;
+    const char* m_Text = "";
     size_t m_Pos = 0;
     size_t m_End = 0;
     int m_Line = 1;

@@ -120,7 +120,7 @@ enum Token : int
     kTokenKindEnd
 };
 
-// The value of the last token: text tokens view the scan buffer (valid until the scan ends), numbers
+// The value of the last token: text tokens view the scanned text (valid while it is), numbers
 // carry a float, value keywords an integer.
 struct TokenValue
 {

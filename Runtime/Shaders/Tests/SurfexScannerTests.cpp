@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,11 @@ TEST(SurfexScanner, TokenTable)
         {kScanInitial, "BlendOp LogicalOrInverted", {kTokenBlendOp, kTokenBlendOperation}, {0, 20}, kScanInitial},
         {kScanInitial, "\x0b", {0x0b}, {0}, kScanInitial},
         {kScanInitial, "#lines", {kTokenIdent}, {0}, kScanInitial},
+        {kScanInitial, "[ - . -. [x", {'[', '-', '.', '-', '.', '[', kTokenIdent}, {0, 0, 0, 0, 0, 0, 0}, kScanInitial},
+        {kScanColorMask, "1", {kTokenNumber}, {0}, kScanColorMask},
+        {kScanColorMask, "-1", {kTokenNumber}, {0}, kScanColorMask},
+        {kScanTextureBlock, "3D 3 2", {kTokenTextureDim, kTokenNumber, kTokenNumber}, {3, 0, 0}, kScanTextureBlock},
+        {kScanStencilBlock, "Ref 2D", {kTokenRef, kTokenNumber, kTokenIdent}, {0, 0, 0}, kScanStencilBlock},
     };
     for (const Case& c : cases)
     {
@@ -207,5 +215,116 @@ TEST(SurfexScanner, NulBytesEndCommentsAndAreErrorsElsewhere)
             EXPECT_TRUE(errors.GetErrors().empty());
         else
             EXPECT_TRUE(errors.Contains(c.error, 1, false)) << c.error;
+    }
+}
+
+// The scanner reads the caller's bytes in place: a token at the end of the given length ends there, whatever
+// follows in memory (here the rest of a longer text; ASan reports any read past a buffer's end).
+TEST(SurfexScanner, ReadsOnlyTheGivenLength)
+{
+    struct Case
+    {
+        ScanState state;
+        const char* memory; // the bytes in memory; only the first `length` are the text
+        size_t length;
+        std::vector<int> kinds;
+        const char* lastText;
+        float lastNumber;
+    };
+    const Case cases[] = {
+        {kScanInitial, "12.5", 2, {kTokenNumber}, "", 12.0f},
+        {kScanInitial, "-0.25", 4, {kTokenNumber}, "", -0.2f},
+        {kScanInitial, "Pass", 3, {kTokenIdent}, "Pas", 0},
+        {kScanInitial, "\"ab\"", 3, {'"', kTokenIdent}, "ab", 0},
+        {kScanInitial, "[_Main]", 6, {'[', kTokenIdent}, "_Main", 0},
+        {kScanTextureBlock, "Previous Alpha", 13, {kTokenCombinerSource, kTokenIdent}, "Alph", 0},
+        {kScanColorMask, "RGBA", 3, {kTokenColorMaskBits}, "", 0},
+        {kScanInitial, "2D", 1, {kTokenNumber}, "", 2.0f},
+        {kScanInitial, "x/*", 2, {kTokenIdent, '/'}, "", 0},
+        {kScanInitial, "#line 12\nx", 7, {}, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string memory(c.memory);
+        std::unique_ptr<char[]> exact(new char[c.length]); // no terminator after the text
+        std::memcpy(exact.get(), memory.data(), c.length);
+        for (const char* bytes : {memory.data(), static_cast<const char*>(exact.get())})
+        {
+            ShaderErrors errors;
+            SurfexScanner scanner(&errors);
+            scanner.BeginText(bytes, c.length);
+            scanner.SetState(c.state);
+            std::vector<int> kinds;
+            TokenValue value, last;
+            for (int token = scanner.NextToken(value); token != kTokenEnd; token = scanner.NextToken(value))
+            {
+                kinds.push_back(token);
+                last = value;
+            }
+            scanner.EndText();
+            EXPECT_EQ(kinds, c.kinds) << c.memory;
+            EXPECT_EQ(last.text, c.lastText) << c.memory;
+            EXPECT_EQ(last.number, c.lastNumber) << c.memory;
+            EXPECT_TRUE(errors.GetErrors().empty()) << c.memory;
+        }
+    }
+}
+
+// Strings of every length around the scanner's block sizes: where the closing quote is found, what a NUL
+// before it does, and every line feed inside counted once.
+TEST(SurfexScanner, LongStringsFindTheirEndAndCountTheirLines)
+{
+    for (size_t length = 0; length < 200; ++length)
+    {
+        std::string body(length, 'a');
+        size_t feeds = 0;
+        for (size_t i = 0; i < length; i += 1 + i % 5)
+        {
+            body[i] = '\n';
+            ++feeds;
+        }
+        {
+            ShaderErrors errors;
+            const std::vector<Scanned> tokens = ScanAll("\"" + body + "\" x", errors);
+            ASSERT_EQ(Kinds(tokens), (std::vector<int>{kTokenStringLit, kTokenIdent})) << length;
+            EXPECT_EQ(tokens[0].text, body) << length;
+            EXPECT_EQ(tokens[0].line, int(1 + feeds)) << length;
+            EXPECT_EQ(tokens[1].line, int(1 + feeds)) << length;
+        }
+        {
+            // Unclosed: the quote is a character and the body is scanned as tokens.
+            ShaderErrors errors;
+            const std::vector<Scanned> tokens = ScanAll("\"" + body, errors);
+            ASSERT_FALSE(tokens.empty());
+            EXPECT_EQ(tokens[0].token, '"') << length;
+            EXPECT_EQ(tokens[0].line, 1) << length;
+        }
+        if (length != 0)
+        {
+            // A NUL anywhere before the closing quote: no string; the quote is a character.
+            std::string withNul = body;
+            withNul[length - 1 - length / 3] = '\0';
+            ShaderErrors errors;
+            const std::vector<Scanned> tokens = ScanAll("\"" + withNul + "\"", errors);
+            ASSERT_FALSE(tokens.empty());
+            EXPECT_EQ(tokens[0].token, '"') << length;
+            EXPECT_TRUE(errors.Contains("Parse error: NUL character in shader text", int(1 + std::count(
+                                            withNul.begin(), withNul.begin() + long(length - 1 - length / 3), '\n')),
+                                        false))
+                << length;
+        }
+    }
+}
+
+// Long runs of line feeds: the per-lane counts are added up before a byte lane can wrap.
+TEST(SurfexScanner, LineFeedsOfLongStringsAreAllCounted)
+{
+    for (size_t length : {size_t(8191), size_t(8192), size_t(20000), size_t(100003)})
+    {
+        const std::string body(length, '\n');
+        ShaderErrors errors;
+        const std::vector<Scanned> tokens = ScanAll("\"" + body + "\"x", errors);
+        ASSERT_EQ(Kinds(tokens), (std::vector<int>{kTokenStringLit, kTokenIdent})) << length;
+        EXPECT_EQ(tokens[1].line, int(1 + length)) << length;
     }
 }
