@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "Classes/Kavra/DisplayManager.h"
-#include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/Kavra/GlesHelper.h"
+#include "Classes/Kavra/MetalHelper.h"
+#include "Platform/Host/GLContext.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/DisplayLink.h"
@@ -139,7 +141,8 @@ bool KavraLoadMetal()
 
 bool KavraCreateEAGLContext(int apiLevel)
 {
-    s_MainEAGLContext = NullSurfaceCreateContext(apiLevel, nullptr);
+    s_MainEAGLContext = KavraUsesHostGraphics() ? static_cast<void*>(GLContext::Create(apiLevel))
+                                                : NullSurfaceCreateContext(apiLevel, nullptr);
     return s_MainEAGLContext != nullptr;
 }
 
@@ -156,7 +159,7 @@ void KavraInitMainDisplayRendering(int* width, int* height)
     if (height != nullptr)
         *height = defaultHeight;
     if (s_SelectedRenderingAPI != kKavraRenderingAPIMetal)
-        NullSurfaceSetCurrentContext(s_MainEAGLContext);
+        SetCurrentEAGLContext(s_MainEAGLContext);
 }
 
 void KavraNotifyGfxInited()
@@ -181,8 +184,8 @@ void KavraRepaintFrame(bool resign)
 {
     DisplayManager* manager = DisplayManager::Instance();
     DisplayConnection* main = manager->mainDisplay();
-    void* savedContext = nullptr;
-    BeginSurfaceContextGuard(main != nullptr ? main->surface() : nullptr, &savedContext);
+    EAGLContextGuard guard;
+    BeginSurfaceContextGuard(guard, main != nullptr ? main->surface() : nullptr);
     try
     {
         KavraUpdateInputForFrame();
@@ -195,10 +198,10 @@ void KavraRepaintFrame(bool resign)
     }
     catch (...)
     {
-        EndEAGLContextGuard(savedContext);
+        EndEAGLContextGuard(guard);
         throw;
     }
-    EndEAGLContextGuard(savedContext);
+    EndEAGLContextGuard(guard);
 }
 
 void KavraRepaintImmediate()
@@ -214,6 +217,8 @@ void KavraRepaintOnResign()
 void KavraResetSelectedRenderingAPI()
 {
     s_SelectedRenderingAPI = kKavraRenderingAPINone;
+    if (KavraUsesHostGraphics())
+        DestroySurfaceContext(s_MainEAGLContext);
     s_MainEAGLContext = nullptr;
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;

@@ -1,6 +1,7 @@
 #include "Classes/Kavra/DisplayManager.h"
 
-#include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/Kavra/GlesHelper.h"
+#include "Classes/Kavra/MetalHelper.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/UI/KavraView.h"
 #include "Classes/KavraRendering.h"
@@ -63,7 +64,7 @@ DisplayConnection::~DisplayConnection()
             TearDownDepthBufferGLES(surface);
             ReleaseEngineSurfacesGLES(surface);
             surface->layer = nullptr;
-            NullSurfaceDestroyContext(surface->context);
+            DestroySurfaceContext(surface->context);
             surface->context = nullptr;
             delete surface;
         }
@@ -418,7 +419,7 @@ void KavraEnsureDisplaySurface(DisplayConnection* connection)
         BeginDisplayFrameMTL(main->surfaceMTL());
     else
     {
-        NullSurfaceSetCurrentContext(main->surfaceGLES()->context);
+        SetCurrentEAGLContext(main->surfaceGLES()->context);
         BeginDisplayFrameGLES(main->surfaceGLES());
     }
 }

@@ -23,6 +23,12 @@ struct HostLayer
     double drawableWidth = 0.0;
     double drawableHeight = 0.0;
     bool framebufferOnly = true;
+    // OpenGL ES layers: opacity and the drawable's properties (retained backing, RGB565 instead of
+    // RGBA8), and the frames presented from its drawable.
+    bool opaque = false;
+    bool retainedBacking = false;
+    bool colorFormatRGB565 = false;
+    int presentedFrames = 0;
 
     // Pixels: bounds x scale, truncated.
     int GetPixelWidth() const { return int(boundsWidth * contentsScale); }

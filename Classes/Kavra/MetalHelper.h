@@ -1,0 +1,28 @@
+#pragma once
+
+// The Metal side of the display surfaces (over the Metal layer of Platform/MetalShim on this host). On a
+// run without the host's graphics every step forwards to the null surface steps. Main thread only,
+// except the command buffer's completion handler.
+
+#include <cstdint>
+
+struct KavraDisplaySurfaceMTL;
+
+// The frame number, incremented atomically as each frame starts.
+uint32_t GetMetalFrameCounter();
+
+void InitRenderingMTL();
+void SetUpSystemBuffersMTL(KavraDisplaySurfaceMTL* surface);
+void TearDownSystemBuffersMTL(KavraDisplaySurfaceMTL* surface);
+void SetUpTargetBuffersMTL(KavraDisplaySurfaceMTL* surface);
+void TearDownTargetBuffersMTL(KavraDisplaySurfaceMTL* surface);
+void SetUpDepthBufferMTL(KavraDisplaySurfaceMTL* surface);
+void TearDownDepthBufferMTL(KavraDisplaySurfaceMTL* surface);
+void RegisterEngineSurfacesMTL(KavraDisplaySurfaceMTL* surface);
+void ReleaseEngineSurfacesMTL(KavraDisplaySurfaceMTL* surface);
+void BeginDisplayFrameMTL(KavraDisplaySurfaceMTL* surface);
+void EndDisplayFrameMTL(KavraDisplaySurfaceMTL* surface);
+void PrepareMainFrameMTL();
+void FinishMainFrameMTL();
+void PreparePresentMTL(KavraDisplaySurfaceMTL* surface);
+void PresentSurfaceMTL(KavraDisplaySurfaceMTL* surface);
