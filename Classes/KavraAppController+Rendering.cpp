@@ -214,11 +214,16 @@ void KavraRepaintOnResign()
     KavraRepaintFrame(true);
 }
 
+void KavraReleaseMainContext()
+{
+    if (KavraUsesHostGraphics())
+        DestroySurfaceContext(s_MainEAGLContext);
+    s_MainEAGLContext = nullptr;
+}
+
 void KavraResetSelectedRenderingAPI()
 {
     s_SelectedRenderingAPI = kKavraRenderingAPINone;
-    if (KavraUsesHostGraphics())
-        DestroySurfaceContext(s_MainEAGLContext);
     s_MainEAGLContext = nullptr;
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;

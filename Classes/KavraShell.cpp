@@ -230,7 +230,7 @@ int RunProgram(int argc, const char* const* argv)
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();
         // The main context outlives the device, whose destruction still deletes its objects.
-        KavraResetSelectedRenderingAPI();
+        KavraReleaseMainContext();
         KavraRemoveWWWConnectionLayer();
         KavraRemoveKeyboardFunctions();
         KavraSetShellCallbacks(nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -302,9 +304,11 @@ TEST_F(FramePacingTest, TheMetalStandInBuildsAMetalSurface)
     EXPECT_EQ(seen.systemWidth, 750u);
 }
 
-TEST_F(FramePacingTest, WithoutAGraphicsAPIEveryContextFailsAndStartUpStops)
+TEST_F(FramePacingTest, ADeviceThatCannotBeMadeStopsStartUp)
 {
-    shelltest::RunResult run = Run({"--frames", "2", "--api", "none"});
+    SetGfxDeviceFactoryForTests(11, [] { return static_cast<GfxDevice*>(nullptr); });
+    shelltest::RunResult run = Run({"--frames", "2", "--api", "gles3"});
+    SetGfxDeviceFactoryForTests(11, nullptr);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(frames.empty());
     EXPECT_NE(run.log.find("   gfx device intialization failed\n"), std::string::npos) << run.log;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Classes/KavraRendering.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
 #include <map>
 
 #include "Classes/KavraAppController.h"
@@ -193,12 +196,23 @@ TEST_F(ShellRunTest, WithoutMainDataButWithRuntimeMetadataTheEngineLineIsPrinted
     EXPECT_EQ(run.stdoutText.find(kActiveLine), std::string::npos);
 }
 
-TEST_F(ShellRunTest, NoGraphicsAPIFailsTheDeviceStartWithStatusOne)
+TEST_F(ShellRunTest, ADeviceThatCannotBeMadeFailsTheStartWithStatusOne)
 {
-    shelltest::RunResult run = Run({"--api", "none", "--frames", "3"});
+    // The OpenGL ES 3.0 device's factory answers null.
+    SetGfxDeviceFactoryForTests(11, [] { return static_cast<GfxDevice*>(nullptr); });
+    shelltest::RunResult run = Run({"--api", "gles3", "--frames", "3"});
+    SetGfxDeviceFactoryForTests(11, nullptr);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("   gfx device intialization failed\n"), std::string::npos) << run.log;
     EXPECT_EQ(FrameNumber(), 0);
+}
+
+TEST_F(ShellRunTest, WithoutAGPUTheNullDeviceRuns)
+{
+    shelltest::RunResult run = Run({"--api", "none", "--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(KavraFramesRun(), 3);
+    EXPECT_EQ(KavraGetRendererCode(), 0);
 }
 
 TEST_F(ShellRunTest, LaunchNotificationsAreQueuedLocalFirstBeforeTheEngineStarts)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
 #include <sys/wait.h>
 
 #include <csignal>
@@ -279,7 +281,10 @@ TEST_F(ShellExitTest, ACleanRunExitsZeroAndAFailedStartExitsOne)
     std::string home = folder / "Home";
     std::string bundle = folder / "Bundle";
     EXPECT_EXIT(ExitWithProgram(home, bundle, "--frames", "2"), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(ExitWithProgram(home, bundle, "--api", "none"), ::testing::ExitedWithCode(1),
+    // A device that cannot be made (the factory answers null) fails the start.
+    SetGfxDeviceFactoryForTests(11, [] { return static_cast<GfxDevice*>(nullptr); });
+    EXPECT_EXIT(ExitWithProgram(home, bundle, "--api", "gles3"), ::testing::ExitedWithCode(1),
                 "gfx device intialization failed");
+    SetGfxDeviceFactoryForTests(11, nullptr);
 }
 } // namespace
