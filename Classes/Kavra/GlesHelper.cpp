@@ -126,6 +126,11 @@ void InitRenderingGLES()
     const int api = KavraSelectedRenderingAPI();
     if (api != apiOpenGLES2 && api != apiOpenGLES3)
         HandleAssertionFailure("InitRenderingGLES", __FILE__, __LINE__, "api == apiOpenGLES2 || api == apiOpenGLES3");
+    SetGLESCapabilityFlags(api);
+}
+
+void SetGLESCapabilityFlags(int api)
+{
     if (api == apiOpenGLES2)
     {
         hasDiscardFramebuffer = KavraHasGLESExtension("GL_EXT_discard_framebuffer");
@@ -220,10 +225,20 @@ void DetachLayerStorageGLES(void* context)
         AsContext(context)->RenderbufferStorageFromDrawable(nullptr);
 }
 
+namespace
+{
+int s_GLESErrors = 0;
+} // namespace
+
+int GetGLESErrorCount()
+{
+    return s_GLESErrors;
+}
+
 void CheckGLESError(const char* file, int line)
 {
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
+    if (error != GL_NO_ERROR && ++s_GLESErrors > 0)
         std::printf("OpenGLES error 0x%04X in %s:%i\n", unsigned(error), file, line);
 }
 

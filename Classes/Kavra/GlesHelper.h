@@ -25,6 +25,8 @@ bool KavraSurfaceSupportsMSAA();
 
 // The selected API must be 2 or 3 (assertion failure "api == apiOpenGLES2 || api == apiOpenGLES3").
 void InitRenderingGLES();
+// The flags for an API (2: the current context's extensions; 3: all set).
+void SetGLESCapabilityFlags(int api);
 // With a shared context: a context of its API in its sharegroup; without: API 3 then 2 as allowed (API 3
 // only on system 7.0 or later). Null when none can be made.
 void* CreateSurfaceContext(void* sharedContext);
@@ -48,6 +50,8 @@ void AttachLayerStorageGLES(void* context, void* layer);
 void DetachLayerStorageGLES(void* context);
 // Prints "OpenGLES error 0x%04X in %s:%i\n" when glGetError answers an error.
 void CheckGLESError(const char* file, int line);
+// Errors CheckGLESError printed since the start (for tests).
+int GetGLESErrorCount();
 
 void SetUpSystemBuffersGLES(KavraDisplaySurfaceGLES* surface);
 void TearDownSystemBuffersGLES(KavraDisplaySurfaceGLES* surface);
