@@ -6,6 +6,7 @@
 #include "Classes/Kavra/GlesHelper.h"
 #include "Classes/Kavra/MetalHelper.h"
 #include "Platform/Host/GLContext.h"
+#include "Platform/MetalShim/MetalShim.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/DisplayLink.h"
@@ -25,8 +26,6 @@ void* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
 int s_FramesRun = 0;
 bool s_SummaryPrinted = false;
-// The null device that stands in for a Metal device under --api metal-shim.
-int s_ShimMetalDevice = 0;
 
 struct APICandidate
 {
@@ -128,14 +127,17 @@ void* KavraGetMainMetalSurfaceObject()
 
 bool KavraLoadMetal()
 {
-    // This host has no Metal framework; only the null device of --api metal-shim stands in for one.
+    // This host has no Metal framework; under --api metal-shim the Metal layer of Platform/MetalShim
+    // stands in for it: its one device and its framework bundle.
     if (GetHostEnvironment().options.api != HostRenderingAPI::kMetalShim)
     {
         s_MetalBundle = nullptr;
         return false;
     }
-    s_MetalBundle = &s_ShimMetalDevice;
-    s_MetalDevice = &s_ShimMetalDevice;
+    static MetalDevice s_Device;
+    s_Device = MetalCreateSystemDefaultDevice();
+    s_MetalBundle = &MetalBundle::Shared();
+    s_MetalDevice = &s_Device;
     return true;
 }
 

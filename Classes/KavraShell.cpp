@@ -162,7 +162,7 @@ int RunProgram(int argc, const char* const* argv)
     KavraResetViewLayer();
     KavraResetSelectedRenderingAPI();
     // Real contexts and the device of the API unless the run has no GPU.
-    KavraSetHostGraphics(options.api != HostRenderingAPI::kNone && options.api != HostRenderingAPI::kMetalShim);
+    KavraSetHostGraphics(options.api != HostRenderingAPI::kNone);
     KavraStartFrameCapture(options);
     RegisterApplicationDelegateClass("KavraAppController", &MakeAppController);
     ConsolePrintCallback consoleBefore = GetConsolePrintCallback();

@@ -54,6 +54,8 @@ DisplayConnection::~DisplayConnection()
             ReleaseEngineSurfacesMTL(surface);
             surface->layer = nullptr;
             surface->device = nullptr;
+            ReleaseSurfaceCommandQueue(surface->commandQueue);
+            surface->commandQueue = nullptr;
             delete surface;
         }
         else
@@ -142,7 +144,7 @@ void DisplayConnection::initRendering()
         KavraDisplaySurfaceMTL* surface = new KavraDisplaySurfaceMTL();
         surface->layer = layer;
         surface->device = KavraGetMetalDevice();
-        surface->commandQueue = reinterpret_cast<void*>(uintptr_t(NullSurfaceNewName()));
+        surface->commandQueue = NewSurfaceCommandQueue(surface->device);
         m_Surface = surface;
     }
     else

@@ -8,8 +8,12 @@
 
 struct KavraDisplaySurfaceMTL;
 
-// The frame number, incremented atomically as each frame starts.
+// The frame number, incremented atomically (full barrier) as each frame starts.
 uint32_t GetMetalFrameCounter();
+// A display surface's command queue on the surface's device (a MetalCommandQueue*; a null-surface name
+// without the host's graphics), and its release.
+void* NewSurfaceCommandQueue(void* device);
+void ReleaseSurfaceCommandQueue(void* queue);
 
 void InitRenderingMTL();
 void SetUpSystemBuffersMTL(KavraDisplaySurfaceMTL* surface);

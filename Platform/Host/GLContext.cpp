@@ -197,11 +197,13 @@ int GLContext::LiveCount()
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Mesa's shader compiler (LLVM) allocates through the program's operator new and drops its caches in its
-// own exit handlers, after which LeakSanitizer finds the remaining blocks unreferenced. They are the
-// driver's, not ours.
+// Blocks freed only after the engine's allocators are gone at exit, which then keeps them:
+// - Mesa's shader compiler (LLVM) allocates through the program's operator new and drops its caches in
+//   its own exit handlers;
+// - the Metal layer's execution thread (started by the first commit, joined by its static destructor at
+//   exit) frees its start-up record as it ends.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libLLVM\n";
+    return "leak:libLLVM\nleak:Executor::Commit\n";
 }
 #endif
