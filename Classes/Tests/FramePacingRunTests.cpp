@@ -300,7 +300,9 @@ TEST_F(FramePacingTest, TheMetalStandInBuildsAMetalSurface)
     EXPECT_EQ(seen.depthFormat, 0u);
     EXPECT_NE(seen.commandQueue, nullptr);
     EXPECT_EQ(queue, seen.commandQueue);
-    EXPECT_NE(seen.systemColorRB, nullptr);
+    // The drawable's texture exists only while a frame renders; the depth and stencil textures stay.
+    EXPECT_NE(seen.depthRB, nullptr);
+    EXPECT_NE(seen.stencilRB, nullptr);
     EXPECT_EQ(seen.systemWidth, 750u);
 }
 
