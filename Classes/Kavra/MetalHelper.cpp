@@ -20,6 +20,7 @@
 namespace
 {
 std::atomic<uint32_t> s_MetalFrameCounter{0};
+std::atomic<void (*)(int)> s_FrameEndRecorder{nullptr};
 
 constexpr MetalPixelFormat kColorFormat = MetalPixelFormat::BGRA8Unorm; // 80
 constexpr MetalPixelFormat kDepthFormat = MetalPixelFormat::Depth32Float; // 252
@@ -322,7 +323,13 @@ void FinishMainFrameMTL()
         return;
     // The frame number as it is now: a later frame may have started by the time the buffer completes.
     const int frame = int(s_MetalFrameCounter.load(std::memory_order_relaxed));
-    buffer->addCompletedHandler([frame](MetalCommandBuffer) { KavraEndFrameMTL(frame); });
+    buffer->addCompletedHandler(
+        [frame](MetalCommandBuffer)
+        {
+            KavraEndFrameMTL(frame);
+            if (void (*recorder)(int) = s_FrameEndRecorder.load())
+                recorder(frame);
+        });
     buffer->commit();
     delete buffer;
 }
@@ -369,6 +376,14 @@ void PresentSurfaceMTL(KavraDisplaySurfaceMTL* surface)
     if (surface->drawable == nullptr)
         return;
     MetalCommandBuffer buffer = CurrentMetalCommandBuffer();
-    if (buffer)
-        buffer.presentDrawable(*Get<MetalDrawable>(surface->drawable));
+    if (!buffer)
+        return;
+    buffer.presentDrawable(*Get<MetalDrawable>(surface->drawable));
+    if (HostLayer* layer = Get<HostLayer>(surface->layer))
+        ++layer->presentedFrames;
+}
+
+void SetMetalFrameEndRecorderForTests(void (*recorder)(int frame))
+{
+    s_FrameEndRecorder.store(recorder);
 }

@@ -29,4 +29,8 @@ void EndDisplayFrameMTL(KavraDisplaySurfaceMTL* surface);
 void PrepareMainFrameMTL();
 void FinishMainFrameMTL();
 void PreparePresentMTL(KavraDisplaySurfaceMTL* surface);
+// Schedules the drawable's presentation on the frame's command buffer (counted on the layer); nothing
+// without a drawable or a command buffer.
 void PresentSurfaceMTL(KavraDisplaySurfaceMTL* surface);
+// Told, on the completion thread, the frame number each completion handler reported (tests).
+void SetMetalFrameEndRecorderForTests(void (*recorder)(int frame));
