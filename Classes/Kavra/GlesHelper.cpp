@@ -305,6 +305,15 @@ void SetUpTargetBuffersGLES(KavraDisplaySurfaceGLES* surface)
     BeginSurfaceContextGuard(guard, surface);
     TearDownTargetBuffersGLES(surface);
     const int api = SurfaceAPI(surface);
+    // A count the context cannot make (8 where it offers 4) would leave incomplete buffers: the most it
+    // offers is used instead, for the depth buffer and the engine's surfaces as well.
+    if (UsesMultisample(surface) && api >= 3)
+    {
+        GLint maxSamples = 0;
+        GLES_CHK(glGetIntegerv(GL_MAX_SAMPLES, &maxSamples));
+        if (maxSamples >= 2 && surface->msaaSampleCount > maxSamples)
+            surface->msaaSampleCount = maxSamples;
+    }
     const int width = int(surface->targetWidth);
     const int height = int(surface->targetHeight);
     if (surface->targetWidth != surface->systemWidth || surface->targetHeight != surface->systemHeight ||

@@ -216,6 +216,56 @@ TEST_F(GlesSurfaces, EveryCombinationMakesCompleteBuffersOfItsFormats)
                 }
 }
 
+TEST_F(GlesSurfaces, OddInputsStillMakeCompleteBuffers)
+{
+    struct Case
+    {
+        int samples;
+        int targetWidth;
+        int targetHeight;
+        bool packed;
+    };
+    // Three and eight samples; a target larger than the screen; 24-bit depth without packed stencil.
+    const Case cases[] = {{3, 64, 48, true}, {8, 64, 48, true}, {0, 128, 96, true}, {0, 64, 48, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "samples " << c.samples << " target " << c.targetWidth << " packed "
+                                        << c.packed);
+        hasPackedDepthStencil = c.packed;
+        surface.use32BitColor = true;
+        surface.use24BitDepth = true;
+        surface.msaaSampleCount = hasMultisample ? c.samples : 0;
+        surface.targetWidth = uint32_t(c.targetWidth);
+        surface.targetHeight = uint32_t(c.targetHeight);
+        SetUpSystemBuffersGLES(&surface);
+        SetUpTargetBuffersGLES(&surface);
+        SetUpDepthBufferGLES(&surface);
+        RegisterEngineSurfacesGLES(&surface);
+        const GLuint engineFB =
+            surface.msaaFB != 0 ? surface.msaaFB : surface.targetFB != 0 ? surface.targetFB : surface.systemFB;
+        EXPECT_EQ(Status(engineFB), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        if (surface.msaaFB != 0)
+        {
+            // At most what the context offers.
+            GLint maxSamples = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+            EXPECT_LE(surface.msaaSampleCount, maxSamples);
+            EXPECT_GE(RenderbufferParameter(surface.msaaColorRB, GL_RENDERBUFFER_SAMPLES), surface.msaaSampleCount);
+            EXPECT_EQ(RenderbufferParameter(surface.depthRB, GL_RENDERBUFFER_SAMPLES),
+                      RenderbufferParameter(surface.msaaColorRB, GL_RENDERBUFFER_SAMPLES));
+        }
+        EXPECT_EQ(RenderbufferParameter(surface.depthRB, GL_RENDERBUFFER_INTERNAL_FORMAT),
+                  GLint(c.packed ? 0x88F0 : 0x81A6));
+        EXPECT_EQ(AttachedName(engineFB, GL_STENCIL_ATTACHMENT), c.packed ? GLint(surface.depthRB) : 0);
+        PreparePresentGLES(&surface);
+        PresentSurfaceGLES(&surface);
+        TearDownTargetBuffersGLES(&surface);
+        TearDownDepthBufferGLES(&surface);
+        TearDownSystemBuffersGLES(&surface);
+        hasPackedDepthStencil = true;
+    }
+}
+
 TEST_F(GlesSurfaces, PresentResolvesDiscardsInOrderAndShowsTheScreenBuffer)
 {
     Build(true, true, 4, false);
