@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Classes/Kavra/CMVideoSampling.h"
+#include "Classes/Kavra/CVTextureCache.h"
 #include "Classes/Kavra/DisplayManager.h"
+#include "Platform/Host/Screen.h"
 #include "Classes/Kavra/GlesHelper.h"
 #include "Platform/Host/GLContext.h"
 #include "Platform/Host/View.h"
@@ -104,7 +108,9 @@ protected:
     static void SetUpTestSuite()
     {
         KavraSetHostGraphics(true);
-        s_Context = GLContext::Create(Level());
+        // One context for every suite of the process.
+        if (s_Context == nullptr)
+            s_Context = GLContext::Create(Level());
         ASSERT_NE(s_Context, nullptr);
         ASSERT_TRUE(GLContext::SetCurrent(s_Context));
         SetGLESCapabilityFlags(Level());
@@ -375,5 +381,127 @@ TEST_F(GlesSurfaces, ExtensionAnswersFollowTheCurrentContext)
     // The driver's own answer again in the first context.
     EXPECT_EQ(QueryGLExtension("GL_APPLE_framebuffer_multisample"), false);
     EXPECT_TRUE(QueryGLExtension("GL_EXT_discard_framebuffer"));
+}
+
+// The video texture caches over the main display's context.
+class VideoCaches : public GlesSurfaces
+{
+protected:
+    void SetUp() override
+    {
+        GlesSurfaces::SetUp();
+        DisplayManager::Release();
+        Screen::ResetScreens();
+        Screen::Connect(1, 32, 24, 2.0f);
+        main = DisplayManager::Instance()->mainDisplay();
+        ASSERT_NE(main, nullptr);
+        main->initRendering();
+        ASSERT_NE(main->surface(), nullptr);
+        // The main display draws with the suite's context.
+        madeContext = main->surfaceGLES()->context;
+        main->surfaceGLES()->context = s_Context;
+    }
+    void TearDown() override
+    {
+        if (main != nullptr && main->surface() != nullptr)
+            main->surfaceGLES()->context = madeContext;
+        DisplayManager::Release();
+        Screen::ResetScreens();
+        SetCacheTextureFailureForTests(0);
+        GlesSurfaces::TearDown();
+    }
+    DisplayConnection* main = nullptr;
+    void* madeContext = nullptr;
+};
+
+TEST_F(VideoCaches, ABGRAFrameReadsBackAsRGBAWithPaddedRowsAndIsNotFlipped)
+{
+    const int live = LiveCacheObjectCount();
+    CMVideoSampling sampling;
+    StartVideoSampling(&sampling);
+    ASSERT_NE(sampling.cvTextureCache, nullptr);
+    // 3 x 2 pixels: rows padded to 64 bytes; the top row blue-green, the bottom row red.
+    void* image = NewCacheCompatiblePixelBuffer(3, 2);
+    CVPixelBuffer* pixels = GetPixelBuffer(image);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->bytesPerRow, 64u);
+    for (int x = 0; x < 3; ++x)
+    {
+        uint8_t* top = pixels->bytes + x * 4;
+        uint8_t* bottom = pixels->bytes + pixels->bytesPerRow + x * 4;
+        const uint8_t bgraTop[4] = {200, 100, 0, 255};
+        const uint8_t bgraBottom[4] = {0, 0, 250, 255};
+        std::copy(bgraTop, bgraTop + 4, top);
+        std::copy(bgraBottom, bgraBottom + 4, bottom);
+    }
+    CMSampleBuffer sample{image};
+    int width = 0;
+    int height = 0;
+    const uintptr_t handle = SampleVideoFrame(&sampling, &sample, &width, &height);
+    ReleaseCacheObject(image); // the record keeps its own reference
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(LastVideoFrameTexture(&sampling), handle);
+    EXPECT_FALSE(CacheTextureIsFlipped(sampling.cvTextureCacheTexture));
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, GLuint(handle));
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &filter);
+    EXPECT_EQ(filter, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // Read back through a framebuffer: row 0 is the buffer's first row.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(handle), 0);
+    unsigned char rgba[8] = {};
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(0, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba + 4);
+        EXPECT_EQ((std::vector<int>(rgba, rgba + 8)), (std::vector<int>{0, 100, 200, 255, 250, 0, 0, 255}));
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+    glGetError();
+    StopVideoSampling(&sampling);
+    EXPECT_EQ(sampling.cvTextureCache, nullptr);
+    EXPECT_EQ(LiveCacheObjectCount(), live);
+}
+
+TEST_F(VideoCaches, AFailedTextureGivesHandleZeroAndKeepsTheNewImage)
+{
+    CMVideoSampling sampling;
+    StartVideoSampling(&sampling);
+    void* image = NewCacheCompatiblePixelBuffer(4, 4);
+    CMSampleBuffer sample{image};
+    ASSERT_NE(SampleVideoFrame(&sampling, &sample, nullptr, nullptr), 0u);
+    void* next = NewCacheCompatiblePixelBuffer(4, 4);
+    CMSampleBuffer nextSample{next};
+    SetCacheTextureFailureForTests(-6661);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SampleVideoFrame(&sampling, &nextSample, nullptr, nullptr), 0u);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661"), std::string::npos);
+    EXPECT_EQ(sampling.cvImageBuffer, next);
+    EXPECT_EQ(sampling.cvTextureCacheTexture, nullptr);
+    EXPECT_EQ(LastVideoFrameTexture(&sampling), 0u);
+    ReleaseCacheObject(image);
+    ReleaseCacheObject(next);
+    // Stopping a record that was never sampled releases only the cache.
+    CMVideoSampling unused;
+    StartVideoSampling(&unused);
+    StopVideoSampling(&unused);
+    StopVideoSampling(&sampling);
+}
+
+TEST_F(VideoCaches, WithoutAMainContextTheCacheIsNotMade)
+{
+    main->surfaceGLES()->context = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(NewVideoTextureCache(), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error at CVOpenGLESTextureCacheCreate: "), std::string::npos);
+    main->surfaceGLES()->context = s_Context;
 }
 } // namespace
