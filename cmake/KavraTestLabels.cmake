@@ -46,8 +46,9 @@ set(KAVRA_THREADED_SUITES
     # the Metal device's frames committed to the layer and completed on its thread (the device's own
     # suites are labelled Threaded in Runtime/GfxDevice/Tests/Metal)
     KavraMetalEntryPoints
-    # the shell's Metal frames on the layer (player runs under --api metal-shim)
-    MetalShellFrames
+    # the shell's Metal frames on the layer (player runs under --api metal-shim); frames captured by the
+    # screenshot writer thread
+    MetalShellFrames CaptureShellRun
     # threads racing to make one folder
     DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread
