@@ -132,6 +132,15 @@ unsigned GetGLTextureFromCVTextureCache(void* cacheTexture)
     return texture != nullptr ? texture->name : 0;
 }
 
+void* GetMetalTextureFromCVTextureCache(void* cacheTexture)
+{
+    if (KavraSelectedRenderingAPI() != apiMetal)
+        HandleAssertionFailure("GetMetalTextureFromCVTextureCache", __FILE__, __LINE__,
+                               "KavraSelectedRenderingAPI() == apiMetal");
+    (void)cacheTexture;
+    return nullptr;
+}
+
 uintptr_t CacheTextureHandle(void* cacheTexture)
 {
     CacheObject* texture = As(cacheTexture, Kind::kTexture);

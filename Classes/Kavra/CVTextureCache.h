@@ -26,6 +26,9 @@ void FlushVideoTextureCache(void* cache);
 void* NewCacheTextureFromImage(void* cache, void* pixelBuffer, int width, int height);
 // Assertion failure "KavraSelectedRenderingAPI() != apiMetal" under Metal.
 unsigned GetGLTextureFromCVTextureCache(void* cacheTexture);
+// Assertion failure "KavraSelectedRenderingAPI() == apiMetal" under OpenGL ES; under Metal null (this
+// host's caches make OpenGL ES textures only).
+void* GetMetalTextureFromCVTextureCache(void* cacheTexture);
 // The GL name as a handle; 0 for null.
 uintptr_t CacheTextureHandle(void* cacheTexture);
 // A new BGRA pixel buffer (zero-filled); null for a size that is not positive.

@@ -496,6 +496,12 @@ TEST_F(VideoCaches, AFailedTextureGivesHandleZeroAndKeepsTheNewImage)
     StopVideoSampling(&sampling);
 }
 
+TEST_F(VideoCaches, TheMetalAccessorUnderOpenGLESIsAnAssertionFailure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(GetMetalTextureFromCVTextureCache(nullptr), "KavraSelectedRenderingAPI\\(\\) == apiMetal");
+}
+
 TEST_F(VideoCaches, WithoutAMainContextTheCacheIsNotMade)
 {
     main->surfaceGLES()->context = nullptr;
