@@ -176,6 +176,20 @@ void CaptureScreenshotOnly(benchmark::State& state)
         GetGfxDevice().CaptureScreenshot(0, 0, 750, 1334, pixels.data());
 }
 
+void CaptureIntoANewImage(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    KavraSetBackbufferSurfacesGLES(3, s.systemColorBuffer, s.systemDepthBuffer);
+    for (auto _ : state)
+    {
+        std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+        GetGfxDevice().CaptureScreenshot(0, 0, 750, 1334, pixels.data());
+    }
+}
+
 void ReadPixelsWithRawGL(benchmark::State& state)
 {
     Scene& scene = GetScene();
@@ -195,6 +209,7 @@ void ReadPixelsWithRawGL(benchmark::State& state)
 BENCHMARK(CaptureThroughTheShell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadPixelsWithRawGL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CaptureScreenshotOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CaptureIntoANewImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentThroughTheShell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentWithRawGL)->Unit(benchmark::kMicrosecond);
 
