@@ -2,9 +2,10 @@
 #   make test   installs dependencies, configures, builds and runs every test, then replays the fuzz
 #               targets' seeds and regressions once in build-fuzz/ (label Fuzz)
 #   make bench  builds the benchmarks (Release) without running them
-#   make run [BUNDLE=DIR] [FRAMES=N] [SCRIPT=FILE]  builds and runs the headless player on a bundle
-#               (DIR/Data/mainData); without BUNDLE on the sample bundle the build generates
-#               (build/SampleBundle); SCRIPT is an event script (Tools/SampleData/SampleInput.script)
+#   make run [BUNDLE=DIR] [FRAMES=N] [SCRIPT=FILE] [API=auto|gles3|gles2|metal-shim|none]  builds and
+#               runs the headless player on a bundle (DIR/Data/mainData); without BUNDLE on the sample
+#               bundle the build generates (build/SampleBundle); SCRIPT is an event script
+#               (Tools/SampleData/SampleInput.script); every 60th frame is captured into build/Captures
 #   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
 #   make fuzz   builds the fuzz targets and their seed writer with clang-16 in build-fuzz/
 BUILD_DIR ?= build
@@ -48,7 +49,9 @@ fuzz: deps
 
 run: build
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --frames $(FRAMES) \
-		$(if $(SCRIPT),--script "$(SCRIPT)")
+		$(if $(SCRIPT),--script "$(SCRIPT)") $(if $(API),--api $(API)) \
+		--capture --capture-dir "$(BUILD_DIR)/Captures" --capture-every 60
+	@echo "Captures (every 60th frame, PNG): $(abspath $(BUILD_DIR))/Captures"
 
 # Not part of CI's run (time). Tests labelled NoThreadSanitizer cannot pass under the tool
 # (cmake/KavraTestLabels.cmake says why for each).

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "Classes/Kavra/DisplayManager.h"
-#include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/Kavra/GlesHelper.h"
+#include "Classes/Kavra/MetalHelper.h"
+#include "Platform/Host/GLContext.h"
+#include "Platform/MetalShim/MetalShim.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/DisplayLink.h"
@@ -23,8 +26,6 @@ void* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
 int s_FramesRun = 0;
 bool s_SummaryPrinted = false;
-// The null device that stands in for a Metal device under --api metal-shim.
-int s_ShimMetalDevice = 0;
 
 struct APICandidate
 {
@@ -126,20 +127,24 @@ void* KavraGetMainMetalSurfaceObject()
 
 bool KavraLoadMetal()
 {
-    // This host has no Metal framework; only the null device of --api metal-shim stands in for one.
+    // This host has no Metal framework; under --api metal-shim the Metal layer of Platform/MetalShim
+    // stands in for it: its one device and its framework bundle.
     if (GetHostEnvironment().options.api != HostRenderingAPI::kMetalShim)
     {
         s_MetalBundle = nullptr;
         return false;
     }
-    s_MetalBundle = &s_ShimMetalDevice;
-    s_MetalDevice = &s_ShimMetalDevice;
+    static MetalDevice s_Device;
+    s_Device = MetalCreateSystemDefaultDevice();
+    s_MetalBundle = &MetalBundle::Shared();
+    s_MetalDevice = &s_Device;
     return true;
 }
 
 bool KavraCreateEAGLContext(int apiLevel)
 {
-    s_MainEAGLContext = NullSurfaceCreateContext(apiLevel, nullptr);
+    s_MainEAGLContext = KavraUsesHostGraphics() ? static_cast<void*>(GLContext::Create(apiLevel))
+                                                : NullSurfaceCreateContext(apiLevel, nullptr);
     return s_MainEAGLContext != nullptr;
 }
 
@@ -156,7 +161,7 @@ void KavraInitMainDisplayRendering(int* width, int* height)
     if (height != nullptr)
         *height = defaultHeight;
     if (s_SelectedRenderingAPI != kKavraRenderingAPIMetal)
-        NullSurfaceSetCurrentContext(s_MainEAGLContext);
+        SetCurrentEAGLContext(s_MainEAGLContext);
 }
 
 void KavraNotifyGfxInited()
@@ -181,8 +186,8 @@ void KavraRepaintFrame(bool resign)
 {
     DisplayManager* manager = DisplayManager::Instance();
     DisplayConnection* main = manager->mainDisplay();
-    void* savedContext = nullptr;
-    BeginSurfaceContextGuard(main != nullptr ? main->surface() : nullptr, &savedContext);
+    EAGLContextGuard guard;
+    BeginSurfaceContextGuard(guard, main != nullptr ? main->surface() : nullptr);
     try
     {
         KavraUpdateInputForFrame();
@@ -195,10 +200,10 @@ void KavraRepaintFrame(bool resign)
     }
     catch (...)
     {
-        EndEAGLContextGuard(savedContext);
+        EndEAGLContextGuard(guard);
         throw;
     }
-    EndEAGLContextGuard(savedContext);
+    EndEAGLContextGuard(guard);
 }
 
 void KavraRepaintImmediate()
@@ -209,6 +214,13 @@ void KavraRepaintImmediate()
 void KavraRepaintOnResign()
 {
     KavraRepaintFrame(true);
+}
+
+void KavraReleaseMainContext()
+{
+    if (KavraUsesHostGraphics())
+        DestroySurfaceContext(s_MainEAGLContext);
+    s_MainEAGLContext = nullptr;
 }
 
 void KavraResetSelectedRenderingAPI()

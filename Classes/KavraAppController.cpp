@@ -1,5 +1,8 @@
 #include "Classes/KavraAppController.h"
 
+#include "Classes/Kavra/DisplayManager.h"
+#include "Classes/Kavra/GlesHelper.h"
+
 #include <cstdio>
 #include <map>
 
@@ -119,6 +122,10 @@ void KavraAppController::WillTerminate()
 {
     std::puts("-> applicationWillTerminate()");
     KavraPrintRunSummary();
+    // The surfaces hold the device's render surfaces and objects of their contexts: gone before the
+    // device.
+    if (KavraUsesHostGraphics())
+        DisplayManager::Release();
     KavraShutdownEngine();
 }
 

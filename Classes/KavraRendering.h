@@ -56,5 +56,7 @@ int KavraFramesRun();
 void KavraPrintRunSummary();
 // After the summary: whether a script raised or a level failed to load during the run.
 bool KavraRunHadFailures();
+// Destroys the main context (at the end of a run, after the engine's device).
+void KavraReleaseMainContext();
 // Forgets the API choice, its root objects and the counters (the start of a run).
 void KavraResetSelectedRenderingAPI();

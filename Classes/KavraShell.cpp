@@ -9,6 +9,8 @@
 
 #include "Classes/HeadlessShell.h"
 #include "Classes/Kavra/DisplayManager.h"
+#include "Classes/Kavra/FrameCapture.h"
+#include "Classes/Kavra/GlesHelper.h"
 #include "Classes/Kavra/WWWConnection.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraDeviceServices.h"
@@ -159,6 +161,9 @@ int RunProgram(int argc, const char* const* argv)
     ResetScreenState();
     KavraResetViewLayer();
     KavraResetSelectedRenderingAPI();
+    // Real contexts and the device of the API unless the run has no GPU.
+    KavraSetHostGraphics(options.api != HostRenderingAPI::kNone);
+    KavraStartFrameCapture(options);
     RegisterApplicationDelegateClass("KavraAppController", &MakeAppController);
     ConsolePrintCallback consoleBefore = GetConsolePrintCallback();
 
@@ -183,7 +188,8 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.getMainEAGLContext = &KavraGetMainEAGLContext;
         callbacks.getMainDisplayEAGLContext = &KavraGetMainDisplayEAGLContext;
         callbacks.initMainDisplayRendering = &KavraInitMainDisplayRendering;
-        callbacks.setCurrentEAGLContext = &NullSurfaceSetCurrentContext;
+        callbacks.setCurrentEAGLContext = &SetCurrentEAGLContext;
+        callbacks.createsGraphicsDevice = &KavraUsesHostGraphics;
         callbacks.getMetalDevice = &KavraGetMetalDevice;
         callbacks.getMetalBundle = &KavraGetMetalBundle;
         callbacks.getMainMetalSurfaceObject = &KavraGetMainMetalSurfaceObject;
@@ -213,6 +219,7 @@ int RunProgram(int argc, const char* const* argv)
         KavraInstallKeyboardFunctions();
 
         status = Application::Run(argc, argv, "KavraAppController");
+        KavraFinishFrameCapture(!KavraUsesHostGraphics());
         DisplayManager::Release();
         KeyboardDelegate::Release();
         if (KavraQuitWasRequested())
@@ -222,6 +229,8 @@ int RunProgram(int argc, const char* const* argv)
         // After a quit asked by scripts (or a failed start-up) the engine shuts down here, with the run
         // loop and the delegate gone; after termination this does nothing more.
         KavraShutdownEngine();
+        // The main context outlives the device, whose destruction still deletes its objects.
+        KavraReleaseMainContext();
         KavraRemoveWWWConnectionLayer();
         KavraRemoveKeyboardFunctions();
         KavraSetShellCallbacks(nullptr);
@@ -241,6 +250,7 @@ int RunProgram(int argc, const char* const* argv)
     ResetPlatformUtilities();
     Screen::ResetScreens();
     ResetNullSurface();
+    KavraSetHostGraphics(false);
     Bundle::Main().SetPath("");
     SetDeviceProfile(DeviceProfile());
     TeardownHostEnvironment();

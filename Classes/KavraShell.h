@@ -94,13 +94,38 @@ void KavraAddViewNotificationObserver(const KavraViewObserver* observer);
 void KavraRemoveViewNotificationObserver(const KavraViewObserver* observer);
 void KavraPostMainViewNotification(const char* name);
 
-// The optional render plug-in: answers the selectors (method names) it implements.
-class RenderPluginDelegate
+// An object that answers messages by selector (method name): what plug-ins hand to the shell.
+class KavraSelectorObject
 {
 public:
-    virtual ~RenderPluginDelegate() = default;
+    virtual ~KavraSelectorObject() = default;
     virtual bool RespondsToSelector(const std::string& selector) const = 0;
     virtual void* PerformSelector(const std::string& selector, void* argument) = 0;
+};
+
+struct KavraDisplaySurfaceBase;
+
+// The render plug-in delegate: the protocol (required "mainDisplayInited:" with the main display's
+// surface; optional "onBeforeMainDisplaySurfaceRecreate:" with the RenderingSurfaceParams about to be
+// used, "onAfterMainDisplaySurfaceRecreate", "onOrientationChange:" with the ScreenOrientation code,
+// "onFrameResolved"; and the life-cycle messages "didFinishLaunching:", "didBecomeActive:",
+// "willResignActive:", "didEnterBackground:", "willEnterForeground:", "willTerminate:" with the
+// notification) and its base behaviour. A subclass answers what it implements and passes the rest to the
+// base. The base keeps the surface (not owned; the record is rebuilt in place and stays valid) and, at
+// "mainDisplayInited:", observes the application notification of each life-cycle message it answers.
+class RenderPluginDelegate : public KavraSelectorObject
+{
+public:
+    ~RenderPluginDelegate() override;
+    // The base answers "mainDisplayInited:" only.
+    bool RespondsToSelector(const std::string& selector) const override;
+    void* PerformSelector(const std::string& selector, void* argument) override;
+    virtual void mainDisplayInited(KavraDisplaySurfaceBase* surface);
+    KavraDisplaySurfaceBase* mainDisplaySurface() const { return m_MainDisplaySurface; }
+
+private:
+    KavraDisplaySurfaceBase* m_MainDisplaySurface = nullptr;
+    bool m_Observing = false;
 };
 void* KavraCallRenderDelegate(const char* selector);
 void KavraCallRenderDelegateWithArg(const char* selector, void* argument);

@@ -46,6 +46,9 @@ set(KAVRA_THREADED_SUITES
     # the Metal device's frames committed to the layer and completed on its thread (the device's own
     # suites are labelled Threaded in Runtime/GfxDevice/Tests/Metal)
     KavraMetalEntryPoints
+    # the shell's Metal frames on the layer (player runs under --api metal-shim); frames captured by the
+    # screenshot writer thread
+    MetalShellFrames CaptureShellRun
     # threads racing to make one folder
     DirectoryRaceTest
     # a scripted-input file fed through a FIFO by a writer thread
@@ -73,7 +76,13 @@ set(KAVRA_NO_THREAD_SANITIZER_TESTS
     DiskCacheStream.WriteErrorAtCloseKeepsTheCachedCopy
     # The thread joins itself to check the report; the tool aborts the process on a self-join before the
     # join can fail.
-    Thread.JoiningItselfIsReported)
+    Thread.JoiningItselfIsReported
+    # Whole player runs in the test process: the tool reports a lock-order inversion between the object
+    # registry's lock and the persistent manager's that every in-process run of the player shows (also
+    # without a GPU); the capture's run on Mesa's llvmpipe adds races inside the driver's own threads.
+    MetalShellFrames.TheMetalStandInBuildsAMetalSurface
+    MetalShellFrames.FramesPresentTheirDrawablesAndReportTheirEndsInCompletionOrder
+    CaptureShellRun.ADeviceClearSurvivesPresentAndAppearsInTheCapture)
 
 # Tests of threaded suites that fork and still pass under the tool (checked with `make tsan`): a child
 # that only dies (a death test) or only exits without taking a lock the tool saw held.

@@ -1,6 +1,7 @@
 #include "Classes/Kavra/DisplayManager.h"
 
-#include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/Kavra/GlesHelper.h"
+#include "Classes/Kavra/MetalHelper.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/UI/KavraView.h"
 #include "Classes/KavraRendering.h"
@@ -53,6 +54,8 @@ DisplayConnection::~DisplayConnection()
             ReleaseEngineSurfacesMTL(surface);
             surface->layer = nullptr;
             surface->device = nullptr;
+            ReleaseSurfaceCommandQueue(surface->commandQueue);
+            surface->commandQueue = nullptr;
             delete surface;
         }
         else
@@ -63,7 +66,7 @@ DisplayConnection::~DisplayConnection()
             TearDownDepthBufferGLES(surface);
             ReleaseEngineSurfacesGLES(surface);
             surface->layer = nullptr;
-            NullSurfaceDestroyContext(surface->context);
+            DestroySurfaceContext(surface->context);
             surface->context = nullptr;
             delete surface;
         }
@@ -141,7 +144,7 @@ void DisplayConnection::initRendering()
         KavraDisplaySurfaceMTL* surface = new KavraDisplaySurfaceMTL();
         surface->layer = layer;
         surface->device = KavraGetMetalDevice();
-        surface->commandQueue = reinterpret_cast<void*>(uintptr_t(NullSurfaceNewName()));
+        surface->commandQueue = NewSurfaceCommandQueue(surface->device);
         m_Surface = surface;
     }
     else
@@ -418,7 +421,7 @@ void KavraEnsureDisplaySurface(DisplayConnection* connection)
         BeginDisplayFrameMTL(main->surfaceMTL());
     else
     {
-        NullSurfaceSetCurrentContext(main->surfaceGLES()->context);
+        SetCurrentEAGLContext(main->surfaceGLES()->context);
         BeginDisplayFrameGLES(main->surfaceGLES());
     }
 }

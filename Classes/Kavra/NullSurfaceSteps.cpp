@@ -94,6 +94,8 @@ void ReadBackIfCapturing(const KavraDisplaySurfaceBase* surface)
 }
 } // namespace
 
+namespace nullsurface
+{
 bool KavraSurfaceSupportsMSAA()
 {
     return s_SupportsMSAA;
@@ -319,3 +321,4 @@ void EndEAGLContextGuard(void* saved)
 {
     NullSurfaceSetCurrentContext(saved);
 }
+} // namespace nullsurface

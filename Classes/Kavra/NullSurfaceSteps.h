@@ -1,12 +1,16 @@
 #pragma once
 
-// The surface steps the display code calls, per API, over the null surface API until the OpenGL ES and
-// Metal devices exist: each logs its call with its sizes and marks the buffers it makes as existing
-// (non-zero names), so the display manager's decisions are observable. Main thread only.
+// The surface steps over the null surface API, for runs without a GPU (--api none) and for the display
+// code's tests: each logs its call with its sizes and marks the buffers it makes as existing (non-zero
+// names), so the display manager's decisions are observable. The OpenGL ES and Metal helpers
+// (GlesHelper.h, MetalHelper.h) forward here while the host's graphics are not in use. Main thread only.
 
 struct KavraDisplaySurfaceBase;
 struct KavraDisplaySurfaceGLES;
 struct KavraDisplaySurfaceMTL;
+
+namespace nullsurface
+{
 
 // Whether multisampling can be used (the multisample capability flag): set at rendering set-up.
 bool KavraSurfaceSupportsMSAA();
@@ -49,3 +53,4 @@ void PresentSurfaceMTL(KavraDisplaySurfaceMTL* surface);
 // Makes the surface's context current and keeps the previous one in *saved; End restores it.
 void BeginSurfaceContextGuard(KavraDisplaySurfaceBase* surface, void** saved);
 void EndEAGLContextGuard(void* saved);
+} // namespace nullsurface

@@ -5,7 +5,8 @@
 
 #include "Classes/HeadlessShell.h"
 #include "Classes/Kavra/DisplayManager.h"
-#include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/Kavra/GlesHelper.h"
+#include "Classes/Kavra/MetalHelper.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraRendering.h"
 #include "Platform/Host/NullSurface.h"

@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include "Platform/MetalShim/MetalShim.h"
+#include "Platform/Host/View.h"
+#include "Classes/Kavra/MetalHelper.h"
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <stdexcept>
 #include <vector>
@@ -280,7 +288,12 @@ TEST_F(FramePacingTest, TheMainSurfaceIsBuiltAtGraphicsStartAndPresentedEveryFra
     EXPECT_EQ(seen.allowScreenshot, 1);
     EXPECT_NE(seen.engineColorBuffer, nullptr);
 }
-TEST_F(FramePacingTest, TheMetalStandInBuildsAMetalSurface)
+// Runs on the Metal layer, whose execution thread the first commit starts.
+class MetalShellFrames : public FramePacingTest
+{
+};
+
+TEST_F(MetalShellFrames, TheMetalStandInBuildsAMetalSurface)
 {
     KavraDisplaySurfaceMTL seen = {};
     void* queue = nullptr;
@@ -298,13 +311,17 @@ TEST_F(FramePacingTest, TheMetalStandInBuildsAMetalSurface)
     EXPECT_EQ(seen.depthFormat, 0u);
     EXPECT_NE(seen.commandQueue, nullptr);
     EXPECT_EQ(queue, seen.commandQueue);
-    EXPECT_NE(seen.systemColorRB, nullptr);
+    // The drawable's texture exists only while a frame renders; the depth and stencil textures stay.
+    EXPECT_NE(seen.depthRB, nullptr);
+    EXPECT_NE(seen.stencilRB, nullptr);
     EXPECT_EQ(seen.systemWidth, 750u);
 }
 
-TEST_F(FramePacingTest, WithoutAGraphicsAPIEveryContextFailsAndStartUpStops)
+TEST_F(FramePacingTest, ADeviceThatCannotBeMadeStopsStartUp)
 {
-    shelltest::RunResult run = Run({"--frames", "2", "--api", "none"});
+    SetGfxDeviceFactoryForTests(11, [] { return static_cast<GfxDevice*>(nullptr); });
+    shelltest::RunResult run = Run({"--frames", "2", "--api", "gles3"});
+    SetGfxDeviceFactoryForTests(11, nullptr);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(frames.empty());
     EXPECT_NE(run.log.find("   gfx device intialization failed\n"), std::string::npos) << run.log;
@@ -347,3 +364,49 @@ TEST_F(FramePacingTest, TheFramesContextGuardIsRestoredWhenTheLoopThrows)
     EXPECT_EQ(restored, &marker);
 }
 } // namespace
+
+namespace
+{
+std::mutex s_EndsMutex;
+std::vector<int> s_Ends;
+void RecordEnd(int frame)
+{
+    std::lock_guard<std::mutex> lock(s_EndsMutex);
+    s_Ends.push_back(frame);
+}
+} // namespace
+
+TEST_F(MetalShellFrames, FramesPresentTheirDrawablesAndReportTheirEndsInCompletionOrder)
+{
+    s_Ends.clear();
+    SetMetalFrameEndRecorderForTests(&RecordEnd);
+    // The first committed buffer waits while the later ones complete.
+    std::atomic<int> commits{0};
+    MetalShimTesting::SetCompletionDelay(
+        [&](const MetalCommandBuffer&) { return commits++ == 0 ? MetalShimDelay::LetLaterPass : MetalShimDelay::None; });
+    int presented = 0;
+    uint32_t firstFrame = 0;
+    onFrame = [&](int frame)
+    {
+        DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+        if (frame == 1)
+            firstFrame = GetMetalFrameCounter();
+        if (frame == 4)
+        {
+            presented = static_cast<HostLayer*>(main->surfaceMTL()->layer)->presentedFrames;
+            MetalShimTesting::ReleaseDelayed();
+        }
+    };
+    ASSERT_EQ(Run({"--frames", "4", "--api", "metal-shim"}).status, 0);
+    MetalShimTesting::SetCompletionDelay(nullptr);
+    SetMetalFrameEndRecorderForTests(nullptr);
+    EXPECT_GE(presented, 3);
+    std::lock_guard<std::mutex> lock(s_EndsMutex);
+    ASSERT_GE(s_Ends.size(), 4u);
+    // The held first frame reports after the later ones, each with its own number.
+    EXPECT_GT(s_Ends[0], int(firstFrame) - 2);
+    std::vector<int> sorted = s_Ends;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_NE(sorted, s_Ends) << "completion order, not start order";
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each frame reports once";
+}

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include "Classes/KavraRendering.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <map>
 
@@ -193,12 +200,23 @@ TEST_F(ShellRunTest, WithoutMainDataButWithRuntimeMetadataTheEngineLineIsPrinted
     EXPECT_EQ(run.stdoutText.find(kActiveLine), std::string::npos);
 }
 
-TEST_F(ShellRunTest, NoGraphicsAPIFailsTheDeviceStartWithStatusOne)
+TEST_F(ShellRunTest, ADeviceThatCannotBeMadeFailsTheStartWithStatusOne)
 {
-    shelltest::RunResult run = Run({"--api", "none", "--frames", "3"});
+    // The OpenGL ES 3.0 device's factory answers null.
+    SetGfxDeviceFactoryForTests(11, [] { return static_cast<GfxDevice*>(nullptr); });
+    shelltest::RunResult run = Run({"--api", "gles3", "--frames", "3"});
+    SetGfxDeviceFactoryForTests(11, nullptr);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("   gfx device intialization failed\n"), std::string::npos) << run.log;
     EXPECT_EQ(FrameNumber(), 0);
+}
+
+TEST_F(ShellRunTest, WithoutAGPUTheNullDeviceRuns)
+{
+    shelltest::RunResult run = Run({"--api", "none", "--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(KavraFramesRun(), 3);
+    EXPECT_EQ(KavraGetRendererCode(), 0);
 }
 
 TEST_F(ShellRunTest, LaunchNotificationsAreQueuedLocalFirstBeforeTheEngineStarts)
@@ -471,5 +489,49 @@ TEST_F(ShellRunTest, ViewObserversAreAddedAndRemovedOnTheFourNames)
     KavraRemoveViewNotificationObserver(&observer);
     KavraPostMainViewNotification(kKavraMainViewWillAppear);
     EXPECT_EQ(seen, (std::vector<std::string>{kKavraMainViewWillAppear, kKavraMainViewDidDisappear}));
+}
+} // namespace
+
+namespace
+{
+using shelltest::ShellRunTest;
+
+// A device clear made while the frame renders (after the cameras, where the overlay canvases draw) is what
+// the captured PNG of that frame shows.
+void ClearToRed()
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+}
+
+// Captures are written by the screenshot writer thread.
+class CaptureShellRun : public ShellRunTest
+{
+};
+
+TEST_F(CaptureShellRun, ADeviceClearSurvivesPresentAndAppearsInTheCapture)
+{
+    PlayerLoopCallback& slot = GetPlayerLoopCallbacks().slots[kDrawScreenOverlayCanvases];
+    const PlayerLoopCallback kept = slot;
+    slot = &ClearToRed;
+    const std::string captures = folder / "Captures";
+    shelltest::RunResult run =
+        Run({"--api", "gles3", "--frames", "2", "--capture", "--capture-every", "2", "--capture-dir", captures});
+    slot = kept;
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.stdoutText.find("OpenGLES error"), std::string::npos) << run.stdoutText;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (captures + "/frame_000002.png").c_str()))
+        << run.stdoutText;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 750u);
+    EXPECT_EQ(image.height, 1334u);
+    const size_t middle = (size_t(image.height / 2) * image.width + image.width / 2) * 4;
+    EXPECT_EQ(pixels[middle], 255);
+    EXPECT_EQ(pixels[middle + 1], 0);
+    EXPECT_EQ(pixels[middle + 2], 0);
 }
 } // namespace

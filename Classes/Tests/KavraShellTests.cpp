@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
 #include <sys/wait.h>
 
 #include <csignal>
@@ -200,6 +205,8 @@ TEST(KavraShellProgram, ABadOptionIsNamedWithTheUsageAndStatusTwo)
         {"--api vulkan", "--api needs auto, gles3, gles2, metal-shim or none"},
         {"--batchmode", "unknown argument --batchmode"},
         {"--ticks 1 --frames 1", "--ticks and --frames exclude each other"},
+        {"--capture-every 0", "--capture-every needs a whole number from 1 to 2147483647"},
+        {"--capture-dir", "--capture-dir needs a folder"},
     };
     for (const auto& c : cases)
     {
@@ -279,7 +286,115 @@ TEST_F(ShellExitTest, ACleanRunExitsZeroAndAFailedStartExitsOne)
     std::string home = folder / "Home";
     std::string bundle = folder / "Bundle";
     EXPECT_EXIT(ExitWithProgram(home, bundle, "--frames", "2"), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(ExitWithProgram(home, bundle, "--api", "none"), ::testing::ExitedWithCode(1),
+    // A device that cannot be made (the factory answers null) fails the start.
+    SetGfxDeviceFactoryForTests(11, [] { return static_cast<GfxDevice*>(nullptr); });
+    EXPECT_EXIT(ExitWithProgram(home, bundle, "--api", "gles3"), ::testing::ExitedWithCode(1),
                 "gfx device intialization failed");
+    SetGfxDeviceFactoryForTests(11, nullptr);
 }
 } // namespace
+
+namespace
+{
+// The program on the fixture's bundle in a process of its own (each API's context is the process's).
+class PlayerRenderingTest : public shelltest::ShellRunTest
+{
+protected:
+    void SetUp() override
+    {
+        shelltest::ShellRunTest::SetUp();
+        // The runtime's metadata of the program's own registrations.
+        ASSERT_EQ(RunProgram("--write-metadata " + (folder / "Bundle/Data/Managed")).status, 0);
+    }
+    ProgramRun Player(const std::string& arguments, const std::string& redirections = "2>&1")
+    {
+        return RunProgram("--home " + (folder / "Home") + " --bundle " + (folder / "Bundle") + " " + arguments,
+                          redirections);
+    }
+};
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> PNGSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto word = [&](size_t at)
+    {
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                   uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+} // namespace
+
+TEST_F(PlayerRenderingTest, EveryAPIRunsThreeFramesOnItsDevice)
+{
+    struct Case
+    {
+        const char* api;
+        const char* device; // the device's start-up line; null: the null device says nothing
+        const char* version;
+    };
+    const Case cases[] = {
+        {"auto", "Creating OpenGL ES 3.0 graphics device", "Version:  OpenGL ES 3.2 Mesa"},
+        {"gles3", "Creating OpenGL ES 3.0 graphics device", "Version:  OpenGL ES 3.2 Mesa"},
+        {"gles2", "Creating OpenGLES2.0 graphics device", "Version:  OpenGL ES 2.0 Mesa"},
+        {"none", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ProgramRun run = Player(std::string("--frames 3 --api ") + c.api);
+        EXPECT_EQ(run.status, 0) << c.api << run.output;
+        EXPECT_NE(run.output.find("kavra-player: 3 frames"), std::string::npos) << c.api;
+        EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << c.api << run.output;
+        if (c.device != nullptr)
+        {
+            EXPECT_NE(run.output.find(c.device), std::string::npos) << c.api;
+            EXPECT_NE(run.output.find(c.version), std::string::npos) << c.api;
+        }
+        else
+            EXPECT_EQ(run.output.find("graphics device"), std::string::npos) << c.api << run.output;
+    }
+}
+
+TEST_F(PlayerRenderingTest, CaptureWritesEveryNthPresentedFrameAsAPNGOfTheScreenSize)
+{
+    const std::string captures = folder / "Captures";
+    // Standard output only (on a pipe the console also goes to the platform log).
+    ProgramRun run = Player("--frames 4 --capture --capture-every 2 --capture-dir " + captures, "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(captures))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u) << run.output;
+    EXPECT_EQ(files[0].rfind("frame_", 0), 0u);
+    for (const std::string& file : files)
+        EXPECT_EQ(PNGSize(shelltest::ReadFile(captures + "/" + file)), std::make_pair(750, 1334)) << file;
+    EXPECT_EQ(Count(run.output, "kavra-player: 2 captures in " + captures + "\n"), 1u) << run.output;
+}
+
+TEST_F(PlayerRenderingTest, AnUnwritableCaptureFolderIsReportedOnceAndTheRunGoesOn)
+{
+    shelltest::WriteFile(folder / "file", "x");
+    ProgramRun run = Player("--frames 3 --capture --capture-dir " + (folder / "file") + "/sub");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "kavra-player: cannot write captures to "), 1u) << run.output;
+    EXPECT_NE(run.output.find("kavra-player: 3 frames"), std::string::npos);
+}
+
+TEST_F(PlayerRenderingTest, WithoutAGPUCaptureSaysTheNullDeviceHasNoPixels)
+{
+    ProgramRun run = Player("--frames 2 --api none --capture --capture-dir " + (folder / "Captures"), "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "kavra-player: no captures: the null device has no pixels\n"), 1u) << run.output;
+}

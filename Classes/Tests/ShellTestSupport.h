@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -121,6 +122,13 @@ protected:
         {
             all.push_back("--bundle");
             all.push_back(folder / "Bundle");
+        }
+        // Runs that check the shell's decisions need no GPU: the null surfaces and device, unless the test
+        // names an API.
+        if (std::find(arguments.begin(), arguments.end(), "--api") == arguments.end())
+        {
+            all.push_back("--api");
+            all.push_back("none");
         }
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<const char*> argv;

@@ -1,6 +1,6 @@
 #include "Classes/UI/KavraView.h"
 
-#include "Classes/Kavra/NullSurfaceSteps.h"
+#include "Classes/Kavra/GlesHelper.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Classes/UI/OrientationSupport.h"

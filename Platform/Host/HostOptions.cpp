@@ -10,7 +10,7 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "auto|gles3|gles2|metal-shim|none]\n"
                                "                    [--clock virtual|real] [--ticks N | --frames N] "
                                "[--script FILE] [--preferences DIR]\n"
-                               "                    [--capture]\n"
+                               "                    [--capture] [--capture-dir DIR] [--capture-every N]\n"
                                "                    [--net off|loopback|on] [--open-urls]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
@@ -82,6 +82,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             folder = &options.preferencesFolder;
         else if (std::strcmp(argument, "--write-metadata") == 0)
             folder = &options.metadataFolder;
+        else if (std::strcmp(argument, "--capture-dir") == 0)
+            folder = &options.captureDir;
         if (folder != nullptr)
         {
             if (value == nullptr || value[0] == '\0')
@@ -101,6 +103,19 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         {
             options.capture = true;
             ++others;
+            continue;
+        }
+        if (std::strcmp(argument, "--capture-every") == 0)
+        {
+            int64_t every = 0;
+            if (!ParseCount(value, every) || every < 1)
+            {
+                error = "--capture-every needs a whole number from 1 to 2147483647";
+                return false;
+            }
+            options.captureEvery = int(every);
+            ++others;
+            ++i;
             continue;
         }
         if (std::strcmp(argument, "--ticks") == 0 || std::strcmp(argument, "--frames") == 0)

@@ -14,8 +14,8 @@ enum class HostRenderingAPI
     kAuto,      // what a Linux machine offers: OpenGL ES 3.0 and 2.0
     kGLES3,     // OpenGL ES 3.0 and 2.0
     kGLES2,     // OpenGL ES 2.0 only
-    kMetalShim, // Metal as well, over the null device
-    kNone,      // no graphics API: the device cannot be created
+    kMetalShim, // Metal as well, over the Metal layer of Platform/MetalShim
+    kNone,      // no GPU: stand-in contexts and the null device
 };
 
 enum class HostClockMode
@@ -38,8 +38,12 @@ struct HostOptions
     int64_t ticks = -1;
     int64_t frames = -1;
     std::string script;
-    // Every presented frame is read back before it is shown, as a capture tool does (--capture).
+    // Presented frames of the main display are read back before they are shown and written as
+    // "frame_%06d.png" (--capture): every captureEvery-th frame (at least 1), into captureDir (relative to
+    // the working folder).
     bool capture = false;
+    std::string captureDir = "captures";
+    int captureEvery = 1;
     // The preference store's folder; empty: HOME/Library/Preferences.
     std::string preferencesFolder;
     // Writes "global-metadata.dat" of this program's registrations there and ends.

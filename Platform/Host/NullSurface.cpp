@@ -33,10 +33,9 @@ NullSurfaceState& State()
 
 bool HostOffersLevel(int apiLevel)
 {
+    // The stand-in contexts of a run without a GPU (--api none) are those a Linux machine offers.
     switch (GetHostEnvironment().options.api)
     {
-    case HostRenderingAPI::kNone:
-        return false;
     case HostRenderingAPI::kGLES2:
         return apiLevel == 2;
     default:

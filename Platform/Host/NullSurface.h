@@ -18,8 +18,8 @@ void NullSurfaceLogCall(const char* format, ...) __attribute__((format(printf, 1
 // A new object name (never 0).
 uint32_t NullSurfaceNewName();
 
-// A context for an API level (2 or 3), in the sharegroup of share when given: null when the host
-// offers no graphics API (--api none) or not that level.
+// A context for an API level (2 or 3), in the sharegroup of share when given: null when the host does
+// not offer that level (--api gles2 offers 2 only).
 void* NullSurfaceCreateContext(int apiLevel, void* share);
 void NullSurfaceDestroyContext(void* context);
 // The current context (null when none); Set logs only a change.

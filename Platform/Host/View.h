@@ -5,6 +5,7 @@
 // them); a view knows its superview without holding it. Layout runs only when asked (LayoutSubviews or
 // LayoutIfNeeded); nothing draws. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +20,22 @@ struct HostLayer
     double boundsWidth = 0.0;
     double boundsHeight = 0.0;
     double contentsScale = 1.0;
-    // Metal layers only.
+    // Metal layers only (MetalLayer.h hands out the drawables). The drawable size follows the layer's
+    // pixel size while it is 0.
     double drawableWidth = 0.0;
     double drawableHeight = 0.0;
     bool framebufferOnly = true;
+    bool presentsWithTransaction = true;
+    bool drawsAsynchronously = false;
+    float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t pixelFormat = 80;
+    bool hasDevice = false;
+    // OpenGL ES layers: opacity and the drawable's properties (retained backing, RGB565 instead of
+    // RGBA8), and the frames presented from its drawable.
+    bool opaque = false;
+    bool retainedBacking = false;
+    bool colorFormatRGB565 = false;
+    int presentedFrames = 0;
 
     // Pixels: bounds x scale, truncated.
     int GetPixelWidth() const { return int(boundsWidth * contentsScale); }

@@ -34,6 +34,9 @@
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
+#include "Runtime/Player/Screenshot/ScreenshotServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/OpenGLES/GLExtensions.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
@@ -139,7 +142,6 @@ namespace
 struct InterfaceState
 {
     std::unique_ptr<NullGfxDevice> device;
-    int rendererCode = 0;
     bool engineStaticsUp = false;
     bool keepEngineStatics = false;
     bool shutDown = false;
@@ -150,6 +152,34 @@ InterfaceState& State()
 {
     static InterfaceState s_State;
     return s_State;
+}
+
+// The device's read-back behind script screenshots: the current target of the graphics device.
+class DeviceScreenshotReader : public ScreenshotDevice
+{
+public:
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
+    {
+        return IsGfxDevicePresent() && GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba32);
+    }
+};
+DeviceScreenshotReader s_ScreenshotReader;
+
+void InstallDeviceScreenshotReader()
+{
+    ScreenshotServices services = GetScreenshotServices();
+    services.device = &s_ScreenshotReader;
+    SetScreenshotServices(services);
+}
+
+void UninstallDeviceScreenshotReader()
+{
+    ScreenshotServices services = GetScreenshotServices();
+    if (services.device == &s_ScreenshotReader)
+    {
+        services.device = nullptr;
+        SetScreenshotServices(services);
+    }
 }
 
 bool StartupFailure(const char* reason)
@@ -343,28 +373,34 @@ bool KavraInitEngineGraphics()
 {
     InterfaceState& state = State();
     int api = KavraGetRenderingAPI();
-    static const int kRendererForAPI[] = {0, 0, 8, 11, 16};
     if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !CheckGPUSupport().empty())
         return StartupFailure("gfx device intialization failed");
     // The device presents through the shell: its PresentToScreen sends the frame statistics.
     SetGfxShellServices(&GetShellGfxServices());
-    // Until the host has a real graphics context the device draws nothing; the renderer code is still
-    // the one of the chosen API.
-    state.device = std::make_unique<NullGfxDevice>();
-    state.rendererCode = kRendererForAPI[api];
-    SetGfxDevice(state.device.get());
     const KavraShellCallbacks& shell = KavraGetShellCallbacks();
-    // The device's creation sets up the main display's rendering (OpenGL ES: through the platform's
-    // context set-up).
-    if (api == kKavraRenderingAPIMetal)
+    if (shell.createsGraphicsDevice != nullptr && shell.createsGraphicsDevice())
     {
-        int width = 0;
-        int height = 0;
-        if (shell.initMainDisplayRendering != nullptr)
-            shell.initMainDisplayRendering(&width, &height);
+        // The device of the selected API; its creation sets up the main display's rendering (OpenGL ES:
+        // through the platform's context set-up, Metal: through the shell's Metal objects).
+        if (!InitializeGfxDevice())
+            return StartupFailure("gfx device intialization failed");
     }
     else
-        InitGLESPlatform();
+    {
+        // A run without a GPU: the null device stands in, drawing nothing.
+        state.device = std::make_unique<NullGfxDevice>();
+        SetGfxDevice(state.device.get());
+        if (api == kKavraRenderingAPIMetal)
+        {
+            int width = 0;
+            int height = 0;
+            if (shell.initMainDisplayRendering != nullptr)
+                shell.initMainDisplayRendering(&width, &height);
+        }
+        else
+            InitGLESPlatform();
+    }
+    InstallDeviceScreenshotReader();
     if (shell.notifyGfxInited != nullptr)
         shell.notifyGfxInited();
     if (!PlayerInitEngineGraphics())
@@ -396,9 +432,16 @@ void KavraShutdownEngine()
         ScriptingCollectGarbage();
         ScriptingFrameFinalizers();
     }
+    UninstallDeviceScreenshotReader();
+    if (IsGfxDevicePresent() && state.device.get() != &GetGfxDevice())
+    {
+        // The device InitializeGfxDevice made is the engine's to delete.
+        GfxDevice* made = &GetGfxDevice();
+        SetGfxDevice(nullptr);
+        delete made;
+    }
     SetGfxDevice(nullptr);
     state.device.reset();
-    state.rendererCode = 0;
     if (GetGfxShellServices() == &GetShellGfxServices())
         SetGfxShellServices(nullptr);
     SetPlayerScriptingServices(nullptr);
@@ -548,9 +591,7 @@ int KavraGetTargetFrameRate()
 
 bool KavraHasGLESExtension(const char* name)
 {
-    // No OpenGL ES context exists on this host: its extension string is empty.
-    (void)name;
-    return false;
+    return QueryGLExtension(name);
 }
 
 int KavraGetRenderingAPI()
@@ -561,7 +602,7 @@ int KavraGetRenderingAPI()
 
 int KavraGetRendererCode()
 {
-    return State().rendererCode;
+    return IsGfxDevicePresent() ? int(GetGfxDevice().GetRenderer()) : 0;
 }
 
 void* KavraCreateColorSurfaceGLES(int eaglAPI, void* surface, unsigned texture, unsigned renderbuffer,
@@ -624,7 +665,74 @@ void KavraSetBackbufferSurfacesGLES(int eaglAPI, void* color, void* depth)
         SetBackbufferSurfacesGLES30(HandleGLES30(color), HandleGLES30(depth));
 }
 
-void KavraBlitToBackbufferGLES(unsigned, int, int, int, int) {}
+namespace
+{
+FinalBlitFunction s_FinalBlit = nullptr;
+
+// The blit texture the final blit draws from: a texture ID of the device standing for the rendered
+// target, its size and texel size.
+struct BlitTexture
+{
+    TextureID id = 0;
+    GfxDevice* device = nullptr;
+};
+BlitTexture s_BlitTexture;
+
+TextureID BlitTextureID()
+{
+    GfxDevice& device = GetGfxDevice();
+    if (s_BlitTexture.id == 0 || s_BlitTexture.device != &device)
+    {
+        s_BlitTexture.id = device.CreateTextureID();
+        s_BlitTexture.device = &device;
+    }
+    return s_BlitTexture.id;
+}
+
+// Steps shared by both APIs: the window over the whole screen buffer, the clear, the depth state, the
+// drawing seam, then the window back.
+void FinalBlit(TextureID texture, int targetWidth, int targetHeight, int screenWidth, int screenHeight,
+               bool flipped)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderManager* renderManager = GetRenderManagerPtr();
+    const Rectf kept = renderManager != nullptr ? renderManager->GetWindowRect() : Rectf();
+    if (renderManager != nullptr)
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(screenWidth), float(screenHeight)));
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
+    DepthStateDesc depth = DepthStateDesc::Default();
+    depth.depthWrite = false;
+    depth.depthFunc = kFuncAlways;
+    device.SetDepthState(device.CreateDepthState(depth));
+    if (s_FinalBlit != nullptr && targetWidth > 0 && targetHeight > 0)
+    {
+        const FinalBlitSource source = {texture, targetWidth, targetHeight, 1.0f / float(targetWidth),
+                                        (flipped ? -1.0f : 1.0f) / float(targetHeight)};
+        s_FinalBlit(source);
+    }
+    if (renderManager != nullptr)
+        renderManager->SetWindowRect(kept);
+}
+} // namespace
+
+void SetFinalBlitFunction(FinalBlitFunction function)
+{
+    s_FinalBlit = function;
+}
+
+FinalBlitFunction GetFinalBlitFunction()
+{
+    return s_FinalBlit;
+}
+
+void KavraBlitToBackbufferGLES(unsigned texture, int targetWidth, int targetHeight, int screenWidth, int screenHeight)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    const TextureID id = BlitTextureID();
+    GetGfxDevice().RegisterNativeTexture(id, NativeTextureHandle(texture));
+    FinalBlit(id, targetWidth, targetHeight, screenWidth, screenHeight, false);
+}
 
 namespace
 {

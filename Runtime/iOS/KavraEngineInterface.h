@@ -127,6 +127,10 @@ void KavraDestroyColorSurfaceGLES(int eaglAPI, void* surface);
 void KavraDestroyDepthSurfaceGLES(int eaglAPI, void* surface);
 void KavraRegisterSurfaceFramebuffer(int eaglAPI, void* color, void* depth, unsigned framebuffer);
 void KavraSetBackbufferSurfacesGLES(int eaglAPI, void* color, void* depth);
+// The final blit: the target (rendered at the target size) drawn over the whole screen buffer: the
+// render manager's window set to the screen, the colour cleared to (0, 0, 0, 0), depth writes off with
+// an always-passing test, the drawing through the final blit function, the window restored. Without a
+// final blit function the screen keeps its clear.
 void KavraBlitToBackbufferGLES(unsigned texture, int targetWidth, int targetHeight, int screenWidth,
                                int screenHeight);
 void* KavraCreateColorSurfaceMTL(void* surface, void* texture, void* resolveTexture,
@@ -144,6 +148,21 @@ void* KavraTakeFrameCommandBufferMTL();
 void KavraPreparePresentMTL(void* color, void* depth);
 void KavraBlitToDrawableMTL(void* drawable, int targetWidth, int targetHeight, int drawableWidth,
                             int drawableHeight);
+// What the final blit draws from: the blit texture (the target registered under a texture ID of the
+// device), its size and texel size (negative height on Metal, whose image is flipped).
+struct FinalBlitSource
+{
+    uint32_t texture;
+    int width;
+    int height;
+    float texelWidth;
+    float texelHeight;
+};
+// The drawing of the final blit (the image filters' blit of the source to the screen with the built-in
+// copy material), installed by the rendering layer; null: nothing is drawn.
+using FinalBlitFunction = void (*)(const FinalBlitSource& source);
+void SetFinalBlitFunction(FinalBlitFunction function);
+FinalBlitFunction GetFinalBlitFunction();
 // The surface's size, for the shell and tests; 0 for null.
 int KavraGetSurfaceWidth(const void* surface);
 int KavraGetSurfaceHeight(const void* surface);

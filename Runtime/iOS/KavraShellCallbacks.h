@@ -26,6 +26,9 @@ struct KavraShellCallbacks
     void* (*getMainDisplayEAGLContext)() = nullptr;
     void (*initMainDisplayRendering)(int* width, int* height) = nullptr;
     void (*setCurrentEAGLContext)(void* context) = nullptr;
+    // Whether the shell's contexts are real ones: the device of the selected API is then created
+    // (InitializeGfxDevice); absent or false, the null device stands in (a run without a GPU).
+    bool (*createsGraphicsDevice)() = nullptr;
 
     // Metal (opaque: a MetalDevice*, a MetalBundle* and the main surface's MetalCommandQueue*; null
     // without Metal), the display manager's frame start and the OS 8.1 flag.

@@ -167,6 +167,7 @@ TEST_F(ScreenTest, BadConnectsAndDisconnectsAreLoggedAndChangeNothing)
 }
 
 TEST(NullSurface, ContextsFollowTheOfferedAPIAndEveryCallIsLogged)
+// Under --api none the stand-in contexts are those a Linux machine offers.
 {
     struct Case
     {
@@ -174,7 +175,7 @@ TEST(NullSurface, ContextsFollowTheOfferedAPIAndEveryCallIsLogged)
         bool level2;
         bool level3;
     };
-    const Case cases[] = {{"auto", true, true}, {"gles2", true, false}, {"none", false, false}};
+    const Case cases[] = {{"auto", true, true}, {"gles2", true, false}, {"none", true, true}};
     for (const Case& c : cases)
     {
         TemporaryFolder folder;

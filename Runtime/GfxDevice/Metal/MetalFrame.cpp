@@ -174,6 +174,11 @@ MetalCommandBuffer MetalGetCommandBuffer()
     return State().commandBuffer;
 }
 
+MetalCommandBuffer CurrentMetalCommandBuffer()
+{
+    return MetalGetCommandBuffer();
+}
+
 MetalCommandBuffer MetalTakeCommandBuffer()
 {
     MetalFrameState& s = State();

@@ -62,6 +62,8 @@ MetalDevice MetalGetFrameDevice();
 void MetalBeginCommandBuffer();
 // The current command buffer (null when none); the shell encodes its present on it.
 MetalCommandBuffer MetalGetCommandBuffer();
+// The same, under the name the shell uses: the frame's command buffer its presents are scheduled on.
+MetalCommandBuffer CurrentMetalCommandBuffer();
 // Hands the current command buffer to the shell and forgets it; the shell adds its completion handler
 // and commits.
 MetalCommandBuffer MetalTakeCommandBuffer();

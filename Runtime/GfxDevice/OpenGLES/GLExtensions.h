@@ -1,7 +1,8 @@
 #pragma once
 
-// Whether the current OpenGL ES context lists an extension. The extension text is read once and kept;
-// a context that answered null is asked again on the next query.
+// Whether the current OpenGL ES context lists an extension. The extension text is read once per context
+// and a copy kept (a query in another current context reads that context's text); a context that
+// answered null is asked again on the next query.
 
 // True when name stands in the current context's extension text as a whole blank-separated word. A
 // null or empty name, or one with a blank, is false without reading the text.

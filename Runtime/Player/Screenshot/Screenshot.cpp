@@ -278,16 +278,7 @@ void CapturePendingScreenshot()
     ScreenshotImage* image = Capture(gRequest.superSize);
     if (image != nullptr)
     {
-        WriterJob* job = KAVRA_NEW(WriterJob, kMemUtility)();
-        job->path = gRequest.path;
-        job->image = image;
-        gWriterThread.WaitForExit(true);
-        gWriterThread.SetName("KavraScreenshot");
-        if (!gWriterThread.Run(&WriteScreenshotJob, job))
-        {
-            // Without a thread the file is written here rather than lost.
-            WriteScreenshotJob(job);
-        }
+        WriteScreenshotImage(image, gRequest.path.c_str());
     }
     else
         ErrorString("Failed to capture screen shot");
@@ -296,6 +287,22 @@ void CapturePendingScreenshot()
     gRequest.path.shrink_to_fit();
     gRequest.superSize = 0;
     gRequest.pending = false;
+}
+
+void WriteScreenshotImage(ScreenshotImage* image, const char* path)
+{
+    if (image == nullptr)
+        return;
+    WriterJob* job = KAVRA_NEW(WriterJob, kMemUtility)();
+    job->path = path != nullptr ? path : "";
+    job->image = image;
+    gWriterThread.WaitForExit(true);
+    gWriterThread.SetName("KavraScreenshot");
+    if (!gWriterThread.Run(&WriteScreenshotJob, job))
+    {
+        // Without a thread the file is written here rather than lost.
+        WriteScreenshotJob(job);
+    }
 }
 
 void WaitForScreenshotWriter()

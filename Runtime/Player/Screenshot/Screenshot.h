@@ -24,6 +24,10 @@ bool IsScreenshotPending();
 // Captures the pending request and hands it to the writer; does nothing
 // without one. The request is cleared whether the capture worked or not.
 void CapturePendingScreenshot();
+// Hands a captured image (kMemTexture, owned from here on) to the writer thread, which drops alpha and
+// writes it as a PNG at path; the previous file is finished first. "Failed to store screen shot" when the
+// file cannot be written.
+void WriteScreenshotImage(ScreenshotImage* image, const char* path);
 // Lets the writer finish its file and stops it; at engine shutdown.
 void WaitForScreenshotWriter();
 

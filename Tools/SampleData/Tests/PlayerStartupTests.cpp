@@ -132,7 +132,7 @@ const SeamRow kSetterRows[] = {
     {"SetObjectScriptingHooks", [] { return GetObjectScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
     {"SetFrameClock", [] { return GetFrameClock() != nullptr; }, kInstalled, "time manager"},
     // Graphics device
-    {"SetGfxDevice", [] { return IsGfxDevicePresent(); }, kInstalled, "engine interface (null device)"},
+    {"SetGfxDevice", [] { return IsGfxDevicePresent(); }, kInstalled, "engine interface: the device of the selected API (InitializeGfxDevice), the null device under --api none"},
     {"SetRealGfxDevice", nullptr, kDefault, "the main device stands; set only behind a threaded client (device selection, threaded device)"},
     {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
@@ -141,7 +141,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears go to the shader clear, which draws once the built-in clear shader exists (shader assets)"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
     {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
-    {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kAbsent, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker; the player starts the null device"},
+    {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kInstalled, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker"},
     {"SetTexEnvNameLookupFunction", [] { return Surfex::GetTexEnvNameLookupFunction() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the built-in textures' default grey texture of each shape"},
     {"SetBuiltinTextureBinder", [] { return GetBuiltinTextureBinder() != nullptr; }, kInstalled, "shader system start-up: built-in textures bound to the device's built-in texture slots until live texture binding takes them over"},
@@ -174,7 +174,7 @@ const SeamRow kSetterRows[] = {
     {"SetWWWBackendFactory", [] { return GetWWWBackendFactory() != nullptr; }, kInstalled, "engine's web requests"},
     {"SetWWWDelayedCallHooks", nullptr, kDefault, "the delayed-call manager; tests replace it"},
     {"SetSaveImageAsPNGFunction", [] { return GetSaveImageAsPNGFunction() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the screenshot writer's PNG encoder"},
-    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera); the texture part is installed by Runtime/Graphics"},
+    {"SetScreenshotServices", [] { return GetScreenshotServices().device != nullptr; }, kInstalled, "engine interface: the device's read-back; the texture part is installed by Runtime/Graphics, the renderer part by the rendering pipeline (Runtime/Camera)"},
     // Scripting
     {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
     {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
@@ -188,6 +188,7 @@ const SeamRow kSetterRows[] = {
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
+    {"SetFinalBlitFunction", [] { return GetFinalBlitFunction() != nullptr; }, kAbsent, "image filters' blit (Runtime/Camera: light pre-pass, replacement shaders, image filters and Blit, projectors): until then a lower-resolution target presents its clear"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
     // Host
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},

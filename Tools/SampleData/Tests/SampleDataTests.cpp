@@ -319,8 +319,10 @@ const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85
 
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
-    // Fewer frames than the director waits before its first level load.
+    // Fewer frames than the director waits before its first level load. The log is the engine's and the
+    // scripts': run without a GPU, so that no device start-up report stands in it.
     options.frames = 50;
+    options.extra = {"--api", "none"};
     s_Updates = 0;
     s_LevelOneFile.clear();
     s_EveryManagerLoaded = false;
@@ -411,6 +413,8 @@ void LoadLevelOneAndWatch()
 TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
 {
     options.frames = 30;
+    // The log is the engine's and the scripts' (no device start-up report).
+    options.extra = {"--api", "none"};
     s_LevelOne = LevelOneRun();
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LoadLevelOneAndWatch;
     ScopedLogCapture log;

@@ -99,3 +99,65 @@ TEST_F(ShellSurfacesGLES, TheEntryPointsForwardToTheES30Device)
     glBindFramebuffer(GL_FRAMEBUFFER, layer);
 }
 } // namespace
+
+namespace
+{
+FinalBlitSource s_BlitSource{};
+int s_Blits = 0;
+void FakeFinalBlit(const FinalBlitSource& source)
+{
+    s_BlitSource = source;
+    ++s_Blits;
+}
+
+// The final blit over the ES 3.0 device: the screen buffer cleared to transparent black, the target
+// registered under the blit texture's ID, the drawing left to the installed function (the image
+// filters' blit), depth writes off.
+TEST_F(ShellSurfacesGLES, TheFinalBlitClearsRegistersTheTargetAndDrawsThroughTheSeamES30)
+{
+    if (IsES2())
+        GTEST_SKIP() << "the ES 3.0 device";
+    shell.api = 3;
+    GfxDevice* device = nullptr;
+    {
+        ScopedLogCapture quiet;
+        device = CreateGfxDeviceGLES30();
+    }
+    ASSERT_NE(device, nullptr);
+    SetGfxDevice(device);
+    const GLuint layer = EglTestContext::Get().GetLayerFramebuffer();
+    void* color = KavraCreateColorSurfaceGLES(3, nullptr, 0, 0, 64, 64, true, 1, true);
+    void* depth = KavraCreateDepthSurfaceGLES(3, nullptr, 0, 0, 64, 64, true, 1, true);
+    KavraRegisterSurfaceFramebuffer(3, color, depth, layer);
+    KavraSetBackbufferSurfacesGLES(3, color, depth);
+    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    GLuint target = 0;
+    glGenTextures(1, &target);
+
+    // Without a blit function the screen keeps the clear.
+    s_Blits = 0;
+    KavraBlitToBackbufferGLES(target, 32, 16, 64, 64);
+    unsigned char rgba[4];
+    EglTestContext::Get().ReadPixel(5, 5, rgba);
+    EXPECT_EQ(rgba[1], 0);
+    EXPECT_EQ(rgba[3], 0);
+    EXPECT_EQ(s_Blits, 0);
+
+    SetFinalBlitFunction(&FakeFinalBlit);
+    KavraBlitToBackbufferGLES(target, 32, 16, 64, 64);
+    SetFinalBlitFunction(nullptr);
+    ASSERT_EQ(s_Blits, 1);
+    EXPECT_EQ(s_BlitSource.width, 32);
+    EXPECT_EQ(s_BlitSource.height, 16);
+    EXPECT_EQ(s_BlitSource.texelWidth, 1.0f / 32.0f);
+    EXPECT_EQ(s_BlitSource.texelHeight, 1.0f / 16.0f);
+    EXPECT_NE(s_BlitSource.texture, 0u);
+    EXPECT_EQ(device->GetNativeTextureID(s_BlitSource.texture), target);
+
+    glDeleteTextures(1, &target);
+    KavraDestroyColorSurfaceGLES(3, color);
+    KavraDestroyDepthSurfaceGLES(3, depth);
+    SetGfxDevice(nullptr);
+    delete device;
+}
+} // namespace

@@ -1,0 +1,217 @@
+// The OpenGL ES present of a 750x1334 screen rendered at half resolution with 4 samples, on Mesa's
+// software renderer (an ES 3 context of the host): PreparePresentGLES + PresentSurfaceGLES (resolve into
+// the target, discards, the screen's depth and stencil discarded, the drawable shown) beside the same GL
+// calls made directly. Each iteration ends with glFinish in both rows, so the driver's work is counted
+// alike. Goal: within 1.2x. Without the engine's device the final blit draws nothing in either row.
+//
+// The frame capture's main-thread cost (--capture): KavraCaptureFrame reads the screen through the
+// OpenGL ES 3.0 device's CaptureScreenshot and hands the image to the screenshot writer, beside a raw
+// glReadPixels of the same 750x1334 into a buffer. The writer's encoding runs off the frame: each
+// iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up).
+// Goal: within 1.2x.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Classes/Kavra/DisplayManager.h"
+#include "Classes/Kavra/FrameCapture.h"
+#include "Platform/Host/HostOptions.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Screenshot/Screenshot.h"
+#include "Runtime/iOS/KavraEngineInterface.h"
+#include "Classes/Kavra/GlesHelper.h"
+#include "Platform/Host/GLContext.h"
+#include "Platform/Host/View.h"
+#include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
+
+namespace
+{
+// What the OpenGL ES 3.0 device's creation asks of the shell: the scene's context, current.
+class BenchmarkShell : public IGfxShellServices
+{
+public:
+    int GetSelectedRenderingAPI() override { return 3; }
+    void SendFrameStats() override {}
+    bool SetupGLESRendering(int, int& width, int& height) override
+    {
+        width = 750;
+        height = 1334;
+        return GLContext::Current() != nullptr;
+    }
+};
+
+struct Scene
+{
+    Scene()
+    {
+        KavraSetHostGraphics(true);
+        context = GLContext::Create(3);
+        if (context == nullptr || !GLContext::SetCurrent(context))
+            return;
+        SetGLESCapabilityFlags(3);
+        SetGfxShellServices(&shell);
+        {
+            ScopedLogCapture quiet;
+            device = CreateGfxDeviceGLES30();
+        }
+        if (device == nullptr)
+            return;
+        SetGfxDevice(device);
+        layer.boundsWidth = 375;
+        layer.boundsHeight = 667;
+        layer.contentsScale = 2.0;
+        surface.api = 3;
+        surface.layer = &layer;
+        surface.context = context;
+        surface.systemWidth = 750;
+        surface.systemHeight = 1334;
+        surface.targetWidth = 375;
+        surface.targetHeight = 667;
+        surface.msaaSampleCount = 4;
+        surface.use32BitColor = 1;
+        surface.use24BitDepth = 1;
+        SetUpSystemBuffersGLES(&surface);
+        SetUpTargetBuffersGLES(&surface);
+        SetUpDepthBufferGLES(&surface);
+        RegisterEngineSurfacesGLES(&surface);
+        valid = true;
+    }
+
+    BenchmarkShell shell;
+    GfxDevice* device = nullptr;
+    GLContext* context = nullptr;
+    HostLayer layer;
+    KavraDisplaySurfaceGLES surface{};
+    bool valid = false;
+};
+
+Scene& GetScene()
+{
+    static Scene* s_Scene = new Scene();
+    return *s_Scene;
+}
+
+void PresentThroughTheShell(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    for (auto _ : state)
+    {
+        PreparePresentGLES(&scene.surface);
+        PresentSurfaceGLES(&scene.surface);
+        glFinish();
+    }
+}
+
+void PresentWithRawGL(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    const GLenum all[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFB);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.targetFB);
+        glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, all + 1);
+        glBlitFramebuffer(0, 0, 375, 667, 0, 0, 375, 667, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.msaaFB);
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 3, all);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.targetFB);
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 3, all);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, all + 1);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.systemColorRB);
+        scene.context->PresentRenderbuffer();
+        glFinish();
+    }
+}
+void StartCapture()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    HostOptions options;
+    options.capture = true;
+    options.captureDir = (std::filesystem::temp_directory_path() / "kavra-present-benchmark").string();
+    KavraStartFrameCapture(options);
+}
+
+void CaptureThroughTheShell(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    StartCapture();
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    KavraSetBackbufferSurfacesGLES(3, s.systemColorBuffer, s.systemDepthBuffer);
+    for (auto _ : state)
+    {
+        KavraCaptureFrame(750, 1334);
+        state.PauseTiming();
+        WaitForScreenshotWriter();
+        state.ResumeTiming();
+    }
+}
+
+// The parts of the capture: the device's read-back into a kept buffer, and a new image alone.
+void CaptureScreenshotOnly(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    KavraSetBackbufferSurfacesGLES(3, s.systemColorBuffer, s.systemDepthBuffer);
+    std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+    for (auto _ : state)
+        GetGfxDevice().CaptureScreenshot(0, 0, 750, 1334, pixels.data());
+}
+
+void CaptureIntoANewImage(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    KavraSetBackbufferSurfacesGLES(3, s.systemColorBuffer, s.systemDepthBuffer);
+    for (auto _ : state)
+    {
+        std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+        GetGfxDevice().CaptureScreenshot(0, 0, 750, 1334, pixels.data());
+    }
+}
+
+void ReadPixelsWithRawGL(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.surface.systemFB);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 750, 1334, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+} // namespace
+
+BENCHMARK(CaptureThroughTheShell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadPixelsWithRawGL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CaptureScreenshotOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CaptureIntoANewImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PresentThroughTheShell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PresentWithRawGL)->Unit(benchmark::kMicrosecond);
+
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"PresentThroughTheShell", "PresentWithRawGL", "<= 1.2"},
+                                 {"CaptureThroughTheShell", "ReadPixelsWithRawGL", "<= 1.2"})

@@ -1,0 +1,23 @@
+#pragma once
+
+// The player's frame capture (--capture): every captureEvery-th presented frame of the main display is
+// read back through the graphics device after the resolve and the target blit, before it is shown, and
+// written as "frame_%06d.png" (the presented frame's number) by the screenshot writer thread, so that
+// encoding stays off the frame. Main thread only.
+
+#include <string>
+
+struct HostOptions;
+
+// The run's capture settings; the folder (relative to the working folder) is made. A folder that cannot
+// be made or written prints one error line and the run goes on without capture.
+void KavraStartFrameCapture(const HostOptions& options);
+// Counts a presented frame of the main display: true when this one is to be captured.
+bool KavraFrameCaptureWanted();
+// Reads the device's current target (width x height from its origin) and hands it to the writer.
+void KavraCaptureFrame(int width, int height);
+// Waits for the writer, then prints "kavra-player: N captures in DIR" (DIR absolute), or for a run on
+// the null device "kavra-player: no captures: the null device has no pixels". Nothing without --capture.
+void KavraFinishFrameCapture(bool nullDevice);
+int KavraCapturedFrameCount();
+const std::string& KavraCaptureFolder();
