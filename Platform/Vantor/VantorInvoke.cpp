@@ -50,13 +50,24 @@ Object* RuntimeInvoke(const Method* method, void* target, void** args, Object** 
     catch (const std::exception& e)
     {
         // A native failure must not unwind through the caller's frames.
-        caught = ExceptionNew(ClassOf<ExecutionEngineException>(), e.what());
+        caught = detail::NativeFailureException(e);
     }
     if (exception)
         *exception = caught;
     else
         LogManagedExceptionObject(caught, 0);
     return nullptr;
+}
+
+bool IsDirectlyInvokable(const Method* method)
+{
+    return method != nullptr && method->invoker != nullptr && method->code != nullptr &&
+           (method->flags & kMethodStatic) == 0 && !ClassIsValueType(method->klass);
+}
+
+Object* detail::NativeFailureException(const std::exception& failure)
+{
+    return ExceptionNew(ClassOf<ExecutionEngineException>(), failure.what());
 }
 
 Object* RuntimeInvokeAndLog(const Method* method, void* target, void** args)

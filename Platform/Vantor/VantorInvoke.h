@@ -3,6 +3,10 @@
 // exceptions and hands them to the caller: an out-parameter (cleared first,
 // result null) or the log.
 
+#include <exception>
+
+#include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorStackTrace.h"
 #include "Platform/Vantor/VantorTypes.h"
 
 namespace vantor
@@ -12,6 +16,38 @@ namespace vantor
 // `args` holds one pointer per parameter (see Invoker). A managed exception
 // goes to *exception and the result is null.
 Object* RuntimeInvoke(const Method* method, void* target, void** args, Object** exception);
+
+// Whether RuntimeInvoke would call this method on an instance without any of its preparations: it has
+// code, it is an instance method and its class is not a value type. Callers that hold a method for many
+// calls check it once and then call it through InvokeChecked.
+bool IsDirectlyInvokable(const Method* method);
+
+namespace detail
+{
+// The exception RuntimeInvoke hands over for a native failure.
+Object* NativeFailureException(const std::exception& failure);
+} // namespace detail
+
+// RuntimeInvoke of a method IsDirectlyInvokable accepted, on a live instance of its class: the same
+// boundary frame, the same call and the same exception hand-over, without the checks.
+inline Object* InvokeChecked(const Method* method, Object* target, void** args, Object** exception)
+{
+    *exception = nullptr;
+    try
+    {
+        BoundaryShadowFrame frame(method);
+        return method->invoker(method, target, args);
+    }
+    catch (const ManagedException& e)
+    {
+        *exception = e.GetObject();
+    }
+    catch (const std::exception& e)
+    {
+        *exception = detail::NativeFailureException(e);
+    }
+    return nullptr;
+}
 
 // Same, but a managed exception is logged as an exception entry.
 Object* RuntimeInvokeAndLog(const Method* method, void* target, void** args);

@@ -4,14 +4,33 @@
 #include "Platform/Vantor/VantorObjects.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace vantor
 {
+namespace detail
+{
+constinit thread_local ShadowStackStore t_ShadowStack = {nullptr, 0, 0};
+} // namespace detail
+
 namespace
 {
-thread_local std::vector<ShadowFrame> t_ShadowStack;
+using detail::t_ShadowStack;
+
+// Frees the thread's frames when the thread ends; first touched when the storage is first made.
+struct ShadowStackRelease
+{
+    bool armed = false;
+    ~ShadowStackRelease()
+    {
+        std::free(t_ShadowStack.frames);
+        t_ShadowStack = {nullptr, 0, 0};
+    }
+};
+thread_local ShadowStackRelease t_ShadowStackRelease;
 
 void AppendFrameText(std::string& text, const ShadowFrame& frame)
 {
@@ -46,16 +65,29 @@ void AppendFrameText(std::string& text, const ShadowFrame& frame)
 }
 } // namespace
 
+void detail::GrowShadowStack()
+{
+    t_ShadowStackRelease.armed = true;
+    const uint32_t capacity = t_ShadowStack.capacity != 0 ? t_ShadowStack.capacity * 2 : 64;
+    void* frames = std::realloc(t_ShadowStack.frames, sizeof(ShadowFrame) * capacity);
+    if (frames == nullptr)
+        throw std::bad_alloc();
+    t_ShadowStack.frames = static_cast<ShadowFrame*>(frames);
+    t_ShadowStack.capacity = capacity;
+}
+
 void PushShadowFrame(const Method* method, const char* file, int32_t line)
 {
-    t_ShadowStack.push_back({method, file, line});
+    if (t_ShadowStack.depth == t_ShadowStack.capacity)
+        detail::GrowShadowStack();
+    t_ShadowStack.frames[t_ShadowStack.depth++] = ShadowFrame{method, file, line};
 }
 
 ScopedShadowFrame::ScopedShadowFrame(const Method* method, const char* file, int32_t line) : m_Adopted(false)
 {
-    if (!t_ShadowStack.empty())
+    if (t_ShadowStack.depth != 0)
     {
-        ShadowFrame& top = t_ShadowStack.back();
+        ShadowFrame& top = t_ShadowStack.frames[t_ShadowStack.depth - 1];
         if (top.method == method && top.file == nullptr && file)
         {
             top.file = file;
@@ -74,28 +106,28 @@ ScopedShadowFrame::~ScopedShadowFrame()
         PopShadowFrame();
         return;
     }
-    if (!t_ShadowStack.empty())
+    if (t_ShadowStack.depth != 0)
     {
-        t_ShadowStack.back().file = nullptr;
-        t_ShadowStack.back().line = 0;
+        t_ShadowStack.frames[t_ShadowStack.depth - 1].file = nullptr;
+        t_ShadowStack.frames[t_ShadowStack.depth - 1].line = 0;
     }
 }
 
 void PopShadowFrame()
 {
-    if (!t_ShadowStack.empty())
-        t_ShadowStack.pop_back();
+    if (t_ShadowStack.depth != 0)
+        --t_ShadowStack.depth;
 }
 
 uint32_t ShadowStackDepth()
 {
-    return static_cast<uint32_t>(t_ShadowStack.size());
+    return t_ShadowStack.depth;
 }
 
 const ShadowFrame* ShadowStackFrame(uint32_t index)
 {
-    const size_t depth = t_ShadowStack.size();
-    return index < depth ? &t_ShadowStack[depth - 1 - index] : nullptr;
+    const uint32_t depth = t_ShadowStack.depth;
+    return index < depth ? &t_ShadowStack.frames[depth - 1 - index] : nullptr;
 }
 
 ManagedString* CaptureStackTraceText(uint32_t skip)

@@ -18,6 +18,43 @@ struct ShadowFrame
 
 void PushShadowFrame(const Method* method, const char* file, int32_t line);
 void PopShadowFrame();
+
+namespace detail
+{
+// This thread's shadow stack: a plain record so that the boundary frames below are pushed and popped
+// inline, without a call into this file. The storage is released when the thread ends.
+struct ShadowStackStore
+{
+    ShadowFrame* frames;
+    uint32_t depth;
+    uint32_t capacity;
+};
+extern constinit thread_local ShadowStackStore t_ShadowStack;
+// Makes room for at least one more frame.
+void GrowShadowStack();
+} // namespace detail
+
+// The frame a native-to-managed boundary pushes for the method it calls (no file yet), and pops again
+// when the call returns or unwinds: the same frame ScopedShadowFrame(method, nullptr, 0) keeps.
+class BoundaryShadowFrame
+{
+public:
+    explicit BoundaryShadowFrame(const Method* method)
+    {
+        detail::ShadowStackStore& stack = detail::t_ShadowStack;
+        if (stack.depth == stack.capacity)
+            detail::GrowShadowStack();
+        stack.frames[stack.depth++] = ShadowFrame{method, nullptr, 0};
+    }
+    ~BoundaryShadowFrame()
+    {
+        detail::ShadowStackStore& stack = detail::t_ShadowStack;
+        if (stack.depth != 0)
+            --stack.depth;
+    }
+    BoundaryShadowFrame(const BoundaryShadowFrame&) = delete;
+    BoundaryShadowFrame& operator=(const BoundaryShadowFrame&) = delete;
+};
 // Frames on this thread's shadow stack.
 uint32_t ShadowStackDepth();
 // Frame `index` counted from the innermost (0); null past the outermost.

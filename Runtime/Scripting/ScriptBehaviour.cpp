@@ -109,11 +109,6 @@ bool ScriptBehaviour::ReleaseMainThreadResources()
 // Instance and script
 // ---------------------------------------------------------------------------------------------------------
 
-ScriptingObjectPtr ScriptBehaviour::GetInstance() const
-{
-    return ToVantor(GetCachedScriptingObject());
-}
-
 bool ScriptBehaviour::IsAlive(ScriptingObjectPtr instance)
 {
     return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
@@ -343,19 +338,23 @@ ScriptingObjectPtr ScriptBehaviour::InstanceAfterStart()
 
 void ScriptBehaviour::CallUpdateMethod(int slot)
 {
-    ScriptingObjectPtr instance = InstanceAfterStart();
+    ScriptingObjectPtr instance = m_DidStart ? GetInstance() : InstanceAfterStart();
     if (instance == nullptr)
         return;
     ScriptingMethod method = m_Methods != nullptr ? m_Methods[slot] : kNullScriptingMethod;
     if (method.IsNull())
         return;
-    GameObject* gameObject = GetGameObjectPtr();
+    GameObject* gameObject = GetGameObjectLink().Get();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     // Once per behaviour per frame: the runtime directly, without an invocation record around it; the
-    // same call and the same report of an exception, with this behaviour as its context.
+    // same call and the same report of an exception, with this behaviour as its context. A method the
+    // cache checked once goes through the runtime's checked path.
     ScriptingExceptionPtr exception = nullptr;
-    vantor::RuntimeInvoke(method.method, instance, nullptr, &exception);
+    if (m_ScriptCache->IsDirectEvent(slot))
+        vantor::InvokeChecked(method.method, instance, nullptr, &exception);
+    else
+        vantor::RuntimeInvoke(method.method, instance, nullptr, &exception);
     if (exception != nullptr)
         LogManagedException(exception, GetInstanceID(), "");
 }

@@ -54,7 +54,7 @@ class ScriptBehaviour : public Behaviour
     ScriptAsset* GetScriptAsset() const;
 
     // The managed instance while it is linked to this behaviour, else null.
-    ScriptingObjectPtr GetInstance() const;
+    ScriptingObjectPtr GetInstance() const { return ToVantor(GetCachedScriptingObject()); }
     ScriptingClassPtr GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
     int GetScriptType() const { return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : -1; }
     ScriptMethodCache* GetMethodCache() const { return m_ScriptCache; }

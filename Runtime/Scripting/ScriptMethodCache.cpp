@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -335,7 +336,11 @@ void BuildCache(ScriptMethodCache& cache, const Reporter& reporter)
     {
         auto found = cache.methods.find(kSlotNames[slot]);
         if (found != cache.methods.end() && PassesSlotRule(slot, found->second, cache.klass, reporter))
+        {
             cache.events[size_t(slot)] = found->second;
+            if (vantor::IsDirectlyInvokable(found->second.method))
+                cache.directEvents |= 1u << slot;
+        }
     }
     for (int messageID = 0; messageID < messageCount; ++messageID)
     {
@@ -355,8 +360,33 @@ void BuildCache(ScriptMethodCache& cache, const Reporter& reporter)
 }
 } // namespace
 
+namespace
+{
+// Hash of a method name for the name tables: eight bytes per step (names are short, and a message sends
+// one per call), the last partial word byte by byte.
+uint32_t HashMethodName(const char* name, size_t length)
+{
+    constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+    uint64_t hash = (uint64_t(kKeySeed) << 32) ^ length;
+    size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, name + offset, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    for (size_t i = offset; i < length; ++i)
+        tail |= uint64_t(uint8_t(name[i])) << (8 * (i - offset));
+    hash = (hash ^ tail) * kMultiplier;
+    hash ^= hash >> 32;
+    return uint32_t(hash);
+}
+} // namespace
+
 ScriptMethodName::ScriptMethodName(const char* name)
-    : text(name), length(uint32_t(std::strlen(name))), hash(ComputeMurmurHash32(name, length, kKeySeed))
+    : text(name), length(uint32_t(std::strlen(name))), hash(HashMethodName(name, length))
 {
 }
 

@@ -74,6 +74,10 @@ struct ScriptMethodCache
     std::atomic<int32_t> referenceCount{1};
     ScriptingClassPtr klass = nullptr;
     DynamicArray<ScriptingMethod> events{kMemDynamicArray};
+    // Bit s set: the method in event slot s (s < 32) is called through the runtime's checked direct path
+    // (it has code and is an instance method of a reference type), checked once here.
+    uint32_t directEvents = 0;
+    bool IsDirectEvent(int slot) const { return (directEvents >> slot) & 1u; }
     // Most derived definition of each instance method name; the first overload of a class wins.
     std::map<std::string, ScriptingMethod> methods;
     int32_t scriptType = kScriptTypeNotInitialized;

@@ -1,5 +1,6 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
+#include "Platform/Vantor/VantorStackTrace.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 
 #include <cstring>
@@ -98,6 +99,96 @@ TEST_F(InvokeTest, AbstractMethodsAndNullRecordsFailCleanly)
     EXPECT_EQ(exception->klass, ClassOf<ExecutionEngineException>());
     EXPECT_EQ(ExceptionMessage(exception),
               "Attempting to call method 'Drive' for which no ahead of time (AOT) code was generated.");
+}
+
+TEST_F(InvokeTest, OnlyInstanceMethodsOfReferenceTypesWithCodeAreDirectlyInvokable)
+{
+    struct Case
+    {
+        const char* name;
+        const Method* method;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"instance method of a class", FindMethod(ClassOf<Car>(), "Crash", 1), true},
+        {"virtual instance method", FindMethod(ClassOf<Car>(), "GetWheels", 0), true},
+        {"static method", FindMethod(ClassOf<Car>(), "Make", 1), false},
+        {"method of a value type", FindMethod(ClassOf<Wheel>(), "Scale", 1), false},
+        {"abstract method without code", FindMethod(ClassOf<IDriveable>(), "Drive", 1), false},
+        {"no record", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.method == nullptr && c.direct)
+            ADD_FAILURE() << c.name << ": not found";
+        EXPECT_EQ(IsDirectlyInvokable(c.method), c.direct) << c.name;
+    }
+}
+
+TEST_F(InvokeTest, TheCheckedCallGivesWhatRuntimeInvokeGives)
+{
+    Car* car = New<Car>();
+    car->gear = Gear::Reverse;
+    const Method* getWheels = FindMethod(ClassOf<Car>(), "GetWheels", 0);
+    Object* exception = reinterpret_cast<Object*>(1);
+    Object* wheels = InvokeChecked(getWheels, car, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr) << "cleared first";
+    ASSERT_NE(wheels, nullptr);
+    EXPECT_EQ(UnboxAs<int32_t>(wheels), 3);
+
+    // The same exception, with the same trace, as through the general boundary; the frame is popped.
+    const Method* crash = FindMethod(ClassOf<Car>(), "Crash", 1);
+    int32_t depth = 1;
+    void* args[] = {&depth};
+    Object* general = nullptr;
+    EXPECT_EQ(RuntimeInvoke(crash, car, args, &general), nullptr);
+    Object* checked = nullptr;
+    EXPECT_EQ(InvokeChecked(crash, car, args, &checked), nullptr);
+    ASSERT_NE(general, nullptr);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->klass, general->klass);
+    EXPECT_EQ(ExceptionMessage(checked), ExceptionMessage(general));
+    EXPECT_EQ(ExceptionMessage(checked), "crash at depth 3");
+    EXPECT_EQ(ShadowStackDepth(), 0u);
+}
+
+TEST_F(InvokeTest, TheShadowStackKeepsItsFramesAcrossGrowth)
+{
+    const Method* methods[] = {FindMethod(ClassOf<Car>(), "Crash", 1), FindMethod(ClassOf<Car>(), "Make", 1)};
+    ASSERT_EQ(ShadowStackDepth(), 0u);
+    // Past any first allocation: boundary frames and marked frames interleaved.
+    std::vector<BoundaryShadowFrame*> boundaries;
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        if (i % 2 == 0)
+            boundaries.push_back(new BoundaryShadowFrame(methods[0]));
+        else
+            PushShadowFrame(methods[1], "file.cs", i);
+    }
+    ASSERT_EQ(ShadowStackDepth(), 300u);
+    for (uint32_t index = 0; index < 300; ++index)
+    {
+        const ShadowFrame* frame = ShadowStackFrame(index);
+        ASSERT_NE(frame, nullptr);
+        const int32_t pushed = 299 - int32_t(index);
+        EXPECT_EQ(frame->method, methods[pushed % 2]) << index;
+        EXPECT_EQ(frame->line, pushed % 2 == 0 ? 0 : pushed) << index;
+        EXPECT_EQ(frame->file == nullptr, pushed % 2 == 0) << index;
+    }
+    EXPECT_EQ(ShadowStackFrame(300), nullptr);
+    for (int32_t i = 299; i >= 0; --i)
+    {
+        if (i % 2 == 0)
+        {
+            delete boundaries.back();
+            boundaries.pop_back();
+        }
+        else
+        {
+            PopShadowFrame();
+        }
+    }
+    EXPECT_EQ(ShadowStackDepth(), 0u);
 }
 
 TEST_F(InvokeTest, RaisedMessagesAreCutAt5119BytesOnACharacterBoundary)

@@ -370,10 +370,8 @@ void GameObject::SwapComponents(int a, int b)
 // Activation
 // --------------------------------------------------------------------------------------------------------
 
-bool GameObject::IsActiveInHierarchy() const
+bool GameObject::ComputeActiveInHierarchy() const
 {
-    if (m_IsActiveCached != kActiveCacheNotComputed)
-        return m_IsActiveCached != 0;
     m_IsActiveCached = (m_IsActive && !IsPersistent()) ? 1 : 0;
     Transform* transform = GetTransformPtr();
     if (transform != nullptr)

@@ -111,7 +111,18 @@ class GameObject : public EditorExtension
     // Component list queries; each resolves the entries it looks at.
     int GetComponentCount() const { return int(m_Component.size()); }
     Component& GetComponentAtIndex(int index) const { return *ResolveRecord(size_t(index)); }
-    Component* GetComponentPtrAtIndex(int index) const { return ResolveRecord(size_t(index)); }
+    Component* GetComponentPtrAtIndex(int index) const
+    {
+        // The usual record: resolved and listed under its own class.
+        const ComponentPair& listed = m_Component[size_t(index)];
+        if (listed.component.IsResolved())
+        {
+            Component* component = listed.component.Get();
+            if (component == nullptr || component->GetCachedClassID() == listed.classID)
+                return component;
+        }
+        return ResolveRecord(size_t(index));
+    }
     // The record's class: once the entry is resolved, the class of the component itself.
     int GetComponentClassIDAtIndex(int index) const { return m_Component[size_t(index)].classID; }
     // -1 when the component is not in the list.
@@ -143,7 +154,12 @@ class GameObject : public EditorExtension
     void SwapComponents(int a, int b);
 
     // Cached; objects that belong to a file are never active in the hierarchy.
-    bool IsActiveInHierarchy() const;
+    bool IsActiveInHierarchy() const
+    {
+        if (m_IsActiveCached != kActiveCacheNotComputed)
+            return m_IsActiveCached != 0;
+        return ComputeActiveInHierarchy();
+    }
     bool IsSelfActive() const { return m_IsActive; }
     void SetActive(bool active);
     void Activate();
@@ -204,6 +220,8 @@ private:
     Component* ResolveRecord(size_t index) const;
     // False, with the range message, for a layer of 32 or more.
     static bool IsValidLayer(uint32_t layer);
+    // Fills m_IsActiveCached from this object's flag and its parents'.
+    bool ComputeActiveInHierarchy() const;
 
     // Mutable: resolving a record writes back the address and corrects the stored class.
     mutable Container m_Component;

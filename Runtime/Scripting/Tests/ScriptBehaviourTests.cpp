@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Platform/Vantor/VantorStackTrace.h"
 #include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/AnimationBinding.h"
@@ -156,6 +158,43 @@ TEST_F(ScriptBehaviourTest, LifeCycleCallsFollowTheBehavioursState)
         c.run();
         EXPECT_EQ(JoinLog(), c.expected) << c.name;
     }
+}
+
+TEST_F(ScriptBehaviourTest, PerFrameCallsThatRaiseAreReportedAndThePassGoesOn)
+{
+    Load(MakeGameObject("First"), "Recorder", true);
+    Load(MakeGameObject("Second"), "Recorder", true);
+    Frame();
+    TestScript().log.clear();
+    TestScript().raiseIn = "Update";
+    ScopedLogCapture log;
+    Frame();
+    TestScript().raiseIn.clear();
+    // Both behaviours ran Update and LateUpdate although each Update raised.
+    EXPECT_EQ(JoinLog(), "Update Update LateUpdate LateUpdate");
+    ASSERT_EQ(log.Count(), 2u) << log.All();
+    for (const std::string& text : log.Texts())
+        EXPECT_NE(text.find("InvalidOperationException: Update failed"), std::string::npos) << text;
+    // The runtime's managed stack is back to empty after each raise.
+    EXPECT_EQ(vantor::ShadowStackDepth(), 0u);
+}
+
+TEST_F(ScriptBehaviourTest, TheFrameSlotsOfAScriptAreCheckedOnceForTheDirectCall)
+{
+    ScriptBehaviour& behaviour = Load(MakeGameObject(), "Recorder", true);
+    const ScriptMethodCache* cache = behaviour.GetMethodCache();
+    ASSERT_NE(cache, nullptr);
+    for (int slot = 0; slot < kScriptEventSlotCount; ++slot)
+        EXPECT_EQ(cache->IsDirectEvent(slot), vantor::IsDirectlyInvokable(cache->GetEvent(slot).method))
+            << slot;
+    EXPECT_TRUE(cache->IsDirectEvent(kUpdateSlot));
+    EXPECT_TRUE(cache->IsDirectEvent(kLateUpdateSlot));
+    EXPECT_TRUE(cache->IsDirectEvent(kFixedUpdateSlot));
+    // A slot without a method is never marked.
+    const ScriptMethodCache* starter = Load(MakeGameObject(), "Starter", true).GetMethodCache();
+    ASSERT_NE(starter, nullptr);
+    EXPECT_FALSE(starter->IsDirectEvent(kUpdateSlot));
+    EXPECT_TRUE(starter->GetEvent(kUpdateSlot).IsNull());
 }
 
 TEST_F(ScriptBehaviourTest, AddedComponentsAwakeOnceAndReportTheirScriptName)
