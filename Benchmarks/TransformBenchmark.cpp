@@ -1,15 +1,27 @@
-// World-matrix update of a transform hierarchy (a 4-ary tree created parent before child, depth about
-// log4 of the node count) beside a flat glm loop over parent-before-child arrays, the physical limit of
-// the same work. Two frames: the root moves (every node dirty), and 1 % of the nodes, picked at
-// random, move (their subtrees dirty). Reported per node of the hierarchy.
+// World-matrix update of a transform hierarchy (a 4-ary tree, depth about log4 of the node count) beside
+// a flat glm loop over parent-before-child arrays, the physical limit of the same work. Two frames: the
+// root moves (every node dirty), and 1 % of the nodes, picked at random, move (their subtrees dirty).
+// Reported per node of the hierarchy. Two engine scenes: bare transforms created parent before child
+// and read in that order (the best case), and a scene built the way loading builds one: game objects in
+// file order (a shuffle of the tree), each with its transform, 1 % with a component that listens to
+// OnTransformChanged, linked through the stored links and awoken, then read in file order as the
+// renderers would. Goal: the root move within 2x of the flat loop at 100k and 1M nodes.
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -52,31 +64,82 @@ size_t ParentOf(size_t index)
 struct EngineHierarchy
 {
     size_t count = 0;
+    bool loaded = false; // built the way loading builds a scene
     std::vector<Transform*> nodes;
     std::vector<size_t> dirtyPicks;
 };
 
-EngineHierarchy& GetEngineHierarchy(size_t count)
+// A component that handles OnTransformChanged, as renderers, colliders and audio sources do.
+class TransformListener : public Component
 {
-    static EngineHierarchy s_Hierarchy;
-    static bool s_Registered = false;
-    if (!s_Registered)
-    {
-        InitializeObjectRegistry();
-        RegisterClassCallbacksOf<Transform>();
-        RunClassRegisterCallbacks();
-        s_Registered = true;
-    }
-    if (s_Hierarchy.count == count)
-        return s_Hierarchy;
-    for (Transform* node : s_Hierarchy.nodes)
+public:
+    using Super = Component;
+    static constexpr int kClassID = 226;
+    static constexpr const char* kClassName = "TransformListener";
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<TransformListener>(); }
+    TransformListener(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
+};
+
+size_t s_ChangeMessages = 0;
+
+void CountChange(Object*, int, MessageData&)
+{
+    ++s_ChangeMessages;
+}
+
+void StartEngine()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    SetMainThreadID();
+    InitializeCommonStringTable();
+    InitializeEventManager();
+    InitializeObjectRegistry();
+    RegisterAllClasses();
+    RegisterClassCallbacksOf<TransformListener>();
+    RunClassRegisterCallbacks();
+    GameObject::CreateMessageHandlerTable();
+    RunClassInitializeCallbacks();
+    GameObject::RegisterMessageHandler(TransformListener::kClassID, EngineMessages::kTransformChanged,
+                                       &CountChange, 0);
+    RunClassPostInitializeCallbacks();
+    GameObject::InitializeMessageHandlers();
+}
+
+void DestroyHierarchy(EngineHierarchy& hierarchy)
+{
+    for (Transform* node : hierarchy.nodes)
     {
         node->GetChildrenInternal().clear();
         node->SetParentInternal(nullptr);
     }
-    for (Transform* node : s_Hierarchy.nodes)
-        DestroySingleObject(node);
-    s_Hierarchy = EngineHierarchy();
+    for (Transform* node : hierarchy.nodes)
+    {
+        if (GameObject* gameObject = node->GetGameObjectPtr())
+            DestroyGameObjectHierarchy(*gameObject);
+        else
+            DestroySingleObject(node);
+    }
+    hierarchy = EngineHierarchy();
+}
+
+// Only one engine scene lives at a time (the largest ones take gigabytes).
+EngineHierarchy& CurrentScene()
+{
+    static EngineHierarchy s_Scene;
+    return s_Scene;
+}
+
+EngineHierarchy& GetEngineHierarchy(size_t count)
+{
+    StartEngine();
+    EngineHierarchy& s_Hierarchy = CurrentScene();
+    if (s_Hierarchy.count == count && !s_Hierarchy.loaded)
+        return s_Hierarchy;
+    DestroyHierarchy(s_Hierarchy);
     s_Hierarchy.count = count;
 
     std::vector<Pose> poses = RandomPoses(count);
@@ -98,6 +161,72 @@ EngineHierarchy& GetEngineHierarchy(size_t count)
     for (size_t i = 0; i < count / 100; ++i)
         s_Hierarchy.dirtyPicks.push_back(1 + random() % (count - 1));
     return s_Hierarchy;
+}
+
+// The loaded scene: nodes[i] is the i-th transform in file order; root is the tree's root.
+struct LoadedScene
+{
+    EngineHierarchy* hierarchy = nullptr;
+    Transform* root = nullptr;
+    std::vector<Transform*> treeOrder; // by tree index
+};
+
+LoadedScene GetLoadedScene(size_t count)
+{
+    StartEngine();
+    static LoadedScene s_Scene;
+    EngineHierarchy& hierarchy = CurrentScene();
+    if (hierarchy.count == count && hierarchy.loaded)
+        return s_Scene;
+    DestroyHierarchy(hierarchy);
+    s_Scene = LoadedScene();
+    hierarchy.count = count;
+    hierarchy.loaded = true;
+
+    // File order: a shuffle of the tree, so parents and children lie anywhere in memory.
+    std::vector<size_t> fileOrder(count);
+    std::iota(fileOrder.begin(), fileOrder.end(), size_t(0));
+    std::mt19937 random(11u);
+    std::shuffle(fileOrder.begin(), fileOrder.end(), random);
+    std::vector<Pose> poses = RandomPoses(count);
+    std::vector<Transform*> byTree(count, nullptr);
+    for (size_t treeIndex : fileOrder)
+    {
+        auto* gameObject = static_cast<GameObject*>(
+            Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->Reset();
+        gameObject->SetName("Node");
+        gameObject->OnAfterLoad(4);
+        auto* transform =
+            static_cast<Transform*>(AddComponentToGameObject(*gameObject, ClassID::Transform, nullptr, nullptr));
+        if (treeIndex % 100 == 42)
+            AddComponentToGameObject(*gameObject, TransformListener::kClassID, nullptr, nullptr);
+        transform->SetLocalPositionDeferred(poses[treeIndex].position);
+        transform->SetLocalRotationDeferred(poses[treeIndex].rotation);
+        transform->SetLocalScaleDeferred(poses[treeIndex].scale);
+        byTree[treeIndex] = transform;
+        hierarchy.nodes.push_back(transform);
+    }
+    // The stored links, in file order, then the after-load notification of each transform.
+    for (size_t treeIndex : fileOrder)
+    {
+        if (treeIndex == 0)
+            continue;
+        Transform* parent = byTree[ParentOf(treeIndex)];
+        byTree[treeIndex]->SetParentInternal(parent);
+        parent->GetChildrenInternal().push_back(LazyPtr<Transform>(byTree[treeIndex]));
+    }
+    for (Transform* transform : hierarchy.nodes)
+        transform->OnAfterLoad(0);
+    byTree[0]->GetGameObjectPtr()->Activate();
+
+    s_Scene.hierarchy = &hierarchy;
+    s_Scene.root = byTree[0];
+    s_Scene.treeOrder = std::move(byTree);
+    std::mt19937 picks(7u);
+    for (size_t i = 0; i < count / 100; ++i)
+        hierarchy.dirtyPicks.push_back(1 + picks() % (count - 1));
+    return s_Scene;
 }
 
 void UpdateAll(const std::vector<Transform*>& nodes)
@@ -141,6 +270,38 @@ void RootMovesNotifyOnly_Kavra(benchmark::State& state)
         hierarchy.nodes[0]->SetLocalPosition(Vector3f(frame * 0.01f, 0, 0));
     }
     ReportPerNode(state, hierarchy.count);
+}
+
+void RootMovesLoaded_Kavra(benchmark::State& state)
+{
+    LoadedScene scene = GetLoadedScene(size_t(state.range(0)));
+    UpdateAll(scene.hierarchy->nodes);
+    float frame = 0;
+    s_ChangeMessages = 0;
+    for (auto _ : state)
+    {
+        frame += 1.0f;
+        scene.root->SetLocalPosition(Vector3f(frame * 0.01f, 0, 0));
+        UpdateAll(scene.hierarchy->nodes);
+    }
+    state.counters["messages"] = benchmark::Counter(double(s_ChangeMessages),
+                                                    benchmark::Counter::kAvgIterations);
+    ReportPerNode(state, scene.hierarchy->count);
+}
+
+void OnePercentDirtyLoaded_Kavra(benchmark::State& state)
+{
+    LoadedScene scene = GetLoadedScene(size_t(state.range(0)));
+    UpdateAll(scene.hierarchy->nodes);
+    float frame = 0;
+    for (auto _ : state)
+    {
+        frame += 1.0f;
+        for (size_t pick : scene.hierarchy->dirtyPicks)
+            scene.treeOrder[pick]->SetLocalPosition(Vector3f(frame * 0.01f, 1, 0));
+        UpdateAll(scene.hierarchy->nodes);
+    }
+    ReportPerNode(state, scene.hierarchy->count);
 }
 
 void OnePercentDirty_Kavra(benchmark::State& state)
@@ -257,8 +418,12 @@ BENCHMARK(RootMoves_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmar
 BENCHMARK(RootMovesNotifyOnly_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RootMovesLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OnePercentDirtyLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RootMoves_Kavra", "RootMoves_GlmFlat", "<= 2"},
                                  {"RootMovesNotifyOnly_Kavra", "RootMoves_GlmFlat"},
-                                 {"OnePercentDirty_Kavra", "OnePercentDirty_GlmFlat"})
+                                 {"RootMovesLoaded_Kavra", "RootMoves_GlmFlat", "<= 2"},
+                                 {"OnePercentDirty_Kavra", "OnePercentDirty_GlmFlat"},
+                                 {"OnePercentDirtyLoaded_Kavra", "OnePercentDirty_GlmFlat"})
