@@ -527,4 +527,55 @@ TEST_F(RendererTest, PipelineIsAPlainComponent)
     EXPECT_EQ(std::string(root.m_Type.c_str()), "Pipeline");
     EXPECT_EQ(Object::CreateByClassID(ClassID::Renderer, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
 }
+std::vector<int> s_Codes;
+void RecordCode(void*, Object*, int code)
+{
+    s_Codes.push_back(code);
+}
+
+TEST_F(RendererTest, LeavingTheSceneWhileVisibleTellsTheGameObjectAndTheEventCallbacks)
+{
+    BoxRenderer& box = MakeBox("A", Vector3f(0, 0, 0));
+    Update();
+    ASSERT_EQ(box.GetSceneHandle(), 0);
+    s_Codes.clear();
+    box.AddEvent(&RecordCode, nullptr);
+
+    // Culling reaches the renderer through its BaseRenderer side.
+    BaseRenderer& base = box;
+    base.RendererBecameVisible();
+    EXPECT_TRUE(box.IsVisibleInScene());
+    EXPECT_EQ(s_Codes, std::vector<int>{0});
+
+    // Disabled while visible: became-invisible (code 1), then the removal's own code 1.
+    box.SetEnabled(false);
+    EXPECT_FALSE(box.IsVisibleInScene());
+    EXPECT_EQ(s_Codes, (std::vector<int>{0, 1, 1}));
+    // Not visible: only the removal's code.
+    box.SetEnabled(true);
+    Update();
+    box.SetEnabled(false);
+    EXPECT_EQ(s_Codes, (std::vector<int>{0, 1, 1, 1}));
+    box.RemoveEvent(&RecordCode, nullptr);
+}
+
+TEST_F(RendererTest, AfterLoadQueuesActiveRenderersAndRecomputesTheSortingKey)
+{
+    BoxRenderer& box = MakeBox("A", Vector3f(0, 0, 0), false);
+    EXPECT_FALSE(box.IsPendingSceneUpdate());
+    box.GetGameObject().Activate();
+    EXPECT_TRUE(box.IsPendingSceneUpdate());
+    box.GetGameObject().Deactivate();
+    EXPECT_FALSE(box.IsPendingSceneUpdate());
+    // A stored order read without the setter is packed into the key by the after-load step.
+    BoxRenderer& source = MakeBox("S", Vector3f(0, 0, 0), false);
+    source.SetSortingOrder(3);
+    BoxRenderer& target = MakeBox("T", Vector3f(0, 0, 0), false);
+    objectmodeltest::ReadStoredForm(target, objectmodeltest::WriteStoredForm(source));
+    EXPECT_EQ(target.GetSortingKey(), 0);
+    target.OnAfterLoad(0);
+    EXPECT_EQ(uint32_t(target.GetSortingKey()), 0x00030000u);
+    EXPECT_FALSE(target.IsPendingSceneUpdate());
+}
+
 } // namespace
