@@ -17,16 +17,9 @@
 // The pending-scene-update list: a self-linked head; a node is linked exactly when its renderer waits.
 struct PendingListAccess
 {
-    static Renderer::PendingNode& Head()
-    {
-        static Renderer::PendingNode s_Head = [] {
-            Renderer::PendingNode head;
-            return head;
-        }();
-        if (s_Head.next == nullptr)
-            s_Head.next = s_Head.previous = &s_Head;
-        return s_Head;
-    }
+    static Renderer::PendingNode s_Head;
+
+    static bool IsEmpty(const Renderer::PendingNode& head) { return head.next == &head; }
     static void Unlink(Renderer::PendingNode& node)
     {
         if (node.next == nullptr)
@@ -35,15 +28,27 @@ struct PendingListAccess
         node.next->previous = node.previous;
         node.previous = node.next = nullptr;
     }
-    static void LinkFront(Renderer::PendingNode& node)
+    static void LinkAfter(Renderer::PendingNode& head, Renderer::PendingNode& node)
     {
-        Renderer::PendingNode& head = Head();
         node.previous = &head;
         node.next = head.next;
         head.next->previous = &node;
         head.next = &node;
     }
+    // Moves every node of `from` to the empty list `to`, keeping the order.
+    static void Splice(Renderer::PendingNode& from, Renderer::PendingNode& to)
+    {
+        if (IsEmpty(from))
+            return;
+        to.next = from.next;
+        to.previous = from.previous;
+        to.next->previous = &to;
+        to.previous->next = &to;
+        from.next = from.previous = &from;
+    }
 };
+
+Renderer::PendingNode PendingListAccess::s_Head{&PendingListAccess::s_Head, &PendingListAccess::s_Head, nullptr};
 
 namespace
 {
@@ -355,24 +360,24 @@ void Renderer::SetPendingSceneUpdate(bool pending)
     if (pending == IsPendingSceneUpdate())
         return;
     if (pending)
-        PendingListAccess::LinkFront(m_PendingNode);
+        PendingListAccess::LinkAfter(PendingListAccess::s_Head, m_PendingNode);
     else
         PendingListAccess::Unlink(m_PendingNode);
 }
 
 void Renderer::UpdatePendingSceneRegistrations()
 {
-    PendingNode& head = PendingListAccess::Head();
-    // Everything queued now is handled; a renderer queued during a step goes to the front, before the
-    // walk's position, and waits for the next call.
-    PendingNode* node = head.next;
-    while (node != &head)
+    // The queue is taken over whole first: a renderer queued during a step goes to the (now empty) queue
+    // and waits for the next call, and a renderer that a step takes off the queue (deactivated or
+    // destroyed) is unlinked from the local list, so the walk never follows a stale link.
+    PendingNode local;
+    local.next = local.previous = &local;
+    PendingListAccess::Splice(PendingListAccess::s_Head, local);
+    while (!PendingListAccess::IsEmpty(local))
     {
-        PendingNode* next = node->next;
-        Renderer& renderer = *node->owner;
-        PendingListAccess::Unlink(*node);
-        renderer.UpdateSceneRegistration();
-        node = next;
+        PendingNode& node = *local.next;
+        PendingListAccess::Unlink(node);
+        node.owner->UpdateSceneRegistration();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Utilities/Hash.h"
 #include "Runtime/Graphics/RendererBounds.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 
 namespace
@@ -44,11 +45,18 @@ public:
             requeueOnce = false;
             SetPendingSceneUpdate(true);
         }
+        if (destroyDuringUpdate != nullptr)
+        {
+            GameObject* victim = destroyDuringUpdate;
+            destroyDuringUpdate = nullptr;
+            DestroyGameObjectHierarchy(*victim);
+        }
     }
 
     AABB localBounds{Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)};
     int registrationUpdates = 0;
     bool requeueOnce = false;
+    GameObject* destroyDuringUpdate = nullptr;
 };
 
 std::vector<std::string> Messages(const ScopedLogCapture& log)
@@ -204,6 +212,21 @@ TEST_F(RendererTest, ARendererQueuedDuringItsOwnUpdateWaitsForTheNextFrame)
     EXPECT_EQ(a.registrationUpdates, 1);
     EXPECT_FALSE(b.IsPendingSceneUpdate());
     EXPECT_EQ(Scene().GetRendererCount(), 2);
+}
+
+TEST_F(RendererTest, ARendererDestroyedOrDeactivatedByAnotherOnesUpdateIsSkipped)
+{
+    BoxRenderer& a = MakeBox("A", Vector3f(0, 0, 0));
+    BoxRenderer& b = MakeBox("B", Vector3f(0, 0, 0));
+    BoxRenderer& c = MakeBox("C", Vector3f(0, 0, 0));
+    // Walk order C, B, A: C destroys B, the next in line.
+    c.destroyDuringUpdate = &b.GetGameObject();
+    Update();
+    EXPECT_EQ(c.registrationUpdates, 1);
+    EXPECT_EQ(a.registrationUpdates, 1);
+    EXPECT_EQ(Scene().GetRendererCount(), 2);
+    EXPECT_EQ(c.GetSceneHandle(), 0);
+    EXPECT_EQ(a.GetSceneHandle(), 1);
 }
 
 TEST_F(RendererTest, ALockedSceneRefusesTheRegistrationAndTheRendererStaysOut)
@@ -576,6 +599,24 @@ TEST_F(RendererTest, AfterLoadQueuesActiveRenderersAndRecomputesTheSortingKey)
     target.OnAfterLoad(0);
     EXPECT_EQ(uint32_t(target.GetSortingKey()), 0x00030000u);
     EXPECT_FALSE(target.IsPendingSceneUpdate());
+}
+
+TEST_F(RendererTest, ThePlayersMaterialSetterGrowsTheListToTheIndex)
+{
+    BoxRenderer& box = MakeBox("A", Vector3f(0, 0, 0));
+    IRenderingServices* rendering = GetRenderingServices();
+    ASSERT_NE(rendering, nullptr);
+    ASSERT_EQ(box.GetMaterialCount(), 1);
+    rendering->SetMaterialAtIndex(box, 0, 11);
+    EXPECT_EQ(box.GetMaterialInstanceID(0), 11);
+    rendering->SetMaterialAtIndex(box, 2, 33);
+    ASSERT_EQ(box.GetMaterialCount(), 3);
+    EXPECT_EQ(box.GetMaterialInstanceID(1), 0);
+    EXPECT_EQ(box.GetMaterialInstanceID(2), 33);
+    rendering->SetMaterialAtIndex(box, -1, 44);
+    EXPECT_EQ(box.GetMaterialCount(), 3);
+    // A component that is no renderer is left alone.
+    rendering->SetMaterialAtIndex(box.GetGameObject().GetTransform(), 0, 55);
 }
 
 } // namespace
