@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneSettings.h"
 
@@ -16,6 +17,11 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, &CreateRenderManager,
                            nullptr, &DestroyRenderManager);
     RegisterClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(Pipeline::kClassID, &Pipeline::RegisterClass, nullptr, nullptr, nullptr);
+    // The renderer's message handlers, its property-block words for the scene's hash and the local-bounds
+    // provider; the hidden identity transform from post-initialise to clean-up.
+    RegisterClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass,
+                           &Renderer::PostInitializeClass, &Renderer::CleanupClass);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
     // The renderer scene lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,

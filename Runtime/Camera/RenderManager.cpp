@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderer.h"
 
 #include <algorithm>
 
@@ -107,6 +108,17 @@ public:
     {
         if (s_RenderManager != nullptr)
             s_RenderManager->RenderCameras();
+    }
+    // The list grows to reach the index (as the script setters do); a negative index or a component that
+    // is no renderer changes nothing.
+    void SetMaterialAtIndex(Component& component, int index, int materialInstanceID) override
+    {
+        auto* renderer = dynamic_cast<Renderer*>(&component);
+        if (renderer == nullptr || index < 0)
+            return;
+        if (index >= renderer->GetMaterialCount())
+            renderer->SetMaterialCount(index + 1);
+        renderer->SetMaterialAtIndex(materialInstanceID, index);
     }
 };
 RenderManagerPlayerServices s_PlayerServices;

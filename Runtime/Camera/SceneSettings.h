@@ -8,6 +8,7 @@
 // away from the renderer scene before freeing it. Its class callbacks create and destroy the renderer
 // scene.
 
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
@@ -20,19 +21,11 @@ struct Data;
 }
 class OcclusionPortal;
 
-// The Renderer component comes with the renderer classes; until then a list entry is kept by instance ID
-// and resolved by class ID (the stored type name is "PPtr<Renderer>").
-struct RendererReferenceTarget
-{
-    static constexpr int kClassID = ClassID::Renderer;
-    static constexpr const char* kClassName = "Renderer";
-};
-
 class SceneSettings : public LevelGameManager
 {
     DECLARE_OBJECT_CLASS(SceneSettings, LevelGameManager)
 
-    using RendererList = DynamicArray<PPtr<RendererReferenceTarget>>;
+    using RendererList = DynamicArray<PPtr<Renderer>>;
     using PortalList = DynamicArray<PPtr<OcclusionPortal>>;
 
     SceneSettings(MemoryLabel label, ObjectCreateMode mode);

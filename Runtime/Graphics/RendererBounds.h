@@ -2,11 +2,19 @@
 
 // The local-space bounds of what a game object draws, for components that size themselves to it.
 
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 class GameObject;
 
-// The bounds (centre, half extents) of the game object's enabled, visible renderer in the object's local
-// space, else of its mesh filter's mesh; false and an empty box when there is neither. No renderer or
-// mesh filter exists in this engine build yet: always false.
+// The renderer branch, installed by the rendering pipeline: the bounds of the game object's first renderer
+// component in the object's local space when that renderer is active in the hierarchy and visible (its
+// enabled flag is not consulted); false when the branch does not apply.
+typedef bool (*LocalRendererBoundsProvider)(GameObject& gameObject, AABB& out);
+// Null uninstalls.
+void SetLocalRendererBoundsProvider(LocalRendererBoundsProvider provider);
+LocalRendererBoundsProvider GetLocalRendererBoundsProvider();
+
+// The bounds (centre, half extents) from the renderer branch, else (once mesh filters exist) of the mesh
+// filter's mesh; false and an empty box when neither answers.
 bool CalculateLocalRendererBounds(GameObject& gameObject, Vector3f& centre, Vector3f& extents);

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 CGProgram::CGProgram(MemoryLabel label, ObjectCreateMode mode) : TextAsset(label, mode) {}
 
@@ -9,4 +10,5 @@ CGProgram::~CGProgram() = default;
 void RegisterShaderClasses()
 {
     RegisterClassCallbacksOf<CGProgram>();
+    RegisterClassCallbacksOf<ScriptMapper>();
 }

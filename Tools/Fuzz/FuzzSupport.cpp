@@ -14,6 +14,7 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/EngineSetup/EngineSetupModules.h"
 
@@ -60,7 +61,9 @@ void CheckPhysics2DWorldEmpty()
 void RegisterModulesAndMore()
 {
     enginesetup::RegisterEveryModule();
-    // The rendering classes (cameras, graphics settings, lights) as the player's start-up lists them.
+    // The shader classes (the shader name map among them) and the rendering classes (cameras, graphics
+    // settings, lights, renderers) as the player's start-up lists them.
+    RegisterShaderClasses();
     RegisterCameraClasses();
     if (g_RegisterMore != nullptr)
         g_RegisterMore();

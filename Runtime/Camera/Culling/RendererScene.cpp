@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -41,7 +42,7 @@ void EndFrameStep()
         s_RendererScene->ClearIntermediateRenderers();
 }
 
-// The pipeline steps this library provides; the camera render and the renderer refresh come later.
+// The pipeline steps this library provides; the camera render comes later.
 const RenderPipelineHooks kSceneHooks = [] {
     RenderPipelineHooks hooks{};
     hooks.cullCamera = &CullCameraForRender;
@@ -49,6 +50,7 @@ const RenderPipelineHooks kSceneHooks = [] {
     hooks.applyPendingRemovals = &ApplyPendingRemovalsStep;
     hooks.rendererSceneBeginFrame = &BeginFrameStep;
     hooks.rendererSceneEndFrame = &EndFrameStep;
+    hooks.refreshChangedRenderers = &Renderer::UpdatePendingSceneRegistrations;
     return hooks;
 }();
 
@@ -183,6 +185,15 @@ void RendererScene::SetNeedsWillRenderObject(SceneHandle handle, bool needs)
 {
     if (handle >= 0 && size_t(handle) < m_Nodes.size())
         m_Nodes[size_t(handle)].needsWillRenderObject = needs ? 1 : 0;
+}
+
+void RendererScene::SetRendererBounds(SceneHandle handle, const AABB& bounds)
+{
+    if (handle >= 0 && size_t(handle) < m_Nodes.size())
+    {
+        m_Bounds[size_t(handle)] = bounds;
+        m_Nodes[size_t(handle)].boundsDirty = 0;
+    }
 }
 
 void RendererScene::SetRendererLOD(SceneHandle handle, int32_t lodIndex, uint32_t lodMask)

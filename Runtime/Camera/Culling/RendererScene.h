@@ -87,6 +87,8 @@ public:
     void SetRendererLayer(SceneHandle handle, uint32_t layer);
     void SetNeedsWillRenderObject(SceneHandle handle, bool needs);
     void SetRendererLOD(SceneHandle handle, int32_t lodIndex, uint32_t lodMask);
+    // The entry's world bounds, its bounds-queued flag cleared (a queued handle is then skipped).
+    void SetRendererBounds(SceneHandle handle, const AABB& bounds);
 
     void Lock(bool lock) { m_LockCount += lock ? 1 : -1; }
     bool IsLocked() const { return m_LockCount != 0; }

@@ -61,7 +61,7 @@ protected:
         SceneSettings::RendererList list;
         list.resize(kListLength);
         for (int i = 0; i < 8; ++i)
-            list[size_t(10 + i)] = PPtr<RendererReferenceTarget>::FromInstanceID(objects[i]->GetInstanceID());
+            list[size_t(10 + i)] = PPtr<Renderer>::FromInstanceID(objects[i]->GetInstanceID());
         return list;
     }
 
@@ -205,8 +205,8 @@ TEST_F(OcclusionCullingTest, ADuplicatedObjectEntryGetsAPlaceholder)
     SceneSettings::RendererList list = ObjectList();
     list[11] = list[10];
     // An entry of the wrong class and one that resolves to nothing.
-    list[12] = PPtr<RendererReferenceTarget>::FromInstanceID(portal->GetInstanceID());
-    list[13] = PPtr<RendererReferenceTarget>::FromInstanceID(123456);
+    list[12] = PPtr<Renderer>::FromInstanceID(portal->GetInstanceID());
+    list[13] = PPtr<Renderer>::FromInstanceID(123456);
     settings->SetPVSObjectsArray(list);
     Scene().MarkOcclusionDirty();
     Scene().RebuildOcclusionIfNeeded();

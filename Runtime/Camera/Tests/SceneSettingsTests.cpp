@@ -198,8 +198,8 @@ TEST_F(SceneSettingsTest, ASerializedFileKeepsTheBlockAndRemapsTheReferences)
     SceneSettings& settings = MakeSettings();
     ASSERT_TRUE(settings.SetOcclusionData(data.data(), data.size()));
     SceneSettings::RendererList renderers;
-    renderers.push_back(PPtr<RendererReferenceTarget>::FromInstanceID(-100));
-    renderers.push_back(PPtr<RendererReferenceTarget>::FromInstanceID(-102));
+    renderers.push_back(PPtr<Renderer>::FromInstanceID(-100));
+    renderers.push_back(PPtr<Renderer>::FromInstanceID(-102));
     settings.SetPVSObjectsArray(renderers);
     SceneSettings::PortalList portals;
     portals.push_back(PPtr<OcclusionPortal>::FromInstanceID(-104));

@@ -43,6 +43,7 @@
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/RendererBounds.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
@@ -154,9 +155,10 @@ const SeamRow kSetterRows[] = {
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
-    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps); still empty: the camera frame's render and stereo render, particles (SyncJobs), Renderer (refresh queue)"},
+    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr && GetRenderPipelineHooks().refreshChangedRenderers != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps), the Renderer's pending scene registrations (refresh); still empty: the camera frame's render and stereo render, particles (SyncJobs)"},
     {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr; }, kAbsent, "per-object lights (Lights, light culling), shadow cull data (Shadow-caster culling, shadow maps), LOD masks (LOD groups), pre-pass forward flag (Renderer component and materials)"},
-    {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kAbsent, "RendererPropertyBlock (shader assets, materials, property blocks and the Renderer component)"},
+    {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
+    {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},

@@ -690,7 +690,7 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 20 objects, 2 collisions, 2 "
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 21 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;

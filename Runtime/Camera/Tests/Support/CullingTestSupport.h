@@ -157,6 +157,9 @@ class CullingTest : public cameratest::CameraTest
 protected:
     void RegisterMoreClasses() override
     {
+        // The test renderer stands in for the Renderer component as class 25 (its handlers would take the
+        // test renderer for a Renderer).
+        UnregisterClassCallbacks(ClassID::Renderer);
         RegisterClassCallbacks(TestRenderer::kClassID, &TestRenderer::RegisterClass, &TestRenderer::InitializeClass,
                                nullptr, nullptr);
     }

@@ -1,0 +1,24 @@
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+
+#include <cmath>
+
+float GammaToLinearSpace(float value)
+{
+    if (value <= 0.04045f)
+        return value / 12.92f;
+    if (value < 1.0f)
+        return std::pow((value + 0.055f) / 1.055f, 2.4f);
+    return std::pow(value, 2.4f);
+}
+
+float LinearToGammaSpace(float value)
+{
+    // 0.41666 as written, not 1 / 2.4: the two differ in the last places and the results must match.
+    if (value <= 0.0f)
+        return 0.0f;
+    if (value <= 0.0031308f)
+        return 12.92f * value;
+    if (value <= 1.0f)
+        return 1.055f * std::pow(value, 0.41666f) - 0.055f;
+    return std::pow(value, 0.41666f);
+}
