@@ -56,7 +56,9 @@ set(KAVRA_THREADED_SUITES
     # a mesh read and cooked on a loading thread, then finished on the main thread
     MeshCollisionCacheTest
     # textures queued for upload by a loading thread
-    Texture2DPendingUploads)
+    Texture2DPendingUploads
+    # the clean-up's objects deleted while a loading thread takes the persistent manager's lock
+    PlayerCleanupLockOrderTest)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving
