@@ -78,13 +78,7 @@ set(KAVRA_NO_THREAD_SANITIZER_TESTS
     DiskCacheStream.WriteErrorAtCloseKeepsTheCachedCopy
     # The thread joins itself to check the report; the tool aborts the process on a self-join before the
     # join can fail.
-    Thread.JoiningItselfIsReported
-    # Whole player runs in the test process: the tool reports a lock-order inversion between the object
-    # registry's lock and the persistent manager's that every in-process run of the player shows (also
-    # without a GPU); the capture's run on Mesa's llvmpipe adds races inside the driver's own threads.
-    MetalShellFrames.TheMetalStandInBuildsAMetalSurface
-    MetalShellFrames.FramesPresentTheirDrawablesAndReportTheirEndsInCompletionOrder
-    CaptureShellRun.ADeviceClearSurvivesPresentAndAppearsInTheCapture)
+    Thread.JoiningItselfIsReported)
 
 # Tests of threaded suites that fork and still pass under the tool (checked with `make tsan`): a child
 # that only dies (a death test) or only exits without taking a lock the tool saw held.
