@@ -56,7 +56,9 @@ set(KAVRA_THREADED_SUITES
     # a mesh read and cooked on a loading thread, then finished on the main thread
     MeshCollisionCacheTest
     # textures queued for upload by a loading thread
-    Texture2DPendingUploads)
+    Texture2DPendingUploads
+    # the clean-up's objects deleted while a loading thread takes the persistent manager's lock
+    PlayerCleanupLockOrderTest)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving
@@ -76,13 +78,7 @@ set(KAVRA_NO_THREAD_SANITIZER_TESTS
     DiskCacheStream.WriteErrorAtCloseKeepsTheCachedCopy
     # The thread joins itself to check the report; the tool aborts the process on a self-join before the
     # join can fail.
-    Thread.JoiningItselfIsReported
-    # Whole player runs in the test process: the tool reports a lock-order inversion between the object
-    # registry's lock and the persistent manager's that every in-process run of the player shows (also
-    # without a GPU); the capture's run on Mesa's llvmpipe adds races inside the driver's own threads.
-    MetalShellFrames.TheMetalStandInBuildsAMetalSurface
-    MetalShellFrames.FramesPresentTheirDrawablesAndReportTheirEndsInCompletionOrder
-    CaptureShellRun.ADeviceClearSurvivesPresentAndAppearsInTheCapture)
+    Thread.JoiningItselfIsReported)
 
 # Tests of threaded suites that fork and still pass under the tool (checked with `make tsan`): a child
 # that only dies (a death test) or only exits without taking a lock the tool saw held.

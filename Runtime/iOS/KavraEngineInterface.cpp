@@ -424,6 +424,9 @@ void KavraShutdownEngine()
     if (state.shutDown)
         return;
     state.shutDown = true;
+    // A capture of the last frames may still be on its way to disk: its writer needs the PNG writer and
+    // the graphics services that are taken down below.
+    WaitForScreenshotWriter();
     PlayerCleanup();
     // With the objects gone, their scripts' values are garbage: curves, gradients and styles among them
     // own native objects that only their finalisers free.

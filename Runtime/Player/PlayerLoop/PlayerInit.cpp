@@ -389,13 +389,17 @@ void CleanupAllObjects()
     if (ITextureServices* textures = GetTextureServices())
         textures->EmptyTemporaryRenderTexturePool();
 
+    // The persistent manager's lock comes before the registry's, as on every loading path: the managers
+    // are detached from their files below while the registry is held, and a thread that loads takes the
+    // two in that order.
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    PersistentManagerLock persistentLock(persistentManager);
     ObjectRegistryLock lock;
     DeleteObjectsWhere(
         [](Object& object)
         { return !object.IsDerivedFrom(ClassID::GameManager) && !IsObjectHiddenDontSave(object); });
     DeleteObjectsWhere([](Object& object) { return !object.IsDerivedFrom(ClassID::GameManager); });
 
-    PersistentManager* persistentManager = GetPersistentManagerPtr();
     for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
     {
         Object* manager = GetManagerPtrFromContext(slot);

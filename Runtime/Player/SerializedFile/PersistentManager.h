@@ -309,6 +309,28 @@ private:
     WakeSignal m_MainThreadWake;
 };
 
+// Holds a manager's main lock for a scope; a null manager holds nothing. Code that also needs the object
+// registry's lock takes this one first.
+class PersistentManagerLock
+{
+public:
+    explicit PersistentManagerLock(PersistentManager* manager) : m_Manager(manager)
+    {
+        if (m_Manager != nullptr)
+            m_Manager->Lock();
+    }
+    ~PersistentManagerLock()
+    {
+        if (m_Manager != nullptr)
+            m_Manager->Unlock();
+    }
+    PersistentManagerLock(const PersistentManagerLock&) = delete;
+    PersistentManagerLock& operator=(const PersistentManagerLock&) = delete;
+
+private:
+    PersistentManager* m_Manager;
+};
+
 // Creates the process's one manager (a PathNamePersistentManager) and installs it for the object model.
 PersistentManager& CreatePersistentManager();
 void ReleasePersistentManager();

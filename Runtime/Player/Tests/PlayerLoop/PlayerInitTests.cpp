@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
@@ -386,6 +393,93 @@ TEST_F(PlayerLifeCycleTest, CleanupDestroysSceneThenAssetsThenManagers)
     EXPECT_EQ(Object::GetRegisteredObjectCount(), 0);
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         EXPECT_EQ(GetManagerPtrFromContext(slot), nullptr) << slot;
+}
+
+// A loading thread takes the persistent manager's lock and then the registry's. The clean-up holds the
+// registry while it deletes objects and detaches the managers from their files: here the loader asks for
+// the persistent manager's lock at the moment the clean-up holds the registry (from an object's
+// will-be-destroyed event), and then loads, which needs the registry. A clean-up that took the registry
+// first would wait for the loader's lock while the loader waits for the registry.
+class PlayerCleanupLockOrderTest : public PlayerLifeCycleTest
+{
+protected:
+    struct Rendezvous
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool loaderMayLock = false;
+        bool loaderLocked = false;
+        bool cleanupDone = false;
+    };
+
+    static void LetTheLoaderIn(void* userData, Object*, int eventCode)
+    {
+        if (eventCode != kObjectWillBeDestroyed)
+            return;
+        Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
+        std::unique_lock<std::mutex> hold(meeting.mutex);
+        meeting.loaderMayLock = true;
+        meeting.changed.notify_all();
+        // A clean-up in the right order holds the loader's lock too, so the loader cannot have it yet.
+        meeting.changed.wait_for(hold, std::chrono::milliseconds(200), [&] { return meeting.loaderLocked; });
+    }
+};
+
+TEST_F(PlayerCleanupLockOrderTest, ALoaderThatLocksDuringCleanupFinishesAndTheCleanupToo)
+{
+    StartPlayer();
+    PersistentManager& persistent = GetPersistentManager();
+    const int32_t settingsID = GetManagerFromContext(ManagerContext::kPlayerSettings).GetInstanceID();
+    ASSERT_TRUE(GetManagerFromContext(ManagerContext::kPlayerSettings).IsPersistent());
+    Object* asset =
+        Object::CreateByClassID(LifeCycleAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(asset, nullptr);
+    Rendezvous meeting;
+    asset->AddEvent(&LetTheLoaderIn, &meeting);
+
+    std::atomic<bool> loaded{false};
+    std::thread loader(
+        [&]
+        {
+            {
+                std::unique_lock<std::mutex> hold(meeting.mutex);
+                meeting.changed.wait(hold, [&] { return meeting.loaderMayLock; });
+            }
+            PersistentManagerLock lock(&persistent);
+            {
+                std::lock_guard<std::mutex> hold(meeting.mutex);
+                meeting.loaderLocked = true;
+                meeting.changed.notify_all();
+            }
+            // The settings are in memory: the batch only checks the registry and loads nothing.
+            int32_t ids[] = {settingsID};
+            persistent.LoadObjectListOnLoadingThread(ids, 1, nullptr);
+            loaded = true;
+        });
+    // A deadlock would hang the suite: it is reported and ends the process instead.
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock<std::mutex> hold(meeting.mutex);
+            if (!meeting.changed.wait_for(hold, std::chrono::seconds(30), [&] { return meeting.cleanupDone; }))
+            {
+                std::fputs("The clean-up and a loading thread wait for each other's lock\n", stderr);
+                std::abort();
+            }
+        });
+
+    CleanupAllObjects();
+    {
+        std::lock_guard<std::mutex> hold(meeting.mutex);
+        meeting.cleanupDone = true;
+        meeting.changed.notify_all();
+    }
+    loader.join();
+    watchdog.join();
+    EXPECT_TRUE(meeting.loaderMayLock);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Object::GetRegisteredObjectCount(), 0);
+    EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kPlayerSettings), nullptr);
 }
 
 class ReportingShell : public FakeShell
