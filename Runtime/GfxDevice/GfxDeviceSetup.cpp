@@ -29,6 +29,7 @@ IGfxShellServices* s_ShellServices = nullptr;
 IGfxPluginEventServices* s_PluginEventServices = nullptr;
 IGfxAssetServices* s_AssetServices = nullptr;
 IGfxPropertySheetServices* s_PropertySheetServices = nullptr;
+IGfxShaderProgramServices* s_ShaderProgramServices = nullptr;
 
 GfxDeviceFactory s_FactoryGLES20 = nullptr;
 GfxDeviceFactory s_FactoryGLES30 = nullptr;
@@ -139,6 +140,16 @@ void SetGfxPropertySheetServices(IGfxPropertySheetServices* services)
 IGfxPropertySheetServices* GetGfxPropertySheetServices()
 {
     return s_PropertySheetServices;
+}
+
+void SetGfxShaderProgramServices(IGfxShaderProgramServices* services)
+{
+    s_ShaderProgramServices = services;
+}
+
+IGfxShaderProgramServices* GetGfxShaderProgramServices()
+{
+    return s_ShaderProgramServices;
 }
 
 void SetGfxAssetServices(IGfxAssetServices* services)

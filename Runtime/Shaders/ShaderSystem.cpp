@@ -9,7 +9,9 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/ShaderTexEnvServices.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 
 namespace Surfex
 {
@@ -18,6 +20,13 @@ namespace
 std::mutex s_SystemLock;
 bool s_Initialized = false;
 std::atomic<int32_t> s_GlobalMaximumLOD{INT32_MAX};
+
+class ShaderProgramServices : public IGfxShaderProgramServices
+{
+public:
+    void DeleteSubProgram(SubProgram* subProgram) override { Surfex::DeleteSubProgram(subProgram); }
+};
+ShaderProgramServices s_ShaderProgramServices;
 } // namespace
 
 void InitializeShaderSystem()
@@ -29,6 +38,7 @@ void InitializeShaderSystem()
     s_GlobalMaximumLOD.store(INT32_MAX);
     CreateGlobalPropertySheet();
     SetTexEnvServices(&GetShaderTexEnvServices());
+    SetGfxShaderProgramServices(&s_ShaderProgramServices);
 }
 
 void CleanupShaderSystem()
@@ -36,6 +46,8 @@ void CleanupShaderSystem()
     std::lock_guard<std::mutex> lock(s_SystemLock);
     if (GetTexEnvServices() == &GetShaderTexEnvServices())
         SetTexEnvServices(nullptr);
+    if (GetGfxShaderProgramServices() == &s_ShaderProgramServices)
+        SetGfxShaderProgramServices(nullptr);
     DestroyGlobalPropertySheet();
     ShaderPropertyName::Cleanup();
     CleanupShaderTags();
