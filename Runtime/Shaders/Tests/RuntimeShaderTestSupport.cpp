@@ -203,7 +203,8 @@ RuntimeShader* BuildTestShader(const std::string& text, const TestShaderOptions&
         shader->AddSubShader(subShader);
     }
     shader->ResolveFallback(parsed->fallback, nullptr, false);
-    shader->ResolveDependencies(nullptr, false);
+    if (options.resolve)
+        shader->ResolveDependencies(nullptr, false);
     if (options.select && shader->GetSubShaderCount() > 0)
         shader->SelectSubShaders();
     return shader;

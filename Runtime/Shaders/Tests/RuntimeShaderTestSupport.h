@@ -65,6 +65,8 @@ struct TestShaderOptions
     std::vector<ShaderPropertyNameID> stateProperties;
     // Run SelectSubShaders after building.
     bool select = true;
+    // Resolve the dependencies (drop what cannot run, compute channel masks); off: passes as parsed.
+    bool resolve = true;
 };
 
 // Parses and builds a shader (memory label Shader; delete with DestroyTestShader). Null when the text does
