@@ -558,6 +558,13 @@ Vector3f Camera::GetPosition() const
 
 // Rectangles and conversions --------------------------------------------------------------------------
 
+Rectf Camera::GetRenderRect() const
+{
+    if (const RenderTexture* texture = GetTargetTexture())
+        return Rectf{0.0f, 0.0f, float(texture->GetWidth()), float(texture->GetHeight())};
+    return GetPixelRect(true);
+}
+
 Rectf Camera::GetPixelRect(bool zeroOrigin) const
 {
     float originX = 0.0f;

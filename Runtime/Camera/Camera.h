@@ -202,6 +202,9 @@ class Camera : public Behaviour
     // The viewport in pixels of the target (texture, first colour surface, display surface, window),
     // clamped into it; the window's origin only without zeroOrigin.
     Rectf GetPixelRect(bool zeroOrigin = true) const;
+    // The whole target texture (0, 0, width, height) when the camera renders into one, else
+    // GetPixelRect(true).
+    Rectf GetRenderRect() const;
     bool IsValidToRender() const;
 
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* visible = nullptr) const;

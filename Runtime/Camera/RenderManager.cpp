@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -53,6 +54,30 @@ public:
     void ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color) override { ClearWithShader(clearFlags, color); }
 };
 RenderManagerGfxServices s_GfxServices;
+
+// What textures and shader passes read of the current camera and the window.
+class RenderManagerCameraServices : public IGraphicsCameraServices
+{
+public:
+    bool GetCurrentCamera(CurrentCameraInfo& out) override
+    {
+        const Camera* camera = s_RenderManager != nullptr ? s_RenderManager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        out.pixelRect = camera->GetPixelRect(true);
+        out.pixelRectRounded = RectToPixelRect(out.pixelRect);
+        out.renderRect = camera->GetRenderRect();
+        out.hdr = camera->IsUsingHDR();
+        out.projection = camera->GetProjectionMatrix();
+        return true;
+    }
+    Rectf GetWindowRect() override
+    {
+        return s_RenderManager != nullptr ? s_RenderManager->GetWindowRect() : Rectf{};
+    }
+    void FlipScreenRectY(GfxDevice& device, GfxRect& rect) override { ::FlipScreenRectY(device, rect); }
+};
+RenderManagerCameraServices s_CameraServices;
 
 // The player loop's rendering steps.
 class RenderManagerPlayerServices : public IRenderingServices
@@ -382,6 +407,7 @@ void CreateRenderManager()
         s_RenderManager = new RenderManager();
     LookUpLightmapKeywords();
     SetGfxRenderingServices(&s_GfxServices);
+    SetGraphicsCameraServices(&s_CameraServices);
     SetRenderingServices(&s_PlayerServices);
     GetBridgeBehaviourServices().addRenderObjectBehaviour = &AddRenderObjectBehaviour;
 }
@@ -390,6 +416,8 @@ void DestroyRenderManager()
 {
     if (GetGfxRenderingServices() == &s_GfxServices)
         SetGfxRenderingServices(nullptr);
+    if (GetGraphicsCameraServices() == &s_CameraServices)
+        SetGraphicsCameraServices(nullptr);
     if (GetRenderingServices() == &s_PlayerServices)
         SetRenderingServices(nullptr);
     if (GetBridgeBehaviourServices().addRenderObjectBehaviour == &AddRenderObjectBehaviour)

@@ -1,4 +1,5 @@
 #include "Runtime/Foundation/Utilities/MemoryPool.h"
+#include "Runtime/Foundation/Utilities/PoolNodeAllocator.h"
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
@@ -95,6 +96,11 @@ namespace
 using PoolRegistry = DynamicArray<MemoryPool*>;
 PoolRegistry* s_PoolRegistry = nullptr;
 
+// The shared node pools by size in 8-byte steps; owned by the registry, forgotten when it goes.
+constexpr size_t kNodePoolStep = 8;
+constexpr int kNodePoolBubbleSize = 32768;
+MemoryPool* s_NodePools[kPoolNodeMaxSize / kNodePoolStep] = {};
+
 void CreateMemoryPoolRegistry()
 {
     if (s_PoolRegistry == nullptr)
@@ -107,6 +113,8 @@ void DestroyMemoryPoolRegistry()
         return;
     for (MemoryPool* pool : *s_PoolRegistry)
         KAVRA_DELETE(pool, kMemPoolAlloc);
+    for (MemoryPool*& pool : s_NodePools)
+        pool = nullptr;
     KAVRA_DELETE(s_PoolRegistry, kMemPoolAlloc);
     s_PoolRegistry = nullptr;
 }
@@ -120,6 +128,43 @@ void RegisterMemoryPool(MemoryPool* pool)
     // A pool registered before the start-up callbacks ran makes the registry itself.
     CreateMemoryPoolRegistry();
     s_PoolRegistry->push_back(pool);
+}
+
+namespace
+{
+size_t NodePoolSlot(size_t size)
+{
+    return (size + kNodePoolStep - 1) / kNodePoolStep - 1;
+}
+} // namespace
+
+void* AllocatePoolNode(size_t size, size_t count)
+{
+    if (count != 1 || size == 0 || size > kPoolNodeMaxSize)
+        return AllocateLabeled(size * count, 16, kMemPoolAlloc, kAllocateOptionNone, "", __LINE__);
+    MemoryPool*& pool = s_NodePools[NodePoolSlot(size)];
+    if (pool == nullptr)
+    {
+        const int blockSize = int((NodePoolSlot(size) + 1) * kNodePoolStep);
+        pool = KAVRA_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", blockSize, kNodePoolBubbleSize,
+                                                    kMemPoolAlloc);
+        RegisterMemoryPool(pool);
+    }
+    return pool->Allocate(size);
+}
+
+void DeallocatePoolNode(void* block, size_t size, size_t count)
+{
+    if (block == nullptr)
+        return;
+    if (count != 1 || size == 0 || size > kPoolNodeMaxSize)
+    {
+        FreeLabeled(block, kMemPoolAlloc);
+        return;
+    }
+    // After the registry's clean-up the bubbles are gone with their pool: nothing to give back.
+    if (MemoryPool* pool = s_NodePools[NodePoolSlot(size)])
+        pool->Deallocate(block);
 }
 
 IndexFreeList::IndexFreeList() : m_Next(kMemDynamicArray), m_FirstFree(1)

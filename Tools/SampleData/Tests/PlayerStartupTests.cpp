@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -145,6 +146,7 @@ const SeamRow kSetterRows[] = {
     {"SetTexEnvServices", [] { return GetTexEnvServices() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
     // Graphics
+    {"SetGraphicsCameraServices", [] { return GetGraphicsCameraServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the current camera, window rectangle and rectangle flip for render textures and grab passes"},
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
