@@ -19,6 +19,7 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
     m_OwnedParams = output.params != nullptr ? std::move(output.params) : std::make_unique<GpuProgramParameters>();
+    m_OwnedParams->MakeReady();
     for (GpuProgramParameters*& set : m_ParamSets)
         set = m_OwnedParams.get();
     if (output.channelBindings != nullptr)

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -139,7 +140,7 @@ const VertexChannelBindings* TestPassState::Apply(uint32_t, const PropertySheet*
         }
     }
     if (set.subPrograms[kShaderVertex] != nullptr || set.subPrograms[kShaderFragment] != nullptr)
-        GetGfxDevice().SetShadersMainThread(set, props);
+        GraphicsHelper::SetShaders(GetGfxDevice(), set, props);
     return chosen[kShaderVertex] != nullptr ? &chosen[kShaderVertex]->GetChannelBindings() : nullptr;
 }
 

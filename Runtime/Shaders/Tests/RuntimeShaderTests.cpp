@@ -578,7 +578,7 @@ TEST_F(RuntimeShaderTest, ApplyingPassesChoosesVariantsOncePerKeywordSet)
         EXPECT_EQ(pass.ApplyPass(5, shader->GetPropertySheet(), shader), &vertex.GetVariant(1)->GetChannelBindings());
     EXPECT_EQ(vertex.GetScoringCount(), 2u);
     EXPECT_EQ(state.applyCount, 4);
-    EXPECT_EQ(CountCalls(device, "SetShadersMainThread"), 4u);
+    EXPECT_EQ(CountCalls(device, "SetShadersThreadable"), 4u);
     EXPECT_EQ(CountCalls(device, "SetTextureCombiners"), 0u);
 }
 
