@@ -6,20 +6,21 @@
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
 
 namespace
 {
-// Textures for the device's reload after a lost context. Shaders and render textures have nothing to
-// reload until their systems exist.
+// Textures for the device's reload after a lost context; render textures are released (their contents are
+// not kept). Shaders have nothing to reload until their system exists.
 class TextureAssetServices : public IGfxAssetServices
 {
 public:
     void ReloadAllTextures(bool unload, bool upload) override { Texture::ReloadAll(unload, upload, false); }
     void ReloadAllShaders() override {}
-    void ReleaseAllRenderTextures() override {}
+    void ReleaseAllRenderTextures() override { RenderTexture::ReleaseAll(); }
 };
 
 class ScreenshotTextureAdapter : public ScreenshotTexture

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -27,6 +28,19 @@ public:
     void DeleteSubProgram(SubProgram* subProgram) override { Surfex::DeleteSubProgram(subProgram); }
 };
 ShaderProgramServices s_ShaderProgramServices;
+// A render texture on the global sheet: identity texture matrix, scale (1, 1), offset (0, 0).
+void SetGlobalRenderTexture(const char* name, Texture& texture)
+{
+    PropertySheet* sheet = GetGlobalPropertySheet();
+    if (sheet == nullptr)
+        return;
+    TexEnv& env = sheet->SetTexture(ShaderPropertyName::Init(name), &texture);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    env.SetMatrix(identity);
+    env.SetScale(1.0f, 1.0f);
+    env.SetOffset(0.0f, 0.0f);
+}
+const RenderTextureShaderHooks s_RenderTextureHooks = {&SetGlobalRenderTexture};
 } // namespace
 
 void InitializeShaderSystem()
@@ -39,6 +53,7 @@ void InitializeShaderSystem()
     CreateGlobalPropertySheet();
     SetTexEnvServices(&GetShaderTexEnvServices());
     SetGfxShaderProgramServices(&s_ShaderProgramServices);
+    SetRenderTextureShaderHooks(&s_RenderTextureHooks);
 }
 
 void CleanupShaderSystem()
@@ -48,6 +63,8 @@ void CleanupShaderSystem()
         SetTexEnvServices(nullptr);
     if (GetGfxShaderProgramServices() == &s_ShaderProgramServices)
         SetGfxShaderProgramServices(nullptr);
+    if (GetRenderTextureShaderHooks() == &s_RenderTextureHooks)
+        SetRenderTextureShaderHooks(nullptr);
     DestroyGlobalPropertySheet();
     ShaderPropertyName::Cleanup();
     CleanupShaderTags();

@@ -8,6 +8,7 @@
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/TextureServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -321,6 +322,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     SetSettingsServices(&GetScreenManagerSettingsServices());
     InstallGraphicsServices();
     SetShaderServices(&GetShaderLayerServices());
+    SetTextureServices(&GetCameraTextureServices());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -405,6 +407,8 @@ void KavraShutdownEngine()
     UninstallGraphicsServices();
     if (GetShaderServices() == &GetShaderLayerServices())
         SetShaderServices(nullptr);
+    if (GetTextureServices() == &GetCameraTextureServices())
+        SetTextureServices(nullptr);
     SetApplicationContentsPath("");
 }
 

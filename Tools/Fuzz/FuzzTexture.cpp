@@ -1,5 +1,6 @@
 // Texture data from outside: the stored form of a two-dimensional texture (read, written back, uploaded
-// to the null device and extracted), the software decoders over any format, size and destination, and the
+// to the null device and extracted), the stored form of a render texture (read, written back, sanitised,
+// created on the null device, made active, grabbed into and released), the software decoders over any format, size and destination, and the
 // pixel reads of compressed and plain images. Every buffer holds exactly the bytes its layout addresses,
 // so AddressSanitizer reports any access outside it.
 
@@ -11,11 +12,13 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Image/ImagePixels.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -65,6 +68,33 @@ void StoredTexture(fuzz::InputReader& input)
     }
 }
 
+void StoredRenderTexture(fuzz::InputReader& input)
+{
+    auto* texture = static_cast<RenderTexture*>(enginesetup::MakeInstance(ClassID::RenderTexture, "Fuzz"));
+    if (texture == nullptr)
+        return;
+    ByteArray stored(kMemTempAlloc);
+    stored.assign(input.Rest(), input.Rest() + input.RestSize());
+    ReadObjectFromByteArray(*texture, stored, kTransferNone);
+    ByteArray first(kMemTempAlloc);
+    ByteArray second(kMemTempAlloc);
+    if (WriteObjectToByteArray(*texture, first, kTransferNone) &&
+        ReadObjectFromByteArray(*texture, first, kTransferNone) &&
+        WriteObjectToByteArray(*texture, second, kTransferNone) &&
+        (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
+    {
+        std::fprintf(stderr, "fuzz: a render texture writes %zu bytes, then %zu different ones after reading them\n",
+                     size_t(first.size()), size_t(second.size()));
+        std::abort();
+    }
+    texture->OnAfterLoad(0);
+    // The null device's surfaces are records only: any size the device accepts is cheap.
+    if (RenderTexture::SetActive(texture))
+        texture->GrabPixels(-3, 2, 40, 40);
+    RenderTexture::SetActive(nullptr);
+    texture->Release();
+}
+
 void Decode(fuzz::InputReader& input)
 {
     const TextureFormat format = ReadFormat(input);
@@ -106,19 +136,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RunClassRegisterCallbacks();
     g_Device = new NullGfxDevice();
     SetGfxDevice(g_Device);
+    // Render textures are made on the null device up to 256 pixels a side, in every format.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasMultiSample = true;
+    caps.npotRenderTextureSupport = 2;
+    caps.maxRenderTextureSize = 256;
+    for (bool& format : caps.supportsRenderTextureFormat)
+        format = true;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
-    switch (input.U8() % 3)
+    switch (input.U8() % 4)
     {
     case 0:
         StoredTexture(input);
         break;
     case 1:
         Decode(input);
+        break;
+    case 3:
+        StoredRenderTexture(input);
         break;
     default:
         ReadPixels(input);

@@ -694,9 +694,32 @@ Bytes StoredTexture(int32_t width, int32_t height, int32_t completeSize, int32_t
     return bytes;
 }
 
+// A render texture's stored form after the case byte 3: empty name, five ints, three bools, sampler settings.
+Bytes StoredRenderTexture(int32_t width, int32_t height, int32_t antiAliasing, int32_t depth, int32_t format,
+                          bool mipMap)
+{
+    Bytes bytes = {3};
+    AppendWord(bytes, 0);
+    for (int32_t value : {width, height, antiAliasing, depth, format})
+        AppendWord(bytes, value);
+    bytes.push_back(mipMap ? 1 : 0);
+    bytes.push_back(1);
+    bytes.push_back(0);
+    bytes.push_back(0);
+    for (int32_t value : {1, 1, 0, 1})
+        AppendWord(bytes, value);
+    return bytes;
+}
+
 bool WriteTextures(const std::string& root)
 {
     SeedFolder seeds(root, "texture");
+    seeds.Add("render-argb32", StoredRenderTexture(64, 64, 1, 2, 0, false));
+    seeds.Add("render-aa3-npot", StoredRenderTexture(100, 30, 3, 0, 2, true));
+    seeds.Add("render-depth", StoredRenderTexture(32, 32, 1, 0, 1, true));
+    seeds.Add("render-negative", StoredRenderTexture(-5, 0, -7, 9, -3, false));
+    seeds.Add("render-huge", StoredRenderTexture(100000, 1, 16, 2, 99, false));
+    seeds.Add("render-pot-halved", StoredRenderTexture(4096, 4096, 8, 1, 0, true));
     seeds.Add("stored-rgba32", StoredTexture(4, 4, 64, 4, false, 1, 64, 64));
     seeds.Add("stored-rgba32-mips", StoredTexture(4, 4, 84, 4, true, 1, 84, 84));
     seeds.Add("stored-npot-rgb24", StoredTexture(5, 3, 45, 3, false, 1, 45, 45));

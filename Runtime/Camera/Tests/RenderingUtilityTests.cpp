@@ -99,10 +99,12 @@ TEST_F(RenderingUtilityTest, FlipScreenRectYUsesTheScreenHeightUnlessARenderText
     FlipScreenRectY(device, untouched);
     EXPECT_EQ(untouched.y, 2);
     RenderTexture::SetActive(nullptr);
-    // A texture without surfaces is refused.
+    // A texture that cannot be created makes the back buffer active.
     auto* bare = static_cast<RenderTexture*>(
         Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-    EXPECT_FALSE(RenderTexture::SetActive(bare));
+    bare->SetWidth(0);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture));
+    RenderTexture::SetActive(bare);
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
 }
 

@@ -151,6 +151,10 @@ class Texture : public NamedObject
     };
     static void SetReloadHooks(const ReloadHooks& hooks);
 
+    // Unless the device never flips render targets: the vertical texel size made positive when flipped,
+    // negative when not.
+    static void CorrectVerticalTexelSize(Texture& texture, bool flipped);
+
     // Detaches every texture environment (release and unload-on-reload).
     void DetachTexEnvUsers();
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -247,4 +248,29 @@ TEST_F(SheetTextureObjectTest, MipBiasAndUVScaleNoticesReachTheBinding)
     texture->SetMipBias(2.0f);
     EXPECT_EQ(sheet->FindTexEnv(mainTex)->GetMipBias(), 0.0f);
     EXPECT_EQ(sheet->GetTexEnvChangeCount(), moved);
+}
+
+TEST_F(SheetTextureObjectTest, ARenderTextureReachesTheGlobalSheetThroughTheShaderSystemsHook)
+{
+    ASSERT_NE(GetRenderTextureShaderHooks(), nullptr);
+    auto* texture = static_cast<RenderTexture*>(
+        Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    const ShaderPropertyNameID grab = ShaderPropertyName::Init("_GrabTexture");
+    PropertySheet* global = GetGlobalPropertySheet();
+    ASSERT_NE(global, nullptr);
+    // A scale set before is replaced by the identity.
+    global->SetTextureScale(grab, 3, 3);
+    texture->SetGlobalShaderProperty("_GrabTexture");
+    const TexEnv* record = global->FindTexEnv(grab);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetTexture(), texture);
+    EXPECT_EQ(record->GetScaleX(), 1.0f);
+    const float* matrix = record->GetMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(matrix[i], i % 5 == 0 ? 1.0f : 0.0f);
+    // The shader system's shutdown takes the hook away: the call does nothing.
+    CleanupShaderSystem();
+    EXPECT_EQ(GetRenderTextureShaderHooks(), nullptr);
+    texture->SetGlobalShaderProperty("_GrabTexture");
+    InitializeShaderSystem();
 }

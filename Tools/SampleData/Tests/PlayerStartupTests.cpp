@@ -43,6 +43,7 @@
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -147,11 +148,12 @@ const SeamRow kSetterRows[] = {
     {"SetTextureUploadHooks", [] { return GetTextureUploadHooks() != nullptr; }, kInstalled, "textures (Runtime/Graphics): uploads queued by the loading thread"},
     // Graphics
     {"SetGraphicsCameraServices", [] { return GetGraphicsCameraServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the current camera, window rectangle and rectangle flip for render textures and grab passes"},
+    {"SetRenderTextureShaderHooks", [] { return GetRenderTextureShaderHooks() != nullptr; }, kInstalled, "shader system start-up: render textures set on the global sheet"},
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
     {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr; }, kAbsent, "camera frame (cull, render, stereo), renderer scene and culling (occlusion rebuild, pending removals, frame steps), particles (SyncJobs), Renderer (refresh queue)"},
-    {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
+    {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},

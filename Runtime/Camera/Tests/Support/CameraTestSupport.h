@@ -209,18 +209,20 @@ protected:
         return *camera;
     }
 
-    // A render texture of that size with colour and depth surfaces of the device.
+    // A render texture of that size, created (colour and depth surfaces of the device) on a device that
+    // renders to textures of any size.
     RenderTexture& MakeRenderTexture(int width, int height)
     {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.supportsRenderTextureFormat[0] = true;
+        caps.npotRenderTextureSupport = 2;
+        caps.maxRenderTextureSize = 4096;
         auto* texture = static_cast<RenderTexture*>(
             Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
         texture->SetWidth(width);
         texture->SetHeight(height);
-        RenderSurfaceHandle color = device.CreateRenderColorSurface(0, width, height, 1, 1, 2, 0, 0);
-        RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, width, height, 1, 2, 1, 0);
-        surfaces.push_back(color);
-        surfaces.push_back(depth);
-        texture->SetSurfaces(color, depth);
+        EXPECT_TRUE(texture->Create());
         return *texture;
     }
 

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
@@ -41,10 +42,36 @@ TEST_F(GraphicsServicesTest, DeviceReloadUnloadsAndUploadsEveryTexture)
     EXPECT_EQ(device.Calls("DeleteTexture"), std::vector<std::string>{"DeleteTexture(" + Id(texture->GetTextureID()) + ")"});
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].flags, 1u);
-    // Shaders and render textures have nothing to reload yet.
+    // Shaders have nothing to reload yet.
     device.ClearCalls();
-    ReloadGfxResources(kGfxReloadShaders | kGfxReloadRenderTextures);
+    ReloadGfxResources(kGfxReloadShaders);
     EXPECT_TRUE(device.GetCalls().empty());
+}
+
+TEST_F(GraphicsServicesTest, DeviceReleaseOfRenderTexturesReleasesEveryOneAndMakesTheBackBufferActive)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
+    auto* first = static_cast<RenderTexture*>(
+        Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* second = static_cast<RenderTexture*>(
+        Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    for (RenderTexture* texture : {first, second})
+    {
+        texture->SetWidth(64);
+        texture->SetHeight(64);
+        texture->OnAfterLoad(0);
+    }
+    ASSERT_TRUE(RenderTexture::SetActive(first));
+    ASSERT_TRUE(second->Create());
+    device.ClearCalls();
+    ReloadGfxResources(kGfxReloadRenderTextures);
+    EXPECT_FALSE(first->IsCreated());
+    EXPECT_FALSE(second->IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    // No "released while active" report: the back buffer was made active first.
+    EXPECT_EQ(device.Calls("DestroyRenderSurface").size(), 4u);
+    EXPECT_EQ(RenderTexture::GetRenderTextureMemoryStatistic(), 0);
 }
 
 TEST_F(GraphicsServicesTest, TheDeviceConvertsAndDecodesThroughTheImageLayer)
