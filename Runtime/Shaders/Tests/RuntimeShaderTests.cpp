@@ -684,3 +684,50 @@ TEST_F(RuntimeShaderTest, AnEmptyShaderHasItsDefaults)
     shader->SelectSubShaders();
     EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
 }
+
+TEST_F(RuntimeShaderTest, PrependingCopyingAndBorrowingPasses)
+{
+    TestShaderOptions options;
+    options.select = false;
+    options.resolve = false;
+    options.unsupportedStates = {"CASTER"};
+    RuntimeShader* shader = Build("Shader \"B\" { SubShader { Pass { Name \"BASE\" } Pass { Name \"CASTER\" Tags { "
+                                  "\"LightMode\"=\"ShadowCaster\" } } Pass { Name \"base\" } } }",
+                                  options);
+    ASSERT_NE(shader, nullptr);
+    SubShader& source = *shader->GetSubShader(0);
+    // The unsupported shadow caster stays in the list but is not counted.
+    EXPECT_TRUE(source.RemoveUnsupportedPasses(shader->GetPropertySheet()));
+    EXPECT_EQ(source.GetPassCount(), 2);
+    EXPECT_EQ(source.GetPassArraySize(), 3u);
+
+    // A copy counts every pass of the array and shares them.
+    SubShader* copy = SubShader::CloneFrom(source);
+    EXPECT_EQ(copy->GetPassCount(), 3);
+    EXPECT_EQ(copy->GetPass(1), source.GetPass(1));
+    EXPECT_EQ(source.GetPass(1)->GetRefCount(), 2);
+    EXPECT_EQ(copy->GetQueue(), -1);
+    EXPECT_EQ(copy->GetRenderPathFlags(), 0u);
+
+    // A prepended pass comes first, retained, and is counted.
+    Pass* inserted = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
+    copy->PrependPass(inserted);
+    EXPECT_EQ(inserted->GetRefCount(), 2);
+    inserted->Release();
+    EXPECT_EQ(copy->GetPass(0), inserted);
+    EXPECT_EQ(copy->GetPassCount(), 4);
+
+    // Borrowing by name: the same bytes only (both names were upper-cased by the parser).
+    SubShader* borrower = KAVRA_NEW(SubShader, kMemShader)();
+    borrower->AppendPassesNamed(source, "BASE");
+    EXPECT_EQ(borrower->GetPassArraySize(), 2u);
+    borrower->AppendPassesNamed(source, "Base");
+    EXPECT_EQ(borrower->GetPassArraySize(), 2u);
+    EXPECT_EQ(borrower->GetPassCount(), 0);
+    EXPECT_EQ(source.GetPass(0)->GetRefCount(), 3);
+
+    KAVRA_DELETE(borrower, kMemShader);
+    KAVRA_DELETE(copy, kMemShader);
+    EXPECT_EQ(source.GetPass(0)->GetRefCount(), 1);
+    EXPECT_EQ(source.GetPass(1)->GetRefCount(), 1);
+}
