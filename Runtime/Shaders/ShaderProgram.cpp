@@ -15,7 +15,9 @@ namespace Surfex
 SubProgram::SubProgram(const char* source, ShaderErrors* errors)
 {
     GpuProgramCreateOutput output;
-    output.errors = std::make_unique<ShaderErrors>();
+    // Without an error list the device reports creation errors on the console itself.
+    if (errors != nullptr)
+        output.errors = std::make_unique<ShaderErrors>();
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
     m_OwnedParams = output.params != nullptr ? std::move(output.params) : std::make_unique<GpuProgramParameters>();
@@ -24,9 +26,12 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
         set = m_OwnedParams.get();
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
-    const ShaderErrors& reported = static_cast<const ShaderErrors&>(*output.errors);
-    if (errors != nullptr && reported.HasErrorsOrWarnings())
-        *errors = reported;
+    if (errors != nullptr)
+    {
+        const ShaderErrors& reported = static_cast<const ShaderErrors&>(*output.errors);
+        if (reported.HasErrorsOrWarnings())
+            *errors = reported;
+    }
 }
 
 SubProgram::~SubProgram()

@@ -37,7 +37,8 @@ public:
 
     // Creates the GPU program through the main device's CreateGpuProgram. The layout the device described
     // becomes the parameter set that all four slots share; its channel bindings are copied. When the device
-    // reports errors for the program, errors (may be null) is replaced by a copy of them.
+    // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
+    // prints them on the console.
     SubProgram(const char* source, ShaderErrors* errors);
     // Destroys the GPU program through the real device, then the parameter set.
     ~SubProgram();
