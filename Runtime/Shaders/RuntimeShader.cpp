@@ -85,9 +85,11 @@ bool ParseRenderQueue(const char* text, int32_t& outQueue)
         const long offset = std::strtol(rest, &end, 10);
         if (end == rest)
             continue;
-        const long long queue = (long long)named.value + (long long)offset;
-        // An offset beyond what a 32-bit queue holds is not a queue.
-        if (errno == ERANGE || queue < INT32_MIN || queue > INT32_MAX)
+        // An offset beyond what a 32-bit queue holds is not a queue (checked before the sum can overflow).
+        if (errno == ERANGE || offset < INT32_MIN || offset > INT32_MAX)
+            continue;
+        const int64_t queue = int64_t(named.value) + int64_t(offset);
+        if (queue < INT32_MIN || queue > INT32_MAX)
             continue;
         outQueue = int32_t(queue);
         return true;

@@ -94,6 +94,8 @@ TEST(RenderQueueParsing, NamesOffsetsAndRefusals)
         {"Background-2147485000", false, 0},
         {"Overlay-2147483647", true, -2147479647},
         {"Overlay-99999999999", false, 0},
+        {"Geometry99999999999999999999999+5", false, 0},
+        {"Background-99999999999999999999999", false, 0},
         {"Background+2147483647", false, 0},
         {"Transparent+ 1", false, 0},
         {"Transparentx", false, 0},
