@@ -420,7 +420,7 @@ bool RenderTexture::Create()
     const RenderTextureCaps caps = GetRenderTextureCaps();
     if (!caps.renderToTexture || !IsGfxDevicePresent())
         return false;
-    DestroySurfaces();
+    Release();
 
     const int id = GetInstanceID();
     if (m_Width <= 0 || m_Height <= 0)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/MemoryPool.h"
+#include "Runtime/Foundation/Utilities/PoolNodeAllocator.h"
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 #include <cstring>
@@ -154,4 +155,38 @@ TEST(IndexFreeList, NeverHandsOutZero)
         list.Free(id);
     for (int i = 0; i < 100; ++i)
         EXPECT_NE(list.Allocate(), 0);
+}
+
+// Node containers on the shared pools: nodes of one size come from one pool and freed nodes are reused,
+// so a steady insert/erase pattern stops allocating; oversized requests go to the heap and come back.
+TEST(PoolNodeAllocator, NodesOfOneSizeShareAPoolAndAreReused)
+{
+    void* first = AllocatePoolNode(40, 1);
+    void* second = AllocatePoolNode(36, 1); // the same 40-byte pool
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    DeallocatePoolNode(second, 36, 1);
+    EXPECT_EQ(AllocatePoolNode(40, 1), second);
+    DeallocatePoolNode(second, 40, 1);
+    DeallocatePoolNode(first, 40, 1);
+
+    void* large = AllocatePoolNode(kPoolNodeMaxSize + 8, 1);
+    void* several = AllocatePoolNode(24, 3);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(several, nullptr);
+    std::memset(several, 0xAB, 72);
+    DeallocatePoolNode(large, kPoolNodeMaxSize + 8, 1);
+    DeallocatePoolNode(several, 24, 3);
+    DeallocatePoolNode(nullptr, 24, 1);
+
+    std::set<int, std::less<int>, PoolNodeAllocator<int>> values;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 100; ++i)
+            values.insert(i * 7 % 101);
+        EXPECT_EQ(values.size(), 100u);
+        EXPECT_EQ(*values.begin(), 0);
+        values.clear();
+    }
 }
