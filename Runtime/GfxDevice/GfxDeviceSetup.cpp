@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <atomic>
+
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -29,7 +31,8 @@ IGfxShellServices* s_ShellServices = nullptr;
 IGfxPluginEventServices* s_PluginEventServices = nullptr;
 IGfxAssetServices* s_AssetServices = nullptr;
 IGfxPropertySheetServices* s_PropertySheetServices = nullptr;
-IGfxShaderProgramServices* s_ShaderProgramServices = nullptr;
+// Read by the worker thread of a threaded device when it frees program variants.
+std::atomic<IGfxShaderProgramServices*> s_ShaderProgramServices{nullptr};
 
 GfxDeviceFactory s_FactoryGLES20 = nullptr;
 GfxDeviceFactory s_FactoryGLES30 = nullptr;
@@ -144,12 +147,12 @@ IGfxPropertySheetServices* GetGfxPropertySheetServices()
 
 void SetGfxShaderProgramServices(IGfxShaderProgramServices* services)
 {
-    s_ShaderProgramServices = services;
+    s_ShaderProgramServices.store(services);
 }
 
 IGfxShaderProgramServices* GetGfxShaderProgramServices()
 {
-    return s_ShaderProgramServices;
+    return s_ShaderProgramServices.load();
 }
 
 void SetGfxAssetServices(IGfxAssetServices* services)
