@@ -346,6 +346,14 @@ GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateOutp
     return CreateGpuProgramFromSource(source, output);
 }
 
+void GfxDevice::DestroySubProgram(Surfex::SubProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    if (IGfxShaderProgramServices* services = GetGfxShaderProgramServices())
+        services->DeleteSubProgram(subprogram);
+}
+
 void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
 {
     delete program;

@@ -159,6 +159,8 @@ public:
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output);
     virtual void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) = 0;
     virtual bool IsShaderActive(ShaderType type) const = 0;
+    // Every back end frees the variant through GfxDevice::DestroySubProgram (the shader system's services)
+    // on its own thread; the threaded client defers it to its worker.
     virtual void DestroySubProgram(Surfex::SubProgram* subprogram) = 0;
     // Null is ignored.
     virtual void DestroyGpuProgram(const GpuProgram* program);

@@ -172,3 +172,18 @@ public:
 };
 void SetGfxPropertySheetServices(IGfxPropertySheetServices* services);
 IGfxPropertySheetServices* GetGfxPropertySheetServices();
+
+// How a program variant handed to the device's DestroySubProgram is freed (on the thread that runs the real
+// device). Installed by the shader system's start-up; without it the device frees nothing.
+namespace Surfex
+{
+class SubProgram;
+}
+class IGfxShaderProgramServices
+{
+public:
+    virtual ~IGfxShaderProgramServices() = default;
+    virtual void DeleteSubProgram(Surfex::SubProgram* subProgram) = 0;
+};
+void SetGfxShaderProgramServices(IGfxShaderProgramServices* services);
+IGfxShaderProgramServices* GetGfxShaderProgramServices();

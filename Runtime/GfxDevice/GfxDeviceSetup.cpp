@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <atomic>
+
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -29,6 +31,8 @@ IGfxShellServices* s_ShellServices = nullptr;
 IGfxPluginEventServices* s_PluginEventServices = nullptr;
 IGfxAssetServices* s_AssetServices = nullptr;
 IGfxPropertySheetServices* s_PropertySheetServices = nullptr;
+// Read by the worker thread of a threaded device when it frees program variants.
+std::atomic<IGfxShaderProgramServices*> s_ShaderProgramServices{nullptr};
 
 GfxDeviceFactory s_FactoryGLES20 = nullptr;
 GfxDeviceFactory s_FactoryGLES30 = nullptr;
@@ -139,6 +143,16 @@ void SetGfxPropertySheetServices(IGfxPropertySheetServices* services)
 IGfxPropertySheetServices* GetGfxPropertySheetServices()
 {
     return s_PropertySheetServices;
+}
+
+void SetGfxShaderProgramServices(IGfxShaderProgramServices* services)
+{
+    s_ShaderProgramServices.store(services);
+}
+
+IGfxShaderProgramServices* GetGfxShaderProgramServices()
+{
+    return s_ShaderProgramServices.load();
 }
 
 void SetGfxAssetServices(IGfxAssetServices* services)

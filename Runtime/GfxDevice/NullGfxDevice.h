@@ -99,7 +99,7 @@ public:
     void SetTextureTransform(int, int, int, bool, const Matrix4x4f&) override {}
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroySubProgram(Surfex::SubProgram*) override {}
+    void DestroySubProgram(Surfex::SubProgram* subprogram) override { GfxDevice::DestroySubProgram(subprogram); }
     void DisableLights(int) override {}
     void SetLight(int light, const GfxVertexLight& data) override { SetupLightBuiltins(light, data); }
     void SetAmbient(const ColorRGBAf&) override {}

@@ -13,7 +13,9 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/ShaderTexEnvServices.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 
 namespace Surfex
 {
@@ -23,6 +25,12 @@ std::mutex s_SystemLock;
 bool s_Initialized = false;
 std::atomic<int32_t> s_GlobalMaximumLOD{INT32_MAX};
 
+class ShaderProgramServices : public IGfxShaderProgramServices
+{
+public:
+    void DeleteSubProgram(SubProgram* subProgram) override { Surfex::DeleteSubProgram(subProgram); }
+};
+ShaderProgramServices s_ShaderProgramServices;
 // A render texture on the global sheet: identity texture matrix, scale (1, 1), offset (0, 0).
 void SetGlobalRenderTexture(const char* name, Texture& texture)
 {
@@ -66,6 +74,7 @@ void InitializeShaderSystem()
     s_GlobalMaximumLOD.store(INT32_MAX);
     CreateGlobalPropertySheet();
     SetTexEnvServices(&GetShaderTexEnvServices());
+    SetGfxShaderProgramServices(&s_ShaderProgramServices);
     SetRenderTextureShaderHooks(&s_RenderTextureHooks);
     SetBuiltinTextureBinder(&s_BuiltinTextureBinder);
 }
@@ -75,6 +84,8 @@ void CleanupShaderSystem()
     std::lock_guard<std::mutex> lock(s_SystemLock);
     if (GetTexEnvServices() == &GetShaderTexEnvServices())
         SetTexEnvServices(nullptr);
+    if (GetGfxShaderProgramServices() == &s_ShaderProgramServices)
+        SetGfxShaderProgramServices(nullptr);
     if (GetRenderTextureShaderHooks() == &s_RenderTextureHooks)
         SetRenderTextureShaderHooks(nullptr);
     if (GetBuiltinTextureBinder() == &s_BuiltinTextureBinder)

@@ -1,9 +1,11 @@
 // Shader-description texts (shader assets hold them as they were written). The first byte picks the
 // renderer kind for the sub-program filter (low four bits) and, with bit 7 set, a scan of the whole text
 // from the scanner state in bits 4-6 instead of a parse. Any text must end in a tree or in an error with a
-// line: never a read outside the text, a leak, a native stack overflow or an exit.
+// line: never a read outside the text, a leak, a native stack overflow or an exit. Every tag value of a
+// parsed shader is also read as a render queue (what sub-shader and shader queue tags go through).
 
 #include "Runtime/Shaders/Language/SurfexParser.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
@@ -41,7 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         size_t passes = 0;
         for (const auto& subShader : shader->subShaders)
+        {
             passes += subShader->passes.size();
+            for (const auto& tag : subShader->tags)
+            {
+                int32_t queue = 0;
+                Surfex::ParseRenderQueue(Surfex::GetShaderTagName(tag.second), queue);
+            }
+        }
         (void)passes;
     }
     return 0;

@@ -1542,6 +1542,7 @@ static bool WriteShaderTexts(const std::string& root)
         "  GrabPass { \"_Grab\" } UsePass \"Other/BASE\" } }\n"
         "Fallback \"Diffuse\", 1 CustomEditor \"Ed\" Dependency \"A\" = \"B\" }\n");
     add("minimal", 0, "Shader \"M\" { SubShader { Pass { } } }");
+    add("queue-offsets", 0, "Shader \"Q\" { SubShader { Tags { \"Queue\"=\"Geometry+5\" \"IgnoreProjector\"=\"True\" } Pass { Tags { \"LightMode\"=\"ForwardBase\" } } } }");
     add("directives", 8, "#line 40\nShader \"D\" {\n#warning careful\n SubShader { Pass { } } }");
     add("scan-texture-block", 0x80 | (1 << 4), "Previous Alpha One - Texture Lerp(Constant) Dot3RGBA }");
     add("scan-color-mask", 0x80 | (7 << 4), "RGBA 0 Off Back");

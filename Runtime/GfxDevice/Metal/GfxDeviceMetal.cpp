@@ -635,7 +635,10 @@ bool GfxDeviceMetal::IsShaderActive(ShaderType type) const
     return type >= 0 && type < kShaderTypeCount && m_Programs[type] != nullptr;
 }
 
-void GfxDeviceMetal::DestroySubProgram(Surfex::SubProgram*) {}
+void GfxDeviceMetal::DestroySubProgram(Surfex::SubProgram* subprogram)
+{
+    GfxDevice::DestroySubProgram(subprogram);
+}
 
 void GfxDeviceMetal::DisableLights(int startLight)
 {

@@ -725,7 +725,10 @@ void GfxDeviceGLES20::BindTextureUnit0(GLenum target, GLuint name)
     m_State.units[0].target = target;
 }
 
-void GfxDeviceGLES20::DestroySubProgram(Surfex::SubProgram*) {}
+void GfxDeviceGLES20::DestroySubProgram(Surfex::SubProgram* subprogram)
+{
+    GfxDevice::DestroySubProgram(subprogram);
+}
 
 void GfxDeviceGLES20::DisableLights(int startLight)
 {

@@ -886,6 +886,8 @@ void GfxDeviceClient::DestroySubProgram(Surfex::SubProgram* subprogram)
         m_RealDevice->DestroySubProgram(subprogram);
     else if (m_Serializing)
         Command<kGfxCmdDestroySubProgram>(static_cast<const void*>(subprogram));
+    else
+        GfxDevice::DestroySubProgram(subprogram);
 }
 
 void GfxDeviceClient::DisableLights(int startLight)

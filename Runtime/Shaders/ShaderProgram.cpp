@@ -1,0 +1,173 @@
+#include "Runtime/Shaders/ShaderProgram.h"
+
+#include <bit>
+#include <climits>
+#include <mutex>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+namespace Surfex
+{
+SubProgram::SubProgram(const char* source, ShaderErrors* errors)
+{
+    GpuProgramCreateOutput output;
+    // Without an error list the device reports creation errors on the console itself.
+    if (errors != nullptr)
+        output.errors = std::make_unique<ShaderErrors>();
+    if (IsGfxDevicePresent())
+        m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
+    m_OwnedParams = output.params != nullptr ? std::move(output.params) : std::make_unique<GpuProgramParameters>();
+    m_OwnedParams->MakeReady();
+    for (GpuProgramParameters*& set : m_ParamSets)
+        set = m_OwnedParams.get();
+    if (output.channelBindings != nullptr)
+        m_Channels = *output.channelBindings;
+    if (errors != nullptr)
+    {
+        const ShaderErrors& reported = static_cast<const ShaderErrors&>(*output.errors);
+        if (reported.HasErrorsOrWarnings())
+            *errors = reported;
+    }
+}
+
+SubProgram::~SubProgram()
+{
+    if (m_GpuProgram != nullptr)
+    {
+        if (IsGfxDevicePresent())
+            GetRealGfxDevice().DestroyGpuProgram(m_GpuProgram);
+        else
+            delete m_GpuProgram;
+    }
+}
+
+bool SubProgram::IsGpuProgramSupported() const
+{
+    return m_GpuProgram != nullptr && m_GpuProgram->IsSupported();
+}
+
+void DeleteSubProgram(SubProgram* subProgram)
+{
+    delete subProgram;
+}
+
+namespace
+{
+ShaderKeywordSet GetShadowKeywordMask()
+{
+    static ShaderKeywordSet mask = 0;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mask = ShaderKeywordBit(GetShaderKeywordIndex("SHADOWS_DEPTH")) |
+               ShaderKeywordBit(GetShaderKeywordIndex("SHADOWS_CUBE")) |
+               ShaderKeywordBit(GetShaderKeywordIndex("SHADOWS_SCREEN"));
+    });
+    return mask;
+}
+
+// Hands a variant to the device (which may defer it to its worker); without a device, or before the shader
+// system told the device how to free variants, it is freed here.
+void DestroyVariant(SubProgram* subProgram)
+{
+    if (IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr)
+        GetGfxDevice().DestroySubProgram(subProgram);
+    else
+        DeleteSubProgram(subProgram);
+}
+} // namespace
+
+Program::Program(int expectedVariants, int stage) : ThreadSharedObject(kMemShader), m_Stage(stage)
+{
+    if (expectedVariants > 0)
+    {
+        m_Variants.reserve(size_t(expectedVariants));
+        m_VariantKeywords.reserve(size_t(expectedVariants));
+    }
+    m_Cache.set_empty_key(kEmptyCacheKey);
+}
+
+Program::~Program()
+{
+    for (SubProgram* variant : m_Variants)
+        DestroyVariant(variant);
+}
+
+void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
+{
+    if (subProgram == nullptr)
+        return;
+    m_HasVariants = true;
+    const bool keepAll = IsGfxDevicePresent() && GetGfxDevice().GetRenderer() == kGfxRendererNull;
+    if (subProgram->IsGpuProgramSupported() || keepAll)
+    {
+        m_Variants.push_back(subProgram);
+        m_VariantKeywords.push_back(keywords);
+        // A new variant may change earlier answers.
+        m_Cache.clear();
+    }
+    else
+    {
+        m_Failed = true;
+        DestroyVariant(subProgram);
+    }
+}
+
+bool Program::IsSupported() const
+{
+    return (m_HasVariants || m_SourceValue != -1) && !m_Failed;
+}
+
+uint32_t Program::GetChannelMask()
+{
+    const ShaderKeywordSet shadowMask = GetShadowKeywordMask();
+    m_UsesShadowKeywords = false;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Variants.size(); ++i)
+    {
+        if ((m_VariantKeywords[i] & shadowMask) != 0)
+            m_UsesShadowKeywords = true;
+        mask |= m_Variants[i]->GetChannelMask();
+    }
+    return mask;
+}
+
+SubProgram* Program::ScoreVariants(ShaderKeywordSet wanted)
+{
+    ++m_ScoringCount;
+    SubProgram* best = nullptr;
+    int bestScore = INT_MIN;
+    for (size_t i = 0; i < m_Variants.size(); ++i)
+    {
+        const ShaderKeywordSet v = m_VariantKeywords[i];
+        const int score = std::popcount(wanted & v) - 16 * std::popcount(v & ~wanted);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = m_Variants[i];
+        }
+    }
+    return best;
+}
+
+SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outArgument)
+{
+    if (outArgument != nullptr)
+        *outArgument = 0;
+    if (m_SourceValue == -1 && m_Variants.empty())
+        return nullptr;
+    // The empty key cannot be stored: every keyword wanted is scored each time (it never happens with
+    // fewer than 64 registered keywords).
+    if (wanted == kEmptyCacheKey)
+        return ScoreVariants(wanted);
+    VariantCache::const_iterator found = m_Cache.find(wanted);
+    if (found != m_Cache.end())
+        return found->second;
+    SubProgram* best = ScoreVariants(wanted);
+    m_Cache.insert(std::make_pair(wanted, best));
+    return best;
+}
+} // namespace Surfex

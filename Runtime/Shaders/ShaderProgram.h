@@ -1,0 +1,141 @@
+#pragma once
+
+// Program variants of one shader stage. A pass fills up to six program slots; each holds a Surfex::Program:
+// the compiled variants (Surfex::SubProgram) of that stage, one per keyword combination the source was
+// compiled for. Applying a pass asks each program for the variant that best fits the current keyword set;
+// the answer is cached per keyword set, so scoring runs once per distinct set.
+//
+// Programs are shared by reference count (made with 1; the pass holds one per slot it fills). The cache and
+// the variant lists have no lock: selection runs on the thread that applies passes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <sparsehash/dense_hash_map>
+
+#include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+class GpuProgram;
+class GpuProgramParameters;
+class ShaderErrors;
+
+namespace Surfex
+{
+// One compiled variant: the device's GPU program, its parameter layout and its vertex channel bindings.
+class SubProgram
+{
+public:
+    enum
+    {
+        kParamSetCount = 4
+    };
+
+    // Creates the GPU program through the main device's CreateGpuProgram. The layout the device described
+    // becomes the parameter set that all four slots share; its channel bindings are copied. When the device
+    // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
+    // prints them on the console.
+    SubProgram(const char* source, ShaderErrors* errors);
+    // Destroys the GPU program through the real device, then the parameter set.
+    ~SubProgram();
+    SubProgram(const SubProgram&) = delete;
+    SubProgram& operator=(const SubProgram&) = delete;
+
+    // Null when the device made none.
+    GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
+    // Slot 0-3; null outside.
+    const GpuProgramParameters* GetParams(int slot = 0) const
+    {
+        return slot >= 0 && slot < kParamSetCount ? m_ParamSets[slot] : nullptr;
+    }
+    const VertexChannelBindings& GetChannelBindings() const { return m_Channels; }
+    // The mesh channels the variant reads (bit per vertex channel).
+    uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
+    // Whether the GPU program exists and reports itself supported.
+    bool IsGpuProgramSupported() const;
+
+private:
+    GpuProgramParameters* m_ParamSets[kParamSetCount] = {};
+    VertexChannelBindings m_Channels;
+    GpuProgram* m_GpuProgram = nullptr;
+    std::unique_ptr<GpuProgramParameters> m_OwnedParams;
+};
+
+// The dense table's hash of a keyword set (wrapping 64-bit arithmetic); the table masks it to its buckets.
+struct ShaderKeywordSetHash
+{
+    size_t operator()(ShaderKeywordSet k) const
+    {
+        uint64_t h = k * 4097u + 0x7ED55D16u;
+        h = h ^ (h >> 19) ^ 0xC761C23Cu;
+        h = h * 33u + 0x165667B1u;
+        return size_t(h);
+    }
+};
+
+class Program : public ThreadSharedObject
+{
+public:
+    // The table's empty key: a wanted set equal to it is answered without the cache.
+    static constexpr ShaderKeywordSet kEmptyCacheKey = ~ShaderKeywordSet(0);
+
+    // Count 1; room for expectedVariants in both lists; empty cache; source value -1. [Limit: stage 0-5]
+    Program(int expectedVariants, int stage);
+
+    // Null is ignored. Keeps the variant when its GPU program is supported (or the main device is of
+    // renderer kind 4, which keeps every variant); otherwise marks the program failed and destroys the
+    // variant at once. Takes ownership either way.
+    void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords);
+    // A variant was offered (or a source value was given) and none of the offered variants failed.
+    bool IsSupported() const;
+    // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
+    uint32_t GetChannelMask();
+    // The variant that best fits the wanted set, or null: score popcount(w & v) - 16 popcount(v & ~w),
+    // highest wins, earliest on ties. Cached per wanted set. outArgument is always set to 0.
+    SubProgram* FindVariant(ShaderKeywordSet wanted, int* outArgument = nullptr);
+
+    void SetSourceValue(int32_t value) { m_SourceValue = value; }
+    int32_t GetSourceValue() const { return m_SourceValue; }
+    int32_t GetStage() const { return m_Stage; }
+    bool HasVariants() const { return m_HasVariants; }
+    bool HasFailed() const { return m_Failed; }
+    bool UsesShadowKeywords() const { return m_UsesShadowKeywords; }
+    size_t GetVariantCount() const { return m_Variants.size(); }
+    SubProgram* GetVariant(size_t index) const { return index < m_Variants.size() ? m_Variants[index] : nullptr; }
+    ShaderKeywordSet GetVariantKeywords(size_t index) const
+    {
+        return index < m_VariantKeywords.size() ? m_VariantKeywords[index] : 0;
+    }
+    // How many times the variants were scored (a wanted set not yet cached); for tests and benchmarks.
+    uint64_t GetScoringCount() const { return m_ScoringCount; }
+    size_t GetCachedSetCount() const { return m_Cache.size(); }
+
+protected:
+    // Hands every kept variant to the main device's DestroySubProgram.
+    ~Program() override;
+
+private:
+    using VariantCache = google::dense_hash_map<ShaderKeywordSet, SubProgram*, ShaderKeywordSetHash,
+                                                std::equal_to<ShaderKeywordSet>,
+                                                InstanceIDMapAllocator<std::pair<const ShaderKeywordSet, SubProgram*>>>;
+
+    SubProgram* ScoreVariants(ShaderKeywordSet wanted);
+
+    DynamicArray<SubProgram*> m_Variants;
+    DynamicArray<ShaderKeywordSet> m_VariantKeywords;
+    VariantCache m_Cache;
+    int32_t m_SourceValue = -1;
+    int32_t m_Stage = 0;
+    bool m_HasVariants = false;
+    bool m_Failed = false;
+    bool m_UsesShadowKeywords = false;
+    uint64_t m_ScoringCount = 0;
+};
+
+// Frees a variant the device was handed for destruction (what the shader system installs for the devices).
+void DeleteSubProgram(SubProgram* subProgram);
+} // namespace Surfex

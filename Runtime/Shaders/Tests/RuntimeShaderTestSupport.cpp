@@ -1,0 +1,253 @@
+#include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Shaders/Language/SurfexParser.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/SubShader.h"
+
+ShaderTestDevice::ShaderTestDevice(int rendererKind)
+    : m_Previous(IsGfxDevicePresent() ? &GetGfxDevice() : nullptr)
+{
+    SetRendererKind(rendererKind);
+    SetGfxDevice(this);
+}
+
+ShaderTestDevice::~ShaderTestDevice()
+{
+    SetGfxDevice(m_Previous);
+}
+
+bool ShaderTestDevice::IsShaderActive(ShaderType type) const
+{
+    GfxDeviceRecorder::IsShaderActive(type);
+    return shaderActive;
+}
+
+namespace Surfex
+{
+namespace
+{
+std::map<std::string, const RuntimeShader*>* s_Table = nullptr;
+
+const RuntimeShader* FindInTable(const std::string& name, const ShaderReferenceIDs*, bool)
+{
+    if (s_Table == nullptr)
+        return nullptr;
+    auto found = s_Table->find(name);
+    return found != s_Table->end() ? found->second : nullptr;
+}
+
+class FakeGpuProgram : public GpuProgram
+{
+public:
+    explicit FakeGpuProgram(bool supported) { m_NotSupported = !supported; }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+
+GpuProgram* MakeFakeProgram(const char* text, GpuProgramCreateOutput& output)
+{
+    const std::string source(text);
+    VertexChannelBindings& bindings = output.CreateChannelBindings();
+    bindings.Bind(0, 1);
+    if (source.find("normal") != std::string::npos)
+        bindings.Bind(1, 3);
+    GpuProgramParameters& params = output.CreateParams();
+    if (source.find("tex") != std::string::npos)
+        params.AddTextureParam(0, -1, "_MainTex", 2, nullptr);
+    const size_t vectors = source.find("vectors:");
+    if (vectors != std::string::npos)
+    {
+        const int count = std::atoi(source.c_str() + vectors + 8);
+        for (int i = 0; i < count; ++i)
+            params.AddVectorParam(i * 16, 0, 4, ("_V" + std::to_string(i)).c_str(), -1, nullptr);
+    }
+    params.MakeReady();
+    if (source.find("error") != std::string::npos && output.errors != nullptr)
+        output.errors->AddError("fake program error", 3, 0, 0);
+    return new FakeGpuProgram(source.find("unsupported") == std::string::npos);
+}
+
+Program* BuildProgram(const ParsedProgram& parsed, int stage)
+{
+    Program* program = KAVRA_NEW(Program, kMemShader)(int(parsed.subPrograms.size()), stage);
+    for (const auto& parsedVariant : parsed.subPrograms)
+        program->AddSubProgram(new SubProgram(parsedVariant->text.c_str(), nullptr), parsedVariant->keywordMask);
+    return program;
+}
+
+Pass* BuildNormalPass(const ParserPass& parsed, const TestShaderOptions& options)
+{
+    Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
+    pass->SetName(parsed.state.name);
+    pass->GetTags() = parsed.state.tags;
+    for (const ParserTexEnv& stage : parsed.textureStages)
+        pass->GetTextureStages().push_back(stage);
+    for (int target = 1; target < ParsedChannelBindings::kTargetCount; ++target)
+        if (parsed.state.channels.targetSource[target] >= 0)
+            pass->GetBindings().Bind(parsed.state.channels.targetSource[target], target);
+
+    TestPassState* state = new TestPassState();
+    state->lighting = parsed.state.lighting;
+    state->vertexColorValue = parsed.state.colorMaterial;
+    state->stateSupported = options.unsupportedStates.count(parsed.state.name) == 0;
+    state->referencedProperties = options.stateProperties;
+    uint32_t channelMask = 0;
+    for (int type = 1; type < kProgramTypeCount; ++type)
+    {
+        if (!parsed.programs[type])
+            continue;
+        Program* program = BuildProgram(*parsed.programs[type], type);
+        channelMask |= program->GetChannelMask();
+        state->SetProgram(type, program);
+        program->Release();
+    }
+    pass->SetState(state);
+    pass->SetChannelMask(channelMask);
+    return pass;
+}
+} // namespace
+
+bool TestPassState::IsSupported() const
+{
+    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+        if (GetProgram(slot) != nullptr && !GetProgram(slot)->IsSupported())
+            return false;
+    return stateSupported;
+}
+
+const VertexChannelBindings* TestPassState::Apply(uint32_t, const PropertySheet* props, const RuntimeShader*)
+{
+    ++applyCount;
+    GfxShaderSet set;
+    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+    {
+        Program* program = GetProgram(slot);
+        chosen[slot] = program != nullptr ? program->FindVariant(GetGlobalShaderKeywords()) : nullptr;
+        if (chosen[slot] != nullptr)
+        {
+            set.subPrograms[slot] = chosen[slot];
+            set.programs[slot] = chosen[slot]->GetGpuProgram();
+            set.params[slot] = chosen[slot]->GetParams();
+        }
+    }
+    if (set.subPrograms[kShaderVertex] != nullptr || set.subPrograms[kShaderFragment] != nullptr)
+        GraphicsHelper::SetShaders(GetGfxDevice(), set, props);
+    return chosen[kShaderVertex] != nullptr ? &chosen[kShaderVertex]->GetChannelBindings() : nullptr;
+}
+
+void TestPassState::ResolvePropertyRefs(DynamicArray<ShaderPropertyNameID>& properties)
+{
+    for (ShaderPropertyNameID name : referencedProperties)
+        properties.push_back(name);
+}
+
+RuntimeShader* BuildTestShader(const std::string& text, const TestShaderOptions& options)
+{
+    ShaderErrors errors;
+    std::unique_ptr<ParsedShader> parsed = ParseShaderText(text.c_str(), text.size(), kGfxRendererNull, errors);
+    if (!parsed)
+        return nullptr;
+    RuntimeShader* shader = KAVRA_NEW(RuntimeShader, kMemShader)();
+    shader->SetName(parsed->name);
+    shader->SetFallbackName(parsed->fallback);
+    shader->GetDependencies() = parsed->dependencies;
+
+    PropertySheet* sheet = KAVRA_NEW(PropertySheet, kMemShader)();
+    for (const ShaderPropertyDecl& property : parsed->properties)
+    {
+        const ShaderPropertyNameID name = ShaderPropertyName::Init(property.name.c_str());
+        if (property.kind == kShaderPropertyTexture)
+            sheet->GetOrCreateTextureEntry(name).texEnv->SetTexGenMode(property.textureDefault.texGenMode);
+        else if (property.kind == kShaderPropertyFloat || property.kind == kShaderPropertyRange)
+            sheet->SetFloat(name, property.defaultValue[0]);
+        else
+            sheet->SetVectorFloats(name, property.defaultValue[0], property.defaultValue[1],
+                                   property.defaultValue[2], property.defaultValue[3]);
+    }
+    shader->SetPropertySheet(sheet);
+
+    for (const auto& parsedSubShader : parsed->subShaders)
+    {
+        SubShader* subShader = KAVRA_NEW(SubShader, kMemShader)();
+        subShader->GetTags() = parsedSubShader->tags;
+        subShader->SetLOD(parsedSubShader->lod);
+        for (const auto& parsedPass : parsedSubShader->passes)
+        {
+            if (parsedPass->type == kPassNormal)
+            {
+                subShader->AppendPass(BuildNormalPass(static_cast<const ParserPass&>(*parsedPass), options));
+            }
+            else if (parsedPass->type == kPassGrab)
+            {
+                const auto& grab = static_cast<const ParserGrabPass&>(*parsedPass);
+                Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassGrab);
+                pass->SetName(grab.name);
+                pass->GetTags() = grab.tags;
+                if (!grab.textureName.empty())
+                    pass->SetGrabTextureName(ShaderPropertyName::Init(grab.textureName.c_str()));
+                subShader->AppendPass(pass);
+            }
+            else
+            {
+                subShader->AppendPass(KAVRA_NEW(Pass, kMemShader)(kPassUse));
+            }
+        }
+        shader->AddSubShader(subShader);
+    }
+    shader->ResolveFallback(parsed->fallback, nullptr, false);
+    if (options.resolve)
+        shader->ResolveDependencies(nullptr, false);
+    if (options.select && shader->GetSubShaderCount() > 0)
+        shader->SelectSubShaders();
+    return shader;
+}
+
+void DestroyTestShader(RuntimeShader* shader)
+{
+    if (shader != nullptr)
+        KAVRA_DELETE(shader, kMemShader);
+}
+
+ScopedTestShaderTable::ScopedTestShaderTable()
+{
+    s_Table = new std::map<std::string, const RuntimeShader*>();
+    SetFindShaderReferenceFunction(&FindInTable);
+}
+
+ScopedTestShaderTable::~ScopedTestShaderTable()
+{
+    SetFindShaderReferenceFunction(nullptr);
+    delete s_Table;
+    s_Table = nullptr;
+}
+
+void ScopedTestShaderTable::Add(const std::string& name, const RuntimeShader* shader)
+{
+    (*s_Table)[name] = shader;
+}
+
+ScopedFakeProgramMaker::ScopedFakeProgramMaker()
+    : m_Previous(reinterpret_cast<void*>(GetGpuProgramMaker(kGpuProgramFamilyGLSLES)))
+{
+    SetGpuProgramMaker(kGpuProgramFamilyGLSLES, &MakeFakeProgram);
+}
+
+ScopedFakeProgramMaker::~ScopedFakeProgramMaker()
+{
+    SetGpuProgramMaker(kGpuProgramFamilyGLSLES, reinterpret_cast<GpuProgramMaker>(m_Previous));
+}
+
+Pass& FirstPass(const RuntimeShader& shader)
+{
+    return *shader.GetActiveSubShader().GetPass(0);
+}
+} // namespace Surfex

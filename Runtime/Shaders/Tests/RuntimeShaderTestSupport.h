@@ -1,0 +1,99 @@
+#pragma once
+
+// Runtime shaders for tests, made from inline shader texts: a small builder over the parse tree (render
+// states become TestPassState, programs are made through the main device), and GPU programs that a fake
+// program maker makes from "!!GLES" texts. Words in a program text steer the fake:
+//   "unsupported"  the program reports itself unsupported
+//   "normal"       the program reads the normal channel (besides position)
+//   "tex"          the program samples "_MainTex" on unit 0
+//   "vectors:N"    the program has N vector parameters "_V0" … (16 bytes each)
+//   "error"        creation reports the error "fake program error"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+
+// A recording device of a chosen renderer kind (OpenGL ES 2.0 by default, so that "!!GLES" texts reach the
+// fake program maker), installed as the main device while alive. shaderActive: what IsShaderActive answers.
+class ShaderTestDevice : public GfxDeviceRecorder
+{
+public:
+    explicit ShaderTestDevice(int rendererKind = kGfxRendererOpenGLES20);
+    ~ShaderTestDevice() override;
+    bool IsShaderActive(ShaderType type) const override;
+    bool shaderActive = false;
+
+private:
+    GfxDevice* m_Previous;
+};
+
+namespace Surfex
+{
+class SubProgram;
+class Pass;
+
+// A render state that applies program variants through Program::FindVariant and records what it chose.
+class TestPassState : public PassState
+{
+public:
+    void ReleaseGpuResources() override { ++releasedCount; }
+    bool IsSupported() const override;
+    const VertexChannelBindings* Apply(uint32_t stateKey, const PropertySheet* props,
+                                       const RuntimeShader* shader) override;
+    void CreateStateObjects(uint32_t stateKey, const PropertySheet*) override { createdKeys.push_back(stateKey); }
+    void ResolvePropertyRefs(DynamicArray<ShaderPropertyNameID>& properties) override;
+
+    bool stateSupported = true;
+    std::vector<ShaderPropertyNameID> referencedProperties;
+    // What the last Apply chose per slot, and how often Apply ran.
+    SubProgram* chosen[kShaderTypeCount] = {};
+    int applyCount = 0;
+    int releasedCount = 0;
+    std::vector<uint32_t> createdKeys;
+};
+
+struct TestShaderOptions
+{
+    // Passes (by name) whose render state the device cannot run.
+    std::set<std::string> unsupportedStates;
+    // Property IDs every pass state refers to.
+    std::vector<ShaderPropertyNameID> stateProperties;
+    // Run SelectSubShaders after building.
+    bool select = true;
+    // Resolve the dependencies (drop what cannot run, compute channel masks); off: passes as parsed.
+    bool resolve = true;
+};
+
+// Parses and builds a shader (memory label Shader; delete with DestroyTestShader). Null when the text does
+// not parse. Sub-shaders that cannot run are dropped as a real build drops them.
+RuntimeShader* BuildTestShader(const std::string& text, const TestShaderOptions& options = {});
+void DestroyTestShader(RuntimeShader* shader);
+
+// A name → shader table that the fallback and dependency look-up answers from while installed.
+class ScopedTestShaderTable
+{
+public:
+    ScopedTestShaderTable();
+    ~ScopedTestShaderTable();
+    void Add(const std::string& name, const RuntimeShader* shader);
+};
+
+// Installs the fake program maker for "!!GLES" texts while alive.
+class ScopedFakeProgramMaker
+{
+public:
+    ScopedFakeProgramMaker();
+    ~ScopedFakeProgramMaker();
+
+private:
+    void* m_Previous;
+};
+
+// The first pass of a shader's active sub-shader.
+Pass& FirstPass(const RuntimeShader& shader);
+} // namespace Surfex

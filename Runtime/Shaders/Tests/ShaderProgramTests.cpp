@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
+
+using namespace Surfex;
+
+namespace
+{
+ShaderKeywordSet Keywords(const std::vector<std::string>& names)
+{
+    ShaderKeywordSet set = 0;
+    for (const std::string& name : names)
+        EnableShaderKeyword(set, GetShaderKeywordIndex(name));
+    return set;
+}
+
+size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& call : device.GetCalls())
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            ++count;
+    return count;
+}
+
+class ShaderProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializeShaderSystem(); }
+    void TearDown() override { CleanupShaderSystem(); }
+
+    // A program whose variants have the given keyword sets (texts "!!GLES <words>").
+    Program* MakeProgram(const std::vector<ShaderKeywordSet>& variantSets, const std::string& words = "")
+    {
+        Program* program = KAVRA_NEW(Program, kMemShader)(int(variantSets.size()), kShaderVertex);
+        for (ShaderKeywordSet set : variantSets)
+            program->AddSubProgram(new SubProgram(("!!GLES " + words).c_str(), nullptr), set);
+        return program;
+    }
+
+    ShaderTestDevice device;
+    ScopedFakeProgramMaker maker;
+};
+} // namespace
+
+TEST_F(ShaderProgramTest, VariantScoringTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<std::string>> variants;
+        std::vector<std::string> wanted;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the variant with both wanted keywords", {{"SPOT"}, {"SPOT", "SHADOWS_DEPTH"}, {"POINT"}}, {"SPOT", "SHADOWS_DEPTH"}, 1},
+        {"an unwanted keyword costs sixteen", {{"SHADOWS_SCREEN"}, {}}, {}, 1},
+        {"equal sets: the first", {{"SPOT"}, {"SPOT"}}, {"SPOT"}, 0},
+        {"a wanted keyword no variant has", {{"POINT"}, {"SPOT"}}, {"SPOT", "FOG_EXP2_CUSTOM"}, 1},
+        {"all variants penalised: the least", {{"SPOT", "POINT"}, {"DIRECTIONAL"}}, {}, 1},
+        {"one point per wanted keyword", {{}, {"SPOT"}, {"SPOT", "SHADOWS_DEPTH"}}, {"SPOT", "SHADOWS_DEPTH", "POINT"}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<ShaderKeywordSet> sets;
+        for (const auto& names : c.variants)
+            sets.push_back(Keywords(names));
+        Program* program = MakeProgram(sets);
+        ASSERT_EQ(program->GetVariantCount(), sets.size()) << c.what;
+        EXPECT_EQ(program->FindVariant(Keywords(c.wanted)), program->GetVariant(size_t(c.expected))) << c.what;
+        program->Release();
+    }
+}
+
+TEST_F(ShaderProgramTest, EachDistinctSetIsScoredOnceAndNullAnswersAreCached)
+{
+    Program* program = MakeProgram({Keywords({"SPOT"}), Keywords({"POINT"})});
+    int out = 7;
+    SubProgram* spot = program->FindVariant(Keywords({"SPOT"}), &out);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(spot, program->GetVariant(0));
+    EXPECT_EQ(program->FindVariant(Keywords({"SPOT"})), spot);
+    EXPECT_EQ(program->FindVariant(Keywords({"POINT"})), program->GetVariant(1));
+    EXPECT_EQ(program->FindVariant(Keywords({"SPOT"})), spot);
+    EXPECT_EQ(program->GetScoringCount(), 2u);
+    EXPECT_EQ(program->GetCachedSetCount(), 2u);
+    program->Release();
+
+    // A program with a source value but no variants answers null, and caches that too.
+    Program* empty = KAVRA_NEW(Program, kMemShader)(0, kShaderFragment);
+    empty->SetSourceValue(3);
+    EXPECT_EQ(empty->FindVariant(Keywords({"SPOT"})), nullptr);
+    EXPECT_EQ(empty->FindVariant(Keywords({"SPOT"})), nullptr);
+    EXPECT_EQ(empty->GetScoringCount(), 1u);
+    EXPECT_EQ(empty->GetCachedSetCount(), 1u);
+    EXPECT_TRUE(empty->IsSupported());
+    empty->Release();
+
+    // Without variants and without a source value nothing is scored or cached.
+    Program* absent = KAVRA_NEW(Program, kMemShader)(0, kShaderFragment);
+    EXPECT_EQ(absent->FindVariant(0), nullptr);
+    EXPECT_EQ(absent->GetScoringCount(), 0u);
+    EXPECT_EQ(absent->GetCachedSetCount(), 0u);
+    EXPECT_FALSE(absent->IsSupported());
+    absent->Release();
+}
+
+TEST_F(ShaderProgramTest, TheAllOnesSetIsAnsweredWithoutTheCache)
+{
+    Program* program = MakeProgram({Keywords({"SPOT", "POINT"}), Keywords({"SPOT"})});
+    const ShaderKeywordSet all = ~ShaderKeywordSet(0);
+    EXPECT_EQ(program->FindVariant(all), program->GetVariant(0));
+    EXPECT_EQ(program->FindVariant(all), program->GetVariant(0));
+    EXPECT_EQ(program->GetCachedSetCount(), 0u);
+    EXPECT_EQ(program->GetScoringCount(), 2u);
+    // Other sets still go through the cache afterwards.
+    EXPECT_EQ(program->FindVariant(Keywords({"SPOT"})), program->GetVariant(1));
+    EXPECT_EQ(program->GetCachedSetCount(), 1u);
+    program->Release();
+}
+
+TEST_F(ShaderProgramTest, UnsupportedVariantsFailTheProgramAndAreDestroyedAtOnce)
+{
+    Program* program = KAVRA_NEW(Program, kMemShader)(2, kShaderVertex);
+    program->AddSubProgram(nullptr, 0);
+    EXPECT_FALSE(program->HasVariants());
+    EXPECT_FALSE(program->IsSupported());
+
+    program->AddSubProgram(new SubProgram("!!GLES fine", nullptr), Keywords({"SPOT"}));
+    EXPECT_TRUE(program->IsSupported());
+    device.ClearCalls();
+    program->AddSubProgram(new SubProgram("!!GLES unsupported", nullptr), Keywords({"POINT"}));
+    EXPECT_EQ(program->GetVariantCount(), 1u);
+    EXPECT_TRUE(program->HasFailed());
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_EQ(CountCalls(device, "DestroySubProgram"), 1u);
+    program->Release();
+
+    // A program whose only offered variant did not build (no program text for this device).
+    Program* missing = KAVRA_NEW(Program, kMemShader)(1, kShaderVertex);
+    missing->AddSubProgram(new SubProgram("!!GLES3 not for ES 2.0", nullptr), 0);
+    EXPECT_FALSE(missing->IsSupported());
+    missing->Release();
+}
+
+TEST_F(ShaderProgramTest, RendererKindFourKeepsEveryVariant)
+{
+    ShaderTestDevice nullKind(kGfxRendererNull);
+    Program* program = KAVRA_NEW(Program, kMemShader)(1, kShaderVertex);
+    program->AddSubProgram(new SubProgram("!!GLES unsupported", nullptr), 0);
+    EXPECT_EQ(program->GetVariantCount(), 1u);
+    EXPECT_TRUE(program->IsSupported());
+    program->Release();
+}
+
+TEST_F(ShaderProgramTest, ChannelMaskAndShadowKeywordFlag)
+{
+    Program* plain = MakeProgram({Keywords({"SPOT"})});
+    EXPECT_EQ(plain->GetChannelMask(), 1u);
+    EXPECT_FALSE(plain->UsesShadowKeywords());
+    plain->Release();
+
+    for (const char* shadow : {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE"})
+    {
+        Program* program = KAVRA_NEW(Program, kMemShader)(2, kShaderVertex);
+        program->AddSubProgram(new SubProgram("!!GLES", nullptr), 0);
+        program->AddSubProgram(new SubProgram("!!GLES normal", nullptr), Keywords({shadow, "POINT"}));
+        EXPECT_EQ(program->GetChannelMask(), 3u) << shadow;
+        EXPECT_TRUE(program->UsesShadowKeywords()) << shadow;
+        program->Release();
+    }
+
+    Program* none = KAVRA_NEW(Program, kMemShader)(0, kShaderVertex);
+    EXPECT_EQ(none->GetChannelMask(), 0u);
+    none->Release();
+}
+
+TEST_F(ShaderProgramTest, TheLastReleaseHandsEveryVariantToTheDevice)
+{
+    Program* program = MakeProgram({0, Keywords({"SPOT"}), Keywords({"POINT"})});
+    program->AddRef();
+    device.ClearCalls();
+    program->Release();
+    EXPECT_EQ(CountCalls(device, "DestroySubProgram"), 0u);
+    program->Release();
+    EXPECT_EQ(CountCalls(device, "DestroySubProgram"), 3u);
+}
+
+TEST_F(ShaderProgramTest, VariantCreationCopiesTheDeviceDescriptionAndErrors)
+{
+    ShaderErrors errors;
+    errors.AddShaderError("earlier", 1, false);
+    SubProgram variant("!!GLES tex normal error", &errors);
+    ASSERT_NE(variant.GetGpuProgram(), nullptr);
+    EXPECT_TRUE(variant.IsGpuProgramSupported());
+    EXPECT_EQ(variant.GetChannelMask(), 3u);
+    EXPECT_EQ(variant.GetChannelBindings().GetSourceForTarget(3), 1);
+    for (int slot = 0; slot < SubProgram::kParamSetCount; ++slot)
+        EXPECT_EQ(variant.GetParams(slot), variant.GetParams(0));
+    EXPECT_EQ(variant.GetParams(0)->GetTextureParams().size(), 1u);
+    EXPECT_EQ(variant.GetParams(SubProgram::kParamSetCount), nullptr);
+    // The device's errors replace what the list held.
+    EXPECT_FALSE(errors.Contains("earlier", 1, false));
+    EXPECT_EQ(errors.GetErrors().size(), 1u);
+    EXPECT_EQ(errors.GetErrors().begin()->message, "fake program error");
+
+    ShaderErrors untouched;
+    untouched.AddShaderError("kept", 2, true);
+    SubProgram quiet("!!GLES", &untouched);
+    EXPECT_TRUE(untouched.Contains("kept", 2, true));
+}
