@@ -5,9 +5,9 @@
 // alike. Goal: within 1.2x. Without the engine's device the final blit draws nothing in either row.
 //
 // The frame capture's main-thread cost (--capture): KavraCaptureFrame reads the screen through the
-// OpenGL ES 3.0 device's CaptureScreenshot and hands the image to the screenshot writer, beside a raw
-// glReadPixels of the same 750x1334 into a buffer. The writer's encoding runs off the frame: each
-// iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up).
+// OpenGL ES 3.0 device's CaptureScreenshot into an image the capture writer handed back and queues it,
+// beside a raw glReadPixels of the same 750x1334 into a buffer. The writer's encoding runs off the frame:
+// each iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up).
 // Goal: within 1.2x.
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Classes/Kavra/GlesHelper.h"
 #include "Platform/Host/GLContext.h"
@@ -158,7 +157,7 @@ void CaptureThroughTheShell(benchmark::State& state)
     {
         KavraCaptureFrame(750, 1334);
         state.PauseTiming();
-        WaitForScreenshotWriter();
+        KavraFlushFrameCapture();
         state.ResumeTiming();
     }
 }
