@@ -8,16 +8,26 @@
 
 namespace
 {
-std::mutex gLiveQueuesMutex;
-std::vector<ScreenshotWriterQueue*> gLiveQueues;
+// Never destroyed: a queue held in a static of another file may be destroyed after this one would be.
+struct LiveQueues
+{
+    std::mutex mutex;
+    std::vector<ScreenshotWriterQueue*> queues;
+};
+LiveQueues& GetLiveQueues()
+{
+    static LiveQueues* s_Live = new LiveQueues();
+    return *s_Live;
+}
 } // namespace
 
 void FlushScreenshotWriterQueues()
 {
     std::vector<ScreenshotWriterQueue*> queues;
     {
-        std::lock_guard<std::mutex> lock(gLiveQueuesMutex);
-        queues = gLiveQueues;
+        LiveQueues& live = GetLiveQueues();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        queues = live.queues;
     }
     for (ScreenshotWriterQueue* queue : queues)
         queue->Flush();
@@ -25,15 +35,17 @@ void FlushScreenshotWriterQueues()
 
 ScreenshotWriterQueue::ScreenshotWriterQueue(int capacity) : m_Capacity(capacity > 1 ? capacity : 1)
 {
-    std::lock_guard<std::mutex> lock(gLiveQueuesMutex);
-    gLiveQueues.push_back(this);
+    LiveQueues& live = GetLiveQueues();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.queues.push_back(this);
 }
 
 ScreenshotWriterQueue::~ScreenshotWriterQueue()
 {
     {
-        std::lock_guard<std::mutex> lock(gLiveQueuesMutex);
-        gLiveQueues.erase(std::find(gLiveQueues.begin(), gLiveQueues.end(), this));
+        LiveQueues& live = GetLiveQueues();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.queues.erase(std::find(live.queues.begin(), live.queues.end(), this));
     }
     Stop();
 }
