@@ -5,14 +5,16 @@
 // alike. Goal: within 1.2x. Without the engine's device the final blit draws nothing in either row.
 //
 // The frame capture's main-thread cost (--capture): KavraCaptureFrame reads the screen through the
-// OpenGL ES 3.0 device's CaptureScreenshot and hands the image to the screenshot writer, beside a raw
-// glReadPixels of the same 750x1334 into a buffer. The writer's encoding runs off the frame: each
-// iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up).
+// OpenGL ES 3.0 device's CaptureScreenshot into an image the capture writer handed back and queues it,
+// beside a raw glReadPixels of the same 750x1334 into a buffer. The writer's encoding runs off the frame:
+// each iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up).
 // Goal: within 1.2x.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
@@ -23,7 +25,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Player/Screenshot/Screenshot.h"
+#include "Runtime/Player/Screenshot/ScreenshotImage.h"
+#include "Runtime/Player/Screenshot/ScreenshotWriterQueue.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Classes/Kavra/GlesHelper.h"
 #include "Platform/Host/GLContext.h"
@@ -158,7 +161,7 @@ void CaptureThroughTheShell(benchmark::State& state)
     {
         KavraCaptureFrame(750, 1334);
         state.PauseTiming();
-        WaitForScreenshotWriter();
+        KavraFlushFrameCapture();
         state.ResumeTiming();
     }
 }
@@ -190,6 +193,25 @@ void CaptureIntoANewImage(benchmark::State& state)
     }
 }
 
+// The capture's own steps without the encoder between iterations: an image from the writer queue's free
+// list, the device's read-back into it, the image handed back. Against CaptureThroughTheShell it shows
+// what the encoder's memory traffic (the image read, its RGB copy and the PNG) costs the next read-back.
+void CaptureIntoARecycledImage(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    KavraSetBackbufferSurfacesGLES(3, s.systemColorBuffer, s.systemDepthBuffer);
+    ScreenshotWriterQueue queue;
+    for (auto _ : state)
+    {
+        ScreenshotImage* image = queue.AcquireImage(750, 1334);
+        GetGfxDevice().CaptureScreenshot(0, 0, 750, 1334, image->GetPixels());
+        queue.Recycle(image);
+    }
+}
+
 void ReadPixelsWithRawGL(benchmark::State& state)
 {
     Scene& scene = GetScene();
@@ -204,14 +226,47 @@ void ReadPixelsWithRawGL(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
 }
+// The peer with the capture's hand-off: the same raw glReadPixels, its buffer then read through by another
+// thread outside the timing, as the writer reads the image it encodes. The next read-back writes into
+// memory last held by the other core's caches, which the plain peer's loop never meets.
+void ReadPixelsReadByAnotherThread(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.surface.systemFB);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 750, 1334, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        state.PauseTiming();
+        std::thread reader([&pixels] {
+            uint64_t sum = 0;
+            for (size_t i = 0; i + 8 <= pixels.size(); i += 8)
+            {
+                uint64_t word;
+                std::memcpy(&word, pixels.data() + i, 8);
+                sum += word;
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        reader.join();
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
 BENCHMARK(CaptureThroughTheShell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadPixelsWithRawGL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CaptureScreenshotOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CaptureIntoANewImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CaptureIntoARecycledImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadPixelsReadByAnotherThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentThroughTheShell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentWithRawGL)->Unit(benchmark::kMicrosecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"PresentThroughTheShell", "PresentWithRawGL", "<= 1.2"},
-                                 {"CaptureThroughTheShell", "ReadPixelsWithRawGL", "<= 1.2"})
+                                 {"CaptureThroughTheShell", "ReadPixelsWithRawGL", "<= 1.2"},
+                                 {"CaptureIntoARecycledImage", "ReadPixelsWithRawGL"},
+                                 {"CaptureThroughTheShell", "ReadPixelsReadByAnotherThread"})

@@ -19,7 +19,7 @@ set(KAVRA_THREADED_SUITES
     WWW WWWConnection WebStreamHeader WebStreamLoader FileStream Cache CurrentCache DiskCacheStream
     # asynchronous loading, serialized files, screenshots and preferences
     AsyncOperationTest AssetBundleTest PersistentManagerTest SerializedFileTest
-    ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize
+    ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize ScreenshotWriterQueueTest
     PlayerPrefsTest
     # the collector with attached threads
     HeapTest

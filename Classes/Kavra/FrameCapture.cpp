@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "Platform/Host/HostLog.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Screenshot/ScreenshotImage.h"
+#include "Runtime/Player/Screenshot/ScreenshotWriterQueue.h"
 
 namespace
 {
@@ -24,6 +26,8 @@ struct CaptureState
     int presented = 0;
     int captured = 0;
     std::string folder;
+    // One writer thread for the run, its images handed back for the next captures.
+    std::unique_ptr<ScreenshotWriterQueue> writer;
 };
 CaptureState s_Capture;
 } // namespace
@@ -48,6 +52,7 @@ void KavraStartFrameCapture(const HostOptions& options)
                 s_Capture.folder.c_str(), error ? error.message().c_str() : "not writable");
         return;
     }
+    s_Capture.writer = std::make_unique<ScreenshotWriterQueue>();
     s_Capture.active = true;
 }
 
@@ -63,17 +68,16 @@ void KavraCaptureFrame(int width, int height)
 {
     if (!s_Capture.active || width <= 0 || height <= 0 || !IsGfxDevicePresent())
         return;
-    ScreenshotImage* image =
-        KAVRA_NEW(ScreenshotImage, kMemTexture)(width, height, ScreenshotImage::kFormatRGBA32);
-    if (!image->IsValid() || !GetGfxDevice().CaptureScreenshot(0, 0, width, height, image->GetPixels()))
+    ScreenshotImage* image = s_Capture.writer->AcquireImage(width, height);
+    if (image == nullptr || !GetGfxDevice().CaptureScreenshot(0, 0, width, height, image->GetPixels()))
     {
-        KAVRA_DELETE(image, kMemTexture);
+        s_Capture.writer->Recycle(image);
         HostLog("kavra-player: frame %d could not be read back", s_Capture.presented);
         return;
     }
     char name[32];
     std::snprintf(name, sizeof(name), "frame_%06d.png", s_Capture.presented);
-    WriteScreenshotImage(image, (s_Capture.folder + "/" + name).c_str());
+    s_Capture.writer->Submit(image, (s_Capture.folder + "/" + name).c_str());
     ++s_Capture.captured;
 }
 
@@ -81,6 +85,9 @@ void KavraFinishFrameCapture(bool nullDevice)
 {
     if (!s_Capture.requested)
         return;
+    if (s_Capture.writer != nullptr)
+        s_Capture.writer->Stop();
+    s_Capture.writer.reset();
     WaitForScreenshotWriter();
     if (nullDevice)
         PrintfConsole("kavra-player: no captures: the null device has no pixels\n");
@@ -89,6 +96,12 @@ void KavraFinishFrameCapture(bool nullDevice)
                 s_Capture.folder.c_str());
     s_Capture.active = false;
     s_Capture.requested = false;
+}
+
+void KavraFlushFrameCapture()
+{
+    if (s_Capture.writer != nullptr)
+        s_Capture.writer->Flush();
 }
 
 int KavraCapturedFrameCount()

@@ -2,8 +2,10 @@
 
 // The player's frame capture (--capture): every captureEvery-th presented frame of the main display is
 // read back through the graphics device after the resolve and the target blit, before it is shown, and
-// written as "frame_%06d.png" (the presented frame's number) by the screenshot writer thread, so that
-// encoding stays off the frame. Main thread only.
+// written as "frame_%06d.png" (the presented frame's number) by one writer thread kept for the run
+// (ScreenshotWriterQueue), so that encoding stays off the frame and the read-back lands in an image the
+// writer handed back. At most three images are in flight: a capture waits for the writer rather than
+// dropping a frame. Main thread only.
 
 #include <string>
 
@@ -16,7 +18,9 @@ void KavraStartFrameCapture(const HostOptions& options);
 bool KavraFrameCaptureWanted();
 // Reads the device's current target (width x height from its origin) and hands it to the writer.
 void KavraCaptureFrame(int width, int height);
-// Waits for the writer, then prints "kavra-player: N captures in DIR" (DIR absolute), or for a run on
+// Returns once every capture handed to the writer is written.
+void KavraFlushFrameCapture();
+// Waits for the writer and stops it, then prints "kavra-player: N captures in DIR" (DIR absolute), or for a run on
 // the null device "kavra-player: no captures: the null device has no pixels". Nothing without --capture.
 void KavraFinishFrameCapture(bool nullDevice);
 int KavraCapturedFrameCount();

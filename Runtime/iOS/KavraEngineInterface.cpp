@@ -435,6 +435,8 @@ void KavraShutdownEngine()
         ScriptingCollectGarbage();
         ScriptingFrameFinalizers();
     }
+    // Screenshots and captures still being encoded are written before the PNG writer is uninstalled.
+    WaitForScreenshotWriter();
     UninstallDeviceScreenshotReader();
     if (IsGfxDevicePresent() && state.device.get() != &GetGfxDevice())
     {

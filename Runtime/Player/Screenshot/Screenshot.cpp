@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Player/Screenshot/ScreenshotImage.h"
 #include "Runtime/Player/Screenshot/ScreenshotServices.h"
+#include "Runtime/Player/Screenshot/ScreenshotWriterQueue.h"
 
 namespace
 {
@@ -308,4 +309,5 @@ void WriteScreenshotImage(ScreenshotImage* image, const char* path)
 void WaitForScreenshotWriter()
 {
     gWriterThread.WaitForExit(true);
+    FlushScreenshotWriterQueues();
 }

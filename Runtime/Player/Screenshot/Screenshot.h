@@ -28,7 +28,8 @@ void CapturePendingScreenshot();
 // writes it as a PNG at path; the previous file is finished first. "Failed to store screen shot" when the
 // file cannot be written.
 void WriteScreenshotImage(ScreenshotImage* image, const char* path);
-// Lets the writer finish its file and stops it; at engine shutdown.
+// Lets the writer finish its file and stops it, and lets every capture writer queue finish its files; at
+// engine shutdown, while the PNG writer is still installed.
 void WaitForScreenshotWriter();
 
 // The file a request for `path` writes, inside `persistentFolder`; empty when
