@@ -435,8 +435,6 @@ void KavraShutdownEngine()
         ScriptingCollectGarbage();
         ScriptingFrameFinalizers();
     }
-    // Screenshots and captures still being encoded are written before the PNG writer is uninstalled.
-    WaitForScreenshotWriter();
     UninstallDeviceScreenshotReader();
     if (IsGfxDevicePresent() && state.device.get() != &GetGfxDevice())
     {
