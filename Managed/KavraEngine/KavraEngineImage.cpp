@@ -50,6 +50,7 @@
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
+#include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
@@ -148,6 +149,8 @@ const vantor::DescribeFn kClasses[] = {
     &Debug::VantorDescribe,
     &SystemInfo::VantorDescribe,
     &vantor::EnumSlot<RenderTextureFormat>::VantorDescribe,
+    &RenderTexture::VantorDescribe,
+    &vantor::EnumSlot<RenderTextureReadWrite>::VantorDescribe,
     &Display::VantorDescribe,
     &Display::DisplaysUpdatedDelegate::VantorDescribe,
     &RenderBuffer::VantorDescribe,

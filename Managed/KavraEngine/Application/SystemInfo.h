@@ -11,7 +11,24 @@ enum class RenderTextureFormat : int32_t
 {
     ARGB32 = 0,
     Depth = 1,
+    ARGBHalf = 2,
+    ShadowMap = 3,
+    RGB565 = 4,
+    ARGB4444 = 5,
+    ARGB1555 = 6,
     Default = 7,
+    ARGB2101010 = 8,
+    DefaultHDR = 9, // the device's default HDR format
+    ARGB64 = 10,
+    ARGBFloat = 11,
+    RGFloat = 12,
+    RGHalf = 13,
+    RFloat = 14,
+    RHalf = 15,
+    R8 = 16,
+    ARGBInt = 17,
+    RGInt = 18,
+    RInt = 19,
 };
 
 struct SystemInfo : vantor::Object

@@ -150,7 +150,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"TimeRandomPrefs", 22},
-        {"Input", 37},       {"WWW", 7}};
+        {"Input", 37},       {"WWW", 7},
+        {"RenderTexture", 2}};
     EXPECT_EQ(groups, expected);
 }
 
