@@ -19,16 +19,6 @@
 
 // Rectangles and matrices -------------------------------------------------------------------------------
 
-GfxRect RectToPixelRect(const Rectf& rect)
-{
-    GfxRect pixels;
-    pixels.x = int32_t(std::floor(rect.x + 0.5f));
-    pixels.y = int32_t(std::floor(rect.y + 0.5f));
-    pixels.width = int32_t(std::trunc(rect.x + rect.width + 0.5f)) - pixels.x;
-    pixels.height = int32_t(std::trunc(rect.y + rect.height + 0.5f)) - pixels.y;
-    return pixels;
-}
-
 namespace
 {
 bool IsRenderTextureActive(const GfxDevice& device)

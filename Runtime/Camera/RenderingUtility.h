@@ -16,6 +16,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/CameraServices.h"
 
 class GfxDevice;
 class Mesh;
@@ -25,8 +26,9 @@ struct DeviceBlendState;
 
 // Rectangles and matrices -------------------------------------------------------------------------------
 
-// x' = floor(x + 0.5), y' = floor(y + 0.5); width = trunc(x + width + 0.5) - x', height likewise.
-GfxRect RectToPixelRect(const Rectf& rect);
+// RectToPixelRect (x' = floor(x + 0.5), y' = floor(y + 0.5); width = trunc(x + width + 0.5) - x', height
+// likewise) lives with the camera services of the graphics layer, which render textures and grab passes
+// use too.
 
 // Converts a pixel rectangle between top-left and bottom-left origin (the height is the Metal device's
 // current target height, else the screen's). Nothing while a render texture is active, nor on a device

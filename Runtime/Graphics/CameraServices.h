@@ -12,6 +12,10 @@
 
 class GfxDevice;
 
+// A rectangle in float pixels rounded to whole pixels: the corners to the nearest pixel (halves up), the
+// size from the rounded far corner.
+GfxRect RectToPixelRect(const Rectf& rect);
+
 // The current camera as one snapshot.
 struct CurrentCameraInfo
 {

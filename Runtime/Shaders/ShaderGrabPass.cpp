@@ -49,15 +49,6 @@ RenderTexture* Resolve(int instanceID)
     return dynamic_cast<RenderTexture*>(Object::LookupInstanceID(instanceID));
 }
 
-// The render rectangle in whole pixels: origin rounded to nearest, size from the rounded far edges.
-GfxRect ToPixelRect(const Rectf& rect)
-{
-    const int x = int(std::lround(rect.x));
-    const int y = int(std::lround(rect.y));
-    const int right = int(std::lround(rect.x + rect.width));
-    const int top = int(std::lround(rect.y + rect.height));
-    return GfxRect{x, y, right - x, top - y};
-}
 
 RenderTexture* TakeTexture(TemporaryRenderTexturePool& pool, int width, int height, bool hdr)
 {
@@ -125,7 +116,7 @@ const VertexChannelBindings* Pass::ApplyGrabPass()
 
     if (taken)
     {
-        const GfxRect rect = ToPixelRect(camera.renderRect);
+        const GfxRect rect = RectToPixelRect(camera.renderRect);
         texture->GrabPixels(rect.x, rect.y, rect.width, rect.height);
         Texture::CorrectVerticalTexelSize(*texture, false);
     }

@@ -83,15 +83,6 @@ int MipCountForSize(int width, int height)
     return count;
 }
 
-GfxRect RoundRect(const Rectf& rect)
-{
-    GfxRect pixels;
-    pixels.x = int32_t(std::floor(rect.x + 0.5f));
-    pixels.y = int32_t(std::floor(rect.y + 0.5f));
-    pixels.width = int32_t(std::trunc(rect.x + rect.width + 0.5f)) - pixels.x;
-    pixels.height = int32_t(std::trunc(rect.y + rect.height + 0.5f)) - pixels.y;
-    return pixels;
-}
 } // namespace
 
 bool IsDepthRenderTextureFormat(int format)
@@ -690,7 +681,7 @@ bool RenderTexture::SetActive(int count, RenderSurfaceHandle* colorSurfaces, Ren
         {
             if (IGraphicsCameraServices* cameras = GetGraphicsCameraServices())
             {
-                GfxRect window = RoundRect(cameras->GetWindowRect());
+                GfxRect window = RectToPixelRect(cameras->GetWindowRect());
                 cameras->FlipScreenRectY(device, window);
                 device.SetViewport(window);
             }
