@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,16 @@ TEST_F(ManagedTextureTest, NativeTexturesGetTheTextureWrapperClass)
     EXPECT_EQ(wrapper->klass, vantor::ClassOf<ke::Texture2D>());
     EXPECT_EQ(static_cast<ke::Texture*>(wrapper)->get_width(), 8);
     EXPECT_EQ(GetScriptManagerPtr()->ClassIDOfWrapperClass(vantor::ClassOf<ke::Texture>()), ClassID::Texture);
+
+    auto* cube = static_cast<::Cubemap*>(
+        ::Object::CreateByClassID(ClassID::Cubemap, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(cube->InitImages(4, 4, kTexFormatRGBA32, 0, 6));
+    EXPECT_EQ(ScriptingWrapperForObject(cube)->klass, vantor::ClassOf<ke::Cubemap>());
+    auto* volume = static_cast<::Texture3D*>(
+        ::Object::CreateByClassID(ClassID::Texture3D, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(ScriptingWrapperForObject(volume)->klass, vantor::ClassOf<ke::Texture3D>());
+    EXPECT_EQ(GetScriptManagerPtr()->ClassIDOfWrapperClass(vantor::ClassOf<ke::Cubemap>()), ClassID::Cubemap);
+    EXPECT_EQ(GetScriptManagerPtr()->ClassIDOfWrapperClass(vantor::ClassOf<ke::Texture3D>()), ClassID::Texture3D);
 }
 
 TEST_F(ManagedTextureTest, PixelsWrittenByScriptsReadBackThroughEveryReadMember)
@@ -542,6 +553,30 @@ TEST_F(ManagedTextureTest, ReadPixelsCopiesTheTargetAndFlipsOnDevicesThatDrawUps
     EXPECT_EQ(native->GetRawImageData()[64], 35); // level 1's first texel: the average of rows 40 and 30
     EXPECT_TRUE(device.uploads.empty()); // nothing reaches the device before Apply
     device.SetInvertProjectionMatrix(false);
+
+    // Coordinates no render target has: NaN reads as 0 and huge values are cut, so the clipped read is
+    // still the texture's own rectangle.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3.0e9f;
+    const std::vector<std::pair<ke::Rect, std::string>> odd = {
+        {ke::Rect{nan, nan, nan, nan}, ""},
+        {ke::Rect{0, 0, huge, huge}, ", 0, 0, 4, 4, 0, 0)"},
+        {ke::Rect{-huge, -huge, huge, huge}, ""},
+    };
+    for (const auto& [rect, read] : odd)
+    {
+        device.ClearCalls();
+        ScopedLogCapture log;
+        texture->ReadPixels(rect, 0, 0, false);
+        const std::vector<std::string> reads = device.Calls("ReadbackImage");
+        if (read.empty())
+            EXPECT_TRUE(reads.empty()) << rect.x;
+        else
+        {
+            ASSERT_EQ(reads.size(), 1u);
+            EXPECT_NE(reads[0].find(read), std::string::npos) << reads[0];
+        }
+    }
 
     // A destination outside the texture is refused by the texture.
     ScopedLogCapture log;

@@ -1,5 +1,7 @@
 // The callbacks of KavraEngine.Texture, KavraEngine.Texture2D, KavraEngine.Cubemap and KavraEngine.Texture3D.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Foundation/Math/Rectf.h"
@@ -33,6 +35,16 @@ const ColorRGBAf* ColorsOf(ScriptingArrayPtr colors, int& count)
     count = colors != nullptr ? int(ScriptingArrayGetLength(colors)) : 0;
     return count > 0 ? static_cast<const ColorRGBAf*>(ScriptingArrayElementAddress(colors, 0, sizeof(ColorRGBAf)))
                      : nullptr;
+}
+
+// A rectangle coordinate from a script as whole pixels towards zero. NaN reads as 0 and values are kept
+// within ±2^24 pixels, far beyond any render target, so the clipping that follows can not overflow.
+int PixelCoordinate(float value)
+{
+    constexpr float kLimit = 16777216.0f;
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(value, -kLimit, kLimit));
 }
 } // namespace
 
@@ -159,8 +171,8 @@ void Texture2D_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, Rectf* source, 
     Texture2D* texture = WrapperToNativeObjectOrThrow<Texture2D>(self);
     RaiseUnlessReadable(*texture);
     const bool flip = IsGfxDevicePresent() && GetGfxDevice().GetInvertProjectionMatrix();
-    texture->ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
-                        flip, recalculateMipMaps != 0);
+    texture->ReadPixels(0, PixelCoordinate(source->x), PixelCoordinate(source->y), PixelCoordinate(source->width),
+                        PixelCoordinate(source->height), destX, destY, flip, recalculateMipMaps != 0);
 }
 
 // The PNG file's bytes as a new byte[]; null when the texture can not be encoded (logged).
