@@ -16,6 +16,7 @@
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Ray.h"
+#include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Physics/RaycastHit.h"

@@ -1,10 +1,13 @@
 #pragma once
 
-// KavraEngine.Texture and KavraEngine.Texture2D: the texture base as scripts see it (size, texel size,
-// sampler modes, the device's handles) and two-dimensional textures made by scripts. Each member is one
+// KavraEngine.Texture, KavraEngine.Texture2D, KavraEngine.Cubemap and KavraEngine.Texture3D: the texture
+// base as scripts see it (size, texel size, sampler modes, the device's handles), two-dimensional textures,
+// cube maps and volume textures made by scripts, and the pixels of their CPU copies. Each member is one
 // internal call; a null or destroyed texture raises System.NullReferenceException on the native side and
 // changes nothing.
 
+#include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Objects/Object.h"
 
@@ -54,6 +57,17 @@ enum class TextureFormat : int32_t
     ASTC2_8x8 = 57,
     ASTC2_10x10 = 58,
     ASTC2_12x12 = 59,
+};
+
+// The image index of each face of a cube map.
+enum class CubemapFace : int32_t
+{
+    PositiveX = 0,
+    NegativeX = 1,
+    PositiveY = 2,
+    NegativeY = 3,
+    PositiveZ = 4,
+    NegativeZ = 5,
 };
 
 enum class FilterMode : int32_t
@@ -111,9 +125,81 @@ struct Texture2D : Texture
     // longer readable frees the copy after the upload. An unreadable texture raises KavraException.
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     void Apply();
+
+    // The pixel members below work on the CPU copy (changes reach the device at the next Apply). An
+    // unreadable texture raises KavraEngine.KavraException "Texture '<name>' is not readable, ..." before
+    // anything is read or written; the other failures are logged and leave the texture as it was (single
+    // reads then give opaque white, rectangle reads zero colours).
+
+    // Coordinates outside the texture are clamped or wrapped by the wrap mode.
+    void SetPixel(int32_t x, int32_t y, Color color);
+    static void INTERNAL_CALL_SetPixel(Texture2D* self, int32_t x, int32_t y, Color& color);
+    Color GetPixel(int32_t x, int32_t y);
+    // u and v are normalised: 0…1 across the texture.
+    Color GetPixelBilinear(float u, float v);
+    // A Color[] (row by row from row y up) into a block of a mip level; without a block, the whole level.
+    void SetPixels(vantor::ManagedArray* colors);
+    void SetPixels(vantor::ManagedArray* colors, int32_t miplevel);
+    void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, vantor::ManagedArray* colors);
+    void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, vantor::ManagedArray* colors,
+                   int32_t miplevel);
+    // A new Color[] of the block (the whole level without one), in the same order.
+    vantor::ManagedArray* GetPixels();
+    vantor::ManagedArray* GetPixels(int32_t miplevel);
+    vantor::ManagedArray* GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight);
+    vantor::ManagedArray* GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t miplevel);
+    // Copies the source rectangle of the active render target (the screen when none) to (destX, destY),
+    // turned the right way up on devices that draw upside down, and rebuilds the mip maps when asked.
+    void ReadPixels(Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps);
+    void ReadPixels(Rect source, int32_t destX, int32_t destY);
+    static void INTERNAL_CALL_ReadPixels(Texture2D* self, Rect& source, int32_t destX, int32_t destY,
+                                         bool recalculateMipMaps);
+    // The texture as a PNG file (byte[]); null when its format can not be encoded.
+    vantor::ManagedArray* EncodeToPNG();
+};
+
+// Six square faces of one power-of-two size (its images 0-5, see CubemapFace).
+struct Cubemap : Texture
+{
+    VANTOR_DECLARE_CLASS(Cubemap);
+
+    // A new cube map of that face size, every byte 205 and uploaded. A size that is not a power of two
+    // or a format the engine does not know raises KavraException "Failed to create texture because of
+    // invalid parameters.".
+    void Construct(int32_t size, TextureFormat format, bool mipmap);
+    static void Internal_Create(Cubemap* cubemap, int32_t size, TextureFormat format, bool mipmap);
+
+    // Unreadable cube maps raise KavraException as Texture2D's pixel members do.
+    void SetPixel(CubemapFace face, int32_t x, int32_t y, Color color);
+    static void INTERNAL_CALL_SetPixel(Cubemap* self, CubemapFace face, int32_t x, int32_t y, Color& color);
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    void Apply(bool updateMipmaps);
+    void Apply();
+    // Blends the face edges of every mip level into their neighbours over that many pixels; needs mip maps.
+    void SmoothEdges(int32_t smoothRegionWidthInPixels);
+    void SmoothEdges();
+};
+
+// A volume of width × height × depth pixels with an optional mip chain.
+struct Texture3D : Texture
+{
+    VANTOR_DECLARE_CLASS(Texture3D);
+
+    // A new volume, every byte 205 and uploaded. Sides that are not powers of two up to 1024 or a format
+    // above AlphaLum16 raise KavraException "Failed to create texture because of invalid parameters.".
+    void Construct(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipmap);
+    static void Internal_Create(Texture3D* texture, int32_t width, int32_t height, int32_t depth,
+                                TextureFormat format, bool mipmap);
+    // The whole mip level from a Color[]: slice after slice, each row by row.
+    void SetPixels(vantor::ManagedArray* colors, int32_t miplevel);
+    void SetPixels(vantor::ManagedArray* colors);
+    // Rebuilds the mip chain when asked, then uploads.
+    void Apply(bool updateMipmaps);
+    void Apply();
 };
 } // namespace kavraengine
 
 VANTOR_DECLARE_ENUM(kavraengine::TextureFormat);
+VANTOR_DECLARE_ENUM(kavraengine::CubemapFace);
 VANTOR_DECLARE_ENUM(kavraengine::FilterMode);
 VANTOR_DECLARE_ENUM(kavraengine::TextureWrapMode);

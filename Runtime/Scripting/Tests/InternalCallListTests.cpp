@@ -146,7 +146,7 @@ TEST(InternalCallLists, GroupSizes)
         ++groups[rows[i].group];
     const std::map<std::string, int> expected = {
         {"Object", 12},      {"Component", 20}, {"GameObject", 22},
-        {"Light", 5},        {"Texture", 9},    {"Transform", 31}, {"ScriptBehaviour", 10},
+        {"Light", 5},        {"Texture", 23},    {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"TimeRandomPrefs", 22},
