@@ -42,5 +42,6 @@ struct Pixel
 // Reads (x, y) of one level of a GL texture through a framebuffer of its own: of a 2D texture or cube
 // face when layer < 0 (target GL_TEXTURE_2D or a GL_TEXTURE_CUBE_MAP_* face), else of that slice of a
 // volume. Stores the framebuffer's completeness in status when given; the binding is restored.
-Pixel ReadTexturePixel(GLuint name, GLenum target, int layer, int level, int x, int y, GLenum* status = nullptr);
+Pixel ReadTexturePixel(GLuint name, GLenum target, int layer, int level, int x, int y,
+                       GLenum* status = nullptr);
 } // namespace gles30test
