@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
+#include "Runtime/GfxDevice/Tests/Support/DrawScenes.h"
 #include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/Tests/GLMeshSupport/GLES30GraphicsTest.h"
@@ -75,15 +76,7 @@ TEST_F(GLES30RenderTexture, FourSamplesResolveIntoTheTextureWhenTheTargetIsLeft)
     {
         EXPECT_NE(texture.GetResolveSurfaceHandle(), nullptr);
     }
-    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    device->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    // A triangle whose long edge runs diagonally across the target.
-    device->ImmediateBegin(kPrimitiveTriangles);
-    device->ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
-    device->ImmediateVertex(-1.0f, -1.0f, 0.0f);
-    device->ImmediateVertex(1.0f, -1.0f, 0.0f);
-    device->ImmediateVertex(1.0f, 1.0f, 0.0f);
-    device->ImmediateEnd();
+    draw_scenes::DiagonalEdgeTriangle(*device);
     // Leaving the target resolves it.
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     int intermediate = 0;
