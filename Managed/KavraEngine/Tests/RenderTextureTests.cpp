@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Graphics/Texture/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
@@ -35,23 +36,6 @@ public:
     }
 };
 
-class FixedCamera : public IGraphicsCameraServices
-{
-public:
-    bool GetCurrentCamera(CurrentCameraInfo& out) override
-    {
-        if (!present)
-            return false;
-        out.pixelRect = Rectf{0, 0, 1024, 768};
-        out.pixelRectRounded = GfxRect{0, 0, 1024, 768};
-        out.renderRect = out.pixelRect;
-        return true;
-    }
-    Rectf GetWindowRect() override { return Rectf{0, 0, 1024, 768}; }
-    void FlipScreenRectY(GfxDevice&, GfxRect&) override {}
-    bool present = true;
-};
-
 class ManagedRenderTextureTest : public EngineTest
 {
 protected:
@@ -62,12 +46,8 @@ protected:
         ResetGraphicsCaps();
         Texture::ResetProcessState();
         SetGfxDevice(&device);
-        caps.renderToTexture = true;
-        for (bool& format : caps.formats)
-            format = true;
-        caps.nonPowerOfTwo = true;
+        texturetest::AllowRenderTextures(caps);
         caps.multiSample = true;
-        caps.maxSize = 4096;
         OverrideRenderTextureCapsForTests(&caps);
         SetGraphicsCameraServices(&camera);
         CreateTemporaryRenderTexturePool();
@@ -98,7 +78,7 @@ protected:
 
     DefaultFormatDevice device;
     RenderTextureCaps caps;
-    FixedCamera camera;
+    texturetest::TestCamera camera{1024, 768};
     TemporaryRenderTexturePool* pool = nullptr;
 };
 

@@ -65,25 +65,6 @@ protected:
         return list;
     }
 
-    // Every node's name in handle order ("-" for a placeholder); each renderer's handle must match.
-    NameList Nodes()
-    {
-        NameList names;
-        for (int i = 0; i < Scene().GetRendererCount(); ++i)
-        {
-            const SceneNode& node = Scene().GetNode(i);
-            if (node.renderer == nullptr)
-            {
-                names.push_back("-");
-                continue;
-            }
-            auto* renderer = static_cast<TestRenderer*>(node.renderer);
-            EXPECT_EQ(renderer->handle, i) << renderer->Name();
-            names.push_back(renderer->Name());
-        }
-        return names;
-    }
-
     // A camera in room A (or where asked) looking along +x.
     Camera& MakeRoomCamera(const Vector3f& position = Vector3f(1, 1, 2))
     {

@@ -125,24 +125,6 @@ TEST_F(BaseRendererTest, CustomPropertiesHashIsTheMurmurHashOfTheBlockWords)
 class RendererSceneTest : public CullingTest
 {
 protected:
-    // Every node's renderer name ("-" for a placeholder), in handle order; checks each handle.
-    std::vector<std::string> Nodes()
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < Scene().GetRendererCount(); ++i)
-        {
-            const SceneNode& node = Scene().GetNode(i);
-            if (node.renderer == nullptr)
-            {
-                names.push_back("-");
-                continue;
-            }
-            auto* renderer = static_cast<TestRenderer*>(node.renderer);
-            EXPECT_EQ(renderer->handle, i) << renderer->Name();
-            names.push_back(renderer->Name());
-        }
-        return names;
-    }
     using Names = std::vector<std::string>;
 };
 

@@ -32,6 +32,15 @@ bool ShaderTestDevice::IsShaderActive(ShaderType type) const
     return shaderActive;
 }
 
+size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& call : device.GetCalls())
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            ++count;
+    return count;
+}
+
 namespace Surfex
 {
 namespace

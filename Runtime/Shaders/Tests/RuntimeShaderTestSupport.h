@@ -32,6 +32,9 @@ private:
     GfxDevice* m_Previous;
 };
 
+// How many of the device's recorded calls start with prefix.
+size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix);
+
 namespace Surfex
 {
 class SubProgram;

@@ -19,15 +19,6 @@ using namespace Surfex;
 
 namespace
 {
-size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix)
-{
-    size_t count = 0;
-    for (const std::string& call : device.GetCalls())
-        if (call.compare(0, prefix.size(), prefix) == 0)
-            ++count;
-    return count;
-}
-
 std::string OnePassShader(const std::string& passBody, const std::string& extra = "")
 {
     return "Shader \"Test/One\" { " + extra + " SubShader { Pass { " + passBody + " } } }";

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
-#include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Graphics/Texture/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -16,29 +16,6 @@ using namespace Surfex;
 
 namespace
 {
-class FakeCamera : public IGraphicsCameraServices
-{
-public:
-    bool GetCurrentCamera(CurrentCameraInfo& out) override
-    {
-        if (!present)
-            return false;
-        out.pixelRect = pixelRect;
-        out.renderRect = renderRect;
-        out.hdr = hdr;
-        out.projection = projection;
-        return true;
-    }
-    Rectf GetWindowRect() override { return pixelRect; }
-    void FlipScreenRectY(GfxDevice&, GfxRect&) override {}
-
-    bool present = true;
-    bool hdr = false;
-    Rectf pixelRect{0.0f, 0.0f, 320.4f, 239.6f};
-    Rectf renderRect{0.0f, 0.0f, 320.4f, 239.6f};
-    Matrix4x4f projection = Matrix4x4f::Identity();
-};
-
 // The object model with the texture classes, a recording device, render textures allowed, the temporary
 // pool, the shader system and a fake current camera.
 class GrabPassTest : public texturetest::TextureFixture
@@ -47,11 +24,7 @@ protected:
     void SetUp() override
     {
         TextureFixture::SetUp();
-        caps.renderToTexture = true;
-        for (bool& format : caps.formats)
-            format = true;
-        caps.nonPowerOfTwo = true;
-        caps.maxSize = 4096;
+        texturetest::AllowRenderTextures(caps);
         caps.sizeSupported = [](int, int, int, int) { return true; };
         OverrideRenderTextureCapsForTests(&caps);
         InitializeShaderSystem();
@@ -96,7 +69,7 @@ protected:
     }
 
     RenderTextureCaps caps;
-    FakeCamera camera;
+    texturetest::TestCamera camera{Rectf{0.0f, 0.0f, 320.4f, 239.6f}};
     std::vector<Pass*> passes;
 };
 } // namespace

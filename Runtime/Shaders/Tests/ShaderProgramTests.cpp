@@ -23,15 +23,6 @@ ShaderKeywordSet Keywords(const std::vector<std::string>& names)
     return set;
 }
 
-size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix)
-{
-    size_t count = 0;
-    for (const std::string& call : device.GetCalls())
-        if (call.compare(0, prefix.size(), prefix) == 0)
-            ++count;
-    return count;
-}
-
 class ShaderProgramTest : public ::testing::Test
 {
 protected:

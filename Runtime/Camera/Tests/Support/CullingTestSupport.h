@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
@@ -178,6 +180,25 @@ protected:
     }
 
     RendererScene& Scene() { return GetRendererScene(); }
+
+    // Every node's renderer name in handle order ("-" for a placeholder); each renderer's handle must match.
+    std::vector<std::string> Nodes()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < Scene().GetRendererCount(); ++i)
+        {
+            const SceneNode& node = Scene().GetNode(i);
+            if (node.renderer == nullptr)
+            {
+                names.push_back("-");
+                continue;
+            }
+            auto* renderer = static_cast<TestRenderer*>(node.renderer);
+            EXPECT_EQ(renderer->handle, i) << renderer->Name();
+            names.push_back(renderer->Name());
+        }
+        return names;
+    }
 
     // A registered renderer on a game object of that name, its bounds centred there with half size 0.5.
     static TestRenderer& MakeRenderer(const char* name, const Vector3f& centre,

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceCapsGLES.h"
+#include "Runtime/GfxDevice/Tests/Support/LayerDrawable.h"
 
 namespace
 {
@@ -114,18 +115,6 @@ GLuint LinkProgram(const char* vs, const char* fs)
     return program;
 }
 
-GLuint AttachedRenderbuffer(GLenum attachment)
-{
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
-    GLint name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                          &name);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    return GLuint(name);
-}
-
 void DrawFullScreen(GLuint program)
 {
     static const float quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
@@ -147,8 +136,8 @@ void GLES30DeviceTest::SetUp()
     shell3.api = 3;
     SetGfxShellServices(&shell3);
     SetGfxImageServices(&images);
-    m_RigColor = AttachedRenderbuffer(GL_COLOR_ATTACHMENT0);
-    m_RigDepth = AttachedRenderbuffer(GL_DEPTH_ATTACHMENT);
+    m_RigColor = LayerRenderbuffer(GL_COLOR_ATTACHMENT0);
+    m_RigDepth = LayerRenderbuffer(GL_DEPTH_ATTACHMENT);
     MakeDevice();
 }
 

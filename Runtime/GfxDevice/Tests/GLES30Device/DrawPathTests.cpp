@@ -144,15 +144,7 @@ TEST_F(GLES30DrawPath, FourSamplesResolveATriangleEdgeToIntermediateValues)
     RenderSurfaceHandle msaa = device->CreateRenderColorSurface(0, 64, 64, 4, 0, 2, 0, 0);
     ASSERT_NE(msaa, nullptr);
     device->SetRenderTargets(1, &msaa, nullptr, 0, -1);
-    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    device->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    // A triangle whose long edge runs diagonally across the target.
-    device->ImmediateBegin(kPrimitiveTriangles);
-    device->ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
-    device->ImmediateVertex(-1.0f, -1.0f, 0.0f);
-    device->ImmediateVertex(1.0f, -1.0f, 0.0f);
-    device->ImmediateVertex(1.0f, 1.0f, 0.0f);
-    device->ImmediateEnd();
+    draw_scenes::DiagonalEdgeTriangle(*device);
     // Made after the draw: making a texture surface binds its texture, which the fixed-function state
     // would then sample.
     RenderSurfaceHandle resolved = device->CreateRenderColorSurface(texture, 64, 64, 1, 0, 2, 0, 0);

@@ -21,35 +21,16 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalFrame.h"
 #include "Runtime/GfxDevice/Tests/GLES20Device/ThreadedParityScript.h"
+#include "Runtime/GfxDevice/Tests/Metal/MetalTestPrograms.h"
 
 namespace
 {
 constexpr int kSide = EglTestContext::kWidth;
 static_assert(EglTestContext::kWidth == EglTestContext::kHeight, "the script's screen is square");
 
-// The script's coloured program as translated Metal text: the per-draw matrix in the vertex stage's
-// block, the colour in the fragment stage's.
-const char* const kVertexProgram =
-    "metal_vs\n"
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct xlatMtlShaderInput {\n"
-    "  float4 _glesVertex [[attribute(0)]];\n"
-    "};\n"
-    "struct xlatMtlShaderOutput {\n"
-    "  float4 gl_Position [[position]];\n"
-    "};\n"
-    "struct xlatMtlShaderUniform {\n"
-    "  float4x4 glstate_matrix_mvp;\n"
-    "};\n"
-    "vertex xlatMtlShaderOutput xlatMtlMain(xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& "
-    "_mtl_u [[buffer(0)]])\n"
-    "{\n"
-    "  xlatMtlShaderOutput _mtl_o;\n"
-    "  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);\n"
-    "  return _mtl_o;\n"
-    "}\n";
-
+// The script's coloured program as translated Metal text: the shared vertex stage with the per-draw
+// matrix in its block, and this fragment stage with the colour in its block.
+const char* const kVertexProgram = metaltest::kMvpVertexProgram;
 const char* const kFragmentProgram =
     "metal_fs\n"
     "#include <metal_stdlib>\n"

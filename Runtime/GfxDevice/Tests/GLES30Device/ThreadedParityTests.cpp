@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/VBOGLES30.h"
 #include "Runtime/GfxDevice/Tests/GLES20Device/ThreadedParityScript.h"
+#include "Runtime/GfxDevice/Tests/Support/LayerDrawable.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
@@ -32,18 +33,6 @@ GLuint s_RigColor = 0;
 GLuint s_RigDepth = 0;
 RenderSurfaceHandle s_BackColor = nullptr;
 RenderSurfaceHandle s_BackDepth = nullptr;
-
-GLuint AttachedRenderbuffer(GLenum attachment)
-{
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
-    GLint name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                          &name);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    return GLuint(name);
-}
 
 GfxDevice* MakeES3WithBackBuffer()
 {
@@ -72,8 +61,8 @@ protected:
         GLTest::SetUp();
         if (IsES2())
             GTEST_SKIP() << "the ES 3.0 device runs on an ES 3 context";
-        s_RigColor = AttachedRenderbuffer(GL_COLOR_ATTACHMENT0);
-        s_RigDepth = AttachedRenderbuffer(GL_DEPTH_ATTACHMENT);
+        s_RigColor = LayerRenderbuffer(GL_COLOR_ATTACHMENT0);
+        s_RigDepth = LayerRenderbuffer(GL_DEPTH_ATTACHMENT);
         InstallServices(3);
         SetProgramTag("!!GLES3");
         SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES30, MakeES3WithBackBuffer);

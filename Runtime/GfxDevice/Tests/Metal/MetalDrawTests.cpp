@@ -20,30 +20,12 @@
 #include "Runtime/GfxDevice/Tests/Metal/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalSyntaxCheck.h"
+#include "Runtime/GfxDevice/Tests/Metal/MetalTestPrograms.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
 {
-const char* const kVertexProgram =
-    "metal_vs\n"
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct xlatMtlShaderInput {\n"
-    "  float4 _glesVertex [[attribute(0)]];\n"
-    "};\n"
-    "struct xlatMtlShaderOutput {\n"
-    "  float4 gl_Position [[position]];\n"
-    "};\n"
-    "struct xlatMtlShaderUniform {\n"
-    "  float4x4 glstate_matrix_mvp;\n"
-    "};\n"
-    "vertex xlatMtlShaderOutput xlatMtlMain(xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& "
-    "_mtl_u [[buffer(0)]])\n"
-    "{\n"
-    "  xlatMtlShaderOutput _mtl_o;\n"
-    "  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);\n"
-    "  return _mtl_o;\n"
-    "}\n";
+const char* const kVertexProgram = metaltest::kMvpVertexProgram;
 
 const char* const kFragmentProgram =
     "metal_fs\n"

@@ -12,28 +12,11 @@
 #include "Runtime/GfxDevice/Metal/MetalFrame.h"
 #include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 #include "Runtime/GfxDevice/Tests/Metal/MetalSyntaxCheck.h"
+#include "Runtime/GfxDevice/Tests/Metal/MetalTestPrograms.h"
 
 namespace
 {
-const char* const kVertexBody =
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct xlatMtlShaderInput {\n"
-    "  float4 _glesVertex [[attribute(0)]];\n"
-    "};\n"
-    "struct xlatMtlShaderOutput {\n"
-    "  float4 gl_Position [[position]];\n"
-    "};\n"
-    "struct xlatMtlShaderUniform {\n"
-    "  float4x4 glstate_matrix_mvp;\n"
-    "};\n"
-    "vertex xlatMtlShaderOutput xlatMtlMain(xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& "
-    "_mtl_u [[buffer(0)]])\n"
-    "{\n"
-    "  xlatMtlShaderOutput _mtl_o;\n"
-    "  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);\n"
-    "  return _mtl_o;\n"
-    "}\n";
+const char* const kVertexBody = metaltest::kMvpVertexBody;
 
 const char* const kFragmentBody =
     "#include <metal_stdlib>\n"

@@ -79,6 +79,18 @@ void Quad(GfxDevice& d, float x0, float y0, float x1, float y1, float z)
     d.ImmediateEnd();
 }
 
+void DiagonalEdgeTriangle(GfxDevice& device)
+{
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
+    device.ImmediateVertex(1.0f, -1.0f, 0.0f);
+    device.ImmediateVertex(1.0f, 1.0f, 0.0f);
+    device.ImmediateEnd();
+}
+
 void ResetState(GfxDevice& device)
 {
     device.SetViewMatrix(Identity());

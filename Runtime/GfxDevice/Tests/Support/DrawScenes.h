@@ -32,6 +32,9 @@ void AddQuad(Mesh& mesh, float x0, float y0, float x1, float y1, float z = 0.0f)
 VBO* MakeVBO(GfxDevice& device, const Mesh& mesh, int streamMode = 0);
 // Immediate-mode quad.
 void Quad(GfxDevice& device, float x0, float y0, float x1, float y1, float z = 0.0f);
+// The current target cleared to opaque black, then a white immediate-mode triangle over its lower-right
+// half: the long edge runs diagonally across the target, where multisampling leaves intermediate values.
+void DiagonalEdgeTriangle(GfxDevice& device);
 
 // Identity matrices, no culling, opaque blending, no depth test, the drawable cleared to black.
 void ResetState(GfxDevice& device);

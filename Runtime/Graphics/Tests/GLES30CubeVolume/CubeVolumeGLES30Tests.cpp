@@ -6,87 +6,38 @@
 
 #include <cstring>
 
-#include "Runtime/Foundation/Log/LogCapture.h"
-#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
-#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
-#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Graphics/Tests/GLMeshSupport/GLES30GraphicsTest.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
 
 namespace
 {
-struct Pixel
-{
-    uint8_t r, g, b, a;
-};
+using gles30test::Pixel;
 
 // Reads (x, y) of one level of a cube face (face ≥ 0) or of a volume slice (layer ≥ 0).
 Pixel ReadBack(GLuint name, int face, int layer, int level, int x, int y)
 {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    if (face >= 0)
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
-                               name, level);
-    else
-        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name, level, layer);
-    Pixel pixel{};
-    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &framebuffer);
+    GLenum status = 0;
+    const Pixel pixel = gles30test::ReadTexturePixel(name, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                                     face >= 0 ? -1 : layer, level, x, y, &status);
+    EXPECT_EQ(status, GLenum(GL_FRAMEBUFFER_COMPLETE));
     return pixel;
 }
 
-class GLES30CubeVolume : public GLTest
+class GLES30CubeVolume : public GLES30GraphicsTest
 {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        if (IsES2())
-            GTEST_SKIP() << "the ES 3.0 device runs on an ES 3 context";
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RunClassRegisterCallbacks();
-        shell.api = 3;
-        ScopedLogCapture quiet;
-        device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
-        ASSERT_NE(device, nullptr);
-        SetGfxDevice(device);
-        m_Started = true;
-    }
-    void TearDown() override
-    {
-        if (m_Started)
-        {
-            DestroyBuiltinTexturesForTests();
-            objectmodeltest::StopObjectModel();
-            SetGfxDevice(nullptr);
-            delete device;
-            device = nullptr;
-            ResetGraphicsCaps();
-        }
-        GLTest::TearDown();
-    }
+    GLES30CubeVolume() : GLES30GraphicsTest(false) {}
+    void BeforeObjectModelStops() override { DestroyBuiltinTexturesForTests(); }
     template <class T> T* New(int classID)
     {
         auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
         object->Reset();
         return object;
     }
-
-    GfxDeviceGLES30* device = nullptr;
-
-private:
-    bool m_Started = false;
 };
 
 TEST_F(GLES30CubeVolume, EveryFaceOfACubeMapReadsBack)

@@ -7,37 +7,18 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Foundation/Log/LogCapture.h"
-#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
-#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/VBOGLES30.h"
-#include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Tests/GLMeshSupport/CubeScene.h"
+#include "Runtime/Graphics/Tests/GLMeshSupport/GLES30GraphicsTest.h"
 
 namespace
 {
 using namespace meshgltest;
-
-// The renderbuffer the rig attached to the layer drawable at an attachment point.
-GLuint LayerRenderbuffer(GLenum attachment)
-{
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
-    GLint name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                          &name);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    return GLuint(name);
-}
 
 // The GL name of a buffer of the pool (0 without one).
 GLuint NameOf(const DataBufferGLES30* buffer)
@@ -45,53 +26,22 @@ GLuint NameOf(const DataBufferGLES30* buffer)
     return buffer != nullptr ? buffer->GetName() : 0;
 }
 
-class GLES30MeshBuffer : public GLTest
+class GLES30MeshBuffer : public GLES30GraphicsTest
 {
 protected:
+    GLES30MeshBuffer() : GLES30GraphicsTest(true) {}
     void SetUp() override
     {
-        GLTest::SetUp();
-        if (IsES2())
-            GTEST_SKIP() << "the ES 3.0 device runs on an ES 3 context";
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RunClassRegisterCallbacks();
-        shell.api = 3;
-        ScopedLogCapture quiet;
-        device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
-        ASSERT_NE(device, nullptr);
-        ASSERT_EQ(device->GetRenderer(), kGfxRendererOpenGLES30);
-        SetGfxDevice(device);
-        backColor = CreateColorSurfaceGLES30(nullptr, 0, LayerRenderbuffer(GL_COLOR_ATTACHMENT0),
-                                             EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
-        backDepth = CreateDepthSurfaceGLES30(nullptr, 0, LayerRenderbuffer(GL_DEPTH_ATTACHMENT),
-                                             EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
-        ASSERT_NE(backColor, nullptr);
-        ASSERT_NE(backDepth, nullptr);
-        RegisterSurfaceFramebufferGLES30(backColor, backDepth, EglTestContext::Get().GetLayerFramebuffer());
-        SetBackbufferSurfacesGLES30(backColor, backDepth);
-        GfxRect whole;
-        whole.width = EglTestContext::kWidth;
-        whole.height = EglTestContext::kHeight;
-        device->SetViewport(whole);
-        m_Started = true;
-    }
-    void TearDown() override
-    {
-        if (m_Started)
+        GLES30GraphicsTest::SetUp();
+        if (IsStarted())
         {
-            objectmodeltest::StopObjectModel(); // meshes delete their buffers through the device
-            if (program != nullptr)
-                device->DestroyGpuProgram(program);
-            DestroySurfaceGLES30(backColor);
-            DestroySurfaceGLES30(backDepth);
-            SetGfxDevice(nullptr);
-            delete device;
-            device = nullptr;
-            ResetGraphicsCaps();
-            glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
+            ASSERT_EQ(device->GetRenderer(), kGfxRendererOpenGLES30);
         }
-        GLTest::TearDown();
+    }
+    void AfterObjectModelStops() override
+    {
+        if (program != nullptr)
+            device->DestroyGpuProgram(program);
     }
 
     void InstallProgram()
@@ -100,14 +50,8 @@ protected:
         ASSERT_NE(program, nullptr);
     }
 
-    GfxDeviceGLES30* device = nullptr;
-    RenderSurfaceHandle backColor = nullptr;
-    RenderSurfaceHandle backDepth = nullptr;
     std::unique_ptr<GpuProgramCreateOutput> output;
     GpuProgram* program = nullptr;
-
-private:
-    bool m_Started = false;
 };
 
 TEST_F(GLES30MeshBuffer, CubeDrawsFromItsBufferAfterTheVertexCopyWasFreed)

@@ -6,98 +6,30 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
-#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/TextureFormatsGLES.h"
-#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
-#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
-#include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
+#include "Runtime/GfxDevice/Tests/Support/DrawScenes.h"
 #include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/GraphicsServices.h"
-#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Graphics/Tests/GLMeshSupport/GLES30GraphicsTest.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 
 namespace
 {
-GLuint LayerRenderbuffer(GLenum attachment)
-{
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
-    GLint name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                          &name);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    return GLuint(name);
-}
-
-struct Pixel
-{
-    uint8_t r, g, b, a;
-};
+using gles30test::Pixel;
 
 // Level 0 of a render texture's GL texture at (x, y), through a framebuffer of its own.
 Pixel ReadTexturePixel(const RenderTexture& texture, int x, int y)
 {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           GetGLTextureName(texture.GetTextureID()), 0);
-    Pixel pixel{};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    return pixel;
+    return gles30test::ReadTexturePixel(GetGLTextureName(texture.GetTextureID()), GL_TEXTURE_2D, -1, 0, x, y);
 }
 
-class GLES30RenderTexture : public GLTest
+class GLES30RenderTexture : public GLES30GraphicsTest
 {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        if (IsES2())
-            GTEST_SKIP() << "the ES 3.0 device runs on an ES 3 context";
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RunClassRegisterCallbacks();
-        shell.api = 3;
-        ScopedLogCapture quiet;
-        device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
-        ASSERT_NE(device, nullptr);
-        SetGfxDevice(device);
-        backColor = CreateColorSurfaceGLES30(nullptr, 0, LayerRenderbuffer(GL_COLOR_ATTACHMENT0),
-                                             EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
-        backDepth = CreateDepthSurfaceGLES30(nullptr, 0, LayerRenderbuffer(GL_DEPTH_ATTACHMENT),
-                                             EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
-        ASSERT_NE(backColor, nullptr);
-        ASSERT_NE(backDepth, nullptr);
-        RegisterSurfaceFramebufferGLES30(backColor, backDepth, EglTestContext::Get().GetLayerFramebuffer());
-        SetBackbufferSurfacesGLES30(backColor, backDepth);
-        device->SetViewport(GfxRect{0, 0, EglTestContext::kWidth, EglTestContext::kHeight});
-        m_Started = true;
-    }
-    void TearDown() override
-    {
-        if (m_Started)
-        {
-            RenderTexture::SetActive(nullptr);
-            objectmodeltest::StopObjectModel(); // render textures release their surfaces through the device
-            DestroySurfaceGLES30(backColor);
-            DestroySurfaceGLES30(backDepth);
-            SetGfxDevice(nullptr);
-            delete device;
-            device = nullptr;
-            ResetGraphicsCaps();
-            glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
-        }
-        GLTest::TearDown();
-    }
+    GLES30RenderTexture() : GLES30GraphicsTest(true) {}
+    void BeforeObjectModelStops() override { RenderTexture::SetActive(nullptr); }
     RenderTexture& NewRenderTexture(int width, int height)
     {
         auto* texture = static_cast<RenderTexture*>(
@@ -107,13 +39,6 @@ protected:
         texture->OnAfterLoad(0);
         return *texture;
     }
-
-    GfxDeviceGLES30* device = nullptr;
-    RenderSurfaceHandle backColor = nullptr;
-    RenderSurfaceHandle backDepth = nullptr;
-
-private:
-    bool m_Started = false;
 };
 
 TEST_F(GLES30RenderTexture, AClearedTextureReadsBackItsColour)
@@ -151,15 +76,7 @@ TEST_F(GLES30RenderTexture, FourSamplesResolveIntoTheTextureWhenTheTargetIsLeft)
     {
         EXPECT_NE(texture.GetResolveSurfaceHandle(), nullptr);
     }
-    device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    device->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    // A triangle whose long edge runs diagonally across the target.
-    device->ImmediateBegin(kPrimitiveTriangles);
-    device->ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
-    device->ImmediateVertex(-1.0f, -1.0f, 0.0f);
-    device->ImmediateVertex(1.0f, -1.0f, 0.0f);
-    device->ImmediateVertex(1.0f, 1.0f, 0.0f);
-    device->ImmediateEnd();
+    draw_scenes::DiagonalEdgeTriangle(*device);
     // Leaving the target resolves it.
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     int intermediate = 0;

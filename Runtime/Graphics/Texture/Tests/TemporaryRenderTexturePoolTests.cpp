@@ -4,44 +4,23 @@
 #include <vector>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Graphics/Texture/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 
 using namespace texturetest;
 
 namespace
 {
-class FixedCamera : public IGraphicsCameraServices
-{
-public:
-    bool GetCurrentCamera(CurrentCameraInfo& out) override
-    {
-        if (!present)
-            return false;
-        out.pixelRect = Rectf{0, 0, 1024, 768};
-        out.pixelRectRounded = GfxRect{0, 0, 1024, 768};
-        out.renderRect = out.pixelRect;
-        return true;
-    }
-    Rectf GetWindowRect() override { return Rectf{0, 0, 1024, 768}; }
-    void FlipScreenRectY(GfxDevice&, GfxRect&) override {}
-    bool present = true;
-};
-
 class TemporaryPoolTest : public TextureFixture
 {
 protected:
     void SetUp() override
     {
         TextureFixture::SetUp();
-        caps.renderToTexture = true;
-        for (bool& format : caps.formats)
-            format = true;
-        caps.nonPowerOfTwo = true;
+        AllowRenderTextures(caps);
         caps.cubeRenderTextures = true;
-        caps.maxSize = 4096;
         OverrideRenderTextureCapsForTests(&caps);
         SetGraphicsCameraServices(&camera);
         pool = new TemporaryRenderTexturePool();
@@ -61,7 +40,7 @@ protected:
     static bool Alive(int instanceID) { return Object::LookupInstanceID(instanceID) != nullptr; }
 
     RenderTextureCaps caps;
-    FixedCamera camera;
+    TestCamera camera{1024, 768};
     TemporaryRenderTexturePool* pool = nullptr;
 };
 
