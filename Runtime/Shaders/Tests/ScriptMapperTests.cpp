@@ -104,15 +104,15 @@ TEST_F(ScriptMapperTest, AmongShadersOfOneNameTheLastNotHiddenAndSavedWins)
 
 std::vector<uint8_t> Entry(int32_t id, const std::string& name)
 {
-    std::vector<uint8_t> bytes(12);
+    // Sized once, name and padding included (growing it in steps trips the optimiser's bounds check).
+    std::vector<uint8_t> bytes((12 + name.size() + 3) / 4 * 4, 0);
     const int32_t pathID = 0;
     const int32_t length = int32_t(name.size());
     std::memcpy(bytes.data(), &id, 4);
     std::memcpy(bytes.data() + 4, &pathID, 4);
     std::memcpy(bytes.data() + 8, &length, 4);
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
+    if (!name.empty())
+        std::memcpy(bytes.data() + 12, name.data(), name.size());
     return bytes;
 }
 
