@@ -13,7 +13,9 @@
 //     contacts array through the collider's maker) beside 1000 OnTriggerStay deliveries to the same kind
 //     of receivers (nothing made): the physics manager's report pass over the records of one real step of
 //     the 3D world, put back into its queues before each pass (untimed). Goal: within 2x per delivery, two
-//     managed objects made per collision delivery, and "liveNativeBlocksGained" 0 once warmed up.
+//     managed objects made per collision delivery, and "liveNativeBlocksGained" 0 once warmed up. Beside
+//     them, without a goal: the same passes' Collision objects made by the collider's maker alone, no
+//     message sent (the share of a collision delivery that making its two objects takes).
 
 #include <benchmark/benchmark.h>
 
@@ -352,11 +354,21 @@ void BM_RaycastEngine(benchmark::State& state)
 }
 BENCHMARK(BM_RaycastEngine);
 
+// What a timed 3D pass does with the kept records.
+enum class Pass3D
+{
+    kCollisionStay, // the report pass: OnCollisionStay to every receiver
+    kTriggerStay,   // the report pass: OnTriggerStay to every receiver
+    kMakersOnly,    // no messages: the collider's maker makes each receiver's Collision (and contacts)
+};
+
 // 1000 unit boxes with bodies and receiver scripts, resting on a solid floor (collision stays, four
 // contact points each) or floating without gravity inside a trigger floor (trigger stays). After the world
-// settles, one step's records are kept and each timed pass is the manager's report pass over them.
-void BM_StayDeliveries3D(benchmark::State& state, bool trigger)
+// settles, one step's records are kept and each timed pass is the manager's report pass over them, or
+// (makers only) the Collision objects that pass would make, without sending anything.
+void BM_StayDeliveries3D(benchmark::State& state, Pass3D mode)
 {
+    const bool trigger = mode == Pass3D::kTriggerStay;
     StartEngineOnce();
     const int count = int(state.range(0));
     ScriptingClassPtr klass =
@@ -396,10 +408,29 @@ void BM_StayDeliveries3D(benchmark::State& state, bool trigger)
     // The kept records go back into the queues (untimed) and the manager's report pass sends them.
     const auto refill = [&]
     {
+        if (mode == Pass3D::kMakersOnly)
+            return; // nothing is sent, so nothing may stay queued
         manager.GetCollisionRecords() = collisions;
         manager.GetTriggerRecords() = triggers;
     };
-    const auto pass = [&] { manager.ProcessReports(); };
+    // The receivers' side of each kept record, as the report pass delivers it.
+    std::vector<CollisionRecord> receiverSides = collisions;
+    for (CollisionRecord& record : receiverSides)
+        record.side = record.rigidbody0 != nullptr ? 0 : 1;
+    const auto pass = [&]
+    {
+        if (mode != Pass3D::kMakersOnly)
+        {
+            manager.ProcessReports();
+            return;
+        }
+        for (const CollisionRecord& record : receiverSides)
+        {
+            ScriptingObject* collision = Collider::CreateScriptCollision(record);
+            benchmark::DoNotOptimize(collision);
+            s_Deliveries += collision != nullptr ? 1 : 0;
+        }
+    };
     refill();
     s_Deliveries = 0;
     pass(); // warm-up
@@ -433,15 +464,23 @@ void BM_StayDeliveries3D(benchmark::State& state, bool trigger)
 
 void BM_CollisionStay3D(benchmark::State& state)
 {
-    BM_StayDeliveries3D(state, false);
+    BM_StayDeliveries3D(state, Pass3D::kCollisionStay);
 }
 BENCHMARK(BM_CollisionStay3D)->Arg(1000);
 
 void BM_TriggerStay3D(benchmark::State& state)
 {
-    BM_StayDeliveries3D(state, true);
+    BM_StayDeliveries3D(state, Pass3D::kTriggerStay);
 }
 BENCHMARK(BM_TriggerStay3D)->Arg(1000);
+
+// The share of a collision delivery that is making its two managed objects: read beside the two rows above
+// (no goal of its own).
+void BM_CollisionMakers3D(benchmark::State& state)
+{
+    BM_StayDeliveries3D(state, Pass3D::kMakersOnly);
+}
+BENCHMARK(BM_CollisionMakers3D)->Arg(1000);
 } // namespace
 } // namespace physicsbench
 
