@@ -3,7 +3,9 @@
 // Programs that run an engine path beside its peers end with one line per pair of runs that differ only in
 // the function: the engine's real time per iteration over the peer's (below 1: the engine is faster; with
 // several threads, per-iteration times are wall time over all threads' iterations, so the line is the
-// inverse of the throughput ratio). With repetitions the medians are compared.
+// inverse of the throughput ratio). With repetitions the medians are compared. The ratio of the reported
+// CPU times follows (the timing thread's, unless a benchmark measures the whole process): on a loaded
+// machine, where a thread waits for a core, it shows the work apart from that wait.
 //
 //   KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"LabelledDefault", "Mimalloc"}, {"LabelledDefault", "GlibcMalloc"})
 //
@@ -47,8 +49,9 @@ public:
             Key key{run.run_name.function_name, rest.str()};
             Entry& entry = m_Seconds[key];
             if (median || !entry.median)
-                entry = Entry{run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
-                              median};
+                entry =
+                    Entry{run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
+                          run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit), median};
         }
     }
 
@@ -71,10 +74,13 @@ public:
                                 engine.median ? ", medians" : "");
                     header = true;
                 }
-                std::printf("  %s%s / %s: %.2f%s%s%s\n", pair.engine,
+                std::printf("  %s%s / %s: %.2f%s%s%s", pair.engine,
                             key.second.empty() ? "" : ("/" + key.second).c_str(), pair.peer,
                             engine.seconds / peer->second.seconds, pair.goal != nullptr ? " (goal " : "",
                             pair.goal != nullptr ? pair.goal : "", pair.goal != nullptr ? ")" : "");
+                if (peer->second.cpuSeconds > 0)
+                    std::printf("; CPU time %.2f", engine.cpuSeconds / peer->second.cpuSeconds);
+                std::printf("\n");
             }
         }
         std::fflush(stdout);
@@ -85,6 +91,7 @@ private:
     struct Entry
     {
         double seconds = 0;
+        double cpuSeconds = 0;
         bool median = false;
     };
     std::vector<Pair> m_Pairs;

@@ -7,13 +7,26 @@
 // The frame capture's main-thread cost (--capture): KavraCaptureFrame reads the screen through the
 // OpenGL ES 3.0 device's CaptureScreenshot into an image the capture writer handed back and queues it,
 // beside a raw glReadPixels of the same 750x1334 into a buffer. The writer's encoding runs off the frame:
-// each iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up).
-// Goal: within 1.2x.
+// each iteration waits for it outside the timing (as when capturing every Nth frame, the writer keeps up);
+// the PNG itself is not written. Goal: within 1.2x.
+//
+// On the capturing thread the capture is the glReadPixels and a few microseconds of queue work (no flip,
+// no conversion, no temporary framebuffer, no allocation once the writer hands images back):
+// CaptureIntoARecycledImage, the capture's own steps, runs level with the raw read-back. What the plain
+// raw loop has and the capture has not is a thread that never waits: its source and destination stay hot
+// on its core from one iteration to the next. ReadPixelsAfterASleep shows what a short wait between
+// iterations alone does to the same raw read-back, and ReadPixelsHandedToAWriterThread is the raw
+// read-back under the capture's own conditions (a writer thread reads the pixels, the thread waits for
+// it), the like-for-like peer.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -137,12 +150,22 @@ void PresentWithRawGL(benchmark::State& state)
         glFinish();
     }
 }
+// The writer's encoding is waited for outside the timing; the file itself is not needed. Counts the images
+// the writer has finished with, for a wait that keeps the capturing thread on its core.
+std::atomic<int> s_ImagesWritten{0};
+bool DiscardPNG(const ImageReference&, const char*)
+{
+    s_ImagesWritten.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
 void StartCapture()
 {
     static bool s_Started = false;
     if (s_Started)
         return;
     s_Started = true;
+    SetSaveImageAsPNGFunction(&DiscardPNG);
     HostOptions options;
     options.capture = true;
     options.captureDir = (std::filesystem::temp_directory_path() / "kavra-present-benchmark").string();
@@ -161,6 +184,29 @@ void CaptureThroughTheShell(benchmark::State& state)
     {
         KavraCaptureFrame(750, 1334);
         state.PauseTiming();
+        KavraFlushFrameCapture();
+        state.ResumeTiming();
+    }
+}
+
+// The capture with the capturing thread kept busy while the writer works (as the player's main thread goes
+// on with its frames), so that it is not put to sleep and woken elsewhere between iterations.
+void CaptureWaitingBusily(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    StartCapture();
+    const KavraDisplaySurfaceGLES& s = scene.surface;
+    KavraSetBackbufferSurfacesGLES(3, s.systemColorBuffer, s.systemDepthBuffer);
+    for (auto _ : state)
+    {
+        const int written = s_ImagesWritten.load(std::memory_order_acquire);
+        KavraCaptureFrame(750, 1334);
+        state.PauseTiming();
+        while (s_ImagesWritten.load(std::memory_order_acquire) == written)
+        {
+        }
         KavraFlushFrameCapture();
         state.ResumeTiming();
     }
@@ -226,9 +272,9 @@ void ReadPixelsWithRawGL(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
 }
-// The peer with the capture's hand-off: the same raw glReadPixels, its buffer then read through by another
-// thread outside the timing, as the writer reads the image it encodes. The next read-back writes into
-// memory last held by the other core's caches, which the plain peer's loop never meets.
+// The raw glReadPixels, its buffer then read through by a thread started for it outside the timing, as the
+// writer reads the image it encodes. Besides the hand-off, each iteration starts and joins a thread, which
+// costs the next read-back more than the hand-off itself (see ReadPixelsHandedToAWriterThread).
 void ReadPixelsReadByAnotherThread(benchmark::State& state)
 {
     Scene& scene = GetScene();
@@ -255,18 +301,118 @@ void ReadPixelsReadByAnotherThread(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+// The raw read-back with the capturing thread put to sleep between iterations, as the capture's flush
+// puts it (outside the timing): whatever the scheduler does to a thread that sleeps (another core, cold
+// caches) without any other thread touching the pixels.
+void ReadPixelsAfterASleep(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.surface.systemFB);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 750, 1334, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        state.ResumeTiming();
+    }
+}
+
+// A thread kept for the run that reads a buffer through on request, as the capture writer reads each image
+// (its RGBA into an RGB buffer of its own); the requesting thread waits for it, as the capture's flush
+// does. The same hand-off as the capture's, without the engine's code.
+class ReadThroughThread
+{
+public:
+    ReadThroughThread() : m_Thread([this] { Loop(); }) {}
+    ~ReadThroughThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Changed.notify_all();
+        m_Thread.join();
+    }
+    void ReadThrough(const std::vector<uint8_t>& rgba)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Pixels = &rgba;
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [this] { return m_Pixels == nullptr; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Changed.wait(lock, [this] { return m_Pixels != nullptr || m_Stop; });
+            if (m_Pixels == nullptr)
+                return;
+            const std::vector<uint8_t>& rgba = *m_Pixels;
+            m_RGB.resize(rgba.size() / 4 * 3);
+            for (size_t i = 0, n = rgba.size() / 4; i < n; ++i)
+            {
+                m_RGB[3 * i + 0] = rgba[4 * i + 0];
+                m_RGB[3 * i + 1] = rgba[4 * i + 1];
+                m_RGB[3 * i + 2] = rgba[4 * i + 2];
+            }
+            benchmark::DoNotOptimize(m_RGB.data());
+            m_Pixels = nullptr;
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    const std::vector<uint8_t>* m_Pixels = nullptr;
+    bool m_Stop = false;
+    std::vector<uint8_t> m_RGB;
+    std::thread m_Thread;
+};
+
+void ReadPixelsHandedToAWriterThread(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.valid)
+        return state.SkipWithError("no ES 3 context");
+    std::vector<uint8_t> pixels(size_t(750) * 1334 * 4);
+    ReadThroughThread writer;
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.surface.systemFB);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 750, 1334, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        state.PauseTiming();
+        writer.ReadThrough(pixels);
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
 BENCHMARK(CaptureThroughTheShell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadPixelsWithRawGL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CaptureWaitingBusily)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CaptureScreenshotOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CaptureIntoANewImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CaptureIntoARecycledImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadPixelsReadByAnotherThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadPixelsAfterASleep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadPixelsHandedToAWriterThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentThroughTheShell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentWithRawGL)->Unit(benchmark::kMicrosecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"PresentThroughTheShell", "PresentWithRawGL", "<= 1.2"},
                                  {"CaptureThroughTheShell", "ReadPixelsWithRawGL", "<= 1.2"},
+                                 {"CaptureWaitingBusily", "ReadPixelsWithRawGL"},
                                  {"CaptureIntoARecycledImage", "ReadPixelsWithRawGL"},
-                                 {"CaptureThroughTheShell", "ReadPixelsReadByAnotherThread"})
+                                 {"CaptureThroughTheShell", "ReadPixelsReadByAnotherThread"},
+                                 {"CaptureThroughTheShell", "ReadPixelsHandedToAWriterThread", "<= 1.2"},
+                                 {"ReadPixelsAfterASleep", "ReadPixelsWithRawGL"})

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Classes/Kavra/DisplayManager.h"
 #include "Classes/Kavra/GlesHelper.h"
 #include "Classes/KavraRendering.h"
 #include "Platform/Host/Application.h"
+#include "Platform/MetalShim/MetalShim.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
 
 namespace
@@ -24,17 +26,22 @@ enum class Kind
     kPixelBuffer
 };
 
+// A cache or a texture is of one API: a Metal one holds the device (cache) or the texture; an OpenGL ES
+// one the context its textures live in and, for a texture, its name.
 struct CacheObject
 {
-    Kind kind;
+    Kind kind = Kind::kCache;
     int references = 1;
-    void* context = nullptr; // cache: the context its textures live in
-    GLuint name = 0;         // texture
-    CVPixelBuffer buffer{};  // pixel buffer
+    void* context = nullptr;
+    GLuint name = 0;
+    MetalDevice device;
+    MetalTexture texture;
+    CVPixelBuffer buffer{};
 };
 
 int s_Live = 0;
 int s_FailureStatus = 0;
+int s_CacheFailureStatus = 0;
 
 CacheObject* As(void* object, Kind kind)
 {
@@ -49,18 +56,87 @@ CacheObject* NewObject(Kind kind)
     object->kind = kind;
     return object;
 }
+
+// Fills texture from the pixels in the cache's context: 0 or a CoreVideo failure code.
+int UploadGLES(const CacheObject& cache, const CVPixelBuffer& pixels, CacheObject& texture)
+{
+    const int width = pixels.width;
+    const int height = pixels.height;
+    int status = 0;
+    GLuint name = 0;
+    EAGLContextGuard guard;
+    BeginEAGLContextGuard(guard, cache.context);
+    glGenTextures(1, &name);
+    CheckGLESError(kSourceFile, __LINE__);
+    glBindTexture(GL_TEXTURE_2D, name);
+    CheckGLESError(kSourceFile, __LINE__);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    CheckGLESError(kSourceFile, __LINE__);
+    // Rows are padded: upload row by row when the padding is not the tight row.
+    const size_t tight = size_t(width) * 4;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                 pixels.bytesPerRow == tight ? pixels.bytes : nullptr);
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR && pixels.bytesPerRow != tight)
+        for (int row = 0; row < height; ++row)
+        {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                            pixels.bytes + size_t(row) * pixels.bytesPerRow);
+            CheckGLESError(kSourceFile, __LINE__);
+        }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLESError(kSourceFile, __LINE__);
+    if (error != GL_NO_ERROR)
+    {
+        glDeleteTextures(1, &name);
+        CheckGLESError(kSourceFile, __LINE__);
+        name = 0;
+        status = kCVReturnAllocationFailed;
+    }
+    EndEAGLContextGuard(guard);
+    texture.context = cache.context;
+    texture.name = name;
+    return status;
+}
+
+// Fills texture from the pixels with the cache's device: 0 or a CoreVideo failure code.
+int UploadMetal(const CacheObject& cache, const CVPixelBuffer& pixels, CacheObject& texture)
+{
+    const MetalTextureDescriptor descriptor = MetalTextureDescriptor::texture2DDescriptorWithPixelFormat(
+        MetalPixelFormat::BGRA8Unorm, uint64_t(pixels.width), uint64_t(pixels.height), false);
+    MetalDevice device = cache.device;
+    texture.texture = device.newTextureWithDescriptor(descriptor);
+    if (!texture.texture)
+        return kCVReturnAllocationFailed;
+    // Row 0 of the buffer is the texture's top row, as Metal lays out both.
+    texture.texture.replaceRegion(MetalRegion::Make2D(0, 0, uint64_t(pixels.width), uint64_t(pixels.height)),
+                                  0, pixels.bytes, pixels.bytesPerRow);
+    return 0;
+}
+
+bool IsMetal(const CacheObject& object)
+{
+    return object.kind == Kind::kCache ? bool(object.device) : bool(object.texture);
+}
 } // namespace
 
 void* NewVideoTextureCache()
 {
-    void* context = KavraSelectedRenderingAPI() != apiMetal ? KavraGetMainDisplayEAGLContext() : nullptr;
-    if (context == nullptr)
+    const bool metal = KavraSelectedRenderingAPI() == apiMetal;
+    void* context = metal ? nullptr : KavraGetMainDisplayEAGLContext();
+    const MetalDevice* device = metal ? static_cast<const MetalDevice*>(KavraGetMetalDevice()) : nullptr;
+    int status = s_CacheFailureStatus;
+    if (status == 0 && (metal ? device == nullptr || !*device : context == nullptr))
+        status = kCVReturnInvalidArgument;
+    if (status != 0)
     {
-        std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", kCVReturnInvalidArgument);
+        std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", status);
         return nullptr;
     }
     CacheObject* cache = NewObject(Kind::kCache);
     cache->context = context;
+    if (device != nullptr)
+        cache->device = *device;
     return cache;
 }
 
@@ -79,47 +155,19 @@ void* NewCacheTextureFromImage(void* cache, void* pixelBuffer, int width, int he
     int status = s_FailureStatus;
     if (status == 0 && (width != source->buffer.width || height != source->buffer.height))
         status = kCVReturnInvalidArgument;
-    GLuint name = 0;
+    CacheObject made;
     if (status == 0)
-    {
-        EAGLContextGuard guard;
-        BeginEAGLContextGuard(guard, owner->context);
-        glGenTextures(1, &name);
-        CheckGLESError(kSourceFile, __LINE__);
-        glBindTexture(GL_TEXTURE_2D, name);
-        CheckGLESError(kSourceFile, __LINE__);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        CheckGLESError(kSourceFile, __LINE__);
-        // Rows are padded: upload row by row when the padding is not the tight row.
-        const size_t tight = size_t(width) * 4;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     source->buffer.bytesPerRow == tight ? source->buffer.bytes : nullptr);
-        const GLenum error = glGetError();
-        if (error == GL_NO_ERROR && source->buffer.bytesPerRow != tight)
-            for (int row = 0; row < height; ++row)
-            {
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                                source->buffer.bytes + size_t(row) * source->buffer.bytesPerRow);
-                CheckGLESError(kSourceFile, __LINE__);
-            }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        CheckGLESError(kSourceFile, __LINE__);
-        if (error != GL_NO_ERROR)
-        {
-            glDeleteTextures(1, &name);
-            CheckGLESError(kSourceFile, __LINE__);
-            status = kCVReturnAllocationFailed;
-        }
-        EndEAGLContextGuard(guard);
-    }
+        status = IsMetal(*owner) ? UploadMetal(*owner, source->buffer, made)
+                                 : UploadGLES(*owner, source->buffer, made);
     if (status != 0)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
         return nullptr;
     }
     CacheObject* texture = NewObject(Kind::kTexture);
-    texture->context = owner->context;
-    texture->name = name;
+    texture->context = made.context;
+    texture->name = made.name;
+    texture->texture = std::move(made.texture);
     return texture;
 }
 
@@ -137,14 +185,16 @@ void* GetMetalTextureFromCVTextureCache(void* cacheTexture)
     if (KavraSelectedRenderingAPI() != apiMetal)
         HandleAssertionFailure("GetMetalTextureFromCVTextureCache", __FILE__, __LINE__,
                                "KavraSelectedRenderingAPI() == apiMetal");
-    (void)cacheTexture;
-    return nullptr;
+    CacheObject* texture = As(cacheTexture, Kind::kTexture);
+    return texture != nullptr && texture->texture ? &texture->texture : nullptr;
 }
 
 uintptr_t CacheTextureHandle(void* cacheTexture)
 {
     CacheObject* texture = As(cacheTexture, Kind::kTexture);
-    return texture != nullptr ? uintptr_t(texture->name) : 0;
+    if (texture == nullptr)
+        return 0;
+    return texture->texture ? reinterpret_cast<uintptr_t>(&texture->texture) : uintptr_t(texture->name);
 }
 
 void* NewCacheCompatiblePixelBuffer(int width, int height)
@@ -214,4 +264,9 @@ int LiveCacheObjectCount()
 void SetCacheTextureFailureForTests(int status)
 {
     s_FailureStatus = status;
+}
+
+void SetCacheCreationFailureForTests(int status)
+{
+    s_CacheFailureStatus = status;
 }

@@ -147,16 +147,30 @@ void SetUpTargetBuffersMTL(KavraDisplaySurfaceMTL* surface)
     {
         if (surface->useCVTextureCache)
             surface->cvTextureCache = NewVideoTextureCache();
-        // The cache of this host is OpenGL ES only: a Metal target is a plain texture.
-        MetalTextureDescriptor descriptor;
-        descriptor.textureType = MetalTextureType::Type2D;
-        descriptor.width = surface->targetWidth;
-        descriptor.height = surface->targetHeight;
-        descriptor.depth = 1;
-        descriptor.pixelFormat = kColorFormat;
-        descriptor.arrayLength = 1;
-        descriptor.mipmapLevelCount = 1;
-        MetalTexture texture = NewTexture(surface, descriptor);
+        MetalTexture texture;
+        if (surface->cvTextureCache != nullptr)
+        {
+            surface->cvTextureCacheTexture =
+                NewCacheBackedTarget(surface->cvTextureCache, int(surface->targetWidth),
+                                     int(surface->targetHeight), &surface->cvPixelBuffer);
+            if (const MetalTexture* cached =
+                    Get<MetalTexture>(GetMetalTextureFromCVTextureCache(surface->cvTextureCacheTexture)))
+                texture = *cached;
+        }
+        // Without a cache, or when its texture could not be made (the error is printed), a plain texture:
+        // the engine keeps a target of the size it asked for.
+        if (!texture)
+        {
+            MetalTextureDescriptor descriptor;
+            descriptor.textureType = MetalTextureType::Type2D;
+            descriptor.width = surface->targetWidth;
+            descriptor.height = surface->targetHeight;
+            descriptor.depth = 1;
+            descriptor.pixelFormat = kColorFormat;
+            descriptor.arrayLength = 1;
+            descriptor.mipmapLevelCount = 1;
+            texture = NewTexture(surface, descriptor);
+        }
         if (texture)
             texture.setLabel("targetColorRT");
         Store(surface->targetColorRT, texture);
