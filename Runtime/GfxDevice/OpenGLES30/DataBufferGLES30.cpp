@@ -195,11 +195,20 @@ BufferManagerGLES30::~BufferManagerGLES30()
             delete entry.second;
 }
 
-DataBufferGLES30* BufferManagerGLES30::AcquireBuffer(int32_t size, int32_t binding)
+DataBufferGLES30* BufferManagerGLES30::AcquireBuffer(int64_t request, int32_t binding)
 {
+    if (request > int64_t(m_MaxBufferSize))
+    {
+        ErrorString(
+            FormatString("Buffer request of %lld bytes is above the device limit of %d bytes: refused",
+                         static_cast<long long>(request), m_MaxBufferSize));
+        return nullptr;
+    }
+    int32_t size = int32_t(std::max<int64_t>(request, INT32_MIN));
     if (size < 0)
     {
-        ErrorString(FormatString("Buffer request of %d bytes: none is smaller than 0", size));
+        ErrorString(FormatString("Buffer request of %lld bytes: none is smaller than 0",
+                                 static_cast<long long>(request)));
         size = 0;
     }
     ++m_Acquired;

@@ -94,9 +94,14 @@ public:
     BufferManagerGLES30(const BufferManagerGLES30&) = delete;
     BufferManagerGLES30& operator=(const BufferManagerGLES30&) = delete;
 
-    // A free buffer of the binding whose size is at least size and below twice it, else a new one. Never
-    // null. A negative size is reported and treated as 0.
-    DataBufferGLES30* AcquireBuffer(int32_t size, int32_t binding);
+    // A free buffer of the binding whose size is at least size and below twice it, else a new one. A
+    // negative size is reported and treated as 0. A request above the size limit is reported and refused:
+    // null, with no GL call (callers compute their sizes in 64 bits and pass them here unconverted).
+    DataBufferGLES30* AcquireBuffer(int64_t size, int32_t binding);
+    // The largest buffer the pool hands out. ES 3.0 has no query for it: by default it is the most the
+    // 32-bit size of a buffer record holds. Tests lower it to drive the refusal with small buffers.
+    int32_t GetMaxBufferSize() const { return m_MaxBufferSize; }
+    void SetMaxBufferSize(int32_t bytes) { m_MaxBufferSize = bytes; }
     void ReleaseBuffer(DataBufferGLES30* buffer);
     // End of a frame: counter + 1, finished in-flight buffers become free, and every tenth frame the free
     // lists are pruned.
@@ -123,6 +128,7 @@ private:
     std::multimap<int32_t, DataBufferGLES30*> m_Free[kDataBufferBindingCount];
     uint64_t m_Created = 0;
     uint64_t m_Acquired = 0;
+    int32_t m_MaxBufferSize = INT32_MAX;
 };
 
 // The process-wide pool, made on first use and never destroyed.

@@ -261,10 +261,10 @@ void GfxDeviceGLES30::ImmediateEnd()
     DataBufferGLES30* vertexBuffer = nullptr;
     uint64_t base = 0;
     if (bytes >= kImmediateBufferBytes)
-    {
-        vertexBuffer = GetBufferManagerGLES30().AcquireBuffer(int32_t(bytes), kDataBufferVertexDynamic);
+        vertexBuffer = GetBufferManagerGLES30().AcquireBuffer(int64_t(bytes), kDataBufferVertexDynamic);
+    // Small batches, and batches the pool refused (reported there), are drawn from client memory.
+    if (vertexBuffer != nullptr)
         vertexBuffer->Upload(0, int32_t(bytes), m_Immediate.data());
-    }
     else
         base = uint64_t(uintptr_t(m_Immediate.data()));
 
@@ -282,8 +282,10 @@ void GfxDeviceGLES30::ImmediateEnd()
             out[4] = uint16_t(b + 3);
             out[5] = b;
         }
-        m_ImmediateQuadIndices = GetBufferManagerGLES30().AcquireBuffer(int32_t(sizeof(indices)), kDataBufferIndexStatic);
-        m_ImmediateQuadIndices->AllocateWithData(int32_t(sizeof(indices)), indices);
+        m_ImmediateQuadIndices =
+            GetBufferManagerGLES30().AcquireBuffer(int64_t(sizeof(indices)), kDataBufferIndexStatic);
+        if (m_ImmediateQuadIndices != nullptr)
+            m_ImmediateQuadIndices->AllocateWithData(int32_t(sizeof(indices)), indices);
     }
 
     VertexAttributeLayoutGLES30 layout;
@@ -322,6 +324,8 @@ void GfxDeviceGLES30::ImmediateEnd()
         primitives = n - 2;
         break;
     case 2:
+        if (m_ImmediateQuadIndices == nullptr)
+            break; // its quad index list was refused by the pool (reported there)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadIndices->GetName());
         glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -101,7 +101,8 @@ public:
         m_Bytes = count * 4;
         m_Buffer = GetBufferManagerGLES30().AcquireBuffer(m_Bytes, kDataBufferUniformDynamic);
         m_Mapped = false;
-        if (Caps().transformFeedbackFlags[1])
+        // A refused buffer (reported by the pool) leaves the rows in CPU memory and nothing bound.
+        if (m_Buffer != nullptr && Caps().transformFeedbackFlags[1])
         {
             void* mapped = m_Buffer->Map(0, m_Buffer->GetSize(), GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_WRITE_BIT);
             if (mapped != nullptr)

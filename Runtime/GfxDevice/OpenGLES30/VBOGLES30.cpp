@@ -32,6 +32,14 @@ void ReleaseBuffer(DataBufferGLES30*& buffer)
     buffer = nullptr;
 }
 
+// A held buffer takes new storage of size bytes only when it is not being read and the pool would hand
+// that size out; otherwise it goes back and the caller asks the pool again (which may refuse).
+void ReleaseUnlessReusable(DataBufferGLES30*& buffer, int64_t size)
+{
+    if (buffer != nullptr && (buffer->IsInUse() || size > int64_t(Pool().GetMaxBufferSize())))
+        ReleaseBuffer(buffer);
+}
+
 uint32_t RoundUp64(uint64_t bytes)
 {
     return uint32_t((bytes + 63u) & ~uint64_t(63u));
@@ -173,6 +181,8 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
         }
         DataBufferGLES30*& slot = stream.buffers[stream.current];
         slot = Pool().AcquireBuffer(size, StreamKind(i));
+        if (slot == nullptr)
+            continue; // refused by the pool (reported there): the stream stays empty
         slot->AllocateWithData(size, source);
         stream.channelMask = info.channelMask;
         stream.stride = info.stride;
@@ -191,12 +201,17 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
 void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
 {
     const int32_t count = data.indices != nullptr ? std::max(data.count, 0) : 0;
-    const int32_t size = count * 2;
-    if (m_IndexBuffer != nullptr && m_IndexBuffer->IsInUse())
-        ReleaseBuffer(m_IndexBuffer);
+    const int64_t size = int64_t(count) * 2;
+    ReleaseUnlessReusable(m_IndexBuffer, size);
     if (m_IndexBuffer == nullptr)
         m_IndexBuffer = Pool().AcquireBuffer(size, m_IndicesDynamic ? kDataBufferIndexDynamic : kDataBufferIndexStatic);
-    m_IndexBuffer->AllocateWithData(size, data.indices);
+    if (m_IndexBuffer == nullptr)
+    {
+        // Refused by the pool: no indices are kept, so every draw of this VBO is refused.
+        m_Indices.clear();
+        return;
+    }
+    m_IndexBuffer->AllocateWithData(int32_t(size), data.indices);
     m_Indices.assign(size_t(count), 0);
     if (data.indices != nullptr && count > 0)
         std::memcpy(m_Indices.data(), data.indices, size_t(size));
@@ -214,14 +229,17 @@ bool GLES3VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
     const int32_t size = int32_t(uint64_t(m_VertexCount) * record.stride);
     if (record.buffers[record.current]->IsInUse())
     {
-        record.current = (record.current + 1) % 3;
-        DataBufferGLES30*& slot = record.buffers[record.current];
+        const int next = (record.current + 1) % 3;
+        DataBufferGLES30*& slot = record.buffers[next];
         // A filled slot may itself still be read by the GPU (mapped twice in one frame): it goes back to
         // the pool and a free buffer takes its place.
         if (slot != nullptr && slot->IsInUse())
             ReleaseBuffer(slot);
         if (slot == nullptr)
             slot = Pool().AcquireBuffer(size, StreamKind(stream));
+        if (slot == nullptr)
+            return false; // refused by the pool (reported there); draws keep reading the current slot
+        record.current = next;
     }
     uint8_t* pointer = record.copy;
     if (IsBufferMappingAllowedGLES30())
@@ -252,9 +270,12 @@ void GLES3VBO::UnmapVertexStream(unsigned stream)
 
 void GLES3VBO::BuildVertexLayout(const VertexChannelBindings& channels, VertexAttributeLayoutGLES30& layout) const
 {
+    // A stream without a current buffer (its storage was refused) feeds nothing: a name of 0 would make
+    // its offsets client pointers.
     uint32_t vboChannels = 0;
     for (const Stream& stream : m_Records)
-        vboChannels |= stream.channelMask;
+        if (stream.buffers[stream.current] != nullptr)
+            vboChannels |= stream.channelMask;
     const auto feed = [&](int location, int channel) {
         const ChannelInfo& info = m_Channels[channel];
         const Stream& stream = m_Records[info.stream & 3];
@@ -330,7 +351,9 @@ void GLES3VBO::DrawVBO(const VertexChannelBindings& channels, uint32_t firstInde
         out[4] = in[2];
         out[5] = in[3];
     }
-    DataBufferGLES30* buffer = Pool().AcquireBuffer(int32_t(12 * quads), kDataBufferIndexDynamic);
+    DataBufferGLES30* buffer = Pool().AcquireBuffer(int64_t(12) * quads, kDataBufferIndexDynamic);
+    if (buffer == nullptr)
+        return;
     buffer->AllocateWithData(int32_t(12 * quads), list.data());
     DrawIndexed(buffer, channels, 0, 6 * quads, 0, vertexCount);
     buffer->Release();
@@ -348,7 +371,9 @@ void GLES3VBO::DrawCustomIndexed(const VertexChannelBindings& channels, const ui
                                  vertexRangeEnd, m_VertexCount));
         return;
     }
-    DataBufferGLES30* buffer = Pool().AcquireBuffer(int32_t(2 * indexCount), kDataBufferIndexDynamic);
+    DataBufferGLES30* buffer = Pool().AcquireBuffer(int64_t(2) * indexCount, kDataBufferIndexDynamic);
+    if (buffer == nullptr)
+        return;
     buffer->AllocateWithData(int32_t(2 * indexCount), indices);
     DrawIndexed(buffer, channels, topology, indexCount, 0, vertexRangeEnd - vertexRangeBegin);
     buffer->Release();
@@ -360,9 +385,13 @@ void GLES3VBO::Recreate()
     {
         m_IndexBuffer->ForgetName();
         delete m_IndexBuffer;
-        m_IndexBuffer = Pool().AcquireBuffer(int32_t(m_Indices.size() * 2),
-                                             m_IndicesDynamic ? kDataBufferIndexDynamic : kDataBufferIndexStatic);
-        m_IndexBuffer->AllocateWithData(int32_t(m_Indices.size() * 2), m_Indices.data());
+        m_IndexBuffer =
+            Pool().AcquireBuffer(int64_t(m_Indices.size()) * 2,
+                                 m_IndicesDynamic ? kDataBufferIndexDynamic : kDataBufferIndexStatic);
+        if (m_IndexBuffer != nullptr)
+            m_IndexBuffer->AllocateWithData(int32_t(m_Indices.size() * 2), m_Indices.data());
+        else
+            m_Indices.clear();
     }
     for (unsigned i = 0; i < kMaxVertexStreams; ++i)
     {
@@ -381,7 +410,8 @@ void GLES3VBO::Recreate()
         if (size > 0 && stream.copy != nullptr)
         {
             stream.buffers[0] = Pool().AcquireBuffer(size, StreamKind(i));
-            stream.buffers[0]->AllocateWithData(size, stream.copy);
+            if (stream.buffers[0] != nullptr)
+                stream.buffers[0]->AllocateWithData(size, stream.copy);
         }
     }
 }
@@ -405,21 +435,28 @@ GLuint GLES3VBO::GetStreamOutputBuffer()
     const int32_t size = int32_t(uint64_t(m_VertexCount) * stream.stride);
     if (current->GetBinding() != kDataBufferTransformFeedback)
     {
+        // On a refusal (reported by the pool) the stream keeps the buffer it draws from.
+        DataBufferGLES30* output = Pool().AcquireBuffer(size, kDataBufferTransformFeedback);
+        if (output == nullptr)
+            return 0;
         ReleaseBuffer(current);
-        current = Pool().AcquireBuffer(size, kDataBufferTransformFeedback);
+        current = output;
         current->EnsureAllocated(size);
     }
     if (current->IsInUse())
     {
-        stream.current = (stream.current + 1) % 3;
-        DataBufferGLES30*& slot = stream.buffers[stream.current];
+        const int next = (stream.current + 1) % 3;
+        DataBufferGLES30*& slot = stream.buffers[next];
         if (slot != nullptr && (slot->GetBinding() != kDataBufferTransformFeedback || slot->IsInUse()))
             ReleaseBuffer(slot);
         if (slot == nullptr)
         {
             slot = Pool().AcquireBuffer(size, kDataBufferTransformFeedback);
+            if (slot == nullptr)
+                return 0;
             slot->EnsureAllocated(size);
         }
+        stream.current = next;
     }
     DataBufferGLES30* buffer = stream.buffers[stream.current];
     buffer->RecordUpdate();
@@ -476,7 +513,9 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     void* indices = nullptr;
     if (mapVertices)
     {
-        m_VertexBuffer = Pool().AcquireBuffer(int32_t(vertexBytes), kDataBufferVertexDynamic);
+        m_VertexBuffer = Pool().AcquireBuffer(vertexBytes, kDataBufferVertexDynamic);
+        if (m_VertexBuffer == nullptr)
+            return false; // refused by the pool (reported there)
         vertices = m_VertexBuffer->Map(0, int32_t(vertexBytes), kChunkMapAccess);
         m_VertexMapped = vertices != nullptr;
     }
@@ -488,7 +527,12 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     }
     if (mapIndices)
     {
-        m_IndexBuffer = Pool().AcquireBuffer(int32_t(indexBytes), kDataBufferIndexDynamic);
+        m_IndexBuffer = Pool().AcquireBuffer(indexBytes, kDataBufferIndexDynamic);
+        if (m_IndexBuffer == nullptr)
+        {
+            DropChunk(); // refused by the pool (reported there); the vertex mapping goes with it
+            return false;
+        }
         indices = m_IndexBuffer->Map(0, int32_t(indexBytes), kChunkMapAccess);
         m_IndexMapped = indices != nullptr;
     }
@@ -533,9 +577,11 @@ void DynamicGLES3VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     }
     else if (vertexBytes >= uint64_t(kChunkBufferThreshold))
     {
+        // Refused by the pool (reported there), the vertices are drawn from client memory.
         m_VertexBuffer = Pool().AcquireBuffer(vertexLength, kDataBufferVertexDynamic);
         m_CpuVertices.resize(std::max(m_CpuVertices.size(), size_t(vertexLength)));
-        m_VertexBuffer->Upload(0, vertexLength, m_CpuVertices.data());
+        if (m_VertexBuffer != nullptr)
+            m_VertexBuffer->Upload(0, vertexLength, m_CpuVertices.data());
     }
     const uint64_t indexBytes = uint64_t(2) * actualIndices;
     const int32_t indexLength = int32_t(RoundUp64(indexBytes));
@@ -553,7 +599,8 @@ void DynamicGLES3VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     {
         m_IndexBuffer = Pool().AcquireBuffer(indexLength, kDataBufferIndexDynamic);
         m_CpuIndices.resize(std::max(m_CpuIndices.size(), size_t(indexLength / 2)));
-        m_IndexBuffer->Upload(0, indexLength, m_CpuIndices.data());
+        if (m_IndexBuffer != nullptr)
+            m_IndexBuffer->Upload(0, indexLength, m_CpuIndices.data());
     }
     m_VertexCount = int32_t(actualVertices);
     m_IndexCount = int32_t(actualIndices);
@@ -566,10 +613,11 @@ DataBufferGLES30* DynamicGLES3VBO::QuadIndexBuffer(uint32_t vertices)
     if (m_QuadIndexBuffer != nullptr && m_QuadIndexBuffer->IsAllocated() && m_QuadIndexBuffer->GetSize() >= bytes)
         return m_QuadIndexBuffer;
     const std::vector<uint16_t> list = QuadList(quads);
-    if (m_QuadIndexBuffer != nullptr && m_QuadIndexBuffer->IsInUse())
-        ReleaseBuffer(m_QuadIndexBuffer);
+    ReleaseUnlessReusable(m_QuadIndexBuffer, bytes);
     if (m_QuadIndexBuffer == nullptr)
         m_QuadIndexBuffer = Pool().AcquireBuffer(bytes, kDataBufferIndexStatic);
+    if (m_QuadIndexBuffer == nullptr)
+        return nullptr; // refused by the pool (reported there)
     m_QuadIndexBuffer->AllocateWithData(bytes, list.data());
     return m_QuadIndexBuffer;
 }
@@ -642,6 +690,8 @@ void DynamicGLES3VBO::DrawChunk(uint32_t shaderChannelMask)
     case 2:
     {
         DataBufferGLES30* quads = QuadIndexBuffer(uint32_t(v));
+        if (quads == nullptr)
+            break;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads->GetName());
         glDrawElements(GL_TRIANGLES, (v / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

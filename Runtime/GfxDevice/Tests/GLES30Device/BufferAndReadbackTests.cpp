@@ -1,7 +1,11 @@
 // The ES 3.0 device's mesh and streaming buffers, and its read-back and grab paths, on an ES 3 context.
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,32 @@ draw_scenes::Mesh OneQuad()
     draw_scenes::Mesh mesh;
     draw_scenes::AddQuad(mesh, -0.5f, -0.5f, 0.5f, 0.5f);
     return mesh;
+}
+
+// The process-wide pool's size limit lowered for a while.
+class ScopedPoolLimit
+{
+public:
+    explicit ScopedPoolLimit(int32_t bytes) : m_Saved(GetBufferManagerGLES30().GetMaxBufferSize())
+    {
+        GetBufferManagerGLES30().SetMaxBufferSize(bytes);
+    }
+    ~ScopedPoolLimit() { GetBufferManagerGLES30().SetMaxBufferSize(m_Saved); }
+    ScopedPoolLimit(const ScopedPoolLimit&) = delete;
+    ScopedPoolLimit& operator=(const ScopedPoolLimit&) = delete;
+
+private:
+    int32_t m_Saved;
+};
+
+// The largest storage any recorded glBufferData asked for, uniform blocks (not pooled) aside.
+int64_t LargestBufferData()
+{
+    int64_t largest = 0;
+    for (const RecordedGLCall& call : GetDrawGLCalls())
+        if (call.name == "glBufferData" && call.args[0] != GL_UNIFORM_BUFFER)
+            largest = std::max(largest, int64_t(call.args[1]));
+    return largest;
 }
 
 int CountDrawsWithArg(const char* name, int index, int64_t value)
@@ -218,6 +248,151 @@ TEST_F(GLES30Buffers, ABufferLostWithTheContextIsRebuiltFromTheCopies)
     EXPECT_EQ(rgba[1], 255);
 }
 
+TEST_F(GLES30Buffers, EveryCallerOfThePoolHandlesARefusal)
+{
+    const uint32_t position = 1u << kVertexChannelPosition;
+    const float fullScreen[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    const uint16_t triangles[30] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 1, 2,
+                                    0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+    draw_scenes::Mesh quad; // 48 bytes of vertices, 12 of indices
+    draw_scenes::AddQuad(quad, -1.0f, -1.0f, 1.0f, 1.0f);
+    draw_scenes::Mesh manyIndices = quad; // 60 bytes of indices
+    manyIndices.indices.assign(triangles, triangles + 30);
+    draw_scenes::Mesh quadList = quad; // five quads: 40 bytes of indices, a 60-byte triangle list
+    quadList.indices = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    DynamicGLES3VBO& dynamic = device->GetDynamicGLES3VBO();
+    // 100 position vertices (1216 bytes rounded), the first four a full-screen quad.
+    const auto fillChunk = [&](bool mapped) {
+        GetGraphicsCaps().transformFeedbackFlags[0] = mapped;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (!dynamic.GetChunk(position, 100, 6, 0, &vertices, &indices))
+            return false;
+        std::memset(vertices, 0, 1200);
+        std::memcpy(vertices, fullScreen, sizeof(fullScreen));
+        std::memcpy(indices, triangles, 12);
+        dynamic.ReleaseChunk(100, 6);
+        return true;
+    };
+    struct Row
+    {
+        const char* what;
+        int32_t limit;
+        bool drawn; // the full-screen quad reaches the target
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"vertex stream", 40, false,
+         [&] {
+             GLES3VBO* vbo = Make(quad);
+             EXPECT_EQ(vbo->GetStreamBuffer(0, 0), nullptr);
+             vbo->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+         }},
+        {"index list", 50, false,
+         [&] { Make(manyIndices)->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4); }},
+        {"quad triangle list", 50, false,
+         [&] { Make(quadList)->DrawVBO(PositionBindings(), 0, 20, kPrimitiveQuads, 0, 4); }},
+        {"custom index list", 50, false,
+         [&] {
+             Make(quad)->DrawCustomIndexed(PositionBindings(), triangles, 30, kPrimitiveTriangles, 0, 4, 0);
+         }},
+        // 2^31 indices are 4 GB: refused before one is read.
+        {"custom index list of 4 GB", INT32_MAX, false,
+         [&] {
+             const uint32_t count = 0x80000000u;
+             Make(quad)->DrawCustomIndexed(PositionBindings(), triangles, count, kPrimitiveTriangles, 0, 4, 0);
+         }},
+        {"mapped dynamic chunk", 1024, false,
+         [&] {
+             EXPECT_FALSE(fillChunk(true));
+             dynamic.DrawChunk(position);
+         }},
+        {"dynamic chunk uploaded on release", 1024, true,
+         [&] {
+             ASSERT_TRUE(fillChunk(false));
+             EXPECT_EQ(dynamic.GetChunkVertexBuffer(), nullptr); // drawn from client memory
+             dynamic.DrawChunk(position);
+         }},
+        {"immediate batch", 2048, true,
+         [&] {
+             // Six 412-byte vertices: 2472 bytes, drawn from client memory.
+             device->ImmediateBegin(kPrimitiveTriangles);
+             for (int k : {0, 1, 2, 0, 2, 3})
+                 device->ImmediateVertex(fullScreen[3 * k], fullScreen[3 * k + 1], 0.0f);
+             device->ImmediateEnd();
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        draw_scenes::ResetState(*device);
+        device->SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        ScopedPoolLimit limit(row.limit);
+        ScopedLogCapture log;
+        ResetDrawGLCalls();
+        row.run();
+        EXPECT_NE(log.All().find("above the device limit"), std::string::npos);
+        EXPECT_LE(LargestBufferData(), int64_t(row.limit));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        uint8_t rgba[4];
+        ReadBackBuffer(32, 32, rgba);
+        EXPECT_EQ(rgba[2], row.drawn ? 255 : 0);
+    }
+}
+
+TEST_F(GLES30Buffers, ARefusedSlotLeavesTheStreamDrawingWhatItHolds)
+{
+    GLES3VBO* vbo = Make(OneQuad(), kVertexStreamModeDynamic);
+    vbo->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4); // its slot is now in use
+    const DataBufferGLES30* held = vbo->GetStreamBuffer(0, vbo->GetCurrentSlot(0));
+    {
+        ScopedPoolLimit limit(16);
+        ScopedLogCapture log;
+        VertexStreamData data;
+        EXPECT_FALSE(vbo->MapVertexStream(data, 0));
+        EXPECT_EQ(vbo->GetStreamOutputBuffer(), 0u);
+        EXPECT_NE(log.All().find("above the device limit"), std::string::npos);
+    }
+    EXPECT_EQ(vbo->GetStreamBuffer(0, vbo->GetCurrentSlot(0)), held);
+    draw_scenes::ResetState(*device);
+    device->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    vbo->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+    uint8_t rgba[4];
+    ReadBackBuffer(32, 32, rgba);
+    EXPECT_EQ(rgba[1], 255);
+}
+
+TEST_F(GLES30Buffers, OversizedStreamsAndChunksAreRefusedBeforeThePool)
+{
+    BufferManagerGLES30& pool = GetBufferManagerGLES30();
+    const uint64_t acquired = pool.GetAcquireCount();
+    draw_scenes::Mesh mesh = OneQuad();
+    std::vector<uint8_t> block;
+    VertexBufferData data = mesh.Vertices(block);
+    data.vertexCount = 0x10000000u; // 12-byte vertices: 3 GB
+    auto* vbo = static_cast<GLES3VBO*>(device->CreateVBO());
+    m_VBOs.push_back(vbo);
+    DynamicGLES3VBO& dynamic = device->GetDynamicGLES3VBO();
+    const uint32_t position = 1u << kVertexChannelPosition;
+    ScopedLogCapture log;
+    ResetDrawGLCalls();
+    vbo->UpdateVertexData(data);
+    EXPECT_EQ(vbo->GetStreamBuffer(0, 0), nullptr);
+    EXPECT_NE(log.All().find("too large: not uploaded"), std::string::npos);
+    VertexStreamData mapped;
+    EXPECT_FALSE(vbo->MapVertexStream(mapped, 0));
+    for (const auto& sizes : {std::pair<uint32_t, uint32_t>{65537u, 0u}, {4u, 0x1000001u}})
+    {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        EXPECT_FALSE(dynamic.GetChunk(position, sizes.first, sizes.second, 0, &vertices, &indices));
+    }
+    EXPECT_NE(log.All().find("Dynamic chunk of 65537 vertices and 0 indices is too large"), std::string::npos);
+    EXPECT_NE(log.All().find("Dynamic chunk of 4 vertices and 16777217 indices is too large"), std::string::npos);
+    EXPECT_EQ(pool.GetAcquireCount(), acquired);
+    EXPECT_EQ(CountDrawGLCalls("glGenBuffers") + CountDrawGLCalls("glBufferData"), 0);
+}
+
 // ---- read-back
 
 TEST_F(GLES30Readback, AHalfFloatTargetFailsTheScreenshotAndWritesNothing)
@@ -280,6 +455,89 @@ TEST_F(GLES30Readback, GrabsFromTheBackBufferCopyBlitOrRefuseByFormat)
             EXPECT_GT(rgba[0], 250);
         }
         // The framebuffer the device renders to is bound again.
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), EglTestContext::Get().GetLayerFramebuffer());
+        device->DestroyRenderSurface(handle);
+        device->DeleteTexture(texture);
+    }
+    device->SetRenderTargets(1, &backColor, backDepth, 0, -1);
+}
+
+TEST_F(GLES30Readback, AGrabLargerThanTheDestinationIsCutToIt)
+{
+    // The back buffer in quadrants: red where x < 32, green where y >= 32.
+    std::vector<uint8_t> pattern(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* texel = &pattern[size_t(y * 64 + x) * 4];
+            texel[0] = x < 32 ? 255 : 0;
+            texel[1] = y >= 32 ? 255 : 0;
+            texel[2] = 0;
+            texel[3] = 255;
+        }
+    GLuint source = 0;
+    glGenTextures(1, &source);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    DrawTextureToBackBuffer(source);
+    glDeleteTextures(1, &source);
+    struct Row
+    {
+        GLenum format;
+        int width;
+        int height;
+        int copies;
+        int blits;
+    };
+    // Each grab starts at (28, 28) and is larger than the 8x8 destination, in one direction or both.
+    const Row rows[] = {
+        {GL_RGB565, 30, 33, 1, 0},
+        {GL_RGBA8, 36, 8, 1, 0},
+        {GL_RG8, 8, 36, 0, 1},
+        {GL_RG8, 36, 36, 0, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.format << " " << row.width << "x" << row.height);
+        const TextureID texture = device->CreateTextureID();
+        RenderSurfaceGLES30* surface = NewSurfaceGLES30<RenderTexture2DGLES30>(texture, row.format, 8, 8, 1, false);
+        RenderSurfaceHandle handle = ToHandleGLES30(surface);
+        surface->colorSurface = 1;
+        device->SetCurrentFramebuffer(nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, EglTestContext::Get().GetLayerFramebuffer());
+        ResetRecordedGLCalls();
+        ResetFramebufferCallsGLES30();
+        device->GrabIntoRenderTexture(handle, nullptr, 28, 28, row.width, row.height);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(CountRecordedGLCalls("glCopyTexSubImage2D"), row.copies);
+        const auto blits = FramebufferCallValuesGLES30("glBlitFramebuffer");
+        ASSERT_EQ(int(blits.size()), row.blits);
+        if (row.blits == 1)
+        {
+            // Source and destination rectangles are both the destination's 8x8.
+            const std::vector<int64_t> corners(blits[0].begin(), blits[0].begin() + 8);
+            EXPECT_EQ(corners, (std::vector<int64_t>{28, 28, 36, 36, 0, 0, 8, 8}));
+        }
+        // The destination holds source pixels (28..35, 28..35): red in columns 0-3, green in rows 4-7.
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                uint8_t rgba[4];
+                ReadTexture(GLuint(GetGLTextureName(texture)), GL_TEXTURE_2D, x, y, rgba);
+                EXPECT_EQ(rgba[0] > 127, x < 4) << x << "," << y;
+                EXPECT_EQ(rgba[1] > 127, y >= 4) << x << "," << y;
+            }
+        // The source is untouched.
+        for (const auto& probe : {std::array<int, 4>{0, 0, 255, 0}, {31, 31, 255, 0}, {32, 32, 0, 255},
+                                  {63, 63, 0, 255}, {40, 20, 0, 0}})
+        {
+            uint8_t rgba[4];
+            ReadBackBuffer(probe[0], probe[1], rgba);
+            EXPECT_EQ(rgba[0], probe[2]) << probe[0] << "," << probe[1];
+            EXPECT_EQ(rgba[1], probe[3]) << probe[0] << "," << probe[1];
+        }
         GLint bound = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         EXPECT_EQ(GLuint(bound), EglTestContext::Get().GetLayerFramebuffer());

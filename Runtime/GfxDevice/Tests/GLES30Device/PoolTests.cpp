@@ -1,6 +1,7 @@
 // The pooled buffer objects and the uniform buffer set of the ES 3.0 device, with frame counters set by
 // the test.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,67 @@ TEST_F(GLES30Pool, AnUnknownBindingIsReportedAndUsesTheCopyWriteTarget)
     DataBufferGLES30* none = pool.AcquireBuffer(-5, kDataBufferVertexStatic);
     EXPECT_EQ(none->GetSize(), 0);
     none->Release();
+}
+
+TEST_F(GLES30Pool, RequestsAboveTheSizeLimitAreRefusedWithoutAGLCall)
+{
+    EXPECT_EQ(BufferManagerGLES30().GetMaxBufferSize(), INT32_MAX);
+    struct Row
+    {
+        int64_t request;
+        int32_t limit;
+        int32_t servedSize; // -1: refused
+    };
+    // A free buffer of 5000 bytes waits in the list: a request of 4096 reuses it; a refusal never falls
+    // back on it.
+    const Row rows[] = {
+        {0, INT32_MAX, 0},
+        {4096, 4096, 5000},
+        {4097, 4096, -1},
+        {int64_t(INT32_MAX), INT32_MAX, INT32_MAX}, // only the name is made here, no storage
+        {int64_t(INT32_MAX) + 1, INT32_MAX, -1},
+        {int64_t(1) << 40, INT32_MAX, -1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        BufferManagerGLES30 pool;
+        pool.SetFrameCounter(100);
+        FreeBuffer(pool, 5000, kDataBufferVertexDynamic);
+        pool.SetMaxBufferSize(row.limit);
+        ScopedLogCapture log;
+        ResetDrawGLCalls();
+        DataBufferGLES30* buffer = pool.AcquireBuffer(row.request, kDataBufferVertexDynamic);
+        const bool reported = log.All().find("above the device limit") != std::string::npos;
+        EXPECT_EQ(reported, row.servedSize < 0);
+        if (row.servedSize < 0)
+        {
+            EXPECT_EQ(buffer, nullptr);
+            EXPECT_TRUE(GetDrawGLCalls().empty());
+            EXPECT_EQ(pool.GetCreatedCount(), 1u);
+            EXPECT_EQ(pool.GetFreeCount(kDataBufferVertexDynamic), 1u);
+            continue;
+        }
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetSize(), row.servedSize);
+        EXPECT_EQ(CountDrawGLCalls("glBufferData"), 0);
+        buffer->Release();
+    }
+}
+
+TEST_F(GLES30Pool, AZeroByteBufferTakesEmptyStorageAndRefusesMapping)
+{
+    BufferManagerGLES30 pool;
+    DataBufferGLES30* buffer = pool.AcquireBuffer(0, kDataBufferIndexDynamic);
+    ASSERT_NE(buffer, nullptr);
+    const uint8_t none[1] = {};
+    ResetDrawGLCalls();
+    buffer->Upload(0, 0, none);
+    EXPECT_EQ(CountDrawGLCalls("glBufferData"), 1);
+    EXPECT_TRUE(buffer->IsAllocated());
+    EXPECT_EQ(buffer->GetSize(), 0);
+    EXPECT_EQ(buffer->Map(0, 0, GL_MAP_WRITE_BIT), nullptr);
+    buffer->Release();
 }
 
 TEST_F(GLES30Pool, InvalidateAllForgetsWithoutDeleting)
