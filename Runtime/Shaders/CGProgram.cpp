@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 CGProgram::CGProgram(MemoryLabel label, ObjectCreateMode mode) : TextAsset(label, mode) {}
 
@@ -9,6 +10,7 @@ CGProgram::~CGProgram() = default;
 
 void RegisterShaderClasses()
 {
+    RegisterClassCallbacksOf<Shader>();
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
 }
