@@ -568,3 +568,10 @@ Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs*
         dependencies->push_back(found->GetInstanceID());
     return found;
 }
+
+const Surfex::RuntimeShader* FindRuntimeShaderReference(const std::string& name,
+                                                        Surfex::ShaderReferenceIDs* dependencies, bool baked)
+{
+    const Shader* shader = FindShaderReference(name, dependencies, baked);
+    return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+}
