@@ -266,7 +266,8 @@ public:
     {
         ++builds;
         const std::string source(text, length);
-        std::unique_ptr<ParsedShader> parsed = ParseShaderText(source.c_str(), source.size(), kGfxRendererNull, errors);
+        std::unique_ptr<ParsedShader> parsed =
+            ParseShaderText(source.c_str(), source.size(), kGfxRendererNull, errors);
         if (!parsed)
             return nullptr;
         SetBuildingShaderName(parsed->name);

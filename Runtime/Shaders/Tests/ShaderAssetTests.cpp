@@ -27,13 +27,14 @@
 
 namespace
 {
-const char* const kErrorShaderText = "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Name \"ERR\" } } }";
+const char* const kErrorShaderText =
+    "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Name \"ERR\" } } }";
 const char* const kGoodText = "Shader \"Test/Good\" { SubShader { Pass { Name \"P\" } } }";
 // Its only pass cannot run (the builder's options refuse "BAD"), so no sub-shader can.
 const char* const kBadText = "Shader \"Test/Bad\" { SubShader { Pass { Name \"BAD\" } } }";
 const char* const kBrokenText = "Shader \"Test/Broken\" { SubShader { Pass { ";
-const char* const kProgramPair =
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } } Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
+const char* const kProgramPair = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } } Program \"fp\" { "
+                                 "SubProgram \"gles \" { \"!!GLES\" } }";
 
 // Built-in resources by name, held by instance ID; counts the look-ups.
 class FakeLoadingServices : public ILoadingServices
@@ -171,7 +172,8 @@ TEST_F(ShaderAssetTest, ShadersThatParseOwnTheirRuntimeShaderAndFailuresTakeTheE
         EXPECT_STREQ(shader->GetName(), c.name) << c.text;
         EXPECT_EQ(std::string(shader->GetScript().c_str()), c.text);
         EXPECT_FALSE(shader->IsWaitingForParse());
-        const std::string line = std::string("WARNING: Shader Unsupported: '") + c.name + "' - Setting to default shader.\n";
+        const std::string line =
+            std::string("WARNING: Shader Unsupported: '") + c.name + "' - Setting to default shader.\n";
         if (c.supported)
         {
             ASSERT_NE(shader->GetRuntimeShader(), nullptr);
@@ -217,9 +219,9 @@ TEST_F(ShaderAssetTest, ASubShaderLeftWithOnlyShadowPassesGetsTheErrorShadersPas
     GetGraphicsCaps().shaderFlags[0] = false;
     ScopedLogCapture log;
     Shader* shader = MakeShader(std::string("Shader \"Test/Shadowy\" { SubShader {") +
-                                " Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" }" + kProgramPair + " }" +
-                                " Pass { Name \"CASTER\" Tags { \"LightMode\"=\"ShadowCaster\" }" + kProgramPair +
-                                " } } }");
+                                " Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" }" + kProgramPair +
+                                " }" + " Pass { Name \"CASTER\" Tags { \"LightMode\"=\"ShadowCaster\" }" +
+                                kProgramPair + " } } }");
     ASSERT_TRUE(shader->IsSupported()) << log.All();
     EXPECT_NE(log.All().find("WARNING: Shader Unsupported: 'Test/Shadowy' - Inserting default pass.\n"),
               std::string::npos)
@@ -230,7 +232,8 @@ TEST_F(ShaderAssetTest, ASubShaderLeftWithOnlyShadowPassesGetsTheErrorShadersPas
 
     // A shader whose passes all run gets nothing inserted.
     log.Clear();
-    Shader* full = MakeShader(std::string("Shader \"Test/Full\" { SubShader { Pass {") + kProgramPair + " } } }");
+    Shader* full =
+        MakeShader(std::string("Shader \"Test/Full\" { SubShader { Pass {") + kProgramPair + " } } }");
     EXPECT_TRUE(full->IsSupported());
     EXPECT_EQ(log.All().find("Inserting default pass"), std::string::npos) << log.All();
     EXPECT_NE(full->GetRuntimeShader()->GetActiveSubShader().GetPass(0), errorPass);
@@ -255,7 +258,8 @@ TEST_F(ShaderAssetTest, AMissingBuiltinErrorShaderLeavesNothingToDereference)
     EXPECT_EQ(bad->GetActiveSubShaderIndex(), 0);
     EXPECT_EQ(bad->GetActiveSubShaderPassCount(), 0);
     EXPECT_EQ(bad->GetRenderQueue(), int(Surfex::kQueueGeometry));
-    EXPECT_EQ(bad->FindSubShaderWithTag(Surfex::GetShaderTagID("Queue"), Surfex::GetShaderTagID("Geometry")), -1);
+    EXPECT_EQ(bad->FindSubShaderWithTag(Surfex::GetShaderTagID("Queue"), Surfex::GetShaderTagID("Geometry")),
+              -1);
     EXPECT_EQ(bad->FindDependencyShader("Anything"), nullptr);
     bad->CreateStateObjects(7, nullptr);
     EXPECT_FALSE(bad->ReleaseMainThreadResources());
@@ -345,7 +349,8 @@ TEST_F(ShaderAssetTest, ADeviceResetReparsesEveryShaderButTheErrorShader)
 
 TEST_F(ShaderAssetTest, TheGlobalMaximumLevelOfDetailReselectsOnlyOnAChange)
 {
-    Shader* shader = MakeShader("Shader \"Test/LOD\" { SubShader { LOD 300 Pass { } } SubShader { LOD 100 Pass { } } }");
+    Shader* shader =
+        MakeShader("Shader \"Test/LOD\" { SubShader { LOD 300 Pass { } } SubShader { LOD 100 Pass { } } }");
     EXPECT_EQ(Shader::GetGlobalMaximumLOD(), INT32_MAX);
     EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
     Shader::SetGlobalMaximumLOD(200);
@@ -363,7 +368,8 @@ TEST_F(ShaderAssetTest, TheGlobalMaximumLevelOfDetailReselectsOnlyOnAChange)
     // A shader made while the level is low selects by it.
     shader->GetRuntimeShader()->SetMaximumLOD(-1);
     Shader::SetGlobalMaximumLOD(100);
-    Shader* later = MakeShader("Shader \"Test/LOD2\" { SubShader { LOD 300 Pass { } } SubShader { LOD 100 Pass { } } }");
+    Shader* later =
+        MakeShader("Shader \"Test/LOD2\" { SubShader { LOD 300 Pass { } } SubShader { LOD 100 Pass { } } }");
     EXPECT_EQ(later->GetActiveSubShaderIndex(), 1);
     EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
 }
@@ -449,7 +455,8 @@ TEST_F(ShaderAssetTest, StoredFormIsAlwaysWrittenBakedAndReadAsStored)
 TEST_F(ShaderAssetTest, TruncatedOrOversizedStoredFormsAreRefused)
 {
     Shader* a = MakeShader(kGoodText);
-    Shader* shader = MakeShader("Shader \"Test/Stored\" { SubShader { Pass { } } }", true, {a->GetInstanceID()});
+    Shader* shader =
+        MakeShader("Shader \"Test/Stored\" { SubShader { Pass { } } }", true, {a->GetInstanceID()});
     const std::vector<uint8_t> stored = objectmodeltest::WriteStoredForm(*shader);
     const size_t countAt = stored.size() - 4 - 8 - 4;
 
@@ -599,8 +606,10 @@ TEST_F(ShaderAssetTest, BakedShadersFindOnlyThroughTheirDependencyList)
     const Case cases[] = {
         {"in the name map but not in the list", text, {}, 1},
         {"in the list", text, {specular->GetInstanceID(), base->GetInstanceID()}, 2},
-        {"a superseded name", "Shader \"Test/Baked\" { SubShader { Pass { } } Fallback \" Glossy\" }",
-         {base->GetInstanceID(), specular->GetInstanceID()}, 2},
+        {"a superseded name",
+         "Shader \"Test/Baked\" { SubShader { Pass { } } Fallback \" Glossy\" }",
+         {base->GetInstanceID(), specular->GetInstanceID()},
+         2},
         {"a stale reference", text, {987654, base->GetInstanceID()}, 2},
     };
     for (const Case& c : cases)
@@ -626,8 +635,8 @@ TEST_F(ShaderAssetTest, AReferencedShaderWaitingForParseIsParsedOnDemand)
     builder.options().unsupportedStates.clear();
 
     // Baked: parsed while the user is being built; the user keeps its own name.
-    Shader* user = MakeShader("Shader \"Test/User\" { SubShader { Pass { } } Fallback \"Test/Waiting\" }", true,
-                              {waiting->GetInstanceID()});
+    Shader* user = MakeShader("Shader \"Test/User\" { SubShader { Pass { } } Fallback \"Test/Waiting\" }",
+                              true, {waiting->GetInstanceID()});
     EXPECT_FALSE(waiting->IsWaitingForParse());
     EXPECT_TRUE(waiting->IsSupported());
     EXPECT_STREQ(user->GetName(), "Test/User");
