@@ -203,10 +203,16 @@ TEST_F(ShaderAssetTest, WithoutABuilderEveryShaderTakesTheErrorShader)
 {
     Surfex::SetShaderBuilder(nullptr);
     ScopedLogCapture log;
+    // The text is still read for the name it declares.
     Shader* shader = MakeShader(kGoodText);
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(shader->GetRuntimeShader(), nullptr);
-    EXPECT_NE(log.All().find("Setting to default shader.\n"), std::string::npos);
+    EXPECT_STREQ(shader->GetName(), "Test/Good");
+    EXPECT_EQ(log.All(), "WARNING: Shader Unsupported: 'Test/Good' - Setting to default shader.\n");
+    log.Clear();
+    Shader* broken = MakeShader(kBrokenText);
+    EXPECT_STREQ(broken->GetName(), "");
+    EXPECT_NE(log.All().find("WARNING: Shader Unsupported: '' - Setting to default shader.\n"), std::string::npos);
 }
 
 TEST_F(ShaderAssetTest, ASubShaderLeftWithOnlyShadowPassesGetsTheErrorShadersPassInFront)
