@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 CGProgram::CGProgram(MemoryLabel label, ObjectCreateMode mode) : TextAsset(label, mode) {}
 
@@ -9,6 +10,9 @@ CGProgram::~CGProgram() = default;
 
 void RegisterShaderClasses()
 {
+    // The shader assets' shutdown (error runtime shader, shader system) runs with the class clean-ups, so
+    // that every host that made shaders shuts them down.
+    RegisterClassCallbacksOf<Shader>(nullptr, nullptr, &Shader::Cleanup);
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
 }

@@ -1,5 +1,8 @@
 #include "Runtime/Shaders/ShaderServices.h"
 
+#include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -9,9 +12,9 @@ class ShaderLayerServices : public IShaderServices
 public:
     void UpdateProceduralMaterials() override {}
     void CreateShaderGlobals() override { Surfex::InitializeShaderSystem(); }
-    void LoadErrorShader() override {}
-    void ReleaseShaderGlobals() override { Surfex::CleanupShaderSystem(); }
-    void ReleasePendingShaderPrograms() override {}
+    void LoadErrorShader() override { Shader::GetErrorShader(); }
+    void ReleaseShaderGlobals() override { Shader::Cleanup(); }
+    void ReleasePendingShaderPrograms() override { Shader::ReleasePendingShaders(); }
 };
 } // namespace
 
@@ -19,4 +22,21 @@ IShaderServices& GetShaderLayerServices()
 {
     static ShaderLayerServices services;
     return services;
+}
+
+void InstallShaderLayerServices()
+{
+    SetShaderServices(&GetShaderLayerServices());
+    Surfex::SetFindShaderReferenceFunction(&FindRuntimeShaderReference);
+    SetShaderReloadFunction(&Shader::ReloadAll);
+}
+
+void UninstallShaderLayerServices()
+{
+    if (GetShaderServices() == &GetShaderLayerServices())
+        SetShaderServices(nullptr);
+    if (Surfex::GetFindShaderReferenceFunction() == &FindRuntimeShaderReference)
+        Surfex::SetFindShaderReferenceFunction(nullptr);
+    if (GetShaderReloadFunction() == &Shader::ReloadAll)
+        SetShaderReloadFunction(nullptr);
 }
