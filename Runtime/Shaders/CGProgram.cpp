@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 
 CGProgram::CGProgram(MemoryLabel label, ObjectCreateMode mode) : TextAsset(label, mode) {}
@@ -11,4 +12,5 @@ void RegisterShaderClasses()
 {
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
+    RegisterMaterialClass();
 }
