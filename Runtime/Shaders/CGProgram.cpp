@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 CGProgram::CGProgram(MemoryLabel label, ObjectCreateMode mode) : TextAsset(label, mode) {}
 
@@ -10,6 +11,7 @@ CGProgram::~CGProgram() = default;
 
 void RegisterShaderClasses()
 {
+    RegisterClassCallbacksOf<Shader>();
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
     RegisterMaterialClass();

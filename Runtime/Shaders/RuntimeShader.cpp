@@ -31,7 +31,7 @@ const NamedQueue kNamedQueues[] = {{"BACKGROUND", kQueueBackground},
 
 FindShaderReferenceFunction s_FindShaderReference = nullptr;
 
-const RuntimeShader* FindShaderReference(const std::string& name, const ShaderReferenceIDs* references, bool baked)
+const RuntimeShader* FindShaderReference(const std::string& name, ShaderReferenceIDs* references, bool baked)
 {
     return s_FindShaderReference != nullptr ? s_FindShaderReference(name, references, baked) : nullptr;
 }
@@ -123,7 +123,7 @@ void RuntimeShader::AddSubShader(SubShader* subShader)
         m_SubShaders.push_back(subShader);
 }
 
-void RuntimeShader::ResolveFallback(const std::string& fallbackName, const ShaderReferenceIDs* references, bool baked)
+void RuntimeShader::ResolveFallback(const std::string& fallbackName, ShaderReferenceIDs* references, bool baked)
 {
     if (fallbackName.empty())
         return;
@@ -140,7 +140,7 @@ void RuntimeShader::ResolveFallback(const std::string& fallbackName, const Shade
         m_SubShaders.push_back(SubShader::CloneFrom(*subShader));
 }
 
-void RuntimeShader::ResolveDependencies(const ShaderReferenceIDs* references, bool baked)
+void RuntimeShader::ResolveDependencies(ShaderReferenceIDs* references, bool baked)
 {
     ScopedBuildingShaderName building(m_Name);
     for (const auto& dependency : m_Dependencies)

@@ -52,9 +52,10 @@ using ShaderReferenceIDs = std::vector<int32_t>;
 
 class RuntimeShader;
 // Finds the built runtime shader of a shader by name, or null. Installed by the shader asset layer (the
-// shader name map); without one no fallback or dependency is found.
+// shader name map); without one no fallback or dependency is found. An unbaked look-up may append the
+// shader it found to references (so that a later baked load finds it); null references: nothing recorded.
 using FindShaderReferenceFunction = const RuntimeShader* (*)(const std::string& name,
-                                                              const ShaderReferenceIDs* references, bool baked);
+                                                              ShaderReferenceIDs* references, bool baked);
 void SetFindShaderReferenceFunction(FindShaderReferenceFunction function);
 FindShaderReferenceFunction GetFindShaderReferenceFunction();
 
@@ -70,10 +71,10 @@ public:
 
     // Appends copies (sharing passes) of the fallback shader's sub-shaders; a missing fallback is reported on
     // the console. A fallback that is this shader itself adds nothing.
-    void ResolveFallback(const std::string& fallbackName, const ShaderReferenceIDs* references, bool baked);
+    void ResolveFallback(const std::string& fallbackName, ShaderReferenceIDs* references, bool baked);
     // Reports missing dependency shaders; drops the sub-shaders that cannot run (last to first); the rest
     // compute their channel masks and resolve their state properties.
-    void ResolveDependencies(const ShaderReferenceIDs* references, bool baked);
+    void ResolveDependencies(ShaderReferenceIDs* references, bool baked);
     // Chooses the render-path and active sub-shaders by level of detail and reads the queue and projector
     // tags of the active one.
     void SelectSubShaders();

@@ -140,6 +140,7 @@ bool SubShader::RemoveUnsupportedPasses(const PropertySheet* props)
     }
     if (!removedAny)
         return true;
+    m_PassesRemoved = true;
     if (m_Passes.empty())
     {
         PrintfConsole("WARNING: Shader ");

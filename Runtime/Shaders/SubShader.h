@@ -79,6 +79,8 @@ public:
     bool HasForwardAddPass() const { return m_HasForwardAddPass; }
     bool GetForwardAddShadowSupport() const { return m_ForwardAddShadowSupport; }
     bool OnlyShadowPassesLeft() const { return m_OnlyShadowPassesLeft; }
+    // RemoveUnsupportedPasses dropped at least one pass that the device could not run.
+    bool PassesWereRemoved() const { return m_PassesRemoved; }
     bool CastsShadows() const { return m_CastsShadows; }
     int32_t GetShadowCasterPass() const { return m_ShadowCasterPass; }
     int32_t GetShadowCollectorPass() const { return m_ShadowCollectorPass; }
@@ -96,6 +98,7 @@ private:
     bool m_HasForwardAddPass = false;
     bool m_ForwardAddShadowSupport = false;
     bool m_OnlyShadowPassesLeft = false;
+    bool m_PassesRemoved = false;
     bool m_CastsShadows = true;
     int32_t m_ShadowCasterPass = -1;
     int32_t m_ShadowCollectorPass = -1;

@@ -47,7 +47,7 @@ namespace
 {
 std::map<std::string, const RuntimeShader*>* s_Table = nullptr;
 
-const RuntimeShader* FindInTable(const std::string& name, const ShaderReferenceIDs*, bool)
+const RuntimeShader* FindInTable(const std::string& name, ShaderReferenceIDs*, bool)
 {
     if (s_Table == nullptr)
         return nullptr;
