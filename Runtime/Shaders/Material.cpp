@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/PassState.h"
@@ -714,7 +715,7 @@ void Material::SetTextureScaleOffsetComponent(ShaderPropertyNameID name, int ind
 Vector2f Material::GetTextureScale(ShaderPropertyNameID name)
 {
     const Surfex::PropertySheet* sheet = GetPropertySheet();
-    if (const TexEnv* texEnv = sheet != nullptr ? sheet->FindTexEnv(name) : nullptr)
+    if (const Surfex::TexEnv* texEnv = sheet != nullptr ? sheet->FindTexEnv(name) : nullptr)
         return Vector2f(texEnv->GetScaleX(), texEnv->GetScaleY());
     if (const KavraTexEnv* saved = m_SavedProperties.FindTexEnv(name))
         return saved->m_Scale;

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
@@ -52,11 +54,11 @@ public:
         Surfex::RuntimeShader* shader = Surfex::BuildTestShader(source, options);
         if (shader == nullptr)
             return nullptr;
-        std::unique_ptr<Surfex::ParsedShader> parsed =
+        std::unique_ptr<ParsedShader> parsed =
             Surfex::ParseShaderText(source.c_str(), source.size(), kGfxRendererNull, errors);
         if (parsed && shader->GetPropertySheet() != nullptr)
-            for (const Surfex::ShaderPropertyDecl& property : parsed->properties)
-                if (property.kind == Surfex::kShaderPropertyColor)
+            for (const ShaderPropertyDecl& property : parsed->properties)
+                if (property.kind == kShaderPropertyColor)
                     shader->GetPropertySheet()->AddColorProperty(ID(property.name.c_str()));
         Surfex::SetBuildingShaderName(shader->GetName());
         return shader;
@@ -247,33 +249,37 @@ TEST_F(MaterialTest, StoredFormWritesNamesInByteOrderAndReadsTheFirstOfDuplicate
 TEST_F(MaterialTest, TypeTreeNamesTheSavedMapsAndTheirFields)
 {
     Material* material = Material::CreateFromCode();
-    TypeTree tree;
-    GenerateTypeTree(*material, tree);
-    const TypeTreeNode* root = tree.GetRoot();
-    ASSERT_NE(root, nullptr);
-    EXPECT_STREQ(root->m_Type.c_str(), "Material");
-    EXPECT_EQ(root->m_Version, 3);
+    TypeTreeNode root;
+    GenerateTypeTree(*material, root, kTransferNone);
+    EXPECT_STREQ(root.m_Type.c_str(), "Material");
+    EXPECT_EQ(root.m_Version, 3);
     std::vector<std::string> fields;
-    for (const TypeTreeNode& child : root->m_Children)
+    for (const TypeTreeNode& child : root.m_Children)
         fields.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
     EXPECT_EQ(fields, (std::vector<std::string>{"m_Name:string", "m_Shader:PPtr<Shader>", "m_ShaderKeywords:vector",
                                                 "m_CustomRenderQueue:int", "m_SavedProperties:KavraPropertySheet"}));
-    const TypeTreeNode& saved = root->m_Children.back();
-    EXPECT_EQ(saved.m_Version, 2);
-    ASSERT_EQ(saved.m_Children.size(), 3u);
-    EXPECT_STREQ(saved.m_Children[0].m_Name.c_str(), "m_TexEnvs");
-    EXPECT_STREQ(saved.m_Children[0].m_Type.c_str(), "map");
-    const TypeTreeNode& pair = saved.m_Children[0].m_Children[0].m_Children[1];
-    EXPECT_STREQ(pair.m_Type.c_str(), "pair");
-    EXPECT_STREQ(pair.m_Children[0].m_Type.c_str(), "FastPropertyName");
-    EXPECT_STREQ(pair.m_Children[0].m_Children[0].m_Name.c_str(), "name");
-    const TypeTreeNode& texEnv = pair.m_Children[1];
-    EXPECT_STREQ(texEnv.m_Type.c_str(), "KavraTexEnv");
-    ASSERT_EQ(texEnv.m_Children.size(), 3u);
-    EXPECT_STREQ(texEnv.m_Children[0].m_Type.c_str(), "PPtr<Texture>");
-    EXPECT_STREQ(texEnv.m_Children[1].m_Type.c_str(), "Vector2f");
-    EXPECT_NE(texEnv.m_Children[1].m_MetaFlag & 0x200000u, 0u);
-    EXPECT_STREQ(saved.m_Children[2].m_Children[0].m_Children[1].m_Children[1].m_Type.c_str(), "ColorRGBA");
+    const std::pair<const char*, const char*> nodes[] = {
+        {"m_SavedProperties.m_TexEnvs", "map"},
+        {"m_SavedProperties.m_TexEnvs.Array.data", "pair"},
+        {"m_SavedProperties.m_TexEnvs.Array.data.first", "FastPropertyName"},
+        {"m_SavedProperties.m_TexEnvs.Array.data.first.name", "string"},
+        {"m_SavedProperties.m_TexEnvs.Array.data.second", "KavraTexEnv"},
+        {"m_SavedProperties.m_TexEnvs.Array.data.second.m_Texture", "PPtr<Texture>"},
+        {"m_SavedProperties.m_TexEnvs.Array.data.second.m_Scale", "Vector2f"},
+        {"m_SavedProperties.m_TexEnvs.Array.data.second.m_Offset", "Vector2f"},
+        {"m_SavedProperties.m_Floats.Array.data.second", "float"},
+        {"m_SavedProperties.m_Colors.Array.data.second", "ColorRGBA"},
+    };
+    for (const auto& [path, type] : nodes)
+    {
+        const TypeTreeNode* node = FindTypeTreeNodeByPath(root, path);
+        ASSERT_NE(node, nullptr) << path;
+        EXPECT_EQ(std::string(node->m_Type.c_str()), type) << path;
+    }
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_SavedProperties")->m_Version, 2);
+    EXPECT_NE(FindTypeTreeNodeByPath(root, "m_SavedProperties.m_TexEnvs.Array.data.second.m_Scale")->m_MetaFlag &
+                  0x200000u,
+              0u);
 }
 
 TEST_F(MaterialTest, BuildingMergesOnlyMissingDefaultsAndNeverTheTextureCompanions)
@@ -405,14 +411,14 @@ TEST_F(MaterialTest, SetPassAddsTheKeywordsForTheCallAndRestoresThemAlsoOnUnwind
     EXPECT_EQ(state->applyCount, 1);
     // The keyword variant ("normal") was chosen: the material's keywords were in the set.
     ASSERT_NE(state->chosen[kShaderVertex], nullptr);
-    EXPECT_EQ(state->chosen[kShaderVertex]->GetChannelBindings().GetSourceMap() & 2u, 2u);
+    EXPECT_EQ(state->chosen[kShaderVertex]->GetChannelBindings().GetSourceMask() & 2u, 2u);
     EXPECT_EQ(GetGlobalShaderKeywords(), global);
     EXPECT_GT(device.GetCalls().size(), 0u);
 
     // Without the keyword the plain variant.
     Material* plain = MakeMaterial(shader);
     plain->SetPass(0);
-    EXPECT_EQ(state->chosen[kShaderVertex]->GetChannelBindings().GetSourceMap() & 2u, 0u);
+    EXPECT_EQ(state->chosen[kShaderVertex]->GetChannelBindings().GetSourceMask() & 2u, 0u);
 
     // A state that throws: the global set is put back all the same.
     class ThrowingState : public Surfex::TestPassState
@@ -499,7 +505,7 @@ TEST_F(MaterialTest, ShadowHashesComeFromTheShadowPassesAndFollowTheirProperties
         " SubShader { Pass {" +
         std::string(kProgram) +
         " } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Program \"vp\" { SubProgram \"gles \" { \"!!GLES "
-        "vectors:1\" } } } } }");
+        "vectors:1\" } } Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
     ASSERT_NE(shader->GetShaderShadowCasterPass(), nullptr);
     Material* material = MakeMaterial(shader);
     const uint32_t caster = material->GetShadowCasterHash();
@@ -682,7 +688,7 @@ TEST_F(MaterialTest, SavedTexturesThatDoNotResolveApplyAsNoTexture)
     material->BuildProperties();
     EXPECT_EQ(material->GetSavedProperties().FindTexEnv(ID("_MainTex"))->m_Texture.GetInstanceID(), textureID);
     EXPECT_EQ(material->GetTexture(ID("_MainTex")), nullptr);
-    const TexEnv* record = material->GetPropertySheet()->FindTexEnv(ID("_MainTex"));
+    const Surfex::TexEnv* record = material->GetPropertySheet()->FindTexEnv(ID("_MainTex"));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->GetTexture(), nullptr);
     EXPECT_EQ(SheetVector(*material, "_MainTex_ST").z, 0.5f);
@@ -707,6 +713,7 @@ TEST_F(MaterialTest, TextureNoticesThroughTheSheetMarkThePropertiesChanged)
     material->SetPass(0);
     EXPECT_FALSE(material->ArePropertiesChanged());
     texture->SetUVScale(0.5f, 0.5f);
+    texture->NotifyUVScaleChanged();
     EXPECT_TRUE(material->ArePropertiesChanged());
     material->SetPass(0);
     EXPECT_FALSE(material->ArePropertiesChanged());
