@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ShaderServices.h"
 
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -12,6 +13,11 @@ public:
     void LoadErrorShader() override {}
     void ReleaseShaderGlobals() override { Surfex::CleanupShaderSystem(); }
     void ReleasePendingShaderPrograms() override {}
+    int GetDefaultDiffuseMaterial() override
+    {
+        const Kavra::Material* material = Kavra::Material::GetDefaultMaterial();
+        return material != nullptr ? material->GetInstanceID() : 0;
+    }
 };
 } // namespace
 
