@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/Support/EglTestContext.h"
 #include "Runtime/Graphics/Tests/GLMeshSupport/CubeScene.h"
@@ -22,13 +23,28 @@
 
 namespace
 {
+// The ES 3.0 device builds only its own kind of sub-program: the "!!GLES" (ES 2.0) ones are left out, as
+// the platform filter of shader building leaves out other renderers' sub-programs.
+std::string KeepOwnSubPrograms(std::string text)
+{
+    const std::string other = "SubProgram \"gles \" { \"!!GLES\n";
+    for (size_t start = text.find(other); start != std::string::npos; start = text.find(other))
+    {
+        const size_t end = text.find("\" }", start + other.size());
+        if (end == std::string::npos)
+            break;
+        text.erase(start, end + 3 - start);
+    }
+    return text;
+}
+
 class TestBuilder : public Surfex::IShaderBuilder
 {
 public:
     Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&, bool,
                                                int, Shader*, ShaderErrors&) override
     {
-        Surfex::RuntimeShader* shader = Surfex::BuildTestShader(std::string(text, length));
+        Surfex::RuntimeShader* shader = Surfex::BuildTestShader(KeepOwnSubPrograms(std::string(text, length)));
         if (shader != nullptr)
             Surfex::SetBuildingShaderName(shader->GetName());
         return shader;
