@@ -25,7 +25,7 @@ public:
     void UpdateTransformInfo() override { GetTransformInfoForWriting().worldAABB = bounds; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 0; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Kavra::Material> GetMaterial(int) const override { return PPtr<Kavra::Material>(); }
     void SetSceneHandle(SceneHandle value) override { handle = value; }
     SceneHandle GetSceneHandle() const override { return handle; }
 

@@ -6,7 +6,10 @@
 // - BM_ApplyPassNullDevice: the same on the plain null device, so the pass's own cost shows;
 // - BM_FindVariantCached: one program's cached variant look-up alone (the two programs in turn), with the
 //   keyword OR and restore;
-// - BM_HashFindPeer: the peer, one dense_hash_map find of a 64-bit key plus the keyword OR and restore.
+// - BM_HashFindPeer: the peer, one dense_hash_map find of a 64-bit key plus the keyword OR and restore;
+// - BM_MaterialSetPassRecorder: Material::SetPass on the recording device, four materials (one per keyword
+//   set) over a shader asset whose pass is the one above. The material's share is its time minus
+//   BM_ApplyPassRecorder's (shader look-up, sheet and change checks, the keyword scope): goal <= 100 ns.
 //
 // Four material keyword sets rotate draw by draw; the "scored" counter is how many times the variants
 // were scored over the whole run, which must equal the number of distinct sets per program (8: four sets,
@@ -30,11 +33,22 @@
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
+#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/SubShader.h"
 
 namespace
 {
@@ -206,8 +220,76 @@ void BM_HashFindPeer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HashFindPeer);
+
+// Builds every shader asset as one sub-shader holding the scene's pass.
+class BenchShaderBuilder : public IShaderBuilder
+{
+public:
+    RuntimeShader* ParseAndBuildShader(const char*, size_t, ShaderReferenceIDs&, bool, int, Shader*,
+                                       ShaderErrors&) override
+    {
+        RuntimeShader* shader = KAVRA_NEW(RuntimeShader, kMemShader)();
+        shader->SetName("Bench");
+        shader->SetPropertySheet(KAVRA_NEW(PropertySheet, kMemShader)());
+        SubShader* subShader = KAVRA_NEW(SubShader, kMemShader)();
+        subShader->AppendPass(GetScene().MakePass());
+        shader->AddSubShader(subShader);
+        return shader;
+    }
+};
+
+void BM_MaterialSetPassRecorder(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    static bool s_ObjectModel = false;
+    if (!s_ObjectModel)
+    {
+        SetMainThreadID();
+        InitializeCommonStringTable();
+        InitializeEventManager();
+        InitializeObjectRegistry();
+        RegisterShaderClasses();
+        RunClassRegisterCallbacks();
+        s_ObjectModel = true;
+    }
+    GfxDeviceRecorder device;
+    SetGfxDevice(&device);
+    BenchShaderBuilder builder;
+    SetShaderBuilder(&builder);
+    auto* shader =
+        static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(EngineString("Shader \"Bench\" { SubShader { Pass { } } }"));
+    Kavra::Material* materials[kMaterialSets];
+    const char* keywordNames[kMaterialSets][2] = {
+        {"SPOT", nullptr}, {"POINT", "SHADOWS_DEPTH"}, {"DIRECTIONAL", "SHADOWS_SCREEN"},
+        {"DIRECTIONAL", "FOG_EXP2_CUSTOM"}};
+    for (int i = 0; i < kMaterialSets; ++i)
+    {
+        materials[i] = Kavra::Material::CreateMaterial(shader, 0);
+        for (const char* name : keywordNames[i])
+            if (name != nullptr)
+                materials[i]->EnableKeyword(EngineString(name));
+        if (materials[i]->GetShaderKeywordSet() != scene.materialSets[i])
+            state.SkipWithError("material keyword sets differ from the raw run's");
+    }
+    int draw = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(materials[draw & (kMaterialSets - 1)]->SetPass(0));
+        ++draw;
+        if ((draw & 1023) == 0)
+            device.ClearCalls();
+    }
+    for (Kavra::Material* material : materials)
+        DestroySingleObject(material);
+    DestroySingleObject(shader);
+    SetShaderBuilder(nullptr);
+    SetGfxDevice(nullptr);
+}
+BENCHMARK(BM_MaterialSetPassRecorder);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ApplyPassNullDevice", "BM_HashFindPeer"},
                                  {"BM_ApplyPassRecorder", "BM_HashFindPeer"},
+                                 {"BM_MaterialSetPassRecorder", "BM_ApplyPassRecorder"},
                                  {"BM_FindVariantCached", "BM_HashFindPeer", "<= 3"})

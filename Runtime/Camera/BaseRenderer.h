@@ -14,7 +14,10 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 
 class ChannelAssignments;
+namespace Kavra
+{
 class Material;
+}
 struct RendererPropertyBlock;
 
 // Renderer type bytes.
@@ -66,7 +69,7 @@ public:
     virtual int GetLayer() const = 0;
     virtual float GetSortingDepthBias() const { return 0.0f; }
     virtual int GetMaterialCount() const = 0;
-    virtual PPtr<Material> GetMaterial(int index) const = 0;
+    virtual PPtr<Kavra::Material> GetMaterial(int index) const = 0;
     virtual int GetSubsetIndex(int index) const { return index; }
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshInternalID() const { return 0; }

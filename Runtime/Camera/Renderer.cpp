@@ -232,9 +232,9 @@ int Renderer::GetLayer() const
     return gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
 }
 
-PPtr<Material> Renderer::GetMaterial(int index) const
+PPtr<Kavra::Material> Renderer::GetMaterial(int index) const
 {
-    return PPtr<Material>::FromInstanceID(m_Materials[size_t(index)].GetInstanceID());
+    return m_Materials[size_t(index)];
 }
 
 int Renderer::GetSubsetIndex(int index) const
@@ -461,6 +461,20 @@ void Renderer::SetMaterialCount(int count)
 void Renderer::SetMaterialAtIndex(int materialInstanceID, int index)
 {
     m_Materials[size_t(index)] = RendererMaterialReference::FromInstanceID(materialInstanceID);
+}
+
+Kavra::Material* Renderer::GetInstantiatedMaterial(int index, bool quiet)
+{
+    if (index < 0)
+        return nullptr;
+    Kavra::Material* current = index < GetMaterialCount() ? m_Materials[size_t(index)].Get() : nullptr;
+    Kavra::Material* result = Kavra::Material::GetInstantiatedMaterial(current, this, quiet);
+    if (result != current)
+    {
+        SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+        SetMaterialAtIndex(result != nullptr ? result->GetInstanceID() : 0, index);
+    }
+    return result;
 }
 
 void Renderer::SyncSubsetIndices()

@@ -10,8 +10,7 @@
 // insertion) that the render manager's update walks once per frame with UpdatePendingSceneRegistrations.
 // The scene handle is -1 exactly when the renderer has no scene entry.
 //
-// Materials are kept as instance IDs under the stored type "PPtr<Material>"; the material class resolves
-// them. Main thread only: the pending list, the identity transform and the scene entries take no locks.
+// Materials are kept as references (instance IDs, stored type "PPtr<Material>"). Main thread only: the pending list, the identity transform and the scene entries take no locks.
 
 #include <cstdint>
 
@@ -21,19 +20,14 @@
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/GameObject/Component.h"
+#include "Runtime/Shaders/Material.h"
 
 class LODGroup;
 class Transform;
 struct RendererPropertyBlock;
 
-// A material reference as the renderer stores it: by instance ID, of stored type "PPtr<Material>". The
-// renderer never resolves it itself.
-struct RendererMaterialTarget
-{
-    static constexpr int kClassID = ClassID::Material;
-    static constexpr const char* kClassName = "Material";
-};
-using RendererMaterialReference = PPtr<RendererMaterialTarget>;
+// A material reference as the renderer stores it: by instance ID, of stored type "PPtr<Material>".
+using RendererMaterialReference = PPtr<Kavra::Material>;
 
 class Renderer : public Component, public BaseRenderer
 {
@@ -78,7 +72,7 @@ class Renderer : public Component, public BaseRenderer
     int GetLayer() const override;
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     // Unchecked: callers keep the index below GetMaterialCount.
-    PPtr<Material> GetMaterial(int index) const override;
+    PPtr<Kavra::Material> GetMaterial(int index) const override;
     // The subset list's element when the list is non-empty, else the index itself.
     int GetSubsetIndex(int index) const override;
     void SetSceneHandle(SceneHandle handle) override { m_SceneHandle = handle; }
@@ -128,6 +122,11 @@ class Renderer : public Component, public BaseRenderer
     void SetMaterialCount(int count);
     // Unchecked: the caller has made the list long enough.
     void SetMaterialAtIndex(int materialInstanceID, int index);
+    // The material of slot index made this renderer's own: the slot's material when it was instantiated for
+    // this renderer, else an instance of it (of the default material for an empty slot or an index past the
+    // end), stored in the slot; the list grows to index + 1 when shorter. quiet: no edit-mode error.
+    // [Limit: index >= 0; a negative index gives null]
+    Kavra::Material* GetInstantiatedMaterial(int index, bool quiet);
     int GetMaterialInstanceID(int index) const { return m_Materials[size_t(index)].GetInstanceID(); }
     const DynamicArray<RendererMaterialReference>& GetMaterials() const { return m_Materials; }
     const DynamicArray<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }

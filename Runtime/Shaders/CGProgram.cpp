@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -15,4 +16,5 @@ void RegisterShaderClasses()
     RegisterClassCallbacksOf<Shader>(nullptr, nullptr, &Shader::Cleanup);
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
+    RegisterMaterialClass();
 }

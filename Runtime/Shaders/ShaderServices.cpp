@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderServices.h"
 
 #include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -15,6 +16,11 @@ public:
     void LoadErrorShader() override { Shader::GetErrorShader(); }
     void ReleaseShaderGlobals() override { Shader::Cleanup(); }
     void ReleasePendingShaderPrograms() override { Shader::ReleasePendingShaders(); }
+    int GetDefaultDiffuseMaterial() override
+    {
+        const Kavra::Material* material = Kavra::Material::GetDefaultMaterial();
+        return material != nullptr ? material->GetInstanceID() : 0;
+    }
 };
 } // namespace
 

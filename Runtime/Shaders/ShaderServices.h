@@ -4,7 +4,8 @@
 // starts the shader system (global property sheet, default texture records, name, tag and keyword
 // registries); loading the error shader looks up the built-in error shader; the end-of-frame step releases
 // the shaders queued for release; releasing the globals shuts the shader assets and the shader system down.
-// The default material and procedural materials come with materials and procedural materials.
+// The default diffuse material is the materials' default material; procedural materials come with their
+// own issue's layer.
 //
 // InstallShaderLayerServices also installs the build-time shader look-up by name (fallbacks, dependencies)
 // and the device's shader reload after a lost context; UninstallShaderLayerServices removes what it

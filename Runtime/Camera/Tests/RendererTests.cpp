@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -82,6 +83,7 @@ protected:
     void RegisterMoreClasses() override
     {
         RegisterClassCallbacks(BoxRenderer::kClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterMaterialClass();
     }
     void SetUp() override
     {
@@ -617,6 +619,36 @@ TEST_F(RendererTest, ThePlayersMaterialSetterGrowsTheListToTheIndex)
     EXPECT_EQ(box.GetMaterialCount(), 3);
     // A component that is no renderer is left alone.
     rendering->SetMaterialAtIndex(box.GetGameObject().GetTransform(), 0, 55);
+}
+
+TEST_F(RendererTest, AnInstantiatedMaterialBelongsToTheRendererAndGrowsTheList)
+{
+    BoxRenderer& box = MakeBox("A", Vector3f(0, 0, 0));
+    Kavra::Material* shared = Kavra::Material::CreateFromCode();
+    ASSERT_NE(shared, nullptr);
+    shared->SetName("Shared");
+    box.SetMaterialAtIndex(shared->GetInstanceID(), 0);
+
+    Kavra::Material* own = box.GetInstantiatedMaterial(0, true);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_STREQ(own->GetName(), "Shared (Instance)");
+    EXPECT_EQ(own->GetOwnerInstanceID(), box.GetInstanceID());
+    EXPECT_EQ(box.GetMaterialInstanceID(0), own->GetInstanceID());
+    EXPECT_EQ(box.GetMaterial(0).Get(), own);
+    // Already the renderer's own: unchanged, nothing made.
+    EXPECT_EQ(box.GetInstantiatedMaterial(0, true), own);
+    EXPECT_EQ(box.GetMaterialCount(), 1);
+
+    // Past the end: the list grows to the index; the slot gets an instance of the default material.
+    Kavra::Material* third = box.GetInstantiatedMaterial(2, true);
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(box.GetMaterialCount(), 3);
+    EXPECT_EQ(box.GetMaterialInstanceID(1), 0);
+    EXPECT_EQ(box.GetMaterialInstanceID(2), third->GetInstanceID());
+    EXPECT_EQ(third->GetOwnerInstanceID(), box.GetInstanceID());
+    EXPECT_EQ(box.GetInstantiatedMaterial(-1, true), nullptr);
+    EXPECT_EQ(box.GetMaterialCount(), 3);
 }
 
 } // namespace

@@ -81,6 +81,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
@@ -147,7 +148,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
     {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
     {"SetGfxShaderProgramServices", [] { return GetGfxShaderProgramServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): how the devices free program variants"},
-    {"SetShaderMaterialHooks", [] { return GetShaderMaterialHooks() != nullptr; }, kAbsent, "materials (Runtime/Shaders): every material drops its cached passes after shader releases and reloads, and recomputes its hashes after a reload"},
+    {"SetShaderMaterialHooks", [] { return GetShaderMaterialHooks() != nullptr; }, kInstalled, "materials (Runtime/Shaders): every material drops its cached passes after shader releases and reloads, and recomputes its hashes after a reload"},
     {"SetShaderBuilder", [] { return Surfex::GetShaderBuilder() != nullptr; }, kAbsent, "runtime sub-shader and shader building (the shader compiler's building of runtime shaders from parsed text)"},
     {"SetFindShaderReferenceFunction", [] { return Surfex::GetFindShaderReferenceFunction() != nullptr; }, kInstalled, "shader assets (Runtime/Shaders): fallback and dependency look-up by name, baked shaders through their dependency list"},
     {"SetShaderReloadFunction", [] { return GetShaderReloadFunction() != nullptr; }, kInstalled, "shader assets (Runtime/Shaders): the device's shader reload bit reparses every shader"},
@@ -278,6 +279,8 @@ struct Snapshot
     std::map<std::string, bool> behaviourServices;
     std::map<std::string, bool> messageMakers;
     bool cgProgramRegistered = false;
+    bool materialRegistered = false;
+    int defaultMaterialClassID = 0;
     bool builtinTextures = false;
     bool defaultCubeTexture = false;
 };
@@ -289,6 +292,10 @@ void TakeSnapshot()
         return;
     s_Snapshot.taken = true;
     s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
+    s_Snapshot.materialRegistered = Object::GetClassInfo(ClassID::Material) != nullptr;
+    if (IShaderServices* shaders = GetShaderServices())
+        if (Object* material = Object::LookupInstanceID(shaders->GetDefaultDiffuseMaterial()))
+            s_Snapshot.defaultMaterialClassID = material->GetClassID();
     s_Snapshot.builtinTextures = GetWhiteTexture() != nullptr && GetBuiltinTextures().black == GetBlackTextureID();
     s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
     for (const SeamRow& row : kSetterRows)
@@ -367,6 +374,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     ASSERT_TRUE(s_Snapshot.taken);
     // The shader layer's class list joined the start-up.
     EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
+    EXPECT_TRUE(s_Snapshot.materialRegistered);
+    // The shader services hand out the default material.
+    EXPECT_EQ(s_Snapshot.defaultMaterialClassID, ClassID::Material);
     // The built-in textures were made once graphics ran, and the sheets' defaults come from them.
     EXPECT_TRUE(s_Snapshot.builtinTextures);
     EXPECT_TRUE(s_Snapshot.defaultCubeTexture);

@@ -80,7 +80,7 @@ public:
     }
     int GetLayer() const override { return layer; }
     int GetMaterialCount() const override { return 0; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Kavra::Material> GetMaterial(int) const override { return PPtr<Kavra::Material>(); }
     void SetSceneHandle(SceneHandle value) override { handle = value; }
     SceneHandle GetSceneHandle() const override { return handle; }
     Component* GetMessageReceiver() override { return this; }
