@@ -695,7 +695,10 @@ TEST_F(ShaderAssetTest, TheShaderLayerServicesLoadReleaseAndShutDown)
     EXPECT_EQ(Shader::GetClearShader(), clear);
     EXPECT_EQ(Shader::GetClearShader(), clear);
     EXPECT_EQ(loading.lookups["Internal-Clear.shader"], 1);
-    EXPECT_EQ(services.GetDefaultDiffuseMaterial(), 0);
+    // The default material is made once (without a "Diffuse" shader it has no shader reference).
+    const int defaultMaterial = services.GetDefaultDiffuseMaterial();
+    EXPECT_NE(defaultMaterial, 0);
+    EXPECT_EQ(services.GetDefaultDiffuseMaterial(), defaultMaterial);
     Shader* failed = MakeShader(kBadText);
     ASSERT_EQ(failed->GetRuntimeShader(), Shader::GetErrorRuntimeShader());
 
