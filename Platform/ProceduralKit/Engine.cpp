@@ -62,7 +62,7 @@ void* Allocate(SubstanceContext* context, size_t bytes, size_t alignment)
         return context->malloc(bytes, alignment);
     void* memory = nullptr;
     return posix_memalign(&memory, std::max(alignment, sizeof(void*)), bytes == 0 ? 1 : bytes) == 0 ? memory
-                                                                                                     : nullptr;
+                                                                                                    : nullptr;
 }
 
 void Release(SubstanceContext* context, void* memory)
@@ -257,7 +257,8 @@ public:
             input.listedIndex = int32_t(m_Handle.listedCount);
             m_Handle.listed[m_Handle.listedCount++] = m_Input;
         }
-        if (m_Current->sizeInput < 0 && input.type == kSubstanceInputInt2 && NameIs(input.name, "$outputsize"))
+        if (m_Current->sizeInput < 0 && input.type == kSubstanceInputInt2 &&
+            NameIs(input.name, "$outputsize"))
             m_Current->sizeInput = int32_t(m_Input);
         if (m_Current->seedInput < 0 && input.type == kSubstanceInputInt && NameIs(input.name, "$randomseed"))
             m_Current->seedInput = int32_t(m_Input);
@@ -337,7 +338,8 @@ unsigned SubstanceHandle::EvaluateGraphOutput(uint32_t graphIndex, uint32_t outp
                     std::memcpy(out, a, sizeof(a));
                     continue;
                 case kNodeGradient:
-                    t = node.parameter == 0 ? (float(x) + 0.5f) / float(width) : (float(y) + 0.5f) / float(height);
+                    t = node.parameter == 0 ? (float(x) + 0.5f) / float(width)
+                                            : (float(y) + 0.5f) / float(height);
                     break;
                 case kNodeChecker:
                 {
@@ -354,8 +356,9 @@ unsigned SubstanceHandle::EvaluateGraphOutput(uint32_t graphIndex, uint32_t outp
                     const EngineInput& input = inputs[graph.firstInput + node.parameter];
                     const SubstanceTextureInputDesc* image = input.pushed;
                     out[0] = out[1] = out[2] = out[3] = 0;
-                    if (image == nullptr || image->image.pixels == nullptr || image->image.level0Width != width ||
-                        image->image.level0Height != height || image->image.pixelFormat != input.imageFormat)
+                    if (image == nullptr || image->image.pixels == nullptr ||
+                        image->image.level0Width != width || image->image.level0Height != height ||
+                        image->image.pixelFormat != input.imageFormat)
                         continue;
                     const size_t pixel = size_t(y) * width + x;
                     const uint8_t* bytes = static_cast<const uint8_t*>(image->image.pixels);
@@ -478,9 +481,9 @@ unsigned SubstanceHandle::ComputeLinked(uint32_t linkedIndex)
                 const LinkedChannelDesc& channel = output.channels[c];
                 const uint8_t value = sources[sourceOf[c]][pixel * 4 + channel.channel];
                 chain[pixel * 4 + size_t(c)] =
-                    output.useLevels != 0
-                        ? ToByte(channel.levelLow + (channel.levelHigh - channel.levelLow) * (float(value) / 255.0f))
-                        : value;
+                    output.useLevels != 0 ? ToByte(channel.levelLow + (channel.levelHigh - channel.levelLow) *
+                                                                          (float(value) / 255.0f))
+                                          : value;
             }
         uint8_t* above = chain;
         uint32_t w = width, h = height;
@@ -541,8 +544,8 @@ unsigned SubstanceHandle::ComputeLinked(uint32_t linkedIndex)
     Result& result = results[linkedIndex];
     if (result.ready)
         Release(context, result.texture.pixels);
-    result.texture = SubstanceOutputTexture{pixels, uint16_t(width), uint16_t(height), output.pixelFormat, 0,
-                                            uint8_t(levels), 0};
+    result.texture = SubstanceOutputTexture{
+        pixels, uint16_t(width), uint16_t(height), output.pixelFormat, 0, uint8_t(levels), 0};
     result.ready = true;
     return kSubstanceOk;
 }
@@ -609,8 +612,8 @@ void* substanceContextGetDevice(const SubstanceContext* context)
     return context != nullptr ? context->device : nullptr;
 }
 
-unsigned substanceHandleInit(SubstanceHandle** handleOut, SubstanceContext* context, const void* data, size_t size,
-                             void*)
+unsigned substanceHandleInit(SubstanceHandle** handleOut, SubstanceContext* context, const void* data,
+                             size_t size, void*)
 {
     if (handleOut == nullptr || context == nullptr || data == nullptr)
         return kSubstanceErrorNullArgument;
@@ -739,8 +742,8 @@ unsigned substanceHandlePushSetInput(SubstanceHandle* handle, unsigned flags, un
     return kSubstanceOk;
 }
 
-unsigned substanceHandlePushOutputs(SubstanceHandle* handle, unsigned flags, const uint32_t* uids, unsigned count,
-                                    uintptr_t)
+unsigned substanceHandlePushOutputs(SubstanceHandle* handle, unsigned flags, const uint32_t* uids,
+                                    unsigned count, uintptr_t)
 {
     if (handle == nullptr || (uids == nullptr && count != 0))
         return kSubstanceErrorNullArgument;
@@ -822,8 +825,8 @@ unsigned substanceHandleFlush(SubstanceHandle* handle)
     return kSubstanceOk;
 }
 
-unsigned substanceHandleSetResources(SubstanceHandle* handle, unsigned, const SubstanceResourceBudget* budget, void*,
-                                     unsigned)
+unsigned substanceHandleSetResources(SubstanceHandle* handle, unsigned, const SubstanceResourceBudget* budget,
+                                     void*, unsigned)
 {
     if (handle == nullptr || budget == nullptr)
         return kSubstanceErrorNullArgument;
@@ -834,7 +837,8 @@ unsigned substanceHandleSetResources(SubstanceHandle* handle, unsigned, const Su
     return kSubstanceOk;
 }
 
-unsigned substanceHandleGetOutputDesc(SubstanceHandle* handle, unsigned outputIndex, SubstanceOutputDesc* desc)
+unsigned substanceHandleGetOutputDesc(SubstanceHandle* handle, unsigned outputIndex,
+                                      SubstanceOutputDesc* desc)
 {
     if (handle == nullptr || desc == nullptr)
         return kSubstanceErrorNullArgument;

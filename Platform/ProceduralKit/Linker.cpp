@@ -140,7 +140,8 @@ unsigned substanceLinkerContextRelease(SubstanceLinkerContext* context)
     return kSubstanceOk;
 }
 
-unsigned substanceLinkerContextSetCallback(SubstanceLinkerContext* context, unsigned kind, SubstanceCallback callback)
+unsigned substanceLinkerContextSetCallback(SubstanceLinkerContext* context, unsigned kind,
+                                           SubstanceCallback callback)
 {
     if (context == nullptr)
         return kSubstanceErrorNullArgument;
@@ -243,13 +244,15 @@ unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, 
 }
 
 unsigned substanceLinkerHandleCreateShuffledOutput(SubstanceLinkerHandle* handle, uint32_t* newUID,
-                                                   unsigned pixelFormat, unsigned mipSetting, unsigned descriptorKind,
+                                                   unsigned pixelFormat, unsigned mipSetting,
+                                                   unsigned descriptorKind,
                                                    const SubstanceShuffleDesc* descriptor)
 {
     if (handle == nullptr || newUID == nullptr || descriptor == nullptr)
         return kSubstanceErrorNullArgument;
     if (descriptorKind != kSubstanceShuffleFourChannels ||
-        (pixelFormat != kSubstancePixelRGBA8 && pixelFormat != kSubstancePixelPVRTC4) || mipSetting > kMaxMipSetting)
+        (pixelFormat != kSubstancePixelRGBA8 && pixelFormat != kSubstancePixelPVRTC4) ||
+        mipSetting > kMaxMipSetting)
         return kSubstanceErrorBadFormat;
     if (descriptor->useLevels > 1)
         return kSubstanceErrorCorrupt;
@@ -258,8 +261,8 @@ unsigned substanceLinkerHandleCreateShuffledOutput(SubstanceLinkerHandle* handle
         uint16_t graph, output;
         if (!handle->FindOutput(channel.sourceUID, &graph, &output))
             return kSubstanceErrorUnknownUID;
-        if (channel.sourceChannel > 3 ||
-            (descriptor->useLevels != 0 && (!std::isfinite(channel.levelLow) || !std::isfinite(channel.levelHigh))))
+        if (channel.sourceChannel > 3 || (descriptor->useLevels != 0 && (!std::isfinite(channel.levelLow) ||
+                                                                         !std::isfinite(channel.levelHigh))))
             return kSubstanceErrorCorrupt;
     }
     Shuffled shuffled;
@@ -274,7 +277,8 @@ unsigned substanceLinkerHandleCreateShuffledOutput(SubstanceLinkerHandle* handle
     return kSubstanceOk;
 }
 
-unsigned substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle, uint32_t uid, const int32_t values[4])
+unsigned substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle, uint32_t uid,
+                                               const int32_t values[4])
 {
     if (handle == nullptr || values == nullptr)
         return kSubstanceErrorNullArgument;

@@ -43,8 +43,9 @@ public:
     uint32_t U32()
     {
         const uint8_t* at;
-        return Take(4, &at) ? uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24
-                            : 0;
+        return Take(4, &at)
+                   ? uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24
+                   : 0;
     }
     float F32()
     {
@@ -126,7 +127,8 @@ bool PeekContainerSize(const uint8_t* bytes, size_t available, uint32_t* total)
 {
     if (bytes == nullptr || available < kHeaderBytes)
         return false;
-    *total = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
+    *total =
+        uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
     return true;
 }
 
@@ -137,7 +139,7 @@ unsigned ReadContainer(const uint8_t* bytes, size_t size, uint16_t kind, Contain
         return kSubstanceErrorNullArgument;
     if (size < 4)
         return size == 0 || std::memcmp(bytes, kSignature, size) == 0 ? kSubstanceErrorTruncated
-                                                                        : kSubstanceErrorBadSignature;
+                                                                      : kSubstanceErrorBadSignature;
     if (std::memcmp(bytes, kSignature, 4) != 0)
         return kSubstanceErrorBadSignature;
     if (size < kHeaderBytes)
@@ -165,7 +167,8 @@ unsigned ReadContainer(const uint8_t* bytes, size_t size, uint16_t kind, Contain
         return kSubstanceErrorCorrupt;
     // Every graph takes at least 9 bytes and every linked output 76: counts beyond the size are corrupt
     // before anything is visited.
-    if (uint64_t(counts.graphs) * 9 + uint64_t(counts.linkedOutputs) * kLinkedOutputBytes > size - kHeaderBytes)
+    if (uint64_t(counts.graphs) * 9 + uint64_t(counts.linkedOutputs) * kLinkedOutputBytes >
+        size - kHeaderBytes)
         return kSubstanceErrorTruncated;
 
     // Scratch (second pass, counts known from the first): output count per graph, then the input, output
@@ -192,11 +195,12 @@ unsigned ReadContainer(const uint8_t* bytes, size_t size, uint16_t kind, Contain
         graph.outputCount = in.U16();
         if (in.Failed())
             return kSubstanceErrorTruncated;
-        if (graph.log2Width > kMaxLog2Size || graph.log2Height > kMaxLog2Size || graph.inputCount > kMaxGraphInputs ||
-            graph.nodeCount > kMaxGraphNodes || graph.outputCount > kMaxGraphOutputs ||
-            (graph.outputCount != 0 && graph.nodeCount == 0))
+        if (graph.log2Width > kMaxLog2Size || graph.log2Height > kMaxLog2Size ||
+            graph.inputCount > kMaxGraphInputs || graph.nodeCount > kMaxGraphNodes ||
+            graph.outputCount > kMaxGraphOutputs || (graph.outputCount != 0 && graph.nodeCount == 0))
             return kSubstanceErrorCorrupt;
-        const uint64_t least = uint64_t(graph.inputCount) * kInputFixedBytes + uint64_t(graph.nodeCount) * kNodeBytes +
+        const uint64_t least = uint64_t(graph.inputCount) * kInputFixedBytes +
+                               uint64_t(graph.nodeCount) * kNodeBytes +
                                uint64_t(graph.outputCount) * kOutputBytes;
         if (least > size - in.Offset())
             return kSubstanceErrorTruncated;
@@ -230,8 +234,9 @@ unsigned ReadContainer(const uint8_t* bytes, size_t size, uint16_t kind, Contain
                 if (image ? value != 0 : (input.type <= 3 && !std::isfinite(asFloat)))
                     valuesValid = false;
             }
-            if (input.uid == 0 || !IsServedInputType(input.type) || (input.flags & ~kInputFlagConstant) != 0 ||
-                (kind == kKindPackage && input.flags != 0) || (image && (input.flags & kInputFlagConstant) != 0) ||
+            if (input.uid == 0 || !IsServedInputType(input.type) ||
+                (input.flags & ~kInputFlagConstant) != 0 || (kind == kKindPackage && input.flags != 0) ||
+                (image && (input.flags & kInputFlagConstant) != 0) ||
                 (image ? !IsServedImageFormat(input.imageFormat) : input.imageFormat != 0) || !valuesValid)
                 return kSubstanceErrorCorrupt;
             inputTypes[i] = input.type;
@@ -255,7 +260,8 @@ unsigned ReadContainer(const uint8_t* bytes, size_t size, uint16_t kind, Contain
             node.parameter = in.U32();
             if (in.Failed())
                 return kSubstanceErrorTruncated;
-            if (pad0 != 0 || pad1 != 0 || !operandsValid || !NodeIsValid(node, n, graph.inputCount, inputTypes))
+            if (pad0 != 0 || pad1 != 0 || !operandsValid ||
+                !NodeIsValid(node, n, graph.inputCount, inputTypes))
                 return kSubstanceErrorCorrupt;
             ++counts.nodes;
             if (visitor != nullptr && scratch != nullptr)

@@ -65,7 +65,8 @@ InputDesc InputDesc::Floats(uint32_t uid, std::string name, uint8_t type, float 
     return input;
 }
 
-InputDesc InputDesc::Ints(uint32_t uid, std::string name, uint8_t type, int32_t x, int32_t y, int32_t z, int32_t w)
+InputDesc InputDesc::Ints(uint32_t uid, std::string name, uint8_t type, int32_t x, int32_t y, int32_t z,
+                          int32_t w)
 {
     InputDesc input;
     input.uid = uid;
@@ -166,7 +167,8 @@ std::vector<uint8_t> WritePackage(const std::vector<GraphDesc>& graphs)
     return WriteContainer(kKindPackage, graphs, {});
 }
 
-std::vector<uint8_t> WriteLinkedData(const std::vector<GraphDesc>& graphs, const std::vector<LinkedOutputDesc>& outputs)
+std::vector<uint8_t> WriteLinkedData(const std::vector<GraphDesc>& graphs,
+                                     const std::vector<LinkedOutputDesc>& outputs)
 {
     return WriteContainer(kKindLinked, graphs, outputs);
 }

@@ -55,8 +55,8 @@ struct InputDesc
 
     static InputDesc Floats(uint32_t uid, std::string name, uint8_t type, float x, float y = 0, float z = 0,
                             float w = 0);
-    static InputDesc Ints(uint32_t uid, std::string name, uint8_t type, int32_t x, int32_t y = 0, int32_t z = 0,
-                          int32_t w = 0);
+    static InputDesc Ints(uint32_t uid, std::string name, uint8_t type, int32_t x, int32_t y = 0,
+                          int32_t z = 0, int32_t w = 0);
     static InputDesc Image(uint32_t uid, std::string name, uint8_t imageFormat);
 };
 
@@ -97,7 +97,8 @@ struct LinkedOutputDesc
 };
 
 std::vector<uint8_t> WritePackage(const std::vector<GraphDesc>& graphs);
-std::vector<uint8_t> WriteLinkedData(const std::vector<GraphDesc>& graphs, const std::vector<LinkedOutputDesc>& outputs);
+std::vector<uint8_t> WriteLinkedData(const std::vector<GraphDesc>& graphs,
+                                     const std::vector<LinkedOutputDesc>& outputs);
 std::vector<uint8_t> WriteContainer(uint16_t kind, const std::vector<GraphDesc>& graphs,
                                     const std::vector<LinkedOutputDesc>& outputs);
 } // namespace prockit

@@ -194,8 +194,8 @@ using SubstanceInputImageCallback = void (*)(SubstanceHandle* handle, uintptr_t 
                                              SubstanceTextureInputDesc* pushed,
                                              const SubstanceTextureInputDesc* wanted);
 // kind 0 an output, 1 an input of the package being pushed was renamed from oldUID to newUID.
-using SubstanceLinkerUIDCollisionCallback = void (*)(SubstanceLinkerHandle* handle, unsigned kind, uint32_t oldUID,
-                                                     uint32_t newUID);
+using SubstanceLinkerUIDCollisionCallback = void (*)(SubstanceLinkerHandle* handle, unsigned kind,
+                                                     uint32_t oldUID, uint32_t newUID);
 
 template <typename Function> SubstanceCallback SubstanceCallbackOf(Function function)
 {
@@ -203,14 +203,15 @@ template <typename Function> SubstanceCallback SubstanceCallbackOf(Function func
 }
 
 // Engine side.
-unsigned substanceContextInit(SubstanceContext** context, void* device, unsigned apiVersion, unsigned reserved);
+unsigned substanceContextInit(SubstanceContext** context, void* device, unsigned apiVersion,
+                              unsigned reserved);
 unsigned substanceContextRelease(SubstanceContext* context);
 unsigned substanceContextSetCallback(SubstanceContext* context, unsigned kind, SubstanceCallback callback);
 void* substanceContextGetDevice(const SubstanceContext* context);
 
 // data: linked data, read and copied; size 0 takes the size from the data's header.
-unsigned substanceHandleInit(SubstanceHandle** handle, SubstanceContext* context, const void* data, size_t size,
-                             void* reserved);
+unsigned substanceHandleInit(SubstanceHandle** handle, SubstanceContext* context, const void* data,
+                             size_t size, void* reserved);
 unsigned substanceHandleRelease(SubstanceHandle* handle);
 SubstanceContext* substanceHandleGetContext(const SubstanceHandle* handle);
 unsigned substanceHandleGetInputDesc(SubstanceHandle* handle, unsigned index, SubstanceInputDesc* desc);
@@ -218,15 +219,17 @@ unsigned substanceHandleGetInputDesc(SubstanceHandle* handle, unsigned index, Su
 // next push of the input (5); null with the hint flag.
 unsigned substanceHandlePushSetInput(SubstanceHandle* handle, unsigned flags, unsigned index, unsigned type,
                                      const void* value, void* reserved);
-unsigned substanceHandlePushOutputs(SubstanceHandle* handle, unsigned flags, const uint32_t* uids, unsigned count,
-                                    uintptr_t userData);
+unsigned substanceHandlePushOutputs(SubstanceHandle* handle, unsigned flags, const uint32_t* uids,
+                                    unsigned count, uintptr_t userData);
 // Mode 0. Computes every output pushed since the last start or flush, in push order.
 unsigned substanceHandleStart(SubstanceHandle* handle, unsigned mode);
 // Drops pushed outputs and frees computed outputs nobody took.
 unsigned substanceHandleFlush(SubstanceHandle* handle);
-unsigned substanceHandleSetResources(SubstanceHandle* handle, unsigned reserved, const SubstanceResourceBudget* budget,
-                                     void* reserved2, unsigned reserved3);
-unsigned substanceHandleGetOutputDesc(SubstanceHandle* handle, unsigned outputIndex, SubstanceOutputDesc* desc);
+unsigned substanceHandleSetResources(SubstanceHandle* handle, unsigned reserved,
+                                     const SubstanceResourceBudget* budget, void* reserved2,
+                                     unsigned reserved3);
+unsigned substanceHandleGetOutputDesc(SubstanceHandle* handle, unsigned outputIndex,
+                                      SubstanceOutputDesc* desc);
 // Hands over the output computed by the last start (the caller owns the pixels).
 unsigned substanceHandleGetOutput(SubstanceHandle* handle, unsigned mode, uint32_t uid, unsigned count,
                                   SubstanceOutputTexture* output);
@@ -234,17 +237,21 @@ unsigned substanceHandleGetOutput(SubstanceHandle* handle, unsigned mode, uint32
 // Linker side.
 unsigned substanceLinkerContextInit(SubstanceLinkerContext** context, unsigned apiVersion, unsigned target);
 unsigned substanceLinkerContextRelease(SubstanceLinkerContext* context);
-unsigned substanceLinkerContextSetCallback(SubstanceLinkerContext* context, unsigned kind, SubstanceCallback callback);
+unsigned substanceLinkerContextSetCallback(SubstanceLinkerContext* context, unsigned kind,
+                                           SubstanceCallback callback);
 unsigned substanceLinkerHandleInit(SubstanceLinkerHandle** handle, SubstanceLinkerContext* context);
 unsigned substanceLinkerHandleRelease(SubstanceLinkerHandle* handle);
 // Validates the whole package first; a refused package changes nothing. UIDs already used by earlier
 // pushes are renamed (the collision callback hears of each).
-unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const void* data, size_t size);
+unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const void* data,
+                                                 size_t size);
 unsigned substanceLinkerHandleCreateShuffledOutput(SubstanceLinkerHandle* handle, uint32_t* newUID,
-                                                   unsigned pixelFormat, unsigned mipSetting, unsigned descriptorKind,
+                                                   unsigned pixelFormat, unsigned mipSetting,
+                                                   unsigned descriptorKind,
                                                    const SubstanceShuffleDesc* descriptor);
 // Bakes the input's value into the linked data; the linked handle then does not list the input.
-unsigned substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle, uint32_t uid, const int32_t values[4]);
+unsigned substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle, uint32_t uid,
+                                               const int32_t values[4]);
 unsigned substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, unsigned mode, uint32_t uid);
 // Links every pushed graph with the selected outputs (in selection order). The data stays owned by the
 // linker handle.

@@ -70,7 +70,8 @@ void EncodePvrtc4(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t*
             for (uint32_t j = 0; j < 4; ++j)
                 for (uint32_t i = 0; i < 4; ++i)
                 {
-                    const uint8_t* pixel = rgba + (size_t((by * 4 + j) % height) * width + (bx * 4 + i) % width) * 4;
+                    const uint8_t* pixel =
+                        rgba + (size_t((by * 4 + j) % height) * width + (bx * 4 + i) % width) * 4;
                     for (int c = 0; c < 4; ++c)
                         sum[c] += pixel[c];
                 }
