@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Platform/ProceduralKit/Pvrtc.h"
+#include "Platform/ProceduralKit/SamplePackages.h"
 #include "Platform/ProceduralKit/Tests/KitTestSupport.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 
@@ -549,5 +550,37 @@ TEST(KitEngine, RefusesBadCalls)
     SubstanceContext* other = nullptr;
     EXPECT_EQ(substanceContextInit(&other, nullptr, 0x10002, 0), kSubstanceErrorBadVersion);
     EXPECT_EQ(other, nullptr);
+}
+} // namespace
+
+namespace
+{
+using namespace kittest;
+
+TEST(KitSamples, BricksAndGlowGiveTheirStatedPixels)
+{
+    Host host;
+    SubstanceHandle* handle = host.MakeHandle(LinkAll({samples::Bricks(), samples::Glow()}));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(OutputUIDs(handle), (std::vector<uint32_t>{101, 102, 103, 111}));
+    auto outputs = host.Compute(handle, {101, 102, 103, 111});
+    ASSERT_EQ(outputs.size(), 4u);
+    const Computed& diffuse = outputs[101];
+    EXPECT_EQ(diffuse.At(0, 0), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(diffuse.At(2, 0), (Pixel{128, 128, 128, 255}));
+    EXPECT_EQ(diffuse.At(3, 3), (Pixel{255, 0, 0, 255}));
+    const Computed& mask = outputs[102];
+    EXPECT_EQ(mask.head.mipCount, 3);
+    EXPECT_EQ(mask.At(1, 0), (Pixel{32, 32, 32, 32}));
+    EXPECT_EQ(mask.At(1, 3), (Pixel{223, 223, 223, 223}));
+    EXPECT_EQ(outputs[103].At(0, 0), (Pixel{0, 0, 0, 0})); // no image pushed
+    EXPECT_EQ(outputs[111].At(1, 1), (Pixel{0, 0, 0, 255}));
+
+    // Full wear: the noise of seed 0, grey.
+    const float wear[4] = {1, 0, 0, 0};
+    ASSERT_EQ(substanceHandlePushSetInput(handle, 0, 3, kSubstanceInputFloat, wear, nullptr), kSubstanceOk);
+    const Computed worn = host.Compute(handle, {101})[101];
+    EXPECT_EQ(worn.At(1, 2).r, worn.At(1, 2).b);
+    EXPECT_EQ(worn.At(1, 2).a, 255);
 }
 } // namespace
