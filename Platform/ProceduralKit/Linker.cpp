@@ -85,13 +85,25 @@ struct SubstanceLinkerHandle
     {
         sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), uid), uid);
     }
+    std::vector<uint32_t> pending; // sorted: UIDs of the package being pushed
+
     void Note(uint32_t uid) { nextUID = std::max<uint64_t>(nextUID, uint64_t(uid) + 1); }
+    bool Used(uint32_t uid) const { return Has(inputUIDs, uid) || Has(outputUIDs, uid) || Has(pending, uid); }
+    // New UIDs count up from above every UID seen; once the counter has passed the top, the lowest free one.
     bool NewUID(uint32_t* uid)
     {
-        if (nextUID > 0xFFFFFFFFu)
-            return false;
-        *uid = uint32_t(nextUID++);
-        return true;
+        if (nextUID <= 0xFFFFFFFFu)
+        {
+            *uid = uint32_t(nextUID++);
+            return true;
+        }
+        for (uint64_t candidate = 1; candidate <= 0xFFFFFFFFu; ++candidate)
+            if (!Used(uint32_t(candidate)))
+            {
+                *uid = uint32_t(candidate);
+                return true;
+            }
+        return false;
     }
 
     // The graph and output index of a package output by its current UID.
@@ -194,13 +206,21 @@ unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, 
 
     // Rename what earlier pushes already use; the package's own UIDs are unique (checked above). The
     // counter starts above every UID of this package too, so a new UID never meets a later one of it.
+    handle->pending.clear();
     for (const GraphDesc& graph : pushed)
     {
         for (const InputDesc& input : graph.inputs)
+        {
             handle->Note(input.uid);
+            handle->pending.push_back(input.uid);
+        }
         for (const OutputDesc& output : graph.outputs)
+        {
             handle->Note(output.uid);
+            handle->pending.push_back(output.uid);
+        }
     }
+    std::sort(handle->pending.begin(), handle->pending.end());
     struct Rename
     {
         unsigned kind;
@@ -217,6 +237,7 @@ unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, 
                     return kSubstanceErrorUIDsExhausted;
                 renames.push_back({1, input.uid, uid});
                 input.uid = uid;
+                SubstanceLinkerHandle::Insert(handle->pending, uid);
             }
         for (OutputDesc& output : graph.outputs)
             if (SubstanceLinkerHandle::Has(handle->outputUIDs, output.uid))
@@ -226,6 +247,7 @@ unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, 
                     return kSubstanceErrorUIDsExhausted;
                 renames.push_back({0, output.uid, uid});
                 output.uid = uid;
+                SubstanceLinkerHandle::Insert(handle->pending, uid);
             }
     }
     for (GraphDesc& graph : pushed)
@@ -236,6 +258,7 @@ unsigned substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, 
             SubstanceLinkerHandle::Insert(handle->outputUIDs, output.uid);
         handle->graphs.push_back(std::move(graph));
     }
+    handle->pending.clear();
     // The callback may look at the handle: it runs once the push is complete.
     if (handle->context->collision != nullptr)
         for (const Rename& rename : renames)
