@@ -253,8 +253,10 @@ unsigned ReadContainer(const uint8_t* bytes, size_t size, uint16_t kind, Contain
             node.kind = in.U8();
             const uint8_t pad0 = in.U8();
             const uint16_t pad1 = in.U16();
-            const bool operandsValid = ReadOperand(in, node.a, graph.inputCount, inputTypes) &
-                                       ReadOperand(in, node.b, graph.inputCount, inputTypes);
+            // Both operands are read whatever the first one holds: the cursor must pass them.
+            const bool firstValid = ReadOperand(in, node.a, graph.inputCount, inputTypes);
+            const bool secondValid = ReadOperand(in, node.b, graph.inputCount, inputTypes);
+            const bool operandsValid = firstValid && secondValid;
             node.nodeA = in.U16();
             node.nodeB = in.U16();
             node.parameter = in.U32();

@@ -19,6 +19,7 @@
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
+#include "Runtime/Shaders/Procedural/ProceduralCacheFile.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -1032,6 +1033,35 @@ bool WriteProceduralPackages(const std::string& root)
     return seeds.Ok();
 }
 
+// Output cache files of the procedural_cache_file target (FuzzProceduralCacheFile.cpp): one byte choosing
+// the format read for, then the file: RGBA32 and PVRTC files as the cache writes them, cut short, with a
+// size field that differs from the head's, and read for another format.
+bool WriteProceduralCacheFiles(const std::string& root)
+{
+    SeedFolder seeds(root, "procedural_cache_file");
+    auto file = [](uint8_t choice, uint16_t width, uint16_t height, uint8_t mips, int32_t size, size_t pixels) {
+        const SubstanceOutputTexture head{nullptr, width, height, uint8_t(choice >= 2 ? 7 : 0), 0, mips, 0};
+        Bytes bytes{choice};
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&head);
+        bytes.insert(bytes.end(), raw, raw + 16);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(uint32_t(size) >> shift));
+        for (size_t i = 0; i < pixels; ++i)
+            bytes.push_back(uint8_t(i * 13));
+        return bytes;
+    };
+    seeds.Add("rgba-4x2-two-levels", file(0, 4, 2, 2, 40, 40));
+    seeds.Add("rgba-4x4-full-chain", file(0, 4, 4, 0, 84, 84));
+    seeds.Add("argb-1x1", file(1, 1, 1, 1, 4, 4));
+    seeds.Add("pvrtc-8x8-full-chain", file(3, 8, 8, 0, 128, 128));
+    seeds.Add("pvrtc-rgb-16x8", file(2, 16, 8, 1, 64, 64));
+    seeds.Add("rgba-cut-short", file(0, 4, 2, 2, 40, 39));
+    seeds.Add("rgba-size-says-more", file(0, 4, 2, 2, 44, 44));
+    seeds.Add("rgba-read-as-pvrtc", file(3, 4, 2, 2, 40, 40));
+    seeds.Add("head-only", file(0, 4, 2, 2, 40, 0));
+    return seeds.Ok();
+}
+
 // Scene settings of the scene_settings target (FuzzSceneSettings.cpp): five choice bytes (camera x, y, z,
 // heading, gate override), then the stored form: the data block (count, bytes, padding), the renderer list
 // and the portal list ((instance ID, 0) pairs). The sample scenes with lists long enough for their user
@@ -1624,6 +1654,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteImageCoding(root) && ok;
     ok = WriteOcclusionData(root) && ok;
     ok = WriteProceduralPackages(root) && ok;
+    ok = WriteProceduralCacheFiles(root) && ok;
     ok = WriteSceneSettings(root) && ok;
     ok = WriteCookedMeshes(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
