@@ -41,8 +41,7 @@ GraphDesc Bricks()
     lerp.nodeA = 0;
     lerp.nodeB = 1;
     graph.nodes = {Node(kNodeChecker, Operand::Constant(1, 0, 0, 1), Operand::Input(2), 2),
-                   Node(kNodeNoise, Operand::Constant(0, 0, 0, 1), Operand::Constant(1, 1, 1, 1)),
-                   lerp,
+                   Node(kNodeNoise, Operand::Constant(0, 0, 0, 1), Operand::Constant(1, 1, 1, 1)), lerp,
                    Node(kNodeGradient, Operand::Constant(0, 0, 0, 0), Operand::Constant(1, 1, 1, 1), 1),
                    Node(kNodeImage, Operand::Constant(0), Operand::Constant(0), 4)};
     graph.outputs = {Output(101, 2, 1), Output(102, 3, 0), Output(103, 4, 1)};

@@ -55,14 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     fuzz::InputReader input(bytes, size);
     const uint8_t choice = input.U8();
-    const TextureFormat formats[4] = {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatPVRTC_RGB4, kTexFormatPVRTC_RGBA4};
+    const TextureFormat formats[4] = {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatPVRTC_RGB4,
+                                      kTexFormatPVRTC_RGBA4};
     const TextureFormat format = choice < 4 ? formats[choice] : TextureFormat(choice);
     Memory memory{input.Rest(), input.RestSize(), 0};
     SubstanceOutputTexture output{};
     if (ReadProceduralCache(&Read, &memory, format, output, &Allocate, &Release))
     {
         const int64_t expected = ProceduralCacheDataSize(output, format);
-        if (output.pixels == nullptr || expected <= 0 || memory.at != size_t(kProceduralCacheHeadBytes + expected))
+        if (output.pixels == nullptr || expected <= 0 ||
+            memory.at != size_t(kProceduralCacheHeadBytes + expected))
             __builtin_trap();
         // Every pixel byte is readable.
         volatile uint8_t sum = 0;

@@ -22,7 +22,8 @@ std::vector<uint8_t> g_Pixels(64 * 64 * 8, 0x5A);
 void* OnMalloc(size_t bytes, size_t alignment)
 {
     void* memory = nullptr;
-    if (posix_memalign(&memory, alignment < sizeof(void*) ? sizeof(void*) : alignment, bytes == 0 ? 1 : bytes) != 0)
+    if (posix_memalign(&memory, alignment < sizeof(void*) ? sizeof(void*) : alignment,
+                       bytes == 0 ? 1 : bytes) != 0)
         return nullptr;
     g_Live.insert(memory);
     return memory;
@@ -51,8 +52,13 @@ void OnLock(SubstanceHandle*, uintptr_t, unsigned, SubstanceTextureInputDesc* pu
     // Hand over a buffer big enough for what is asked when it fits, else a mismatching head.
     std::memcpy(pushed, wanted, sizeof(*pushed));
     const bool fits = wanted->width > 0 && wanted->height > 0 && wanted->width <= 64 && wanted->height <= 64;
-    pushed->image = SubstanceOutputTexture{g_Pixels.data(), uint16_t(fits ? wanted->width : 1),
-                                           uint16_t(fits ? wanted->height : 1), wanted->pixelFormat, 0, 1, 0};
+    pushed->image = SubstanceOutputTexture{g_Pixels.data(),
+                                           uint16_t(fits ? wanted->width : 1),
+                                           uint16_t(fits ? wanted->height : 1),
+                                           wanted->pixelFormat,
+                                           0,
+                                           1,
+                                           0};
 }
 
 // Output UIDs of a package, from the reader's second pass.
@@ -74,7 +80,7 @@ void Exercise(SubstanceContext* context, const uint8_t* data, size_t size, uint8
     {
         const float floats[4] = {0.25f, float(choice), -3.0f, 1e30f};
         const int32_t ints[4] = {int32_t(choice & 3), 1, -7, 0x7FFFFFFF};
-        const void* value = input.type <= 3 ? static_cast<const void*>(floats)
+        const void* value = input.type <= 3                      ? static_cast<const void*>(floats)
                             : input.type == kSubstanceInputImage ? static_cast<const void*>(&images[i % 8])
                                                                  : static_cast<const void*>(ints);
         substanceHandlePushSetInput(handle, 0, i, input.type, value, nullptr);
@@ -117,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     substanceContextSetCallback(context, kSubstanceCallbackMalloc, SubstanceCallbackOf(&OnMalloc));
     substanceContextSetCallback(context, kSubstanceCallbackFree, SubstanceCallbackOf(&OnFree));
     substanceContextSetCallback(context, kSubstanceCallbackInputImageLock, SubstanceCallbackOf(&OnLock));
-    substanceContextSetCallback(context, kSubstanceCallbackOutputCompleted, SubstanceCallbackOf(&OnCompleted));
+    substanceContextSetCallback(context, kSubstanceCallbackOutputCompleted,
+                                SubstanceCallbackOf(&OnCompleted));
 
     if ((choice & 1) != 0)
     {
@@ -130,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     {
         SubstanceLinkerContext* linkerContext = nullptr;
         SubstanceLinkerHandle* linker = nullptr;
-        if (substanceLinkerContextInit(&linkerContext, kSubstanceLinkerVersion, kSubstanceLinkerTarget) != kSubstanceOk ||
+        if (substanceLinkerContextInit(&linkerContext, kSubstanceLinkerVersion, kSubstanceLinkerTarget) !=
+                kSubstanceOk ||
             substanceLinkerHandleInit(&linker, linkerContext) != kSubstanceOk)
             __builtin_trap();
         const unsigned first = substanceLinkerHandlePushAssemblyMemory(linker, rest.data(), rest.size());
@@ -140,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         {
             // Accepted by the linker: the reader must accept it too, and the second push too.
             std::vector<uint32_t> scratch;
-            if (prockit::ReadContainer(rest.data(), rest.size(), prockit::kKindPackage, &counts, nullptr, nullptr) != 0)
+            if (prockit::ReadContainer(rest.data(), rest.size(), prockit::kKindPackage, &counts, nullptr,
+                                       nullptr) != 0)
                 __builtin_trap();
             scratch.resize(prockit::ScratchWords(counts));
             if (prockit::ReadContainer(rest.data(), rest.size(), prockit::kKindPackage, &counts, &collector,
@@ -153,11 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (!collector.uids.empty())
         {
             const uint32_t source = collector.uids[choice % collector.uids.size()];
-            SubstanceShuffleDesc shuffle{{{source, 3, 1, 0}, {source, 1, 0, 1}, {source, 0, 0, 1}, {source, 2, 0, 1}},
-                                         uint32_t(choice >> 7)};
+            SubstanceShuffleDesc shuffle{
+                {{source, 3, 1, 0}, {source, 1, 0, 1}, {source, 0, 0, 1}, {source, 2, 0, 1}},
+                uint32_t(choice >> 7)};
             uint32_t uid = 0;
-            if (substanceLinkerHandleCreateShuffledOutput(linker, &uid, (choice & 4) != 0 ? 7 : 0, choice >> 4, 2,
-                                                          &shuffle) == kSubstanceOk)
+            if (substanceLinkerHandleCreateShuffledOutput(linker, &uid, (choice & 4) != 0 ? 7 : 0,
+                                                          choice >> 4, 2, &shuffle) == kSubstanceOk)
                 substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, uid);
         }
         const void* linked = nullptr;

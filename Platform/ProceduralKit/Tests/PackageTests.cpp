@@ -286,13 +286,15 @@ TEST_F(KitLinker, SecondPushOfAPackageRenamesEveryUID)
 
 TEST_F(KitLinker, RenamingPastTheTopUIDTakesTheLowestFreeOne)
 {
-    const Bytes package = WritePackage({Graph("g", 0, 0, {Uniform(1, 0, 0, 1)}, {Out(0xFFFFFFFF, 0), Out(1, 0)},
-                                              {InputDesc::Floats(0xFFFFFFFE, "a", 0, 0), InputDesc::Floats(2, "b", 0, 0)})});
+    const Bytes package =
+        WritePackage({Graph("g", 0, 0, {Uniform(1, 0, 0, 1)}, {Out(0xFFFFFFFF, 0), Out(1, 0)},
+                            {InputDesc::Floats(0xFFFFFFFE, "a", 0, 0), InputDesc::Floats(2, "b", 0, 0)})});
     ASSERT_EQ(Push(package), kSubstanceOk);
     ASSERT_EQ(Push(package), kSubstanceOk);
     // Inputs 0xFFFFFFFE and 2 are taken by the first push, as are outputs 0xFFFFFFFF and 1; every UID in
     // use is avoided, in either space.
-    EXPECT_EQ(g_Collisions, (std::vector<Collision>{{1, 0xFFFFFFFE, 3}, {1, 2, 4}, {0, 0xFFFFFFFF, 5}, {0, 1, 6}}));
+    EXPECT_EQ(g_Collisions,
+              (std::vector<Collision>{{1, 0xFFFFFFFE, 3}, {1, 2, 4}, {0, 0xFFFFFFFF, 5}, {0, 1, 6}}));
     uint32_t shuffled = 0;
     SubstanceShuffleDesc desc{{{5, 0, 0, 1}, {5, 1, 0, 1}, {5, 2, 0, 1}, {6, 3, 0, 1}}, 0};
     ASSERT_EQ(substanceLinkerHandleCreateShuffledOutput(m_Linker, &shuffled, 0, 1, 2, &desc), kSubstanceOk);

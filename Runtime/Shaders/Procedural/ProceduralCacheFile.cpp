@@ -39,8 +39,9 @@ int64_t ProceduralCacheDataSize(const SubstanceOutputTexture& head, TextureForma
     return size == 0 || size > 0x7FFFFFFFu ? -1 : int64_t(size);
 }
 
-bool ReadProceduralCache(ProceduralCacheRead read, void* user, TextureFormat format, SubstanceOutputTexture& output,
-                         ProceduralCacheAllocate allocate, ProceduralCacheFree release)
+bool ReadProceduralCache(ProceduralCacheRead read, void* user, TextureFormat format,
+                         SubstanceOutputTexture& output, ProceduralCacheAllocate allocate,
+                         ProceduralCacheFree release)
 {
     uint8_t head[kProceduralCacheHeadBytes];
     if (read(user, head, kProceduralCacheHeadBytes) != kProceduralCacheHeadBytes)
@@ -97,7 +98,8 @@ bool WriteProceduralCacheFile(const char* path, TextureFormat format, const Subs
     File file;
     if (!file.Open(path, kWritePermission, kSilentReturnOnOpenFail))
         return false;
-    const bool written = file.Write(head, 16) && file.Write(head + 16, 4) && file.Write(output.pixels, int(size));
+    const bool written =
+        file.Write(head, 16) && file.Write(head + 16, 4) && file.Write(output.pixels, int(size));
     const bool closed = file.Close();
     if (!written || !closed)
         return false;

@@ -42,8 +42,9 @@ using ProceduralCacheFree = void (*)(void* pointer);
 // Reads one cache file's bytes through `read`. True with `output` filled (pixels allocated through
 // `allocate`, alignment 16, and owned by the caller) only when the head, a size equal to the computed one
 // and all the pixels were read; false leaves `output` untouched and nothing allocated.
-bool ReadProceduralCache(ProceduralCacheRead read, void* user, TextureFormat format, SubstanceOutputTexture& output,
-                         ProceduralCacheAllocate allocate, ProceduralCacheFree release);
+bool ReadProceduralCache(ProceduralCacheRead read, void* user, TextureFormat format,
+                         SubstanceOutputTexture& output, ProceduralCacheAllocate allocate,
+                         ProceduralCacheFree release);
 // The same over a file (open failures are not reported).
 bool ReadProceduralCacheFile(const char* path, TextureFormat format, SubstanceOutputTexture& output,
                              ProceduralCacheAllocate allocate, ProceduralCacheFree release);

@@ -53,7 +53,8 @@ bool SubstanceArchive::SaveLinkedData(const EngineString& prototypeName, const v
         WarningString("Trying to save linked substance data to a package that already has it");
         return false;
     }
-    void* block = AllocateLabeled(size, 32, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+    void* block =
+        AllocateLabeled(size, 32, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
     if (block == nullptr)
     {
         WarningString("Could not allocate memory for a Substance package linked data");

@@ -46,7 +46,10 @@ class SubstanceArchive : public NamedObject
     // Link-batch state (the linker's).
     bool IsPushedInBatch() const { return m_PushedInBatch; }
     void SetPushedInBatch(bool pushed) { m_PushedInBatch = pushed; }
-    bool IsInBatch(const EngineString& prototypeName) const { return m_BatchPrototypeNames.count(prototypeName) != 0; }
+    bool IsInBatch(const EngineString& prototypeName) const
+    {
+        return m_BatchPrototypeNames.count(prototypeName) != 0;
+    }
     void AddToBatch(const EngineString& prototypeName) { m_BatchPrototypeNames.insert(prototypeName); }
     void ClearBatchState();
 

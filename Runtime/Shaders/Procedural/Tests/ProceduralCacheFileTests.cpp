@@ -99,7 +99,8 @@ TEST(ProceduralCacheFile, SizeFollowsTheHeadAndTheFormat)
         {4, 4, 1, TextureFormat(60), -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProceduralCacheDataSize(SubstanceOutputTexture{nullptr, c.width, c.height, 0, 0, c.mips, 0}, c.format),
+        EXPECT_EQ(ProceduralCacheDataSize(SubstanceOutputTexture{nullptr, c.width, c.height, 0, 0, c.mips, 0},
+                                          c.format),
                   c.size)
             << c.width << "x" << c.height << " mips " << int(c.mips) << " format " << c.format;
 }
@@ -148,7 +149,8 @@ TEST(ProceduralCacheFile, EveryCutAndEveryLyingSizeIsRefused)
         const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
         Memory memory{&cut};
         SubstanceOutputTexture read{};
-        EXPECT_FALSE(ReadProceduralCache(&ReadMemory, &memory, kTexFormatRGBA32, read, &Allocate, &Release)) << length;
+        EXPECT_FALSE(ReadProceduralCache(&ReadMemory, &memory, kTexFormatRGBA32, read, &Allocate, &Release))
+            << length;
         EXPECT_EQ(read.pixels, nullptr);
     }
     for (int32_t size : {0, -1, 39, 41, 44, 0x7FFFFFFF, int32_t(0x80000000)})
@@ -157,7 +159,8 @@ TEST(ProceduralCacheFile, EveryCutAndEveryLyingSizeIsRefused)
         lying.resize(lying.size() + 8);
         Memory memory{&lying};
         SubstanceOutputTexture read{};
-        EXPECT_FALSE(ReadProceduralCache(&ReadMemory, &memory, kTexFormatRGBA32, read, &Allocate, &Release)) << size;
+        EXPECT_FALSE(ReadProceduralCache(&ReadMemory, &memory, kTexFormatRGBA32, read, &Allocate, &Release))
+            << size;
     }
     // A head of no size at all.
     SubstanceOutputTexture zero = output;

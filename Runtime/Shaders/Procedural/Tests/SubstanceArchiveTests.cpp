@@ -132,7 +132,8 @@ TEST_F(SubstanceArchiveTest, LinkedDataIsKeptOncePerPrototypeAndFreedWithTheArch
     EXPECT_FALSE(archive.SaveLinkedData("bricks", second.data(), second.size()));
     ASSERT_EQ(log.Count(), 2u);
     for (const ScopedLogCapture::Entry& entry : log.Entries())
-        EXPECT_TRUE(StartsWith(entry.text, "Trying to save linked substance data to a package that already has it"))
+        EXPECT_TRUE(
+            StartsWith(entry.text, "Trying to save linked substance data to a package that already has it"))
             << entry.text;
     EXPECT_EQ(Bytes(archive.GetLinkedData("bricks"), archive.GetLinkedData("bricks") + 5), first);
     EXPECT_EQ(GetMemoryManager().GetAllocatedBytes(kMemSubstance), before + 5);

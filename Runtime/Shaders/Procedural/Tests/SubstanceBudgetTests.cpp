@@ -32,14 +32,16 @@ TEST(SubstanceBudget, ProcessorsByModeAndCount)
     for (int i = 0; i < 32; ++i)
         all.push_back(i);
     const Case cases[] = {
-        {1, 4, {0}}, {1, 1, {0}}, {2, 4, {0, 1}}, {2, 1, {0}}, {2, 3, {0}}, {2, 8, {0, 1, 2, 3}}, {0, 4, all}, {3, 2, all},
+        {1, 4, {0}}, {1, 1, {0}},          {2, 4, {0, 1}}, {2, 1, {0}},
+        {2, 3, {0}}, {2, 8, {0, 1, 2, 3}}, {0, 4, all},    {3, 2, all},
     };
     for (const Case& c : cases)
     {
         SubstanceResourceBudget budget;
         std::memset(&budget, 0xCD, sizeof(budget));
         FillSubstanceResourceBudget(budget, c.mode, c.processors, 123);
-        EXPECT_EQ(UsedProcessors(budget), c.used) << "mode " << c.mode << ", " << c.processors << " processors";
+        EXPECT_EQ(UsedProcessors(budget), c.used)
+            << "mode " << c.mode << ", " << c.processors << " processors";
         EXPECT_EQ(budget.memoryBudget, 123u);
         // Every byte outside the usage bytes and the budget is zero.
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&budget);

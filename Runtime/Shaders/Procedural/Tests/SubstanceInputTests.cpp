@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 #include "Runtime/Shaders/Procedural/SubstanceInput.h"
 
 namespace
@@ -135,5 +144,120 @@ TEST(SubstanceInput, FindComparesLengthAndBytes)
     EXPECT_EQ(FindSubstanceInput(inputs, "$tim"), nullptr);
     EXPECT_EQ(FindSubstanceInput(inputs, ""), nullptr);
     EXPECT_EQ(FindSubstanceInput(inputs, nullptr), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(SubstanceInputStoredForm, RoundTripAndReadingFlags)
+{
+    SubstanceInput input;
+    input.name = "$outputsize";
+    input.label = "Size";
+    input.group = "";
+    input.type = 7;
+    input.value = Value(9, 10, 0, 0);
+    input.value.texture.SetInstanceID(0);
+    input.internalType = 8;
+    input.internalIndex = 3;
+    input.internalIdentifier = 0xCAFE;
+    input.linkedIdentifier = 77; // run time only
+    input.componentLabels = {"X", "Y"};
+    input.minimum = 4;
+    input.maximum = 11;
+    input.step = 1;
+    input.flags = kSubstanceInputAlwaysHint | kSubstanceInputClamp;
+    input.alteredTexturesUID.Insert(300);
+    input.alteredTexturesUID.Insert(100);
+    input.enumValues = {{4, "16"}, {11, "2048"}};
+
+    const std::vector<uint8_t> bytes = serialize_test::WriteToBytes(input);
+    // "name": length 11, the bytes, one byte of padding.
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes[0], 11);
+    EXPECT_EQ(std::string(bytes.begin() + 4, bytes.begin() + 15), "$outputsize");
+    EXPECT_EQ(bytes.size() % 4, 0u);
+
+    SubstanceInput read;
+    EXPECT_EQ(serialize_test::ReadFromBytes(read, bytes), bytes.size());
+    EXPECT_EQ(read.name, "$outputsize");
+    EXPECT_EQ(read.label, "Size");
+    EXPECT_EQ(read.type, 7);
+    EXPECT_EQ(read.value.scalar[1], 10.0f);
+    EXPECT_EQ(read.internalType, 8);
+    EXPECT_EQ(read.internalIndex, 3u);
+    EXPECT_EQ(read.internalIdentifier, 0xCAFEu);
+    EXPECT_EQ(read.linkedIdentifier, 0u);
+    EXPECT_EQ(read.componentLabels, input.componentLabels);
+    EXPECT_EQ(read.maximum, 11.0f);
+    EXPECT_EQ(read.alteredTexturesUID, input.alteredTexturesUID);
+    EXPECT_TRUE(read.alteredTexturesUID.Contains(300));
+    ASSERT_EQ(read.enumValues.size(), 2u);
+    EXPECT_EQ(read.enumValues[1].text, "2048");
+    // Reading sets "must send" and clears "always hint".
+    EXPECT_EQ(read.flags, unsigned(kSubstanceInputMustSend | kSubstanceInputClamp));
+    // Written again: the same bytes but for the flags read.
+    input.flags = read.flags;
+    EXPECT_EQ(serialize_test::WriteToBytes(read), serialize_test::WriteToBytes(input));
+}
+
+TEST(SubstanceInputStoredForm, StoredSetsAreOrderedOnRead)
+{
+    // A stored set of 5 then 2 (out of order) reads as 2, 5.
+    SubstanceInput pair;
+    pair.alteredTexturesUID.Insert(2);
+    pair.alteredTexturesUID.Insert(5);
+    std::vector<uint8_t> bytes = serialize_test::WriteToBytes(pair);
+    const uint32_t inOrder[3] = {2, 2, 5}; // count, values
+    const uint32_t swapped[3] = {2, 5, 2};
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(inOrder);
+    const auto at = std::search(bytes.begin(), bytes.end(), from, from + sizeof(inOrder));
+    ASSERT_NE(at, bytes.end());
+    std::memcpy(&*at, swapped, sizeof(swapped));
+    SubstanceInput read;
+    EXPECT_EQ(serialize_test::ReadFromBytes(read, bytes), bytes.size());
+    EXPECT_EQ(read.alteredTexturesUID, pair.alteredTexturesUID);
+}
+
+TEST(SubstanceInputStoredForm, TypeTreeNamesEveryField)
+{
+    SubstanceInput input;
+    const TypeTreeNode root = serialize_test::BuildTypeTree(input);
+    const char* names[] = {"name",
+                           "label",
+                           "group",
+                           "type",
+                           "value",
+                           "internalType",
+                           "internalIndex",
+                           "internalIdentifier",
+                           "componentLabels",
+                           "minimum",
+                           "maximum",
+                           "step",
+                           "flags",
+                           "alteredTexturesUID",
+                           "enumValues"};
+    const char* types[] = {"string", "string",       "string",       "int",    "SubstanceValue",
+                           "int",    "unsigned int", "unsigned int", "vector", "float",
+                           "float",  "float",        "unsigned int", "set",    "vector"};
+    ASSERT_EQ(root.m_Children.size(), std::size(names));
+    size_t i = 0;
+    for (const TypeTreeNode& child : root.m_Children)
+    {
+        EXPECT_EQ(child.m_Name, names[i]);
+        EXPECT_EQ(child.m_Type, types[i]) << names[i];
+        ++i;
+    }
+    const TypeTreeNode* uid = FindTypeTreeNodeByPath(root, "alteredTexturesUID.Array.data");
+    ASSERT_NE(uid, nullptr);
+    EXPECT_EQ(uid->m_Type, "unsigned int");
+    const TypeTreeNode* texture = FindTypeTreeNodeByPath(root, "value.texture");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->m_Type, "PPtr<Texture2D>");
+    ASSERT_NE(FindTypeTreeNodeByPath(root, "value.scalar[3]"), nullptr);
+    const TypeTreeNode* item = FindTypeTreeNodeByPath(root, "enumValues.Array.data");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_Type, "SubstanceEnumItem");
 }
 } // namespace
