@@ -20,9 +20,23 @@
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 
+// 16 bytes identifying a procedural material's generated state; stored as "bytes[0]" to "bytes[15]" (UInt8).
 struct Hash128
 {
     uint8_t bytes[16] = {};
+
+    static const char* GetTypeString() { return "Hash128"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 16;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(bytes[i], kNames[i]);
+    }
 };
 
 constexpr int kProceduralCacheHeadBytes = 20;

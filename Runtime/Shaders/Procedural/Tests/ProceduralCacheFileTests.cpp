@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "Runtime/Foundation/Files/File.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 #include "Runtime/Shaders/Procedural/ProceduralCacheFile.h"
 
 namespace
@@ -78,6 +83,22 @@ TEST(ProceduralCacheFile, FolderAndFileNames)
     EXPECT_EQ(ProceduralCacheFolderName(hash).size(), 18u);
     EXPECT_EQ(ProceduralCacheFilePath("cache/10255", 4294967295u), "cache/10255/4294967295.cache");
     EXPECT_EQ(ProceduralCacheFilePath("f", 7), "f/7.cache");
+}
+
+TEST(ProceduralCacheFile, HashStoresSixteenBytes)
+{
+    Hash128 hash;
+    for (int i = 0; i < 16; ++i)
+        hash.bytes[i] = uint8_t(i * 17);
+    const Bytes bytes = serialize_test::WriteToBytes(hash);
+    EXPECT_EQ(bytes, Bytes(std::begin(hash.bytes), std::end(hash.bytes)));
+    Hash128 read;
+    EXPECT_EQ(serialize_test::ReadFromBytes(read, bytes), 16u);
+    EXPECT_EQ(ProceduralCacheFolderName(read), ProceduralCacheFolderName(hash));
+    const TypeTreeNode root = serialize_test::BuildTypeTree(hash);
+    ASSERT_EQ(root.m_Children.size(), 16u);
+    EXPECT_EQ(root.m_Children.back().m_Name, "bytes[15]");
+    EXPECT_EQ(root.m_Children.back().m_Type, "UInt8");
 }
 
 TEST(ProceduralCacheFile, SizeFollowsTheHeadAndTheFormat)
