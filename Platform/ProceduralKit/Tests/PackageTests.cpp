@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
 #include "Platform/ProceduralKit/PackageReader.h"
+#include "Platform/ProceduralKit/SamplePackages.h"
 #include "Platform/ProceduralKit/Tests/KitTestSupport.h"
 
 namespace
@@ -299,6 +301,39 @@ TEST_F(KitLinker, RenamingPastTheTopUIDTakesTheLowestFreeOne)
     SubstanceShuffleDesc desc{{{5, 0, 0, 1}, {5, 1, 0, 1}, {5, 2, 0, 1}, {6, 3, 0, 1}}, 0};
     ASSERT_EQ(substanceLinkerHandleCreateShuffledOutput(m_Linker, &shuffled, 0, 1, 2, &desc), kSubstanceOk);
     EXPECT_EQ(shuffled, 7u);
+}
+
+TEST_F(KitLinker, TwoHundredPushesOfOnePackageLinkInOneBatch)
+{
+    const Bytes package = WritePackage({samples::Bricks(), samples::Glow()});
+    std::vector<uint32_t> selected;
+    for (int push = 0; push < 200; ++push)
+    {
+        const size_t before = g_Collisions.size();
+        ASSERT_EQ(Push(package), kSubstanceOk) << push;
+        // Each later push renames its 7 inputs and 4 outputs; the renamed outputs are selected.
+        std::vector<uint32_t> outputs = {101, 102, 103, 111};
+        for (size_t i = before; i < g_Collisions.size(); ++i)
+            if (g_Collisions[i].kind == 0)
+                std::replace(outputs.begin(), outputs.end(), g_Collisions[i].from, g_Collisions[i].to);
+        EXPECT_EQ(g_Collisions.size() - before, push == 0 ? 0u : 11u);
+        for (uint32_t uid : outputs)
+        {
+            ASSERT_EQ(substanceLinkerHandleSelectOutputs(m_Linker, Substance_Linker_Select_Select, uid),
+                      kSubstanceOk);
+            selected.push_back(uid);
+        }
+    }
+    Host host;
+    SubstanceHandle* handle = host.MakeHandle(Link());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(OutputUIDs(handle), selected);
+    EXPECT_EQ(Inputs(handle).size(), 1400u);
+    // The last push's diffuse computes as the first one's.
+    auto outputs = host.Compute(handle, {selected[0], selected[selected.size() - 4]});
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[selected[0]].pixels, outputs[selected[selected.size() - 4]].pixels);
+    EXPECT_EQ(outputs[selected[0]].At(0, 0), (Pixel{255, 0, 0, 255}));
 }
 
 TEST_F(KitLinker, ConstantsLeaveTheListAndKeepTheirValue)
