@@ -19,6 +19,7 @@ import sys
 LAYERS = [
     "Runtime/Foundation",  # memory, log, threads, files, math, the stored binary form, the object model
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
+    "Platform/ProceduralKit",  # our procedural-texture kit: packages, linker, graph engine (plain C++)
     "Platform/PhysicsKit",  # our physics kit over Bullet: SDK, scenes, actors, shapes, materials, the step
     "Platform/OcclusionKit",  # cell-and-gate occlusion data and visibility queries (plain C++)
     "Platform/MetalShim",  # the Metal layer of this host (CPU memory, recorded draws); the Metal device links it

@@ -33,7 +33,7 @@ elif [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v addr2line >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v addr2line)"
 fi
 
-targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data scene_settings metal_library
+targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data procedural_package procedural_cache_file scene_settings metal_library
          blitter jpeg_source image_coding scene physics2d format shader_binary_cache cooked_mesh texture event_script
          info_plist json device_profile host_options engine_command_line www_connection web_api script_fields
          cloth_mesh shader_text mesh)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/SubstanceArchive.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -17,4 +18,5 @@ void RegisterShaderClasses()
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
     RegisterMaterialClass();
+    RegisterClassCallbacksOf<SubstanceArchive>();
 }

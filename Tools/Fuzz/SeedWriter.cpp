@@ -17,6 +17,9 @@
 #include <jpeglib.h>
 
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
+#include "Platform/ProceduralKit/ProceduralKit.h"
+#include "Platform/ProceduralKit/SamplePackages.h"
+#include "Runtime/Shaders/Procedural/ProceduralCacheFile.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -983,6 +986,82 @@ bool WriteOcclusionData(const std::string& root)
     return seeds.Ok();
 }
 
+// Procedural packages of the procedural_package target (FuzzProceduralPackage.cpp): one choice byte, then
+// a package (bit 0 clear) or linked data (bit 0 set). The sample packages, their linked data, and both cut
+// short or with a count raised.
+bool WriteProceduralPackages(const std::string& root)
+{
+    SeedFolder seeds(root, "procedural_package");
+    const Bytes package = prockit::samples::BricksAndGlowPackage();
+    const Bytes bricks = prockit::WritePackage({prockit::samples::Bricks()});
+    // Linked data of the sample: every output selected, as the linker writes it.
+    Bytes linked;
+    {
+        SubstanceLinkerContext* context = nullptr;
+        SubstanceLinkerHandle* linker = nullptr;
+        if (substanceLinkerContextInit(&context, kSubstanceLinkerVersion, kSubstanceLinkerTarget) != 0 ||
+            substanceLinkerHandleInit(&linker, context) != 0)
+            return false;
+        substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size());
+        for (uint32_t uid : {101u, 102u, 103u, 111u})
+            substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select, uid);
+        const void* data = nullptr;
+        size_t size = 0;
+        if (substanceLinkerHandleLink(linker, &data, &size) == 0)
+            linked.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        substanceLinkerHandleRelease(linker);
+        substanceLinkerContextRelease(context);
+    }
+    if (linked.empty())
+        return false;
+    auto withChoice = [](uint8_t choice, const Bytes& bytes) {
+        Bytes seed{choice};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        return seed;
+    };
+    seeds.Add("package", withChoice(0, package));
+    seeds.Add("package-pvrtc-levels", withChoice(0x84, package));
+    seeds.Add("package-budget", withChoice(0x22, bricks));
+    seeds.Add("linked", withChoice(1, linked));
+    seeds.Add("linked-budget", withChoice(3, linked));
+    seeds.Add("package-cut-header", withChoice(0, Bytes(package.begin(), package.begin() + 20)));
+    seeds.Add("package-cut-half", withChoice(0, Bytes(package.begin(), package.begin() + long(package.size() / 2))));
+    seeds.Add("linked-cut-last-byte", withChoice(1, Bytes(linked.begin(), linked.end() - 1)));
+    Bytes moreGraphs = package;
+    moreGraphs[12] = 3;
+    seeds.Add("package-graph-count", withChoice(0, moreGraphs));
+    return seeds.Ok();
+}
+
+// Output cache files of the procedural_cache_file target (FuzzProceduralCacheFile.cpp): one byte choosing
+// the format read for, then the file: RGBA32 and PVRTC files as the cache writes them, cut short, with a
+// size field that differs from the head's, and read for another format.
+bool WriteProceduralCacheFiles(const std::string& root)
+{
+    SeedFolder seeds(root, "procedural_cache_file");
+    auto file = [](uint8_t choice, uint16_t width, uint16_t height, uint8_t mips, int32_t size, size_t pixels) {
+        const SubstanceOutputTexture head{nullptr, width, height, uint8_t(choice >= 2 ? 7 : 0), 0, mips, 0};
+        Bytes bytes{choice};
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&head);
+        bytes.insert(bytes.end(), raw, raw + 16);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(uint32_t(size) >> shift));
+        for (size_t i = 0; i < pixels; ++i)
+            bytes.push_back(uint8_t(i * 13));
+        return bytes;
+    };
+    seeds.Add("rgba-4x2-two-levels", file(0, 4, 2, 2, 40, 40));
+    seeds.Add("rgba-4x4-full-chain", file(0, 4, 4, 0, 84, 84));
+    seeds.Add("argb-1x1", file(1, 1, 1, 1, 4, 4));
+    seeds.Add("pvrtc-8x8-full-chain", file(3, 8, 8, 0, 128, 128));
+    seeds.Add("pvrtc-rgb-16x8", file(2, 16, 8, 1, 64, 64));
+    seeds.Add("rgba-cut-short", file(0, 4, 2, 2, 40, 39));
+    seeds.Add("rgba-size-says-more", file(0, 4, 2, 2, 44, 44));
+    seeds.Add("rgba-read-as-pvrtc", file(3, 4, 2, 2, 40, 40));
+    seeds.Add("head-only", file(0, 4, 2, 2, 40, 0));
+    return seeds.Ok();
+}
+
 // Scene settings of the scene_settings target (FuzzSceneSettings.cpp): five choice bytes (camera x, y, z,
 // heading, gate override), then the stored form: the data block (count, bytes, padding), the renderer list
 // and the portal list ((instance ID, 0) pairs). The sample scenes with lists long enough for their user
@@ -1574,6 +1653,8 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteJpegSource(root) && ok;
     ok = WriteImageCoding(root) && ok;
     ok = WriteOcclusionData(root) && ok;
+    ok = WriteProceduralPackages(root) && ok;
+    ok = WriteProceduralCacheFiles(root) && ok;
     ok = WriteSceneSettings(root) && ok;
     ok = WriteCookedMeshes(root) && ok;
     ok = WriteMetalLibraries(root) && ok;
