@@ -17,13 +17,19 @@
 
 namespace
 {
+ShaderReloadFunction s_ShaderReload = nullptr;
+
 // Textures for the device's reload after a lost context; render textures are released (their contents are
-// not kept). Shaders have nothing to reload until their system exists.
+// not kept); the shaders are reloaded by the shader layer's function.
 class TextureAssetServices : public IGfxAssetServices
 {
 public:
     void ReloadAllTextures(bool unload, bool upload) override { Texture::ReloadAll(unload, upload, false); }
-    void ReloadAllShaders() override {}
+    void ReloadAllShaders() override
+    {
+        if (s_ShaderReload != nullptr)
+            s_ShaderReload();
+    }
     void ReleaseAllRenderTextures() override { RenderTexture::ReleaseAll(); }
 };
 
@@ -147,4 +153,14 @@ void UninstallGraphicsServices()
         SetTextureUploadHooks(nullptr);
     if (GetSaveImageAsPNGFunction() == &SaveImageAsPNG)
         SetSaveImageAsPNGFunction(nullptr);
+}
+
+void SetShaderReloadFunction(ShaderReloadFunction function)
+{
+    s_ShaderReload = function;
+}
+
+ShaderReloadFunction GetShaderReloadFunction()
+{
+    return s_ShaderReload;
 }

@@ -6,3 +6,9 @@
 
 void InstallGraphicsServices();
 void UninstallGraphicsServices();
+
+// What the device's shader reload (after a lost context) runs: the shader layer installs its reload of every
+// shader asset. None: the shaders are left as they are.
+using ShaderReloadFunction = void (*)();
+void SetShaderReloadFunction(ShaderReloadFunction function);
+ShaderReloadFunction GetShaderReloadFunction();

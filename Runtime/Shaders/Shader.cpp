@@ -116,8 +116,8 @@ IShaderBuilder* GetShaderBuilder()
     return s_ShaderBuilder;
 }
 
-RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies, bool baked,
-                                   int rendererKind, Shader* shader, ShaderErrors& errors)
+RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
+                                   bool baked, int rendererKind, Shader* shader, ShaderErrors& errors)
 {
     if (s_ShaderBuilder == nullptr)
         return nullptr;
@@ -266,9 +266,8 @@ void Shader::Parse(const char* source, size_t length)
 
     ShaderErrors errors;
     const int rendererKind = IsGfxDevicePresent() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
-    Surfex::RuntimeShader* built = Surfex::ParseAndBuildShader(source != nullptr ? source : "", length,
-                                                               m_Dependencies, m_ShaderIsBaked, rendererKind,
-                                                               this, errors);
+    Surfex::RuntimeShader* built = Surfex::ParseAndBuildShader(
+        source != nullptr ? source : "", length, m_Dependencies, m_ShaderIsBaked, rendererKind, this, errors);
     ClearShadowPasses();
     m_ShaderName = Surfex::GetBuildingShaderName().c_str();
 
@@ -557,7 +556,8 @@ Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs*
         }
         else if (const ScriptMapper* mapper = GetScriptMapperPtr())
         {
-            found = ObjectDynamicCast<Shader>(DereferenceInstanceID(mapper->FindShaderInstanceID(name.c_str())));
+            found =
+                ObjectDynamicCast<Shader>(DereferenceInstanceID(mapper->FindShaderInstanceID(name.c_str())));
         }
     }
     if (found == nullptr)
@@ -567,4 +567,11 @@ Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs*
         std::find(dependencies->begin(), dependencies->end(), found->GetInstanceID()) == dependencies->end())
         dependencies->push_back(found->GetInstanceID());
     return found;
+}
+
+const Surfex::RuntimeShader* FindRuntimeShaderReference(const std::string& name,
+                                                        Surfex::ShaderReferenceIDs* dependencies, bool baked)
+{
+    const Shader* shader = FindShaderReference(name, dependencies, baked);
+    return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
 }

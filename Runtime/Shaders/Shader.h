@@ -158,3 +158,7 @@ const ShaderMaterialHooks* GetShaderMaterialHooks();
 // baked, the name map, and the shader found is appended to the dependency list once. A shader found
 // waiting for parse is parsed first. The building shader name is kept. Null when none.
 Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs* dependencies, bool baked);
+// The same look-up answering the found shader's runtime shader: what shader building is given
+// (Surfex::SetFindShaderReferenceFunction).
+const Surfex::RuntimeShader* FindRuntimeShaderReference(const std::string& name,
+                                                        Surfex::ShaderReferenceIDs* dependencies, bool baked);

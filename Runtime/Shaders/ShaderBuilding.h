@@ -24,9 +24,9 @@ public:
     // errors, or no sub-shader can run here ("No subshaders can run on this graphics card" in the errors
     // unless the source turns its fallback off). Never a runtime shader without sub-shaders. The parse tree
     // is the builder's and is freed before it returns.
-    virtual RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
-                                               bool baked, int rendererKind, Shader* shader,
-                                               ShaderErrors& errors) = 0;
+    virtual RuntimeShader* ParseAndBuildShader(const char* text, size_t length,
+                                               ShaderReferenceIDs& dependencies, bool baked, int rendererKind,
+                                               Shader* shader, ShaderErrors& errors) = 0;
 };
 
 void SetShaderBuilder(IShaderBuilder* builder);
@@ -34,6 +34,6 @@ IShaderBuilder* GetShaderBuilder();
 
 // The installed builder's result; null when none is installed (the building shader name is then left as it
 // was). A result without sub-shaders is destroyed and null is answered.
-RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies, bool baked,
-                                   int rendererKind, Shader* shader, ShaderErrors& errors);
+RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
+                                   bool baked, int rendererKind, Shader* shader, ShaderErrors& errors);
 } // namespace Surfex

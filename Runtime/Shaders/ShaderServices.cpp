@@ -1,6 +1,9 @@
 #include "Runtime/Shaders/ShaderServices.h"
 
+#include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -10,9 +13,9 @@ class ShaderLayerServices : public IShaderServices
 public:
     void UpdateProceduralMaterials() override {}
     void CreateShaderGlobals() override { Surfex::InitializeShaderSystem(); }
-    void LoadErrorShader() override {}
-    void ReleaseShaderGlobals() override { Surfex::CleanupShaderSystem(); }
-    void ReleasePendingShaderPrograms() override {}
+    void LoadErrorShader() override { Shader::GetErrorShader(); }
+    void ReleaseShaderGlobals() override { Shader::Cleanup(); }
+    void ReleasePendingShaderPrograms() override { Shader::ReleasePendingShaders(); }
     int GetDefaultDiffuseMaterial() override
     {
         const Kavra::Material* material = Kavra::Material::GetDefaultMaterial();
@@ -25,4 +28,21 @@ IShaderServices& GetShaderLayerServices()
 {
     static ShaderLayerServices services;
     return services;
+}
+
+void InstallShaderLayerServices()
+{
+    SetShaderServices(&GetShaderLayerServices());
+    Surfex::SetFindShaderReferenceFunction(&FindRuntimeShaderReference);
+    SetShaderReloadFunction(&Shader::ReloadAll);
+}
+
+void UninstallShaderLayerServices()
+{
+    if (GetShaderServices() == &GetShaderLayerServices())
+        SetShaderServices(nullptr);
+    if (Surfex::GetFindShaderReferenceFunction() == &FindRuntimeShaderReference)
+        Surfex::SetFindShaderReferenceFunction(nullptr);
+    if (GetShaderReloadFunction() == &Shader::ReloadAll)
+        SetShaderReloadFunction(nullptr);
 }

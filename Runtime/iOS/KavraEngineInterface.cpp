@@ -351,7 +351,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     SetPlayerScriptingServices(&GetScriptingPlayerServices());
     SetSettingsServices(&GetScreenManagerSettingsServices());
     InstallGraphicsServices();
-    SetShaderServices(&GetShaderLayerServices());
+    InstallShaderLayerServices();
     SetTextureServices(&GetCameraTextureServices());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
@@ -451,8 +451,7 @@ void KavraShutdownEngine()
     if (GetSettingsServices() == &GetScreenManagerSettingsServices())
         SetSettingsServices(nullptr);
     UninstallGraphicsServices();
-    if (GetShaderServices() == &GetShaderLayerServices())
-        SetShaderServices(nullptr);
+    UninstallShaderLayerServices();
     if (GetTextureServices() == &GetCameraTextureServices())
         SetTextureServices(nullptr);
     SetApplicationContentsPath("");

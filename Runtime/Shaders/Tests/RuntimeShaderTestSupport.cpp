@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 
@@ -212,9 +213,9 @@ RuntimeShader* BuildTestShader(const std::string& text, const TestShaderOptions&
         }
         shader->AddSubShader(subShader);
     }
-    shader->ResolveFallback(parsed->fallback, nullptr, false);
+    shader->ResolveFallback(parsed->fallback, options.references, options.baked);
     if (options.resolve)
-        shader->ResolveDependencies(nullptr, false);
+        shader->ResolveDependencies(options.references, options.baked);
     if (options.select && shader->GetSubShaderCount() > 0)
         shader->SelectSubShaders();
     return shader;
@@ -253,6 +254,68 @@ ScopedFakeProgramMaker::ScopedFakeProgramMaker()
 ScopedFakeProgramMaker::~ScopedFakeProgramMaker()
 {
     SetGpuProgramMaker(kGpuProgramFamilyGLSLES, reinterpret_cast<GpuProgramMaker>(m_Previous));
+}
+
+namespace
+{
+class TestShaderBuilder : public IShaderBuilder
+{
+public:
+    RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
+                                       bool baked, int, Shader*, ShaderErrors& errors) override
+    {
+        ++builds;
+        const std::string source(text, length);
+        std::unique_ptr<ParsedShader> parsed =
+            ParseShaderText(source.c_str(), source.size(), kGfxRendererNull, errors);
+        if (!parsed)
+            return nullptr;
+        SetBuildingShaderName(parsed->name);
+        TestShaderOptions built = options;
+        built.references = &dependencies;
+        built.baked = baked;
+        RuntimeShader* shader = BuildTestShader(source, built);
+        SetBuildingShaderName(parsed->name);
+        if (shader != nullptr && shader->GetSubShaderCount() == 0)
+        {
+            if (!parsed->fallbackOff)
+                errors.AddShaderError("No subshaders can run on this graphics card", 0, false);
+            DestroyTestShader(shader);
+            return nullptr;
+        }
+        return shader;
+    }
+
+    TestShaderOptions options;
+    int builds = 0;
+};
+
+TestShaderBuilder* s_Builder = nullptr;
+} // namespace
+
+ScopedTestShaderBuilder::ScopedTestShaderBuilder(const TestShaderOptions& options)
+    : m_Previous(GetShaderBuilder())
+{
+    s_Builder = new TestShaderBuilder();
+    s_Builder->options = options;
+    SetShaderBuilder(s_Builder);
+}
+
+ScopedTestShaderBuilder::~ScopedTestShaderBuilder()
+{
+    SetShaderBuilder(static_cast<IShaderBuilder*>(m_Previous));
+    delete s_Builder;
+    s_Builder = nullptr;
+}
+
+int ScopedTestShaderBuilder::builds() const
+{
+    return s_Builder->builds;
+}
+
+TestShaderOptions& ScopedTestShaderBuilder::options()
+{
+    return s_Builder->options;
 }
 
 Pass& FirstPass(const RuntimeShader& shader)

@@ -70,6 +70,9 @@ struct TestShaderOptions
     bool select = true;
     // Resolve the dependencies (drop what cannot run, compute channel masks); off: passes as parsed.
     bool resolve = true;
+    // What the fallback and dependency look-up is given: the shader's reference list and baked flag.
+    ShaderReferenceIDs* references = nullptr;
+    bool baked = false;
 };
 
 // Parses and builds a shader (memory label Shader; delete with DestroyTestShader). Null when the text does
@@ -92,6 +95,22 @@ class ScopedFakeProgramMaker
 public:
     ScopedFakeProgramMaker();
     ~ScopedFakeProgramMaker();
+
+private:
+    void* m_Previous;
+};
+
+// Installs the test builder as the shader assets' builder while alive: BuildTestShader with the asset's
+// reference list and baked flag, the building shader name set to the name the text declares. Texts that
+// do not parse, or whose sub-shaders all fail, build nothing ("No subshaders can run on this graphics
+// card" recorded unless the fallback is off). builds: how often it ran.
+class ScopedTestShaderBuilder
+{
+public:
+    explicit ScopedTestShaderBuilder(const TestShaderOptions& options = {});
+    ~ScopedTestShaderBuilder();
+    int builds() const;
+    TestShaderOptions& options();
 
 private:
     void* m_Previous;

@@ -432,6 +432,8 @@ TEST_F(RuntimeShaderTest, RemovingUnsupportedPasses)
         EXPECT_EQ(subShader.GetPassCount(), c.passCount) << c.what;
         EXPECT_EQ(subShader.GetPassArraySize(), c.arraySize) << c.what;
         EXPECT_EQ(subShader.OnlyShadowPassesLeft(), c.onlyShadows) << c.what;
+        // Passes count as removed only where the device reported them (no fixed function).
+        EXPECT_EQ(subShader.PassesWereRemoved(), c.message != nullptr) << c.what;
         // The pass's own check explains first why it cannot run.
         const std::string explained = std::string("WARNING: Shader Unsupported: 'S' - Pass 'BAD' shader state not supported\n") +
                                       (c.message != nullptr ? c.message : "");

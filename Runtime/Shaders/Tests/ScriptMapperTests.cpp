@@ -35,6 +35,7 @@ protected:
         objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         RegisterShaderClasses();
+        UnregisterClassCallbacks(TestShader::kClassID);
         RegisterClassCallbacks(TestShader::kClassID, &TestShader::RegisterClass, nullptr, nullptr, nullptr);
         RunClassRegisterCallbacks();
         InitializeManagerContext();

@@ -7,7 +7,7 @@
 // needs a new row: the setters are found in the headers by their names (Set…Services, Set…Hooks,
 // Set…Function, Set…Callback(s), Set…Factory, Set…Reader, Set…Query, Set…Pump, Set…Registration,
 // Set…Interface, Set…Device, Set…Source, Set…Clock, Set…Handler(s), Set…Dispatcher, Set…Listener(s),
-// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer, Set…Maker and the module slots SetI…), the loop
+// Set…Provider, Set…Table, Set…Backend, Set…Delegate, Set…Observer, Set…Maker, Set…Builder and the module slots SetI…), the loop
 // hook slots by their count and the script-behaviour services by the table's size, and a seam without a
 // row fails.
 
@@ -43,6 +43,7 @@
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/RendererBounds.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -142,14 +143,15 @@ const SeamRow kSetterRows[] = {
     {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
     {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
-    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); shader and render-texture reloads do nothing until theirs exist"},
+    {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); the shader reload goes to the shader layer's function"},
     {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears go to the shader clear, which draws once the built-in clear shader exists (shader assets)"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
     {"SetGfxPropertySheetServices", [] { return GetGfxPropertySheetServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): the global sheet display-list replays refresh from"},
     {"SetGfxShaderProgramServices", [] { return GetGfxShaderProgramServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): how the devices free program variants"},
     {"SetShaderMaterialHooks", [] { return GetShaderMaterialHooks() != nullptr; }, kInstalled, "materials (Runtime/Shaders): every material drops its cached passes after shader releases and reloads, and recomputes its hashes after a reload"},
-    {"SetShaderBuilder", [] { return Surfex::GetShaderBuilder() != nullptr; }, kAbsent, "runtime sub-shader and shader building (the shader compiler's building of runtime shaders from parsed text)"},
-    {"SetFindShaderReferenceFunction", [] { return Surfex::GetFindShaderReferenceFunction() != nullptr; }, kAbsent, "shader asset and shader name map (Runtime/Shaders): fallback and dependency look-up by name"},
+    {"SetFindShaderReferenceFunction", [] { return Surfex::GetFindShaderReferenceFunction() != nullptr; }, kInstalled, "shader assets (Runtime/Shaders): fallback and dependency look-up by name, baked shaders through their dependency list"},
+    {"SetShaderBuilder", [] { return Surfex::GetShaderBuilder() != nullptr; }, kAbsent, "runtime sub-shader and shader building (Runtime/Shaders): until it lands every shader asset takes the error runtime shader"},
+    {"SetShaderReloadFunction", [] { return GetShaderReloadFunction() != nullptr; }, kInstalled, "shader assets (Runtime/Shaders): the device's shader reload bit reparses every shader"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kInstalled, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker"},
     {"SetTexEnvNameLookupFunction", [] { return Surfex::GetTexEnvNameLookupFunction() != nullptr; }, kInstalled, "shader system start-up"},
     {"SetDefaultTextureIDProvider", [] { return Surfex::GetDefaultTextureIDProvider() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the built-in textures' default grey texture of each shape"},
@@ -168,7 +170,7 @@ const SeamRow kSetterRows[] = {
     {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
-    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown; error shader, programs and procedural materials still to come"},
+    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release; the default material and procedural materials still to come"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -314,7 +316,7 @@ std::set<std::string> DeclaredSeamSetters()
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
         R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
-        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker|Binder)))\s*\()");
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker|Binder|Builder)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
