@@ -56,34 +56,6 @@ using namespace Surfex;
 
 constexpr int kMaterialSets = 4;
 
-// A render state that applies the variants chosen for the global keyword set.
-class BenchPassState : public PassState
-{
-public:
-    void ReleaseGpuResources() override {}
-    bool IsSupported() const override { return true; }
-    const VertexChannelBindings* Apply(uint32_t, const PropertySheet* props, const RuntimeShader*) override
-    {
-        GfxShaderSet set;
-        for (int slot = 0; slot < kShaderTypeCount; ++slot)
-        {
-            Program* program = GetProgram(slot);
-            SubProgram* variant = program != nullptr ? program->FindVariant(GetGlobalShaderKeywords()) : nullptr;
-            if (variant != nullptr)
-            {
-                set.subPrograms[slot] = variant;
-                set.programs[slot] = variant->GetGpuProgram();
-                set.params[slot] = variant->GetParams();
-            }
-        }
-        GraphicsHelper::SetShaders(GetGfxDevice(), set, props);
-        return set.subPrograms[kShaderVertex] != nullptr ? &set.subPrograms[kShaderVertex]->GetChannelBindings()
-                                                         : nullptr;
-    }
-    void CreateStateObjects(uint32_t, const PropertySheet*) override {}
-    void ResolvePropertyRefs(DynamicArray<ShaderPropertyNameID>&) override {}
-};
-
 struct Scene
 {
     Scene()
@@ -103,7 +75,8 @@ struct Scene
     {
         ScopedLogCapture quiet;
         Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
-        BenchPassState* state = new BenchPassState();
+        PassState* state = new PassState();
+        state->GetDeviceStates(0, nullptr);
         for (int slot : {int(kShaderVertex), int(kShaderFragment)})
         {
             Program* program = KAVRA_NEW(Program, kMemShader)(8, slot);

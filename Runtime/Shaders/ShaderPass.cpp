@@ -164,7 +164,7 @@ void Pass::SetState(PassState* state)
 void Pass::ReleaseGpuResources()
 {
     if (m_State != nullptr)
-        m_State->ReleaseGpuResources();
+        m_State->ReleasePrograms();
     if (m_Combiners != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DeleteTextureCombiners(m_Combiners);
     m_Combiners = nullptr;
@@ -261,7 +261,10 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const PropertySh
         return ApplyGrabPass();
     if (m_State == nullptr)
         return nullptr;
-    const VertexChannelBindings* bindings = m_State->Apply(stateKey, props, shader);
+    bool applied = true;
+    const VertexChannelBindings* bindings = m_State->Apply(stateKey, props, shader, &applied);
+    if (!applied)
+        return nullptr;
     GfxDevice& device = GetGfxDevice();
     if (!device.IsShaderActive(kShaderVertex) && !device.IsShaderActive(kShaderFragment) && m_Combiners != nullptr)
         device.SetTextureCombiners(m_Combiners, props);

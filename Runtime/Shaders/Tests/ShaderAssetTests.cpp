@@ -663,7 +663,8 @@ TEST_F(ShaderAssetTest, TheShaderLayerServicesLoadReleaseAndShutDown)
     EXPECT_EQ(Shader::GetClearShader(), clear);
     EXPECT_EQ(Shader::GetClearShader(), clear);
     EXPECT_EQ(loading.lookups["Internal-Clear.shader"], 1);
-    EXPECT_EQ(services.GetDefaultDiffuseMaterial(), 0);
+    // The default diffuse material is the materials' default material (made on demand).
+    EXPECT_NE(services.GetDefaultDiffuseMaterial(), 0);
     Shader* failed = MakeShader(kBadText);
     ASSERT_EQ(failed->GetRuntimeShader(), Shader::GetErrorRuntimeShader());
 
