@@ -397,7 +397,7 @@ void PassState::CollectStateProperties(const PropertySheet* shaderProps,
             continue;
         if (std::find(m_StateProperties.begin(), m_StateProperties.end(), name) == m_StateProperties.end())
             m_StateProperties.push_back(name);
-        if (shaderProps == nullptr || shaderProps->GetFloat(name) == nullptr)
+        if (shaderProps == nullptr || shaderProps->GetFloats().count(name) == 0)
             m_StatesDependOnProperties = true;
     }
     for (ShaderPropertyNameID name : m_StateProperties)

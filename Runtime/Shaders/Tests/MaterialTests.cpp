@@ -122,7 +122,8 @@ protected:
         Material::CleanupClass();
         GetGlobalShaderKeywords() = 0;
         CleanupShaderKeywords();
-        Surfex::CleanupShaderSystem();
+        // The shader assets' statics too (the error shader look-up is made once per start-up).
+        Shader::Cleanup();
         SetColorSpaceSettingReader(nullptr);
         SetLinearRenderingSupportQuery(nullptr);
     }
