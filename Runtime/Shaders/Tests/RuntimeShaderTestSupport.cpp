@@ -60,7 +60,11 @@ const RuntimeShader* FindInTable(const std::string& name, ShaderReferenceIDs*, b
 class FakeGpuProgram : public GpuProgram
 {
 public:
-    explicit FakeGpuProgram(bool supported) { m_NotSupported = !supported; }
+    FakeGpuProgram(bool supported, int32_t programType)
+    {
+        m_NotSupported = !supported;
+        m_ProgramType = programType;
+    }
     void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
 };
 
@@ -84,7 +88,8 @@ GpuProgram* MakeFakeProgram(const char* text, GpuProgramCreateOutput& output)
     params.MakeReady();
     if (source.find("error") != std::string::npos && output.errors != nullptr)
         output.errors->AddError("fake program error", 3, 0, 0);
-    return new FakeGpuProgram(source.find("unsupported") == std::string::npos);
+    return new FakeGpuProgram(source.find("unsupported") == std::string::npos,
+                              source.find("combined") != std::string::npos ? 6 : -1);
 }
 
 Program* BuildTestProgram(const ParsedProgram& parsed, int stage)

@@ -8,6 +8,7 @@
 //   "tex"          the program samples "_MainTex" on unit 0
 //   "vectors:N"    the program has N vector parameters "_V0" … (16 bytes each)
 //   "error"        creation reports the error "fake program error"
+//   "combined"     the program is of the device's combined GLSL kind (6)
 
 #include <set>
 #include <string>
