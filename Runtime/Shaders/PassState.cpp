@@ -93,6 +93,77 @@ Shader* FindOwningShader(const RuntimeShader* runtime)
 }
 } // namespace
 
+// Pass values --------------------------------------------------------------------------------------------
+
+namespace
+{
+float Resolve(const FloatValue& value, const PropertySheet* properties)
+{
+    if (value.nameID == -1 || properties == nullptr)
+        return value.val;
+    int source = 0;
+    return *static_cast<const IShaderPropertySheet*>(properties)->LookupFloat(value.nameID, source);
+}
+
+ColorRGBAf Resolve(const VectorValue& value, const PropertySheet* properties)
+{
+    if (value.nameID != -1 && properties != nullptr)
+    {
+        int source = 0;
+        const Vector4f& v = *static_cast<const IShaderPropertySheet*>(properties)->LookupVector(value.nameID, source);
+        return ColorRGBAf(v.x, v.y, v.z, v.w);
+    }
+    return ColorRGBAf(Resolve(value.components[0], properties), Resolve(value.components[1], properties),
+                      Resolve(value.components[2], properties), Resolve(value.components[3], properties));
+}
+} // namespace
+
+void ApplyBlendStateOn(GfxDevice& device, const DeviceBlendState* state, const FloatValue& alphaRef,
+                       const PropertySheet* properties)
+{
+    if (device.IsRecording())
+        device.RecordSetBlendState(state, alphaRef, properties);
+    else
+        device.SetBlendState(state, Resolve(alphaRef, properties));
+}
+
+void ApplyMaterialStateOn(GfxDevice& device, const VectorValue& ambient, const VectorValue& diffuse,
+                          const VectorValue& specular, const VectorValue& emission, const FloatValue& shininess,
+                          const PropertySheet* properties)
+{
+    if (device.IsRecording())
+        device.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, properties);
+    else
+        device.SetMaterial(Resolve(ambient, properties), Resolve(diffuse, properties), Resolve(specular, properties),
+                           Resolve(emission, properties), Resolve(shininess, properties));
+}
+
+void ApplyColorStateOn(GfxDevice& device, const VectorValue& color, const PropertySheet* properties)
+{
+    if (device.IsRecording())
+        device.RecordSetColor(color, properties);
+    else
+        device.SetColor(Resolve(color, properties));
+}
+
+void ApplyFogStateOn(GfxDevice& device, int mode, const FloatValue& start, const FloatValue& end,
+                     const FloatValue& density, const VectorValue& color, const PropertySheet* properties)
+{
+    if (device.IsRecording())
+    {
+        device.RecordEnableFog(mode, color, start, end, density, properties);
+        return;
+    }
+    const ColorRGBAf c = Resolve(color, properties);
+    GfxFogParams fog;
+    fog.mode = mode;
+    fog.color = Vector4f(c.r, c.g, c.b, c.a);
+    fog.start = Resolve(start, properties);
+    fog.end = Resolve(end, properties);
+    fog.density = Resolve(density, properties);
+    device.EnableFog(fog);
+}
+
 int32_t StateValueToInt(float value)
 {
     if (std::isnan(value))
@@ -222,6 +293,7 @@ void PassState::ReleasePrograms()
             program->Release();
         program = nullptr;
     }
+    m_ProgramSlots = 0;
 }
 
 uint32_t PassState::SetProgram(int slot, Program* program)
@@ -239,6 +311,7 @@ uint32_t PassState::SetProgram(int slot, Program* program)
         if (m_Programs[slot] != nullptr)
             m_Programs[slot]->Release();
         m_Programs[slot] = program;
+        m_ProgramSlots |= 1u << slot;
     }
     return program->GetChannelMask();
 }
@@ -446,6 +519,12 @@ bool PassState::ChoosePrograms(Shader* owner, SubProgram* out[kShaderTypeCount])
 
 bool PassState::ChooseProgramsFor(Shader* owner, const RuntimeShader* ownerShader, SubProgram* out[kShaderTypeCount])
 {
+    if (m_ProgramSlots == 0)
+    {
+        for (int slot = 0; slot < kShaderTypeCount; ++slot)
+            out[slot] = nullptr;
+        return true;
+    }
     const ShaderKeywordSet keywords = GetGlobalShaderKeywords();
     bool failed = false;
     for (int slot = 0; slot < kShaderTypeCount; ++slot)
@@ -504,7 +583,7 @@ const VertexChannelBindings* PassState::Apply(uint32_t stateKey, const PropertyS
     if (mode == 0)
         device.DisableFog();
     else
-        ApplyFogState(mode, fogStart, fogEnd, fogDensity, fogColor, props);
+        ApplyFogStateOn(device, mode, fogStart, fogEnd, fogDensity, fogColor, props);
 
     // Programs.
     SubProgram* chosen[kShaderTypeCount];
@@ -514,31 +593,52 @@ const VertexChannelBindings* PassState::Apply(uint32_t stateKey, const PropertyS
             *outApplied = false;
         return nullptr;
     }
-    GfxShaderSet set;
-    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+    if (m_ProgramSlots == 0 && chosen[kShaderVertex] == nullptr && chosen[kShaderFragment] == nullptr)
     {
-        set.subPrograms[slot] = chosen[slot];
-        set.programs[slot] = chosen[slot] != nullptr ? chosen[slot]->GetGpuProgram() : nullptr;
-        set.params[slot] = chosen[slot] != nullptr ? chosen[slot]->GetParams() : nullptr;
+        static const GfxShaderSet kNoPrograms;
+        GraphicsHelper::SetShaders(device, kNoPrograms, props, mode);
     }
-    GraphicsHelper::SetShaders(device, set, props, mode);
+    else
+    {
+        GfxShaderSet set;
+        for (int slot = 0; slot < kShaderTypeCount; ++slot)
+        {
+            set.subPrograms[slot] = chosen[slot];
+            set.programs[slot] = chosen[slot] != nullptr ? chosen[slot]->GetGpuProgram() : nullptr;
+            set.params[slot] = chosen[slot] != nullptr ? chosen[slot]->GetParams() : nullptr;
+        }
+        GraphicsHelper::SetShaders(device, set, props, mode);
+    }
 
     // Fixed-function lighting, material and colour.
     device.SetFFLighting(lighting, separateSpecular, vertexColorValue);
     if (lighting || m_Programs[kShaderVertex] != nullptr)
-        ApplyMaterialState(matAmbient, matDiffuse, matSpecular, matEmission, shininess, props);
-    ApplyColorState(color, props);
+        ApplyMaterialStateOn(device, matAmbient, matDiffuse, matSpecular, matEmission, shininess, props);
+    ApplyColorStateOn(device, color, props);
 
     // Device states.
-    int32_t key = int32_t(stateKey);
-    if (m_StatesDependOnProperties)
+    const int32_t key =
+        m_StatesDependOnProperties ? int32_t(ComputeFloatPropertyHash(m_StateProperties, props)) : int32_t(stateKey);
+    const DeviceStates* entry = nullptr;
+    for (const DeviceStates& candidate : m_DeviceStates)
     {
-        key = int32_t(ComputeFloatPropertyHash(m_StateProperties, props));
-        GetDeviceStates(key, props);
+        if (candidate.key == key)
+        {
+            entry = &candidate;
+            break;
+        }
     }
-    if (const DeviceStates* entry = FindDeviceStates(key))
+    if (entry == nullptr && m_StatesDependOnProperties)
     {
-        ApplyBlendState(entry->blend, alphaTestRef, props);
+        // A new combination of the state properties' values.
+        GetDeviceStates(key, props);
+        entry = &m_DeviceStates[m_DeviceStates.size() - 1];
+    }
+    if (entry == nullptr && !m_DeviceStates.empty())
+        entry = &m_DeviceStates[0];
+    if (entry != nullptr)
+    {
+        ApplyBlendStateOn(device, entry->blend, alphaTestRef, props);
         device.SetDepthState(entry->depth);
         device.SetRasterState(entry->raster);
         if (s_PassStencilSwitch)
@@ -548,78 +648,27 @@ const VertexChannelBindings* PassState::Apply(uint32_t stateKey, const PropertyS
 }
 } // namespace Surfex
 
-// Pass values ----------------------------------------------------------------------------------------------
-
-namespace
-{
-float Resolve(const Surfex::FloatValue& value, const Surfex::PropertySheet* properties)
-{
-    if (value.nameID == -1 || properties == nullptr)
-        return value.val;
-    int source = 0;
-    return *static_cast<const IShaderPropertySheet*>(properties)->LookupFloat(value.nameID, source);
-}
-
-ColorRGBAf Resolve(const Surfex::VectorValue& value, const Surfex::PropertySheet* properties)
-{
-    if (value.nameID != -1 && properties != nullptr)
-    {
-        int source = 0;
-        const Vector4f& v = *static_cast<const IShaderPropertySheet*>(properties)->LookupVector(value.nameID, source);
-        return ColorRGBAf(v.x, v.y, v.z, v.w);
-    }
-    return ColorRGBAf(Resolve(value.components[0], properties), Resolve(value.components[1], properties),
-                      Resolve(value.components[2], properties), Resolve(value.components[3], properties));
-}
-} // namespace
-
 void ApplyBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
                      const Surfex::PropertySheet* properties)
 {
-    GfxDevice& device = GetGfxDevice();
-    if (device.IsRecording())
-        device.RecordSetBlendState(state, alphaRef, properties);
-    else
-        device.SetBlendState(state, Resolve(alphaRef, properties));
+    Surfex::ApplyBlendStateOn(GetGfxDevice(), state, alphaRef, properties);
 }
 
 void ApplyMaterialState(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse,
                         const Surfex::VectorValue& specular, const Surfex::VectorValue& emission,
                         const Surfex::FloatValue& shininess, const Surfex::PropertySheet* properties)
 {
-    GfxDevice& device = GetGfxDevice();
-    if (device.IsRecording())
-        device.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, properties);
-    else
-        device.SetMaterial(Resolve(ambient, properties), Resolve(diffuse, properties), Resolve(specular, properties),
-                           Resolve(emission, properties), Resolve(shininess, properties));
+    Surfex::ApplyMaterialStateOn(GetGfxDevice(), ambient, diffuse, specular, emission, shininess, properties);
 }
 
 void ApplyColorState(const Surfex::VectorValue& color, const Surfex::PropertySheet* properties)
 {
-    GfxDevice& device = GetGfxDevice();
-    if (device.IsRecording())
-        device.RecordSetColor(color, properties);
-    else
-        device.SetColor(Resolve(color, properties));
+    Surfex::ApplyColorStateOn(GetGfxDevice(), color, properties);
 }
 
 void ApplyFogState(int mode, const Surfex::FloatValue& start, const Surfex::FloatValue& end,
                    const Surfex::FloatValue& density, const Surfex::VectorValue& color,
                    const Surfex::PropertySheet* properties)
 {
-    GfxDevice& device = GetGfxDevice();
-    if (device.IsRecording())
-    {
-        device.RecordEnableFog(mode, color, start, end, density, properties);
-        return;
-    }
-    const ColorRGBAf c = Resolve(color, properties);
-    GfxFogParams fog;
-    fog.mode = mode;
-    fog.color = Vector4f(c.r, c.g, c.b, c.a);
-    fog.start = Resolve(start, properties);
-    fog.end = Resolve(end, properties);
-    fog.density = Resolve(density, properties);
-    device.EnableFog(fog);
+    Surfex::ApplyFogStateOn(GetGfxDevice(), mode, start, end, density, color, properties);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxDevice;
 class Shader;
 class VertexChannelBindings;
 struct DeviceBlendState;
@@ -74,6 +75,16 @@ struct PassBlendCaps
 // follow the capability record; no device here has the further operations. Tests may stand in a table
 // (null: back to the device's).
 PassBlendCaps GetPassBlendCaps();
+
+// The pass value helpers below on a given device (the pass state applies through its device reference).
+void ApplyBlendStateOn(GfxDevice& device, const DeviceBlendState* state, const FloatValue& alphaRef,
+                       const PropertySheet* properties);
+void ApplyMaterialStateOn(GfxDevice& device, const VectorValue& ambient, const VectorValue& diffuse,
+                          const VectorValue& specular, const VectorValue& emission, const FloatValue& shininess,
+                          const PropertySheet* properties);
+void ApplyColorStateOn(GfxDevice& device, const VectorValue& color, const PropertySheet* properties);
+void ApplyFogStateOn(GfxDevice& device, int mode, const FloatValue& start, const FloatValue& end,
+                     const FloatValue& density, const VectorValue& color, const PropertySheet* properties);
 void OverridePassBlendCapsForTests(const PassBlendCaps* caps);
 
 class PassState
@@ -170,6 +181,8 @@ private:
     // The blend settings of the first entry (key 0), which the support test reads.
     BlendStateDesc m_FirstBlend = BlendStateDesc::Default();
     Program* m_Programs[kShaderTypeCount] = {};
+    // Bit per filled program slot.
+    uint32_t m_ProgramSlots = 0;
     bool m_UnsupportedProgram = false;
     bool m_StatesDependOnProperties = false;
     DynamicArray<ShaderPropertyNameID> m_StateProperties;
