@@ -28,7 +28,8 @@ bool IsOrdinaryProperty(int32_t name)
 // The keyword bit of "SHADOWS_NATIVE" (looked up once; none when the registry could not hold it).
 ShaderKeywordSet NativeShadowKeywordBit()
 {
-    static const ShaderKeywordSet bit = [] {
+    static const ShaderKeywordSet bit = []
+    {
         const int index = GetShaderKeywordIndex("SHADOWS_NATIVE");
         return index >= 0 && index < kMaxShaderKeywords ? ShaderKeywordBit(index) : ShaderKeywordSet(0);
     }();
@@ -73,8 +74,8 @@ void DestroySubPrograms(const std::vector<SubProgram*>& list)
 }
 } // namespace
 
-void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties, PropertyNamesSet& passProperties,
-                      int32_t name, int byteSize)
+void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                      PropertyNamesSet& passProperties, int32_t name, int byteSize)
 {
     if (!IsOrdinaryProperty(name))
         return;
@@ -97,8 +98,8 @@ void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, Pro
 }
 
 bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedParam>& matrixParams,
-                      const std::vector<ParsedParam>& valueParams, int cbIndex, PropertyNamesSet& passProperties,
-                      ShaderErrors* errors)
+                      const std::vector<ParsedParam>& valueParams, int cbIndex,
+                      PropertyNamesSet& passProperties, ShaderErrors* errors)
 {
     bool valid = true;
     for (const ParsedParam& param : valueParams)
@@ -108,7 +109,8 @@ bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedPara
             valid = false;
             continue;
         }
-        params.AddVectorParam(param.index, param.type, param.count, param.name.c_str(), cbIndex, &passProperties);
+        params.AddVectorParam(param.index, param.type, param.count, param.name.c_str(), cbIndex,
+                              &passProperties);
     }
     for (const ParsedParam& param : matrixParams)
     {
@@ -117,12 +119,14 @@ bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedPara
             valid = false;
             continue;
         }
-        params.AddMatrixParam(param.index, param.type, param.name.c_str(), param.count, 4, cbIndex, &passProperties);
+        params.AddMatrixParam(param.index, param.type, param.name.c_str(), param.count, 4, cbIndex,
+                              &passProperties);
     }
     return valid;
 }
 
-SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties)
+SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
+                            PropertyNamesSet& passProperties)
 {
     ShaderErrors programErrors;
     SubProgram* subProgram = new SubProgram(parsed.text.c_str(), &programErrors);
@@ -170,7 +174,8 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
         }
         if (IsGfxDevicePresent() && entry.size >= 0 && buffer.size >= 0 && size <= INT32_MAX)
             GetGfxDevice().SetConstantBufferInfo(entry.nameID, entry.size);
-        valid &= AddProgramParams(params, buffer.matrixParams, buffer.valueParams, int(i), passProperties, &errors);
+        valid &= AddProgramParams(params, buffer.matrixParams, buffer.valueParams, int(i), passProperties,
+                                  &errors);
     }
     params.MakeReady();
 
@@ -250,7 +255,8 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
     return program;
 }
 
-Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, DynamicArray<ShaderPropertyNameID>& subShaderProperties)
+Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,
+                DynamicArray<ShaderPropertyNameID>& subShaderProperties)
 {
     Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
     PropertyNamesSet& used = pass->GetUsedProperties();
@@ -270,7 +276,8 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, DynamicArray<Sha
     {
         if (!parsed.programs[size_t(kind)])
             continue;
-        Program* program = BuildProgram(*parsed.programs[size_t(kind)], kind, state->programNumber, errors, used);
+        Program* program =
+            BuildProgram(*parsed.programs[size_t(kind)], kind, state->programNumber, errors, used);
         channelMask |= state->SetProgram(kind, program);
         program->Release();
     }

@@ -110,7 +110,8 @@ ColorRGBAf Resolve(const VectorValue& value, const PropertySheet* properties)
     if (value.nameID != -1 && properties != nullptr)
     {
         int source = 0;
-        const Vector4f& v = *static_cast<const IShaderPropertySheet*>(properties)->LookupVector(value.nameID, source);
+        const Vector4f& v =
+            *static_cast<const IShaderPropertySheet*>(properties)->LookupVector(value.nameID, source);
         return ColorRGBAf(v.x, v.y, v.z, v.w);
     }
     return ColorRGBAf(Resolve(value.components[0], properties), Resolve(value.components[1], properties),
@@ -128,14 +129,15 @@ void ApplyBlendStateOn(GfxDevice& device, const DeviceBlendState* state, const F
 }
 
 void ApplyMaterialStateOn(GfxDevice& device, const VectorValue& ambient, const VectorValue& diffuse,
-                          const VectorValue& specular, const VectorValue& emission, const FloatValue& shininess,
-                          const PropertySheet* properties)
+                          const VectorValue& specular, const VectorValue& emission,
+                          const FloatValue& shininess, const PropertySheet* properties)
 {
     if (device.IsRecording())
         device.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, properties);
     else
-        device.SetMaterial(Resolve(ambient, properties), Resolve(diffuse, properties), Resolve(specular, properties),
-                           Resolve(emission, properties), Resolve(shininess, properties));
+        device.SetMaterial(Resolve(ambient, properties), Resolve(diffuse, properties),
+                           Resolve(specular, properties), Resolve(emission, properties),
+                           Resolve(shininess, properties));
 }
 
 void ApplyColorStateOn(GfxDevice& device, const VectorValue& color, const PropertySheet* properties)
@@ -316,7 +318,8 @@ uint32_t PassState::SetProgram(int slot, Program* program)
     return program->GetChannelMask();
 }
 
-void PassState::FromParsed(const ParsedRenderState& parsed, DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+void PassState::FromParsed(const ParsedRenderState& parsed,
+                           DynamicArray<ShaderPropertyNameID>& subShaderProperties,
                            PropertyNamesSet& passProperties)
 {
     alphaTestRef = ConvertStateFloat(parsed.alphaTestRef);
@@ -416,26 +419,32 @@ void PassState::GetDeviceStates(int32_t key, const PropertySheet* props)
     stencilDesc.readMask = uint8_t(StateValueToInt(ReadValue(stencilReadMask, sheet)) & 0xFF);
     stencilDesc.writeMask = uint8_t(StateValueToInt(ReadValue(stencilWriteMask, sheet)) & 0xFF);
     stencilDesc.stencilFuncFront = stencilDesc.stencilFuncBack = kFuncAlways;
-    stencilDesc.stencilPassOpFront = stencilDesc.stencilFailOpFront = stencilDesc.stencilZFailOpFront = kStencilOpKeep;
-    stencilDesc.stencilPassOpBack = stencilDesc.stencilFailOpBack = stencilDesc.stencilZFailOpBack = kStencilOpKeep;
+    stencilDesc.stencilPassOpFront = stencilDesc.stencilFailOpFront = stencilDesc.stencilZFailOpFront =
+        kStencilOpKeep;
+    stencilDesc.stencilPassOpBack = stencilDesc.stencilFailOpBack = stencilDesc.stencilZFailOpBack =
+        kStencilOpKeep;
     const StencilFaceValues* front = &stencilFront;
     const StencilFaceValues* back = &stencilBack;
     if (!IsDefaultStencilGroup(stencil))
     {
         switch (raster.cullMode)
         {
-        case 1: back = &stencil; break;
+        case 1:
+            back = &stencil;
+            break;
         case 0:
             front = &stencil;
             back = &stencil;
             break;
-        default: front = &stencil; break;
+        default:
+            front = &stencil;
+            break;
         }
     }
-    SetFace(*front, sheet, stencilDesc.stencilFuncFront, stencilDesc.stencilPassOpFront, stencilDesc.stencilFailOpFront,
-            stencilDesc.stencilZFailOpFront, stencilDesc.stencilEnable);
-    SetFace(*back, sheet, stencilDesc.stencilFuncBack, stencilDesc.stencilPassOpBack, stencilDesc.stencilFailOpBack,
-            stencilDesc.stencilZFailOpBack, stencilDesc.stencilEnable);
+    SetFace(*front, sheet, stencilDesc.stencilFuncFront, stencilDesc.stencilPassOpFront,
+            stencilDesc.stencilFailOpFront, stencilDesc.stencilZFailOpFront, stencilDesc.stencilEnable);
+    SetFace(*back, sheet, stencilDesc.stencilFuncBack, stencilDesc.stencilPassOpBack,
+            stencilDesc.stencilFailOpBack, stencilDesc.stencilZFailOpBack, stencilDesc.stencilEnable);
 
     DeviceStates entry{key, nullptr, nullptr, nullptr, nullptr};
     if (IsGfxDevicePresent())
@@ -456,13 +465,34 @@ void PassState::CollectStateProperties(const PropertySheet* shaderProps,
 {
     m_StateProperties.clear();
     m_StatesDependOnProperties = false;
-    const FloatValue* const values[] = {
-        &alphaTestFunc,      &srcBlend,          &dstBlend,           &srcBlendAlpha,     &dstBlendAlpha,
-        &colorMask,          &alphaToMask,       &blendOp,            &blendOpAlpha,      &zWrite,
-        &zTest,              &cull,              &offsetUnits,        &offsetFactor,      &stencilReadMask,
-        &stencilWriteMask,   &stencil.comp,      &stencil.pass,       &stencil.fail,      &stencil.zFail,
-        &stencilFront.comp,  &stencilFront.pass, &stencilFront.fail,  &stencilFront.zFail, &stencilBack.comp,
-        &stencilBack.pass,   &stencilBack.fail,  &stencilBack.zFail};
+    const FloatValue* const values[] = {&alphaTestFunc,
+                                        &srcBlend,
+                                        &dstBlend,
+                                        &srcBlendAlpha,
+                                        &dstBlendAlpha,
+                                        &colorMask,
+                                        &alphaToMask,
+                                        &blendOp,
+                                        &blendOpAlpha,
+                                        &zWrite,
+                                        &zTest,
+                                        &cull,
+                                        &offsetUnits,
+                                        &offsetFactor,
+                                        &stencilReadMask,
+                                        &stencilWriteMask,
+                                        &stencil.comp,
+                                        &stencil.pass,
+                                        &stencil.fail,
+                                        &stencil.zFail,
+                                        &stencilFront.comp,
+                                        &stencilFront.pass,
+                                        &stencilFront.fail,
+                                        &stencilFront.zFail,
+                                        &stencilBack.comp,
+                                        &stencilBack.pass,
+                                        &stencilBack.fail,
+                                        &stencilBack.zFail};
     for (const FloatValue* value : values)
     {
         const int32_t name = value->nameID;
@@ -489,8 +519,9 @@ bool PassState::IsSupported() const
     if ((blend.srcBlend == 3 || blend.srcBlend == 6 || blend.dstBlend == 2 || blend.dstBlend == 4) &&
         !caps.sameSideColorFactors)
         return false;
-    if (!caps.separateAlphaBlend && (blend.srcBlendAlpha != blend.srcBlend || blend.dstBlendAlpha != blend.dstBlend ||
-                                     blend.blendOpAlpha != blend.blendOp))
+    if (!caps.separateAlphaBlend &&
+        (blend.srcBlendAlpha != blend.srcBlend || blend.dstBlendAlpha != blend.dstBlend ||
+         blend.blendOpAlpha != blend.blendOp))
         return false;
     for (int32_t op : {blend.blendOp, blend.blendOpAlpha})
     {
@@ -517,7 +548,8 @@ bool PassState::ChoosePrograms(Shader* owner, SubProgram* out[kShaderTypeCount])
     return ChooseProgramsFor(owner, nullptr, out);
 }
 
-bool PassState::ChooseProgramsFor(Shader* owner, const RuntimeShader* ownerShader, SubProgram* out[kShaderTypeCount])
+bool PassState::ChooseProgramsFor(Shader* owner, const RuntimeShader* ownerShader,
+                                  SubProgram* out[kShaderTypeCount])
 {
     if (m_ProgramSlots == 0)
     {
@@ -617,8 +649,9 @@ const VertexChannelBindings* PassState::Apply(uint32_t stateKey, const PropertyS
     ApplyColorStateOn(device, color, props);
 
     // Device states.
-    const int32_t key =
-        m_StatesDependOnProperties ? int32_t(ComputeFloatPropertyHash(m_StateProperties, props)) : int32_t(stateKey);
+    const int32_t key = m_StatesDependOnProperties
+                            ? int32_t(ComputeFloatPropertyHash(m_StateProperties, props))
+                            : int32_t(stateKey);
     const DeviceStates* entry = nullptr;
     for (const DeviceStates& candidate : m_DeviceStates)
     {

@@ -67,8 +67,8 @@ struct PassBlendCaps
     // Source factor source colour (3, 6) and destination factor destination colour (2, 4).
     bool sameSideColorFactors = true;
     bool separateAlphaBlend = true;
-    bool subtractiveBlend = true; // operations 1, 2
-    bool minMaxBlend = false;     // operations 3, 4
+    bool subtractiveBlend = true;  // operations 1, 2
+    bool minMaxBlend = false;      // operations 3, 4
     bool advancedBlendOps = false; // operations 5-20
 };
 // The OpenGL ES devices blend with either side's colour, separate alpha and subtraction; minimum and maximum
@@ -80,8 +80,8 @@ PassBlendCaps GetPassBlendCaps();
 void ApplyBlendStateOn(GfxDevice& device, const DeviceBlendState* state, const FloatValue& alphaRef,
                        const PropertySheet* properties);
 void ApplyMaterialStateOn(GfxDevice& device, const VectorValue& ambient, const VectorValue& diffuse,
-                          const VectorValue& specular, const VectorValue& emission, const FloatValue& shininess,
-                          const PropertySheet* properties);
+                          const VectorValue& specular, const VectorValue& emission,
+                          const FloatValue& shininess, const PropertySheet* properties);
 void ApplyColorStateOn(GfxDevice& device, const VectorValue& color, const PropertySheet* properties);
 void ApplyFogStateOn(GfxDevice& device, int mode, const FloatValue& start, const FloatValue& end,
                      const FloatValue& density, const VectorValue& color, const PropertySheet* properties);
@@ -117,7 +117,8 @@ public:
     void GetDeviceStates(int32_t key, const PropertySheet* props);
     // Records which ordinary properties the device-state values refer to; the dependence flag is set by an
     // ID that is not a float property of the shader's own sheet. Each recorded ID joins the shader's list.
-    void CollectStateProperties(const PropertySheet* shaderProps, DynamicArray<ShaderPropertyNameID>& shaderProperties);
+    void CollectStateProperties(const PropertySheet* shaderProps,
+                                DynamicArray<ShaderPropertyNameID>& shaderProperties);
     // Programs usable and the key-0 blend settings within what the device blends with.
     bool IsSupported() const;
     // An attached program has a variant for one of the shadow keywords.
@@ -128,18 +129,22 @@ public:
     // happens without an error shader: out is then all null.
     bool ChoosePrograms(Shader* owner, SubProgram* out[kShaderTypeCount]);
     // The same with the owner found on demand as the shader asset of that runtime shader.
-    bool ChooseProgramsFor(Shader* owner, const RuntimeShader* ownerShader, SubProgram* out[kShaderTypeCount]);
+    bool ChooseProgramsFor(Shader* owner, const RuntimeShader* ownerShader,
+                           SubProgram* out[kShaderTypeCount]);
     // Applies fog, programs, lighting and material, colour, then the device states of the key (the key of
     // the state properties' current values when the states depend on them; the first entry when no entry
     // has the key). Answers the chosen vertex variant's bindings, or null; outApplied false when nothing
     // could be applied (no programs to hand over).
-    const VertexChannelBindings* Apply(uint32_t stateKey, const PropertySheet* props, const RuntimeShader* shader,
-                                       bool* outApplied = nullptr);
+    const VertexChannelBindings* Apply(uint32_t stateKey, const PropertySheet* props,
+                                       const RuntimeShader* shader, bool* outApplied = nullptr);
     // Drops the six program references (when the pass releases its device resources).
     void ReleasePrograms();
 
     // The program of a slot (0-5, by ShaderType), or null. The slot holds one reference on it.
-    Program* GetProgram(int slot) const { return slot >= 0 && slot < kShaderTypeCount ? m_Programs[slot] : nullptr; }
+    Program* GetProgram(int slot) const
+    {
+        return slot >= 0 && slot < kShaderTypeCount ? m_Programs[slot] : nullptr;
+    }
     // Attaches a program: null answers 0; a program that is not usable sets the unsupported-program flag and
     // is not stored (0); otherwise the slot takes a reference and the program's channel mask is answered.
     uint32_t SetProgram(int slot, Program* program);
@@ -167,8 +172,8 @@ public:
     // Not 0: the pass reads the vertex colour channel (colour material).
     int32_t vertexColorValue = 0;
     int32_t programNumber = -1;
-    FloatValue srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha, blendOp, blendOpAlpha, colorMask, alphaTestFunc,
-        alphaToMask;
+    FloatValue srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha, blendOp, blendOpAlpha, colorMask,
+        alphaTestFunc, alphaToMask;
     FloatValue zWrite, zTest;
     FloatValue cull, offsetUnits, offsetFactor;
     FloatValue stencilReadMask, stencilWriteMask;

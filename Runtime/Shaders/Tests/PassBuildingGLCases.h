@@ -63,9 +63,9 @@ inline void RendererExclusionTable()
         bool excluded;
     };
     const Case cases[] = {
-        {8, "gles ", false},       {8, "glesdesktop ", true}, {8, "d3d9 gles ", false}, {8, nullptr, false},
-        {11, "d3d9 ", false},      {16, "opengl ", false},    {0, "gles ", true},       {4, "d3d9 ", false},
-        {10, "gles glesdesktop ", false},
+        {8, "gles ", false}, {8, "glesdesktop ", true}, {8, "d3d9 gles ", false},
+        {8, nullptr, false}, {11, "d3d9 ", false},      {16, "opengl ", false},
+        {0, "gles ", true},  {4, "d3d9 ", false},       {10, "gles glesdesktop ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Surfex::IsRendererExcluded(c.renderer, c.platforms), c.excluded)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <memory>
 #include <string>
@@ -225,8 +226,13 @@ TEST_F(PassBuildingTest, ConstantBuffersAreRoundedRegisteredAndChecked)
         bool valid;
         int32_t registered;
     };
-    const Case cases[] = {{20, true, 32}, {16, true, 16}, {1, true, 16}, {0, true, 0},
-                          {-16, false, -1}, {INT32_MAX, false, -1}, {INT32_MAX - 14, false, -1},
+    const Case cases[] = {{20, true, 32},
+                          {16, true, 16},
+                          {1, true, 16},
+                          {0, true, 0},
+                          {-16, false, -1},
+                          {INT32_MAX, false, -1},
+                          {INT32_MAX - 14, false, -1},
                           {INT32_MAX - 15, true, INT32_MAX - 15}};
     for (const Case& c : cases)
     {
@@ -243,8 +249,8 @@ TEST_F(PassBuildingTest, ConstantBuffersAreRoundedRegisteredAndChecked)
         Program* program = BuildProgram(parsed, kProgramVertex, -1, caseErrors, passSet);
         EXPECT_EQ(program->IsSupported(), c.valid) << c.size;
         EXPECT_EQ(caseErrors.HasErrors(), !c.valid) << c.size;
-        const std::string registered =
-            "SetConstantBufferInfo(" + std::to_string(ID("Globals")) + ", " + std::to_string(c.registered) + ")";
+        const std::string registered = "SetConstantBufferInfo(" + std::to_string(ID("Globals")) + ", " +
+                                       std::to_string(c.registered) + ")";
         EXPECT_EQ(CountCalls(device, "SetConstantBufferInfo"), c.valid ? 1u : 0u) << c.size;
         if (c.valid)
         {
@@ -282,7 +288,9 @@ TEST_F(PassBuildingTest, NegativeDeclarationsAndTooManySamplersLeaveTheVariantUn
         {"texture index", [](ParsedSubProgram& s) { s.AddTextureParam(-1, "_A", 2, 0); }},
         {"sampler", [](ParsedSubProgram& s) { s.AddTextureParam(0, "_A", 2, -5); }},
         {"buffer index", [](ParsedSubProgram& s) { s.AddBufferParam(-3, "_A"); }},
-        {"binding", [](ParsedSubProgram& s) {
+        {"binding",
+         [](ParsedSubProgram& s)
+         {
              s.AddConstantBuffer("B", 16);
              s.AddConstantBufferBinding("B", -7);
          }},
@@ -352,5 +360,54 @@ TEST_F(PassBuildingTest, PassesTakeTheirStateBindingsNameTagsAndPrograms)
     EXPECT_EQ(state.GetProgram(kShaderVertex)->GetSourceValue(), 3);
     EXPECT_TRUE(state.IsSupported());
     pass->Release();
+}
+TEST_F(PassBuildingTest, SixProgramSlotsFortyTexturesAndSeventyKeywords)
+{
+    // Every slot filled, slot 0 included: each holds its program and all six reach the device.
+    ParserPass parsed = MakeParserPass();
+    for (int kind = 0; kind < kProgramTypeCount; ++kind)
+    {
+        parsed.programs[size_t(kind)] = std::make_unique<ParsedProgram>();
+        parsed.programs[size_t(kind)]->subPrograms.push_back(Variant("!!GLES"));
+    }
+    Pass* pass = BuildPass(parsed, errors, subShaderList);
+    for (int kind = 0; kind < kProgramTypeCount; ++kind)
+        EXPECT_NE(pass->GetState()->GetProgram(kind), nullptr) << kind;
+    EXPECT_TRUE(pass->GetState()->IsSupported());
+    bool applied = false;
+    device.ClearCalls();
+    EXPECT_NE(pass->GetState()->Apply(0, nullptr, nullptr, &applied), nullptr);
+    EXPECT_TRUE(applied);
+    pass->Release();
+
+    // Forty texture parameters on eight units.
+    ParsedProgram textures;
+    textures.subPrograms.push_back(Variant("!!GLES"));
+    for (int unit = 0; unit < 40; ++unit)
+        textures.subPrograms[0]->AddTextureParam(unit, "_Tex" + std::to_string(unit), 2, unit);
+    Program* program = Build(textures);
+    EXPECT_FALSE(program->IsSupported());
+    program->Release();
+
+    // Seventy keywords: those past the registry's 64 get no bit, and the variant still builds.
+    std::vector<std::string> names;
+    for (int i = 0; i < 70; ++i)
+        names.push_back("BUILD_KEYWORD_" + std::to_string(i));
+    ParsedProgram keywords;
+    keywords.subPrograms.push_back(Variant("!!GLES"));
+    ScopedLogCapture quiet;
+    keywords.subPrograms[0]->SetKeywords(names);
+    const ShaderKeywordSet mask = keywords.subPrograms[0]->keywordMask;
+    int registered = 0;
+    for (const std::string& name : names)
+        registered += GetShaderKeywordIndex(name.c_str()) < kMaxShaderKeywords ? 1 : 0;
+    EXPECT_LT(registered, 70);
+    EXPECT_EQ(std::popcount(mask), registered);
+    program = Build(keywords);
+    EXPECT_TRUE(program->IsSupported());
+    ASSERT_EQ(program->GetVariantCount(), 1u);
+    EXPECT_EQ(program->GetVariantKeywords(0), mask);
+    program->Release();
+    CleanupShaderKeywords();
 }
 } // namespace

@@ -96,8 +96,9 @@ TEST_F(PassStateTest, APassThatSaysNothingGetsTheDefaultDeviceStates)
     const PassState::DeviceStates& entry = state->GetDeviceStatesAt(0);
     EXPECT_EQ(entry.key, 0);
     const BlendStateDesc& blend = entry.blend->sourceState;
-    EXPECT_EQ((std::vector<int>{blend.srcBlend, blend.dstBlend, blend.srcBlendAlpha, blend.dstBlendAlpha, blend.blendOp,
-                                blend.blendOpAlpha, int(blend.renderTargetWriteMask), blend.alphaTest}),
+    EXPECT_EQ((std::vector<int>{blend.srcBlend, blend.dstBlend, blend.srcBlendAlpha, blend.dstBlendAlpha,
+                                blend.blendOp, blend.blendOpAlpha, int(blend.renderTargetWriteMask),
+                                blend.alphaTest}),
               (std::vector<int>{1, 0, 1, 0, 0, 0, 15, 0}));
     EXPECT_FALSE(blend.alphaToMask);
     EXPECT_TRUE(entry.depth->sourceState.depthWrite);
@@ -157,18 +158,35 @@ TEST_F(PassStateTest, PropertyValuesAreTruncatedSaturatedAndClampedInEveryField)
     using Read = std::function<double(const PassState::DeviceStates&)>;
     const Read srcBlend = [](const PassState::DeviceStates& e) { return e.blend->sourceState.srcBlend; };
     const Read blendOp = [](const PassState::DeviceStates& e) { return e.blend->sourceState.blendOp; };
-    const Read mask = [](const PassState::DeviceStates& e) { return e.blend->sourceState.renderTargetWriteMask; };
+    const Read mask = [](const PassState::DeviceStates& e)
+    { return e.blend->sourceState.renderTargetWriteMask; };
     const Read alphaTest = [](const PassState::DeviceStates& e) { return e.blend->sourceState.alphaTest; };
-    const Read alphaToMask = [](const PassState::DeviceStates& e) { return e.blend->sourceState.alphaToMask; };
+    const Read alphaToMask = [](const PassState::DeviceStates& e)
+    { return e.blend->sourceState.alphaToMask; };
     const Read zWrite = [](const PassState::DeviceStates& e) { return e.depth->sourceState.depthWrite; };
     const Read zTest = [](const PassState::DeviceStates& e) { return e.depth->sourceState.depthFunc; };
     const Read cull = [](const PassState::DeviceStates& e) { return e.raster->sourceState.cullMode; };
     const Read units = [](const PassState::DeviceStates& e) { return e.raster->sourceState.depthBias; };
-    const Read slope = [](const PassState::DeviceStates& e) { return e.raster->sourceState.slopeScaledDepthBias; };
+    const Read slope = [](const PassState::DeviceStates& e)
+    { return e.raster->sourceState.slopeScaledDepthBias; };
     const Read readMask = [](const PassState::DeviceStates& e) { return e.stencil->sourceState.readMask; };
     const Read writeMask = [](const PassState::DeviceStates& e) { return e.stencil->sourceState.writeMask; };
-    const Read frontComp = [](const PassState::DeviceStates& e) { return e.stencil->sourceState.stencilFuncFront; };
-    const Read frontPass = [](const PassState::DeviceStates& e) { return e.stencil->sourceState.stencilPassOpFront; };
+    const Read frontComp = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilFuncFront; };
+    const Read frontPass = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilPassOpFront; };
+    const Read frontFail = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilFailOpFront; };
+    const Read frontZFail = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilZFailOpFront; };
+    const Read backComp = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilFuncBack; };
+    const Read backPass = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilPassOpBack; };
+    const Read backFail = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilFailOpBack; };
+    const Read backZFail = [](const PassState::DeviceStates& e)
+    { return e.stencil->sourceState.stencilZFailOpBack; };
     struct Case
     {
         const char* what;
@@ -185,8 +203,10 @@ TEST_F(PassStateTest, PropertyValuesAreTruncatedSaturatedAndClampedInEveryField)
         {"operation 300", [](ParsedRenderState& s) -> StateFloat& { return s.blendOp; }, 300, blendOp, 20},
         {"colour mask 300", [](ParsedRenderState& s) -> StateFloat& { return s.colorMask; }, 300, mask, 15},
         {"colour mask -inf", [](ParsedRenderState& s) -> StateFloat& { return s.colorMask; }, -inf, mask, 0},
-        {"alpha test NaN", [](ParsedRenderState& s) -> StateFloat& { return s.alphaTestFunc; }, nan, alphaTest, 0},
-        {"alpha test 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.alphaTestFunc; }, 12.7f, alphaTest, 8},
+        {"alpha test NaN", [](ParsedRenderState& s) -> StateFloat& { return s.alphaTestFunc; }, nan,
+         alphaTest, 0},
+        {"alpha test 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.alphaTestFunc; }, 12.7f,
+         alphaTest, 8},
         {"alpha to coverage 0.5", [](ParsedRenderState& s) -> StateFloat& { return s.alphaToMask; }, 0.5f,
          alphaToMask, 0},
         {"alpha to coverage NaN", [](ParsedRenderState& s) -> StateFloat& { return s.alphaToMask; }, nan,
@@ -200,29 +220,55 @@ TEST_F(PassStateTest, PropertyValuesAreTruncatedSaturatedAndClampedInEveryField)
         {"cull -1", [](ParsedRenderState& s) -> StateFloat& { return s.cull; }, -1, cull, 0},
         {"cull 300", [](ParsedRenderState& s) -> StateFloat& { return s.cull; }, 300, cull, 2},
         {"cull 1e30", [](ParsedRenderState& s) -> StateFloat& { return s.cull; }, 1e30f, cull, 2},
-        {"constant offset 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.offsetUnits; }, 12.7f, units, 12},
-        {"constant offset 1e30", [](ParsedRenderState& s) -> StateFloat& { return s.offsetUnits; }, 1e30f, units,
-         double(float(INT32_MAX))},
-        {"constant offset NaN", [](ParsedRenderState& s) -> StateFloat& { return s.offsetUnits; }, nan, units, 0},
+        {"constant offset 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.offsetUnits; }, 12.7f,
+         units, 12},
+        {"constant offset 1e30", [](ParsedRenderState& s) -> StateFloat& { return s.offsetUnits; }, 1e30f,
+         units, double(float(INT32_MAX))},
+        {"constant offset NaN", [](ParsedRenderState& s) -> StateFloat& { return s.offsetUnits; }, nan, units,
+         0},
         {"slope 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.offsetFactor; }, 12.7f, slope,
          double(12.7f)},
         {"slope NaN", [](ParsedRenderState& s) -> StateFloat& { return s.offsetFactor; }, nan, slope, 0},
         {"slope inf", [](ParsedRenderState& s) -> StateFloat& { return s.offsetFactor; }, inf, slope, 0},
-        {"read mask 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilReadMask; }, 300, readMask, 44},
-        {"write mask 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilWriteMask; }, 300, writeMask,
-         44},
-        {"read mask -1", [](ParsedRenderState& s) -> StateFloat& { return s.stencilReadMask; }, -1, readMask, 255},
-        {"read mask NaN", [](ParsedRenderState& s) -> StateFloat& { return s.stencilReadMask; }, nan, readMask, 0},
+        {"read mask 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilReadMask; }, 300,
+         readMask, 44},
+        {"write mask 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilWriteMask; }, 300,
+         writeMask, 44},
+        {"read mask -1", [](ParsedRenderState& s) -> StateFloat& { return s.stencilReadMask; }, -1, readMask,
+         255},
+        {"read mask NaN", [](ParsedRenderState& s) -> StateFloat& { return s.stencilReadMask; }, nan,
+         readMask, 0},
         {"write mask 1e30", [](ParsedRenderState& s) -> StateFloat& { return s.stencilWriteMask; }, 1e30f,
          writeMask, 255},
-        {"front comparison 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.comp; }, 12.7f,
+        {"front comparison 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.comp; },
+         12.7f, frontComp, 8},
+        {"front pass operation 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.pass; },
+         300, frontPass, 7},
+        {"front pass operation NaN", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.pass; },
+         nan, frontPass, 0},
+        {"front pass operation -1", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.pass; },
+         -1, frontPass, 0},
+        {"front fail operation 1e30", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.fail; },
+         1e30f, frontFail, 7},
+        {"front depth-fail operation 12.7",
+         [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.zFail; }, 12.7f, frontZFail, 7},
+        {"back comparison NaN", [](ParsedRenderState& s) -> StateFloat& { return s.stencilBack.comp; }, nan,
+         backComp, 0},
+        {"back pass operation 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilBack.pass; },
+         300, backPass, 7},
+        {"back fail operation -1", [](ParsedRenderState& s) -> StateFloat& { return s.stencilBack.fail; }, -1,
+         backFail, 0},
+        {"back depth-fail operation 2.9",
+         [](ParsedRenderState& s) -> StateFloat& { return s.stencilBack.zFail; }, 2.9f, backZFail, 2},
+        // The both-faces group under back-face culling feeds the front face.
+        {"both comparison 12.7", [](ParsedRenderState& s) -> StateFloat& { return s.stencil.comp; }, 12.7f,
          frontComp, 8},
-        {"front pass operation 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.pass; }, 300,
-         frontPass, 7},
-        {"front pass operation NaN", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.pass; }, nan,
+        {"both pass operation NaN", [](ParsedRenderState& s) -> StateFloat& { return s.stencil.pass; }, nan,
          frontPass, 0},
-        {"front pass operation -1", [](ParsedRenderState& s) -> StateFloat& { return s.stencilFront.pass; }, -1,
-         frontPass, 0},
+        {"both fail operation 300", [](ParsedRenderState& s) -> StateFloat& { return s.stencil.fail; }, 300,
+         frontFail, 7},
+        {"both depth-fail operation 1e30",
+         [](ParsedRenderState& s) -> StateFloat& { return s.stencil.zFail; }, 1e30f, frontZFail, 7},
     };
     const ShaderPropertyNameID property = ID("_StateValue");
     for (const Case& c : cases)
@@ -272,16 +318,21 @@ TEST_F(PassStateTest, StencilFacesFollowTheCullMode)
         parsed.cull = {c.cull, -1};
         // Parsed order: pass, fail, depth-fail, comparison.
         if (c.bothSet)
-            parsed.stencil = StencilGroup{{both.pass, -1}, {both.fail, -1}, {both.zFail, -1}, {both.comp, -1}};
+            parsed.stencil =
+                StencilGroup{{both.pass, -1}, {both.fail, -1}, {both.zFail, -1}, {both.comp, -1}};
         if (c.frontSet)
-            parsed.stencilFront = StencilGroup{{front.pass, -1}, {front.fail, -1}, {front.zFail, -1}, {front.comp, -1}};
+            parsed.stencilFront =
+                StencilGroup{{front.pass, -1}, {front.fail, -1}, {front.zFail, -1}, {front.comp, -1}};
         std::unique_ptr<PassState> state = Convert(parsed);
         const StencilStateDesc& d = state->GetDeviceStatesAt(0).stencil->sourceState;
         EXPECT_TRUE(d.stencilEnable) << c.what;
-        EXPECT_EQ((std::vector<int>{d.stencilFuncFront, d.stencilPassOpFront, d.stencilFailOpFront, d.stencilZFailOpFront}),
-                  (std::vector<int>{int(c.front.comp), int(c.front.pass), int(c.front.fail), int(c.front.zFail)}))
+        EXPECT_EQ(
+            (std::vector<int>{d.stencilFuncFront, d.stencilPassOpFront, d.stencilFailOpFront,
+                              d.stencilZFailOpFront}),
+            (std::vector<int>{int(c.front.comp), int(c.front.pass), int(c.front.fail), int(c.front.zFail)}))
             << c.what;
-        EXPECT_EQ((std::vector<int>{d.stencilFuncBack, d.stencilPassOpBack, d.stencilFailOpBack, d.stencilZFailOpBack}),
+        EXPECT_EQ((std::vector<int>{d.stencilFuncBack, d.stencilPassOpBack, d.stencilFailOpBack,
+                                    d.stencilZFailOpBack}),
                   (std::vector<int>{int(c.back.comp), int(c.back.pass), int(c.back.fail), int(c.back.zFail)}))
             << c.what;
     }
@@ -293,10 +344,10 @@ TEST_F(PassStateTest, ApplySetsFogProgramsLightingColourAndStatesInOrder)
     parsed.lighting = true;
     parsed.stencilRef = {12.7f, -1};
     std::unique_ptr<PassState> state = Convert(parsed);
-    const std::set<std::string> wanted = {"DisableFog",     "EnableFog",      "SetShadersMainThread",
-                                          "SetShadersThreadable", "SetFFLighting", "SetMaterial",
-                                          "SetColor",       "SetBlendState",  "SetDepthState",
-                                          "SetRasterState", "SetStencilState"};
+    const std::set<std::string> wanted = {
+        "DisableFog",     "EnableFog", "SetShadersMainThread", "SetShadersThreadable", "SetFFLighting",
+        "SetMaterial",    "SetColor",  "SetBlendState",        "SetDepthState",        "SetRasterState",
+        "SetStencilState"};
     device.ClearCalls();
     bool applied = false;
     EXPECT_EQ(state->Apply(0, nullptr, nullptr, &applied), nullptr);
@@ -306,8 +357,8 @@ TEST_F(PassStateTest, ApplySetsFogProgramsLightingColourAndStatesInOrder)
     EXPECT_EQ(names[0], "DisableFog");
     EXPECT_EQ(names[1].rfind("SetShaders", 0), 0u);
     EXPECT_EQ(Strings(names.begin() + 2, names.end()),
-              (Strings{"SetFFLighting", "SetMaterial", "SetColor", "SetBlendState", "SetDepthState", "SetRasterState",
-                       "SetStencilState"}));
+              (Strings{"SetFFLighting", "SetMaterial", "SetColor", "SetBlendState", "SetDepthState",
+                       "SetRasterState", "SetStencilState"}));
     EXPECT_EQ(CountCalls(device, "SetStencilState("), 1u);
     EXPECT_NE(device.GetCalls().back().find(", 12)"), std::string::npos) << device.GetCalls().back();
 
@@ -365,7 +416,8 @@ TEST_F(PassStateTest, OnlyPropertiesOutsideTheShadersOwnFloatsMakeTheStatesDepen
     dependent->Apply(0, material, nullptr);
     dependent->Apply(0, material, nullptr);
     ASSERT_EQ(dependent->GetDeviceStateCount(), 2u);
-    EXPECT_EQ(uint32_t(dependent->GetDeviceStatesAt(1).key), ComputeFloatPropertyHash(dependent->GetStateProperties(), material));
+    EXPECT_EQ(uint32_t(dependent->GetDeviceStatesAt(1).key),
+              ComputeFloatPropertyHash(dependent->GetStateProperties(), material));
     EXPECT_EQ(dependent->GetDeviceStatesAt(1).blend->sourceState.dstBlend, 3);
     EXPECT_EQ(dependent->GetDeviceStatesAt(1).blend->sourceState.srcBlend, 7);
     material->SetFloat(other, 4);
