@@ -11,7 +11,9 @@ CGProgram::~CGProgram() = default;
 
 void RegisterShaderClasses()
 {
-    RegisterClassCallbacksOf<Shader>();
+    // The shader assets' shutdown (error runtime shader, shader system) runs with the class clean-ups, so
+    // that every host that made shaders shuts them down.
+    RegisterClassCallbacksOf<Shader>(nullptr, nullptr, &Shader::Cleanup);
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
     RegisterMaterialClass();

@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -21,7 +24,9 @@ namespace
 const char* const kErrorShaderName = "Internal-ErrorShader.shader";
 const char* const kClearShaderName = "Internal-Clear.shader";
 
-Surfex::RuntimeShader* s_ErrorRuntimeShader = nullptr;
+// Written on the main thread (error shader look-up, shutdown); read also by shaders made and loaded on a
+// loading thread.
+std::atomic<Surfex::RuntimeShader*> s_ErrorRuntimeShader{nullptr};
 Shader* s_ErrorShader = nullptr;
 bool s_ErrorShaderLookedUp = false;
 Shader* s_ClearShader = nullptr;
@@ -119,10 +124,16 @@ IShaderBuilder* GetShaderBuilder()
 RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
                                    bool baked, int rendererKind, Shader* shader, ShaderErrors& errors)
 {
-    if (s_ShaderBuilder == nullptr)
-        return nullptr;
     // A source that fails before it declares its name must not be reported under the previous shader's.
     SetBuildingShaderName(std::string());
+    if (s_ShaderBuilder == nullptr)
+    {
+        // Nothing can be built; the text is still read, for its name and its syntax errors.
+        std::unique_ptr<ParsedShader> parsed = ParseShaderText(text, length, rendererKind, errors);
+        if (parsed)
+            SetBuildingShaderName(parsed->name);
+        return nullptr;
+    }
     RuntimeShader* built =
         s_ShaderBuilder->ParseAndBuildShader(text, length, dependencies, baked, rendererKind, shader, errors);
     if (built != nullptr && built->GetSubShaderCount() == 0)
@@ -271,10 +282,11 @@ void Shader::Parse(const char* source, size_t length)
     ClearShadowPasses();
     m_ShaderName = Surfex::GetBuildingShaderName().c_str();
 
-    if (built != nullptr && s_ErrorRuntimeShader != nullptr && !Surfex::DeviceRunsFixedFunctionPasses())
+    Surfex::RuntimeShader* const errorShader = s_ErrorRuntimeShader.load();
+    if (built != nullptr && errorShader != nullptr && !Surfex::DeviceRunsFixedFunctionPasses())
     {
         Surfex::SubShader& active = built->GetActiveSubShader();
-        const Surfex::SubShader& fallback = s_ErrorRuntimeShader->GetActiveSubShader();
+        const Surfex::SubShader& fallback = errorShader->GetActiveSubShader();
         if (active.PassesWereRemoved() && fallback.GetPassArraySize() > 0)
         {
             PrintfConsole("WARNING: Shader ");
@@ -287,7 +299,7 @@ void Shader::Parse(const char* source, size_t length)
     {
         PrintfConsole("WARNING: Shader ");
         PrintfConsole("Unsupported: '%s' - Setting to default shader.\n", m_ShaderName.c_str());
-        m_Shader = s_ErrorRuntimeShader;
+        m_Shader = errorShader;
         return;
     }
     m_Shader = built;
@@ -510,8 +522,7 @@ void Shader::Cleanup()
             shader->m_Shader = nullptr;
             shader->ClearShadowPasses();
         }
-        Surfex::RuntimeShader* errorShader = s_ErrorRuntimeShader;
-        s_ErrorRuntimeShader = nullptr;
+        Surfex::RuntimeShader* errorShader = s_ErrorRuntimeShader.exchange(nullptr);
         KAVRA_DELETE(errorShader, kMemShader);
     }
     s_ErrorShader = nullptr;

@@ -32,8 +32,9 @@ public:
 void SetShaderBuilder(IShaderBuilder* builder);
 IShaderBuilder* GetShaderBuilder();
 
-// The installed builder's result; null when none is installed (the building shader name is then left as it
-// was). A result without sub-shaders is destroyed and null is answered.
+// The installed builder's result. Without a builder nothing is built: the text is only parsed, for the name
+// the source declares (the building shader name; empty when the text does not parse) and its errors. A
+// result without sub-shaders is destroyed and null is answered.
 RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
                                    bool baked, int rendererKind, Shader* shader, ShaderErrors& errors);
 } // namespace Surfex

@@ -9,7 +9,7 @@
 //   - 2D bodies and colliders on the scene's game objects: kLevel0Bodies;
 //   - "Resources" assets: the resource manager's entries (kResourcePath), kept with the shared objects;
 //   - built-in resources: a row of the engine's built-in table is written as soon as its class is
-//     registered and MakeBuiltinResource can make it.
+//     registered and MakeBuiltinResource can make it (the built-in scripts, the error and clear shaders).
 
 #include "Tools/SampleData/SampleContent.h"
 
@@ -40,6 +40,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
@@ -301,6 +302,23 @@ template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N],
     }
 }
 
+// The built-in shaders the engine looks up by name: the error shader (magenta, drawn in place of shaders
+// that cannot run) and the clear shader (a full-screen quad that writes colour and depth everywhere).
+const char* const kErrorShaderSource =
+    "Shader \"Hidden/InternalErrorShader\" {\n"
+    "  SubShader {\n"
+    "    Pass { Color (1,0,1,1) }\n"
+    "  }\n"
+    "  Fallback Off\n"
+    "}\n";
+const char* const kClearShaderSource =
+    "Shader \"Hidden/Internal-Clear\" {\n"
+    "  SubShader {\n"
+    "    Pass { ZTest Always Cull Off ColorMask RGBA }\n"
+    "  }\n"
+    "  Fallback Off\n"
+    "}\n";
+
 Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
 {
     if (classID == ClassID::ScriptAsset)
@@ -309,6 +327,19 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
         script->SetName(row.name);
         script->Init(EngineString(), row.name, "KavraEngine", "KavraEngine.dll", false);
         return script;
+    }
+    if (classID == ClassID::Shader)
+    {
+        const char* source = std::strcmp(row.name, "Internal-ErrorShader.shader") == 0 ? kErrorShaderSource
+                             : std::strcmp(row.name, "Internal-Clear.shader") == 0     ? kClearShaderSource
+                                                                                       : nullptr;
+        if (source == nullptr)
+            return nullptr;
+        auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(classID, row.name));
+        shader->SetName(row.name);
+        // The source is stored as written; the player builds it when it loads the shader.
+        shader->TextAsset::SetScript(EngineString(source), true);
+        return shader;
     }
     return nullptr;
 }

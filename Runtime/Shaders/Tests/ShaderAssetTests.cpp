@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -205,10 +206,17 @@ TEST_F(ShaderAssetTest, WithoutABuilderEveryShaderTakesTheErrorShader)
 {
     Surfex::SetShaderBuilder(nullptr);
     ScopedLogCapture log;
+    // The text is still read for the name it declares.
     Shader* shader = MakeShader(kGoodText);
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(shader->GetRuntimeShader(), nullptr);
-    EXPECT_NE(log.All().find("Setting to default shader.\n"), std::string::npos);
+    EXPECT_STREQ(shader->GetName(), "Test/Good");
+    EXPECT_EQ(log.All(), "WARNING: Shader Unsupported: 'Test/Good' - Setting to default shader.\n");
+    log.Clear();
+    Shader* broken = MakeShader(kBrokenText);
+    EXPECT_STREQ(broken->GetName(), "");
+    EXPECT_NE(log.All().find("WARNING: Shader Unsupported: '' - Setting to default shader.\n"),
+              std::string::npos);
 }
 
 TEST_F(ShaderAssetTest, ASubShaderLeftWithOnlyShadowPassesGetsTheErrorShadersPassInFront)
@@ -452,6 +460,30 @@ TEST_F(ShaderAssetTest, StoredFormIsAlwaysWrittenBakedAndReadAsStored)
         EXPECT_EQ(std::string(node->m_Type.c_str()), type) << path;
     }
     EXPECT_EQ(std::string(root.m_Type.c_str()), "Shader");
+}
+
+class OffsetRemap : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags) override
+    {
+        seen.push_back(instanceID);
+        return instanceID + 1000;
+    }
+    std::vector<int> seen;
+};
+
+TEST_F(ShaderAssetTest, TheReferencePassVisitsEveryDependency)
+{
+    Shader* shader = MakeShader(kGoodText, true, {30, 0, 20});
+    OffsetRemap remap;
+    RemapPPtrTransfer transfer(kTransferNone, true);
+    transfer.SetGenerateIDFunctor(&remap);
+    shader->VirtualTransferRemapPPtrs(transfer);
+    EXPECT_EQ(remap.seen, (std::vector<int>{30, 0, 20}));
+    EXPECT_EQ(shader->GetDependencies(), (Surfex::ShaderReferenceIDs{1030, 1000, 1020}));
+    EXPECT_TRUE(shader->GetShaderIsBaked());
+    EXPECT_STREQ(shader->GetName(), "Test/Good");
 }
 
 TEST_F(ShaderAssetTest, TruncatedOrOversizedStoredFormsAreRefused)

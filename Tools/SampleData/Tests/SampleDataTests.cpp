@@ -138,7 +138,10 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
             EXPECT_EQ(object->GetClassID(), file->GetClassID(pathID)) << name << " path ID " << pathID;
         }
     }
-    EXPECT_EQ(WithoutEngineImageLookups(log), "");
+    // The built-in shaders load; no shader building is installed yet, so each says it cannot run.
+    EXPECT_EQ(WithoutEngineImageLookups(log),
+              "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n");
 
     // Level 0's preload data lists the script assets and the text asset of its shared-assets file.
     auto* preload = dynamic_cast<PreloadData*>(
@@ -316,6 +319,9 @@ void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std
 // The main display asks for its size before the engine starts.
 const char* const kResolutionLine = "Requesting Resolution: 750x1334\n";
 const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
+// The built-in error shader is loaded at start-up; no shader building is installed yet, so it cannot run.
+const char* const kErrorShaderLine =
+    "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n";
 
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
@@ -338,7 +344,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
     ExpectLinesBeginningWith(log,
-                             {kResolutionLine, kVersionLine, "kavra-player: 50 frames, 1 level loaded, "});
+                             {kResolutionLine, kVersionLine, kErrorShaderLine, "kavra-player: 50 frames, 1 level loaded, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -426,10 +432,11 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     // Nothing in level 1 refers to its notes, so the unused-asset pass that ends the load releases them
     // together with the level 0 files.
     EXPECT_EQ(s_LevelOne.notes, "");
-    // A single load prints the unload time of the level it replaces and the unload summary.
-    ExpectLinesBeginningWith(
-        log, {kResolutionLine, kVersionLine, "UnloadTime: ", "Unloading 2 Unused Serialized files", "\n",
-              "Unloading 4 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
+    // A single load prints the unload time of the level it replaces and the unload summary; the files
+    // released are the level 0 files and the built-in resource file the error shader came from.
+    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLine, "UnloadTime: ",
+                                   "Unloading 3 Unused Serialized files", "\n", "Unloading 4 unused Assets",
+                                   "Total: ", "\n", "kavra-player: 30 frames, "});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that
@@ -690,7 +697,8 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 21 objects, 2 collisions, 2 "
+    // The objects include the built-in error shader, loaded at start-up.
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 22 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
