@@ -50,7 +50,7 @@ float ReadValue(const FloatValue& value, const PropertySheet* sheet)
     if (sheet == nullptr)
         return 0.0f;
     int source = 0;
-    const float* found = sheet->LookupFloat(value.nameID, source);
+    const float* found = sheet->PropertySheet::LookupFloat(value.nameID, source);
     return found != nullptr ? *found : 0.0f;
 }
 
@@ -102,7 +102,7 @@ float Resolve(const FloatValue& value, const PropertySheet* properties)
     if (value.nameID == -1 || properties == nullptr)
         return value.val;
     int source = 0;
-    return *static_cast<const IShaderPropertySheet*>(properties)->LookupFloat(value.nameID, source);
+    return *properties->PropertySheet::LookupFloat(value.nameID, source);
 }
 
 ColorRGBAf Resolve(const VectorValue& value, const PropertySheet* properties)
@@ -110,8 +110,7 @@ ColorRGBAf Resolve(const VectorValue& value, const PropertySheet* properties)
     if (value.nameID != -1 && properties != nullptr)
     {
         int source = 0;
-        const Vector4f& v =
-            *static_cast<const IShaderPropertySheet*>(properties)->LookupVector(value.nameID, source);
+        const Vector4f& v = *properties->PropertySheet::LookupVector(value.nameID, source);
         return ColorRGBAf(v.x, v.y, v.z, v.w);
     }
     return ColorRGBAf(Resolve(value.components[0], properties), Resolve(value.components[1], properties),

@@ -392,7 +392,7 @@ uint32_t ComputeFloatPropertyHash(const DynamicArray<ShaderPropertyNameID>& prop
     for (size_t i = 0; i < properties.size(); ++i)
     {
         int source = 0;
-        values[i] = sheet != nullptr ? *sheet->LookupFloat(properties[i], source) : 0.0f;
+        values[i] = sheet != nullptr ? *sheet->PropertySheet::LookupFloat(properties[i], source) : 0.0f;
     }
     return ComputeMurmurHash32(values, properties.size() * sizeof(float), kParameterHashSeed);
 }
