@@ -11,6 +11,12 @@
 //   set) over a shader asset whose pass is the one above. The material's share is its time minus
 //   BM_ApplyPassRecorder's (shader look-up, sheet and change checks, the keyword scope): goal <= 100 ns.
 //
+// - BM_PassStateApplyLiteral / BM_PassStateApplyProperties: PassState::Apply on the null device for a pass
+//   without programs whose states are literals, and for one whose blend factor, colour and alpha-test
+//   reference come from material properties (its device states depend on them: the property key is
+//   computed per draw and its cache entry found); beside each, BM_PlainStateCalls*: a plain loop making the
+//   same device calls with the state objects and values already resolved. Goal: Apply <= 2x its loop.
+//
 // Four material keyword sets rotate draw by draw; the "scored" counter is how many times the variants
 // were scored over the whole run, which must equal the number of distinct sets per program (8: four sets,
 // two programs). Goal: a cached variant answer within 3x the peer's find; the ApplyPass rows are reported
@@ -31,6 +37,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -38,6 +45,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Language/ParseTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -55,34 +63,6 @@ namespace
 using namespace Surfex;
 
 constexpr int kMaterialSets = 4;
-
-// A render state that applies the variants chosen for the global keyword set.
-class BenchPassState : public PassState
-{
-public:
-    void ReleaseGpuResources() override {}
-    bool IsSupported() const override { return true; }
-    const VertexChannelBindings* Apply(uint32_t, const PropertySheet* props, const RuntimeShader*) override
-    {
-        GfxShaderSet set;
-        for (int slot = 0; slot < kShaderTypeCount; ++slot)
-        {
-            Program* program = GetProgram(slot);
-            SubProgram* variant = program != nullptr ? program->FindVariant(GetGlobalShaderKeywords()) : nullptr;
-            if (variant != nullptr)
-            {
-                set.subPrograms[slot] = variant;
-                set.programs[slot] = variant->GetGpuProgram();
-                set.params[slot] = variant->GetParams();
-            }
-        }
-        GraphicsHelper::SetShaders(GetGfxDevice(), set, props);
-        return set.subPrograms[kShaderVertex] != nullptr ? &set.subPrograms[kShaderVertex]->GetChannelBindings()
-                                                         : nullptr;
-    }
-    void CreateStateObjects(uint32_t, const PropertySheet*) override {}
-    void ResolvePropertyRefs(DynamicArray<ShaderPropertyNameID>&) override {}
-};
 
 struct Scene
 {
@@ -103,7 +83,8 @@ struct Scene
     {
         ScopedLogCapture quiet;
         Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
-        BenchPassState* state = new BenchPassState();
+        PassState* state = new PassState();
+        state->GetDeviceStates(0, nullptr);
         for (int slot : {int(kShaderVertex), int(kShaderFragment)})
         {
             Program* program = KAVRA_NEW(Program, kMemShader)(8, slot);
@@ -287,9 +268,132 @@ void BM_MaterialSetPassRecorder(benchmark::State& state)
     SetGfxDevice(nullptr);
 }
 BENCHMARK(BM_MaterialSetPassRecorder);
+
+// A pass state converted from a parsed state: literal blending with stencil (both faces), or the same with
+// the source factor, the colour and the alpha-test reference taken from material properties.
+struct StateScene
+{
+    explicit StateScene(bool properties)
+    {
+        InitializeShaderSystem();
+        ParsedRenderState parsed;
+        InitDefaultRenderState(parsed);
+        parsed.srcBlend = {5, -1};
+        parsed.dstBlend = {10, -1};
+        parsed.stencil = StencilGroup{{2, -1}, {0, -1}, {0, -1}, {3, -1}};
+        parsed.stencilRef = {1, -1};
+        parsed.fogMode = 0;
+        material = KAVRA_NEW(PropertySheet, kMemShader)();
+        if (properties)
+        {
+            parsed.srcBlend = {0, ShaderPropertyName::Init("_SrcFactor")};
+            parsed.color.nameID = ShaderPropertyName::Init("_Color");
+            parsed.alphaTestRef = {0, ShaderPropertyName::Init("_Cutoff")};
+            material->SetFloat(ShaderPropertyName::Init("_SrcFactor"), 5);
+            material->SetFloat(ShaderPropertyName::Init("_Cutoff"), 0.5f);
+            material->SetVectorFloats(ShaderPropertyName::Init("_Color"), 1, 0.5f, 0.25f, 1);
+        }
+        DynamicArray<ShaderPropertyNameID> subShaderList;
+        PropertyNamesSet used;
+        state.FromParsed(parsed, subShaderList, used);
+        PropertySheet* shaderSheet = KAVRA_NEW(PropertySheet, kMemShader)();
+        DynamicArray<ShaderPropertyNameID> shaderList;
+        state.CollectStateProperties(shaderSheet, shaderList);
+        shaderSheet->Release();
+        // The entry the draws use, made before timing as a material's first use makes it.
+        state.Apply(0, material, nullptr);
+        const int32_t key = state.StatesDependOnProperties()
+                                ? int32_t(ComputeFloatPropertyHash(state.GetStateProperties(), material))
+                                : 0;
+        entry = *state.FindDeviceStates(key);
+        int source = 0;
+        alphaRef = properties ? *material->LookupFloat(ShaderPropertyName::Init("_Cutoff"), source) : 0.0f;
+        const Vector4f& c = properties ? *material->LookupVector(ShaderPropertyName::Init("_Color"), source)
+                                       : Vector4f(0, 0, 0, 1);
+        color = ColorRGBAf(c.x, c.y, c.z, c.w);
+    }
+    ~StateScene()
+    {
+        state.ReleasePrograms();
+        material->Release();
+    }
+
+    PassState state;
+    PropertySheet* material = nullptr;
+    PassState::DeviceStates entry{};
+    float alphaRef = 0.0f;
+    ColorRGBAf color;
+};
+
+void RunPassStateApply(benchmark::State& state, bool properties)
+{
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    {
+        StateScene scene(properties);
+        if (scene.state.StatesDependOnProperties() != properties)
+            state.SkipWithError("the states' property dependence is not the one measured");
+        for (auto _ : state)
+            benchmark::DoNotOptimize(scene.state.Apply(0, scene.material, nullptr));
+        state.counters["entries"] = double(scene.state.GetDeviceStateCount());
+    }
+    SetGfxDevice(nullptr);
+}
+
+void RunPlainStateCalls(benchmark::State& state, bool properties)
+{
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    {
+        StateScene scene(properties);
+        const GfxShaderSet none;
+        // Through the device interface, as render code reaches the device.
+        GfxDevice* gfx = &GetGfxDevice();
+        benchmark::DoNotOptimize(gfx);
+        for (auto _ : state)
+        {
+            gfx->DisableFog();
+            GraphicsHelper::SetShaders(*gfx, none, scene.material, 0);
+            gfx->SetFFLighting(false, false, 0);
+            gfx->SetColor(scene.color);
+            gfx->SetBlendState(scene.entry.blend, scene.alphaRef);
+            gfx->SetDepthState(scene.entry.depth);
+            gfx->SetRasterState(scene.entry.raster);
+            gfx->SetStencilState(scene.entry.stencil, 1);
+            benchmark::ClobberMemory();
+        }
+    }
+    SetGfxDevice(nullptr);
+}
+
+void BM_PassStateApplyLiteral(benchmark::State& state)
+{
+    RunPassStateApply(state, false);
+}
+BENCHMARK(BM_PassStateApplyLiteral);
+
+void BM_PlainStateCallsLiteral(benchmark::State& state)
+{
+    RunPlainStateCalls(state, false);
+}
+BENCHMARK(BM_PlainStateCallsLiteral);
+
+void BM_PassStateApplyProperties(benchmark::State& state)
+{
+    RunPassStateApply(state, true);
+}
+BENCHMARK(BM_PassStateApplyProperties);
+
+void BM_PlainStateCallsProperties(benchmark::State& state)
+{
+    RunPlainStateCalls(state, true);
+}
+BENCHMARK(BM_PlainStateCallsProperties);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ApplyPassNullDevice", "BM_HashFindPeer"},
                                  {"BM_ApplyPassRecorder", "BM_HashFindPeer"},
                                  {"BM_MaterialSetPassRecorder", "BM_ApplyPassRecorder"},
-                                 {"BM_FindVariantCached", "BM_HashFindPeer", "<= 3"})
+                                 {"BM_FindVariantCached", "BM_HashFindPeer", "<= 3"},
+                                 {"BM_PassStateApplyLiteral", "BM_PlainStateCallsLiteral", "<= 2"},
+                                 {"BM_PassStateApplyProperties", "BM_PlainStateCallsProperties", "<= 2"})

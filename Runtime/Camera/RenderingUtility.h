@@ -22,7 +22,6 @@ class GfxDevice;
 class Mesh;
 class VBO;
 class VertexChannelBindings;
-struct DeviceBlendState;
 
 // Rectangles and matrices -------------------------------------------------------------------------------
 
@@ -122,21 +121,8 @@ struct IndirectArgsBuffer
 // the four draw counters.
 void DrawProceduralIndirect(GfxPrimitiveType topology, const IndirectArgsBuffer* buffer, uint32_t argsOffset);
 
-// Shader pass values: literals, or property references resolved from the sheet (or handed unresolved to a
-// recording device).
-namespace Surfex
-{
-class PropertySheet;
-}
-void ApplyBlendState(const DeviceBlendState* state, const Surfex::FloatValue& alphaRef,
-                     const Surfex::PropertySheet* properties);
-void ApplyMaterialState(const Surfex::VectorValue& ambient, const Surfex::VectorValue& diffuse,
-                        const Surfex::VectorValue& specular, const Surfex::VectorValue& emission,
-                        const Surfex::FloatValue& shininess, const Surfex::PropertySheet* properties);
-void ApplyColorState(const Surfex::VectorValue& color, const Surfex::PropertySheet* properties);
-void ApplyFogState(int mode, const Surfex::FloatValue& start, const Surfex::FloatValue& end,
-                   const Surfex::FloatValue& density, const Surfex::VectorValue& color,
-                   const Surfex::PropertySheet* properties);
+// The fixed-function values of a shader pass (ApplyBlendState, ApplyMaterialState, ApplyColorState,
+// ApplyFogState) live with the pass state in the shader layer (Runtime/Shaders/PassState.h).
 
 // Quality ---------------------------------------------------------------------------------------------------
 

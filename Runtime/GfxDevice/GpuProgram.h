@@ -22,6 +22,8 @@ public:
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
     // False when the program failed to build on this device (it is kept so that it is not retried).
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // Shader building refuses a program the device made but cannot run (too many texture units).
+    void SetNotSupported() { m_NotSupported = true; }
 
     int32_t GetProgramType() const { return m_ProgramType; }
     int32_t GetImplementationKind() const { return m_ImplementationKind; }

@@ -164,7 +164,7 @@ void RuntimeShader::ResolveDependencies(ShaderReferenceIDs* references, bool bak
         subShader->ComputeChannelMasks(m_PropertySheet);
         for (size_t p = 0; p < subShader->GetPassArraySize(); ++p)
             if (PassState* state = subShader->GetPass(p)->GetState())
-                state->ResolvePropertyRefs(m_StateProperties);
+                state->CollectStateProperties(m_PropertySheet, m_StateProperties);
     }
     // Each property once; built-in values are not material properties.
     DynamicArray<ShaderPropertyNameID> unique(kMemDynamicArray);
@@ -277,7 +277,7 @@ void RuntimeShader::CreateStateObjects(uint32_t stateKey, const PropertySheet* p
     for (SubShader* subShader : m_SubShaders)
         for (size_t p = 0; p < subShader->GetPassArraySize(); ++p)
             if (PassState* state = subShader->GetPass(p)->GetState())
-                state->CreateStateObjects(stateKey, props);
+                state->GetDeviceStates(int32_t(stateKey), props);
 }
 
 void RuntimeShader::ReleaseGpuResources()

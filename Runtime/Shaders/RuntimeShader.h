@@ -73,7 +73,7 @@ public:
     // the console. A fallback that is this shader itself adds nothing.
     void ResolveFallback(const std::string& fallbackName, ShaderReferenceIDs* references, bool baked);
     // Reports missing dependency shaders; drops the sub-shaders that cannot run (last to first); the rest
-    // compute their channel masks and resolve their state properties.
+    // compute their channel masks and collect the properties their device states read.
     void ResolveDependencies(ShaderReferenceIDs* references, bool baked);
     // Chooses the render-path and active sub-shaders by level of detail and reads the queue and projector
     // tags of the active one.
@@ -87,7 +87,7 @@ public:
     const std::pair<std::string, std::string>* FindDependency(const std::string& name) const;
     // A new copy of the property sheet (count 1; the caller releases it). Null without a sheet.
     PropertySheet* MakePropertySheet() const;
-    // Every pass of every sub-shader makes its state objects for the key.
+    // Every pass of every sub-shader makes its device states for the key (PassState::GetDeviceStates).
     void CreateStateObjects(uint32_t stateKey, const PropertySheet* props);
     // Every pass releases its device objects.
     void ReleaseGpuResources();

@@ -37,6 +37,9 @@ public:
     // The device layer's form: a is the warning flag, b the program-error flag.
     void AddError(const char* message, int line, int a, int b) override;
 
+    // Adds every message of the other list (each message once).
+    void Merge(const ShaderErrors& other) { m_Errors.insert(other.m_Errors.begin(), other.m_Errors.end()); }
+
     bool HasErrors() const;
     bool HasErrorsOrWarnings() const { return !m_Errors.empty(); }
     bool Contains(const std::string& message, int line, bool warning) const;

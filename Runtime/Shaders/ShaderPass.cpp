@@ -164,7 +164,7 @@ void Pass::SetState(PassState* state)
 void Pass::ReleaseGpuResources()
 {
     if (m_State != nullptr)
-        m_State->ReleaseGpuResources();
+        m_State->ReleasePrograms();
     if (m_Combiners != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DeleteTextureCombiners(m_Combiners);
     m_Combiners = nullptr;
@@ -261,7 +261,10 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const PropertySh
         return ApplyGrabPass();
     if (m_State == nullptr)
         return nullptr;
-    const VertexChannelBindings* bindings = m_State->Apply(stateKey, props, shader);
+    bool applied = true;
+    const VertexChannelBindings* bindings = m_State->Apply(stateKey, props, shader, &applied);
+    if (!applied)
+        return nullptr;
     GfxDevice& device = GetGfxDevice();
     if (!device.IsShaderActive(kShaderVertex) && !device.IsShaderActive(kShaderFragment) && m_Combiners != nullptr)
         device.SetTextureCombiners(m_Combiners, props);
@@ -376,13 +379,21 @@ void Pass::LookupStageTextureInfo(const ParserTexEnv& stage, const PropertySheet
 uint32_t ComputeFloatPropertyHash(const DynamicArray<ShaderPropertyNameID>& properties, const PropertySheet* props)
 {
     const PropertySheet* sheet = SheetOrGlobal(props);
-    std::vector<float> values;
-    values.reserve(properties.size());
-    for (ShaderPropertyNameID name : properties)
+    // Pass states list a handful of properties: their values fit on the stack.
+    constexpr size_t kStackValues = 32;
+    float stackValues[kStackValues];
+    std::vector<float> heapValues;
+    float* values = stackValues;
+    if (properties.size() > kStackValues)
+    {
+        heapValues.resize(properties.size());
+        values = heapValues.data();
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
     {
         int source = 0;
-        values.push_back(sheet != nullptr ? *sheet->LookupFloat(name, source) : 0.0f);
+        values[i] = sheet != nullptr ? *sheet->PropertySheet::LookupFloat(properties[i], source) : 0.0f;
     }
-    return ComputeMurmurHash32(values.data(), values.size() * sizeof(float), kParameterHashSeed);
+    return ComputeMurmurHash32(values, properties.size() * sizeof(float), kParameterHashSeed);
 }
 } // namespace Surfex

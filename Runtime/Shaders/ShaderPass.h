@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/Language/ParseTree.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -72,7 +73,7 @@ public:
     void Release();
     int32_t GetRefCount() const { return m_RefCount; }
 
-    // Releases the render state's device objects and the texture combiners.
+    // Releases the render state's programs and the texture combiners.
     void ReleaseGpuResources();
     // Sets the light mode and options from the tags; answers the light mode.
     int ParseLightModeTags();
@@ -117,6 +118,9 @@ public:
     const ShaderTagMap& GetTags() const { return m_Tags; }
     // The value ID of a tag, or -1.
     ShaderTagID GetTag(ShaderTagID name) const;
+    // The ordinary properties the pass's state, stages and programs read, with their byte total.
+    PropertyNamesSet& GetUsedProperties() { return m_UsedProperties; }
+    const PropertyNamesSet& GetUsedProperties() const { return m_UsedProperties; }
     ShaderPropertyNameID GetGrabTextureName() const { return m_GrabTextureName; }
     void SetGrabTextureName(ShaderPropertyNameID name) { m_GrabTextureName = name; }
 
@@ -137,6 +141,7 @@ private:
     uint32_t m_LightModeAndOptions = 0;
     ShaderTagMap m_Tags;
     ShaderPropertyNameID m_GrabTextureName = -1;
+    PropertyNamesSet m_UsedProperties;
 };
 
 // The hash of the floats the sheet gives for each property ID (the global sheet when props is null).

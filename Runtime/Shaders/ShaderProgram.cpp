@@ -153,21 +153,28 @@ SubProgram* Program::ScoreVariants(ShaderKeywordSet wanted)
     return best;
 }
 
-SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outArgument)
+SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outFailed)
 {
-    if (outArgument != nullptr)
-        *outArgument = 0;
+    SubProgram* best = nullptr;
     if (m_SourceValue == -1 && m_Variants.empty())
-        return nullptr;
+        best = nullptr;
     // The empty key cannot be stored: every keyword wanted is scored each time (it never happens with
     // fewer than 64 registered keywords).
-    if (wanted == kEmptyCacheKey)
-        return ScoreVariants(wanted);
-    VariantCache::const_iterator found = m_Cache.find(wanted);
-    if (found != m_Cache.end())
-        return found->second;
-    SubProgram* best = ScoreVariants(wanted);
-    m_Cache.insert(std::make_pair(wanted, best));
+    else if (wanted == kEmptyCacheKey)
+        best = ScoreVariants(wanted);
+    else
+    {
+        VariantCache::const_iterator found = m_Cache.find(wanted);
+        if (found != m_Cache.end())
+            best = found->second;
+        else
+        {
+            best = ScoreVariants(wanted);
+            m_Cache.insert(std::make_pair(wanted, best));
+        }
+    }
+    if (outFailed != nullptr)
+        *outFailed = best == nullptr ? 1 : 0;
     return best;
 }
 } // namespace Surfex

@@ -53,6 +53,9 @@ public:
         return slot >= 0 && slot < kParamSetCount ? m_ParamSets[slot] : nullptr;
     }
     const VertexChannelBindings& GetChannelBindings() const { return m_Channels; }
+    // What shader building completes after creation: the channel bindings and the parameter layout.
+    VertexChannelBindings& GetChannelBindingsForBuild() { return m_Channels; }
+    GpuProgramParameters& GetParamsForBuild() { return *m_OwnedParams; }
     // The mesh channels the variant reads (bit per vertex channel).
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Whether the GPU program exists and reports itself supported.
@@ -95,8 +98,8 @@ public:
     // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
     uint32_t GetChannelMask();
     // The variant that best fits the wanted set, or null: score popcount(w & v) - 16 popcount(v & ~w),
-    // highest wins, earliest on ties. Cached per wanted set. outArgument is always set to 0.
-    SubProgram* FindVariant(ShaderKeywordSet wanted, int* outArgument = nullptr);
+    // highest wins, earliest on ties. Cached per wanted set. outFailed: 1 when no variant answers, else 0.
+    SubProgram* FindVariant(ShaderKeywordSet wanted, int* outFailed = nullptr);
 
     void SetSourceValue(int32_t value) { m_SourceValue = value; }
     int32_t GetSourceValue() const { return m_SourceValue; }

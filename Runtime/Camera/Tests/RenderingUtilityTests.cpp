@@ -325,21 +325,6 @@ TEST_F(RenderingUtilityTest, IndirectDrawsNeedTheCapabilityAndABuffer)
     EXPECT_EQ(device.GetFrameStats().drawCounters[GfxDeviceStats::kDrawCalls], calls + 1);
 }
 
-TEST_F(RenderingUtilityTest, PassValuesResolveLiteralsForADirectDevice)
-{
-    Surfex::VectorValue color{};
-    for (int i = 0; i < 4; ++i)
-        color.components[i] = Surfex::FloatValue{0.25f * float(i), -1};
-    color.nameID = -1;
-    device.ClearCalls();
-    ApplyColorState(color, nullptr);
-    ApplyFogState(1, Surfex::FloatValue{2, -1}, Surfex::FloatValue{9, -1}, Surfex::FloatValue{0.5f, -1}, color,
-                  nullptr);
-    const Strings calls = Calls({"SetColor", "EnableFog"});
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "SetColor((0, 0.25, 0.5, 0.75))");
-}
-
 TEST_F(RenderingUtilityTest, OnlySoftVegetationPassesDependOnTheQualityLevel)
 {
     EXPECT_TRUE(IsShaderPassEnabledByQuality(0));

@@ -122,7 +122,8 @@ protected:
         Material::CleanupClass();
         GetGlobalShaderKeywords() = 0;
         CleanupShaderKeywords();
-        Surfex::CleanupShaderSystem();
+        // The shader assets' statics too (the error shader look-up is made once per start-up).
+        Shader::Cleanup();
         SetColorSpaceSettingReader(nullptr);
         SetLinearRenderingSupportQuery(nullptr);
     }
@@ -404,38 +405,35 @@ TEST_F(MaterialTest, SetPassAddsTheKeywordsForTheCallAndRestoresThemAlsoOnUnwind
     const ShaderKeywordSet global = ShaderKeywordBit(GetShaderKeywordIndex("SPOT"));
     GetGlobalShaderKeywords() = global;
 
-    Surfex::Pass& pass = Surfex::FirstPass(*shader->GetRuntimeShader());
-    auto* state = static_cast<Surfex::TestPassState*>(pass.GetState());
     device.ClearCalls();
-    EXPECT_NE(material->SetPass(0), nullptr);
-    EXPECT_EQ(state->applyCount, 1);
+    const VertexChannelBindings* chosen = material->SetPass(0);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(CountCalls(device, "SetFFLighting"), 1u);
     // The keyword variant ("normal") was chosen: the material's keywords were in the set.
-    ASSERT_NE(state->chosen[kShaderVertex], nullptr);
-    EXPECT_EQ(state->chosen[kShaderVertex]->GetChannelBindings().GetSourceMask() & 2u, 2u);
+    EXPECT_EQ(chosen->GetSourceMask() & 2u, 2u);
     EXPECT_EQ(GetGlobalShaderKeywords(), global);
     EXPECT_GT(device.GetCalls().size(), 0u);
 
     // Without the keyword the plain variant.
     Material* plain = MakeMaterial(shader);
-    plain->SetPass(0);
-    EXPECT_EQ(state->chosen[kShaderVertex]->GetChannelBindings().GetSourceMask() & 2u, 0u);
+    chosen = plain->SetPass(0);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetSourceMask() & 2u, 0u);
 
-    // A state that throws: the global set is put back all the same.
-    class ThrowingState : public Surfex::TestPassState
+    // A device that throws while the pass is applied: the global set is put back all the same.
+    class ThrowingDevice : public ShaderTestDevice
     {
     public:
-        const VertexChannelBindings* Apply(uint32_t, const Surfex::PropertySheet*,
-                                           const Surfex::RuntimeShader*) override
+        void SetFFLighting(bool, bool, int) override
         {
             seen = GetGlobalShaderKeywords();
             throw std::runtime_error("device lost");
         }
         ShaderKeywordSet seen = 0;
     };
-    auto* throwing = new ThrowingState();
-    pass.SetState(throwing);
+    ThrowingDevice throwing;
     EXPECT_THROW(material->SetPass(0), std::runtime_error);
-    EXPECT_EQ(throwing->seen, global | materialSet);
+    EXPECT_EQ(throwing.seen, global | materialSet);
     EXPECT_EQ(GetGlobalShaderKeywords(), global);
     EXPECT_THROW(material->SetPassWithShader(0, shader, 0), std::runtime_error);
     EXPECT_EQ(GetGlobalShaderKeywords(), global);
@@ -469,28 +467,30 @@ TEST_F(MaterialTest, StateHashFollowsTheStatePropertiesAndMakesStateObjectsPerKe
     Shader* shader = MakeShader("Shader \"Test/Cut\" { Properties { _Cutoff (\"C\", Float) = 0.5 _Other (\"O\", "
                                 "Float) = 1 } SubShader { Pass {" +
                                 std::string(kProgram) + " } } }");
-    auto* state = static_cast<Surfex::TestPassState*>(Surfex::FirstPass(*shader->GetRuntimeShader()).GetState());
+    const Surfex::PassState* state = Surfex::FirstPass(*shader->GetRuntimeShader()).GetState();
     Material* material = MakeMaterial(shader);
     const uint32_t first = material->GetStateHash();
     EXPECT_NE(first, 0u);
-    ASSERT_FALSE(state->createdKeys.empty());
-    EXPECT_EQ(state->createdKeys.back(), first);
+    auto lastKey = [state] { return uint32_t(state->GetDeviceStatesAt(state->GetDeviceStateCount() - 1).key); };
+    ASSERT_GT(state->GetDeviceStateCount(), 1u);
+    EXPECT_EQ(lastKey(), first);
 
-    const size_t made = state->createdKeys.size();
+    const size_t made = state->GetDeviceStateCount();
     material->SetFloat(ID("_Other"), 7.0f); // not a state property
     EXPECT_EQ(material->GetStateHash(), first);
-    EXPECT_EQ(state->createdKeys.size(), made);
+    EXPECT_EQ(state->GetDeviceStateCount(), made);
 
     material->SetFloat(cutoff, 0.25f);
     const uint32_t second = material->GetStateHash();
     EXPECT_NE(second, first);
-    EXPECT_EQ(state->createdKeys.back(), second);
+    EXPECT_EQ(lastKey(), second);
     material->SetFloat(cutoff, 0.5f);
     EXPECT_EQ(material->GetStateHash(), first);
 
     // The state key reaches the pass.
+    device.ClearCalls();
     material->SetPass(0);
-    EXPECT_EQ(state->applyCount, 1);
+    EXPECT_EQ(CountCalls(device, "SetFFLighting"), 1u);
 
     // No state properties: 0.
     builder.options.stateProperties.clear();

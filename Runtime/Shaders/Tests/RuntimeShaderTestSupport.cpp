@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -59,7 +60,11 @@ const RuntimeShader* FindInTable(const std::string& name, ShaderReferenceIDs*, b
 class FakeGpuProgram : public GpuProgram
 {
 public:
-    explicit FakeGpuProgram(bool supported) { m_NotSupported = !supported; }
+    FakeGpuProgram(bool supported, int32_t programType)
+    {
+        m_NotSupported = !supported;
+        m_ProgramType = programType;
+    }
     void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
 };
 
@@ -83,10 +88,11 @@ GpuProgram* MakeFakeProgram(const char* text, GpuProgramCreateOutput& output)
     params.MakeReady();
     if (source.find("error") != std::string::npos && output.errors != nullptr)
         output.errors->AddError("fake program error", 3, 0, 0);
-    return new FakeGpuProgram(source.find("unsupported") == std::string::npos);
+    return new FakeGpuProgram(source.find("unsupported") == std::string::npos,
+                              source.find("combined") != std::string::npos ? 6 : -1);
 }
 
-Program* BuildProgram(const ParsedProgram& parsed, int stage)
+Program* BuildTestProgram(const ParsedProgram& parsed, int stage)
 {
     Program* program = KAVRA_NEW(Program, kMemShader)(int(parsed.subPrograms.size()), stage);
     for (const auto& parsedVariant : parsed.subPrograms)
@@ -105,17 +111,24 @@ Pass* BuildNormalPass(const ParserPass& parsed, const TestShaderOptions& options
         if (parsed.state.channels.targetSource[target] >= 0)
             pass->GetBindings().Bind(parsed.state.channels.targetSource[target], target);
 
-    TestPassState* state = new TestPassState();
-    state->lighting = parsed.state.lighting;
-    state->vertexColorValue = parsed.state.colorMaterial;
-    state->stateSupported = options.unsupportedStates.count(parsed.state.name) == 0;
-    state->referencedProperties = options.stateProperties;
+    ParsedRenderState parsedState = parsed.state;
+    StateFloat* const stateValues[] = {
+        &parsedState.alphaTestFunc, &parsedState.srcBlend,      &parsedState.dstBlend,   &parsedState.srcBlendAlpha,
+        &parsedState.dstBlendAlpha, &parsedState.colorMask,     &parsedState.alphaToMask, &parsedState.blendOp,
+        &parsedState.blendOpAlpha,  &parsedState.zWrite,        &parsedState.zTest,      &parsedState.cull};
+    for (size_t i = 0; i < options.stateProperties.size() && i < std::size(stateValues); ++i)
+        stateValues[i]->nameID = options.stateProperties[i];
+    PassState* state = new PassState();
+    DynamicArray<ShaderPropertyNameID> subShaderProperties;
+    state->FromParsed(parsedState, subShaderProperties, pass->GetUsedProperties());
+    if (options.unsupportedStates.count(parsed.state.name) != 0)
+        state->SetUnsupportedProgram();
     uint32_t channelMask = 0;
     for (int type = 1; type < kProgramTypeCount; ++type)
     {
         if (!parsed.programs[type])
             continue;
-        Program* program = BuildProgram(*parsed.programs[type], type);
+        Program* program = BuildTestProgram(*parsed.programs[type], type);
         channelMask |= program->GetChannelMask();
         state->SetProgram(type, program);
         program->Release();
@@ -125,40 +138,6 @@ Pass* BuildNormalPass(const ParserPass& parsed, const TestShaderOptions& options
     return pass;
 }
 } // namespace
-
-bool TestPassState::IsSupported() const
-{
-    for (int slot = 0; slot < kShaderTypeCount; ++slot)
-        if (GetProgram(slot) != nullptr && !GetProgram(slot)->IsSupported())
-            return false;
-    return stateSupported;
-}
-
-const VertexChannelBindings* TestPassState::Apply(uint32_t, const PropertySheet* props, const RuntimeShader*)
-{
-    ++applyCount;
-    GfxShaderSet set;
-    for (int slot = 0; slot < kShaderTypeCount; ++slot)
-    {
-        Program* program = GetProgram(slot);
-        chosen[slot] = program != nullptr ? program->FindVariant(GetGlobalShaderKeywords()) : nullptr;
-        if (chosen[slot] != nullptr)
-        {
-            set.subPrograms[slot] = chosen[slot];
-            set.programs[slot] = chosen[slot]->GetGpuProgram();
-            set.params[slot] = chosen[slot]->GetParams();
-        }
-    }
-    if (set.subPrograms[kShaderVertex] != nullptr || set.subPrograms[kShaderFragment] != nullptr)
-        GraphicsHelper::SetShaders(GetGfxDevice(), set, props);
-    return chosen[kShaderVertex] != nullptr ? &chosen[kShaderVertex]->GetChannelBindings() : nullptr;
-}
-
-void TestPassState::ResolvePropertyRefs(DynamicArray<ShaderPropertyNameID>& properties)
-{
-    for (ShaderPropertyNameID name : referencedProperties)
-        properties.push_back(name);
-}
 
 RuntimeShader* BuildTestShader(const std::string& text, const TestShaderOptions& options)
 {

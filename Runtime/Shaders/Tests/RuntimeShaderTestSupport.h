@@ -1,13 +1,14 @@
 #pragma once
 
 // Runtime shaders for tests, made from inline shader texts: a small builder over the parse tree (render
-// states become TestPassState, programs are made through the main device), and GPU programs that a fake
+// states converted as pass building converts them, programs made through the main device), and GPU programs that a fake
 // program maker makes from "!!GLES" texts. Words in a program text steer the fake:
 //   "unsupported"  the program reports itself unsupported
 //   "normal"       the program reads the normal channel (besides position)
 //   "tex"          the program samples "_MainTex" on unit 0
 //   "vectors:N"    the program has N vector parameters "_V0" … (16 bytes each)
 //   "error"        creation reports the error "fake program error"
+//   "combined"     the program is of the device's combined GLSL kind (6)
 
 #include <set>
 #include <string>
@@ -40,31 +41,12 @@ namespace Surfex
 class SubProgram;
 class Pass;
 
-// A render state that applies program variants through Program::FindVariant and records what it chose.
-class TestPassState : public PassState
-{
-public:
-    void ReleaseGpuResources() override { ++releasedCount; }
-    bool IsSupported() const override;
-    const VertexChannelBindings* Apply(uint32_t stateKey, const PropertySheet* props,
-                                       const RuntimeShader* shader) override;
-    void CreateStateObjects(uint32_t stateKey, const PropertySheet*) override { createdKeys.push_back(stateKey); }
-    void ResolvePropertyRefs(DynamicArray<ShaderPropertyNameID>& properties) override;
-
-    bool stateSupported = true;
-    std::vector<ShaderPropertyNameID> referencedProperties;
-    // What the last Apply chose per slot, and how often Apply ran.
-    SubProgram* chosen[kShaderTypeCount] = {};
-    int applyCount = 0;
-    int releasedCount = 0;
-    std::vector<uint32_t> createdKeys;
-};
-
 struct TestShaderOptions
 {
-    // Passes (by name) whose render state the device cannot run.
+    // Passes (by name) whose render state the device cannot run (marked as holding an unusable program).
     std::set<std::string> unsupportedStates;
-    // Property IDs every pass state refers to.
+    // Property IDs every pass state refers to: they take the place of the pass's device-state values in
+    // the order the state collects them (alpha-test comparison, the blend factors, ...).
     std::vector<ShaderPropertyNameID> stateProperties;
     // Run SelectSubShaders after building.
     bool select = true;
@@ -76,7 +58,8 @@ struct TestShaderOptions
 };
 
 // Parses and builds a shader (memory label Shader; delete with DestroyTestShader). Null when the text does
-// not parse. Sub-shaders that cannot run are dropped as a real build drops them.
+// not parse. Pass states are the real ones (converted from the parsed state); programs are made through
+// the main device. Sub-shaders that cannot run are dropped as a real build drops them.
 RuntimeShader* BuildTestShader(const std::string& text, const TestShaderOptions& options = {});
 void DestroyTestShader(RuntimeShader* shader);
 

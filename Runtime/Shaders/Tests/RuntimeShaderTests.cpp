@@ -169,7 +169,7 @@ TEST_F(RuntimeShaderTest, LightModeTagsAndOptions)
     for (const Case& c : cases)
     {
         Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
-        TestPassState* state = new TestPassState();
+        PassState* state = new PassState();
         state->lighting = c.lighting;
         pass->SetState(state);
         if (c.lightMode != nullptr)
@@ -462,10 +462,15 @@ TEST_F(RuntimeShaderTest, PassSupportMessages)
         {"a vertex program alone without fixed function", false,
          OnePassShader("Name \"P\" Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"), false,
          "WARNING: Shader Unsupported: 'One' - Pass 'P' has no shader programs (Fixed-Function not supported)\n"},
-        {"an unsupported program", false,
+        {"an unsupported program", true,
          OnePassShader("Name \"P\" Program \"vp\" { SubProgram \"gles \" { \"!!GLES unsupported\" } }"
                        " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }"),
          false, "WARNING: Shader Unsupported: 'One' - Pass 'P' shader state not supported\n"},
+        // An unusable program is not attached: without fixed function the pass has no vertex program.
+        {"an unsupported program without fixed function", false,
+         OnePassShader("Name \"P\" Program \"vp\" { SubProgram \"gles \" { \"!!GLES unsupported\" } }"
+                       " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }"),
+         false, "WARNING: Shader Unsupported: 'One' - Pass 'P' has no shader programs (Fixed-Function not supported)\n"},
         {"more stages than texture units", true,
          OnePassShader("Name \"P\" SetTexture [_A] SetTexture [_B] SetTexture [_C] SetTexture [_D] SetTexture [_E]"),
          false, "WARNING: Shader Unsupported: 'One' - Invalid texture combiner\n"},
@@ -560,8 +565,7 @@ TEST_F(RuntimeShaderTest, ApplyingPassesChoosesVariantsOncePerKeywordSet)
         " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }"));
     ASSERT_NE(shader, nullptr);
     Pass& pass = FirstPass(*shader);
-    TestPassState& state = *static_cast<TestPassState*>(pass.GetState());
-    Program& vertex = *state.GetProgram(kShaderVertex);
+    Program& vertex = *pass.GetState()->GetProgram(kShaderVertex);
     device.shaderActive = true;
     device.ClearCalls();
 
@@ -572,7 +576,7 @@ TEST_F(RuntimeShaderTest, ApplyingPassesChoosesVariantsOncePerKeywordSet)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pass.ApplyPass(5, shader->GetPropertySheet(), shader), &vertex.GetVariant(1)->GetChannelBindings());
     EXPECT_EQ(vertex.GetScoringCount(), 2u);
-    EXPECT_EQ(state.applyCount, 4);
+    EXPECT_EQ(CountCalls(device, "SetFFLighting"), 4u);
     EXPECT_EQ(CountCalls(device, "SetShadersThreadable"), 4u);
     EXPECT_EQ(CountCalls(device, "SetTextureCombiners"), 0u);
 }
@@ -593,7 +597,7 @@ TEST_F(RuntimeShaderTest, FixedFunctionPassesSetTheirCombiners)
     // Released device resources: the combiners go, and come back with the next support check.
     pass.ReleaseGpuResources();
     EXPECT_EQ(pass.GetTextureCombiners(), nullptr);
-    EXPECT_EQ(static_cast<TestPassState*>(pass.GetState())->releasedCount, 1);
+    ASSERT_NE(pass.GetState(), nullptr);
     EXPECT_TRUE(pass.IsSupported(shader->GetPropertySheet()));
     EXPECT_NE(pass.GetTextureCombiners(), nullptr);
 }
@@ -651,9 +655,11 @@ TEST_F(RuntimeShaderTest, StateObjectsSheetCopiesAndGpuRelease)
     for (size_t s = 0; s < shader->GetSubShaderCount(); ++s)
         for (size_t p = 0; p < shader->GetSubShader(s)->GetPassArraySize(); ++p)
         {
-            auto* state = static_cast<TestPassState*>(shader->GetSubShader(s)->GetPass(p)->GetState());
-            EXPECT_EQ(state->createdKeys, std::vector<uint32_t>{77});
-            EXPECT_EQ(state->releasedCount, 1);
+            // Key 0 made with the pass, then 77.
+            const PassState* state = shader->GetSubShader(s)->GetPass(p)->GetState();
+            ASSERT_EQ(state->GetDeviceStateCount(), 2u);
+            EXPECT_EQ(state->GetDeviceStatesAt(0).key, 0);
+            EXPECT_EQ(state->GetDeviceStatesAt(1).key, 77);
         }
     PropertySheet* copy = shader->MakePropertySheet();
     ASSERT_NE(copy, nullptr);

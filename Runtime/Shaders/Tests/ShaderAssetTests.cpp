@@ -16,11 +16,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/SubShader.h"
@@ -727,3 +729,72 @@ TEST_F(ShaderAssetTest, TheShaderLayerServicesLoadReleaseAndShutDown)
     EXPECT_EQ(loading.lookups["Internal-Clear.shader"], 3);
 }
 } // namespace
+
+TEST_F(ShaderAssetTest, PassesWhoseProgramsCannotBeChosenDrawWithTheErrorShaderAndQueueTheirShaderOnce)
+{
+    Shader* error = MakeShader(std::string("Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Name \"ERR\" "
+                                           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES normal\" } }"
+                                           " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
+    loading.resources["Internal-ErrorShader.shader"] = error->GetInstanceID();
+    ASSERT_EQ(Shader::GetErrorShader(), error);
+    const Surfex::PassState& errorState = *Surfex::FirstPass(*error->GetRuntimeShader()).GetState();
+    Surfex::SubProgram* errorVertex = errorState.GetProgram(kShaderVertex)->GetVariant(0);
+    Surfex::SubProgram* errorFragment = errorState.GetProgram(kShaderFragment)->GetVariant(0);
+    ASSERT_NE(errorVertex, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool emptyVertexProgram; // a usable program with no variant: its look-up fails
+    };
+    const Case cases[] = {
+        {"a combined fragment program without a vertex one",
+         "Shader \"Test/Combined\" { SubShader { Pass { Program \"fp\" { SubProgram \"gles \" { \"!!GLES combined\" } } } } }",
+         false},
+        {"a failed look-up", "Shader \"Test/Lookup\" { SubShader { Pass { Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        Shader* shader = MakeShader(c.text);
+        ASSERT_NE(shader->GetRuntimeShader(), Shader::GetErrorRuntimeShader()) << c.what;
+        Surfex::Pass& pass = Surfex::FirstPass(*shader->GetRuntimeShader());
+        if (c.emptyVertexProgram)
+        {
+            Surfex::Program* empty = KAVRA_NEW(Surfex::Program, kMemShader)(0, kShaderVertex);
+            empty->SetSourceValue(0);
+            pass.GetState()->SetProgram(kShaderVertex, empty);
+            empty->Release();
+        }
+        const size_t pending = Shader::GetPendingReleaseCount();
+        for (int draw = 0; draw < 3; ++draw)
+            EXPECT_EQ(shader->ApplyPass(0, 0, 0, nullptr), &errorVertex->GetChannelBindings()) << c.what;
+        EXPECT_EQ(Shader::GetPendingReleaseCount(), pending + 1) << c.what;
+        Surfex::SubProgram* chosen[kShaderTypeCount];
+        EXPECT_TRUE(pass.GetState()->ChoosePrograms(shader, chosen));
+        EXPECT_EQ(chosen[kShaderVertex], errorVertex) << c.what;
+        EXPECT_EQ(chosen[kShaderFragment], errorFragment) << c.what;
+        EXPECT_EQ(Shader::GetPendingReleaseCount(), pending + 1) << c.what;
+    }
+    // At the end of the frame the queued shaders take the error runtime shader.
+    Shader::ReleasePendingShaders();
+    EXPECT_EQ(Shader::GetPendingReleaseCount(), 0u);
+}
+
+TEST_F(ShaderAssetTest, WithoutAnErrorShaderAPassWhoseProgramsCannotBeChosenDrawsNothing)
+{
+    Shader* shader = MakeShader("Shader \"Test/Combined\" { SubShader { Pass { Program \"fp\" { SubProgram \"gles \" "
+                                "{ \"!!GLES combined\" } } } } }");
+    ASSERT_EQ(Shader::GetErrorShader(), nullptr);
+    device.ClearCalls();
+    EXPECT_EQ(shader->ApplyPass(0, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(shader->ApplyPass(0, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(CountCalls(device, "SetShaders"), 0u);
+    EXPECT_EQ(CountCalls(device, "SetBlendState"), 0u);
+    EXPECT_EQ(Shader::GetPendingReleaseCount(), 1u);
+    Surfex::SubProgram* chosen[kShaderTypeCount];
+    EXPECT_FALSE(Surfex::FirstPass(*shader->GetRuntimeShader()).GetState()->ChoosePrograms(shader, chosen));
+    for (Surfex::SubProgram* subProgram : chosen)
+        EXPECT_EQ(subProgram, nullptr);
+}

@@ -86,11 +86,14 @@ TEST_F(ShaderProgramTest, EachDistinctSetIsScoredOnceAndNullAnswersAreCached)
     EXPECT_EQ(program->GetCachedSetCount(), 2u);
     program->Release();
 
-    // A program with a source value but no variants answers null, and caches that too.
+    // A program with a source value but no variants answers null (reported as a failed look-up), and caches
+    // that too.
     Program* empty = KAVRA_NEW(Program, kMemShader)(0, kShaderFragment);
     empty->SetSourceValue(3);
-    EXPECT_EQ(empty->FindVariant(Keywords({"SPOT"})), nullptr);
-    EXPECT_EQ(empty->FindVariant(Keywords({"SPOT"})), nullptr);
+    EXPECT_EQ(empty->FindVariant(Keywords({"SPOT"}), &out), nullptr);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(empty->FindVariant(Keywords({"SPOT"}), &out), nullptr);
+    EXPECT_EQ(out, 1);
     EXPECT_EQ(empty->GetScoringCount(), 1u);
     EXPECT_EQ(empty->GetCachedSetCount(), 1u);
     EXPECT_TRUE(empty->IsSupported());

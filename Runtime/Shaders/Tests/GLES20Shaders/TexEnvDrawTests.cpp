@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/Tests/PassBuildingGLCases.h"
 
 namespace
 {
@@ -201,4 +202,21 @@ TEST_F(GLES20ShaderTexEnv, ScaleAndTheTexturesUVScaleReachTheFixedFunctionDraw)
     EXPECT_EQ(Runs(8), "WB");
     EXPECT_EQ(Runs(56), "BW");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace
+{
+// Programs built from "!!GLES" texts compiled by the ES 2.0 device.
+class GLES20PassBuilding : public GLES20ShaderTexEnv
+{
+};
+} // namespace
+
+TEST_F(GLES20PassBuilding, PlatformTableAndVariantsCompiledByTheDriver)
+{
+    passbuildinggl::RendererExclusionTable();
+    // The broken variants make the driver report compile errors.
+    AllowGLDebugErrors();
+    passbuildinggl::VariantsCompiledByTheDriver("!!GLES");
+    EXPECT_GT(GetGLDebugErrorCount(), 0);
 }

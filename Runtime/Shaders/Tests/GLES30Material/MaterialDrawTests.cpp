@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/Tests/PassBuildingGLCases.h"
 #include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 namespace
@@ -130,4 +131,23 @@ TEST_F(GLES30MaterialDraw, AnUnlitColourMaterialDrawsItsColour)
     EXPECT_EQ(meshgltest::PixelText(image, 32, 32), "255,0,0");
     EXPECT_EQ(meshgltest::PixelText(image, 2, 2), "255,0,0");
     EXPECT_EQ(meshgltest::PixelText(image, 61, 61), "255,0,0");
+}
+
+namespace
+{
+// Programs built from "!!GLES3" texts compiled by the ES 3.0 device.
+class GLES30PassBuilding : public GLES30MaterialDraw
+{
+};
+} // namespace
+
+TEST_F(GLES30PassBuilding, PlatformTableAndVariantsCompiledByTheDriver)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    passbuildinggl::RendererExclusionTable();
+    // The broken variants make the driver report compile errors.
+    AllowGLDebugErrors();
+    passbuildinggl::VariantsCompiledByTheDriver("!!GLES3");
+    EXPECT_GT(GetGLDebugErrorCount(), 0);
 }

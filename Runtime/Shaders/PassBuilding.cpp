@@ -1,0 +1,311 @@
+#include "Runtime/Shaders/PassBuilding.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Language/ParseTree.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+
+namespace Surfex
+{
+namespace
+{
+bool IsOrdinaryProperty(int32_t name)
+{
+    return name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0;
+}
+
+// The keyword bit of "SHADOWS_NATIVE" (looked up once; none when the registry could not hold it).
+ShaderKeywordSet NativeShadowKeywordBit()
+{
+    static const ShaderKeywordSet bit = []
+    {
+        const int index = GetShaderKeywordIndex("SHADOWS_NATIVE");
+        return index >= 0 && index < kMaxShaderKeywords ? ShaderKeywordBit(index) : ShaderKeywordSet(0);
+    }();
+    return bit;
+}
+
+void ReportInvalid(ShaderErrors* errors, const char* what, const std::string& name, long long value)
+{
+    if (errors == nullptr)
+        return;
+    char text[256];
+    std::snprintf(text, sizeof(text), "Invalid %s %lld of shader parameter '%s'", what, value, name.c_str());
+    errors->AddShaderError(text, 0, false, true);
+}
+
+bool IsValidParam(const ParsedParam& param, ShaderErrors* errors)
+{
+    if (param.index < 0)
+    {
+        ReportInvalid(errors, "index", param.name, param.index);
+        return false;
+    }
+    if (param.count < 0)
+    {
+        ReportInvalid(errors, "count", param.name, param.count);
+        return false;
+    }
+    return true;
+}
+
+void CopyParsedBindings(const ParsedChannelBindings& parsed, VertexChannelBindings& bindings)
+{
+    for (int target = 0; target < ParsedChannelBindings::kTargetCount; ++target)
+        if (parsed.targetSource[target] >= 0)
+            bindings.Bind(parsed.targetSource[target], target);
+}
+
+void DestroySubPrograms(const std::vector<SubProgram*>& list)
+{
+    for (SubProgram* subProgram : list)
+        DeleteSubProgram(subProgram);
+}
+} // namespace
+
+void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                      PropertyNamesSet& passProperties, int32_t name, int byteSize)
+{
+    if (!IsOrdinaryProperty(name))
+        return;
+    if (passProperties.names.insert(name).second)
+        passProperties.valueSize = uint32_t(float(passProperties.valueSize) + float(byteSize));
+    if (std::find(subShaderProperties.begin(), subShaderProperties.end(), name) == subShaderProperties.end())
+        subShaderProperties.push_back(name);
+}
+
+void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, PropertyNamesSet& passProperties,
+                    const VectorValue& value)
+{
+    if (value.nameID != -1)
+    {
+        NoteUsedProperty(subShaderProperties, passProperties, value.nameID, 16);
+        return;
+    }
+    for (const FloatValue& component : value.components)
+        NoteUsedProperty(subShaderProperties, passProperties, component.nameID, 4);
+}
+
+bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedParam>& matrixParams,
+                      const std::vector<ParsedParam>& valueParams, int cbIndex,
+                      PropertyNamesSet& passProperties, ShaderErrors* errors)
+{
+    bool valid = true;
+    for (const ParsedParam& param : valueParams)
+    {
+        if (!IsValidParam(param, errors))
+        {
+            valid = false;
+            continue;
+        }
+        params.AddVectorParam(param.index, param.type, param.count, param.name.c_str(), cbIndex,
+                              &passProperties);
+    }
+    for (const ParsedParam& param : matrixParams)
+    {
+        if (!IsValidParam(param, errors))
+        {
+            valid = false;
+            continue;
+        }
+        params.AddMatrixParam(param.index, param.type, param.name.c_str(), param.count, 4, cbIndex,
+                              &passProperties);
+    }
+    return valid;
+}
+
+SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
+                            PropertyNamesSet& passProperties)
+{
+    ShaderErrors programErrors;
+    SubProgram* subProgram = new SubProgram(parsed.text.c_str(), &programErrors);
+    errors.Merge(programErrors);
+    bool valid = true;
+
+    VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
+    if (bindings.GetTargetMask() == 0)
+        CopyParsedBindings(parsed.bindings, bindings);
+    if (bindings.GetTargetMask() == 0)
+        bindings.Bind(0, 1);
+
+    GpuProgramParameters& params = subProgram->GetParamsForBuild();
+    valid &= AddProgramParams(params, parsed.matrixParams, parsed.valueParams, -1, passProperties, &errors);
+
+    DynamicArray<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
+    buffers.resize(parsed.constantBuffers.size());
+    const int64_t blockLimit = IsGfxDevicePresent() ? GetGraphicsCaps().maxUniformBlockSize : 0;
+    for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
+    {
+        const ParsedConstantBuffer& buffer = parsed.constantBuffers[i];
+        GpuProgramParameters::ConstantBuffer& entry = buffers[i];
+        entry.nameID = ShaderPropertyName::Init(buffer.name.c_str());
+        // Rounded in 64 bits: sizes near the int32 limit must not wrap.
+        const int64_t size = (int64_t(buffer.size) + 15) / 16 * 16;
+        if (buffer.size < 0 || size > INT32_MAX || (blockLimit > 0 && size > blockLimit))
+        {
+            ReportInvalid(&errors, "size", buffer.name, buffer.size);
+            valid = false;
+            entry.size = 0;
+        }
+        else
+        {
+            entry.size = int32_t(size);
+        }
+        entry.bindIndex = -1;
+        for (const ParsedSlotName& binding : parsed.constantBufferBindings)
+            if (binding.name == buffer.name)
+                entry.bindIndex = binding.index;
+        if (entry.bindIndex < -1)
+        {
+            ReportInvalid(&errors, "binding", buffer.name, entry.bindIndex);
+            valid = false;
+            entry.bindIndex = -1;
+        }
+        if (IsGfxDevicePresent() && entry.size >= 0 && buffer.size >= 0 && size <= INT32_MAX)
+            GetGfxDevice().SetConstantBufferInfo(entry.nameID, entry.size);
+        valid &= AddProgramParams(params, buffer.matrixParams, buffer.valueParams, int(i), passProperties,
+                                  &errors);
+    }
+    params.MakeReady();
+
+    for (const ParsedTextureParam& texture : parsed.textureParams)
+    {
+        if (texture.index < 0 || texture.sampler < -1)
+        {
+            ReportInvalid(&errors, texture.index < 0 ? "index" : "sampler", texture.name,
+                          texture.index < 0 ? texture.index : texture.sampler);
+            valid = false;
+            continue;
+        }
+        params.AddTextureParam(texture.index, texture.sampler, texture.name.c_str(), texture.dimension,
+                               &passProperties);
+    }
+    GpuProgram* program = subProgram->GetGpuProgram();
+    if (program != nullptr && IsGfxDevicePresent() &&
+        params.GetTextureParams().size() > size_t(std::max(GetGraphicsCaps().maxTexImageUnits, 0)))
+        valid = false;
+
+    for (const ParsedSlotName& buffer : parsed.bufferParams)
+    {
+        if (buffer.index < 0)
+        {
+            ReportInvalid(&errors, "index", buffer.name, buffer.index);
+            valid = false;
+            continue;
+        }
+        params.AddBufferParam(buffer.index, buffer.name.c_str(), &passProperties);
+    }
+    params.MakeReady();
+    if (!valid && program != nullptr)
+        program->SetNotSupported();
+    return subProgram;
+}
+
+Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
+                      PropertyNamesSet& passProperties)
+{
+    const ShaderKeywordSet nativeShadows = NativeShadowKeywordBit();
+    const bool nullDevice = IsGfxDevicePresent() && GetGfxDevice().GetRenderer() == kGfxRendererNull;
+    const bool nativeShadowMaps = GetGraphicsCaps().hasNativeShadowMap;
+
+    std::vector<ShaderKeywordSet> sets;
+    std::vector<std::vector<SubProgram*>> supported;
+    std::vector<std::vector<SubProgram*>> unsupported;
+    for (const auto& parsedSubProgram : parsed.subPrograms)
+    {
+        const ShaderKeywordSet mask = parsedSubProgram->keywordMask;
+        size_t number = std::find(sets.begin(), sets.end(), mask) - sets.begin();
+        if (number == sets.size())
+        {
+            sets.push_back(mask);
+            supported.emplace_back();
+            unsupported.emplace_back();
+        }
+        const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
+        if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.c_str()))
+            continue;
+        SubProgram* subProgram = BuildSubProgram(*parsedSubProgram, errors, passProperties);
+        (subProgram->IsGpuProgramSupported() ? supported : unsupported)[number].push_back(subProgram);
+    }
+
+    std::vector<std::pair<SubProgram*, ShaderKeywordSet>> pairs;
+    for (size_t number = 0; number < sets.size(); ++number)
+    {
+        const bool useSupported = !supported[number].empty();
+        for (SubProgram* subProgram : useSupported ? supported[number] : unsupported[number])
+            pairs.emplace_back(subProgram, sets[number]);
+        DestroySubPrograms(useSupported ? unsupported[number] : supported[number]);
+    }
+
+    Program* program = KAVRA_NEW(Program, kMemShader)(int(pairs.size()), kind);
+    program->SetSourceValue(programNumber);
+    for (const auto& pair : pairs)
+        program->AddSubProgram(pair.first, pair.second);
+    return program;
+}
+
+Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,
+                DynamicArray<ShaderPropertyNameID>& subShaderProperties)
+{
+    Pass* pass = KAVRA_NEW(Pass, kMemShader)(kPassNormal);
+    PropertyNamesSet& used = pass->GetUsedProperties();
+    used.names.clear();
+    used.valueSize = 0;
+
+    PassState* state = new PassState();
+    state->FromParsed(parsed.state, subShaderProperties, used);
+    pass->SetState(state);
+
+    CopyParsedBindings(parsed.state.channels, pass->GetBindings());
+    pass->GetTags() = parsed.state.tags;
+    pass->SetName(parsed.state.name);
+
+    uint32_t channelMask = 0;
+    for (int kind = 0; kind < kProgramTypeCount; ++kind)
+    {
+        if (!parsed.programs[size_t(kind)])
+            continue;
+        Program* program =
+            BuildProgram(*parsed.programs[size_t(kind)], kind, state->programNumber, errors, used);
+        channelMask |= state->SetProgram(kind, program);
+        program->Release();
+    }
+    pass->SetChannelMask(channelMask);
+
+    DynamicArray<ParserTexEnv>& stages = pass->GetTextureStages();
+    stages.clear();
+    stages.resize(parsed.textureStages.size());
+    for (size_t i = 0; i < parsed.textureStages.size(); ++i)
+    {
+        const ParserTexEnv& source = parsed.textureStages[i];
+        ParserTexEnv& stage = stages[i];
+        stage.textureName = source.textureName;
+        NoteUsedProperty(subShaderProperties, used, stage.textureName, 88);
+        stage.matrixName = source.matrixName;
+        NoteUsedProperty(subShaderProperties, used, stage.matrixName, 64);
+        stage.colorCombiner = source.colorCombiner;
+        stage.alphaCombiner = source.alphaCombiner;
+        if (source.hasConstantColor)
+        {
+            const VectorValue converted = ConvertStateColor(source.constantColor);
+            for (int c = 0; c < 4; ++c)
+                stage.constantColor.comps[c] = {converted.components[c].val, converted.components[c].nameID};
+            stage.constantColor.nameID = converted.nameID;
+            stage.hasConstantColor = true;
+            NoteUsedVector(subShaderProperties, used, converted);
+        }
+    }
+    return pass;
+}
+} // namespace Surfex

@@ -1,0 +1,59 @@
+#pragma once
+
+// Building a runtime pass from a parsed pass: its render state, channel bindings, name and tags, texture
+// stages and, per program kind, one program of the variants this device can run. Every shader property the
+// pass refers to is noted in the pass's used-property set (with its byte size, once) and in the sub-shader's
+// list, so that a material can tell which passes a property change touches. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GpuProgramParameters;
+class ShaderErrors;
+struct ParsedParam;
+struct ParsedProgram;
+struct ParsedSubProgram;
+struct PropertyNamesSet;
+
+namespace Surfex
+{
+class Pass;
+class Program;
+class SubProgram;
+struct ParserPass;
+
+// An ordinary property ID (0 to 2^30 - 1) enters the pass set (its size added to the total once, summed as
+// a float and kept truncated) and the sub-shader list (once, in first-seen order); -1 and built-in IDs are
+// ignored.
+void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                      PropertyNamesSet& passProperties, int32_t name, int byteSize);
+// A whole-vector reference notes its ID with 16 bytes; otherwise each component's ID with 4.
+void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, PropertyNamesSet& passProperties,
+                    const VectorValue& value);
+
+// A new normal pass (memory label Shader, count 1).
+Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,
+                DynamicArray<ShaderPropertyNameID>& subShaderProperties);
+// The program of one kind (count 1): the variants grouped by keyword set, numbered by first appearance;
+// a variant is offered when the device accepts its text and, unless the device is the null device or has
+// native shadow maps, it is not a "SHADOWS_NATIVE" variant. Each set contributes its supported variants,
+// else its unsupported ones (which make the program unusable).
+Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
+                      PropertyNamesSet& passProperties);
+// One variant: the device's program with its parameter layout completed from the parsed lists. The device's
+// program messages join errors. Invalid declarations (negative indices, counts or samplers, constant
+// buffer sizes below 0 or beyond the device's block limit) are errors and leave the variant unsupported, as
+// does needing more texture units than the device has.
+SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
+                            PropertyNamesSet& passProperties);
+// Declares the value parameters, then the matrix parameters (4 columns), of one list pair in constant
+// buffer cbIndex (-1: the main list). False when a parameter had a negative index or count (it is left
+// out and reported in errors).
+bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedParam>& matrixParams,
+                      const std::vector<ParsedParam>& valueParams, int cbIndex,
+                      PropertyNamesSet& passProperties, ShaderErrors* errors = nullptr);
+} // namespace Surfex
