@@ -549,7 +549,8 @@ const VertexChannelBindings* Material::SetShadowCasterPass(int subShaderIndex)
     return SetShadowCasterPassWithShader(nullptr, subShaderIndex);
 }
 
-const VertexChannelBindings* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
+const VertexChannelBindings* Material::SetShadowPassWithShader(Shader* shader, int subShaderIndex,
+                                                               ShadowPassGetter getPass)
 {
     GlobalKeywordScope keywords(m_ShaderKeywordSet);
     if (shader == nullptr)
@@ -558,7 +559,12 @@ const VertexChannelBindings* Material::SetShadowCasterPassWithShader(Shader* sha
         BuildProperties();
     if (RuntimeOf(shader) == nullptr)
         return nullptr;
-    return ApplyPassOf(shader->GetShadowCasterPass(subShaderIndex), shader);
+    return ApplyPassOf((shader->*getPass)(subShaderIndex), shader);
+}
+
+const VertexChannelBindings* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
+{
+    return SetShadowPassWithShader(shader, subShaderIndex, &Shader::GetShadowCasterPass);
 }
 
 const VertexChannelBindings* Material::SetShadowCollectorPass(int subShaderIndex)
@@ -568,14 +574,7 @@ const VertexChannelBindings* Material::SetShadowCollectorPass(int subShaderIndex
 
 const VertexChannelBindings* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
 {
-    GlobalKeywordScope keywords(m_ShaderKeywordSet);
-    if (shader == nullptr)
-        shader = GetShader();
-    if (m_PropertySheet == nullptr)
-        BuildProperties();
-    if (RuntimeOf(shader) == nullptr)
-        return nullptr;
-    return ApplyPassOf(shader->GetShadowCollectorPass(subShaderIndex), shader);
+    return SetShadowPassWithShader(shader, subShaderIndex, &Shader::GetShadowCollectorPass);
 }
 
 // Properties -------------------------------------------------------------------------------------------------

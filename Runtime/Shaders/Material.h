@@ -241,6 +241,10 @@ private:
     void MergeDefaults(const Surfex::PropertySheet& defaults);
     void ApplySavedProperties();
     const VertexChannelBindings* ApplyPassOf(Surfex::Pass* pass, Shader* shader);
+    // The shadow caster and collector passes differ only in which of the shader's passes they apply.
+    using ShadowPassGetter = Surfex::Pass* (Shader::*)(int) const;
+    const VertexChannelBindings* SetShadowPassWithShader(Shader* shader, int subShaderIndex,
+                                                         ShadowPassGetter getPass);
 
     PPtr<Shader> m_Shader;
     Surfex::PropertySheet* m_PropertySheet = nullptr;
