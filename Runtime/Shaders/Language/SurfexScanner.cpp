@@ -285,7 +285,8 @@ enum : uint8_t
 {
     kClassNameStart = 1,
     kClassDigit = 2,
-    kClassName = kClassNameStart | kClassDigit
+    kClassName = kClassNameStart | kClassDigit,
+    kClassSpace = 4 // blanks and line breaks
 };
 
 struct CharacterClasses
@@ -299,6 +300,8 @@ struct CharacterClasses
                 of[c] = kClassNameStart;
             else if (IsDigit(char(c)))
                 of[c] = kClassDigit;
+            else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                of[c] = kClassSpace;
         }
     }
 };
@@ -982,33 +985,31 @@ int SurfexScanner::NextToken(TokenValue& value)
     {
         if (m_State == kScanColorMaterial)
             return ScanColorMaterial(value);
-        if (m_Pos >= m_End)
-            return Finish();
+        // Blanks and line breaks match no other rule: skip them all at once ("\r\n" and "\n\r" are one break).
         const char* text = m_Text + m_Pos;
-        const size_t available = m_End - m_Pos;
+        const char* const end = m_Text + m_End;
+        size_t lineBreaks = 0;
+        while (text < end && (ClassOf(*text) & kClassSpace) != 0)
+        {
+            const char skipped = *text++;
+            if (skipped == '\r' || skipped == '\n')
+            {
+                if (text < end && ((skipped == '\r' && *text == '\n') || (skipped == '\n' && *text == '\r')))
+                    ++text;
+                ++lineBreaks;
+            }
+        }
+        m_Pos = size_t(text - m_Text);
+        if (lineBreaks != 0)
+            AddLines(lineBreaks);
+        if (text == end)
+            return Finish();
+        const size_t available = size_t(end - text);
         const char c = text[0];
         if (c == '\0')
         {
             ReportParseError("NUL character in shader text");
             return Finish();
-        }
-
-        // Blanks and line breaks match no other rule: skip them at once.
-        if (c == ' ' || c == '\t')
-        {
-            const char* blank = text + 1;
-            const char* const end = m_Text + m_End;
-            while (blank < end && (*blank == ' ' || *blank == '\t'))
-                ++blank;
-            m_Pos = size_t(blank - m_Text);
-            continue;
-        }
-        if (c == '\r' || c == '\n')
-        {
-            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
-            m_Pos += pair ? 2 : 1;
-            NextLine();
-            continue;
         }
 
         // The common starts first, where only one or two rules can match.
