@@ -285,7 +285,8 @@ enum : uint8_t
 {
     kClassNameStart = 1,
     kClassDigit = 2,
-    kClassName = kClassNameStart | kClassDigit
+    kClassName = kClassNameStart | kClassDigit,
+    kClassSpace = 4 // blanks and line breaks
 };
 
 struct CharacterClasses
@@ -299,6 +300,8 @@ struct CharacterClasses
                 of[c] = kClassNameStart;
             else if (IsDigit(char(c)))
                 of[c] = kClassDigit;
+            else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                of[c] = kClassSpace;
         }
     }
 };
@@ -306,8 +309,92 @@ constexpr CharacterClasses kClasses;
 
 inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 
-// The hash of a folded word, folded one character at a time while the word is read.
-inline uint32_t HashStep(uint32_t hash, char folded) { return hash * 31u + static_cast<unsigned char>(folded); }
+// A word of at most 32 characters as the keyword table keys it: folded to lower case, zero after its end,
+// in four 64-bit words (compared and hashed whole rather than a character at a time).
+struct WordKey
+{
+    static constexpr size_t kBytes = 32;
+    uint64_t words[kBytes / 8];
+
+    uint32_t Hash(size_t length) const
+    {
+        // Two independent products; the long words (past 16 characters) only add to the second.
+        const uint64_t mixed = (words[0] * 0x9E3779B97F4A7C15ull) ^
+                               ((words[1] + (words[2] ^ words[3]) + length) * 0xC2B2AE3D27D4EB4Full);
+        return static_cast<uint32_t>(mixed >> 40) ^ static_cast<uint32_t>(mixed >> 20);
+    }
+    bool operator==(const WordKey& other) const
+    {
+        return ((words[0] ^ other.words[0]) | (words[1] ^ other.words[1]) | (words[2] ^ other.words[2]) |
+                (words[3] ^ other.words[3])) == 0;
+    }
+};
+
+// The key of the `length` (at most WordKey::kBytes) characters at `text`, of which `available` may be read.
+inline WordKey MakeWordKey(const char* text, size_t length, size_t available)
+{
+    WordKey key;
+#if defined(__SSE2__)
+    alignas(16) char bytes[WordKey::kBytes];
+    const char* source = text;
+    if (available < WordKey::kBytes) // near the end of the text: never read past it
+    {
+        std::memset(bytes, 0, sizeof(bytes));
+        std::memcpy(bytes, text, length);
+        source = bytes;
+    }
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(length));
+    for (int half = 0; half < 2; ++half)
+    {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source) + half);
+        const __m128i position = _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(16 * half)));
+        chunk = _mm_and_si128(chunk, _mm_cmplt_epi8(position, limit)); // zero from the word's end on
+        // 'A'..'Z' as the signed range -128..-103 after the shift; those get 0x20 added.
+        const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - 'A')));
+        const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+        chunk = _mm_add_epi8(chunk, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words) + half, chunk);
+    }
+    (void)available;
+#else
+    (void)available;
+    char bytes[WordKey::kBytes] = {};
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = FoldCase(text[i]);
+    std::memcpy(key.words, bytes, sizeof(bytes));
+#endif
+    return key;
+}
+
+// The length of the run of name characters at `text` (its first character is one), at most `available`.
+inline size_t NameRunLength(const char* text, size_t available)
+{
+    size_t i = 1;
+#if defined(__SSE2__)
+    if (available >= 17)
+    {
+        for (; i + 16 <= available; i += 16)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+            const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
+                                                  _mm_set1_epi8(static_cast<char>(-128 + 26)));
+            const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
+                                                 _mm_set1_epi8(static_cast<char>(-128 + 10)));
+            const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')),
+                                               _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
+            const unsigned name =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+            if (name != 0xFFFFu)
+                return i + static_cast<size_t>(__builtin_ctz(~name));
+        }
+    }
+#endif
+    while (i < available && (ClassOf(text[i]) & kClassName) != 0)
+        ++i;
+    return i;
+}
 
 int MaskBit(char c)
 {
@@ -322,15 +409,6 @@ int MaskBit(char c)
     }
 }
 
-// Keyword spellings are short: a plain loop beats a call.
-inline bool SameBytes(const char* a, const char* b, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 // Plain-word keywords (names that the identifier rule matches as well) in an open-addressed table by their
 // folded spelling; each slot holds, per scanner state, the first keyword of the table with that spelling
 // whose groups the state activates (-1: none, the word is an identifier there). The other keywords
@@ -339,11 +417,11 @@ struct KeywordIndex
 {
     static constexpr size_t kMaxPlainLength = 32;
     static constexpr size_t kSlotCount = 1024; // a power of two, well above twice the plain keywords
+    static_assert(kMaxPlainLength == WordKey::kBytes);
     struct Slot
     {
-        uint32_t hash = 0;
+        WordKey key = {};
         uint8_t length = 0; // 0: empty
-        char folded[kMaxPlainLength] = {};
         int16_t byState[kScanStateCount] = {};
     };
     Slot slots[kSlotCount];
@@ -375,29 +453,21 @@ struct KeywordIndex
                 otherByFirst[static_cast<unsigned char>(FoldCase(spelling[0]))].push_back(i);
                 continue;
             }
-            char folded[kMaxPlainLength];
-            uint32_t hash = 0;
-            for (size_t c = 0; c < length; ++c)
-            {
-                folded[c] = FoldCase(spelling[c]);
-                hash = HashStep(hash, folded[c]);
-            }
+            const WordKey key = MakeWordKey(spelling, length, length);
             Slot* slot = nullptr;
-            for (size_t probe = hash;; ++probe)
+            for (size_t probe = key.Hash(length);; ++probe)
             {
                 Slot& candidate = slots[probe & (kSlotCount - 1)];
                 if (candidate.length == 0)
                 {
-                    candidate.hash = hash;
+                    candidate.key = key;
                     candidate.length = static_cast<uint8_t>(length);
-                    std::memcpy(candidate.folded, folded, length);
                     for (int16_t& winner : candidate.byState)
                         winner = -1;
                     slot = &candidate;
                     break;
                 }
-                if (candidate.hash == hash && candidate.length == length &&
-                    std::memcmp(candidate.folded, folded, length) == 0)
+                if (candidate.length == length && candidate.key == key)
                 {
                     slot = &candidate;
                     break;
@@ -431,15 +501,19 @@ struct KeywordIndex
         }
     }
 
-    // The keyword the state gives a folded word of at most kMaxPlainLength characters, or -1.
-    int Find(const char* folded, size_t length, uint32_t hash, ScanState state) const
+    // The keyword the state gives the word of `length` characters at `text` (of which `available` may be
+    // read), or -1.
+    int Find(const char* text, size_t length, size_t available, ScanState state) const
     {
-        for (size_t probe = hash;; ++probe)
+        if (length > kMaxPlainLength)
+            return -1;
+        const WordKey key = MakeWordKey(text, length, available);
+        for (size_t probe = key.Hash(length);; ++probe)
         {
             const Slot& slot = slots[probe & (kSlotCount - 1)];
             if (slot.length == 0)
                 return -1;
-            if (slot.hash == hash && slot.length == length && SameBytes(slot.folded, folded, length))
+            if (slot.length == length && slot.key == key)
                 return slot.byState[state];
         }
     }
@@ -911,33 +985,31 @@ int SurfexScanner::NextToken(TokenValue& value)
     {
         if (m_State == kScanColorMaterial)
             return ScanColorMaterial(value);
-        if (m_Pos >= m_End)
-            return Finish();
+        // Blanks and line breaks match no other rule: skip them all at once ("\r\n" and "\n\r" are one break).
         const char* text = m_Text + m_Pos;
-        const size_t available = m_End - m_Pos;
+        const char* const end = m_Text + m_End;
+        size_t lineBreaks = 0;
+        while (text < end && (ClassOf(*text) & kClassSpace) != 0)
+        {
+            const char skipped = *text++;
+            if (skipped == '\r' || skipped == '\n')
+            {
+                if (text < end && ((skipped == '\r' && *text == '\n') || (skipped == '\n' && *text == '\r')))
+                    ++text;
+                ++lineBreaks;
+            }
+        }
+        m_Pos = size_t(text - m_Text);
+        if (lineBreaks != 0)
+            AddLines(lineBreaks);
+        if (text == end)
+            return Finish();
+        const size_t available = size_t(end - text);
         const char c = text[0];
         if (c == '\0')
         {
             ReportParseError("NUL character in shader text");
             return Finish();
-        }
-
-        // Blanks and line breaks match no other rule: skip them at once.
-        if (c == ' ' || c == '\t')
-        {
-            const char* blank = text + 1;
-            const char* const end = m_Text + m_End;
-            while (blank < end && (*blank == ' ' || *blank == '\t'))
-                ++blank;
-            m_Pos = size_t(blank - m_Text);
-            continue;
-        }
-        if (c == '\r' || c == '\n')
-        {
-            const bool pair = available > 1 && ((c == '\r' && text[1] == '\n') || (c == '\n' && text[1] == '\r'));
-            m_Pos += pair ? 2 : 1;
-            NextLine();
-            continue;
         }
 
         // The common starts first, where only one or two rules can match.
@@ -950,22 +1022,9 @@ int SurfexScanner::NextToken(TokenValue& value)
         if (start == KeywordIndex::kStartWord)
         {
             // A plain keyword of the word's exact length (the earlier rule), else the identifier.
-            char folded[KeywordIndex::kMaxPlainLength];
-            uint32_t hash = 0;
-            size_t wordLength = 0;
-            do
-            {
-                if (wordLength < KeywordIndex::kMaxPlainLength)
-                {
-                    folded[wordLength] = FoldCase(text[wordLength]);
-                    hash = HashStep(hash, folded[wordLength]);
-                }
-                ++wordLength;
-            } while (wordLength < available && (ClassOf(text[wordLength]) & kClassName) != 0);
+            const size_t wordLength = NameRunLength(text, available);
             m_Pos += wordLength;
-            const int found = wordLength <= KeywordIndex::kMaxPlainLength
-                                  ? keywordIndex.Find(folded, wordLength, hash, m_State)
-                                  : -1;
+            const int found = keywordIndex.Find(text, wordLength, available, m_State);
             if (found < 0)
             {
                 value.text = std::string_view(text, wordLength);
@@ -1040,30 +1099,17 @@ int SurfexScanner::ScanByRules(const char* text, size_t available, TokenValue& v
     };
 
     // The identifier run at this point: a plain-word keyword can only win with exactly its length (a
-    // shorter one loses to the identifier). The run is folded and hashed as it is read.
+    // shorter one loses to the identifier).
     size_t wordLength = 0;
     if ((ClassOf(c) & kClassNameStart) != 0)
     {
-        char folded[KeywordIndex::kMaxPlainLength];
-        uint32_t hash = 0;
-        do
+        wordLength = NameRunLength(text, available);
+        const int found = keywordIndex.Find(text, wordLength, available, m_State);
+        if (found >= 0)
         {
-            if (wordLength < KeywordIndex::kMaxPlainLength)
-            {
-                folded[wordLength] = FoldCase(text[wordLength]);
-                hash = HashStep(hash, folded[wordLength]);
-            }
-            ++wordLength;
-        } while (wordLength < available && (ClassOf(text[wordLength]) & kClassName) != 0);
-        if (wordLength <= KeywordIndex::kMaxPlainLength)
-        {
-            const int found = keywordIndex.Find(folded, wordLength, hash, m_State);
-            if (found >= 0)
-            {
-                rule = kRuleKeyword;
-                length = wordLength;
-                keyword = found;
-            }
+            rule = kRuleKeyword;
+            length = wordLength;
+            keyword = found;
         }
     }
     const uint16_t groups = kStateGroups[m_State];

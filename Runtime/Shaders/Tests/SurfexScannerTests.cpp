@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -326,5 +327,92 @@ TEST(SurfexScanner, LineFeedsOfLongStringsAreAllCounted)
         const std::vector<Scanned> tokens = ScanAll("\"" + body + "\"x", errors);
         ASSERT_EQ(Kinds(tokens), (std::vector<int>{kTokenStringLit, kTokenIdent})) << length;
         EXPECT_EQ(tokens[1].line, int(1 + length)) << length;
+    }
+}
+
+// Words of every length around the scanner's vector widths end at the first byte that is not a name
+// character, whatever that byte is.
+TEST(SurfexScanner, WordsEndAtTheFirstNonNameByte)
+{
+    const auto isNameByte = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#';
+    };
+    const char pattern[] = "qB3_#kZ9x";
+    for (size_t length = 1; length <= 40; ++length)
+    {
+        std::string word;
+        for (size_t i = 0; i < length; ++i)
+            word += pattern[i % (sizeof(pattern) - 1)];
+        for (int byte = 1; byte < 256; ++byte)
+        {
+            const std::string text = word + char(byte) + "zz";
+            ShaderErrors errors;
+            SurfexScanner scanner(&errors);
+            scanner.BeginText(text.data(), text.size());
+            TokenValue value;
+            ASSERT_EQ(scanner.NextToken(value), kTokenIdent) << length << " " << byte;
+            const std::string expected = isNameByte(static_cast<unsigned char>(byte)) ? text : word;
+            ASSERT_EQ(value.text, expected) << length << " " << byte;
+        }
+    }
+}
+
+// Keywords are found in any letter case, long ones included, also as the last bytes of a text that more
+// name characters follow in memory; one more name character makes an identifier of them.
+TEST(SurfexScanner, KeywordsAtTheEndOfTheTextAndInAnyCase)
+{
+    struct Case
+    {
+        ScanState state;
+        const char* spelling;
+        int token;
+        int integer;
+    };
+    const Case cases[] = {
+        {kScanInitial, "ZWrite", kTokenZWrite, 0},
+        {kScanInitial, "SubShader", kTokenSubShader, 0},
+        {kScanInitial, "OneMinusSrcAlpha", kTokenBlendFactor, 10},
+        {kScanInitial, "OneMinusConstantAlpha", kTokenBlendFactor, 0},
+        {kScanInitial, "LogicalAndInverted", kTokenBlendOperation, 18},
+        {kScanInitial, "LogicalAndReverse", kTokenBlendOperation, 17},
+        {kScanColorMaterial, "AmbientAndDiffuse", kTokenColorMaterialMode, 2},
+        {kScanStencilBlock, "ZFailFront", kTokenZFailFront, 0},
+        {kScanBindTarget, "TexCoord0", kTokenBindTarget, 5},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string spelling(c.spelling);
+        std::string upper = spelling, lower = spelling;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return char(std::toupper(ch)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return char(std::tolower(ch)); });
+        for (const std::string& variant : {spelling, upper, lower})
+        {
+            const std::string memory = variant + "Xyzw0123456789abcdefghijklmnopqrstuvwxyz";
+            for (size_t extra : {size_t(0), size_t(1)})
+            {
+                const size_t length = variant.size() + extra;
+                std::unique_ptr<char[]> exact(new char[length]); // no terminator after the text
+                std::memcpy(exact.get(), memory.data(), length);
+                for (const char* bytes : {memory.data(), static_cast<const char*>(exact.get())})
+                {
+                    ShaderErrors errors;
+                    SurfexScanner scanner(&errors);
+                    scanner.BeginText(bytes, length);
+                    scanner.SetState(c.state);
+                    TokenValue value;
+                    const int token = scanner.NextToken(value);
+                    if (extra == 0 || c.state == kScanColorMaterial)
+                    {
+                        EXPECT_EQ(token, c.token) << variant << " +" << extra;
+                        EXPECT_EQ(value.integer, c.integer) << variant << " +" << extra;
+                    }
+                    else
+                    {
+                        EXPECT_EQ(token, kTokenIdent) << variant << " +" << extra;
+                        EXPECT_EQ(value.text, std::string_view(memory.data(), length)) << variant;
+                    }
+                }
+            }
+        }
     }
 }
