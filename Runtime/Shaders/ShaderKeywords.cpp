@@ -16,13 +16,17 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "DIRLIGHTMAP_ON", "VERTEXLIGHT_ON", "SOFTPARTICLES_ON",  "HDR_LIGHT_PREPASS_ON"};
 
 std::mutex s_KeywordLock;
-std::unique_ptr<std::map<std::string, int>> s_Keywords;
+// Made on first use and freed by CleanupShaderKeywords, never by a static destructor: programs that never
+// clean the shader layer up (the tools) would otherwise free it after the memory manager has torn down its
+// allocators, where the free is dropped and the pointer forgotten.
+std::map<std::string, int>* s_Keywords = nullptr;
 // Names refused for want of room, each warned about once.
 std::set<std::string> s_RefusedKeywords;
 
 void InitKeywordsLocked()
 {
-    s_Keywords = std::make_unique<std::map<std::string, int>>();
+    delete s_Keywords;
+    s_Keywords = new std::map<std::string, int>();
     for (int i = 0; i < kBuiltinShaderKeywordCount; ++i)
         s_Keywords->emplace(kBuiltinKeywords[i], i);
 }
@@ -68,7 +72,8 @@ void CleanupShaderKeywords()
 {
     GetGlobalShaderKeywords() = 0;
     std::lock_guard<std::mutex> lock(s_KeywordLock);
-    s_Keywords.reset();
+    delete s_Keywords;
+    s_Keywords = nullptr;
     s_RefusedKeywords.clear();
 }
 
