@@ -170,28 +170,3 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Channe
 // The exact IEEE 754 half-to-single conversion (signed zero kept, subnormals normalised, infinities and
 // NaNs keep their mantissa).
 float HalfToFloat(uint16_t half);
-
-// Appends the non-degenerate triangles of a 16-bit triangle strip to out as 32-bit indices; every
-// triangle at an odd strip position has its first two indices swapped to keep the winding.
-template <class Container> void StripToTriangles(const uint16_t* indices, size_t count, Container& out)
-{
-    for (size_t i = 0; i + 2 < count; ++i)
-    {
-        const uint16_t a = indices[i];
-        const uint16_t b = indices[i + 1];
-        const uint16_t c = indices[i + 2];
-        if (a == b || a == c || b == c)
-            continue;
-        if ((i & 1) != 0)
-        {
-            out.push_back(b);
-            out.push_back(a);
-        }
-        else
-        {
-            out.push_back(a);
-            out.push_back(b);
-        }
-        out.push_back(c);
-    }
-}

@@ -211,28 +211,4 @@ TEST(VertexDataTest, ConformanceAndCopies)
     EXPECT_EQ(copy.GetChannelMask(), 0x0Bu); // the layout stays
     EXPECT_EQ(copy.GetVector3fChannel(0).pointer, nullptr);
 }
-
-TEST(VertexDataTest, StripToTrianglesAlternatesWindingAndDropsDegenerates)
-{
-    struct Case
-    {
-        std::vector<uint16_t> strip;
-        std::vector<uint32_t> triangles;
-    };
-    const Case cases[] = {
-        {{0, 1, 2, 3, 4}, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
-        {{0, 1, 1, 2, 3}, {1, 2, 3}},
-        {{0, 1, 2, 2, 3, 4}, {0, 1, 2, 3, 2, 4}},
-        {{0, 1}, {}},
-        {{}, {}},
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<uint32_t> out{99};
-        StripToTriangles(c.strip.data(), c.strip.size(), out);
-        std::vector<uint32_t> expected{99};
-        expected.insert(expected.end(), c.triangles.begin(), c.triangles.end());
-        EXPECT_EQ(out, expected);
-    }
-}
 } // namespace
