@@ -27,7 +27,6 @@
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
-#include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
