@@ -153,14 +153,10 @@ void SpriteRenderer::GetRenderCounts(uint32_t& indexCount, uint32_t& vertexCount
 
 ColorRGBAf SpriteRenderer::GetDrawColor() const
 {
-    ColorRGBAf color = m_Color;
-    if (GetActiveColorSpace() == 1)
-    {
-        color.r = GammaToLinearSpace(color.r);
-        color.g = GammaToLinearSpace(color.g);
-        color.b = GammaToLinearSpace(color.b);
-    }
-    return color;
+    if (GetActiveColorSpace() != 1)
+        return m_Color;
+    return ColorRGBAf(GammaToLinearSpace(m_Color.r), GammaToLinearSpace(m_Color.g), GammaToLinearSpace(m_Color.b),
+                      m_Color.a);
 }
 
 void SpriteRenderer::UpdateLocalAABB()
@@ -241,29 +237,77 @@ uint32_t GetSpriteChunkChannels(const VertexChannelBindings& channels)
     return mask;
 }
 
+namespace
+{
+// The tint as drawn, with the colour-space answer asked once per batch.
+ColorRGBAf DrawColor(const ColorRGBAf& tint, bool linear)
+{
+    if (!linear)
+        return tint;
+    return ColorRGBAf(GammaToLinearSpace(tint.r), GammaToLinearSpace(tint.g), GammaToLinearSpace(tint.b), tint.a);
+}
+
+// One batch of nodes whose sprites were resolved by the caller (null: drawn nothing).
+void DrawResolvedSpriteBatch(const BatchInstance* nodes, Sprite* const* sprites, size_t count, uint32_t indexTotal,
+                             uint32_t vertexTotal, const VertexChannelBindings& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (count > 0)
+        if (RendererPropertyBlock* block = static_cast<SpriteRenderer*>(nodes[0].renderer)->GetPropertyBlock())
+            ApplyPropertyBlock(device, *block);
+    const uint32_t mask = GetSpriteChunkChannels(channels);
+    const uint32_t fence = device.GetNextCPUFence();
+    const bool linear = GetActiveColorSpace() == 1;
+    device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Sprite* sprite = sprites[i];
+        if (sprite == nullptr)
+            continue;
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        if (rd.indices.empty())
+            continue;
+        sprite->SetRenderFence(fence);
+        const auto* renderer = static_cast<const SpriteRenderer*>(nodes[i].renderer);
+        device.DynamicBatchSprite(&nodes[i].world, rd.vertices.data(), uint32_t(rd.vertices.size()),
+                                  rd.indices.data(), uint32_t(rd.indices.size()),
+                                  DrawColor(renderer->GetColor(), linear));
+    }
+    device.EndDynamicBatching(count > 0 ? nodes[0].transformType : 0);
+    device.InsertCPUFence();
+}
+} // namespace
+
 void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
 {
-    // The running batch is nodes [start, i); nodes without a sprite stay inside it and draw nothing.
+    // Each renderer's sprite is resolved once; the running batch is nodes [start, i), and nodes without a
+    // sprite stay inside it and draw nothing.
+    static thread_local std::vector<Sprite*> s_Sprites;
+    s_Sprites.resize(count);
+    Sprite** sprites = s_Sprites.data();
     size_t start = 0;
     uint32_t indexTotal = 0, vertexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        if (ResolveSprite(nodes[i]) == nullptr)
+        Sprite* sprite = ResolveSprite(nodes[i]);
+        sprites[i] = sprite;
+        if (sprite == nullptr)
             continue;
-        uint32_t indices, vertices;
-        static_cast<SpriteRenderer*>(nodes[i].renderer)->GetRenderCounts(indices, vertices);
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        const uint32_t indices = uint32_t(rd.indices.size());
+        const uint32_t vertices = indices != 0 ? uint32_t(rd.vertices.size()) : 0;
         if (indices > kMaxSpriteBatchIndices)
         {
             if (indexTotal != 0)
-                DrawSpriteBatch(nodes + start, i - start, indexTotal, vertexTotal, channels);
-            DrawSpriteBatch(nodes + i, 1, indices, vertices, channels);
+                DrawResolvedSpriteBatch(nodes + start, sprites + start, i - start, indexTotal, vertexTotal, channels);
+            DrawResolvedSpriteBatch(nodes + i, sprites + i, 1, indices, vertices, channels);
             indexTotal = vertexTotal = 0;
             start = i + 1;
             continue;
         }
         if (indexTotal + indices > kMaxSpriteBatchIndices)
         {
-            DrawSpriteBatch(nodes + start, i - start, indexTotal, vertexTotal, channels);
+            DrawResolvedSpriteBatch(nodes + start, sprites + start, i - start, indexTotal, vertexTotal, channels);
             indexTotal = vertexTotal = 0;
         }
         if (indexTotal == 0)
@@ -272,32 +316,14 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         vertexTotal += vertices;
     }
     if (indexTotal != 0)
-        DrawSpriteBatch(nodes + start, count - start, indexTotal, vertexTotal, channels);
+        DrawResolvedSpriteBatch(nodes + start, sprites + start, count - start, indexTotal, vertexTotal, channels);
 }
 
 void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
                      const VertexChannelBindings& channels)
 {
-    GfxDevice& device = GetGfxDevice();
-    if (count > 0)
-        if (RendererPropertyBlock* block = static_cast<SpriteRenderer*>(nodes[0].renderer)->GetPropertyBlock())
-            ApplyPropertyBlock(device, *block);
-    const uint32_t mask = GetSpriteChunkChannels(channels);
-    const uint32_t fence = device.GetNextCPUFence();
-    device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
+    std::vector<Sprite*> sprites(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        auto* renderer = static_cast<SpriteRenderer*>(nodes[i].renderer);
-        Sprite* sprite = renderer->GetSprite();
-        uint32_t indices, vertices;
-        renderer->GetRenderCounts(indices, vertices);
-        if (sprite == nullptr || indices == 0)
-            continue;
-        sprite->SetRenderFence(fence);
-        const SpriteRenderData& rd = sprite->GetRenderData();
-        device.DynamicBatchSprite(&nodes[i].world, rd.vertices.data(), vertices, rd.indices.data(), indices,
-                                  renderer->GetDrawColor());
-    }
-    device.EndDynamicBatching(count > 0 ? nodes[0].transformType : 0);
-    device.InsertCPUFence();
+        sprites[i] = ResolveSprite(nodes[i]);
+    DrawResolvedSpriteBatch(nodes, sprites.data(), count, indexTotal, vertexTotal, channels);
 }

@@ -56,31 +56,22 @@ const VertexChannelsLayout& GetStandardChannelsLayout(int index)
 
 float HalfToFloat(uint16_t half)
 {
-    const uint32_t sign = uint32_t(half & 0x8000u) << 16;
-    uint32_t exponent = (half >> 10) & 0x1Fu;
-    uint32_t mantissa = half & 0x3FFu;
-    uint32_t bits;
-    if (exponent == 0)
+    // Exponent and mantissa moved into place and rebiased; the all-ones exponent rebiased once more, and a
+    // subnormal half made normal by adding the implicit bit and taking 2^-14 away again (exact).
+    uint32_t bits = uint32_t(half & 0x7FFFu) << 13;
+    const uint32_t exponent = bits & 0x0F800000u;
+    bits += uint32_t(127 - 15) << 23;
+    if (exponent == 0x0F800000u)
+        bits += uint32_t(128 - 16) << 23;
+    else if (exponent == 0)
     {
-        if (mantissa == 0)
-            bits = sign;
-        else
-        {
-            // Subnormal half: shift the mantissa up until its leading bit becomes the implicit one.
-            int shift = 0;
-            while ((mantissa & 0x400u) == 0)
-            {
-                mantissa <<= 1;
-                ++shift;
-            }
-            mantissa &= 0x3FFu;
-            bits = sign | (uint32_t(127 - 15 + 1 - shift) << 23) | (mantissa << 13);
-        }
+        bits += 1u << 23;
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        value -= 6.103515625e-05f; // 2^-14
+        std::memcpy(&bits, &value, sizeof(value));
     }
-    else if (exponent == 0x1Fu)
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    else
-        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
+    bits |= uint32_t(half & 0x8000u) << 16;
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;

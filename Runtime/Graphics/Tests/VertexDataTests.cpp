@@ -192,6 +192,26 @@ TEST(VertexDataTest, HalfToFloatIsExact)
         EXPECT_EQ(HalfToFloat(c.half), c.value) << std::hex << c.half;
     EXPECT_TRUE(std::signbit(HalfToFloat(0x8000)));
     EXPECT_TRUE(std::isnan(HalfToFloat(0x7E00)));
+
+    // Every half against its value by definition; infinities and NaNs keep their mantissa bits.
+    for (uint32_t h = 0; h <= 0xFFFF; ++h)
+    {
+        const int exponent = int(h >> 10) & 0x1F;
+        const int mantissa = int(h & 0x3FF);
+        const float sign = (h & 0x8000) != 0 ? -1.0f : 1.0f;
+        const float result = HalfToFloat(uint16_t(h));
+        uint32_t bits;
+        std::memcpy(&bits, &result, 4);
+        if (exponent == 0x1F)
+        {
+            EXPECT_EQ(bits, ((h & 0x8000u) << 16) | 0x7F800000u | (uint32_t(mantissa) << 13)) << std::hex << h;
+            continue;
+        }
+        const float expected = exponent == 0 ? sign * std::ldexp(float(mantissa), -24)
+                                             : sign * std::ldexp(float(1024 + mantissa), exponent - 25);
+        ASSERT_EQ(result, expected) << std::hex << h;
+        EXPECT_EQ(std::signbit(result), (h & 0x8000) != 0) << std::hex << h;
+    }
 }
 
 TEST(VertexDataTest, ConformanceAndCopies)
