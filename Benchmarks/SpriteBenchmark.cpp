@@ -7,7 +7,8 @@
 // - TransformVerticesStrided and the packed sprite kernels in ns/vertex beside a scalar loop and glm.
 // - Half to float beside an F16C loop.
 // - GenerateSpriteOutline on 256^2 and 1024^2 alpha sprites beside raw GLU tessellation of the same
-//   contours (goal <= 1.2x, the tessellation share) and a plain two-pass distance transform.
+//   contours and a plain two-pass distance transform; the tracer's own triangulation of those contours
+//   beside the raw GLU one (goal <= 1.2x).
 
 #include <glm/glm.hpp>
 #include <immintrin.h>
@@ -403,6 +404,7 @@ struct OutlineScene
     std::vector<uint8_t> texels;
     Texture2D* texture = nullptr;
     std::vector<std::vector<OutlinePoint>> contours;
+    OutlineTracer tracer;
 
     explicit OutlineScene(int s) : side(s)
     {
@@ -422,7 +424,6 @@ struct OutlineScene
         texture->InitImages(side, side, kTexFormatRGBA32, 0, 1);
         std::memcpy(texture->GetRawImageData(), texels.data(), texels.size());
         // The contours the tracer hands to the tessellator, for the raw tessellation peer.
-        OutlineTracer tracer;
         tracer.Trace(texels.data(), side, side, 0, 1, 1, 1, 0.0f, 1.0f);
         for (size_t i = 0; i < tracer.GetOutlineCount(); ++i)
             contours.push_back(tracer.GetOutline(i).points);
@@ -445,6 +446,19 @@ void BM_GenerateSpriteOutline(benchmark::State& state)
     {
         GenerateSpriteOutline(scene.texture, Rectf{0, 0, float(scene.side), float(scene.side)}, Vector2f(0, 0), 0, 1,
                               1, 1, nullptr, 100.0f, 1.0f, &vertices, &indices, nullptr, nullptr);
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+
+// The tracer's triangulation of its finished outlines (collinear removal, tessellation, merging, rounding).
+void BM_TracerTessellate(benchmark::State& state)
+{
+    OutlineScene& scene = Outline(int(state.range(0)));
+    std::vector<Vector2f> points;
+    std::vector<int32_t> indices;
+    for (auto _ : state)
+    {
+        scene.tracer.Tessellate(points, indices);
         benchmark::DoNotOptimize(indices.data());
     }
 }
@@ -507,6 +521,7 @@ BENCHMARK(BM_TransformVerticesPacked)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::k
 BENCHMARK(BM_HalfToFloat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_F16CHalfToFloat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenerateSpriteOutline)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracerTessellate)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGluTessellation)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainDistanceTransform)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
@@ -516,6 +531,8 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RenderSpriteBatches", "BM_PlainSpriteLoop"
                                  {"BM_TransformVerticesKernels", "BM_GlmTransformLoop"},
                                  {"BM_TransformVerticesStrided", "BM_ScalarTransformLoop"},
                                  {"BM_HalfToFloat", "BM_F16CHalfToFloat"},
+                                 {"BM_TracerTessellate/256", "BM_RawGluTessellation/256", "<= 1.2"},
+                                 {"BM_TracerTessellate/1024", "BM_RawGluTessellation/1024", "<= 1.2"},
                                  {"BM_GenerateSpriteOutline/256", "BM_RawGluTessellation/256"},
                                  {"BM_GenerateSpriteOutline/1024", "BM_RawGluTessellation/1024"},
                                  {"BM_GenerateSpriteOutline/1024", "BM_PlainDistanceTransform/1024"});

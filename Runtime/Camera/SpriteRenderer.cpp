@@ -52,7 +52,7 @@ void ApplyPropertyBlock(GfxDevice& device, const RendererPropertyBlock& block)
 
 Sprite* ResolveSprite(const BatchInstance& node)
 {
-    return static_cast<SpriteRenderer*>(node.renderer)->GetSprite();
+    return static_cast<SpriteRenderer*>(node.renderer)->GetResolvedSprite();
 }
 } // namespace
 
@@ -60,6 +60,8 @@ template <class TransferFunction> void SpriteRenderer::Transfer(TransferFunction
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Sprite, "m_Sprite");
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemappingReferences())
+        ForgetResolvedSprite();
     if constexpr (!TransferFunction::IsRemappingReferences())
     {
         transfer.Transfer(m_Color, "m_Color");
@@ -76,6 +78,23 @@ SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreateMode mode) : Super
 }
 
 SpriteRenderer::~SpriteRenderer() = default;
+
+Sprite* SpriteRenderer::GetResolvedSprite()
+{
+    if (m_ResolvedSprite == nullptr)
+    {
+        m_ResolvedSprite = m_Sprite;
+        if (m_ResolvedSprite != nullptr)
+            m_ResolvedSprite->GetUsers().push_back(m_SpriteLink);
+    }
+    return m_ResolvedSprite;
+}
+
+void SpriteRenderer::ForgetResolvedSprite()
+{
+    m_ResolvedSprite = nullptr;
+    m_SpriteLink.RemoveFromList();
+}
 
 void SpriteRenderer::InitializeClass()
 {
@@ -128,13 +147,14 @@ void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
     if (sprite == m_Sprite)
         return;
     m_Sprite = sprite;
+    ForgetResolvedSprite();
     BoundsChanged();
     UpdateSpriteProperties();
 }
 
 void SpriteRenderer::UpdateSpriteProperties()
 {
-    Sprite* sprite = m_Sprite;
+    Sprite* sprite = GetResolvedSprite();
     if (sprite == nullptr)
         return;
     SetSpriteTextureProperties(GetOrCreatePropertyBlock(), sprite->GetRenderData().texture);
@@ -185,11 +205,11 @@ void SpriteRenderer::UpdateTransformInfo()
 
 void SpriteRenderer::Render(int, const VertexChannelBindings& channels)
 {
-    Sprite* sprite = m_Sprite;
-    uint32_t indexCount, vertexCount;
-    GetRenderCounts(indexCount, vertexCount);
-    if (sprite == nullptr || indexCount == 0)
+    Sprite* sprite = GetResolvedSprite();
+    if (sprite == nullptr || sprite->GetRenderData().indices.empty())
         return;
+    const uint32_t indexCount = uint32_t(sprite->GetRenderData().indices.size());
+    const uint32_t vertexCount = uint32_t(sprite->GetRenderData().vertices.size());
     const uint32_t mask = GetSpriteChunkChannels(channels);
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();

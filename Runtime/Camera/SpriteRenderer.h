@@ -45,6 +45,9 @@ class SpriteRenderer : public Renderer, public IBatchableRenderer
     int GetRendererType() const override { return kRendererSprite; }
 
     PPtr<Sprite> GetSprite() const { return m_Sprite; }
+    // The sprite, resolved once and kept until the reference changes or the sprite goes away (the
+    // renderer is one of the sprite's users); null when it does not resolve.
+    Sprite* GetResolvedSprite();
     // The same reference changes nothing; another is stored, then new bounds and texture properties.
     void SetSprite(PPtr<Sprite> sprite);
     const ColorRGBAf& GetColor() const { return m_Color; }
@@ -63,8 +66,24 @@ class SpriteRenderer : public Renderer, public IBatchableRenderer
     static void SetDefaultSpriteMaterial(Kavra::Material* material);
 
 private:
+    struct SpriteLink : SpriteUser
+    {
+        explicit SpriteLink(SpriteRenderer& r) : owner(r) {}
+        ~SpriteLink() = default;
+        void OnSpriteNotification(int code) override
+        {
+            if (code == 0)
+                owner.m_ResolvedSprite = nullptr;
+        }
+        SpriteRenderer& owner;
+    };
+    // Forgets the resolved sprite and leaves its user list.
+    void ForgetResolvedSprite();
+
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    Sprite* m_ResolvedSprite = nullptr;
+    SpriteLink m_SpriteLink{*this};
 };
 
 // "_MainTex" = the texture's unscaled ID (dimension 2) and "_MainTex_TexelSize" = (texel size x, y, data

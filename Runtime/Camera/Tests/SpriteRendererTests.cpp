@@ -385,6 +385,39 @@ TEST_F(SpriteRendererTest, BatchesSplitAtTheIndexLimit)
     }
 }
 
+TEST_F(SpriteRendererTest, ADestroyedSpriteIsForgottenByItsRenderers)
+{
+    Sprite* sprite = MakeSprite(nullptr);
+    SpriteRenderer& renderer = MakeRenderer("R");
+    renderer.SetSprite(sprite);
+    ASSERT_EQ(renderer.GetResolvedSprite(), sprite);
+    EXPECT_EQ(sprite->GetUsers().size(), 1u);
+    BatchInstance node;
+    node.world = Matrix4x4f::Identity();
+    node.renderer = &renderer;
+    node.subMesh = 0;
+    node.transformType = 0;
+    DestroySingleObject(sprite);
+    EXPECT_EQ(renderer.GetResolvedSprite(), nullptr);
+    spriteDevice.ClearCalls();
+    spriteDevice.dynamic.draws = 0;
+    RenderSpriteBatches(&node, 1, SpriteBindings());
+    renderer.Render(0, SpriteBindings());
+    for (const std::string& line : spriteDevice.GetCalls())
+        EXPECT_NE(line.rfind("BeginDynamicBatching", 0), 0u) << line;
+    EXPECT_EQ(spriteDevice.dynamic.draws, 0);
+
+    // Another sprite is resolved afresh; the renderer leaves the old sprite's users.
+    Sprite* first = MakeSprite(nullptr);
+    Sprite* second = MakeSprite(nullptr);
+    renderer.SetSprite(first);
+    renderer.GetResolvedSprite();
+    renderer.SetSprite(second);
+    EXPECT_EQ(renderer.GetResolvedSprite(), second);
+    EXPECT_TRUE(first->GetUsers().empty());
+    EXPECT_EQ(second->GetUsers().size(), 1u);
+}
+
 TEST_F(SpriteRendererTest, StoredFormRoundTrip)
 {
     Sprite* sprite = MakeSprite(nullptr);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "Platform/Tessellation/Tessellator.h"
 
@@ -579,7 +580,7 @@ void RemoveCollinearOutlinePoints(std::vector<OutlinePoint>& pts)
 }
 
 void OutlineTracer::Trace(const uint8_t* texels, int cw, int ch, int alphaTolerance, int holeFlags, int extrusion,
-                          int simplificationMode, float amount, float outwardOffset)
+                          int simplificationMode, float amount, float outwardOffset, size_t rowBytes)
 {
     m_Polygons.clear();
     if (texels == nullptr || cw <= 0 || ch <= 0)
@@ -587,9 +588,16 @@ void OutlineTracer::Trace(const uint8_t* texels, int cw, int ch, int alphaTolera
     const size_t texelCount = size_t(cw) * size_t(ch);
 
     // Solid texels, grown by the extrusion in city-block distance.
+    if (rowBytes == 0)
+        rowBytes = size_t(cw) * 4;
     std::vector<uint8_t> solid(texelCount);
-    for (size_t i = 0; i < texelCount; ++i)
-        solid[i] = int(texels[i * 4 + 3]) > alphaTolerance ? 1 : 0;
+    for (int y = 0; y < ch; ++y)
+    {
+        const uint8_t* row = texels + size_t(y) * rowBytes;
+        uint8_t* out = solid.data() + size_t(y) * size_t(cw);
+        for (int x = 0; x < cw; ++x)
+            out[x] = int(row[size_t(x) * 4 + 3]) > alphaTolerance ? 1 : 0;
+    }
     if (extrusion > 0)
     {
         std::vector<int32_t> distance(texelCount);
@@ -808,6 +816,13 @@ void OutlineTracer::Tessellate(std::vector<Vector2f>& points, std::vector<int32_
     const int vertexCount = tessGetVertexCount(tess);
     const int* elements = tessGetElements(tess);
     const int elementCount = tessGetElementCount(tess);
+    // Output points merge within 1e-5 in x and y, the first match winning. The same tessellator vertex
+    // always finds the same point, so each is looked up once; candidates come from a grid of 1e-5 cells
+    // (a match lies in one of the 3 x 3 cells around the point).
+    std::vector<int32_t> mapped(size_t(std::max(vertexCount, 0)), -1);
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+    auto cellKey = [](int64_t cx, int64_t cy) { return (uint64_t(cx) << 32) ^ uint64_t(uint32_t(cy)); };
+    auto cellOf = [](float v) { return int64_t(std::floor(double(v) / 1e-5)); };
     for (int e = 0; e < elementCount; ++e)
     {
         const int* corners = elements + 3 * e;
@@ -816,17 +831,32 @@ void OutlineTracer::Tessellate(std::vector<Vector2f>& points, std::vector<int32_
             continue;
         for (int k = 0; k < 3; ++k)
         {
-            const float x = vertices[2 * corners[k]], y = vertices[2 * corners[k] + 1];
-            size_t found = points.size();
-            for (size_t i = 0; i < points.size(); ++i)
-                if (std::fabs(points[i].x - x) <= 1e-5f && std::fabs(points[i].y - y) <= 1e-5f)
+            int32_t& slot = mapped[size_t(corners[k])];
+            if (slot < 0)
+            {
+                const float x = vertices[2 * corners[k]], y = vertices[2 * corners[k] + 1];
+                const int64_t cx = cellOf(x), cy = cellOf(y);
+                int32_t found = -1;
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                    for (int64_t dy = -1; dy <= 1; ++dy)
+                    {
+                        auto it = cells.find(cellKey(cx + dx, cy + dy));
+                        if (it == cells.end())
+                            continue;
+                        for (int32_t i : it->second)
+                            if ((found < 0 || i < found) && std::fabs(points[size_t(i)].x - x) <= 1e-5f &&
+                                std::fabs(points[size_t(i)].y - y) <= 1e-5f)
+                                found = i;
+                    }
+                if (found < 0)
                 {
-                    found = i;
-                    break;
+                    found = int32_t(points.size());
+                    points.push_back(Vector2f(x, y));
+                    cells[cellKey(cx, cy)].push_back(found);
                 }
-            if (found == points.size())
-                points.push_back(Vector2f(x, y));
-            indices.push_back(int32_t(found));
+                slot = found;
+            }
+            indices.push_back(slot);
         }
     }
     for (Vector2f& p : points)

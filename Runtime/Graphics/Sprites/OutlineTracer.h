@@ -80,12 +80,13 @@ public:
         kHolesKept = 1 // hole flag bit 0
     };
 
-    // texels: cw x ch RGBA32 texels, row 0 first. A texel is solid when its alpha is above the tolerance.
+    // texels: cw x ch RGBA32 texels, row 0 first, rows rowBytes apart (0: packed rows of cw x 4 bytes). A
+    // texel is solid when its alpha is above the tolerance.
     // extrusion 0 leaves the solid region as it is; mode 1 is the area-adding collapse, any other mode
     // the farthest-point refinement; a negative amount selects the automatic amount. Replaces what an
     // earlier Trace produced.
     void Trace(const uint8_t* texels, int cw, int ch, int alphaTolerance, int holeFlags, int extrusion,
-               int simplificationMode, float amount, float outwardOffset);
+               int simplificationMode, float amount, float outwardOffset, size_t rowBytes = 0);
 
     size_t GetOutlineCount() const { return m_Polygons.size(); }
     // A copy of polygon index with its nearly collinear points removed.

@@ -318,31 +318,37 @@ void GenerateSpriteOutline(PPtr<Texture2D> textureReference, const Rectf& rect, 
     const int cw = std::max(0, right - left);
     const int ch = std::max(0, top - bottom);
 
-    // Compressed formats decompress into blocks of at least their minimum size.
-    const int minimum = std::max(1, TextureFormatMinDecompressSize(texture->GetTextureFormat()));
-    const int fullWidth = std::max(W, minimum);
-    const int fullHeight = std::max(H, minimum);
-    uint8_t* crop = static_cast<uint8_t*>(KAVRA_MALLOC_ALIGNED(kMemTempAlloc, size_t(cw) * size_t(ch) * 4 + 4, 16));
-    uint8_t* full =
-        static_cast<uint8_t*>(KAVRA_MALLOC_ALIGNED(kMemTempAlloc, size_t(fullWidth) * size_t(fullHeight) * 4, 16));
-    if (!texture->ExtractMipRGBA32(0, full))
-    {
-        ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make "
-                    "the texture readable?");
-        KAVRA_FREE(kMemTempAlloc, full);
-        KAVRA_FREE(kMemTempAlloc, crop);
-        return;
-    }
-    for (int r = 0; r < ch; ++r)
-        std::memcpy(crop + size_t(r) * size_t(cw) * 4,
-                    full + (size_t(bottom + r) * size_t(fullWidth) + size_t(left)) * 4, size_t(cw) * 4);
-    KAVRA_FREE(kMemTempAlloc, full);
-
     OutlineTracer tracer;
     const int extrusion = std::clamp(extrude, 1, 32);
     const float amount = detail >= 0.0f ? std::clamp(1.0f - detail, 0.0f, 1.0f) : detail;
-    tracer.Trace(crop, cw, ch, alphaTolerance, holeFlags, extrusion, simplificationMode, amount, 1.0f);
-    KAVRA_FREE(kMemTempAlloc, crop);
+    ImageReference level;
+    if (texture->GetTextureFormat() == kTexFormatRGBA32 && texture->GetImageReference(level, 0, 0) &&
+        level.GetFormat() == kTexFormatRGBA32 && level.GetWidth() >= W && level.GetHeight() >= H)
+    {
+        // The texels are already RGBA32: traced where they lie, rows a texture row apart.
+        tracer.Trace(level.GetRowPtr(bottom) + size_t(left) * 4, cw, ch, alphaTolerance, holeFlags, extrusion,
+                     simplificationMode, amount, 1.0f, size_t(level.GetRowBytes()));
+    }
+    else
+    {
+        // Compressed formats decompress into blocks of at least their minimum size.
+        const int minimum = std::max(1, TextureFormatMinDecompressSize(texture->GetTextureFormat()));
+        const int fullWidth = std::max(W, minimum);
+        const int fullHeight = std::max(H, minimum);
+        uint8_t* full = static_cast<uint8_t*>(
+            KAVRA_MALLOC_ALIGNED(kMemTempAlloc, size_t(fullWidth) * size_t(fullHeight) * 4, 16));
+        if (!texture->ExtractMipRGBA32(0, full))
+        {
+            ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to "
+                        "make the texture readable?");
+            KAVRA_FREE(kMemTempAlloc, full);
+            return;
+        }
+        // The crop is read in place: rows a full row apart.
+        tracer.Trace(full + (size_t(bottom) * size_t(fullWidth) + size_t(left)) * 4, cw, ch, alphaTolerance, holeFlags,
+                     extrusion, simplificationMode, amount, 1.0f, size_t(fullWidth) * 4);
+        KAVRA_FREE(kMemTempAlloc, full);
+    }
 
     const float px = float(cw) * 0.5f + pivotOffset.x - (rect.x - float(left));
     const float py = float(ch) * 0.5f + pivotOffset.y - (rect.y - float(bottom));
