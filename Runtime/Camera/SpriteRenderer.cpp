@@ -49,11 +49,6 @@ void ApplyPropertyBlock(GfxDevice& device, const RendererPropertyBlock& block)
         std::memcpy(words.data(), values.data(), words.size() * sizeof(uint32_t));
     device.SetMaterialProperties(GfxPropertyBlockView{records.data(), records.size(), words.data(), words.size()});
 }
-
-Sprite* ResolveSprite(const BatchInstance& node)
-{
-    return static_cast<SpriteRenderer*>(node.renderer)->GetResolvedSprite();
-}
 } // namespace
 
 template <class TransferFunction> void SpriteRenderer::Transfer(TransferFunction& transfer)
@@ -267,9 +262,22 @@ ColorRGBAf DrawColor(const ColorRGBAf& tint, bool linear)
     return ColorRGBAf(GammaToLinearSpace(tint.r), GammaToLinearSpace(tint.g), GammaToLinearSpace(tint.b), tint.a);
 }
 
-// One batch of nodes whose sprites were resolved by the caller (null: drawn nothing).
-void DrawResolvedSpriteBatch(const BatchInstance* nodes, Sprite* const* sprites, size_t count, uint32_t indexTotal,
-                             uint32_t vertexTotal, const VertexChannelBindings& channels)
+// A node's sprite (null: draws nothing) and tint as drawn, gathered in one pass over the renderers.
+struct ResolvedSpriteNode
+{
+    Sprite* sprite;
+    ColorRGBAf color;
+};
+
+ResolvedSpriteNode ResolveNode(const BatchInstance& node, bool linear)
+{
+    auto* renderer = static_cast<SpriteRenderer*>(node.renderer);
+    return {renderer->GetResolvedSprite(), DrawColor(renderer->GetColor(), linear)};
+}
+
+// One batch of nodes resolved by the caller.
+void DrawResolvedSpriteBatch(const BatchInstance* nodes, const ResolvedSpriteNode* resolved, size_t count,
+                             uint32_t indexTotal, uint32_t vertexTotal, const VertexChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (count > 0)
@@ -277,21 +285,18 @@ void DrawResolvedSpriteBatch(const BatchInstance* nodes, Sprite* const* sprites,
             ApplyPropertyBlock(device, *block);
     const uint32_t mask = GetSpriteChunkChannels(channels);
     const uint32_t fence = device.GetNextCPUFence();
-    const bool linear = GetActiveColorSpace() == 1;
     device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
     for (size_t i = 0; i < count; ++i)
     {
-        Sprite* sprite = sprites[i];
+        Sprite* sprite = resolved[i].sprite;
         if (sprite == nullptr)
             continue;
         const SpriteRenderData& rd = sprite->GetRenderData();
         if (rd.indices.empty())
             continue;
         sprite->SetRenderFence(fence);
-        const auto* renderer = static_cast<const SpriteRenderer*>(nodes[i].renderer);
         device.DynamicBatchSprite(&nodes[i].world, rd.vertices.data(), uint32_t(rd.vertices.size()),
-                                  rd.indices.data(), uint32_t(rd.indices.size()),
-                                  DrawColor(renderer->GetColor(), linear));
+                                  rd.indices.data(), uint32_t(rd.indices.size()), resolved[i].color);
     }
     device.EndDynamicBatching(count > 0 ? nodes[0].transformType : 0);
     device.InsertCPUFence();
@@ -300,17 +305,18 @@ void DrawResolvedSpriteBatch(const BatchInstance* nodes, Sprite* const* sprites,
 
 void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
 {
-    // Each renderer's sprite is resolved once; the running batch is nodes [start, i), and nodes without a
-    // sprite stay inside it and draw nothing.
-    static thread_local std::vector<Sprite*> s_Sprites;
-    s_Sprites.resize(count);
-    Sprite** sprites = s_Sprites.data();
+    // Each renderer is read once (sprite and tint); the running batch is nodes [start, i), and nodes
+    // without a sprite stay inside it and draw nothing.
+    static thread_local std::vector<ResolvedSpriteNode> s_Resolved;
+    s_Resolved.resize(count);
+    ResolvedSpriteNode* resolved = s_Resolved.data();
+    const bool linear = GetActiveColorSpace() == 1;
     size_t start = 0;
     uint32_t indexTotal = 0, vertexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        Sprite* sprite = ResolveSprite(nodes[i]);
-        sprites[i] = sprite;
+        resolved[i] = ResolveNode(nodes[i], linear);
+        Sprite* sprite = resolved[i].sprite;
         if (sprite == nullptr)
             continue;
         const SpriteRenderData& rd = sprite->GetRenderData();
@@ -319,15 +325,15 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         if (indices > kMaxSpriteBatchIndices)
         {
             if (indexTotal != 0)
-                DrawResolvedSpriteBatch(nodes + start, sprites + start, i - start, indexTotal, vertexTotal, channels);
-            DrawResolvedSpriteBatch(nodes + i, sprites + i, 1, indices, vertices, channels);
+                DrawResolvedSpriteBatch(nodes + start, resolved + start, i - start, indexTotal, vertexTotal, channels);
+            DrawResolvedSpriteBatch(nodes + i, resolved + i, 1, indices, vertices, channels);
             indexTotal = vertexTotal = 0;
             start = i + 1;
             continue;
         }
         if (indexTotal + indices > kMaxSpriteBatchIndices)
         {
-            DrawResolvedSpriteBatch(nodes + start, sprites + start, i - start, indexTotal, vertexTotal, channels);
+            DrawResolvedSpriteBatch(nodes + start, resolved + start, i - start, indexTotal, vertexTotal, channels);
             indexTotal = vertexTotal = 0;
         }
         if (indexTotal == 0)
@@ -336,14 +342,15 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         vertexTotal += vertices;
     }
     if (indexTotal != 0)
-        DrawResolvedSpriteBatch(nodes + start, sprites + start, count - start, indexTotal, vertexTotal, channels);
+        DrawResolvedSpriteBatch(nodes + start, resolved + start, count - start, indexTotal, vertexTotal, channels);
 }
 
 void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
                      const VertexChannelBindings& channels)
 {
-    std::vector<Sprite*> sprites(count);
+    const bool linear = GetActiveColorSpace() == 1;
+    std::vector<ResolvedSpriteNode> resolved(count);
     for (size_t i = 0; i < count; ++i)
-        sprites[i] = ResolveSprite(nodes[i]);
-    DrawResolvedSpriteBatch(nodes, sprites.data(), count, indexTotal, vertexTotal, channels);
+        resolved[i] = ResolveNode(nodes[i], linear);
+    DrawResolvedSpriteBatch(nodes, resolved.data(), count, indexTotal, vertexTotal, channels);
 }

@@ -352,9 +352,8 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex*
                                  indexCount));
         return;
     }
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    const Matrix4x4f& m = matrix != nullptr ? *matrix : identity;
+    static const Matrix4x4f s_Identity = Matrix4x4f::Identity();
+    const Matrix4x4f& m = matrix != nullptr ? *matrix : s_Identity;
     const uint32_t packed = PackBatchColor(color);
     const SpriteVertex* end = vertices + vertexCount;
     if (vertexCount != 0)
