@@ -13,7 +13,9 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 
-class ChannelAssignments;
+class VertexChannelBindings;
+// The vertex-channel to shader-input assignment a pass hands to a draw.
+using ChannelAssignments = VertexChannelBindings;
 namespace Kavra
 {
 class Material;

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 
 void RegisterCameraClasses()
 {
@@ -22,6 +23,9 @@ void RegisterCameraClasses()
     // provider; the hidden identity transform from post-initialise to clean-up.
     RegisterClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass,
                            &Renderer::PostInitializeClass, &Renderer::CleanupClass);
+    // The default sprite material's loader after engine initialisation and renderer type 4's batch routine.
+    RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
+                           nullptr, &SpriteRenderer::CleanupClass);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
     // The renderer scene lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,

@@ -216,11 +216,10 @@ int DynamicChunkMode(GfxPrimitiveType topology)
 
 uint32_t PackBatchColor(const ColorRGBAf& c)
 {
+    // Clamped to 0..1 without branches (NaN gives 0), so mixed tints do not stall the batch.
     auto byte = [](float v) {
-        if (!(v > 0.0f))
-            return uint32_t(0);
-        if (v >= 1.0f)
-            return uint32_t(255);
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 1.0f ? v : 1.0f;
         return uint32_t(v * 255.0f + 0.5f);
     };
     return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
@@ -353,9 +352,8 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex*
                                  indexCount));
         return;
     }
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    const Matrix4x4f& m = matrix != nullptr ? *matrix : identity;
+    static const Matrix4x4f s_Identity = Matrix4x4f::Identity();
+    const Matrix4x4f& m = matrix != nullptr ? *matrix : s_Identity;
     const uint32_t packed = PackBatchColor(color);
     const SpriteVertex* end = vertices + vertexCount;
     if (vertexCount != 0)

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/PolygonPaths.h"
 
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
 
 PolygonPaths::PolygonPaths()
 {
@@ -42,4 +43,18 @@ size_t PolygonPaths::GetTotalPointCount() const
     for (const Path& path : m_Paths)
         total += path.size();
     return total;
+}
+
+void PolygonPaths::CreateFromSprite(Sprite* sprite, const Vector2f& offset, int alphaTolerance, int holeFlags,
+                                    float detail)
+{
+    m_Paths.clear();
+    if (sprite == nullptr)
+        return;
+    sprite->GenerateOutline(alphaTolerance, holeFlags, m_Paths, 0, detail);
+    if (offset.x == 0.0f && offset.y == 0.0f)
+        return;
+    for (Path& path : m_Paths)
+        for (Vector2f& point : path)
+            point = Vector2f(point.x + offset.x, point.y + offset.y);
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 
+class Sprite;
+
 class PolygonPaths
 {
 public:
@@ -26,6 +28,10 @@ public:
     // changes nothing.
     void SetPath(int index, const Vector2f* points, size_t count);
     void SetPath(int index, const Path& points) { SetPath(index, points.data(), points.size()); }
+    // Empties the list, then one path per outline traced from the sprite's alpha (extrusion 0, the
+    // given tolerance, hole flags and detail), each point shifted by offset. A null sprite leaves no path.
+    // The polygon collider's default: tolerance 200, hole flags 1, detail 0.25, offset (0, 0).
+    void CreateFromSprite(Sprite* sprite, const Vector2f& offset, int alphaTolerance, int holeFlags, float detail);
     // Every path emptied away: no path at all.
     void Clear() { m_Paths.clear(); }
 

@@ -1,9 +1,11 @@
 #include "Runtime/Graphics/VertexData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace
@@ -54,31 +56,22 @@ const VertexChannelsLayout& GetStandardChannelsLayout(int index)
 
 float HalfToFloat(uint16_t half)
 {
-    const uint32_t sign = uint32_t(half & 0x8000u) << 16;
-    uint32_t exponent = (half >> 10) & 0x1Fu;
-    uint32_t mantissa = half & 0x3FFu;
-    uint32_t bits;
-    if (exponent == 0)
+    // Exponent and mantissa moved into place and rebiased; the all-ones exponent rebiased once more, and a
+    // subnormal half made normal by adding the implicit bit and taking 2^-14 away again (exact).
+    uint32_t bits = uint32_t(half & 0x7FFFu) << 13;
+    const uint32_t exponent = bits & 0x0F800000u;
+    bits += uint32_t(127 - 15) << 23;
+    if (exponent == 0x0F800000u)
+        bits += uint32_t(128 - 16) << 23;
+    else if (exponent == 0)
     {
-        if (mantissa == 0)
-            bits = sign;
-        else
-        {
-            // Subnormal half: shift the mantissa up until its leading bit becomes the implicit one.
-            int shift = 0;
-            while ((mantissa & 0x400u) == 0)
-            {
-                mantissa <<= 1;
-                ++shift;
-            }
-            mantissa &= 0x3FFu;
-            bits = sign | (uint32_t(127 - 15 + 1 - shift) << 23) | (mantissa << 13);
-        }
+        bits += 1u << 23;
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        value -= 6.103515625e-05f; // 2^-14
+        std::memcpy(&bits, &value, sizeof(value));
     }
-    else if (exponent == 0x1Fu)
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    else
-        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
+    bits |= uint32_t(half & 0x8000u) << 16;
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -344,4 +337,140 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Channe
         else
             LogEngineMessage("Unsupported conversion of vertex formats", 0, "", __LINE__, kLogError, 0);
     }
+}
+
+namespace
+{
+// The kernels' arithmetic: separate multiplies and adds, summed left to right.
+inline void TransformPoint(const float* m, const float* p, float* out)
+{
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+}
+
+inline void TransformDirection(const float* n, const float* v, float* out)
+{
+    for (int r = 0; r < 3; ++r)
+        out[r] = n[r] * v[0] + n[4 + r] * v[1] + n[8 + r] * v[2];
+}
+
+// The matrix's 3x3 part divided by the length of the x axis (unchanged when that length is tiny);
+// returned in the column-major 4x4 positions. False when the scale factor is not exactly 1.
+bool NormalMatrix(const Matrix4x4f& matrix, float (&n)[16])
+{
+    const float* m = matrix.m_Data;
+    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float k = length > 1e-6f ? 1.0f / length : 1.0f;
+    for (int i = 0; i < 16; ++i)
+        n[i] = m[i] * k;
+    return k == 1.0f;
+}
+} // namespace
+
+void TransformVerticesStrided(const VertexChannelSources& sources, void* out, const Matrix4x4f& matrix,
+                              size_t vertexCount)
+{
+    float n[16];
+    NormalMatrix(matrix, n);
+    StridedChannelSource s[kVertexChannelCount];
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        s[c] = sources.channels[c];
+    uint8_t* o = static_cast<uint8_t*>(out);
+    for (size_t v = 0; v < vertexCount; ++v)
+    {
+        float in[4];
+        float result[4];
+        std::memcpy(in, s[kVertexChannelPosition].pointer, 12);
+        TransformPoint(matrix.m_Data, in, result);
+        std::memcpy(o, result, 12);
+        o += 12;
+        if (s[kVertexChannelNormal].pointer != nullptr)
+        {
+            std::memcpy(in, s[kVertexChannelNormal].pointer, 12);
+            TransformDirection(n, in, result);
+            std::memcpy(o, result, 12);
+            o += 12;
+        }
+        if (s[kVertexChannelColor].pointer != nullptr)
+        {
+            std::memcpy(o, s[kVertexChannelColor].pointer, 4);
+            o += 4;
+        }
+        for (int c = kVertexChannelUV0; c <= kVertexChannelUV1; ++c)
+            if (s[c].pointer != nullptr)
+            {
+                std::memcpy(o, s[c].pointer, 8);
+                o += 8;
+            }
+        if (s[kVertexChannelTangent].pointer != nullptr)
+        {
+            std::memcpy(in, s[kVertexChannelTangent].pointer, 16);
+            TransformDirection(n, in, result);
+            result[3] = in[3];
+            std::memcpy(o, result, 16);
+            o += 16;
+        }
+        for (StridedChannelSource& channel : s)
+            if (channel.pointer != nullptr)
+                channel.pointer += channel.stride;
+    }
+}
+
+void TransformVertices(const VertexChannelSources& sources, void* out, const Matrix4x4f& matrix,
+                       size_t vertexCount, bool multiStream)
+{
+    const StridedChannelSource* c = sources.channels;
+    const bool hasNormal = c[kVertexChannelNormal].pointer != nullptr;
+    const bool hasTangent = c[kVertexChannelTangent].pointer != nullptr;
+    const uint8_t* position = c[kVertexChannelPosition].pointer;
+    const size_t stride = c[kVertexChannelPosition].stride;
+    bool useKernel = !multiStream && position != nullptr && vertexCount != 0 && !(hasTangent && !hasNormal) &&
+                     !(c[kVertexChannelColor].pointer != nullptr && c[kVertexChannelUV1].pointer != nullptr &&
+                       c[kVertexChannelUV0].pointer == nullptr);
+    if (useKernel && (hasNormal || hasTangent))
+    {
+        float n[16];
+        useKernel = NormalMatrix(matrix, n);
+    }
+    // The kernels read one stride, the normal right after the position and the copied channels as one
+    // run: anything else goes the generic way.
+    const uint8_t* expected = position + 12;
+    if (useKernel && hasNormal)
+    {
+        useKernel = c[kVertexChannelNormal].pointer == expected && c[kVertexChannelNormal].stride == stride;
+        expected += 12;
+    }
+    const uint8_t* copySource = expected;
+    size_t copyBytes = 0;
+    for (int ch = kVertexChannelColor; ch <= kVertexChannelUV1 && useKernel; ++ch)
+    {
+        if (c[ch].pointer == nullptr)
+            continue;
+        if (copyBytes == 0)
+            copySource = c[ch].pointer;
+        useKernel = c[ch].pointer == copySource + copyBytes && c[ch].stride == stride;
+        copyBytes += ch == kVertexChannelColor ? 4 : 8;
+    }
+    if (useKernel && hasTangent)
+        useKernel = c[kVertexChannelTangent].stride == stride;
+    if (!useKernel || stride == 0 || copyBytes / 4 >= size_t(kVertexStreamCopySizes))
+    {
+        TransformVerticesStrided(sources, out, matrix, vertexCount);
+        return;
+    }
+    const int set = hasTangent ? 2 : hasNormal ? 1 : 0;
+    VertexStreamTransformKernels[set][copyBytes / 4](position, position + vertexCount * stride, copySource, matrix,
+                                                     out, int(stride), c[kVertexChannelTangent].pointer);
+}
+
+void TransformVerticesPacked(void* out, const Matrix4x4f& matrix, size_t inputBytes, const void* input,
+                             uint32_t colour, bool hasNormals, bool hasTangents)
+{
+    const void* end = static_cast<const uint8_t*>(input) + inputBytes / 20 * 20;
+    if (hasNormals && hasTangents)
+        TransformSpriteVerticesPositionNormalTangent(input, end, matrix, out, colour);
+    else if (hasNormals)
+        TransformSpriteVerticesPositionNormal(input, end, matrix, out, colour);
+    else
+        TransformSpriteVerticesPosition(input, end, matrix, out, colour);
 }

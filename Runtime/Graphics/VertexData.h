@@ -15,6 +15,7 @@
 
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
@@ -171,27 +172,34 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Channe
 // NaNs keep their mantissa).
 float HalfToFloat(uint16_t half);
 
-// Appends the non-degenerate triangles of a 16-bit triangle strip to out as 32-bit indices; every
-// triangle at an odd strip position has its first two indices swapped to keep the winding.
-template <class Container> void StripToTriangles(const uint16_t* indices, size_t count, Container& out)
+// One channel's source for the vertex transforms: the element of vertex 0 and the step to the next
+// vertex; a null pointer means the channel is absent. Positions, normals, UVs and tangents are read as
+// floats (3, 3, 2, 4 components) and colours as 4 bytes: the full-precision layout.
+struct StridedChannelSource
 {
-    for (size_t i = 0; i + 2 < count; ++i)
-    {
-        const uint16_t a = indices[i];
-        const uint16_t b = indices[i + 1];
-        const uint16_t c = indices[i + 2];
-        if (a == b || a == c || b == c)
-            continue;
-        if ((i & 1) != 0)
-        {
-            out.push_back(b);
-            out.push_back(a);
-        }
-        else
-        {
-            out.push_back(a);
-            out.push_back(b);
-        }
-        out.push_back(c);
-    }
-}
+    const uint8_t* pointer = nullptr;
+    size_t stride = 0;
+};
+
+struct VertexChannelSources
+{
+    StridedChannelSource channels[kVertexChannelCount];
+};
+
+// The generic vertex transform for dynamic batching. For every vertex writes, tightly packed: the
+// position through the full matrix (3 floats); when present the normal through N (3 floats); the colour
+// (4 bytes); uv0 and uv1 (2 floats each); the tangent's xyz through N with its w copied (4 floats). N is
+// the matrix's 3x3 part divided by the length of its first column when that exceeds 1e-6.
+void TransformVerticesStrided(const VertexChannelSources& sources, void* out, const Matrix4x4f& matrix,
+                              size_t vertexCount);
+// The same output, through the vectorised stream kernels when the channels allow them (one stream, the
+// normal right after the position, the copied channels adjacent, and N equal to the 3x3 part), else the
+// generic routine. multiStream: some present channel lies outside stream 0.
+void TransformVertices(const VertexChannelSources& sources, void* out, const Matrix4x4f& matrix,
+                       size_t vertexCount, bool multiStream);
+// Sprite vertices (20-byte position and uv records, inputBytes of them) through the matrix, the colour
+// written into every output vertex: position, colour, uv (24 bytes); with normals position, normal,
+// colour, uv (36); with normals and tangents also the tangent (52). Tangents without normals take the
+// position-only form.
+void TransformVerticesPacked(void* out, const Matrix4x4f& matrix, size_t inputBytes, const void* input,
+                             uint32_t colour, bool hasNormals, bool hasTangents);

@@ -33,6 +33,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -193,6 +194,56 @@ bool WriteMeshes(const std::string& root)
     mesh->SetIsReadable(false);
     add("quad-unreadable", 0);
     DestroySingleObject(mesh);
+    fuzz::ResetObjects();
+    return seeds.Ok();
+}
+
+// Sprites of the sprite target (FuzzSprite.cpp): a pick byte, then the stored form of an empty sprite and
+// of a quad sprite with trimmed texels, a border and UVs from its transform. Registered here like the mesh
+// class, after every other seed is written.
+bool WriteSprites(const std::string& root)
+{
+    SeedFolder seeds(root, "sprite");
+    if (!Object::IsClassRegistered(ClassID::Sprite))
+        Sprite::RegisterClass();
+    auto* sprite =
+        static_cast<Sprite*>(Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
+    sprite->SetName("Seed");
+    ByteArray stored(kMemTempAlloc);
+    auto add = [&](const std::string& name, uint8_t pick) {
+        stored.clear();
+        if (WriteObjectToByteArray(*sprite, stored, kTransferNone))
+        {
+            Bytes seed = {pick};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    add("empty", 1);
+    sprite->SetRect(Rectf{4, 8, 32, 16});
+    sprite->SetOffset(Vector2f(1, -2));
+    sprite->SetBorder(Vector4f(2, 2, 3, 3));
+    sprite->SetPixelsToUnits(16.0f);
+    sprite->SetExtrude(1);
+    SpriteRenderData& rd = sprite->GetRenderDataForWriting();
+    const float corners[4][2] = {{-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {-1, 0.5f}};
+    for (const auto& corner : corners)
+    {
+        SpriteVertex v;
+        v.position = Vector3f(corner[0], corner[1], 0);
+        v.uv = Vector2f(0, 0);
+        rd.vertices.push_back(v);
+    }
+    rd.indices = {0, 1, 2, 0, 2, 3};
+    rd.textureRect = Rectf{5, 8, 30, 16};
+    rd.textureRectOffset = Vector2f(1, 0);
+    rd.settingsRaw = kSpriteUVFromTransform;
+    rd.uvTransform = Vector4f(16, 20, 16, 16);
+    add("quad", 1);
+    add("quad-stored-only", 0);
+    rd.indices.push_back(1); // a partial triangle: still read
+    add("quad-odd-indices", 1);
+    DestroySingleObject(sprite);
     fuzz::ResetObjects();
     return seeds.Ok();
 }
@@ -1672,6 +1723,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;
+    ok = WriteSprites(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());
     return ok;
 }

@@ -27,13 +27,19 @@ enum
 };
 
 // One vertex stream of a vertex data block or device buffer. A stream is used
-// when its channel mask is non-zero.
+// when its channel mask is non-zero. The record is the stored one, field for
+// field: a stride of at most 255 bytes (six channels of at most 16 bytes fit),
+// then an instancing divider operation and frequency that the engine carries
+// and stores but never interprets (the layout computation sets them to 0).
 struct StreamInfo
 {
     uint32_t channelMask = 0;
-    uint32_t offset = 0; // bytes from the start of the data block
-    uint32_t stride = 0; // bytes per vertex
+    uint32_t offset = 0;   // bytes from the start of the data block
+    uint8_t stride = 0;    // bytes per vertex
+    uint8_t dividerOp = 0;
+    uint16_t frequency = 0;
 };
+static_assert(sizeof(StreamInfo) == 12, "StreamInfo is the 12-byte stored record");
 
 // Channels are 0 to 5; other values are programmer errors.
 int GetDefaultVertexChannelSize(int channel);      // bytes

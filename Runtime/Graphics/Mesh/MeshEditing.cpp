@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/NormalAccumulation.h"
+#include "Runtime/Graphics/TriangleStrips.h"
 
 namespace
 {
@@ -344,7 +345,7 @@ void Mesh::AddSubMeshTriangles(std::vector<uint32_t>& out, int subMesh) const
         break;
     case kPrimitiveTriangleStrip:
         if (indices != nullptr)
-            StripToTriangles(indices, source.indexCount, out);
+            AppendStripAsTriangles(indices, source.indexCount, out);
         break;
     case kPrimitiveQuads:
         if (indices != nullptr)

@@ -131,7 +131,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         for (const ChannelInfo& c : m_Channels)
             channels.push_back({c.stream, c.offset, c.format, c.dimension});
         for (const StreamInfo& s : m_Streams)
-            streams.push_back({s.channelMask, s.offset, uint8_t(s.stride), 0, 0});
+            streams.push_back({s.channelMask, s.offset, s.stride, s.dividerOp, s.frequency});
     }
     transfer.Transfer(m_CurrentChannels, "m_CurrentChannels");
     transfer.Transfer(m_VertexCount, "m_VertexCount");
@@ -139,39 +139,65 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
     transfer.Transfer(streams, "m_Streams");
 
     int32_t size = int32_t(m_Data != nullptr ? m_DataSize : 0);
-    transfer.TransferTypelessDataSize(size, "m_DataSize", kMetaNone);
     if constexpr (TransferFunction::IsReading())
     {
-        Deallocate();
-        for (ChannelInfo& c : m_Channels)
-            c = ChannelInfo();
-        for (StreamInfo& s : m_Streams)
-            s = StreamInfo();
-        for (size_t i = 0; i < channels.size() && i < size_t(kVertexChannelCount); ++i)
-            m_Channels[i] = {channels[i].stream, channels[i].offset, channels[i].format, channels[i].dimension};
-        m_VertexSize = 0;
-        for (size_t i = 0; i < streams.size() && i < size_t(kMaxVertexStreams); ++i)
+        // Offsets and strides are recomputed from the channel formats and the stream masks, never taken
+        // from the file. Channel tables of another length keep the previous channel records; stream
+        // tables of another length clear the streams.
+        if (channels.size() == size_t(kVertexChannelCount))
+            for (int c = 0; c < kVertexChannelCount; ++c)
+                m_Channels[c] = {channels[size_t(c)].stream, channels[size_t(c)].offset, channels[size_t(c)].format,
+                                 channels[size_t(c)].dimension};
+        VertexStreamsLayout masks = {{0, 0, 0, 0}};
+        uint32_t streamChannels = 0;
+        if (streams.size() == size_t(kMaxVertexStreams))
+            for (int s = 0; s < kMaxVertexStreams; ++s)
+            {
+                masks.channelMasks[s] = streams[size_t(s)].channelMask;
+                streamChannels |= masks.channelMasks[s];
+            }
+        const uint32_t storedCount = m_VertexCount;
+        if (streamChannels != 0)
+            ComputeLayout(streamChannels, storedCount, masks, GetChannelFormats());
+        else
         {
-            m_Streams[i] = {streams[i].channelMask, streams[i].offset, streams[i].stride};
-            m_VertexSize += streams[i].stride;
+            // Written before streams existed: every channel in stream 0, full precision.
+            const VertexStreamsLayout single = {{0x3Fu, 0, 0, 0}};
+            ComputeLayout(m_CurrentChannels, storedCount, single, GetStandardChannelsLayout(0));
         }
+        if (streams.size() == size_t(kMaxVertexStreams))
+            for (int s = 0; s < kMaxVertexStreams; ++s)
+            {
+                m_Streams[s].dividerOp = streams[size_t(s)].dividerOp;
+                m_Streams[s].frequency = streams[size_t(s)].frequency;
+            }
+        const uint32_t layoutSize = m_DataSize;
+
+        transfer.TransferTypelessDataSize(size, "m_DataSize", kMetaNone);
+        Deallocate();
+        // The stored size is kept when it holds the layout (it may carry more); a smaller one cannot.
         m_DataSize = uint32_t(size);
         if (size > 0)
             m_Data = AllocateData(size_t(size));
         transfer.TransferTypelessDataBytes(size, m_Data);
-        const bool tablesFit = channels.size() == size_t(kVertexChannelCount) && streams.size() <= size_t(kMaxVertexStreams);
-        if (!tablesFit || !IsLoadedLayoutValid())
+        if (uint32_t(size) < layoutSize || !IsLoadedLayoutValid())
         {
-            Deallocate();
+            // Dropped: no channels, streams or bytes; the vertex count stays so that the owner sees
+            // vertices without data and reports it.
             Clear();
-            m_DataSize = 0;
+            m_VertexCount = storedCount;
         }
     }
     else
     {
+        transfer.TransferTypelessDataSize(size, "m_DataSize", kMetaNone);
         transfer.TransferTypelessDataBytes(size, m_Data);
     }
 }
+
+template void VertexData::Transfer(BinaryWriteTransfer&);
+template void VertexData::Transfer(BinaryReadTransfer&);
+template void VertexData::Transfer(TypeTreeBuildTransfer&);
 
 bool VertexData::IsLoadedLayoutValid() const
 {
@@ -290,7 +316,7 @@ bool Mesh::ValidateLoadedData()
         clean = false;
     };
 
-    if (m_VertexData.GetVertexCount() != 0 && m_VertexData.GetDataPtr() == nullptr && m_VertexData.GetChannelMask() != 0)
+    if (m_VertexData.GetVertexCount() != 0 && m_VertexData.GetDataPtr() == nullptr)
     {
         report("the vertex data does not fit its bytes");
         m_VertexData.Clear();

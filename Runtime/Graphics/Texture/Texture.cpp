@@ -355,3 +355,8 @@ void Texture::SetReloadHooks(const ReloadHooks& hooks)
 {
     State().hooks = hooks;
 }
+
+const Texture::ReloadHooks& Texture::GetReloadHooks()
+{
+    return State().hooks;
+}

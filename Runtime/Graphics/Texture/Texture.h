@@ -150,6 +150,7 @@ class Texture : public NamedObject
         void (*markAllSpritesForUVRefresh)() = nullptr;
     };
     static void SetReloadHooks(const ReloadHooks& hooks);
+    static const ReloadHooks& GetReloadHooks();
 
     // Unless the device never flips render targets: the vertical texel size made positive when flipped,
     // negative when not.

@@ -26,6 +26,7 @@
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Application.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
 #include "Runtime/Foundation/DelayedCalls/FrameClock.h"
@@ -283,6 +284,8 @@ struct Snapshot
     int defaultMaterialClassID = 0;
     bool builtinTextures = false;
     bool defaultCubeTexture = false;
+    bool spriteUVRefreshHook = false;
+    bool spriteBatchRoutine = false;
 };
 Snapshot s_Snapshot;
 
@@ -298,6 +301,8 @@ void TakeSnapshot()
             s_Snapshot.defaultMaterialClassID = material->GetClassID();
     s_Snapshot.builtinTextures = GetWhiteTexture() != nullptr && GetBuiltinTextures().black == GetBlackTextureID();
     s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
+    s_Snapshot.spriteUVRefreshHook = Texture::GetReloadHooks().markAllSpritesForUVRefresh == &Sprite::MarkAllForUVRefresh;
+    s_Snapshot.spriteBatchRoutine = GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches;
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -380,6 +385,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The built-in textures were made once graphics ran, and the sheets' defaults come from them.
     EXPECT_TRUE(s_Snapshot.builtinTextures);
     EXPECT_TRUE(s_Snapshot.defaultCubeTexture);
+    // Sprites refresh their texture coordinates after texture reloads; sprite renderers batch.
+    EXPECT_TRUE(s_Snapshot.spriteUVRefreshHook);
+    EXPECT_TRUE(s_Snapshot.spriteBatchRoutine);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)

@@ -134,7 +134,7 @@ protected:
         VertexBufferData data;
         for (const auto& c : channels)
             data.channels[c[0]] = ChannelInfo{0, uint8_t(c[1] * 4), 0, uint8_t(c[2])};
-        data.streams[0] = StreamInfo{0u, 0u, uint32_t(strideFloats * 4)};
+        data.streams[0] = StreamInfo{0u, 0u, uint8_t(strideFloats * 4)};
         for (const auto& c : channels)
             data.streams[0].channelMask |= 1u << c[0];
         data.data = reinterpret_cast<const uint8_t*>(meshData.data());

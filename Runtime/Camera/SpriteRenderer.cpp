@@ -1,0 +1,356 @@
+#include "Runtime/Camera/SpriteRenderer.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Foundation/Curves/ColorRGBA32.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/VertexData.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
+
+namespace
+{
+int g_DefaultSpriteMaterialID = 0;
+ShaderPropertyNameID g_MainTexID = -1;
+ShaderPropertyNameID g_MainTexTexelSizeID = -1;
+
+void InitPropertyNames()
+{
+    if (g_MainTexID == -1)
+        ShaderPropertyName::Init(g_MainTexID, "_MainTex");
+    if (g_MainTexTexelSizeID == -1)
+        ShaderPropertyName::Init(g_MainTexTexelSizeID, "_MainTex_TexelSize");
+}
+
+// The property block as the device receives it: one 16-byte record per descriptor (name, the shape as
+// rows | columns << 8 | texture dimension << 16, count, offset) and the values as 32-bit words.
+void ApplyPropertyBlock(GfxDevice& device, const RendererPropertyBlock& block)
+{
+    const DynamicArray<RendererPropertyDescriptor>& descriptors = block.GetDescriptors();
+    const DynamicArray<float>& values = block.GetValues();
+    std::vector<GfxPropertyRecord> records(descriptors.size());
+    for (size_t i = 0; i < descriptors.size(); ++i)
+    {
+        const RendererPropertyDescriptor& d = descriptors[i];
+        records[i] = {d.name, int32_t(d.rows) | (int32_t(d.columns) << 8) | (int32_t(d.textureDimension) << 16),
+                      d.count, d.offset};
+    }
+    std::vector<uint32_t> words(values.size());
+    if (!words.empty())
+        std::memcpy(words.data(), values.data(), words.size() * sizeof(uint32_t));
+    device.SetMaterialProperties(GfxPropertyBlockView{records.data(), records.size(), words.data(), words.size()});
+}
+} // namespace
+
+template <class TransferFunction> void SpriteRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Sprite, "m_Sprite");
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemappingReferences())
+        ForgetResolvedSprite();
+    if constexpr (!TransferFunction::IsRemappingReferences())
+    {
+        transfer.Transfer(m_Color, "m_Color");
+        transfer.Align();
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)
+
+SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreateMode mode) : Super(kRendererSprite, label, mode)
+{
+    SetCastShadows(false);
+    SetReceiveShadows(false);
+}
+
+SpriteRenderer::~SpriteRenderer() = default;
+
+Sprite* SpriteRenderer::GetResolvedSprite()
+{
+    if (m_ResolvedSprite == nullptr)
+    {
+        m_ResolvedSprite = m_Sprite;
+        if (m_ResolvedSprite != nullptr)
+            m_ResolvedSprite->GetUsers().push_back(m_SpriteLink);
+    }
+    return m_ResolvedSprite;
+}
+
+void SpriteRenderer::ForgetResolvedSprite()
+{
+    m_ResolvedSprite = nullptr;
+    m_SpriteLink.RemoveFromList();
+}
+
+void SpriteRenderer::InitializeClass()
+{
+    InitPropertyNames();
+    GetGlobalCallbacks().afterEngineGraphicsInitialized().Register(&SpriteRenderer::LoadDefaultSpriteMaterial);
+    RegisterRendererBatchRoutine(kBatchRendererSprite, &RenderSpriteBatches);
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    GetGlobalCallbacks().afterEngineGraphicsInitialized().Unregister(&SpriteRenderer::LoadDefaultSpriteMaterial);
+    if (GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches)
+        RegisterRendererBatchRoutine(kBatchRendererSprite, nullptr);
+    g_DefaultSpriteMaterialID = 0;
+}
+
+void SpriteRenderer::LoadDefaultSpriteMaterial()
+{
+    ILoadingServices* loading = GetLoadingServices();
+    Object* material = loading != nullptr ? loading->GetBuiltinResource(ClassID::Material, "Sprites-Default.mat")
+                                          : nullptr;
+    g_DefaultSpriteMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+}
+
+Kavra::Material* SpriteRenderer::GetDefaultSpriteMaterial()
+{
+    return PPtr<Kavra::Material>::Dereference(g_DefaultSpriteMaterialID);
+}
+
+void SpriteRenderer::SetDefaultSpriteMaterial(Kavra::Material* material)
+{
+    g_DefaultSpriteMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+}
+
+void SpriteRenderer::OnAfterLoad(int mode)
+{
+    Super::OnAfterLoad(mode);
+    BoundsChanged();
+    UpdateSpriteProperties();
+}
+
+void SpriteRenderer::ApplyDefaultsOnCreate()
+{
+    SetMaterialCount(1);
+    SetMaterialAtIndex(g_DefaultSpriteMaterialID, 0);
+}
+
+void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
+{
+    if (sprite == m_Sprite)
+        return;
+    m_Sprite = sprite;
+    ForgetResolvedSprite();
+    BoundsChanged();
+    UpdateSpriteProperties();
+}
+
+void SpriteRenderer::UpdateSpriteProperties()
+{
+    Sprite* sprite = GetResolvedSprite();
+    if (sprite == nullptr)
+        return;
+    SetSpriteTextureProperties(GetOrCreatePropertyBlock(), sprite->GetRenderData().texture);
+    UpdateCustomPropertiesHash();
+}
+
+void SpriteRenderer::GetRenderCounts(uint32_t& indexCount, uint32_t& vertexCount) const
+{
+    indexCount = vertexCount = 0;
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr || sprite->GetRenderData().indices.empty())
+        return;
+    indexCount = uint32_t(sprite->GetRenderData().indices.size());
+    vertexCount = uint32_t(sprite->GetRenderData().vertices.size());
+}
+
+ColorRGBAf SpriteRenderer::GetDrawColor() const
+{
+    if (GetActiveColorSpace() != 1)
+        return m_Color;
+    return ColorRGBAf(GammaToLinearSpace(m_Color.r), GammaToLinearSpace(m_Color.g), GammaToLinearSpace(m_Color.b),
+                      m_Color.a);
+}
+
+void SpriteRenderer::UpdateLocalAABB()
+{
+    Sprite* sprite = m_Sprite;
+    GetTransformInfoForWriting().localAABB = sprite != nullptr ? sprite->GetBounds(0.0f, 0.0f) : AABB();
+}
+
+void SpriteRenderer::UpdateTransformInfo()
+{
+    TransformInfo& info = GetTransformInfoForWriting();
+    Transform& transform = GetTransformForRendering();
+    if (IsTransformDirty())
+    {
+        // Full scale stays in the matrix: the sprite's vertices are drawn through it as they are.
+        info.transformType =
+            (transform.GetLocalToWorldMatrixAndType(info.worldMatrix) &
+             ~(kUniformScaleTransformType | kNonUniformScaleTransformType)) |
+            kNonUniformScaleTransformType;
+        info.invScale = 1.0f;
+    }
+    if (IsBoundsDirty())
+        UpdateLocalAABB();
+    TransformAABBByCorners(info.localAABB, info.worldMatrix, info.worldAABB);
+}
+
+void SpriteRenderer::Render(int, const VertexChannelBindings& channels)
+{
+    Sprite* sprite = GetResolvedSprite();
+    if (sprite == nullptr || sprite->GetRenderData().indices.empty())
+        return;
+    const uint32_t indexCount = uint32_t(sprite->GetRenderData().indices.size());
+    const uint32_t vertexCount = uint32_t(sprite->GetRenderData().vertices.size());
+    const uint32_t mask = GetSpriteChunkChannels(channels);
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(mask, vertexCount, indexCount, kPrimitiveTriangles, &vertices, &indices))
+        return;
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    const ColorRGBA32 color = GetDrawColor().ToColorRGBA32();
+    uint32_t packed;
+    std::memcpy(&packed, &color, sizeof(packed));
+    TransformVerticesPacked(vertices, Matrix4x4f::Identity(), size_t(vertexCount) * sizeof(SpriteVertex),
+                            rd.vertices.data(), packed, (mask & (1u << kVertexChannelNormal)) != 0,
+                            (mask & (1u << kVertexChannelTangent)) != 0);
+    std::memcpy(indices, rd.indices.data(), size_t(indexCount) * sizeof(uint16_t));
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    if (RendererPropertyBlock* block = GetPropertyBlock())
+        ApplyPropertyBlock(device, *block);
+    vbo.DrawChunk(channels.GetSourceMask());
+}
+
+void SetSpriteTextureProperties(RendererPropertyBlock& block, Texture2D* texture)
+{
+    InitPropertyNames();
+    if (texture != nullptr)
+    {
+        block.ReplaceTexture(g_MainTexID, 2, texture->GetUnscaledTextureID());
+        const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(),
+                                    float(texture->GetDataWidth()), float(texture->GetDataHeight())};
+        block.ReplaceVector(g_MainTexTexelSizeID, texelSize);
+    }
+    else
+    {
+        block.ReplaceTexture(g_MainTexID, 2, 0);
+        const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        block.ReplaceVector(g_MainTexTexelSizeID, zero);
+    }
+}
+
+uint32_t GetSpriteChunkChannels(const VertexChannelBindings& channels)
+{
+    uint32_t mask = GetSpriteChannelMask(channels.GetSourceMask());
+    if ((mask & (1u << kVertexChannelTangent)) != 0)
+        mask |= 1u << kVertexChannelNormal;
+    return mask;
+}
+
+namespace
+{
+// The tint as drawn, with the colour-space answer asked once per batch.
+ColorRGBAf DrawColor(const ColorRGBAf& tint, bool linear)
+{
+    if (!linear)
+        return tint;
+    return ColorRGBAf(GammaToLinearSpace(tint.r), GammaToLinearSpace(tint.g), GammaToLinearSpace(tint.b), tint.a);
+}
+
+// A node's sprite (null: draws nothing) and tint as drawn, gathered in one pass over the renderers.
+struct ResolvedSpriteNode
+{
+    Sprite* sprite;
+    ColorRGBAf color;
+};
+
+ResolvedSpriteNode ResolveNode(const BatchInstance& node, bool linear)
+{
+    auto* renderer = static_cast<SpriteRenderer*>(node.renderer);
+    return {renderer->GetResolvedSprite(), DrawColor(renderer->GetColor(), linear)};
+}
+
+// One batch of nodes resolved by the caller.
+void DrawResolvedSpriteBatch(const BatchInstance* nodes, const ResolvedSpriteNode* resolved, size_t count,
+                             uint32_t indexTotal, uint32_t vertexTotal, const VertexChannelBindings& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (count > 0)
+        if (RendererPropertyBlock* block = static_cast<SpriteRenderer*>(nodes[0].renderer)->GetPropertyBlock())
+            ApplyPropertyBlock(device, *block);
+    const uint32_t mask = GetSpriteChunkChannels(channels);
+    const uint32_t fence = device.GetNextCPUFence();
+    device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Sprite* sprite = resolved[i].sprite;
+        if (sprite == nullptr)
+            continue;
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        if (rd.indices.empty())
+            continue;
+        sprite->SetRenderFence(fence);
+        device.DynamicBatchSprite(&nodes[i].world, rd.vertices.data(), uint32_t(rd.vertices.size()),
+                                  rd.indices.data(), uint32_t(rd.indices.size()), resolved[i].color);
+    }
+    device.EndDynamicBatching(count > 0 ? nodes[0].transformType : 0);
+    device.InsertCPUFence();
+}
+} // namespace
+
+void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
+{
+    // Each renderer is read once (sprite and tint); the running batch is nodes [start, i), and nodes
+    // without a sprite stay inside it and draw nothing.
+    static thread_local std::vector<ResolvedSpriteNode> s_Resolved;
+    s_Resolved.resize(count);
+    ResolvedSpriteNode* resolved = s_Resolved.data();
+    const bool linear = GetActiveColorSpace() == 1;
+    size_t start = 0;
+    uint32_t indexTotal = 0, vertexTotal = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        resolved[i] = ResolveNode(nodes[i], linear);
+        Sprite* sprite = resolved[i].sprite;
+        if (sprite == nullptr)
+            continue;
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        const uint32_t indices = uint32_t(rd.indices.size());
+        const uint32_t vertices = indices != 0 ? uint32_t(rd.vertices.size()) : 0;
+        if (indices > kMaxSpriteBatchIndices)
+        {
+            if (indexTotal != 0)
+                DrawResolvedSpriteBatch(nodes + start, resolved + start, i - start, indexTotal, vertexTotal, channels);
+            DrawResolvedSpriteBatch(nodes + i, resolved + i, 1, indices, vertices, channels);
+            indexTotal = vertexTotal = 0;
+            start = i + 1;
+            continue;
+        }
+        if (indexTotal + indices > kMaxSpriteBatchIndices)
+        {
+            DrawResolvedSpriteBatch(nodes + start, resolved + start, i - start, indexTotal, vertexTotal, channels);
+            indexTotal = vertexTotal = 0;
+        }
+        if (indexTotal == 0)
+            start = i;
+        indexTotal += indices;
+        vertexTotal += vertices;
+    }
+    if (indexTotal != 0)
+        DrawResolvedSpriteBatch(nodes + start, resolved + start, count - start, indexTotal, vertexTotal, channels);
+}
+
+void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
+                     const VertexChannelBindings& channels)
+{
+    const bool linear = GetActiveColorSpace() == 1;
+    std::vector<ResolvedSpriteNode> resolved(count);
+    for (size_t i = 0; i < count; ++i)
+        resolved[i] = ResolveNode(nodes[i], linear);
+    DrawResolvedSpriteBatch(nodes, resolved.data(), count, indexTotal, vertexTotal, channels);
+}
