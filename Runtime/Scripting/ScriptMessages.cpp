@@ -11,12 +11,19 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
-bool SendScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+namespace
 {
-    if (methodName == nullptr || !gameObject.IsActiveInHierarchy())
+// The send to one game object, the name hashed by the caller (once for a whole broadcast).
+inline bool SendToGameObject(GameObject& gameObject, const ScriptMethodName& name, ScriptingObjectPtr value)
+{
+    if (!gameObject.IsActiveInHierarchy())
         return false;
     const int gameObjectID = gameObject.GetInstanceID();
-    const ScriptMethodName name(methodName);
+    // Behaviours of one class usually sit side by side: the last class's answer is reused until the class
+    // changes. Records never change once built; the memory of the last one is dropped after every call into
+    // scripts, which may release a record and build another at the same address.
+    const ScriptMethodCache* lastCache = nullptr;
+    ScriptingMethod lastMethod = kNullScriptingMethod;
     bool called = false;
     // Receivers may add or remove components: the length is read again before every step.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -24,35 +31,47 @@ bool SendScriptMessage(GameObject& gameObject, const char* methodName, Scripting
         if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::ScriptBehaviour)
             continue;
         auto* behaviour = static_cast<ScriptBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
-        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        if (behaviour == nullptr)
             continue;
         // The class's name table answers for every name, absent ones included; only a class the cache
-        // could not classify is searched.
+        // could not classify is searched. A look-up has no effects, so a behaviour without an instance is
+        // passed over after it.
         const ScriptMethodCache* cache = behaviour->GetMethodCache();
-        ScriptingMethod method =
-            cache != nullptr && !cache->namedMethods.empty()
-                ? cache->FindMethodByName(name)
-                : FindScriptingMethodInHierarchy(behaviour->GetClass(), methodName, kMethodSearchInstanceOnly);
-        if (method == kNullScriptingMethod)
+        ScriptingMethod method;
+        if (cache != nullptr && cache == lastCache)
+            method = lastMethod;
+        else if (cache != nullptr && !cache->namedMethods.empty()) [[likely]]
+        {
+            method = cache->FindMethodByName(name);
+            lastCache = cache;
+            lastMethod = method;
+        }
+        else
+            method =
+                FindScriptingMethodInHierarchy(behaviour->GetClass(), name.text, kMethodSearchInstanceOnly);
+        if (method.IsNull() || behaviour->GetInstance() == nullptr)
             continue;
+        // Only a call into scripts can destroy the game object; its ID is looked up again only when some
+        // object left the registry during the call.
+        const uint64_t unregistered = Object::GetUnregisterCount();
         behaviour->CallMethodOrStartCoroutine(method, value);
         called = true;
-        if (Object::LookupInstanceID(gameObjectID) == nullptr)
+        lastCache = nullptr;
+        if (Object::GetUnregisterCount() != unregistered && Object::LookupInstanceID(gameObjectID) == nullptr)
             return true;
     }
     return called;
 }
 
-bool SendScriptMessage(GameObject& gameObject, const std::string& methodName, ScriptingObjectPtr value)
-{
-    return SendScriptMessage(gameObject, methodName.c_str(), value);
-}
-
-bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+bool BroadcastToHierarchy(GameObject& gameObject, const ScriptMethodName& name, ScriptingObjectPtr value)
 {
     const int gameObjectID = gameObject.GetInstanceID();
-    bool received = SendScriptMessage(gameObject, methodName, value);
-    GameObject* self = ObjectDynamicCast<GameObject>(Object::LookupInstanceID(gameObjectID));
+    const uint64_t unregistered = Object::GetUnregisterCount();
+    bool received = SendToGameObject(gameObject, name, value);
+    // Nothing left the registry: the game object is still there.
+    GameObject* self = Object::GetUnregisterCount() == unregistered
+                           ? &gameObject
+                           : ObjectDynamicCast<GameObject>(Object::LookupInstanceID(gameObjectID));
     Transform* transform = self != nullptr ? self->GetTransformPtr() : nullptr;
     if (transform == nullptr)
         return received;
@@ -64,8 +83,29 @@ bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, Scri
                 children.push_back(childObject->GetInstanceID());
     for (int childID : children)
         if (GameObject* child = ObjectDynamicCast<GameObject>(Object::LookupInstanceID(childID)))
-            received |= BroadcastScriptMessage(*child, methodName, value);
+            received |= BroadcastToHierarchy(*child, name, value);
     return received;
+}
+} // namespace
+
+bool SendScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (methodName == nullptr)
+        return false;
+    return SendToGameObject(gameObject, ScriptMethodName(methodName), value);
+}
+
+bool SendScriptMessage(GameObject& gameObject, const std::string& methodName, ScriptingObjectPtr value)
+{
+    return SendScriptMessage(gameObject, methodName.c_str(), value);
+}
+
+// A null name reaches nobody: nothing is sent anywhere in the hierarchy.
+bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (methodName == nullptr)
+        return false;
+    return BroadcastToHierarchy(gameObject, ScriptMethodName(methodName), value);
 }
 
 namespace

@@ -16,7 +16,7 @@ class ScriptBehaviour;
 bool SendScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
 bool SendScriptMessage(GameObject& gameObject, const std::string& methodName, ScriptingObjectPtr value);
 // The game object, then its children depth first. The children are chosen before anything is sent: a
-// child moved away by a receiver still receives, a destroyed one is skipped.
+// child moved away by a receiver still receives, a destroyed one is skipped. A null name reaches nobody.
 bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
 
 // Calls the behaviour's parameterless method of that name after delay [s] in the delayed-call manager's

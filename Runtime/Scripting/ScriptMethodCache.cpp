@@ -309,8 +309,7 @@ void BuildNamedMethods(ScriptMethodCache& cache)
                 entry = ScriptMethodCache::NamedMethod{name.hash, name.length, name.text, method};
                 break;
             }
-            if (entry.hash == name.hash && entry.length == name.length &&
-                std::memcmp(entry.name, name.text, name.length) == 0)
+            if (name.Matches(entry.hash, entry.length, entry.name))
                 break; // an earlier definition of the name wins
         }
     }
@@ -359,36 +358,6 @@ void BuildCache(ScriptMethodCache& cache, const Reporter& reporter)
                 s_RPCCallback(name.c_str());
 }
 } // namespace
-
-namespace
-{
-// Hash of a method name for the name tables: eight bytes per step (names are short, and a message sends
-// one per call), the last partial word byte by byte.
-uint32_t HashMethodName(const char* name, size_t length)
-{
-    constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
-    uint64_t hash = (uint64_t(kKeySeed) << 32) ^ length;
-    size_t offset = 0;
-    for (; offset + 8 <= length; offset += 8)
-    {
-        uint64_t word;
-        std::memcpy(&word, name + offset, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    uint64_t tail = 0;
-    for (size_t i = offset; i < length; ++i)
-        tail |= uint64_t(uint8_t(name[i])) << (8 * (i - offset));
-    hash = (hash ^ tail) * kMultiplier;
-    hash ^= hash >> 32;
-    return uint32_t(hash);
-}
-} // namespace
-
-ScriptMethodName::ScriptMethodName(const char* name)
-    : text(name), length(uint32_t(std::strlen(name))), hash(HashMethodName(name, length))
-{
-}
 
 ScriptingMethod ScriptMethodCache::GetEvent(int slot) const
 {

@@ -60,10 +60,85 @@ enum ScriptType : int32_t
     kScriptTypeMissingScript = -7,
 };
 
+namespace scriptmethodname_detail
+{
+// The last 0-7 bytes of a name as one word in the host's order, like the full words: four, two and one
+// byte pieces.
+inline uint64_t Tail(const char* bytes, size_t rest)
+{
+    uint64_t tail = 0;
+    unsigned shift = 0;
+    if (rest & 4)
+    {
+        uint32_t piece;
+        std::memcpy(&piece, bytes, 4);
+        tail = piece;
+        bytes += 4;
+        shift = 32;
+    }
+    if (rest & 2)
+    {
+        uint16_t piece;
+        std::memcpy(&piece, bytes, 2);
+        tail |= uint64_t(piece) << shift;
+        bytes += 2;
+        shift += 16;
+    }
+    if (rest & 1)
+        tail |= uint64_t(uint8_t(bytes[0])) << shift;
+    return tail;
+}
+
+// Hash of a method name for the name tables: eight bytes per step (names are short, and a message hashes
+// one per send), then the last partial word.
+inline uint32_t Hash(const char* name, size_t length)
+{
+    constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+    constexpr uint64_t kSeed = 0xd00dd00dull;
+    uint64_t hash = (kSeed << 32) ^ length;
+    size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, name + offset, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    hash = (hash ^ Tail(name + offset, length - offset)) * kMultiplier;
+    hash ^= hash >> 32;
+    return uint32_t(hash);
+}
+
+// Two names of the same length: the same text (the same pointer first, then word by word).
+inline bool SameText(const char* a, const char* b, size_t length)
+{
+    if (a == b)
+        return true;
+    size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8)
+    {
+        uint64_t wordA, wordB;
+        std::memcpy(&wordA, a + offset, 8);
+        std::memcpy(&wordB, b + offset, 8);
+        if (wordA != wordB)
+            return false;
+    }
+    return Tail(a + offset, length - offset) == Tail(b + offset, length - offset);
+}
+} // namespace scriptmethodname_detail
+
 // A method name with its length and hash, computed once for a name sent to many behaviours.
 struct ScriptMethodName
 {
-    explicit ScriptMethodName(const char* name);
+    explicit ScriptMethodName(const char* name)
+        : text(name), length(uint32_t(std::strlen(name))), hash(scriptmethodname_detail::Hash(name, length))
+    {
+    }
+    bool Matches(uint32_t otherHash, uint32_t otherLength, const char* otherText) const
+    {
+        return otherHash == hash && otherLength == length &&
+               scriptmethodname_detail::SameText(otherText, text, length);
+    }
     const char* text;
     uint32_t length;
     uint32_t hash;
@@ -110,8 +185,7 @@ struct ScriptMethodCache
             const NamedMethod& entry = namedMethods[slot];
             if (entry.name == nullptr)
                 return kNullScriptingMethod;
-            if (entry.hash == name.hash && entry.length == name.length &&
-                std::memcmp(entry.name, name.text, name.length) == 0)
+            if (name.Matches(entry.hash, entry.length, entry.name))
                 return entry.method;
         }
     }

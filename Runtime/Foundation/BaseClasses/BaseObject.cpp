@@ -328,6 +328,7 @@ void CleanupObjectRegistry()
     s_ClassRegistry = nullptr;
     KAVRA_DELETE(s_InstanceIDMap, kMemBaseObject);
     s_InstanceIDMap = nullptr;
+    Object::s_UnregisterCount.fetch_add(1, std::memory_order_release);
 }
 
 void Object::AllocateInstanceID(Object* object)
@@ -377,7 +378,10 @@ void Object::UnregisterInstance(Object* object)
         auto it = s_InstanceIDMap->find(object->m_InstanceID);
         // Only the object's own entry: a refused duplicate must not take the owner's entry with it.
         if (it != s_InstanceIDMap->end() && it->second == object)
+        {
             s_InstanceIDMap->erase(it);
+            s_UnregisterCount.fetch_add(1, std::memory_order_release);
+        }
     }
     object->m_InstanceID = 0;
 }

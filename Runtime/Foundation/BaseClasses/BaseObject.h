@@ -7,6 +7,7 @@
 // get positive IDs from the persistent manager. Classes register by class ID (ClassIDs.h); the
 // derivation test is a bit matrix built once after registration.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -151,6 +152,10 @@ public:
     // Calls the destruction listeners (the object still registered), drops them, erases the ID and sets
     // the object's ID to 0. The caller holds the lock.
     static void UnregisterInstance(Object* object);
+    // How many times an object left the registry (or the registry was dropped). The same count read twice
+    // means every object registered at the first read is still registered: a caller that keeps an ID
+    // across a call into scripts looks the ID up again only when the count moved.
+    static uint64_t GetUnregisterCount() { return s_UnregisterCount.load(std::memory_order_acquire); }
     // Main thread only: no lock, no loading.
     static Object* LookupInstanceID(int instanceID);
     static Object* LookupInstanceIDLocked(int instanceID);
@@ -181,6 +186,8 @@ protected:
 
 private:
     friend void CleanupObjectRegistry();
+
+    static inline std::atomic<uint64_t> s_UnregisterCount{0};
 
     static constexpr uint32_t kLabelMask = 0x1FFFu;
     static constexpr uint32_t kHeapFlagBit = 1u << 13;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Vantor/CoreLibrary/Collections.h"
@@ -412,6 +414,85 @@ TEST_F(ScriptMessagesTest, ReceiverDestroyingItsGameObjectEndsTheSend)
     TestScript().action = nullptr;
     EXPECT_EQ(JoinLog(), "NoArgs");
     EXPECT_EQ(Object::LookupInstanceID(carID), nullptr);
+}
+
+TEST_F(ScriptMessagesTest, ReceiverDestroyingOtherObjectsDoesNotEndTheSend)
+{
+    GameObject& car = MakeGameObject("Car");
+    GameObject& other = MakeGameObject("Other");
+    ScriptBehaviour* first = Add(car, "Caller");
+    ScriptBehaviour* second = Add(car, "Caller");
+    ScriptBehaviour* third = Add(car, "Caller");
+    std::vector<ScriptBehaviour*> receivers;
+    TestScript().action = [&](ScriptBehaviour* behaviour, const std::string&)
+    {
+        receivers.push_back(behaviour);
+        if (behaviour == first)
+        {
+            DestroyGameObjectHierarchy(other);
+            DestroyObjectImmediate(second, false);
+        }
+    };
+    EXPECT_TRUE(SendScriptMessage(car, "NoArgs", nullptr));
+    TestScript().action = nullptr;
+    EXPECT_EQ(receivers, (std::vector<ScriptBehaviour*>{first, third}));
+}
+
+// Behaviours of one class side by side, classes with and without the method between them, changed between
+// sends and by a receiver during a send: each send asks every behaviour's class as it is then.
+TEST_F(ScriptMessagesTest, SendFollowsTheComponentsAndScriptsAsTheyAreWhenReached)
+{
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* first = Add(car, "Caller");
+    ScriptBehaviour* second = Add(car, "Caller");
+    ScriptBehaviour* without = Add(car, "SingleBase");
+    ScriptBehaviour* outsider = AddOutsider(car);
+    ScriptBehaviour* last = Add(car, "Caller");
+    std::vector<ScriptBehaviour*> receivers;
+    std::function<void(ScriptBehaviour*)> during;
+    TestScript().action = [&](ScriptBehaviour* behaviour, const std::string& event)
+    {
+        if (event != "NoArgs")
+            return;
+        receivers.push_back(behaviour);
+        if (during)
+            std::exchange(during, nullptr)(behaviour);
+    };
+    auto send = [&]
+    {
+        receivers.clear();
+        const bool received = SendScriptMessage(car, "NoArgs", nullptr);
+        EXPECT_EQ(received, !receivers.empty());
+        return receivers;
+    };
+    using List = std::vector<ScriptBehaviour*>;
+    EXPECT_EQ(send(), (List{first, second, outsider, last}));
+    EXPECT_FALSE(SendScriptMessage(car, "Missing", nullptr));
+
+    // One removed, one added between sends.
+    DestroyObjectImmediate(second, false);
+    ScriptBehaviour* added = Add(car, "Caller");
+    EXPECT_EQ(send(), (List{first, outsider, last, added}));
+
+    // Scripts swapped between sends: the class that lacked the method now has it and the other way round.
+    first->SetScriptByClass(Game("SingleBase"));
+    without->SetScriptByClass(Game("Caller"));
+    EXPECT_EQ(send(), (List{without, outsider, last, added}));
+
+    // The first receiver takes the method from a later behaviour, gives it to an earlier one (passed
+    // already) and attaches one more: the later one is skipped, the attached one receives.
+    ScriptBehaviour* attached = nullptr;
+    during = [&](ScriptBehaviour*)
+    {
+        last->SetScriptByClass(Game("SingleBase"));
+        first->SetScriptByClass(Game("Caller"));
+        attached = Add(car, "Caller");
+    };
+    const List swapped = send();
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(swapped, (List{without, outsider, added, attached}));
+    EXPECT_EQ(send(), (List{first, without, outsider, added, attached}));
+    TestScript().action = nullptr;
 }
 
 TEST_F(ScriptMessagesTest, BroadcastKeepsTheReceiversChosenBeforeSending)

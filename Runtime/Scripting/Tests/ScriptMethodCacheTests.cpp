@@ -174,6 +174,38 @@ TEST_F(ScriptMethodCacheTest, TheNameTableAnswersAsTheClassSearch)
     ReleaseScriptMethodCache(failed.cache);
 }
 
+// Names are hashed and compared in words and pieces of four, two and one byte: every length up to three
+// words, a copy in another buffer matching, a change of any single byte not.
+TEST(ScriptMethodNameTest, EqualTextMatchesAndAnyChangedByteDoesNot)
+{
+    const std::string alphabet = "OnTriggerEnterWithAVeryLongName";
+    for (size_t length = 0; length <= 24; ++length)
+    {
+        const std::string text = alphabet.substr(0, length);
+        const std::string copy = text;
+        const ScriptMethodName name(text.c_str());
+        const ScriptMethodName other(copy.c_str());
+        ASSERT_EQ(name.length, length);
+        EXPECT_EQ(name.hash, other.hash) << length;
+        EXPECT_TRUE(name.Matches(other.hash, other.length, other.text)) << length;
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string changed = text;
+            changed[at] = char(changed[at] ^ 0x20);
+            const ScriptMethodName different(changed.c_str());
+            EXPECT_FALSE(name.Matches(name.hash, different.length, different.text)) << length << " " << at;
+            EXPECT_NE(name.hash, different.hash) << length << " " << at;
+        }
+        // A prefix of the name is another name.
+        if (length > 0)
+        {
+            const std::string shorter = text.substr(0, length - 1);
+            EXPECT_FALSE(
+                name.Matches(ScriptMethodName(shorter.c_str()).hash, uint32_t(length - 1), shorter.c_str()));
+        }
+    }
+}
+
 TEST_F(ScriptMethodCacheTest, CoroutineStartAndMainTakeOnlyTheirCoroutineSlots)
 {
     Built built = Build(Game("CoroutineStart"));

@@ -105,6 +105,36 @@ TEST_F(InstanceIDTest, CreatingUnderARegisteredIDIsRefused)
     EXPECT_EQ(Object::LookupInstanceID(40), owner);
 }
 
+// Callers that keep an ID across a call into scripts look it up again only when this count moved.
+TEST_F(InstanceIDTest, TheUnregisterCountMovesOnlyWhenAnEntryLeaves)
+{
+    Object* owner = Create(ClassID::TagManager, 40);
+    ASSERT_NE(owner, nullptr);
+    const uint64_t start = Object::GetUnregisterCount();
+    Object* other = Create(ClassID::TimeManager);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Object::GetUnregisterCount(), start);
+
+    // A refused duplicate leaves the owner's entry in place: nothing left the registry.
+    ScopedLogCapture capture;
+    Object* late =
+        Object::CreateByClassID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(Object::RegisterLoadedObject(late));
+    {
+        ObjectRegistryLock lock;
+        Object::DeleteUnlocked(late);
+    }
+    EXPECT_EQ(Object::GetUnregisterCount(), start);
+    EXPECT_EQ(Object::LookupInstanceID(40), owner);
+
+    DestroySingleObject(other);
+    EXPECT_EQ(Object::GetUnregisterCount(), start + 1);
+    DestroySingleObject(owner);
+    EXPECT_EQ(Object::GetUnregisterCount(), start + 2);
+    EXPECT_EQ(Object::LookupInstanceID(40), nullptr);
+}
+
 TEST_F(InstanceIDTest, LoadingThreadsCreateConcurrently)
 {
     // Four loading threads each make 500 objects: half under stored IDs (mode 1, integrated later on
