@@ -82,6 +82,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
@@ -170,7 +171,8 @@ const SeamRow kSetterRows[] = {
     {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
-    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release; the default material and procedural materials still to come"},
+    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
+    {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr; }, kAbsent, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads; without them the procedural system marks queued materials broken"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -283,6 +285,7 @@ struct Snapshot
     int defaultMaterialClassID = 0;
     bool builtinTextures = false;
     bool defaultCubeTexture = false;
+    bool proceduralWorker = false;
 };
 Snapshot s_Snapshot;
 
@@ -298,6 +301,9 @@ void TakeSnapshot()
             s_Snapshot.defaultMaterialClassID = material->GetClassID();
     s_Snapshot.builtinTextures = GetWhiteTexture() != nullptr && GetBuiltinTextures().black == GetBlackTextureID();
     s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
+    if (const SubstanceSystem* procedural = GetSubstanceSystem())
+        s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
+                                      std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -380,6 +386,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The built-in textures were made once graphics ran, and the sheets' defaults come from them.
     EXPECT_TRUE(s_Snapshot.builtinTextures);
     EXPECT_TRUE(s_Snapshot.defaultCubeTexture);
+    // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
+    EXPECT_TRUE(s_Snapshot.proceduralWorker);
+    EXPECT_EQ(GetSubstanceSystem(), nullptr);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)
