@@ -17,7 +17,9 @@
 
 #include "Platform/ProceduralKit/SamplePackages.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
@@ -63,6 +65,7 @@ struct TestState
     std::atomic<bool> gateClosed{false};
     std::atomic<bool> insideComputation{false};
     std::atomic<bool> renameOutputs{false};
+    std::atomic<bool> skipBudgetActivation{false};
 };
 TestState* g_State = nullptr;
 
@@ -124,7 +127,8 @@ bool StartForTest(ProceduralMaterial& material, SubstanceResults&)
     g_State->insideComputation = true;
     while (g_State->gateClosed.load())
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    system->ActivateBudget();
+    if (!g_State->skipBudgetActivation)
+        system->ActivateBudget();
     {
         SubstanceLock::AutoLock inputs(SubstanceSystem::GetInputsLock());
         for (const SubstanceInput& input : material.GetInputs())
@@ -504,6 +508,57 @@ TEST_F(SubstanceSystemTest, AnOutputWhoseTextureMovedOnIsReportedAndNotUploaded)
               std::string::npos)
         << log.All();
     EXPECT_EQ(m_State.uploadCount, uploads);
+}
+
+TEST_F(SubstanceSystemTest, TheKitRaisesTheWorkingLevelUpToThree)
+{
+    TestMaterial& bricks = MakeMaterial();
+    m_System->QueueMaterial(&bricks.material);
+    m_System->WaitForGeneration(nullptr);
+    EXPECT_EQ(bricks.material.GetWorkingBudgetLevel(), 0); // 64 MiB is plenty for 4 x 4
+
+    // With the idle budget (1 byte) left on the handle the kit asks for more at each start: one level a
+    // time, never past 3.
+    m_State.skipBudgetActivation = true;
+    for (int expected : {1, 2, 3, 3})
+    {
+        m_System->ApplyMemoryBudget(&bricks.material, false, false);
+        m_System->QueueMaterial(&bricks.material);
+        m_System->WaitForGeneration(nullptr);
+        EXPECT_EQ(bricks.material.GetWorkingBudgetLevel(), expected);
+    }
+    m_State.skipBudgetActivation = false;
+    EXPECT_EQ(m_State.uploadCount, 5); // the computations went on
+}
+
+class FailingAllocator : public BaseAllocator
+{
+public:
+    FailingAllocator() : BaseAllocator("FAILING") {}
+    void* Allocate(size_t, size_t) override { return nullptr; }
+    void Deallocate(void*) override {}
+    bool Contains(const void*) override { return false; }
+};
+
+TEST_F(SubstanceSystemTest, AKitAllocationThatFailsIsReportedAndTheTextureKeepsItsContent)
+{
+    TestMaterial& bricks = MakeMaterial();
+    m_System->QueueMaterial(&bricks.material);
+    m_System->WaitForGeneration(nullptr);
+    const Upload before = UploadOf(bricks);
+    ScopedLogCapture log;
+    {
+        FailingAllocator failing;
+        ScopedLabelAllocator swap(kMemSubstance, &failing);
+        m_System->SetPendingInputValue(&bricks.material, "mortar", Float4(0, 0, 1, 1));
+        m_System->QueueMaterial(&bricks.material);
+        m_System->WaitForGeneration(nullptr);
+    }
+    EXPECT_NE(log.All().find("Could not allocate memory in OnMalloc (SubstanceSystem)"), std::string::npos)
+        << log.All();
+    EXPECT_EQ(m_State.uploadCount, 1);
+    EXPECT_EQ(UploadOf(bricks).pixels, before.pixels);
+    EXPECT_TRUE(m_System->IsIdle());
 }
 
 TEST_F(SubstanceSystemTest, ForgettingAMaterialMidComputationWaitsAndUploadsNothingOfIt)
