@@ -453,8 +453,6 @@ void SubstanceSystem::WaitForGeneration(SubstanceProgress* progress)
     {
         if (onMainThread)
             Update(false);
-        else
-            WakeWorker(); // the loading thread: the worker must run even when no frame does
         if (progress != nullptr)
         {
             const size_t now = linkQueueSize();

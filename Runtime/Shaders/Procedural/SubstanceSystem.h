@@ -100,6 +100,8 @@ public:
     void Update(bool discard);
     // Posts one wake-up to the worker unless one is outstanding.
     void WakeWorker();
+    // Whether a wake-up is posted and the worker has not finished its steps for it.
+    bool IsWakeOutstanding() const { return m_Signalled.load() != 0; }
     bool IsIdle();
     bool IsGenerationDone();
     void WaitForGeneration(SubstanceProgress* progress);

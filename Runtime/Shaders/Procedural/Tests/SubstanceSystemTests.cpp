@@ -66,6 +66,7 @@ struct TestState
     std::atomic<bool> insideComputation{false};
     std::atomic<bool> renameOutputs{false};
     std::atomic<bool> skipBudgetActivation{false};
+    std::vector<ProceduralMaterial*> forgotten; // main thread
 };
 TestState* g_State = nullptr;
 
@@ -157,6 +158,9 @@ bool StartForTest(ProceduralMaterial& material, SubstanceResults&)
 
 void UploadForTest(ProceduralTexture& texture, const SubstanceOutputTexture& output)
 {
+    for (ProceduralMaterial* material : g_State->forgotten)
+        EXPECT_NE(texture.GetSubstanceMaterial(), material)
+            << "an output of a forgotten material was uploaded";
     Upload& upload = g_State->uploads[&texture];
     upload.width = output.level0Width;
     upload.height = output.level0Height;
@@ -253,6 +257,14 @@ protected:
         }
     }
 
+    // Until the worker has finished the steps of the last wake-up: nothing queued from now on is taken
+    // before the next one.
+    void WaitForWorkerToSleep()
+    {
+        while (m_System->IsWakeOutstanding())
+            Thread::Sleep(0.001);
+    }
+
     const Upload& UploadOf(TestMaterial& material, size_t texture = 0)
     {
         return m_State.uploads[material.textures[texture].get()];
@@ -339,6 +351,7 @@ TEST_F(SubstanceSystemTest, AValueRecordedBeforeARebuildIsAppliedAndOneNotRebuil
     EXPECT_EQ(bricks.material.GetInputs()[0].value.scalar[2], 0.5f);
 
     // Recorded, then rebuilt: the pending request moves to the queue and the worker applies it.
+    WaitForWorkerToSleep();
     m_System->SetPendingInputValue(&bricks.material, "mortar", Float4(0, 0, 1, 1));
     m_System->QueueMaterial(&bricks.material);
     const SubstanceSystemCounts counts = m_System->GetCounts();
@@ -354,6 +367,7 @@ TEST_F(SubstanceSystemTest, TwoRebuildsBeforeTheWorkerRunsQueueOneRequest)
     TestMaterial& bricks = MakeMaterial();
     m_System->QueueMaterial(&bricks.material);
     m_System->WaitForGeneration(nullptr);
+    WaitForWorkerToSleep();
     const int computed = m_State.computations;
 
     m_System->QueueMaterial(&bricks.material);
@@ -529,6 +543,69 @@ TEST_F(SubstanceSystemTest, TheKitRaisesTheWorkingLevelUpToThree)
     }
     m_State.skipBudgetActivation = false;
     EXPECT_EQ(m_State.uploadCount, 5); // the computations went on
+}
+
+TEST_F(SubstanceSystemTest, RebuildsForgetsAndALoadingThreadRaceWithTheWorker)
+{
+    constexpr int kLinked = 12;
+    constexpr int kLoaded = 8;
+    std::vector<TestMaterial*> linked, loaded;
+    for (int i = 0; i < kLinked; ++i)
+    {
+        linked.push_back(&MakeMaterial({101, 102}));
+        m_System->QueueMaterial(&linked.back()->material);
+    }
+    m_System->WaitForGeneration(nullptr);
+    for (int i = 0; i < kLoaded; ++i)
+    {
+        loaded.push_back(&MakeMaterial());
+        loaded.back()->material.SetFlag(kProceduralMaterialGenerationRequested);
+    }
+    m_System->IncreaseLoadGeneration();
+    for (TestMaterial* made : loaded)
+        made->material.SetLoadGeneration(m_System->GetLoadGeneration());
+
+    // The loading thread queues its materials for linking and waits for its generation, counting progress.
+    // The main thread keeps running frames (which wake the worker and integrate) until the wait ends.
+    float progress = 0;
+    std::atomic<bool> loadDone{false};
+    std::thread loader(
+        [&]
+        {
+            SubstanceProgress record;
+            record.target = &progress;
+            for (TestMaterial* made : loaded)
+                m_System->QueueForLinking(&made->material);
+            m_System->WaitForGeneration(&record);
+            loadDone = true;
+        });
+    for (int frame = 0; frame < 300 || !loadDone; ++frame)
+    {
+        TestMaterial& made = *linked[frame % kLinked];
+        if (!made.material.HasFlag(kProceduralMaterialForgotten))
+        {
+            m_System->SetPendingInputValue(&made.material, "mortar", Float4(0, 0, float(frame % 2), 1));
+            if (frame % 3 != 0)
+                m_System->QueueMaterial(&made.material);
+        }
+        if (frame % 40 == 39)
+        {
+            TestMaterial& gone = *linked[(frame / 40) % kLinked];
+            m_System->ForgetMaterial(&gone.material);
+            m_State.forgotten.push_back(&gone.material);
+        }
+        m_System->Update(false);
+    }
+    loader.join();
+    // Written at each poll; a wait whose generation was done at its first check writes nothing.
+    EXPECT_TRUE(progress == 1.0f || progress == 0.0f) << progress;
+    for (TestMaterial* made : loaded)
+        EXPECT_NE(made->material.GetHandleRecord(), nullptr);
+    m_System->IncreaseLoadGeneration(); // a generation nobody belongs to
+    while (!m_System->IsIdle())
+        m_System->Update(false);
+    for (TestMaterial* made : loaded)
+        EXPECT_FALSE(UploadOf(*made).pixels.empty());
 }
 
 class FailingAllocator : public BaseAllocator
