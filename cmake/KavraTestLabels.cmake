@@ -58,7 +58,9 @@ set(KAVRA_THREADED_SUITES
     # textures queued for upload by a loading thread
     Texture2DPendingUploads
     # the clean-up's objects deleted while a loading thread takes the persistent manager's lock
-    PlayerCleanupLockOrderTest)
+    PlayerCleanupLockOrderTest
+    # the procedural system's worker linking and computing while the main thread rebuilds and forgets
+    SubstanceSystemTest)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -18,5 +19,6 @@ void RegisterShaderClasses()
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
     RegisterMaterialClass();
-    RegisterClassCallbacksOf<SubstanceArchive>();
+    // The procedural system lives from the archive class's post-initialise to its clean-up.
+    RegisterClassCallbacksOf<SubstanceArchive>(nullptr, &CreateSubstanceSystem, &DestroySubstanceSystem);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -11,7 +12,11 @@ namespace
 class ShaderLayerServices : public IShaderServices
 {
 public:
-    void UpdateProceduralMaterials() override {}
+    void UpdateProceduralMaterials() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(false);
+    }
     void CreateShaderGlobals() override { Surfex::InitializeShaderSystem(); }
     void LoadErrorShader() override { Shader::GetErrorShader(); }
     void ReleaseShaderGlobals() override { Shader::Cleanup(); }

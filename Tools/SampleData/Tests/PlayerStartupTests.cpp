@@ -83,6 +83,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
@@ -171,7 +172,8 @@ const SeamRow kSetterRows[] = {
     {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
-    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release; the default material and procedural materials still to come"},
+    {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
+    {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr; }, kAbsent, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads; without them the procedural system marks queued materials broken"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -286,6 +288,7 @@ struct Snapshot
     bool defaultCubeTexture = false;
     bool spriteUVRefreshHook = false;
     bool spriteBatchRoutine = false;
+    bool proceduralWorker = false;
 };
 Snapshot s_Snapshot;
 
@@ -303,6 +306,9 @@ void TakeSnapshot()
     s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
     s_Snapshot.spriteUVRefreshHook = Texture::GetReloadHooks().markAllSpritesForUVRefresh == &Sprite::MarkAllForUVRefresh;
     s_Snapshot.spriteBatchRoutine = GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches;
+    if (const SubstanceSystem* procedural = GetSubstanceSystem())
+        s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
+                                      std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -388,6 +394,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // Sprites refresh their texture coordinates after texture reloads; sprite renderers batch.
     EXPECT_TRUE(s_Snapshot.spriteUVRefreshHook);
     EXPECT_TRUE(s_Snapshot.spriteBatchRoutine);
+    // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
+    EXPECT_TRUE(s_Snapshot.proceduralWorker);
+    EXPECT_EQ(GetSubstanceSystem(), nullptr);
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)
