@@ -4,6 +4,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -34,6 +36,7 @@ void InstallShaderLayerServices()
 {
     SetShaderServices(&GetShaderLayerServices());
     Surfex::SetFindShaderReferenceFunction(&FindRuntimeShaderReference);
+    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
     SetShaderReloadFunction(&Shader::ReloadAll);
 }
 
@@ -43,6 +46,8 @@ void UninstallShaderLayerServices()
         SetShaderServices(nullptr);
     if (Surfex::GetFindShaderReferenceFunction() == &FindRuntimeShaderReference)
         Surfex::SetFindShaderReferenceFunction(nullptr);
+    if (Surfex::GetShaderBuilder() == &Surfex::GetRuntimeShaderBuilder())
+        Surfex::SetShaderBuilder(nullptr);
     if (GetShaderReloadFunction() == &Shader::ReloadAll)
         SetShaderReloadFunction(nullptr);
 }

@@ -43,6 +43,10 @@ public:
 
     // Appends a pass, taking over the caller's reference; the pass count rises by one.
     void AppendPass(Pass* pass);
+    // Room for count passes (building).
+    void ReservePasses(size_t count) { m_Passes.reserve(count); }
+    // Passes appended by name (AppendPassesNamed) count as the caller says.
+    void AddToPassCount(int32_t count) { m_PassCount += count; }
     // Inserts a pass first, retaining it; the pass count rises by one.
     void PrependPass(Pass* pass);
     // Appends (and retains) every pass of the source whose name equals the text (case counts); the pass

@@ -91,6 +91,8 @@ protected:
         previousLoading = GetLoadingServices();
         SetLoadingServices(&loading);
         InstallShaderLayerServices();
+        // These tests steer pass support by name through the test builder, in place of the runtime one.
+        builder.Reinstall();
         SetShaderMaterialHooks(&kCountingHooks);
         s_ClearedPasses = 0;
         s_UpdatedHashes = 0;
