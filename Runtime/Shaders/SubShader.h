@@ -58,11 +58,11 @@ public:
     bool RemoveUnsupportedPasses(const PropertySheet* props);
     // Render-path bits, forward-add flags, shadow pass indices, shadow casting and the queue from the
     // passes' light modes and the tags. Logs an invalid "QUEUE" value.
-    void ClassifyPasses();
+    void UpdateLightModeFlags();
     // The channel mask: the OR of every pass's GetChannelBindings.
-    void ComputeChannelMasks(const PropertySheet* props);
+    void UpdateChannels(const PropertySheet* props);
     // Each pass releases its device objects.
-    void ReleaseGpuResources();
+    void ReleaseDeviceResources();
     // The first pass below the pass count whose "LIGHTMODE" tag names the light mode (case ignored); -1.
     int FindPassByLightMode(int lightMode) const;
 
