@@ -15,7 +15,8 @@ namespace Surfex
 {
 namespace
 {
-const RuntimeShader* LookUpShader(const std::string& name, ShaderReferenceIDs& dependencies, bool dependenciesFixed)
+const RuntimeShader* LookUpShader(const std::string& name, ShaderReferenceIDs& dependencies,
+                                  bool dependenciesFixed)
 {
     const FindShaderReferenceFunction find = GetFindShaderReferenceFunction();
     return find != nullptr ? find(name, &dependencies, dependenciesFixed) : nullptr;
@@ -29,8 +30,8 @@ bool AppendUsedPasses(SubShader& subShader, const ParserUsePass& parsed, ShaderR
     std::string passPart;
     if (!SplitUsePassName(parsed.passName, shaderPart, passPart))
     {
-        errors.AddShaderError("UsePass: unable to separate shader/passname part in '" + parsed.passName + "'", -1,
-                              false);
+        errors.AddShaderError("UsePass: unable to separate shader/passname part in '" + parsed.passName + "'",
+                              -1, false);
         return false;
     }
     const RuntimeShader* source = LookUpShader(shaderPart, dependencies, dependenciesFixed);
@@ -120,8 +121,8 @@ SubShader* BuildSubShader(const ParsedSubShader& parsed, ShaderReferenceIDs& dep
         switch (entry->type)
         {
         case kPassNormal:
-            subShader->AppendPass(BuildPass(static_cast<const ParserPass&>(*entry), errors,
-                                            subShader->GetUsedPropertyIDs()));
+            subShader->AppendPass(
+                BuildPass(static_cast<const ParserPass&>(*entry), errors, subShader->GetUsedPropertyIDs()));
             break;
         case kPassUse:
             if (!AppendUsedPasses(*subShader, static_cast<const ParserUsePass&>(*entry), dependencies,
@@ -143,8 +144,8 @@ SubShader* BuildSubShader(const ParsedSubShader& parsed, ShaderReferenceIDs& dep
     return subShader;
 }
 
-RuntimeShader* BuildShader(const ParsedShader& parsed, ShaderReferenceIDs& dependencies, bool dependenciesFixed,
-                           ShaderErrors& errors)
+RuntimeShader* BuildShader(const ParsedShader& parsed, ShaderReferenceIDs& dependencies,
+                           bool dependenciesFixed, ShaderErrors& errors)
 {
     if (!dependenciesFixed)
         dependencies.clear();

@@ -34,8 +34,8 @@ RuntimeShader* ParseAndBuildShaderText(const char* text, size_t length, ShaderRe
                                        std::string& outName);
 
 // The runtime shader of a parse tree (memory label Shader), possibly without sub-shaders.
-RuntimeShader* BuildShader(const ParsedShader& parsed, ShaderReferenceIDs& dependencies, bool dependenciesFixed,
-                           ShaderErrors& errors);
+RuntimeShader* BuildShader(const ParsedShader& parsed, ShaderReferenceIDs& dependencies,
+                           bool dependenciesFixed, ShaderErrors& errors);
 // One sub-shader, or null when a borrowed pass ("UsePass") adds nothing.
 SubShader* BuildSubShader(const ParsedSubShader& parsed, ShaderReferenceIDs& dependencies,
                           bool dependenciesFixed, ShaderErrors& errors);

@@ -30,10 +30,14 @@ SubShaderTagIDs GetTagIDs()
     std::lock_guard<std::mutex> guard(lock);
     if (!taken || generation != current)
     {
-        ids = {GetShaderTagID("LIGHTMODE"),     GetShaderTagID("SHADOWCASTER"),
-               GetShaderTagID("SHADOWCOLLECTOR"), GetShaderTagID("VertexLMRGBM"),
-               GetShaderTagID("SHADOWSUPPORT"), GetShaderTagID("ForceNoShadowCasting"),
-               GetShaderTagID("true"),          GetShaderTagID("QUEUE")};
+        ids = {GetShaderTagID("LIGHTMODE"),
+               GetShaderTagID("SHADOWCASTER"),
+               GetShaderTagID("SHADOWCOLLECTOR"),
+               GetShaderTagID("VertexLMRGBM"),
+               GetShaderTagID("SHADOWSUPPORT"),
+               GetShaderTagID("ForceNoShadowCasting"),
+               GetShaderTagID("true"),
+               GetShaderTagID("QUEUE")};
         generation = current;
         taken = true;
     }
@@ -245,7 +249,8 @@ void SubShader::UpdateLightModeFlags()
         if (ParseRenderQueue(text, queue))
             m_Queue = queue;
         else
-            LogEngineMessage((std::string("Undefined Queue: '") + text + "'").c_str(), 0, "", 263, kLogError, 0);
+            LogEngineMessage((std::string("Undefined Queue: '") + text + "'").c_str(), 0, "", 263, kLogError,
+                             0);
     }
 }
 

@@ -817,8 +817,10 @@ TEST_F(ShaderAssetTest, TheRuntimeBuilderEndsCyclesThroughShadersStillBeingBuilt
         {"Test/A", "Shader \"Test/A\" { SubShader { Pass { } } Fallback \"Test/B\" }"},
         {"Test/B", "Shader \"Test/B\" { SubShader { Pass { } } Fallback \"Test/A\" }"},
         // Borrowed passes in a cycle.
-        {"Test/C", "Shader \"Test/C\" { SubShader { UsePass \"Test/D/P\" } SubShader { Pass { Name \"P\" } } }"},
-        {"Test/D", "Shader \"Test/D\" { SubShader { UsePass \"Test/C/P\" } SubShader { Pass { Name \"P\" } } }"},
+        {"Test/C",
+         "Shader \"Test/C\" { SubShader { UsePass \"Test/D/P\" } SubShader { Pass { Name \"P\" } } }"},
+        {"Test/D",
+         "Shader \"Test/D\" { SubShader { UsePass \"Test/C/P\" } SubShader { Pass { Name \"P\" } } }"},
         // A shader that depends on itself.
         {"Test/E", "Shader \"Test/E\" { SubShader { Pass { } } Dependency \"Self\" = \"Test/E\" }"},
     };

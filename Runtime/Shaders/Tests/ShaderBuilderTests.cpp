@@ -19,7 +19,8 @@ using namespace Surfex;
 
 namespace
 {
-const char kSupported[] = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }";
+const char kSupported[] = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } } Program \"fp\" { "
+                          "SubProgram \"gles \" { \"!!GLES\" } }";
 const char kUnsupported[] = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES unsupported\" } }";
 
 // Shaders found by name while building: a fixed table of built shaders, each with an instance ID that an
@@ -88,9 +89,9 @@ protected:
     {
         ShaderReferenceIDs own;
         std::string parsedName;
-        RuntimeShader* shader = ParseAndBuildShaderText(text.data(), text.size(),
-                                                        dependencies != nullptr ? *dependencies : own, fixed,
-                                                        kGfxRendererOpenGLES20, errors, parsedName);
+        RuntimeShader* shader =
+            ParseAndBuildShaderText(text.data(), text.size(), dependencies != nullptr ? *dependencies : own,
+                                    fixed, kGfxRendererOpenGLES20, errors, parsedName);
         if (name != nullptr)
             *name = parsedName;
         if (shader != nullptr)
@@ -146,9 +147,9 @@ TEST(UsePassNames, SplitAtTheLastSlash)
         const char* pass;
     };
     const Case cases[] = {
-        {"A/B/C", true, "A/B", "C"},        {"Other/SHADOWCASTER", true, "Other", "SHADOWCASTER"},
-        {"X/", true, "X", ""},              {"NoSlash", false, "", ""},
-        {"/X", false, "", ""},              {"", false, "", ""},
+        {"A/B/C", true, "A/B", "C"}, {"Other/SHADOWCASTER", true, "Other", "SHADOWCASTER"},
+        {"X/", true, "X", ""},       {"NoSlash", false, "", ""},
+        {"/X", false, "", ""},       {"", false, "", ""},
         {"A//B", true, "A/", "B"},
     };
     for (const Case& c : cases)
@@ -183,24 +184,43 @@ TEST_F(ShaderBuilderTest, EntryOutcomesAndMessages)
     const Case cases[] = {
         {"plain", "Shader \"S\" { SubShader { Pass { } } }", true, "S", {}},
         {"a byte-order mark changes nothing", bom + "Shader \"S\" { SubShader { Pass { } } }", true, "S", {}},
-        {"self fallback builds with the line-0 warning", "Shader \"S\" { SubShader { Pass { } } Fallback \"S\" }",
-         true, "S", {{"can't fallback to the same shader name 'S'", 0, true}}},
-        {"no sub-shader left", std::string("Shader \"S\" { SubShader { Pass {") + kUnsupported + " } } }", false,
-         "S", {{"No subshaders can run on this graphics card", -1, true}}},
+        {"self fallback builds with the line-0 warning",
+         "Shader \"S\" { SubShader { Pass { } } Fallback \"S\" }",
+         true,
+         "S",
+         {{"can't fallback to the same shader name 'S'", 0, true}}},
+        {"no sub-shader left",
+         std::string("Shader \"S\" { SubShader { Pass {") + kUnsupported + " } } }",
+         false,
+         "S",
+         {{"No subshaders can run on this graphics card", -1, true}}},
         {"no sub-shader left, fallback off",
-         std::string("Shader \"S\" { SubShader { Pass {") + kUnsupported + " } } Fallback Off }", false, "S", {}},
+         std::string("Shader \"S\" { SubShader { Pass {") + kUnsupported + " } } Fallback Off }",
+         false,
+         "S",
+         {}},
         {"only the runnable sub-shader stays",
-         std::string("Shader \"S\" { SubShader { Pass {") + kUnsupported + " } } SubShader { Pass {" + kSupported +
-             " } } }",
-         true, "S", {}},
+         std::string("Shader \"S\" { SubShader { Pass {") + kUnsupported + " } } SubShader { Pass {" +
+             kSupported + " } } }",
+         true,
+         "S",
+         {}},
         {"use-pass without a slash",
-         "Shader \"S\" { SubShader { UsePass \"NoSlash\" } SubShader { Pass { } } }", true, "S",
+         "Shader \"S\" { SubShader { UsePass \"NoSlash\" } SubShader { Pass { } } }",
+         true,
+         "S",
          {{"UsePass: unable to separate shader/passname part in 'NoSlash'", -1, false}}},
-        {"use-pass with only a leading slash", "Shader \"S\" { SubShader { UsePass \"/X\" } }", false, "S",
+        {"use-pass with only a leading slash",
+         "Shader \"S\" { SubShader { UsePass \"/X\" } }",
+         false,
+         "S",
          {{"UsePass: unable to separate shader/passname part in '/X'", -1, false},
           {"No subshaders can run on this graphics card", -1, true}}},
         {"use-pass of a missing shader drops its sub-shader",
-         "Shader \"S\" { SubShader { UsePass \"Missing/P\" } SubShader { Pass { } } }", true, "S", {}},
+         "Shader \"S\" { SubShader { UsePass \"Missing/P\" } SubShader { Pass { } } }",
+         true,
+         "S",
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -220,8 +240,11 @@ TEST_F(ShaderBuilderTest, EntryOutcomesAndMessages)
 
 TEST_F(ShaderBuilderTest, BadTextsGiveNullWithoutACrash)
 {
-    const std::string texts[] = {std::string("\xEF\xBB", 2), std::string("\xEF\xBB\xBF", 3), std::string(),
-                                 std::string("Shader \"N\0L\" { }", 15), std::string("\0\0\0", 3),
+    const std::string texts[] = {std::string("\xEF\xBB", 2),
+                                 std::string("\xEF\xBB\xBF", 3),
+                                 std::string(),
+                                 std::string("Shader \"N\0L\" { }", 15),
+                                 std::string("\0\0\0", 3),
                                  "Shader \"Half\" { SubShader { Pass {"};
     for (const std::string& text : texts)
     {
@@ -239,15 +262,17 @@ TEST_F(ShaderBuilderTest, BadTextsGiveNullWithoutACrash)
 
 TEST_F(ShaderBuilderTest, UsePassSharesTheNamedPassesOfTheFirstSubShader)
 {
-    RuntimeShader* other = Keep("A/B",
-                                "Shader \"A/B\" { SubShader { Pass { Name \"C\" } Pass { Name \"D\" } Pass { Name \"C\" }"
-                                " Pass { } } SubShader { Pass { Name \"E\" } } }",
-                                7);
+    RuntimeShader* other =
+        Keep("A/B",
+             "Shader \"A/B\" { SubShader { Pass { Name \"C\" } Pass { Name \"D\" } Pass { Name \"C\" }"
+             " Pass { } } SubShader { Pass { Name \"E\" } } }",
+             7);
     ASSERT_NE(other, nullptr);
     Pass* c = other->GetSubShader(0)->GetPass(0);
 
     ShaderErrors errors;
-    RuntimeShader* user = Build("Shader \"U\" { SubShader { Pass { } UsePass \"A/B/C\" GrabPass { } } }", errors);
+    RuntimeShader* user =
+        Build("Shader \"U\" { SubShader { Pass { } UsePass \"A/B/C\" GrabPass { } } }", errors);
     ASSERT_NE(user, nullptr);
     const SubShader& sub = *user->GetSubShader(0);
     ASSERT_EQ(sub.GetPassArraySize(), 4u);
@@ -289,8 +314,9 @@ TEST_F(ShaderBuilderTest, DependencyListRecordsEachShaderOnceUnlessFixed)
 {
     Keep("Base", "Shader \"Base\" { SubShader { Pass { Name \"P\" } } }", 11);
     Keep("Other", "Shader \"Other\" { SubShader { Pass { Name \"P\" } } }", 12);
-    const std::string text = "Shader \"S\" { SubShader { UsePass \"Base/P\" UsePass \"Base/P\" } Fallback \"Other\""
-                             " Dependency \"D\" = \"Base\" Dependency \"M\" = \"Missing\" }";
+    const std::string text =
+        "Shader \"S\" { SubShader { UsePass \"Base/P\" UsePass \"Base/P\" } Fallback \"Other\""
+        " Dependency \"D\" = \"Base\" Dependency \"M\" = \"Missing\" }";
     ScopedLogCapture log;
     ShaderErrors errors;
     ShaderReferenceIDs dependencies = {99, 11};
@@ -309,18 +335,20 @@ TEST_F(ShaderBuilderTest, DependencyListRecordsEachShaderOnceUnlessFixed)
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(fixed, ShaderReferenceIDs{11});
     EXPECT_EQ(shader->GetSubShaderCount(), 1u);
-    EXPECT_NE(log.All().find("Shader 'S': fallback shader 'Other' not found\n"), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find("Shader 'S': fallback shader 'Other' not found\n"), std::string::npos)
+        << log.All();
 }
 
 TEST_F(ShaderBuilderTest, PropertySheetFilledByKind)
 {
     ShaderErrors errors;
-    RuntimeShader* shader = Build(
-        "Shader \"P\" { Properties { _Color (\"C\", Color) = (0.8, 0.2, 0.4, 1) _V (\"V\", Vector) = (1, 2, 3, 4)"
-        " _F (\"F\", Float) = 0.5 _R (\"R\", Range(0, 2)) = 1.5"
-        " _Cube (\"Cube\", Cube) = \"\" { TexGen CubeReflect } _Main (\"M\", 2D) = \"white\" { } }"
-        " SubShader { Pass { } } }",
-        errors);
+    RuntimeShader* shader =
+        Build("Shader \"P\" { Properties { _Color (\"C\", Color) = (0.8, 0.2, 0.4, 1) _V (\"V\", Vector) = "
+              "(1, 2, 3, 4)"
+              " _F (\"F\", Float) = 0.5 _R (\"R\", Range(0, 2)) = 1.5"
+              " _Cube (\"Cube\", Cube) = \"\" { TexGen CubeReflect } _Main (\"M\", 2D) = \"white\" { } }"
+              " SubShader { Pass { } } }",
+              errors);
     ASSERT_NE(shader, nullptr) << Listed(errors).size();
     const PropertySheet& sheet = *shader->GetPropertySheet();
     const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
@@ -401,4 +429,74 @@ TEST_F(ShaderBuilderTest, GrabPassesTakeTheirTextureName)
     EXPECT_EQ(sub.GetPass(0)->GetGrabTextureName(), -1);
     EXPECT_EQ(sub.GetPass(1)->GetGrabTextureName(), ShaderPropertyName::Init("_Grabbed"));
     EXPECT_EQ(sub.GetPassCount(), 3);
+}
+
+TEST_F(ShaderBuilderTest, QueueTagsAndForcedNoShadowCasting)
+{
+    struct Case
+    {
+        const char* tags;
+        int32_t subShaderQueue;
+        int32_t shaderQueue;
+        size_t undefinedLogs;
+        bool castsShadows;
+    };
+    const Case cases[] = {
+        {"\"Queue\"=\"Transparent+1\"", 3001, 3001, 0, true},
+        {"\"Queue\"=\"Geometry-10\"", 1990, 1990, 0, true},
+        {"\"Queue\"=\"GEOMETRY 5\"", 2005, 2005, 0, true},
+        {"\"Queue\"=\"Overlay\"", 4000, 4000, 0, true},
+        {"\"Queue\"=\"Transparentx\"", -1, 2000, 1, true},
+        {"\"Queue\"=\"\"", -1, 2000, 1, true},
+        {"\"ForceNoShadowCasting\"=\"True\"", -1, 2000, 0, false},
+        {"\"ForceNoShadowCasting\"=\"yes\"", -1, 2000, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        RuntimeShader* shader =
+            Build(std::string("Shader \"Q\" { SubShader { Tags { ") + c.tags + " } Pass { } } }", errors);
+        ASSERT_NE(shader, nullptr) << c.tags;
+        ScopedLogCapture log;
+        shader->SelectSubShaders();
+        const SubShader& sub = *shader->GetSubShader(0);
+        EXPECT_EQ(sub.GetQueue(), c.subShaderQueue) << c.tags;
+        EXPECT_EQ(shader->GetQueue(), c.shaderQueue) << c.tags;
+        EXPECT_EQ(sub.CastsShadows(), c.castsShadows) << c.tags;
+        size_t undefined = 0;
+        for (const std::string& text : log.Texts())
+            if (text.find("Undefined Queue: '") != std::string::npos)
+                ++undefined;
+        EXPECT_EQ(undefined, c.undefinedLogs) << c.tags << "\n" << log.All();
+    }
+}
+
+TEST_F(ShaderBuilderTest, UnsupportedSubShadersAreDroppedWithoutFixedFunction)
+{
+    // No fixed function: every unsupported pass is removed with its warning, then its sub-shader.
+    GetGraphicsCaps().shaderFlags[0] = false;
+    std::string text = "Shader \"Many\" {";
+    for (int i = 0; i < 200; ++i)
+        text += std::string(" SubShader { Pass { Name \"P\"") + kUnsupported + " } }";
+    const std::string program = kSupported;
+    text += " SubShader { Pass { Tags { \"LightMode\"=\"Vertex\" }" + program +
+            " } Pass { Tags { \"LightMode\"=\"Always\" }" + program +
+            " } } SubShader { Pass { Tags { \"LightMode\"=\"Always\" }" + program +
+            " } Pass { Tags { \"LightMode\"=\"Always\" }" + program + " } } }";
+    ScopedLogCapture log;
+    ShaderErrors errors;
+    RuntimeShader* shader = Build(text, errors);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_EQ(shader->GetSubShaderCount(), 2u);
+    EXPECT_FALSE(errors.HasErrorsOrWarnings());
+    size_t removed = 0;
+    for (const std::string& text : log.Texts())
+        if (text.find("Unsupported: 'Many' - Pass 'P' removed.") != std::string::npos)
+            ++removed;
+    EXPECT_EQ(removed, 200u);
+    shader->SelectSubShaders();
+    EXPECT_EQ(shader->GetSubShader(0)->GetRenderPathFlags(), uint32_t(kRenderPathVertexLit));
+    EXPECT_EQ(shader->GetSubShader(1)->GetRenderPathFlags(),
+              uint32_t(kRenderPathVertexLit | kRenderPathForward));
+    EXPECT_EQ(shader->GetSubShader(1)->GetPassCount(), 2);
 }
