@@ -161,7 +161,7 @@ void RuntimeShader::ResolveDependencies(ShaderReferenceIDs* references, bool bak
 
     for (SubShader* subShader : m_SubShaders)
     {
-        subShader->ComputeChannelMasks(m_PropertySheet);
+        subShader->UpdateChannels(m_PropertySheet);
         for (size_t p = 0; p < subShader->GetPassArraySize(); ++p)
             if (PassState* state = subShader->GetPass(p)->GetState())
                 state->CollectStateProperties(m_PropertySheet, m_StateProperties);
@@ -181,7 +181,7 @@ void RuntimeShader::ResolveDependencies(ShaderReferenceIDs* references, bool bak
 void RuntimeShader::SelectSubShaders()
 {
     for (SubShader* subShader : m_SubShaders)
-        subShader->ClassifyPasses();
+        subShader->UpdateLightModeFlags();
 
     const int32_t limit = m_MaximumLOD == -1 ? GetGlobalMaximumLOD() : m_MaximumLOD;
     int32_t active = -1;
@@ -225,16 +225,9 @@ void RuntimeShader::SelectSubShaders()
     if (m_SubShaders.empty())
         return;
     const SubShader& activeSubShader = GetActiveSubShader();
-    const ShaderTagID queueValue = activeSubShader.GetTag(GetShaderTagID("QUEUE"));
-    if (queueValue != -1)
-    {
-        const char* text = GetShaderTagName(queueValue);
-        int32_t queue = kQueueGeometry;
-        if (ParseRenderQueue(text, queue))
-            m_Queue = queue;
-        else
-            ErrorString(std::string("Undefined Queue: '") + text + "'");
-    }
+    // The sub-shader read (and reported) its queue tag already.
+    if (activeSubShader.GetQueue() != -1)
+        m_Queue = activeSubShader.GetQueue();
     m_IgnoreProjector = activeSubShader.GetTag(GetShaderTagID("IGNOREPROJECTOR")) == GetShaderTagID("true");
 }
 
@@ -283,6 +276,6 @@ void RuntimeShader::CreateStateObjects(uint32_t stateKey, const PropertySheet* p
 void RuntimeShader::ReleaseGpuResources()
 {
     for (SubShader* subShader : m_SubShaders)
-        subShader->ReleaseGpuResources();
+        subShader->ReleaseDeviceResources();
 }
 } // namespace Surfex

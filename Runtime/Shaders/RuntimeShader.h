@@ -94,6 +94,7 @@ public:
 
     // Appends a sub-shader, taking ownership (shader building).
     void AddSubShader(SubShader* subShader);
+    void ReserveSubShaders(size_t count) { m_SubShaders.reserve(count); }
     size_t GetSubShaderCount() const { return m_SubShaders.size(); }
     SubShader* GetSubShader(size_t index) const { return index < m_SubShaders.size() ? m_SubShaders[index] : nullptr; }
     SubShader& GetActiveSubShader() const { return *m_SubShaders[size_t(m_ActiveSubShader)]; }

@@ -277,8 +277,10 @@ void Shader::Parse(const char* source, size_t length)
 
     ShaderErrors errors;
     const int rendererKind = IsGfxDevicePresent() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+    m_BeingBuilt = true;
     Surfex::RuntimeShader* built = Surfex::ParseAndBuildShader(
         source != nullptr ? source : "", length, m_Dependencies, m_ShaderIsBaked, rendererKind, this, errors);
+    m_BeingBuilt = false;
     ClearShadowPasses();
     m_ShaderName = Surfex::GetBuildingShaderName().c_str();
 
@@ -584,5 +586,9 @@ const Surfex::RuntimeShader* FindRuntimeShaderReference(const std::string& name,
                                                         Surfex::ShaderReferenceIDs* dependencies, bool baked)
 {
     const Shader* shader = FindShaderReference(name, dependencies, baked);
-    return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    // A shader that falls back to or borrows from one still being built (a cycle) finds nothing in it.
+    static const Surfex::RuntimeShader underConstruction;
+    return shader->IsBeingBuilt() ? &underConstruction : shader->GetRuntimeShader();
 }

@@ -60,6 +60,9 @@ class Shader : public TextAsset
     // When waiting for parse: parses the script text and post-parses, keeping the building shader name.
     void ParseIfWaiting();
     bool IsWaitingForParse() const { return m_NeedsParsing; }
+    // Its text is being parsed and built (a look-up from that build, directly or through other shaders,
+    // finds it without sub-shaders).
+    bool IsBeingBuilt() const { return m_BeingBuilt; }
     // The runtime shader is not the error runtime shader (with no error shader: not null).
     bool IsSupported() const;
 
@@ -140,6 +143,7 @@ private:
     Surfex::ShaderReferenceIDs m_Dependencies;
     bool m_ShaderIsBaked;
     bool m_NeedsParsing;
+    bool m_BeingBuilt = false;
 };
 
 // What the shaders tell every material: after the end-of-frame release and a reload, every material drops its

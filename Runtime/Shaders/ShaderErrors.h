@@ -1,7 +1,8 @@
 #pragma once
 
 // The error set of one shader: what parsing and building found. Records are kept ordered and equal
-// records collapse. Program creation of the device layer reports into it through IShaderErrorList.
+// records collapse: errors before warnings, then by line, then by message. Program creation of the
+// device layer reports into it through IShaderErrorList.
 
 #include <set>
 #include <string>
@@ -19,11 +20,13 @@ struct ShaderError
     bool warning = false;
     bool programError = false;
 
+    // Errors before warnings, then by line (signed), then by message bytes (a prefix first); the other
+    // fields only tell apart records equal in those three.
     bool operator<(const ShaderError& other) const
     {
-        return std::tie(message, messageDetails, file, platform, line, warning, programError) <
-               std::tie(other.message, other.messageDetails, other.file, other.platform, other.line,
-                        other.warning, other.programError);
+        return std::tie(warning, line, message, messageDetails, file, platform, programError) <
+               std::tie(other.warning, other.line, other.message, other.messageDetails, other.file,
+                        other.platform, other.programError);
     }
 };
 

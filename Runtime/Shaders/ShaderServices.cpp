@@ -5,6 +5,8 @@
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -39,6 +41,7 @@ void InstallShaderLayerServices()
 {
     SetShaderServices(&GetShaderLayerServices());
     Surfex::SetFindShaderReferenceFunction(&FindRuntimeShaderReference);
+    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
     SetShaderReloadFunction(&Shader::ReloadAll);
 }
 
@@ -48,6 +51,8 @@ void UninstallShaderLayerServices()
         SetShaderServices(nullptr);
     if (Surfex::GetFindShaderReferenceFunction() == &FindRuntimeShaderReference)
         Surfex::SetFindShaderReferenceFunction(nullptr);
+    if (Surfex::GetShaderBuilder() == &Surfex::GetRuntimeShaderBuilder())
+        Surfex::SetShaderBuilder(nullptr);
     if (GetShaderReloadFunction() == &Shader::ReloadAll)
         SetShaderReloadFunction(nullptr);
 }

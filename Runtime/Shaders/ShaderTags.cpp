@@ -20,6 +20,7 @@ std::mutex s_TagLock;
 std::map<std::string, ShaderTagID, CaseInsensitiveLess> s_TagIDs;
 // Spellings by ID; node-stable storage so returned texts stay valid until cleanup.
 std::vector<std::unique_ptr<std::string>> s_TagNames;
+uint32_t s_Generation = 0;
 } // namespace
 
 ShaderTagID GetShaderTagID(const char* name)
@@ -50,6 +51,13 @@ void CleanupShaderTags()
     std::lock_guard<std::mutex> lock(s_TagLock);
     s_TagIDs.clear();
     s_TagNames.clear();
+    ++s_Generation;
+}
+
+uint32_t GetShaderTagGeneration()
+{
+    std::lock_guard<std::mutex> lock(s_TagLock);
+    return s_Generation;
 }
 
 void MergeShaderTags(ShaderTagMap& destination, const ShaderTagMap& source)

@@ -19,6 +19,8 @@ ShaderTagID GetShaderTagID(const char* name);
 const char* GetShaderTagName(ShaderTagID id);
 // Forgets every tag (shader-system shutdown); IDs start from 0 again.
 void CleanupShaderTags();
+// Rises with every cleanup: IDs taken under another generation are stale.
+uint32_t GetShaderTagGeneration();
 
 // Inserts every entry of source whose key is not in destination yet (present keys keep their value).
 void MergeShaderTags(ShaderTagMap& destination, const ShaderTagMap& source);

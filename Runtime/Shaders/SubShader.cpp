@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/SubShader.h"
 
+#include <mutex>
+
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/PassState.h"
@@ -11,15 +13,47 @@ namespace Surfex
 {
 namespace
 {
-bool HasLightModeTag(const Pass& pass, const char* lightModeName)
+// The tag IDs the sub-shader reads, taken from the registry once (again after the registry was cleared).
+struct SubShaderTagIDs
 {
-    const ShaderTagID value = pass.GetTag(GetShaderTagID("LIGHTMODE"));
-    return value != -1 && value == GetShaderTagID(lightModeName);
+    ShaderTagID lightMode, shadowCaster, shadowCollector, vertexLMRGBM, shadowSupport, forceNoShadowCasting,
+        trueValue, queue;
+};
+
+SubShaderTagIDs GetTagIDs()
+{
+    static std::mutex lock;
+    static SubShaderTagIDs ids;
+    static uint32_t generation = 0;
+    static bool taken = false;
+    const uint32_t current = GetShaderTagGeneration();
+    std::lock_guard<std::mutex> guard(lock);
+    if (!taken || generation != current)
+    {
+        ids = {GetShaderTagID("LIGHTMODE"),
+               GetShaderTagID("SHADOWCASTER"),
+               GetShaderTagID("SHADOWCOLLECTOR"),
+               GetShaderTagID("VertexLMRGBM"),
+               GetShaderTagID("SHADOWSUPPORT"),
+               GetShaderTagID("ForceNoShadowCasting"),
+               GetShaderTagID("true"),
+               GetShaderTagID("QUEUE")};
+        generation = current;
+        taken = true;
+    }
+    return ids;
+}
+
+bool HasLightModeTag(const Pass& pass, ShaderTagID lightModeValue)
+{
+    const ShaderTagID value = pass.GetTag(GetTagIDs().lightMode);
+    return value != -1 && value == lightModeValue;
 }
 
 bool IsShadowPass(const Pass& pass)
 {
-    return HasLightModeTag(pass, "SHADOWCASTER") || HasLightModeTag(pass, "SHADOWCOLLECTOR");
+    const SubShaderTagIDs ids = GetTagIDs();
+    return HasLightModeTag(pass, ids.shadowCaster) || HasLightModeTag(pass, ids.shadowCollector);
 }
 
 bool PassHasShadowVariants(const Pass& pass)
@@ -130,7 +164,7 @@ bool SubShader::RemoveUnsupportedPasses(const PropertySheet* props)
             PrintfConsole("Unsupported: '%s' - Pass '%s' removed.\n", shaderName, pass->GetName().c_str());
             removedAny = true;
         }
-        else if (!HasLightModeTag(*pass, "VertexLMRGBM"))
+        else if (!HasLightModeTag(*pass, GetTagIDs().vertexLMRGBM))
         {
             return false;
         }
@@ -161,12 +195,13 @@ bool SubShader::RemoveUnsupportedPasses(const PropertySheet* props)
     return false;
 }
 
-void SubShader::ClassifyPasses()
+void SubShader::UpdateLightModeFlags()
 {
     m_RenderPathFlags = 0;
     m_ForwardAddShadowSupport = false;
     bool sawAlways = false;
-    const ShaderTagID shadowSupportTag = GetShaderTagID("SHADOWSUPPORT");
+    const SubShaderTagIDs ids = GetTagIDs();
+    const ShaderTagID shadowSupportTag = ids.shadowSupport;
     for (Pass* pass : m_Passes)
     {
         switch (pass->ParseLightModeTags())
@@ -202,11 +237,11 @@ void SubShader::ClassifyPasses()
 
     m_ShadowCasterPass = FindPassByLightMode(kLightModeShadowCaster);
     m_ShadowCollectorPass = FindPassByLightMode(kLightModeShadowCollector);
-    if (GetTag(GetShaderTagID("ForceNoShadowCasting")) == GetShaderTagID("true"))
+    if (GetTag(ids.forceNoShadowCasting) == ids.trueValue)
         m_CastsShadows = false;
 
     m_Queue = -1;
-    const ShaderTagID queueValue = GetTag(GetShaderTagID("QUEUE"));
+    const ShaderTagID queueValue = GetTag(ids.queue);
     if (queueValue != -1)
     {
         const char* text = GetShaderTagName(queueValue);
@@ -214,11 +249,12 @@ void SubShader::ClassifyPasses()
         if (ParseRenderQueue(text, queue))
             m_Queue = queue;
         else
-            ErrorString(std::string("Undefined Queue: '") + text + "'");
+            LogEngineMessage((std::string("Undefined Queue: '") + text + "'").c_str(), 0, "", 263, kLogError,
+                             0);
     }
 }
 
-void SubShader::ComputeChannelMasks(const PropertySheet* props)
+void SubShader::UpdateChannels(const PropertySheet* props)
 {
     uint32_t mask = 0;
     for (Pass* pass : m_Passes)
@@ -226,7 +262,7 @@ void SubShader::ComputeChannelMasks(const PropertySheet* props)
     m_ChannelMask = mask;
 }
 
-void SubShader::ReleaseGpuResources()
+void SubShader::ReleaseDeviceResources()
 {
     for (Pass* pass : m_Passes)
         pass->ReleaseGpuResources();
@@ -238,7 +274,7 @@ int SubShader::FindPassByLightMode(int lightMode) const
     if (name == nullptr)
         return -1;
     const ShaderTagID wanted = GetShaderTagID(name);
-    const ShaderTagID lightModeTag = GetShaderTagID("LIGHTMODE");
+    const ShaderTagID lightModeTag = GetTagIDs().lightMode;
     for (int32_t i = 0; i < m_PassCount && size_t(i) < m_Passes.size(); ++i)
         if (m_Passes[size_t(i)]->GetTag(lightModeTag) == wanted)
             return i;

@@ -43,6 +43,10 @@ public:
 
     // Appends a pass, taking over the caller's reference; the pass count rises by one.
     void AppendPass(Pass* pass);
+    // Room for count passes (building).
+    void ReservePasses(size_t count) { m_Passes.reserve(count); }
+    // Passes appended by name (AppendPassesNamed) count as the caller says.
+    void AddToPassCount(int32_t count) { m_PassCount += count; }
     // Inserts a pass first, retaining it; the pass count rises by one.
     void PrependPass(Pass* pass);
     // Appends (and retains) every pass of the source whose name equals the text (case counts); the pass
@@ -54,11 +58,11 @@ public:
     bool RemoveUnsupportedPasses(const PropertySheet* props);
     // Render-path bits, forward-add flags, shadow pass indices, shadow casting and the queue from the
     // passes' light modes and the tags. Logs an invalid "QUEUE" value.
-    void ClassifyPasses();
+    void UpdateLightModeFlags();
     // The channel mask: the OR of every pass's GetChannelBindings.
-    void ComputeChannelMasks(const PropertySheet* props);
+    void UpdateChannels(const PropertySheet* props);
     // Each pass releases its device objects.
-    void ReleaseGpuResources();
+    void ReleaseDeviceResources();
     // The first pass below the pass count whose "LIGHTMODE" tag names the light mode (case ignored); -1.
     int FindPassByLightMode(int lightMode) const;
 

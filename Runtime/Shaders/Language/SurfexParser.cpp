@@ -1283,7 +1283,7 @@ int ParseShaderTokens(ParseContext& context)
 }
 
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
-                                              ShaderErrors& errors)
+                                              ShaderErrors& errors, std::string* outName)
 {
     if (text == nullptr)
         length = 0;
@@ -1305,6 +1305,8 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     const int result = ParseShaderTokens(context);
     context.scanner.EndText();
 
+    if (outName != nullptr)
+        outName->assign(context.shaderName);
     if (result != kParseAccepted)
         return nullptr;
     return std::move(context.result);

@@ -70,7 +70,8 @@ struct ParseContext
 int ParseShaderTokens(ParseContext& context);
 
 // Parses a shader text: skips a UTF-8 byte-order mark, parses with the root defaults, and answers the tree,
-// or null when the text does not parse (the errors say why, with their lines).
+// or null when the text does not parse (the errors say why, with their lines). outName (when given) receives
+// the name the text declares, also from a text rejected after its name; empty when it declares none.
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
-                                              ShaderErrors& errors);
+                                              ShaderErrors& errors, std::string* outName = nullptr);
 } // namespace Surfex

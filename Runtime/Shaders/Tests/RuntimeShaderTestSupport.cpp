@@ -287,6 +287,11 @@ ScopedTestShaderBuilder::~ScopedTestShaderBuilder()
     s_Builder = nullptr;
 }
 
+void ScopedTestShaderBuilder::Reinstall()
+{
+    SetShaderBuilder(s_Builder);
+}
+
 int ScopedTestShaderBuilder::builds() const
 {
     return s_Builder->builds;

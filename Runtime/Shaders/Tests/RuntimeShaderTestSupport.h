@@ -94,6 +94,8 @@ public:
     ~ScopedTestShaderBuilder();
     int builds() const;
     TestShaderOptions& options();
+    // Installs it again (after the shader layer services installed the runtime builder).
+    void Reinstall();
 
 private:
     void* m_Previous;

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderProgram.h"
@@ -91,6 +92,8 @@ protected:
         previousLoading = GetLoadingServices();
         SetLoadingServices(&loading);
         InstallShaderLayerServices();
+        // These tests steer pass support by name through the test builder, in place of the runtime one.
+        builder.Reinstall();
         SetShaderMaterialHooks(&kCountingHooks);
         s_ClearedPasses = 0;
         s_UpdatedHashes = 0;
@@ -797,4 +800,58 @@ TEST_F(ShaderAssetTest, WithoutAnErrorShaderAPassWhoseProgramsCannotBeChosenDraw
     EXPECT_FALSE(Surfex::FirstPass(*shader->GetRuntimeShader()).GetState()->ChoosePrograms(shader, chosen));
     for (Surfex::SubProgram* subProgram : chosen)
         EXPECT_EQ(subProgram, nullptr);
+}
+
+TEST_F(ShaderAssetTest, TheRuntimeBuilderEndsCyclesThroughShadersStillBeingBuilt)
+{
+    InstallErrorShader();
+    // Made without a builder, the shaders take the error shader and wait for a parse after loading.
+    Surfex::SetShaderBuilder(nullptr);
+    struct Source
+    {
+        const char* name;
+        const char* text;
+    };
+    const Source sources[] = {
+        // Fallbacks in a cycle.
+        {"Test/A", "Shader \"Test/A\" { SubShader { Pass { } } Fallback \"Test/B\" }"},
+        {"Test/B", "Shader \"Test/B\" { SubShader { Pass { } } Fallback \"Test/A\" }"},
+        // Borrowed passes in a cycle.
+        {"Test/C",
+         "Shader \"Test/C\" { SubShader { UsePass \"Test/D/P\" } SubShader { Pass { Name \"P\" } } }"},
+        {"Test/D",
+         "Shader \"Test/D\" { SubShader { UsePass \"Test/C/P\" } SubShader { Pass { Name \"P\" } } }"},
+        // A shader that depends on itself.
+        {"Test/E", "Shader \"Test/E\" { SubShader { Pass { } } Dependency \"Self\" = \"Test/E\" }"},
+    };
+    std::map<std::string, Shader*> shaders;
+    for (const Source& source : sources)
+    {
+        Shader* shader = MakeShader(source.text);
+        shader->OnAfterLoadThreaded();
+        ASSERT_TRUE(shader->IsWaitingForParse()) << source.name;
+        mapper->AddShader(shader->GetInstanceID(), source.name);
+        shaders[source.name] = shader;
+    }
+    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+    ScopedLogCapture log;
+    shaders["Test/A"]->ParseIfWaiting();
+    shaders["Test/C"]->ParseIfWaiting();
+    shaders["Test/E"]->ParseIfWaiting();
+    EXPECT_EQ(log.All().find("not found"), std::string::npos) << log.All();
+
+    // A has its own and B's sub-shader; B found A under construction and added nothing.
+    EXPECT_EQ(shaders["Test/A"]->GetRuntimeShader()->GetSubShaderCount(), 2u);
+    EXPECT_EQ(shaders["Test/B"]->GetRuntimeShader()->GetSubShaderCount(), 1u);
+    EXPECT_EQ(shaders["Test/A"]->GetDependencies(),
+              Surfex::ShaderReferenceIDs{shaders["Test/B"]->GetInstanceID()});
+    // D's borrowing sub-shader found nothing in C and was dropped; C borrowed D's pass.
+    const Surfex::RuntimeShader& c = *shaders["Test/C"]->GetRuntimeShader();
+    const Surfex::RuntimeShader& d = *shaders["Test/D"]->GetRuntimeShader();
+    ASSERT_EQ(d.GetSubShaderCount(), 1u);
+    ASSERT_EQ(c.GetSubShaderCount(), 2u);
+    EXPECT_EQ(c.GetSubShader(0)->GetPass(0), d.GetSubShader(0)->GetPass(0));
+    EXPECT_TRUE(shaders["Test/E"]->IsSupported());
+    for (const auto& entry : shaders)
+        EXPECT_FALSE(entry.second->IsBeingBuilt()) << entry.first;
 }

@@ -152,7 +152,7 @@ const SeamRow kSetterRows[] = {
     {"SetGfxShaderProgramServices", [] { return GetGfxShaderProgramServices() != nullptr; }, kInstalled, "shader system (Runtime/Shaders): how the devices free program variants"},
     {"SetShaderMaterialHooks", [] { return GetShaderMaterialHooks() != nullptr; }, kInstalled, "materials (Runtime/Shaders): every material drops its cached passes after shader releases and reloads, and recomputes its hashes after a reload"},
     {"SetFindShaderReferenceFunction", [] { return Surfex::GetFindShaderReferenceFunction() != nullptr; }, kInstalled, "shader assets (Runtime/Shaders): fallback and dependency look-up by name, baked shaders through their dependency list"},
-    {"SetShaderBuilder", [] { return Surfex::GetShaderBuilder() != nullptr; }, kAbsent, "runtime sub-shader and shader building (Runtime/Shaders): until it lands every shader asset takes the error runtime shader"},
+    {"SetShaderBuilder", [] { return Surfex::GetShaderBuilder() != nullptr; }, kInstalled, "shader layer services (runtime shader builder)"},
     {"SetShaderReloadFunction", [] { return GetShaderReloadFunction() != nullptr; }, kInstalled, "shader assets (Runtime/Shaders): the device's shader reload bit reparses every shader"},
     {"SetGpuProgramMaker", [] { return GetGpuProgramMaker(kGpuProgramFamilyGLSLES) != nullptr || GetGpuProgramMaker(kGpuProgramFamilyMetal) != nullptr; }, kInstalled, "the OpenGL ES devices' factories install MakeGlslGpuProgramGLES (Runtime/GfxDevice/OpenGLES), the Metal device its maker"},
     {"SetTexEnvNameLookupFunction", [] { return Surfex::GetTexEnvNameLookupFunction() != nullptr; }, kInstalled, "shader system start-up"},

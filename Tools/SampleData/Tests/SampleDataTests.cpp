@@ -319,9 +319,15 @@ void ExpectLinesBeginningWith(const ScopedLogCapture& log, const std::vector<std
 // The main display asks for its size before the engine starts.
 const char* const kResolutionLine = "Requesting Resolution: 750x1334\n";
 const char* const kVersionLine = "Initialize engine version: 4.7.2f1 (3c19e40b85d2)\n";
-// The built-in error shader is loaded at start-up; no shader building is installed yet, so it cannot run.
-const char* const kErrorShaderLine =
-    "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n";
+// The built-in error shader is loaded at start-up and built; without a GPU nothing runs its fixed-function
+// pass, so the pass, then the sub-shader, then the shader are reported as unsupported.
+const char* const kErrorShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Pass '' has no shader programs "
+    "(Fixed-Function "
+    "not supported)\n",
+    "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"};
 
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
@@ -343,8 +349,9 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    ExpectLinesBeginningWith(log,
-                             {kResolutionLine, kVersionLine, kErrorShaderLine, "kavra-player: 50 frames, 1 level loaded, "});
+    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1],
+                                   kErrorShaderLines[2], kErrorShaderLines[3],
+                                   "kavra-player: 50 frames, 1 level loaded, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -434,9 +441,10 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     EXPECT_EQ(s_LevelOne.notes, "");
     // A single load prints the unload time of the level it replaces and the unload summary; the files
     // released are the level 0 files and the built-in resource file the error shader came from.
-    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLine, "UnloadTime: ",
-                                   "Unloading 3 Unused Serialized files", "\n", "Unloading 4 unused Assets",
-                                   "Total: ", "\n", "kavra-player: 30 frames, "});
+    ExpectLinesBeginningWith(
+        log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
+              kErrorShaderLines[3], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
+              "Unloading 4 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that
