@@ -40,6 +40,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
@@ -319,7 +320,21 @@ const char* const kClearShaderSource =
     "  Fallback Off\n"
     "}\n";
 
-Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
+// The default sprite shader: the sprite's texture times its vertex colour, blended over what is there.
+const char* const kSpritesDefaultShaderSource =
+    "Shader \"Sprites/Default\" {\n"
+    "  Properties { _MainTex (\"Sprite Texture\", 2D) = \"white\" {} }\n"
+    "  SubShader {\n"
+    "    Tags { \"Queue\"=\"Transparent\" }\n"
+    "    Pass {\n"
+    "      Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n"
+    "      SetTexture [_MainTex] { combine texture * primary }\n"
+    "    }\n"
+    "  }\n"
+    "  Fallback Off\n"
+    "}\n";
+
+Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, Shader*& spritesDefaultShader)
 {
     if (classID == ClassID::ScriptAsset)
     {
@@ -330,8 +345,10 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
     }
     if (classID == ClassID::Shader)
     {
+        const bool sprites = std::strcmp(row.name, "Sprites-Default.shader") == 0;
         const char* source = std::strcmp(row.name, "Internal-ErrorShader.shader") == 0 ? kErrorShaderSource
                              : std::strcmp(row.name, "Internal-Clear.shader") == 0     ? kClearShaderSource
+                             : sprites                                                 ? kSpritesDefaultShaderSource
                                                                                        : nullptr;
         if (source == nullptr)
             return nullptr;
@@ -339,7 +356,18 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID)
         shader->SetName(row.name);
         // The source is stored as written; the player builds it when it loads the shader.
         shader->TextAsset::SetScript(EngineString(source), true);
+        if (sprites)
+            spritesDefaultShader = shader;
         return shader;
+    }
+    // The default sprite material (its shader's row comes first: rows are made in path-ID order).
+    if (classID == ClassID::Material && std::strcmp(row.name, "Sprites-Default.mat") == 0 &&
+        spritesDefaultShader != nullptr)
+    {
+        auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(classID, row.name));
+        material->SetName("Sprites-Default");
+        material->SetShader(spritesDefaultShader);
+        return material;
     }
     return nullptr;
 }
@@ -490,11 +518,12 @@ void AddBuiltinResources(SampleFile& file)
         sorted.push_back(&rows[i]);
     std::sort(sorted.begin(), sorted.end(),
               [](const BuiltinResourceRow* a, const BuiltinResourceRow* b) { return a->pathID < b->pathID; });
+    Shader* spritesDefaultShader = nullptr;
     for (const BuiltinResourceRow* row : sorted)
     {
         const int classID = Object::StringToClassID(row->className);
         if (classID >= 0 && Object::IsClassRegistered(classID))
-            if (Object* resource = MakeBuiltinResource(*row, classID))
+            if (Object* resource = MakeBuiltinResource(*row, classID, spritesDefaultShader))
                 file.Add(*resource, row->pathID);
     }
 }

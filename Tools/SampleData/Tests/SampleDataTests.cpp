@@ -141,7 +141,8 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
     // The built-in shaders load; no shader building is installed yet, so each says it cannot run.
     EXPECT_EQ(WithoutEngineImageLookups(log),
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
-              "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n");
+              "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n");
 
     // Level 0's preload data lists the script assets and the text asset of its shared-assets file.
     auto* preload = dynamic_cast<PreloadData*>(
@@ -328,6 +329,14 @@ const char* const kErrorShaderLines[] = {
     "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"};
+// The default sprite material, loaded once after engine initialisation, builds its fixed-function shader
+// the same way.
+const char* const kSpriteShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Sprites/Default' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'Sprites/Default' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Sprites/Default' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n"};
 
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
@@ -350,7 +359,8 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
     ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1],
-                                   kErrorShaderLines[2], kErrorShaderLines[3],
+                                   kErrorShaderLines[2], kErrorShaderLines[3], kSpriteShaderLines[0],
+                                   kSpriteShaderLines[1], kSpriteShaderLines[2], kSpriteShaderLines[3],
                                    "kavra-player: 50 frames, 1 level loaded, "});
 
     // The behaviours hold what the tool wrote.
@@ -443,7 +453,8 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     // released are the level 0 files and the built-in resource file the error shader came from.
     ExpectLinesBeginningWith(
         log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
-              kErrorShaderLines[3], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
+              kErrorShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
+              kSpriteShaderLines[3], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
               "Unloading 4 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
 }
 
@@ -706,7 +717,7 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     // The objects include the built-in error shader, loaded at start-up.
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 22 objects, 2 collisions, 2 "
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 24 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
