@@ -1679,6 +1679,30 @@ static bool WriteShaderTexts(const std::string& root)
     return seeds.Ok();
 }
 
+// Shader builds (FuzzShaderBuild.cpp): flags byte (bit 0 fixed function supported, bit 1 fixed
+// dependencies), then the text; the fixtures "Fx/Base", "Fx/Shadow" and "Fx/Loop" answer look-ups by name.
+static bool WriteShaderBuilds(const std::string& root)
+{
+    SeedFolder seeds(root, "shader_build");
+    auto add = [&seeds](const char* name, uint8_t flags, const std::string& text) {
+        Bytes bytes{flags};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        seeds.Add(name, bytes);
+    };
+    add("fixed-function", 1,
+        "Shader \"Seed/FF\" { Properties { _Color (\"Tint\", Color) = (1,1,1,1) _MainTex (\"Base\", 2D) = "
+        "\"white\" {} }\n SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Blend SrcAlpha "
+        "OneMinusSrcAlpha SetTexture [_MainTex] { constantColor [_Color] combine texture * constant } } }\n"
+        " Fallback Off }");
+    add("use-pass-and-fallback", 1,
+        "Shader \"Seed/Use\" { SubShader { UsePass \"Fx/Base/BASE\" GrabPass { } Pass { } }\n"
+        " Fallback \"Fx/Shadow\" }");
+    add("fixed-dependencies", 3,
+        "Shader \"Seed/Dep\" { SubShader { Pass { } } Dependency \"Other\" = \"Fx/Base\" Fallback \"Fx/Loop\" }");
+    add("no-fixed-function", 0, "Shader \"Seed/None\" { SubShader { Pass { } } }");
+    return seeds.Ok();
+}
+
 bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
 {
     char pattern[] = "/tmp/kavra-seeds-XXXXXX";
@@ -1720,6 +1744,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteWebAPISeeds(root) && ok;
     ok = WriteClothMeshes(root) && ok;
     ok = WriteShaderTexts(root) && ok;
+    ok = WriteShaderBuilds(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;
