@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CameraEngineStart.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -27,24 +28,8 @@ namespace
 {
 void StartEngineOnce()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!StartCameraEngineOnce())
         return;
-    s_Started = true;
-    SetMainThreadID();
-    InitializeCommonStringTable();
-    InitializeEventManager();
-    InitializeObjectRegistry();
-    ResetComponentRequirementTable();
-    RegisterAllClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-    RunClassRegisterCallbacks();
-    GameObject::CreateMessageHandlerTable();
-    InitializeManagerContext();
-    RunClassInitializeCallbacks();
-    RunClassPostInitializeCallbacks();
-    GameObject::InitializeMessageHandlers();
     GetRenderManager()->SetWindowRect(Rectf{0, 0, 1334, 750});
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CameraEngineStart.h"
 #include "Platform/Tessellation/Tessellator.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/SpriteRenderer.h"
@@ -77,24 +78,8 @@ BenchDevice& Device()
 
 void StartEngineOnce()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!StartCameraEngineOnce())
         return;
-    s_Started = true;
-    SetMainThreadID();
-    InitializeCommonStringTable();
-    InitializeEventManager();
-    InitializeObjectRegistry();
-    ResetComponentRequirementTable();
-    RegisterAllClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-    RunClassRegisterCallbacks();
-    GameObject::CreateMessageHandlerTable();
-    InitializeManagerContext();
-    RunClassInitializeCallbacks();
-    RunClassPostInitializeCallbacks();
-    GameObject::InitializeMessageHandlers();
     SetGfxDevice(&Device());
 }
 
