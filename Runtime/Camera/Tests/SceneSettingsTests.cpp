@@ -25,29 +25,29 @@ using NameList = std::vector<std::string>;
 
 namespace
 {
-void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(uint8_t(uint32_t(value) >> shift));
-}
-
 // The stored form: the data block (count, bytes, padding to 4), then each list (count, then (ID, 0) pairs
-// without file-local conversion).
+// without file-local conversion). Sized once: growing it in steps trips the optimiser's bounds check.
 std::vector<uint8_t> StoredForm(const std::vector<uint8_t>& data, const std::vector<int>& renderers,
                                 const std::vector<int>& portals)
 {
-    std::vector<uint8_t> bytes;
-    AppendInt(bytes, int32_t(data.size()));
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
+    const size_t paddedData = (data.size() + 3) / 4 * 4;
+    std::vector<uint8_t> bytes(4 + paddedData + 4 + 8 * renderers.size() + 4 + 8 * portals.size(), 0);
+    size_t at = 0;
+    auto put = [&bytes, &at](int32_t value) {
+        std::memcpy(bytes.data() + at, &value, 4);
+        at += 4;
+    };
+    put(int32_t(data.size()));
+    if (!data.empty())
+        std::memcpy(bytes.data() + at, data.data(), data.size());
+    at += paddedData;
     for (const std::vector<int>* list : {&renderers, &portals})
     {
-        AppendInt(bytes, int32_t(list->size()));
+        put(int32_t(list->size()));
         for (int id : *list)
         {
-            AppendInt(bytes, id);
-            AppendInt(bytes, 0);
+            put(id);
+            put(0);
         }
     }
     return bytes;

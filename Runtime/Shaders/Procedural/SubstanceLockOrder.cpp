@@ -19,12 +19,12 @@ void DefaultViolation(SubstanceLockRank held, SubstanceLockRank taking)
 
 std::atomic<SubstanceLockOrderViolationHandler> g_ViolationHandler{&DefaultViolation};
 
+#ifndef NDEBUG
 bool IsAlone(int rank)
 {
     return rank == kSubstanceLockDone || rank == kSubstanceLockBudget;
 }
 
-#ifndef NDEBUG
 // How often this thread holds each rank.
 thread_local int t_HeldCount[kSubstanceLockRankCount] = {};
 

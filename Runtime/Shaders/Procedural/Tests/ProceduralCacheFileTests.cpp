@@ -65,10 +65,12 @@ SubstanceOutputTexture Output(Bytes& pixels)
 
 Bytes FileBytes(const SubstanceOutputTexture& head, int32_t size, const Bytes& pixels)
 {
-    Bytes bytes(20);
+    // Sized once (growing it in steps trips the optimiser's bounds check).
+    Bytes bytes(20 + pixels.size());
     std::memcpy(bytes.data(), &head, 16);
     std::memcpy(bytes.data() + 16, &size, 4);
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    if (!pixels.empty())
+        std::memcpy(bytes.data() + 20, pixels.data(), pixels.size());
     return bytes;
 }
 
