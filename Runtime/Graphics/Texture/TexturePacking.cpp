@@ -40,9 +40,7 @@ int NextPowerOfTwo(long long value)
 struct PackEntry
 {
     Texture2D* texture;
-    int width;
-    int height;
-    TexturePackNode* leaf;
+    const TexturePackRect* rect;
 };
 
 // The compressed blocks of every level of one texture into its leaf of the atlas.
@@ -61,8 +59,8 @@ void CopyBlocks(Texture2D& atlas, const PackEntry& entry, TextureFormat atlasFor
     const size_t blockBytes = atlasFormat == kTexFormatDXT1 ? 8 : 16;
     const int levels = std::min(texture.CountDataMipmaps(), atlas.CountDataMipmaps());
     uint8_t* destination = atlas.GetRawImageData();
-    int x = int(entry.leaf->x), y = int(entry.leaf->y);
-    float leafWidth = entry.leaf->width, leafHeight = entry.leaf->height;
+    int x = int(entry.rect->x), y = int(entry.rect->y);
+    float leafWidth = entry.rect->leafWidth, leafHeight = entry.rect->leafHeight;
     int sourceWidth = texture.GetDataWidth(), sourceHeight = texture.GetDataHeight();
     int levelWidth = atlasWidth, levelHeight = atlasHeight;
     for (int level = 0; level < levels; ++level)
@@ -92,10 +90,10 @@ void CopyBlocks(Texture2D& atlas, const PackEntry& entry, TextureFormat atlasFor
 void BlitLevels(Texture2D& atlas, const PackEntry& entry, int padding, Image& scratch)
 {
     Texture2D& texture = *entry.texture;
-    int t = entry.width, u = entry.height;
-    int copyWidth = std::min(std::max(1, int(entry.leaf->width) - padding), t);
-    int copyHeight = std::min(std::max(1, int(entry.leaf->height) - padding), u);
-    int x = int(entry.leaf->x), y = int(entry.leaf->y);
+    int t = entry.rect->width, u = entry.rect->height;
+    int copyWidth = std::min(std::max(1, int(entry.rect->leafWidth) - padding), t);
+    int copyHeight = std::min(std::max(1, int(entry.rect->leafHeight) - padding), u);
+    int x = int(entry.rect->x), y = int(entry.rect->y);
     const int levels = std::min(atlas.CountDataMipmaps(), texture.CountDataMipmaps());
     for (int level = 0; level < levels; ++level)
     {
@@ -182,18 +180,94 @@ void TexturePackNode::DeleteChildren()
     right.reset();
 }
 
+bool PlaceTexturePackRects(std::vector<TexturePackRect>& rects, int maximumSize, int padding, bool alignTo4,
+                           int& outWidth, int& outHeight, bool& outShrunk, std::vector<size_t>& outOrder)
+{
+    const int m = maximumSize;
+    std::vector<size_t>& order = outOrder;
+    order.resize(rects.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    auto area = [&](size_t i) { return (long long)rects[i].width * rects[i].height; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+
+    long long sum = 0;
+    for (size_t i = 0; i < rects.size(); ++i)
+        sum += area(i);
+    int W = std::min(m, NextPowerOfTwo((long long)std::floor(std::sqrt(double(sum)))));
+    int H = std::min(m, NextPowerOfTwo(sum / W));
+
+    outShrunk = false;
+    TexturePackNode root;
+    int shrinkRounds = 0;
+    for (;;)
+    {
+        root.Clear();
+        root.x = root.y = 0.0f;
+        root.width = float(W);
+        root.height = float(H);
+        bool allFit = true;
+        for (size_t i : order)
+        {
+            TexturePackRect& rect = rects[i];
+            const TexturePackNode* leaf = root.Insert(alignTo4, float(rect.width), float(rect.height), float(padding));
+            if (leaf == nullptr)
+            {
+                allFit = false;
+                break;
+            }
+            rect.x = leaf->x;
+            rect.y = leaf->y;
+            rect.leafWidth = leaf->width;
+            rect.leafHeight = leaf->height;
+        }
+        if (allFit)
+            break;
+        // Every doubling is held at the maximum, so a maximum that is not a power of two is still reached
+        // and the shrink rounds still run.
+        if (W == m && H == m)
+        {
+            for (TexturePackRect& rect : rects)
+                if (rect.width > 4 && rect.height > 4)
+                {
+                    rect.width = rect.width * 3 / 4;
+                    rect.height = rect.height * 3 / 4;
+                }
+            alignTo4 = false;
+            outShrunk = true;
+            ++shrinkRounds;
+        }
+        else if (W == m)
+            H = std::min(H * 2, m);
+        else if (H == m)
+            W = std::min(W * 2, m);
+        else if (W < H)
+            W = std::min(W * 2, m);
+        else
+            H = std::min(H * 2, m);
+        if (shrinkRounds >= kMaxShrinkRounds)
+            return false;
+    }
+    outWidth = W;
+    outHeight = H;
+    return true;
+}
+
 bool PackDistinctTextures(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures,
                           Rectf* outRects, int padding, int creationFlags)
 {
     const int m = std::max(maximumSize, 8);
-    std::vector<PackEntry> entries(size_t(std::max(count, 0)));
+    const size_t n = size_t(std::max(count, 0));
+    std::vector<TexturePackRect> rects(n);
+    std::vector<PackEntry> entries(n);
     bool all16Bit = true, anyDXT5 = false, anyReduced = false, allDXT = true, anyMips = false, allMips = true;
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
     {
         Texture2D& texture = *textures[i];
-        PackEntry& entry = entries[i];
-        entry = {&texture, texture.GetDataWidth(), texture.GetDataHeight(), nullptr};
-        for (int* side : {&entry.width, &entry.height})
+        TexturePackRect& rect = rects[i];
+        entries[i] = {&texture, &rect};
+        rect.width = texture.GetDataWidth();
+        rect.height = texture.GetDataHeight();
+        for (int* side : {&rect.width, &rect.height})
         {
             if (*side > m && *side >= 5)
             {
@@ -218,71 +292,19 @@ bool PackDistinctTextures(Texture2D& atlas, int maximumSize, int count, Texture2
     if (anyMips && !allMips)
         mode = kCopyNone;
 
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    auto area = [&](size_t i) { return (long long)entries[i].width * entries[i].height; };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+    int W = 0, H = 0;
+    bool shrunk = false;
+    std::vector<size_t> order;
+    if (!PlaceTexturePackRects(rects, m, padding, mode != kCopyNone, W, H, shrunk, order))
+        return false;
+    if (shrunk)
+        mode = kCopyNone;
 
-    long long sum = 0;
-    for (size_t i = 0; i < entries.size(); ++i)
-        sum += area(i);
-    int W = std::min(m, NextPowerOfTwo((long long)std::floor(std::sqrt(double(sum)))));
-    int H = std::min(m, NextPowerOfTwo(sum / W));
-
-    TexturePackNode root;
-    int shrinkRounds = 0;
-    for (;;)
+    for (size_t i = 0; i < n; ++i)
     {
-        root.Clear();
-        root.x = root.y = 0.0f;
-        root.width = float(W);
-        root.height = float(H);
-        bool allFit = true;
-        for (size_t i : order)
-        {
-            PackEntry& entry = entries[i];
-            entry.leaf = root.Insert(mode != kCopyNone, float(entry.width), float(entry.height), float(padding));
-            if (entry.leaf == nullptr)
-            {
-                allFit = false;
-                break;
-            }
-        }
-        if (allFit)
-            break;
-        // Every doubling is held at the maximum, so a maximum that is not a power of two is still reached
-        // and the shrink rounds still run.
-        if (W == m && H == m)
-        {
-            for (PackEntry& entry : entries)
-                if (entry.width > 4 && entry.height > 4)
-                {
-                    entry.width = entry.width * 3 / 4;
-                    entry.height = entry.height * 3 / 4;
-                }
-            mode = kCopyNone;
-            ++shrinkRounds;
-        }
-        else if (W == m)
-            H = std::min(H * 2, m);
-        else if (H == m)
-            W = std::min(W * 2, m);
-        else if (W < H)
-            W = std::min(W * 2, m);
-        else
-            H = std::min(H * 2, m);
-        if (shrinkRounds >= kMaxShrinkRounds)
-        {
-            root.Clear();
-            return false;
-        }
-    }
-
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const PackEntry& entry = entries[i];
-        const float x = entry.leaf->x, y = entry.leaf->y;
-        const float w = float(entry.width), h = float(entry.height);
+        const TexturePackRect& rect = rects[i];
+        const float x = rect.x, y = rect.y;
+        const float w = float(rect.width), h = float(rect.height);
         const float fw = float(W), fh = float(H);
         outRects[i] = Rectf{x / fw, y / fh, (w + x) / fw - x / fw, (h + y) / fh - y / fh};
     }
@@ -298,10 +320,7 @@ bool PackDistinctTextures(Texture2D& atlas, int maximumSize, int count, Texture2
     else if (all16Bit && caps.supportsTextureFormat[kTexFormatRGBA4444])
         format = kTexFormatRGBA4444;
     if (!atlas.InitImages(W, H, format, (anyMips ? kTexture2DMipMaps : 0) | creationFlags, 1))
-    {
-        root.Clear();
         return false;
-    }
     if (atlas.GetRawImageData() != nullptr)
         std::memset(atlas.GetRawImageData(), 0, size_t(atlas.GetCompleteImageSize()));
 
@@ -316,7 +335,6 @@ bool PackDistinctTextures(Texture2D& atlas, int maximumSize, int count, Texture2
         for (size_t i : order)
             BlitLevels(atlas, entries[i], padding, scratch);
     }
-    root.Clear();
     return true;
 }
 

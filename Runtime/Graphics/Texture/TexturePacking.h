@@ -6,7 +6,9 @@
 // The atlas is then filled either by copying compressed blocks (every input DXT1 or DXT5, none resized,
 // mip maps on all or none) or by blitting pixels level by level. Main thread only.
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "Runtime/Foundation/Math/Rectf.h"
 
@@ -33,6 +35,25 @@ struct TexturePackNode
     // Deletes both subtrees.
     void DeleteChildren();
 };
+
+// One rectangle of a placement: its working size (in: the texture's; out: after any shrink rounds) and the
+// leaf that took it.
+struct TexturePackRect
+{
+    int width = 0;
+    int height = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float leafWidth = 0.0f;
+    float leafHeight = 0.0f;
+};
+
+// The placement step of the packing: the rectangles in order of area, largest first (ties keep their
+// order), into an atlas sized from the total area, grown by doubling up to the maximum (held there) and
+// then shrunk by 3/4 per round. outOrder receives the placement order. False after 100 shrink rounds.
+// [Limit: maximumSize >= 8]
+bool PlaceTexturePackRects(std::vector<TexturePackRect>& rects, int maximumSize, int padding, bool alignTo4,
+                           int& outWidth, int& outHeight, bool& outShrunk, std::vector<size_t>& outOrder);
 
 // Packs the textures (entries may be null; a repeated pointer shares one rectangle) into the atlas and
 // writes one rectangle per input in normalised atlas coordinates; null inputs get (0, 0, 0, 0). The
