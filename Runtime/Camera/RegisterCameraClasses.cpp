@@ -5,12 +5,14 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/SpriteRenderer.h"
+#include "Runtime/Camera/TrailRenderer.h"
 
 void RegisterCameraClasses()
 {
@@ -26,6 +28,11 @@ void RegisterCameraClasses()
     // The default sprite material's loader after engine initialisation and renderer type 4's batch routine.
     RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
                            nullptr, &SpriteRenderer::CleanupClass);
+    // The old stored name of the world-space flag; the trail's own "OnTransformChanged" handler.
+    RegisterClassCallbacks(LineRenderer::kClassID, &LineRenderer::RegisterClass, &LineRenderer::InitializeClass,
+                           nullptr, nullptr);
+    RegisterClassCallbacks(TrailRenderer::kClassID, &TrailRenderer::RegisterClass, &TrailRenderer::InitializeClass,
+                           nullptr, nullptr);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
     // The renderer scene lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,

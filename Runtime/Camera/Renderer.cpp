@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
@@ -119,6 +120,7 @@ void Renderer::InitializeClass()
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kLayersChanged, &OnLayersChangedHandler, 0);
     SetRendererPropertyBlockHooks(&kPropertyBlockHooks);
     SetLocalRendererBoundsProvider(&RendererLocalBounds);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -134,6 +136,7 @@ void Renderer::CleanupClass()
         SetRendererPropertyBlockHooks(nullptr);
     if (GetLocalRendererBoundsProvider() == &RendererLocalBounds)
         SetLocalRendererBoundsProvider(nullptr);
+    CleanupRendererAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform()

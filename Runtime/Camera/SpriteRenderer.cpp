@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/RendererAnimationBinding.h"
+#include "Runtime/Camera/RendererDrawing.h"
 #include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -29,25 +31,6 @@ void InitPropertyNames()
         ShaderPropertyName::Init(g_MainTexID, "_MainTex");
     if (g_MainTexTexelSizeID == -1)
         ShaderPropertyName::Init(g_MainTexTexelSizeID, "_MainTex_TexelSize");
-}
-
-// The property block as the device receives it: one 16-byte record per descriptor (name, the shape as
-// rows | columns << 8 | texture dimension << 16, count, offset) and the values as 32-bit words.
-void ApplyPropertyBlock(GfxDevice& device, const RendererPropertyBlock& block)
-{
-    const DynamicArray<RendererPropertyDescriptor>& descriptors = block.GetDescriptors();
-    const DynamicArray<float>& values = block.GetValues();
-    std::vector<GfxPropertyRecord> records(descriptors.size());
-    for (size_t i = 0; i < descriptors.size(); ++i)
-    {
-        const RendererPropertyDescriptor& d = descriptors[i];
-        records[i] = {d.name, int32_t(d.rows) | (int32_t(d.columns) << 8) | (int32_t(d.textureDimension) << 16),
-                      d.count, d.offset};
-    }
-    std::vector<uint32_t> words(values.size());
-    if (!words.empty())
-        std::memcpy(words.data(), values.data(), words.size() * sizeof(uint32_t));
-    device.SetMaterialProperties(GfxPropertyBlockView{records.data(), records.size(), words.data(), words.size()});
 }
 } // namespace
 
@@ -96,6 +79,7 @@ void SpriteRenderer::InitializeClass()
     InitPropertyNames();
     GetGlobalCallbacks().afterEngineGraphicsInitialized().Register(&SpriteRenderer::LoadDefaultSpriteMaterial);
     RegisterRendererBatchRoutine(kBatchRendererSprite, &RenderSpriteBatches);
+    RegisterSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
@@ -104,6 +88,7 @@ void SpriteRenderer::CleanupClass()
     if (GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches)
         RegisterRendererBatchRoutine(kBatchRendererSprite, nullptr);
     g_DefaultSpriteMaterialID = 0;
+    CleanupSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::LoadDefaultSpriteMaterial()
@@ -222,7 +207,7 @@ void SpriteRenderer::Render(int, const VertexChannelBindings& channels)
     std::memcpy(indices, rd.indices.data(), size_t(indexCount) * sizeof(uint16_t));
     vbo.ReleaseChunk(vertexCount, indexCount);
     if (RendererPropertyBlock* block = GetPropertyBlock())
-        ApplyPropertyBlock(device, *block);
+        ApplyRendererPropertyBlock(device, *block);
     vbo.DrawChunk(channels.GetSourceMask());
 }
 
@@ -282,7 +267,7 @@ void DrawResolvedSpriteBatch(const BatchInstance* nodes, const ResolvedSpriteNod
     GfxDevice& device = GetGfxDevice();
     if (count > 0)
         if (RendererPropertyBlock* block = static_cast<SpriteRenderer*>(nodes[0].renderer)->GetPropertyBlock())
-            ApplyPropertyBlock(device, *block);
+            ApplyRendererPropertyBlock(device, *block);
     const uint32_t mask = GetSpriteChunkChannels(channels);
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);

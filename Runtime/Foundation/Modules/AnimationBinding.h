@@ -16,6 +16,8 @@ struct BoundCurve
 {
     Object* targetObject = nullptr;
     int customType = 0;
+    // What the binding's BindValue made of the curve's attribute (the binding's own encoding).
+    uint32_t attribute = 0;
 };
 
 // What a curve's attribute resolved to (the custom type and an attribute hash).

@@ -73,8 +73,30 @@ inline uint32_t ConvertGeneral(const Blitter& b, const BlitLuminanceEntry* table
         return b.alphaFill | Apply(b.red, in) | Apply(b.green, in) | Apply(b.blue, in) | Apply(b.alpha, in);
 }
 
-template <int SrcBytes, int DstBytes, bool Luminance> void ConvertRowGeneral(const Blitter& b, const BlitRow& row)
+template <int SrcBytes, int DstBytes, bool Luminance> void ConvertRowGeneral(const Blitter& blitter, const BlitRow& row)
 {
+    // The channel moves are read from a local copy: byte stores into the row may alias the caller's blitter,
+    // which would reload every move for every pixel and keep the loop from vectorising.
+    const Blitter b = blitter;
+    if constexpr (SrcBytes == 4 && DstBytes == 4 && !Luminance)
+    {
+        // Whole 32-bit units with the moves in locals: the loop vectorises.
+        const UnalignedU32* __restrict src = reinterpret_cast<const UnalignedU32*>(row.source);
+        UnalignedU32* __restrict dst = reinterpret_cast<UnalignedU32*>(row.destination);
+        const uint32_t fill = b.alphaFill;
+        const uint32_t rr = uint32_t(b.red.right), rl = uint32_t(b.red.left), rm = b.red.mask;
+        const uint32_t gr = uint32_t(b.green.right), gl = uint32_t(b.green.left), gm = b.green.mask;
+        const uint32_t br = uint32_t(b.blue.right), bl = uint32_t(b.blue.left), bm = b.blue.mask;
+        const uint32_t ar = uint32_t(b.alpha.right), al = uint32_t(b.alpha.left), am = b.alpha.mask;
+        const size_t width = row.width;
+        for (size_t i = 0; i < width; ++i)
+        {
+            const uint32_t in = src[i];
+            dst[i] = fill | (((in >> rr) << rl) & rm) | (((in >> gr) << gl) & gm) | (((in >> br) << bl) & bm) |
+                     (((in >> ar) << al) & am);
+        }
+        return;
+    }
     const BlitLuminanceEntry* table = GetBlitLuminanceTable();
     const uint8_t* src = row.source;
     uint8_t* dst = row.destination;
@@ -82,8 +104,9 @@ template <int SrcBytes, int DstBytes, bool Luminance> void ConvertRowGeneral(con
         WritePixel<DstBytes>(dst, ConvertGeneral<Luminance>(b, table, ReadPixel<SrcBytes>(src)));
 }
 
-template <int SrcBytes, int DstBytes, bool Luminance> void ScaleRowGeneral(const Blitter& b, const BlitRow& row)
+template <int SrcBytes, int DstBytes, bool Luminance> void ScaleRowGeneral(const Blitter& blitter, const BlitRow& row)
 {
+    const Blitter b = blitter; // as in ConvertRowGeneral
     const BlitLuminanceEntry* table = GetBlitLuminanceTable();
     uint64_t x = row.startX;
     uint8_t* dst = row.destination;

@@ -26,6 +26,7 @@
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Application.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
@@ -34,6 +35,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Modules/AnimationBinding.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
@@ -288,8 +290,19 @@ struct Snapshot
     bool defaultCubeTexture = false;
     bool spriteUVRefreshHook = false;
     bool spriteBatchRoutine = false;
+    bool rendererAnimationBindings = false;
+    bool lineAndTrailClasses = false;
     bool proceduralWorker = false;
 };
+
+// The material-slot, material-property and sprite bindings of the renderer classes.
+bool RendererAnimationBindingsRegistered()
+{
+    const AnimationBindingCache& cache = GetAnimationBindingCache();
+    return dynamic_cast<RendererAnimationBinding*>(cache.FindCustomBinding(ClassID::Renderer, 21)) != nullptr &&
+           dynamic_cast<RendererMaterialAnimationBinding*>(cache.FindCustomBinding(ClassID::Renderer, 22)) != nullptr &&
+           dynamic_cast<SpriteRendererAnimationBinding*>(cache.FindCustomBinding(ClassID::SpriteRenderer, 23)) != nullptr;
+}
 Snapshot s_Snapshot;
 
 void TakeSnapshot()
@@ -306,6 +319,9 @@ void TakeSnapshot()
     s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
     s_Snapshot.spriteUVRefreshHook = Texture::GetReloadHooks().markAllSpritesForUVRefresh == &Sprite::MarkAllForUVRefresh;
     s_Snapshot.spriteBatchRoutine = GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches;
+    s_Snapshot.rendererAnimationBindings = RendererAnimationBindingsRegistered();
+    s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
+                                     Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
@@ -394,6 +410,12 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // Sprites refresh their texture coordinates after texture reloads; sprite renderers batch.
     EXPECT_TRUE(s_Snapshot.spriteUVRefreshHook);
     EXPECT_TRUE(s_Snapshot.spriteBatchRoutine);
+    // The renderer classes' start-up registered their animation bindings and their clean-up freed them; the
+    // line and trail renderers joined the camera classes.
+    EXPECT_TRUE(s_Snapshot.rendererAnimationBindings);
+    EXPECT_FALSE(RendererAnimationBindingsRegistered());
+    EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::Renderer, 21), nullptr);
+    EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);

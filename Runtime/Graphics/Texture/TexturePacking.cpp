@@ -1,0 +1,382 @@
+#include "Runtime/Graphics/Texture/TexturePacking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Image/ImageBuffer.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+
+namespace
+{
+constexpr int kMaxShrinkRounds = 100;
+
+enum DirectCopyMode
+{
+    kCopyNone = 0,
+    kCopyDXT1 = 1,
+    kCopyDXT5 = 2,
+};
+
+int RoundUpTo4(int value)
+{
+    return (value + 3) & ~3;
+}
+
+int NextPowerOfTwo(long long value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+        result <<= 1;
+    return result;
+}
+
+// One distinct texture during a packing call.
+struct PackEntry
+{
+    Texture2D* texture;
+    const TexturePackRect* rect;
+};
+
+// The compressed blocks of every level of one texture into its leaf of the atlas.
+void CopyBlocks(Texture2D& atlas, const PackEntry& entry, TextureFormat atlasFormat, int atlasWidth, int atlasHeight)
+{
+    Texture2D& texture = *entry.texture;
+    const uint8_t* source = texture.GetRawImageData();
+    if (source == nullptr)
+    {
+        ErrorFormat("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in "
+                    "the texture importer advanced settings\n",
+                    texture.GetName());
+        return;
+    }
+    const TextureFormat sourceFormat = texture.GetTextureFormat();
+    const size_t blockBytes = atlasFormat == kTexFormatDXT1 ? 8 : 16;
+    const int levels = std::min(texture.CountDataMipmaps(), atlas.CountDataMipmaps());
+    uint8_t* destination = atlas.GetRawImageData();
+    int x = int(entry.rect->x), y = int(entry.rect->y);
+    float leafWidth = entry.rect->leafWidth, leafHeight = entry.rect->leafHeight;
+    int sourceWidth = texture.GetDataWidth(), sourceHeight = texture.GetDataHeight();
+    int levelWidth = atlasWidth, levelHeight = atlasHeight;
+    for (int level = 0; level < levels; ++level)
+    {
+        uint8_t* block = destination + (size_t(levelWidth) * size_t(y / 4) / 4 + size_t(x / 4)) * blockBytes;
+        if (sourceFormat == atlasFormat)
+            CopyCompressedImageBlocks(sourceFormat, source, sourceWidth, sourceHeight, block, levelWidth,
+                                      levelHeight - y, false);
+        else if (sourceFormat == kTexFormatDXT1 && atlasFormat == kTexFormatDXT5)
+            ExpandDXT1BlocksToDXT5(source, sourceWidth, sourceHeight, block, levelWidth);
+        x /= 2;
+        y /= 2;
+        leafWidth *= 0.5f;
+        leafHeight *= 0.5f;
+        if (x % 4 != 0 || y % 4 != 0 || leafWidth < 8.0f || leafHeight < 8.0f)
+            break;
+        source += CalculateImageSize(sourceWidth, sourceHeight, sourceFormat);
+        destination += CalculateImageSize(levelWidth, levelHeight, atlasFormat);
+        sourceWidth = std::max(4, sourceWidth / 2);
+        sourceHeight = std::max(4, sourceHeight / 2);
+        levelWidth = std::max(4, levelWidth / 2);
+        levelHeight = std::max(4, levelHeight / 2);
+    }
+}
+
+// The pixels of every level of one texture, converted and scaled, into its leaf of the atlas.
+void BlitLevels(Texture2D& atlas, const PackEntry& entry, int padding, Image& scratch)
+{
+    Texture2D& texture = *entry.texture;
+    int t = entry.rect->width, u = entry.rect->height;
+    int copyWidth = std::min(std::max(1, int(entry.rect->leafWidth) - padding), t);
+    int copyHeight = std::min(std::max(1, int(entry.rect->leafHeight) - padding), u);
+    int x = int(entry.rect->x), y = int(entry.rect->y);
+    const int levels = std::min(atlas.CountDataMipmaps(), texture.CountDataMipmaps());
+    for (int level = 0; level < levels; ++level)
+    {
+        ImageReference atlasLevel;
+        if (atlas.GetImageReference(atlasLevel, 0, level))
+        {
+            const ImageReference clip = ImageReference::ClipImage(atlasLevel, x, y, copyWidth, copyHeight);
+            ImageReference source;
+            bool haveSource = texture.GetImageReference(source, 0, level);
+            if (!haveSource)
+            {
+                // No view of the level (compressed or not in memory): the texture's own conversion of image 0
+                // at the working size. Nothing is blitted when even that fails, so the area stays zero.
+                scratch.SetImage(t, u, kTexFormatRGBA32, false);
+                haveSource = texture.ExtractImage(scratch, 0);
+                source = scratch;
+            }
+            if (haveSource)
+            {
+                const bool sameSize = copyWidth == source.GetWidth() && copyHeight == source.GetHeight();
+                BlitImage(clip, source, sameSize ? kImageBlitCopy : kImageBlitBilinear);
+            }
+        }
+        copyWidth /= 2;
+        copyHeight /= 2;
+        x /= 2;
+        y /= 2;
+        t = std::max(1, t / 2);
+        u = std::max(1, u / 2);
+    }
+}
+} // namespace
+
+TexturePackNode* TexturePackNode::Insert(bool alignTo4, float w, float h, float padding)
+{
+    if (left != nullptr)
+    {
+        if (TexturePackNode* taken = left->Insert(alignTo4, w, h, padding))
+            return taken;
+        return right->Insert(alignTo4, w, h, padding);
+    }
+    if (used)
+        return nullptr;
+    if (width - padding + 0.5f < w || height - padding + 0.5f < h)
+        return nullptr;
+    const float dw = width - w;
+    const float dh = height - h;
+    if ((dw <= 2.0f * padding && dh <= 2.0f * padding) || (alignTo4 && dw < 4.0f && dh < 4.0f))
+    {
+        used = true;
+        return this;
+    }
+    int pw = int(w + padding);
+    int ph = int(h + padding);
+    if (alignTo4)
+    {
+        pw = RoundUpTo4(pw);
+        ph = RoundUpTo4(ph);
+    }
+    left = std::make_unique<TexturePackNode>();
+    right = std::make_unique<TexturePackNode>();
+    if (dw > dh)
+    {
+        *left = {nullptr, nullptr, x, y, (x + w + padding) - x, (y + height) - y, false};
+        *right = {nullptr, nullptr, x + float(pw), y, x + width - (x + float(pw)), (y + height) - y, false};
+    }
+    else
+    {
+        *left = {nullptr, nullptr, x, y, (x + width) - x, (y + h + padding) - y, false};
+        *right = {nullptr, nullptr, x, y + float(ph), (x + width) - x, y + height - (y + float(ph)), false};
+    }
+    return left->Insert(alignTo4, w, h, padding);
+}
+
+void TexturePackNode::Clear()
+{
+    DeleteChildren();
+    used = false;
+}
+
+void TexturePackNode::DeleteChildren()
+{
+    left.reset();
+    right.reset();
+}
+
+bool PlaceTexturePackRects(std::vector<TexturePackRect>& rects, int maximumSize, int padding, bool alignTo4,
+                           int& outWidth, int& outHeight, bool& outShrunk, std::vector<size_t>& outOrder)
+{
+    const int m = maximumSize;
+    std::vector<size_t>& order = outOrder;
+    order.resize(rects.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    auto area = [&](size_t i) { return (long long)rects[i].width * rects[i].height; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+
+    long long sum = 0;
+    for (size_t i = 0; i < rects.size(); ++i)
+        sum += area(i);
+    int W = std::min(m, NextPowerOfTwo((long long)std::floor(std::sqrt(double(sum)))));
+    int H = std::min(m, NextPowerOfTwo(sum / W));
+
+    outShrunk = false;
+    TexturePackNode root;
+    int shrinkRounds = 0;
+    for (;;)
+    {
+        root.Clear();
+        root.x = root.y = 0.0f;
+        root.width = float(W);
+        root.height = float(H);
+        bool allFit = true;
+        for (size_t i : order)
+        {
+            TexturePackRect& rect = rects[i];
+            const TexturePackNode* leaf = root.Insert(alignTo4, float(rect.width), float(rect.height), float(padding));
+            if (leaf == nullptr)
+            {
+                allFit = false;
+                break;
+            }
+            rect.x = leaf->x;
+            rect.y = leaf->y;
+            rect.leafWidth = leaf->width;
+            rect.leafHeight = leaf->height;
+        }
+        if (allFit)
+            break;
+        // Every doubling is held at the maximum, so a maximum that is not a power of two is still reached
+        // and the shrink rounds still run.
+        if (W == m && H == m)
+        {
+            for (TexturePackRect& rect : rects)
+                if (rect.width > 4 && rect.height > 4)
+                {
+                    rect.width = rect.width * 3 / 4;
+                    rect.height = rect.height * 3 / 4;
+                }
+            alignTo4 = false;
+            outShrunk = true;
+            ++shrinkRounds;
+        }
+        else if (W == m)
+            H = std::min(H * 2, m);
+        else if (H == m)
+            W = std::min(W * 2, m);
+        else if (W < H)
+            W = std::min(W * 2, m);
+        else
+            H = std::min(H * 2, m);
+        if (shrinkRounds >= kMaxShrinkRounds)
+            return false;
+    }
+    outWidth = W;
+    outHeight = H;
+    return true;
+}
+
+bool PackDistinctTextures(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures,
+                          Rectf* outRects, int padding, int creationFlags)
+{
+    const int m = std::max(maximumSize, 8);
+    const size_t n = size_t(std::max(count, 0));
+    std::vector<TexturePackRect> rects(n);
+    std::vector<PackEntry> entries(n);
+    bool all16Bit = true, anyDXT5 = false, anyReduced = false, allDXT = true, anyMips = false, allMips = true;
+    for (size_t i = 0; i < n; ++i)
+    {
+        Texture2D& texture = *textures[i];
+        TexturePackRect& rect = rects[i];
+        entries[i] = {&texture, &rect};
+        rect.width = texture.GetDataWidth();
+        rect.height = texture.GetDataHeight();
+        for (int* side : {&rect.width, &rect.height})
+        {
+            if (*side > m && *side >= 5)
+            {
+                int before = *side;
+                *side /= 2;
+                while (*side > m && before > 9)
+                {
+                    before = *side;
+                    *side /= 2;
+                }
+                anyReduced = true;
+            }
+        }
+        const TextureFormat format = texture.GetTextureFormat();
+        all16Bit = all16Bit && (format == kTexFormatARGB4444 || format == kTexFormatRGBA4444);
+        allDXT = allDXT && (format == kTexFormatDXT1 || format == kTexFormatDXT5);
+        anyDXT5 = anyDXT5 || format == kTexFormatDXT5;
+        anyMips = anyMips || texture.HasMipMap();
+        allMips = allMips && texture.HasMipMap();
+    }
+    int mode = anyReduced || !allDXT ? kCopyNone : anyDXT5 ? kCopyDXT5 : kCopyDXT1;
+    if (anyMips && !allMips)
+        mode = kCopyNone;
+
+    int W = 0, H = 0;
+    bool shrunk = false;
+    std::vector<size_t> order;
+    if (!PlaceTexturePackRects(rects, m, padding, mode != kCopyNone, W, H, shrunk, order))
+        return false;
+    if (shrunk)
+        mode = kCopyNone;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const TexturePackRect& rect = rects[i];
+        const float x = rect.x, y = rect.y;
+        const float w = float(rect.width), h = float(rect.height);
+        const float fw = float(W), fh = float(H);
+        outRects[i] = Rectf{x / fw, y / fh, (w + x) / fw - x / fw, (h + y) / fh - y / fh};
+    }
+
+    const GfxDeviceCaps& caps = GetGraphicsCaps();
+    TextureFormat format = kTexFormatARGB32;
+    if (mode == kCopyDXT1)
+        format = kTexFormatDXT1;
+    else if (mode == kCopyDXT5)
+        format = kTexFormatDXT5;
+    else if (all16Bit && caps.supportsTextureFormat[kTexFormatARGB4444])
+        format = kTexFormatARGB4444;
+    else if (all16Bit && caps.supportsTextureFormat[kTexFormatRGBA4444])
+        format = kTexFormatRGBA4444;
+    if (!atlas.InitImages(W, H, format, (anyMips ? kTexture2DMipMaps : 0) | creationFlags, 1))
+        return false;
+    if (atlas.GetRawImageData() != nullptr)
+        std::memset(atlas.GetRawImageData(), 0, size_t(atlas.GetCompleteImageSize()));
+
+    if (mode != kCopyNone)
+    {
+        for (size_t i : order)
+            CopyBlocks(atlas, entries[i], format, W, H);
+    }
+    else
+    {
+        Image scratch;
+        for (size_t i : order)
+            BlitLevels(atlas, entries[i], padding, scratch);
+    }
+    return true;
+}
+
+bool PackTextures(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* outRects,
+                  int padding, bool apply, bool makeNoLongerReadable)
+{
+    const int deviceMaximum = GetGraphicsCaps().maxTextureSize;
+    if (deviceMaximum > 0)
+        maximumSize = std::min(maximumSize, deviceMaximum);
+
+    std::vector<Texture2D*> distinct;
+    std::vector<int> distinctIndex(size_t(std::max(count, 0)), -1);
+    for (int i = 0; i < count; ++i)
+    {
+        Texture2D* texture = textures[i];
+        if (texture == nullptr)
+        {
+            outRects[i] = Rectf{0.0f, 0.0f, 0.0f, 0.0f};
+            continue;
+        }
+        auto found = std::find(distinct.begin(), distinct.end(), texture);
+        distinctIndex[size_t(i)] = int(found - distinct.begin());
+        if (found == distinct.end())
+            distinct.push_back(texture);
+    }
+    if (!distinct.empty())
+    {
+        std::vector<Rectf> rects(distinct.size(), Rectf{0.0f, 0.0f, 0.0f, 0.0f});
+        if (!PackDistinctTextures(atlas, maximumSize, int(distinct.size()), distinct.data(), rects.data(), padding,
+                                  apply ? 0 : kTexture2DKeepGpuImages))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (distinctIndex[size_t(i)] >= 0)
+                outRects[i] = rects[size_t(distinctIndex[size_t(i)])];
+    }
+    if (apply)
+    {
+        if (!IsCompressedTextureFormat(atlas.GetTextureFormat()))
+            atlas.RebuildMipmaps();
+        if (makeNoLongerReadable)
+            atlas.SetIsReadable(false);
+        atlas.OnAfterLoad(0);
+    }
+    return true;
+}
