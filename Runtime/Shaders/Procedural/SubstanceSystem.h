@@ -37,7 +37,8 @@ struct SubstanceHandleRecord
 {
     void* linkedData = nullptr;
     SubstanceHandle* handle = nullptr;
-    int referenceCount = 0;
+    std::atomic<int> referenceCount{0};
+    bool archiveOwnsData = false; // the linked data is the archive's copy (kept per prototype name)
 };
 
 using SubstanceResults = std::map<ProceduralTexture*, SubstanceOutputTexture>;
