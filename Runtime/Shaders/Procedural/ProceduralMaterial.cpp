@@ -68,6 +68,10 @@ ProceduralMaterial::~ProceduralMaterial()
         LockObjectRegistry();
     }
     ReleaseHandle();
+    // Textures outliving the material must not reach it.
+    for (ProceduralTexture* texture : m_Textures)
+        if (texture != nullptr)
+            texture->DetachMaterial(this);
     for (SubstanceTextureInput& input : m_TextureInputs)
         FreeTextureInput(input);
     m_TextureInputs.clear();
@@ -693,12 +697,29 @@ const SubstanceMaterialHooks& GetProceduralMaterialHooks()
     return hooks;
 }
 
-void RegisterProceduralMaterialClasses()
+void InstallProceduralMaterialHooks()
 {
-    RegisterClassCallbacksOf<ProceduralTexture>();
-    RegisterClassCallbacksOf<ProceduralMaterial>();
     SetSubstanceMaterialHooks(&GetProceduralMaterialHooks());
     Texture::ReloadHooks reload = Texture::GetReloadHooks();
     reload.reloadProceduralMaterials = &ProceduralMaterial::ReloadAll;
     Texture::SetReloadHooks(reload);
+}
+
+void RemoveProceduralMaterialHooks()
+{
+    const SubstanceMaterialHooks* hooks = GetSubstanceMaterialHooks();
+    if (hooks != nullptr && hooks->startComputation == GetProceduralMaterialHooks().startComputation)
+        SetSubstanceMaterialHooks(nullptr);
+    Texture::ReloadHooks reload = Texture::GetReloadHooks();
+    if (reload.reloadProceduralMaterials == &ProceduralMaterial::ReloadAll)
+        reload.reloadProceduralMaterials = nullptr;
+    Texture::SetReloadHooks(reload);
+}
+
+void RegisterProceduralMaterialClasses()
+{
+    RegisterClassCallbacksOf<ProceduralTexture>();
+    // The hooks are in place before the archive class's post-initialise makes the procedural system.
+    RegisterClassCallbacksOf<ProceduralMaterial>(&InstallProceduralMaterialHooks, nullptr,
+                                                 &RemoveProceduralMaterialHooks);
 }

@@ -209,5 +209,8 @@ private:
 void PackSubstances(std::vector<ProceduralMaterial*>& materials);
 // The material and texture steps the procedural system calls (installed at start-up).
 const SubstanceMaterialHooks& GetProceduralMaterialHooks();
-// Registers both classes (the material after its base) and installs the hooks and the reload hook.
+// Registers both classes (the material after its base); the material class's initialise installs the
+// system's hooks and the texture base's reload hook, its clean-up removes them (those still ours).
 void RegisterProceduralMaterialClasses();
+void InstallProceduralMaterialHooks();
+void RemoveProceduralMaterialHooks();

@@ -42,6 +42,11 @@ ProceduralTexture::~ProceduralTexture()
         system->ForgetTexture(this);
         LockObjectRegistry();
     }
+    // The material (forgotten by the system now) no longer points at this texture.
+    if (m_Material != nullptr)
+        for (ProceduralTexture*& texture : m_Material->GetTextures())
+            if (texture == this)
+                texture = nullptr;
     UnloadFromGfxDevice(false);
     m_BakedData.clear();
     m_BakedData.shrink_to_fit();

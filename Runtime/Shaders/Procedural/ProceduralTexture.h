@@ -91,6 +91,12 @@ class ProceduralTexture : public Texture
     static ProceduralTexture* CreateCopy(ProceduralTexture& source, ProceduralMaterial& material);
     void RebindMaterialTextures();
     void AttachMaterial(ProceduralMaterial* material);
+    // The material is going away (its destructor).
+    void DetachMaterial(const ProceduralMaterial* material)
+    {
+        if (m_Material == material)
+            m_Material = nullptr;
+    }
     void ForgetUploadedSize();
 
     ProceduralMaterial* GetSubstanceMaterial() const { return m_Material; }

@@ -186,9 +186,10 @@ void SubstanceSystem::LinkQueuedMaterials()
     batch.back()->SetFlag(kProceduralMaterialLastOfLinkBatch);
 }
 
+// A forgotten material is being destroyed (its textures may be gone already): it is never queued again.
 void SubstanceSystem::QueueMaterial(ProceduralMaterial* material)
 {
-    if (material == nullptr || material->IsBroken())
+    if (material == nullptr || material->IsBroken() || material->HasFlag(kProceduralMaterialForgotten))
         return;
     if (material->GetHandleRecord() != nullptr)
     {
@@ -217,7 +218,8 @@ void SubstanceSystem::QueueMaterial(ProceduralMaterial* material)
 
 void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
 {
-    if (material == nullptr || material->IsBroken() || material->GetHandleRecord() != nullptr)
+    if (material == nullptr || material->IsBroken() || material->GetHandleRecord() != nullptr ||
+        material->HasFlag(kProceduralMaterialForgotten))
         return;
     {
         SubstanceLock::AutoLock inputs(GetInputsLock());
