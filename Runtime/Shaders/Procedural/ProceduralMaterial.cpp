@@ -152,11 +152,12 @@ void ProceduralMaterial::ResolveReferences(bool threaded)
         SetFlag(kProceduralMaterialBroken);
         return;
     }
-    m_Archive = static_cast<SubstanceArchive*>(
+    SubstanceArchive* archive = static_cast<SubstanceArchive*>(
         Resolve(m_SubstancePackage.GetInstanceID(), ClassID::SubstanceArchive, threaded));
-    if (m_Archive == nullptr)
+    SetArchive(archive);
+    if (archive == nullptr)
         m_SubstancePackage = PPtr<SubstanceArchive>();
-    if (m_Archive == nullptr && m_LoadingBehavior != kProceduralLoadingBaked)
+    if (archive == nullptr && m_LoadingBehavior != kProceduralLoadingBaked)
     {
         SetFlag(kProceduralMaterialBroken);
         return;

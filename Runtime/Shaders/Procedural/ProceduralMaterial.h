@@ -106,8 +106,8 @@ class ProceduralMaterial : public Kavra::Material
     SubstanceHandle* GetHandle() const;
     SubstanceHandle* GetSubstanceHandle() const { return GetHandle(); }
 
-    SubstanceArchive* GetArchive() const { return m_Archive; }
-    void SetArchive(SubstanceArchive* archive) { m_Archive = archive; }
+    SubstanceArchive* GetArchive() const { return m_Archive.load(std::memory_order_acquire); }
+    void SetArchive(SubstanceArchive* archive) { m_Archive.store(archive, std::memory_order_release); }
     PPtr<SubstanceArchive> GetSubstancePackage() const { return m_SubstancePackage; }
     void SetSubstancePackage(PPtr<SubstanceArchive> package) { m_SubstancePackage = package; }
 
@@ -186,7 +186,7 @@ private:
     int m_WorkingLevel = 0;
     int m_IdleLevel = kSubstanceIdleBudgetLevel;
     PPtr<SubstanceArchive> m_SubstancePackage;
-    SubstanceArchive* m_Archive = nullptr;
+    std::atomic<SubstanceArchive*> m_Archive{nullptr};
     std::atomic<SubstanceHandleRecord*> m_HandleRecord{nullptr};
     EngineString m_PrototypeName;
     int m_Width = 9;

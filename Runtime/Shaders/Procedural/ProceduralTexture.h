@@ -74,7 +74,7 @@ class ProceduralTexture : public Texture
 
     int GetDimension() const override { return 2; }
     bool ExtractImage(ImageReference&, int) override { return false; }
-    int GetDataWidth() const override { return m_UploadedWidth; }
+    int GetDataWidth() const override { return m_UploadedWidth.load(std::memory_order_acquire); }
     int GetDataHeight() const override { return m_UploadedHeight; }
     bool HasMipMap() const override { return m_UploadedMipCount != 1; }
     int CountMipmaps() const override { return m_UploadedMipCount; }
@@ -128,7 +128,7 @@ class ProceduralTexture : public Texture
     int GetContentState() const { return m_ContentState; }
     bool IsUploaded() const { return (m_RunFlags & kUploaded) != 0; }
     bool IsRebindPending() const { return (m_RunFlags & kRebindPending) != 0; }
-    int GetUploadedWidth() const { return m_UploadedWidth; }
+    int GetUploadedWidth() const { return m_UploadedWidth.load(std::memory_order_acquire); }
     int GetUploadedTextureFormat() const { return m_UploadedFormat; }
     TextureID GetSourceTextureID() const { return m_SourceTextureID; }
 
@@ -158,7 +158,7 @@ private:
     int m_ContentState = kProceduralContentNone;
     int m_Format = 0;
     TextureFormat m_TextureFormat = kTexFormatRGBA32;
-    int m_UploadedWidth = 0;
+    std::atomic<int> m_UploadedWidth{0}; // the worker reads it: 0 means never uploaded
     int m_UploadedHeight = 0;
     int m_UploadedMipCount = 0;
     int m_UploadedFormat = kProceduralNoTextureFormat;

@@ -763,6 +763,30 @@ TEST_F(ProceduralMaterialTest, AnAnimatedMaterialTakesTimeUpdatesAtItsRate)
     EXPECT_EQ(device.uploads.size(), uploads + 1);
 }
 
+TEST_F(ProceduralMaterialTest, ADestroyedArchiveLeavesItsMaterialsTheirHandlesButLinksThemNoMore)
+{
+    SubstanceArchive* archive = &MakeArchive();
+    ProceduralMaterial& linked = MakeBricks(*archive, {101});
+    Generate(linked);
+    ProceduralMaterial& waiting = MakeBricks(*archive, {101});
+    m_System->QueueForLinking(&waiting);
+    DestroySingleObject(archive);
+    EXPECT_EQ(linked.GetArchive(), nullptr);
+    EXPECT_EQ(waiting.GetArchive(), nullptr);
+    m_System->WaitForGeneration(nullptr);
+
+    // The kit copied the linked data: the handle still computes.
+    linked.ApplyInputValue("mortar", Value(0, 0, 1, 1));
+    Generate(linked);
+    EXPECT_EQ(At(LastUpload(*linked.GetTextures()[0])->bytes, 4, 2, 0), (Pixel{0, 0, 255, 255}));
+    // Linking passes over a material without its archive.
+    linked.ReleaseHandle();
+    m_System->QueueForLinking(&linked);
+    m_System->WaitForGeneration(nullptr);
+    EXPECT_EQ(linked.GetHandleRecord(), nullptr);
+    EXPECT_FALSE(linked.IsBroken());
+}
+
 // The output cache: a temporary library folder holds the download cache.
 class ProceduralOutputCacheTest : public ProceduralMaterialTest
 {
@@ -888,7 +912,7 @@ TEST_F(ProceduralMaterialTest, DestroyingMaterialsTexturesAndArchivesWhileTheWor
             DestroySingleObject(material);
         if (frame == 12)
         {
-            m_System->ForgetArchive(&other);
+            DestroySingleObject(&other);
             DestroySingleObject(&stamp);
         }
     }
