@@ -720,6 +720,52 @@ TEST_F(ProceduralMaterialTest, ACopySharesTexturesUntilItsFirstRebuildThenLinksA
     EXPECT_TRUE(archive.HasLinkedData("bricks")) << "the archive keeps its data";
 }
 
+TEST_F(ProceduralMaterialTest, ARenderersInstanceOfAProceduralMaterialIsAProceduralCopy)
+{
+    SubstanceArchive& archive = MakeArchive();
+    ProceduralMaterial& source = MakeBricks(archive, {101});
+    Kavra::Material* instance = Kavra::Material::GetInstantiatedMaterial(&source, &archive, true);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetClassID(), ClassID::ProceduralMaterial);
+    auto& copy = static_cast<ProceduralMaterial&>(*instance);
+    EXPECT_STREQ(copy.GetName(), "bricks (Instance)");
+    EXPECT_TRUE(copy.HasFlag(kProceduralMaterialCopyTextures));
+    EXPECT_EQ(copy.GetPrototypeName(), "bricks");
+    Generate(copy);
+    ASSERT_NE(copy.GetTextures()[0], source.GetTextures()[0]);
+    EXPECT_EQ(At(LastUpload(*copy.GetTextures()[0])->bytes, 4, 0, 0), kRed);
+    EXPECT_EQ(Kavra::Material::GetInstantiatedMaterial(&copy, &archive, true), &copy);
+}
+
+TEST_F(ProceduralMaterialTest, TwoHundredMaterialsLinkInOneBatch)
+{
+    SubstanceArchive& archive = MakeArchive();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 200; ++i)
+    {
+        materials.push_back(&MakeBricks(archive, {101}));
+        materials.back()->GetInputs()[2].value = Value(0, float(i) / 199.0f, 0, 1);
+    }
+    std::vector<ProceduralMaterial*> batch = materials;
+    PackSubstances(batch);
+    const SubstanceHandleRecord* record = materials[0]->GetHandleRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->referenceCount.load(), 200);
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_EQ(material->GetHandleRecord(), record);
+        material->RebuildTextures();
+    }
+    m_System->WaitForGeneration(nullptr);
+    for (int i : {0, 1, 100, 199})
+    {
+        const texturetest::Upload* upload = LastUpload(*materials[size_t(i)]->GetTextures()[0]);
+        ASSERT_NE(upload, nullptr) << i;
+        EXPECT_EQ(At(upload->bytes, 4, 0, 0), kRed) << i;
+        EXPECT_EQ(At(upload->bytes, 4, 2, 0).g, uint8_t(float(i) / 199.0f * 255.0f + 0.5f)) << i;
+    }
+}
+
 TEST_F(ProceduralMaterialTest, ReloadingForgetsTheUploadedSizesAndRebuilds)
 {
     SubstanceArchive& archive = MakeArchive();
