@@ -737,6 +737,51 @@ TEST_F(ProceduralMaterialTest, ARenderersInstanceOfAProceduralMaterialIsAProcedu
     EXPECT_EQ(Kavra::Material::GetInstantiatedMaterial(&copy, &archive, true), &copy);
 }
 
+TEST_F(ProceduralMaterialTest, TheLoadingBehaviourDecidesWhenTheAfterLoadStepsGenerate)
+{
+    SubstanceArchive& archive = MakeArchive();
+    struct Case
+    {
+        int behavior;
+        bool withArchive;
+        bool generated;
+    };
+    const Case cases[] = {{kProceduralLoadingGenerate, true, false},     {kProceduralLoadingThreaded, true, true},
+                          {kProceduralLoadingMainThread, true, true},    {kProceduralLoadingBaked, true, true},
+                          {kProceduralLoadingBaked, false, false},       {kProceduralLoadingThreadedCache, true, true},
+                          {kProceduralLoadingCache, true, false}};
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial& material = Make<ProceduralMaterial>();
+        material.SetName("bricks");
+        material.SetLoadingBehavior(c.behavior);
+        if (c.withArchive)
+            material.SetSubstancePackage(PPtr<SubstanceArchive>(&archive));
+        material.GetInputs() = BricksInputs();
+        ProceduralTexture& texture = Make<ProceduralTexture>();
+        texture.SetSubstanceTextureUID((101ull << 32) | 101);
+        texture.SetFormat(1);
+        material.GetTextureReferences().push_back(PPtr<ProceduralTexture>(&texture));
+        // As the loading thread and then the main thread see a loaded material.
+        texture.OnAfterLoadThreaded();
+        material.OnAfterLoadThreaded();
+        texture.OnAfterLoad(0);
+        material.OnAfterLoad(0);
+        m_System->WaitForGeneration(nullptr);
+        const std::string name = "behaviour " + std::to_string(c.behavior) + (c.withArchive ? "" : " without archive");
+        EXPECT_FALSE(material.IsBroken()) << name;
+        EXPECT_EQ(texture.GetContentState(), c.generated ? kProceduralContentComputed : kProceduralContentPlaceholder)
+            << name;
+        EXPECT_EQ(material.GetHandleRecord() != nullptr, c.generated) << name;
+        if (c.behavior == kProceduralLoadingGenerate)
+        {
+            material.RebuildTextures();
+            m_System->WaitForGeneration(nullptr);
+            EXPECT_EQ(texture.GetContentState(), kProceduralContentComputed) << "the first rebuild generates it";
+        }
+    }
+}
+
 TEST_F(ProceduralMaterialTest, TwoHundredMaterialsLinkInOneBatch)
 {
     SubstanceArchive& archive = MakeArchive();
