@@ -344,6 +344,9 @@ void ProceduralMaterial::FreeTextureInputImages()
 {
     for (SubstanceTextureInput& input : m_TextureInputs)
     {
+        // The kit keeps the pushed descriptor: it must not point into the freed pixels.
+        if (input.image != nullptr && input.descriptor.image.pixels == input.image->GetImageData())
+            input.descriptor.image.pixels = nullptr;
         delete input.image;
         input.image = nullptr;
     }
@@ -565,6 +568,8 @@ void ProceduralMaterial::ApplyTextureInput(unsigned inputIndex, SubstanceTexture
             input.descriptor.image.pixels = input.image->GetImageData();
     }
 
+    // A block-compressed code has no view to fill.
+    if (input.image->GetImageData() != nullptr)
     {
         // Destructors run under the registry lock: the texture stays alive while its pixels are read.
         ObjectRegistryLock registry;
