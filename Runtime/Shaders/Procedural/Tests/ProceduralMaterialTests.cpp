@@ -576,6 +576,41 @@ TEST_F(ProceduralMaterialTest, FailuresMarkMaterialsBrokenWithTheirMessages)
     EXPECT_NE(fine.GetHandleRecord(), nullptr);
 }
 
+TEST_F(ProceduralMaterialTest, AnInputThatCannotBePushedIsReportedAndItsOutputsAreStillComputed)
+{
+    SubstanceArchive& archive = MakeArchive();
+    struct Case
+    {
+        const char* name;
+        std::function<void(ProceduralMaterial&)> spoil;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"an unsupported kit type", [](ProceduralMaterial& m) { m.GetInputs()[3].internalType = 6; },
+         "unsupported substance input type"},
+        {"an image input without its texture input", [](ProceduralMaterial& m) { m.GetTextureInputs().clear(); },
+         "failed to apply substance input image"},
+        {"a value of another type than the kit's", [](ProceduralMaterial& m) { m.GetInputs()[2].internalType = 0; },
+         "Failed to apply substance input"},
+    };
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial& material = MakeBricks(archive, {101});
+        m_System->QueueForLinking(&material);
+        m_System->WaitForGeneration(nullptr);
+        ASSERT_NE(material.GetHandleRecord(), nullptr) << c.name;
+        c.spoil(material);
+        for (SubstanceInput& input : material.GetInputs())
+            input.flags |= kSubstanceInputMustSend;
+        ScopedLogCapture log;
+        Generate(material);
+        EXPECT_TRUE(Contains(texturetest::Lines(log), c.message)) << c.name << ": " << log.All();
+        const texturetest::Upload* upload = LastUpload(*material.GetTextures()[0]);
+        ASSERT_NE(upload, nullptr) << c.name;
+        EXPECT_EQ(At(upload->bytes, 4, 0, 0), kRed) << c.name;
+    }
+}
+
 TEST_F(ProceduralMaterialTest, ABakedOutputSizeRelinksOnceAndIsThenAnInput)
 {
     SubstanceArchive& archive = MakeArchive();
