@@ -11,8 +11,8 @@
 //
 // The computation steps that belong to the materials and textures themselves (linking a batch, starting a
 // computation, handing an input image, animation, uploading an output) are reached through
-// SubstanceMaterialHooks (SetSubstanceMaterialHooks); without them every material queued for linking is
-// marked broken.
+// SubstanceMaterialHooks (SetSubstanceMaterialHooks; the procedural material class installs its own at
+// start-up, tests may bring others); without them every material queued for linking is marked broken.
 
 #include <atomic>
 #include <cstdint>
