@@ -17,8 +17,10 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Player/Web/CachingManager.h"
@@ -608,6 +610,74 @@ TEST_F(ProceduralMaterialTest, AnInputThatCannotBePushedIsReportedAndItsOutputsA
         const texturetest::Upload* upload = LastUpload(*material.GetTextures()[0]);
         ASSERT_NE(upload, nullptr) << c.name;
         EXPECT_EQ(At(upload->bytes, 4, 0, 0), kRed) << c.name;
+    }
+}
+
+// Refuses the n-th allocation made through it (counting from 1); every other call goes to the allocator it
+// stands in for.
+class FailNthAllocator : public BaseAllocator
+{
+public:
+    FailNthAllocator(BaseAllocator* inner, int failAt) : BaseAllocator("FAIL-NTH"), m_Inner(inner), m_FailAt(failAt) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        return ++m_Count == m_FailAt ? nullptr : m_Inner->Allocate(size, alignment);
+    }
+    void Deallocate(void* pointer) override { m_Inner->Deallocate(pointer); }
+    bool Contains(const void* pointer) override { return m_Inner->Contains(pointer); }
+    size_t GetPtrSize(const void* pointer) const override { return m_Inner->GetPtrSize(pointer); }
+    void* GetAllocationHeader(const void* pointer) const override { return m_Inner->GetAllocationHeader(pointer); }
+
+private:
+    BaseAllocator* m_Inner;
+    int m_FailAt;
+    int m_Count = 0;
+};
+
+TEST_F(ProceduralMaterialTest, AllocationFailuresWhileLinkingAreReported)
+{
+    struct Case
+    {
+        const char* name;
+        bool keepLinkedData;
+        int failAt; // the Substance allocation of the batch that fails
+        std::vector<const char*> messages;
+        bool linked;
+    };
+    const std::vector<Case> cases = {
+        {"the handle record", false, 1, {"Could not allocate memory for Substance data (PackSubstances)"}, false},
+        {"the linked data copy", false, 2, {"Could not allocate memory for Substance linked data"}, false},
+        {"the package's copy", true, 2, {"Failed to save SBSBIN data for material bricks"}, true},
+        {"the kit handle", true, 3, {"Failed to pack substances (substanceHandleInit)"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SubstanceArchive& archive = MakeArchive();
+        ProceduralMaterial& material = MakeBricks(archive, {101});
+        if (c.keepLinkedData)
+            material.SetFlag(kProceduralMaterialKeepLinkedData);
+        std::vector<ProceduralMaterial*> batch = {&material};
+        ScopedLogCapture log;
+        {
+            BaseAllocator* current = GetMemoryManager().SetLabelAllocator(kMemSubstance, nullptr);
+            GetMemoryManager().SetLabelAllocator(kMemSubstance, current);
+            FailNthAllocator failing(current, c.failAt);
+            ScopedLabelAllocator swap(kMemSubstance, &failing);
+            PackSubstances(batch);
+        }
+        for (const char* message : c.messages)
+            EXPECT_TRUE(Contains(texturetest::Lines(log), message)) << c.name << ": " << log.All();
+        EXPECT_EQ(material.GetHandleRecord() != nullptr, c.linked) << c.name;
+        EXPECT_EQ(material.IsBroken(), !c.linked) << c.name;
+        if (c.linked)
+        {
+            EXPECT_FALSE(material.GetHandleRecord()->archiveOwnsData) << "a copy of its own, freed with it";
+            Generate(material);
+            EXPECT_EQ(At(LastUpload(*material.GetTextures()[0])->bytes, 4, 0, 0), kRed);
+        }
+        DestroySingleObject(&material);
+        DestroySingleObject(&archive);
+        EXPECT_EQ(GetMemoryManager().GetAllocatedBytes(kMemSubstance), m_SubstanceBytes) << c.name;
     }
 }
 
