@@ -60,7 +60,10 @@ set(KAVRA_THREADED_SUITES
     # the clean-up's objects deleted while a loading thread takes the persistent manager's lock
     PlayerCleanupLockOrderTest
     # the procedural system's worker linking and computing while the main thread rebuilds and forgets
-    SubstanceSystemTest)
+    SubstanceSystemTest
+    # procedural materials linked and computed by that worker, destroyed while it computes; their output
+    # cache written and read on it
+    ProceduralMaterialTest ProceduralOutputCacheTest)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

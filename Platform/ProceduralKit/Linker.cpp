@@ -366,18 +366,56 @@ unsigned substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** d
                     }
                 }
     std::vector<LinkedOutputDesc> outputs;
+    std::vector<uint32_t> emitted;
+    const auto emitShuffled = [&](const Shuffled& shuffled) -> unsigned
+    {
+        if (std::find(emitted.begin(), emitted.end(), shuffled.uid) != emitted.end())
+            return kSubstanceOk;
+        LinkedOutputDesc linked;
+        linked.uid = shuffled.uid;
+        linked.pixelFormat = shuffled.pixelFormat;
+        linked.mipSetting = shuffled.mipSetting;
+        linked.useLevels = shuffled.descriptor.useLevels;
+        for (int c = 0; c < 4; ++c)
+        {
+            const SubstanceShuffleChannel& channel = shuffled.descriptor.channels[c];
+            uint16_t graph, output;
+            if (!handle->FindOutput(channel.sourceUID, &graph, &output))
+                return kSubstanceErrorUnknownUID;
+            linked.channels[c] = LinkedChannelDesc{graph, output, uint8_t(channel.sourceChannel),
+                                                   linked.useLevels != 0 ? channel.levelLow : 0.0f,
+                                                   linked.useLevels != 0 ? channel.levelHigh : 1.0f};
+        }
+        outputs.push_back(linked);
+        emitted.push_back(shuffled.uid);
+        return kSubstanceOk;
+    };
     for (uint32_t uid : handle->selected)
     {
-        LinkedOutputDesc linked;
-        linked.uid = uid;
         uint16_t graph, output;
         if (handle->FindOutput(uid, &graph, &output))
         {
+            // A package output reshaped by shuffled outputs (their red channel reads it) is linked as those
+            // outputs, in the order they were made.
+            bool reshaped = false;
+            for (const Shuffled& shuffled : handle->shuffled)
+                if (shuffled.descriptor.channels[0].sourceUID == uid)
+                {
+                    reshaped = true;
+                    if (const unsigned result = emitShuffled(shuffled); result != kSubstanceOk)
+                        return result;
+                }
+            if (reshaped || std::find(emitted.begin(), emitted.end(), uid) != emitted.end())
+                continue;
+            LinkedOutputDesc linked;
+            linked.uid = uid;
             const OutputDesc& source = graphs[graph].outputs[output];
             linked.pixelFormat = source.pixelFormat;
             linked.mipSetting = source.mipSetting;
             for (uint8_t c = 0; c < 4; ++c)
                 linked.channels[c] = LinkedChannelDesc{graph, output, c, 0, 1};
+            outputs.push_back(linked);
+            emitted.push_back(uid);
         }
         else
         {
@@ -385,20 +423,9 @@ unsigned substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** d
                                                [uid](const Shuffled& s) { return s.uid == uid; });
             if (shuffled == handle->shuffled.end())
                 return kSubstanceErrorUnknownUID;
-            linked.pixelFormat = shuffled->pixelFormat;
-            linked.mipSetting = shuffled->mipSetting;
-            linked.useLevels = shuffled->descriptor.useLevels;
-            for (int c = 0; c < 4; ++c)
-            {
-                const SubstanceShuffleChannel& channel = shuffled->descriptor.channels[c];
-                if (!handle->FindOutput(channel.sourceUID, &graph, &output))
-                    return kSubstanceErrorUnknownUID;
-                linked.channels[c] = LinkedChannelDesc{graph, output, uint8_t(channel.sourceChannel),
-                                                       linked.useLevels != 0 ? channel.levelLow : 0.0f,
-                                                       linked.useLevels != 0 ? channel.levelHigh : 1.0f};
-            }
+            if (const unsigned result = emitShuffled(*shuffled); result != kSubstanceOk)
+                return result;
         }
-        outputs.push_back(linked);
     }
     std::vector<uint8_t> bytes = WriteLinkedData(graphs, outputs);
     if (bytes.size() > kMaxContainerBytes)

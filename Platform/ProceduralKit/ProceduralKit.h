@@ -253,6 +253,7 @@ unsigned substanceLinkerHandleCreateShuffledOutput(SubstanceLinkerHandle* handle
 unsigned substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle, uint32_t uid,
                                                const int32_t values[4]);
 unsigned substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, unsigned mode, uint32_t uid);
-// Links every pushed graph with the selected outputs (in selection order). The data stays owned by the
-// linker handle.
+// Links every pushed graph with the selected outputs (in selection order); a selected package output that
+// shuffled outputs read in their red channel is linked as those shuffled outputs (in the order they were
+// made) instead of itself. The data stays owned by the linker handle.
 unsigned substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** data, size_t* size);

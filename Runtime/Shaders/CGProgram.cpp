@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -21,4 +22,5 @@ void RegisterShaderClasses()
     RegisterMaterialClass();
     // The procedural system lives from the archive class's post-initialise to its clean-up.
     RegisterClassCallbacksOf<SubstanceArchive>(nullptr, &CreateSubstanceSystem, &DestroySubstanceSystem);
+    RegisterProceduralMaterialClasses();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -314,7 +315,10 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* ow
     if (!allowOutsidePlayMode && !IsInPlayMode())
         ErrorStringObject(kEditModeInstancingError, ownerID);
 
-    Material* instance = CreateFromCode(4, kMemBaseObject);
+    // A procedural material's copy starts unlinked and gets its own textures with its first rebuild.
+    Material* instance = material->GetClassID() == ClassID::ProceduralMaterial
+                             ? ProceduralMaterial::Clone(static_cast<ProceduralMaterial&>(*material))
+                             : CreateFromCode(4, kMemBaseObject);
     if (instance == nullptr)
         return nullptr;
     instance->SetName((std::string(material->GetName()) + " (Instance)").c_str());

@@ -1,14 +1,33 @@
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 
 SubstanceArchive::SubstanceArchive(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode) {}
 
 SubstanceArchive::~SubstanceArchive()
 {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        // The worker may need the registry (an input texture) to finish the computation being waited for.
+        UnlockObjectRegistry();
+        system->ForgetArchive(this);
+        LockObjectRegistry();
+        // Materials of this package keep their linked handles (the kit copied the data) but link no more.
+        std::vector<Object*> materials;
+        Object::FindAllDerivedObjects(ClassID::ProceduralMaterial, &materials, false);
+        for (Object* object : materials)
+        {
+            auto* material = static_cast<ProceduralMaterial*>(object);
+            if (material->GetArchive() == this)
+                material->SetArchive(nullptr);
+        }
+    }
     for (auto& [name, block] : m_LinkedData)
         FreeLabeled(block, kMemSubstance);
     m_LinkedData.clear();

@@ -19,10 +19,7 @@ bool IsIntegerSubstanceInput(int internalType)
     return internalType == 4 || (internalType >= 8 && internalType <= 10);
 }
 
-namespace
-{
-// int(x) toward zero, defined for every float: NaN gives 0, values beyond the int range the nearest end.
-int32_t TruncateToInt(float x)
+int32_t SubstanceTruncateToInt(float x)
 {
     if (!(x == x))
         return 0;
@@ -31,6 +28,13 @@ int32_t TruncateToInt(float x)
     if (x <= -2147483648.0f)
         return INT32_MIN;
     return int32_t(x);
+}
+
+namespace
+{
+int32_t TruncateToInt(float x)
+{
+    return SubstanceTruncateToInt(x);
 }
 
 int32_t RoundedInt(float x)

@@ -162,6 +162,8 @@ struct SubstanceInput
 // and above 10 none.
 int SubstanceInputComponentCount(int internalType);
 bool IsIntegerSubstanceInput(int internalType);
+// int(x) toward zero, defined for every float: NaN gives 0, values beyond the int range the nearest end.
+int32_t SubstanceTruncateToInt(float x);
 
 // Stores a value into the input and answers whether it was marked changed (bit 1):
 //   - an enumeration (type 7 with items) whose first scalar, as an int toward zero, names no item gets the

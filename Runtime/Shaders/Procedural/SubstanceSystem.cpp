@@ -35,19 +35,6 @@ template <class List> ProceduralRequest* FindRequest(List& list, ProceduralMater
 }
 } // namespace
 
-SubstanceHandle* ProceduralMaterial::GetHandle() const
-{
-    const SubstanceHandleRecord* record = GetHandleRecord();
-    return record != nullptr ? record->handle : nullptr;
-}
-
-bool ProceduralMaterial::ApplyInputValue(const EngineString& name, const SubstanceValue& value)
-{
-    SubstanceLock::AutoLock inputs(SubstanceSystem::GetInputsLock());
-    SubstanceInput* input = FindSubstanceInput(m_Inputs, name.c_str());
-    return input != nullptr && ApplySubstanceInputValue(*input, value);
-}
-
 SubstanceLock& SubstanceSystem::GetInputsLock()
 {
     static SubstanceLock lock(kSubstanceLockInputs);
@@ -169,6 +156,8 @@ void SubstanceSystem::LinkQueuedMaterials()
         if (m_LinkQueue.empty())
             return;
     }
+    // Linking reads and rewrites the batch's inputs (identifiers, indices, baked values).
+    SubstanceLock::AutoLock inputs(GetInputsLock());
     SubstanceLock::AutoLock linking(m_LinkingLock);
     std::vector<ProceduralMaterial*> batch;
     {
@@ -197,9 +186,10 @@ void SubstanceSystem::LinkQueuedMaterials()
     batch.back()->SetFlag(kProceduralMaterialLastOfLinkBatch);
 }
 
+// A forgotten material is being destroyed (its textures may be gone already): it is never queued again.
 void SubstanceSystem::QueueMaterial(ProceduralMaterial* material)
 {
-    if (material == nullptr || material->IsBroken())
+    if (material == nullptr || material->IsBroken() || material->HasFlag(kProceduralMaterialForgotten))
         return;
     if (material->GetHandleRecord() != nullptr)
     {
@@ -228,7 +218,8 @@ void SubstanceSystem::QueueMaterial(ProceduralMaterial* material)
 
 void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
 {
-    if (material == nullptr || material->IsBroken() || material->GetHandleRecord() != nullptr)
+    if (material == nullptr || material->IsBroken() || material->GetHandleRecord() != nullptr ||
+        material->HasFlag(kProceduralMaterialForgotten))
         return;
     {
         SubstanceLock::AutoLock inputs(GetInputsLock());
@@ -681,7 +672,7 @@ void SubstanceSystem::OnOutputCompleted(SubstanceHandle* handle, unsigned output
     if (found == system->m_OutputMap.end())
         return;
     ProceduralTexture* texture = found->second;
-    if (texture->GetOutputUID() != desc.uid || system->m_Current == nullptr)
+    if (texture->GetCurrentUID() != desc.uid || system->m_Current == nullptr)
     {
         WarningFormat("Received Substance output %08x with no associated texture", desc.uid);
         return;

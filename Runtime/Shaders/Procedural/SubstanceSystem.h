@@ -11,8 +11,8 @@
 //
 // The computation steps that belong to the materials and textures themselves (linking a batch, starting a
 // computation, handing an input image, animation, uploading an output) are reached through
-// SubstanceMaterialHooks (SetSubstanceMaterialHooks); without them every material queued for linking is
-// marked broken.
+// SubstanceMaterialHooks (SetSubstanceMaterialHooks; the procedural material class installs its own at
+// start-up, tests may bring others); without them every material queued for linking is marked broken.
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +37,8 @@ struct SubstanceHandleRecord
 {
     void* linkedData = nullptr;
     SubstanceHandle* handle = nullptr;
-    int referenceCount = 0;
+    std::atomic<int> referenceCount{0};
+    bool archiveOwnsData = false; // the linked data is the archive's copy (kept per prototype name)
 };
 
 using SubstanceResults = std::map<ProceduralTexture*, SubstanceOutputTexture>;

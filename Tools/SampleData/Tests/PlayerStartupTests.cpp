@@ -85,6 +85,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -175,7 +176,7 @@ const SeamRow kSetterRows[] = {
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
-    {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr; }, kAbsent, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads; without them the procedural system marks queued materials broken"},
+    {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -293,6 +294,7 @@ struct Snapshot
     bool rendererAnimationBindings = false;
     bool lineAndTrailClasses = false;
     bool proceduralWorker = false;
+    bool proceduralReloadHook = false;
 };
 
 // The material-slot, material-property and sprite bindings of the renderer classes.
@@ -318,6 +320,7 @@ void TakeSnapshot()
     s_Snapshot.builtinTextures = GetWhiteTexture() != nullptr && GetBuiltinTextures().black == GetBlackTextureID();
     s_Snapshot.defaultCubeTexture = Surfex::GetDefaultTextureID(4) != 0 && Surfex::GetDefaultTextureID(4) != Surfex::GetDefaultTextureID(2);
     s_Snapshot.spriteUVRefreshHook = Texture::GetReloadHooks().markAllSpritesForUVRefresh == &Sprite::MarkAllForUVRefresh;
+    s_Snapshot.proceduralReloadHook = Texture::GetReloadHooks().reloadProceduralMaterials == &ProceduralMaterial::ReloadAll;
     s_Snapshot.spriteBatchRoutine = GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches;
     s_Snapshot.rendererAnimationBindings = RendererAnimationBindingsRegistered();
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
@@ -409,6 +412,7 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.defaultCubeTexture);
     // Sprites refresh their texture coordinates after texture reloads; sprite renderers batch.
     EXPECT_TRUE(s_Snapshot.spriteUVRefreshHook);
+    EXPECT_TRUE(s_Snapshot.proceduralReloadHook);
     EXPECT_TRUE(s_Snapshot.spriteBatchRoutine);
     // The renderer classes' start-up registered their animation bindings and their clean-up freed them; the
     // line and trail renderers joined the camera classes.

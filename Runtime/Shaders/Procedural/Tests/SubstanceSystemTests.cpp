@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/SamplePackages.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
@@ -95,7 +98,7 @@ void PackForTest(std::vector<ProceduralMaterial*>& batch)
             substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()) == kSubstanceOk;
         for (ProceduralTexture* texture : material->GetTextures())
             linked = linked && substanceLinkerHandleSelectOutputs(linker, Substance_Linker_Select_Select,
-                                                                  texture->GetOutputUID()) == kSubstanceOk;
+                                                                  texture->GetCurrentUID()) == kSubstanceOk;
         const void* data = nullptr;
         size_t size = 0;
         linked = linked && substanceLinkerHandleLink(linker, &data, &size) == kSubstanceOk;
@@ -143,10 +146,10 @@ bool StartForTest(ProceduralMaterial& material, SubstanceResults&)
     std::vector<uint32_t> uids;
     for (ProceduralTexture* texture : material.GetTextures())
     {
-        system->GetOutputMap()[texture->GetOutputUID()] = texture;
-        uids.push_back(texture->GetOutputUID());
+        system->GetOutputMap()[texture->GetCurrentUID()] = texture;
+        uids.push_back(texture->GetCurrentUID());
         if (g_State->renameOutputs)
-            texture->SetOutputUID(texture->GetOutputUID() + 1000);
+            texture->SetCurrentUID(texture->GetCurrentUID() + 1000);
     }
     substanceHandlePushOutputs(handle, kSubstancePushOutputs, uids.data(), unsigned(uids.size()), 0);
     const bool started = substanceHandleStart(handle, 0) == kSubstanceOk;
@@ -175,18 +178,30 @@ void AnimateForTest(ProceduralMaterial& material, float time)
 }
 
 // A material of the "bricks" graph with its "mortar" input and a texture per listed output.
+// The objects belong to the object model (destroyed when it stops).
 struct TestMaterial
 {
-    ProceduralMaterial material;
-    std::vector<std::unique_ptr<ProceduralTexture>> textures;
+    explicit TestMaterial(ProceduralMaterial& made) : material(made) {}
+    ProceduralMaterial& material;
+    std::vector<ProceduralTexture*> textures;
 };
+
+template <class T> T& MakeObject()
+{
+    return *static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+}
 
 class SubstanceSystemTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SetMainThreadID();
+        objectmodeltest::StartObjectModel();
+        RegisterAllClasses();
+        RegisterShaderClasses();
+        RunClassRegisterCallbacks();
+        InitializeManagerContext();
+        DestroySubstanceSystem(); // made with the start-up's steps; these tests bring their own
         g_State = &m_State;
         m_SubstanceBytes = GetMemoryManager().GetAllocatedBytes(kMemSubstance);
         SubstanceMaterialHooks operations;
@@ -202,7 +217,10 @@ protected:
     void TearDown() override
     {
         for (auto& material : m_Materials)
+        {
             m_System->ForgetMaterial(&material->material);
+            material->material.SetHandleRecord(nullptr); // the records are the test's
+        }
         // The materials release their handles before the context goes.
         for (SubstanceHandleRecord* record : m_State.records)
         {
@@ -216,13 +234,15 @@ protected:
         DestroySubstanceSystem();
         SetSubstanceMaterialHooks(nullptr);
         m_Materials.clear();
+        objectmodeltest::StopObjectModel();
         EXPECT_EQ(GetMemoryManager().GetAllocatedBytes(kMemSubstance), m_SubstanceBytes);
         g_State = nullptr;
     }
 
     TestMaterial& MakeMaterial(std::vector<uint32_t> outputs = {101}, Bytes package = {})
     {
-        auto made = std::make_unique<TestMaterial>();
+        auto made = std::make_unique<TestMaterial>(MakeObject<ProceduralMaterial>());
+        made->material.SetLoadingBehavior(kProceduralLoadingGenerate);
         SubstanceInput mortar;
         mortar.name = "mortar";
         mortar.internalType = kSubstanceInputFloat4;
@@ -232,10 +252,10 @@ protected:
         made->material.GetInputs().push_back(mortar);
         for (uint32_t uid : outputs)
         {
-            made->textures.push_back(std::make_unique<ProceduralTexture>());
-            made->textures.back()->SetSubstanceMaterial(&made->material);
-            made->textures.back()->SetOutputUID(uid);
-            made->material.GetTextures().push_back(made->textures.back().get());
+            made->textures.push_back(&MakeObject<ProceduralTexture>());
+            made->textures.back()->AttachMaterial(&made->material);
+            made->textures.back()->SetSubstanceTextureUID((uint64_t(uid) << 32) | uid);
+            made->material.GetTextures().push_back(made->textures.back());
         }
         made->material.SetLoadGeneration(m_System->GetLoadGeneration());
         m_State.packages[&made->material] =
@@ -267,7 +287,7 @@ protected:
 
     const Upload& UploadOf(TestMaterial& material, size_t texture = 0)
     {
-        return m_State.uploads[material.textures[texture].get()];
+        return m_State.uploads[material.textures[texture]];
     }
 
     static SubstanceValue Float4(float x, float y, float z, float w)
