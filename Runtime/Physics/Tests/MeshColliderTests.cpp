@@ -389,7 +389,7 @@ TEST_F(MeshColliderTest, TriangleMeshesAreRefusedOnDynamicBodiesOnly)
         }
         else
             EXPECT_EQ(collider.GetAttachedRigidbody(), &body);
-        DestroySingleObject(&body.GetGameObject());
+        DestroyGameObjectHierarchy(body.GetGameObject());
     }
 }
 
@@ -601,27 +601,39 @@ TEST_F(MeshColliderTest, ABallRestsOnACookedGridAsInPlainKitCalls)
     GetPhysicsSDK()->ReleaseScene(*reference.scene);
 }
 
+// A ball rolling across the inner edges of a fine grid: with smoothing the contacts keep the face normal;
+// without it the edges kick the ball up (the row that shows the flag reaches the kit's contacts).
 TEST_F(MeshColliderTest, ASphereRollsOverASmoothMeshsInnerEdgesWithoutBumping)
 {
-    Mesh& grid = NewGrid(16, 0.5f);
-    MeshCollider& collider = AddMeshCollider(MakeObject("ground"), &grid);
-    collider.SetSmoothSphereCollisions(true);
-    Rigidbody& ball = MakeBody("ball", Vector3f(0.6f, 0.5f, 4.1f));
-    Add<SphereCollider>(ball.GetGameObject());
-    ball.SetVelocity(Vector3f(5.0f, 0.0f, 0.3f));
-
-    float worst = 0.0f;
-    for (int step = 0; step < 60; ++step)
+    for (bool smooth : {true, false})
     {
-        manager->FixedUpdate();
-        const Vector3f position = ball.GetGameObject().GetTransform().GetPosition();
-        if (position.x > 7.5f)
-            break;
-        if (step >= 5)
-            worst = std::max(worst, std::fabs(ball.GetVelocity().y));
+        SCOPED_TRACE(smooth ? "smooth" : "plain");
+        Mesh& grid = NewGrid(16, 0.5f);
+        GameObject& ground = MakeObject("ground");
+        MeshCollider& collider = AddMeshCollider(ground, &grid);
+        collider.SetSmoothSphereCollisions(smooth);
+        Rigidbody& ball = MakeBody("ball", Vector3f(0.6f, 0.5f, 4.1f));
+        Add<SphereCollider>(ball.GetGameObject());
+        ball.SetVelocity(Vector3f(5.0f, 0.0f, 0.3f));
+
+        float worst = 0.0f;
+        for (int step = 0; step < 60; ++step)
+        {
+            manager->FixedUpdate();
+            if (ball.GetGameObject().GetTransform().GetPosition().x > 7.5f)
+                break;
+            if (step >= 5)
+                worst = std::max(worst, std::fabs(ball.GetVelocity().y));
+        }
+        if (smooth)
+            EXPECT_LT(worst, 0.05f);
+        else
+            EXPECT_GT(worst, 0.05f);
+        EXPECT_GT(ball.GetGameObject().GetTransform().GetPosition().x, 3.0f) << "it rolled across many triangles";
+        DestroyGameObjectHierarchy(ball.GetGameObject());
+        DestroyGameObjectHierarchy(ground);
+        DestroySingleObject(&grid);
     }
-    EXPECT_LT(worst, 0.05f);
-    EXPECT_GT(ball.GetGameObject().GetTransform().GetPosition().x, 3.0f) << "it rolled across many triangles";
 }
 
 TEST_F(MeshColliderTest, SkinnedClothVerticesReachTheInstalledHandlerOnly)
