@@ -349,6 +349,70 @@ TEST_F(MeshColliderTest, EmptyAndUnreadableMeshesGiveNoShape)
     EXPECT_FALSE(collider.IsInMeshUserList());
 }
 
+// Degenerate and non-finite scales cook what can be cooked and never hand the kit bad points.
+TEST_F(MeshColliderTest, ZeroAndNonFiniteScales)
+{
+    Mesh& tent = NewTent();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        Vector3f scale;
+        bool convex;
+        bool shape;
+        const char* message; // the kit's cooking error, "" for none
+    } rows[] = {
+        {"flat in x, triangles", {0.0f, 1.0f, 1.0f}, false, true, ""},
+        {"flat in y, triangles", {1.0f, 0.0f, 1.0f}, false, true, ""},
+        {"flat in x, hull", {0.0f, 1.0f, 1.0f}, true, false, "CookConvexMesh: the points span no volume"},
+        {"all zero, hull", {0.0f, 0.0f, 0.0f}, true, false, "CookConvexMesh: the points span no volume"},
+        {"NaN, triangles", {nan, 1.0f, 1.0f}, false, false, "CookTriangleMesh: point 0 is not finite"},
+        {"NaN, hull", {1.0f, nan, 1.0f}, true, false, "CookConvexMesh: point 0 is not finite or out of range"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject& object = MakeObject(row.name);
+        ScopedLogCapture capture;
+        object.GetTransform().SetLocalScale(row.scale);
+        MeshCollider& collider = Add<MeshCollider>(object);
+        collider.SetConvex(row.convex);
+        collider.SetSharedMesh(&tent);
+        if (collider.GetShape() != nullptr)
+        {
+            void* kit = collider.GetKitMesh();
+            ASSERT_NE(kit, nullptr);
+            const float* points = row.convex ? nullptr : static_cast<PhysicsKit::TriangleMesh*>(kit)->GetPoints();
+            const uint32_t count = row.convex ? 0u : static_cast<PhysicsKit::TriangleMesh*>(kit)->GetNbVertices();
+            for (uint32_t i = 0; i < count * 3; ++i)
+                EXPECT_TRUE(std::isfinite(points[i])) << i;
+            // A ray through it finds a hit or nothing, never a non-finite one.
+            RaycastHit hit;
+            if (RaycastClosest(Ray(Vector3f(0.3f, 5.0f, 0.3f), Vector3f(0, -1, 0)), hit, 0xFFFFFFFFu, 10.0f))
+            {
+                EXPECT_TRUE(std::isfinite(hit.distance));
+            }
+        }
+        EXPECT_EQ(collider.GetShape() != nullptr, row.shape);
+        EXPECT_EQ(collider.IsInMeshUserList(), row.shape);
+        if (*row.message != 0)
+        {
+            EXPECT_EQ(LoggedMessages(capture), std::vector<std::string>{row.message});
+        }
+        else
+        {
+            EXPECT_EQ(capture.Count(), 0u) << capture.All();
+        }
+        // Back to a unit scale: the shared mesh.
+        object.GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        ASSERT_NE(collider.GetShape(), nullptr);
+        EXPECT_TRUE(collider.UsesSharedKitMesh());
+        DestroyGameObjectHierarchy(object);
+    }
+    EXPECT_EQ(TriangleMeshCount(), 1u) << "only the mesh's shared one is left";
+    EXPECT_EQ(ConvexMeshCount(), 1u);
+}
+
 TEST_F(MeshColliderTest, TriangleMeshesAreRefusedOnDynamicBodiesOnly)
 {
     Mesh& tent = NewTent();
@@ -388,7 +452,10 @@ TEST_F(MeshColliderTest, TriangleMeshesAreRefusedOnDynamicBodiesOnly)
             EXPECT_EQ(GetPhysicsSDK()->GetNbTriangleMeshes(), tent.GetCollisionMeshCache().GetTriangleMesh() ? 1u : 0u);
         }
         else
+        {
             EXPECT_EQ(collider.GetAttachedRigidbody(), &body);
+            EXPECT_EQ(capture.Count(), 0u) << capture.All();
+        }
         DestroyGameObjectHierarchy(body.GetGameObject());
     }
 }
