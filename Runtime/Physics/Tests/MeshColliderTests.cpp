@@ -7,8 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -150,6 +152,21 @@ TEST_F(MeshColliderTest, StoredFormTypeTreeAndRoundTrip)
     EXPECT_EQ(again, bytes);
     EXPECT_EQ(GetIPhysics()->GetMeshColliderMeshID(other), mesh.GetInstanceID());
     EXPECT_EQ(GetIPhysics()->GetMeshColliderMeshID(other.GetGameObject().GetTransform()), 0);
+
+    // The reference pass: the game object, the material, then the mesh.
+    struct Recorder : GenerateIDFunctor
+    {
+        std::vector<int32_t> seen;
+        int32_t GenerateInstanceID(int32_t id, TransferMetaFlags) override
+        {
+            seen.push_back(id);
+            return id;
+        }
+    } recorder;
+    RemapPPtrTransfer remap(kTransferNone, false);
+    remap.SetGenerateIDFunctor(&recorder);
+    other.VirtualTransferRemapPPtrs(remap);
+    EXPECT_EQ(recorder.seen, (std::vector<int32_t>{other.GetGameObject().GetInstanceID(), 0, mesh.GetInstanceID()}));
 }
 
 TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshAndNeverReleaseIt)
@@ -701,6 +718,20 @@ TEST_F(MeshColliderTest, ASphereRollsOverASmoothMeshsInnerEdgesWithoutBumping)
         DestroyGameObjectHierarchy(ground);
         DestroySingleObject(&grid);
     }
+}
+
+// Every class of the module's list is registered but the three whose classes come with the skinned cloth
+// and the terrain.
+TEST_F(MeshColliderTest, TheModuleRegistersItsClassesButSkinnedClothAndTerrain)
+{
+    const EngineModuleClassList& list = GetEngineModuleClassList(kPhysicsModule);
+    ASSERT_EQ(list.count, 23);
+    std::vector<int> missing;
+    for (int i = 0; i < list.count; ++i)
+        if (!Object::IsClassRegistered(list.classIDs[i]))
+            missing.push_back(list.classIDs[i]);
+    EXPECT_EQ(missing, (std::vector<int>{ClassID::ClothRenderer, ClassID::SkinnedCloth, ClassID::TerrainCollider}));
+    EXPECT_TRUE(Object::IsDerivedFromClassID(MeshCollider::kClassID, ClassID::Collider));
 }
 
 TEST_F(MeshColliderTest, SkinnedClothVerticesReachTheInstalledHandlerOnly)
