@@ -266,7 +266,9 @@ void MeshCollider::SetConvex(bool convex)
 
 void MeshCollider::SetSharedMesh(PPtr<Mesh> mesh)
 {
-    if (mesh.GetInstanceID() == builtMeshID)
+    // The mesh the shape stands on is kept; a disabled collider still takes the mesh it is given even
+    // when its last shape was built from it.
+    if (mesh.GetInstanceID() == builtMeshID && mesh == m_Mesh)
         return;
     m_Mesh = mesh;
     CreateShapeIfActive(nullptr);

@@ -47,8 +47,8 @@ class MeshCollider : public Collider
     bool GetSmoothSphereCollisions() const { return m_SmoothSphereCollisions; }
     void SetConvex(bool convex);
     bool GetConvex() const { return m_Convex; }
-    // Nothing when the mesh is the one the shape was built from; otherwise stored and, when the collider
-    // is enabled on an active object, built.
+    // Nothing when the mesh is the one set and the shape was built from; otherwise stored and, when the
+    // collider is enabled on an active object, built.
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
 

@@ -302,6 +302,19 @@ TEST_F(MeshColliderTest, SmoothingConvexAndMeshChangesRebuild)
     EXPECT_EQ(collider.GetShape(), nullptr);
     EXPECT_EQ(collider.GetBuiltMeshID(), 0);
     EXPECT_FALSE(collider.IsInMeshUserList());
+
+    // A disabled collider keeps the last mesh it is given, even the one its last shape was built from.
+    collider.SetConvex(false);
+    collider.SetSharedMesh(&grid);
+    ASSERT_EQ(collider.GetBuiltMeshID(), grid.GetInstanceID());
+    collider.SetEnabled(false);
+    collider.SetSharedMesh(&tent);
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    collider.SetSharedMesh(&grid);
+    EXPECT_EQ(collider.GetSharedMesh().GetInstanceID(), grid.GetInstanceID());
+    collider.SetEnabled(true);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(collider.GetBuiltMeshID(), grid.GetInstanceID());
 }
 
 TEST_F(MeshColliderTest, AStoredKindOrSmoothingMismatchRebuildsOnLoad)
