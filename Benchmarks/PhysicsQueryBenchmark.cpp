@@ -1,7 +1,7 @@
 // The 3D physics module's queries and reports beside raw Bullet in the same program:
-// - RaycastClosest and RaycastAll through 1,000 static box colliders over a 50k-triangle static kit mesh
-//   (cooked by the kit; the mesh collider comes later), beside btCollisionWorld::rayTest with a closest or
-//   an all-hits callback on the identical shapes. Goal: within 1.2x of raw Bullet.
+// - RaycastClosest and RaycastAll through 1,000 static box colliders over a static mesh collider of a
+//   50k-triangle mesh (the mesh's shared kit mesh), beside btCollisionWorld::rayTest with a closest or an
+//   all-hits callback on the identical shapes. Goal: within 1.2x of raw Bullet.
 // - The ray-cast service's BatchRaycast of 1,000 segments, beside a loop of raw closest rayTests.
 // - ProcessReports of 1,000 stay records whose objects have no receivers; `new` blocks per pass are
 //   counted (goal: none after warm-up).
@@ -26,8 +26,11 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 
@@ -42,35 +45,35 @@ struct World
 {
     World()
     {
-        physicstest::StartPhysicsEngineOnce();
+        static PhysicsManager* s_Manager = physicstest::StartPhysicsEngine(&RegisterGraphicsClasses);
+        (void)s_Manager;
         PhysicsKit::Scene* scene = GetPhysicsScene();
-        // The bumpy grid, cooked by the kit, on a static actor of the main scene.
+        // The bumpy grid as an engine mesh under a static mesh collider.
         std::mt19937 random(11);
         std::uniform_real_distribution<float> bump(-0.4f, 0.4f);
-        std::vector<float> points;
+        std::vector<Vector3f> points;
         std::vector<uint32_t> indices;
         for (int i = 0; i <= kGrid; ++i)
             for (int j = 0; j <= kGrid; ++j)
-                points.insert(points.end(), {float(i - kGrid / 2), bump(random), float(j - kGrid / 2)});
+                points.emplace_back(float(i - kGrid / 2), bump(random), float(j - kGrid / 2));
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j)
             {
                 const uint32_t a = uint32_t(i * (kGrid + 1) + j), b = a + uint32_t(kGrid) + 1;
                 indices.insert(indices.end(), {a, a + 1, b, b, a + 1, b + 1});
             }
-        PhysicsKit::TriangleMeshDesc desc;
-        desc.numVertices = uint32_t(points.size() / 3);
-        desc.numTriangles = uint32_t(indices.size() / 3);
-        desc.points = points.data();
-        desc.triangles = indices.data();
-        MemoryStream cooked(0);
-        PhysicsKit::CookTriangleMesh(desc, cooked);
-        mesh = GetPhysicsSDK()->CreateTriangleMesh(cooked);
-        PhysicsKit::TriangleMeshShapeDesc floor;
-        floor.meshData = mesh;
-        PhysicsKit::ActorDesc ground;
-        ground.shapes.push_back(&floor);
-        scene->CreateActor(ground);
+        auto* grid =
+            static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        grid->Reset();
+        grid->OnAfterLoad(4);
+        grid->SetVertices(points.data(), points.size());
+        grid->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
+        GameObject* ground = CreateGameObjectWithComponents("ground", "Transform", nullptr);
+        EngineString error;
+        auto* collider =
+            static_cast<MeshCollider*>(AddComponent(*ground, MeshCollider::kClassID, nullptr, &error));
+        collider->SetSharedMesh(grid);
+        mesh = static_cast<PhysicsKit::TriangleMesh*>(collider->GetKitMesh());
         btIndexedMesh part;
         part.m_numTriangles = int(mesh->GetNbTriangles());
         part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->GetIndices());

@@ -18,6 +18,7 @@
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/KitCallbacks.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/RaycastCollider.h"
+#include "Runtime/Physics/SkinnedClothHook.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/WheelCollider.h"
@@ -108,8 +110,11 @@ public:
         Collider* collider = ObjectDynamicCast<Collider>(&component);
         return collider != nullptr ? collider->GetMaterialInstanceID() : 0;
     }
-    // The mesh collider arrives with meshes: 0 until then.
-    int GetMeshColliderMeshID(Component&) override { return 0; }
+    int GetMeshColliderMeshID(Component& component) override
+    {
+        MeshCollider* collider = ObjectDynamicCast<MeshCollider>(&component);
+        return collider != nullptr ? collider->GetSharedMesh().GetInstanceID() : 0;
+    }
     bool CookMesh(Object& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
                   MemoryStream& stream) override
     {
@@ -151,8 +156,13 @@ public:
     {
         return GetPhysicsSDK() != nullptr ? GetPhysicsSDK()->CreateHeightField(desc) : nullptr;
     }
-    // Skinned cloth arrives with cloth.
-    void SetSkinnedClothVertices(Object&, const void*, const void*, const void*, int) override {}
+    // The skinned cloth's own hand-off; dropped until the skinned cloth installs it.
+    void SetSkinnedClothVertices(Object& skinnedCloth, const void* positions, const void* normals,
+                                 const void* tangents, int stride) override
+    {
+        if (SkinnedClothVerticesHandler handler = GetSkinnedClothVerticesHandler())
+            handler(skinnedCloth, positions, normals, tangents, stride);
+    }
 
 private:
     // Extracts the mesh's collision data through the mesh source and cooks it.
@@ -262,8 +272,8 @@ void RegisterPhysicsModule()
                                                                    &Kavra::Joint::CleanupClass});
     SetModuleClassCallbacks(Kavra::HingeJoint::kClassID,
                             ClassCallbacks{&Kavra::HingeJoint::RegisterClass, nullptr, nullptr, nullptr});
-    // The mesh collider, cloth and the terrain collider take their places in this order when they exist:
-    // MeshCollider before BoxCollider, cloth and TerrainCollider last.
+    SetModuleClassCallbacks(MeshCollider::kClassID, ClassCallbacks{&MeshCollider::RegisterClass,
+                                                                   &MeshCollider::InitializeClass, nullptr, nullptr});
     SetModuleClassCallbacks(BoxCollider::kClassID,
                             ClassCallbacks{&BoxCollider::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(ConstantForce::kClassID,
@@ -295,6 +305,8 @@ void RegisterPhysicsModule()
                                                                    &Kavra::Cloth::CleanupClass});
     SetModuleClassCallbacks(Kavra::InteractiveCloth::kClassID,
                             ClassCallbacks{&Kavra::InteractiveCloth::RegisterClass, nullptr, nullptr, nullptr});
+    // ClothRenderer (161) and Kavra::SkinnedCloth (163) come with the skinned cloth, TerrainCollider (154),
+    // last, with the terrain module (it installs its collider class and the terrain-data setter).
 }
 
 void InitializePhysicsModule()

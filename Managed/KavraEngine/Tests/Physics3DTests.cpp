@@ -37,6 +37,9 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -867,6 +870,103 @@ TEST_F(ManagedPhysicsTest, MembersOfADestroyedReceiverRaiseAndChangeNothing)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(Catch([&] { empty->GetTransform(); }).className, "NullReferenceException");
     EXPECT_EQ(Catch([&] { empty->GetGameObject(); }).className, "NullReferenceException");
+}
+
+// The track's mesh collider through the managed classes: the triangle index the car reads, the hit's
+// barycentric coordinates, the typed collider, smoothing set through the wrapper, a destroyed receiver.
+class ManagedMeshColliderTest : public ManagedPhysicsTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        ManagedPhysicsTest::RegisterMoreClasses();
+        RegisterGraphicsClasses();
+    }
+
+    // 2 x 2 unit cells in the y = 0 plane from the origin towards +x and +z, triangles (a, c, b) and
+    // (b, c, d) per cell.
+    static Mesh& NewGrid()
+    {
+        auto* mesh = static_cast<Mesh*>(
+            ::Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->Reset();
+        mesh->OnAfterLoad(4);
+        std::vector<Vector3f> positions;
+        for (int z = 0; z <= 2; ++z)
+            for (int x = 0; x <= 2; ++x)
+                positions.emplace_back(float(x), 0.0f, float(z));
+        mesh->SetVertices(positions.data(), positions.size());
+        std::vector<uint32_t> indices;
+        for (uint32_t z = 0; z < 2; ++z)
+            for (uint32_t x = 0; x < 2; ++x)
+            {
+                const uint32_t a = z * 3 + x, b = a + 1, c = a + 3, d = c + 1;
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            }
+        mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
+        return *mesh;
+    }
+};
+
+TEST_F(ManagedMeshColliderTest, RaysFindTheTrianglesOfATrackMesh)
+{
+    Mesh& mesh = NewGrid();
+    GameObject& track = MakeObject("Track", Vector3f(0.0f, 0.0f, 0.0f));
+    ::MeshCollider& collider = Add<::MeshCollider>(track);
+    collider.SetSharedMesh(&mesh);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    auto* wrapper = reinterpret_cast<ke::GameObject*>(W(&track))->get_collider();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(reinterpret_cast<vantor::Object*>(wrapper)->klass, vantor::ClassOf<ke::MeshCollider>());
+
+    const struct
+    {
+        float x, z;
+        int32_t triangle;
+    } rows[] = {{0.25f, 0.25f, 0}, {0.75f, 0.75f, 1}, {1.25f, 0.25f, 2}, {0.25f, 1.25f, 4}, {1.75f, 1.75f, 7}};
+    for (const auto& row : rows)
+    {
+        ke::RaycastHit hit{};
+        ASSERT_TRUE(ke::Physics::Raycast(V3(row.x, 3.0f, row.z), V3(0, -1, 0), hit)) << row.triangle;
+        EXPECT_EQ(hit.GetTriangleIndex(), row.triangle);
+        EXPECT_EQ(hit.GetCollider(), W(&collider));
+        EXPECT_EQ(hit.GetRigidbody(), nullptr);
+        EXPECT_NEAR(hit.GetDistance(), 3.0f, 1e-5f);
+        ::RaycastHit native;
+        ASSERT_TRUE(RaycastClosest(Ray(Vector3f(row.x, 3.0f, row.z), Vector3f(0, -1, 0)), native, ~0u, INFINITY));
+        EXPECT_EQ(hit.m_UV.x, native.u);
+        EXPECT_EQ(hit.m_UV.y, native.v);
+    }
+    // Every hit along a ray through two stacked tracks, one of them scaled (its own cooked mesh).
+    GameObject& upper = MakeObject("Upper", Vector3f(0.0f, 1.0f, 0.0f));
+    upper.GetTransform().SetLocalScale(Vector3f(2.0f, 1.0f, 2.0f));
+    ::MeshCollider& scaled = Add<::MeshCollider>(upper);
+    scaled.SetSharedMesh(&mesh);
+    ASSERT_FALSE(scaled.UsesSharedKitMesh());
+    vantor::ArrayOf<ke::RaycastHit>* hits = ke::Physics::RaycastAll(V3(3.5f, 5.0f, 0.5f), V3(0, -1, 0), INFINITY, -1);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_EQ(hits->Count(), 1) << "only the scaled track reaches x = 3.5";
+    EXPECT_EQ((*hits)[0].GetCollider(), W(&scaled));
+    EXPECT_EQ((*hits)[0].GetTriangleIndex(), 2) << "cell (1, 0) of the mesh, scaled";
+}
+
+TEST_F(ManagedMeshColliderTest, SmoothSphereCollisionsThroughTheWrapper)
+{
+    Mesh& mesh = NewGrid();
+    ::MeshCollider& collider = Add<::MeshCollider>(MakeObject("Track", Vector3f(0.0f, 0.0f, 0.0f)));
+    collider.SetSharedMesh(&mesh);
+    auto* wrapper = reinterpret_cast<ke::MeshCollider*>(W(&collider));
+    wrapper->set_smoothSphereCollisions(true);
+    EXPECT_TRUE(collider.GetSmoothSphereCollisions());
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(collider.GetShape()->IsTriangleMesh()->GetMeshFlags(),
+              uint32_t(PhysicsKit::kMeshSmoothSphereCollisions));
+    wrapper->set_smoothSphereCollisions(false);
+    EXPECT_EQ(collider.GetShape()->IsTriangleMesh()->GetMeshFlags(), 0u);
+    // A destroyed receiver raises and the mesh keeps no user.
+    ke::Object::DestroyImmediate(reinterpret_cast<ke::Object*>(wrapper));
+    EXPECT_EQ(Catch([&] { wrapper->set_smoothSphereCollisions(true); }).className, "NullReferenceException");
+    EXPECT_TRUE(mesh.GetObjectUsers().empty());
 }
 } // namespace
 } // namespace physics3dapitest

@@ -5,8 +5,8 @@
 // Every instance call converts its receiver first (the cached pointer, else the instance ID, accepted only
 // for an object of the call's class) and raises System.NullReferenceException before any effect when that
 // gives nothing: a null, destroyed or wrongly typed receiver. Object arguments pass on as instance IDs (0
-// for null). The mesh collider and the terrain collider have no class in this build yet, so no object
-// converts to them and their calls raise.
+// for null). The terrain collider has no class in this build yet, so no object converts to it and its
+// call raises.
 
 #include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 
@@ -17,6 +17,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -264,11 +265,9 @@ void SphereCollider_set_radius(ScriptingObjectPtr self, float value)
     WrapperToNativeObjectOrThrow<SphereCollider>(self)->SetRadius(value);
 }
 
-// No object converts to the mesh collider until its class exists: the call raises.
 void MeshCollider_set_smoothSphereCollisions(ScriptingObjectPtr self, ScriptingBool value)
 {
-    WrapperToNativeObjectOfClassOrThrow(self, ClassID::MeshCollider);
-    (void)value;
+    WrapperToNativeObjectOrThrow<MeshCollider>(self)->SetSmoothSphereCollisions(value != 0);
 }
 
 // The terrain module installs the setter with its collider class; until then no object converts and the

@@ -47,12 +47,14 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Graphics/CameraServices.h"
 #include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/MeshFilterMesh.h"
 #include "Runtime/Graphics/RendererBounds.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/SkinnedClothHook.h"
 #include "Runtime/Physics/TerrainColliderHook.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
@@ -173,6 +175,7 @@ const SeamRow kSetterRows[] = {
     {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr && GetRenderPipelineHooks().refreshChangedRenderers != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps), the Renderer's pending scene registrations (refresh); still empty: the camera frame's render and stereo render, particles (SyncJobs)"},
     {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr; }, kAbsent, "per-object lights (Lights, light culling), shadow cull data (Shadow-caster culling, shadow maps), LOD masks (LOD groups), pre-pass forward flag (Renderer component and materials)"},
     {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
+    {"SetMeshFilterMeshReader", [] { return GetMeshFilterMeshReader() != nullptr; }, kAbsent, "mesh filter (mesh renderers): the filter's mesh for the mesh collider's Reset"},
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool; skinning and shared meshes come with the mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
@@ -203,6 +206,7 @@ const SeamRow kSetterRows[] = {
     {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kInstalled, "3D physics over the engine's meshes"},
     {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kInstalled, "3D joints"},
     {"SetTerrainDataSetterHook", [] { return GetTerrainDataSetterHook() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
+    {"SetSkinnedClothVerticesHandler", [] { return GetSkinnedClothVerticesHandler() != nullptr; }, kAbsent, "skinned cloth (Runtime/Physics): the skinned vertices IPhysics hands over"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},

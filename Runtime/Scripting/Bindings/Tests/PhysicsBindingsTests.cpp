@@ -13,8 +13,11 @@
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -367,6 +370,52 @@ TEST_F(PhysicsBindingsTest, BothMaterialSettersLeaveTheSameState)
     }
 }
 
+// The mesh collider's call on a collider standing on a real mesh.
+class PhysicsBindingsMeshTest : public PhysicsBindingsTest
+{
+protected:
+    PhysicsBindingsMeshTest()
+    {
+        registerClasses = []
+        {
+            RegisterScriptingClasses();
+            RegisterGraphicsClasses();
+        };
+    }
+};
+
+TEST_F(PhysicsBindingsMeshTest, SmoothSphereCollisionsRebuildsTheMeshShape)
+{
+    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->OnAfterLoad(4);
+    const Vector3f corners[3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}};
+    mesh->SetVertices(corners, 3);
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh->SetTriangles(triangle, 3, 0);
+    MeshCollider& track = Add<MeshCollider>(MakeObject("track", Vector3f(0.0f, 0.0f, 0.0f)));
+    track.SetSharedMesh(mesh);
+    ASSERT_NE(track.GetShape(), nullptr);
+    EXPECT_EQ(ScriptingObjectGetClass(W(&track)), EngineClass("MeshCollider"));
+    auto smooth = Call<SetBoolFn>("KavraEngine.MeshCollider::set_smoothSphereCollisions");
+    for (int32_t flag : {1, 0, 2})
+    {
+        smooth(W(&track), flag);
+        EXPECT_EQ(track.GetSmoothSphereCollisions(), flag != 0);
+        ASSERT_NE(track.GetShape(), nullptr);
+        EXPECT_EQ(track.GetShape()->IsTriangleMesh()->GetMeshFlags(),
+                  flag != 0 ? uint32_t(PhysicsKit::kMeshSmoothSphereCollisions) : 0u);
+    }
+    // A ray through the binding finds the triangle.
+    auto raycast = Call<RaycastFn>("KavraEngine.Physics::INTERNAL_CALL_Internal_Raycast");
+    Vector3f origin(0.25f, 2.0f, 0.25f);
+    Vector3f down(0.0f, -1.0f, 0.0f);
+    ScriptingRaycastHit hit{};
+    ASSERT_EQ(raycast(&origin, &down, &hit, INFINITY, -1), 1);
+    EXPECT_EQ(hit.collider, W(&track));
+    EXPECT_FLOAT_EQ(hit.distance, 2.0f);
+}
+
 int s_TerrainSetterCalls = 0;
 
 // A null, wrongly typed or destroyed receiver raises before any effect.
@@ -379,9 +428,11 @@ TEST_F(PhysicsBindingsTest, CallsOnGoneOrWrongObjectsRaiseNullReferenceWithoutEf
     Rigidbody& wheel = Add<Rigidbody>(wheelObject);
     SphereCollider& sphere = Add<SphereCollider>(wheelObject);
     Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(wheelObject);
+    MeshCollider& track = Add<MeshCollider>(wheelObject);
     PhysicMaterial& ice = MakeMaterial();
     const ScriptingObjectPtr bodyW = W(&body), boxW = W(&box), wheelW = W(&wheel), sphereW = W(&sphere),
-                             springW = W(&spring), iceW = W(&ice), transformW = W(car.GetTransformPtr());
+                             springW = W(&spring), iceW = W(&ice), transformW = W(car.GetTransformPtr()),
+                             trackW = W(&track);
     SetTerrainDataSetterHook([](Object&, int) { ++s_TerrainSetterCalls; });
     s_TerrainSetterCalls = 0;
 
@@ -520,11 +571,11 @@ TEST_F(PhysicsBindingsTest, CallsOnGoneOrWrongObjectsRaiseNullReferenceWithoutEf
         {"KavraEngine.SphereCollider::set_radius",
          [&](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.SphereCollider::set_radius")(s, 9.0f); },
          sphereW, boxW},
-        // No object converts to these two classes yet: every receiver raises.
         {"KavraEngine.MeshCollider::set_smoothSphereCollisions",
          [&](ScriptingObjectPtr s)
          { Call<SetBoolFn>("KavraEngine.MeshCollider::set_smoothSphereCollisions")(s, 1); },
-         nullptr, boxW},
+         trackW, boxW},
+        // No object converts to the terrain collider yet: every receiver raises.
         {"KavraEngine.TerrainCollider::set_terrainData",
          [&](ScriptingObjectPtr s)
          { Call<SetObjectFn>("KavraEngine.TerrainCollider::set_terrainData")(s, iceW); },
@@ -550,6 +601,7 @@ TEST_F(PhysicsBindingsTest, CallsOnGoneOrWrongObjectsRaiseNullReferenceWithoutEf
         EXPECT_EQ(box.GetMaterialInstanceID(), 0);
         EXPECT_EQ(box.GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
         EXPECT_EQ(sphere.GetRadius(), 0.5f);
+        EXPECT_FALSE(track.GetSmoothSphereCollisions());
         EXPECT_EQ(s_TerrainSetterCalls, 0);
     };
     ASSERT_EQ(cases.size(), 37u); // every instance call of the group
@@ -620,7 +672,7 @@ TEST_F(PhysicsBindingsTerrainTest, SetTerrainDataReachesTheInstalledSetterWithTh
     SetTerrainDataSetterHook(nullptr);
     const std::vector<std::pair<Object*, int>> expected = {{&collider, data.GetInstanceID()}, {&collider, 0}};
     EXPECT_EQ(s_TerrainSetterCallsSeen, expected);
-    // The mesh collider's call still finds no class.
+    // The mesh collider's call refuses a terrain collider.
     EXPECT_EQ(
         scriptingtest::Catch(
             [&] { Call<SetBoolFn>("KavraEngine.MeshCollider::set_smoothSphereCollisions")(W(&collider), 1); })
