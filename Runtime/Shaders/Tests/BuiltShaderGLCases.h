@@ -56,8 +56,8 @@ inline std::string BrokenBody()
 // The program block with both devices' sub-programs of one body.
 inline std::string Programs(const std::string& body)
 {
-    return " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles3 \" { \"!!GLES3\n" +
-           body + "\" } }";
+    return " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles3 \" { \"!!GLES3\n" + body + "\" } }";
 }
 
 inline std::string ColourPass(const std::string& extra = "")
@@ -99,8 +99,9 @@ public:
     Object* GetBuiltinResource(int classID, const char* name) override
     {
         auto found = resources.find(name);
-        return classID == ClassID::Shader && found != resources.end() ? Object::LookupInstanceID(found->second)
-                                                                       : nullptr;
+        return classID == ClassID::Shader && found != resources.end()
+                   ? Object::LookupInstanceID(found->second)
+                   : nullptr;
     }
     std::map<std::string, int> resources;
 };
@@ -112,8 +113,8 @@ class Scene
 {
 public:
     Scene()
-        : m_PreviousBuilder(Surfex::GetShaderBuilder()), m_PreviousFind(Surfex::GetFindShaderReferenceFunction()),
-          m_PreviousLoading(GetLoadingServices())
+        : m_PreviousBuilder(Surfex::GetShaderBuilder()),
+          m_PreviousFind(Surfex::GetFindShaderReferenceFunction()), m_PreviousLoading(GetLoadingServices())
     {
         Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
         Surfex::SetFindShaderReferenceFunction(&FindRuntimeShaderReference);
@@ -146,8 +147,8 @@ public:
     // found among them by their names.
     Shader* MakeShader(const std::string& text, const std::vector<Shader*>& dependencies = {})
     {
-        auto* shader =
-            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         m_Objects.push_back(shader);
         if (!dependencies.empty())
         {
@@ -220,8 +221,8 @@ inline void ExpectTargetColour(const std::vector<int>& expected, const char* wha
         const std::vector<int> pixel = ReadPixel(spot[0], spot[1]);
         for (size_t c = 0; c < 3; ++c)
             EXPECT_LE(std::abs(pixel[c] - expected[c]), 1)
-                << what << " at (" << spot[0] << ", " << spot[1] << "): " << pixel[0] << "," << pixel[1] << ","
-                << pixel[2];
+                << what << " at (" << spot[0] << ", " << spot[1] << "): " << pixel[0] << "," << pixel[1]
+                << "," << pixel[2];
     }
 }
 
@@ -264,8 +265,8 @@ inline void BlendFactorsFromProperties(Scene& scene)
 inline void AFailingSubShaderGivesWayToTheNext(Scene& scene)
 {
     ScopedLogCapture driverLines;
-    Shader* shader = scene.MakeShader("Shader \"Test/Second\" { SubShader { " + BrokenPass() + " } SubShader { " +
-                                      ConstantPass("vec4(0.0, 0.0, 1.0, 1.0)") + " } }");
+    Shader* shader = scene.MakeShader("Shader \"Test/Second\" { SubShader { " + BrokenPass() +
+                                      " } SubShader { " + ConstantPass("vec4(0.0, 0.0, 1.0, 1.0)") + " } }");
     ASSERT_TRUE(shader->IsSupported());
     ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 1u);
     Kavra::Material* material = scene.MakeMaterial(shader);

@@ -1,6 +1,6 @@
 // Materials over shader assets built by the runtime shader builder (programs made by the fake program
-// maker on the recording device): the stored form, the saved set and the live sheet, colour spaces, keywords, state
-// hashes, pass application and instancing.
+// maker on the recording device): the stored form, the saved set and the live sheet, colour spaces, keywords,
+// state hashes, pass application and instancing.
 
 #include <gtest/gtest.h>
 
@@ -441,9 +441,10 @@ TEST_F(MaterialTest, StateHashFollowsTheStatePropertiesAndMakesStateObjectsPerKe
 {
     const ShaderPropertyNameID cutoff = ID("_Cutoff");
     // The culling mode is the one device state that names a property.
-    Shader* shader = MakeShader("Shader \"Test/Cut\" { Properties { _Cutoff (\"C\", Float) = 0.5 _Other (\"O\", "
-                                "Float) = 1 } SubShader { Pass { Cull [_Cutoff]" +
-                                std::string(kProgram) + " } } }");
+    Shader* shader =
+        MakeShader("Shader \"Test/Cut\" { Properties { _Cutoff (\"C\", Float) = 0.5 _Other (\"O\", "
+                   "Float) = 1 } SubShader { Pass { Cull [_Cutoff]" +
+                   std::string(kProgram) + " } } }");
     const Surfex::PassState* state = Surfex::FirstPass(*shader->GetRuntimeShader()).GetState();
     Material* material = MakeMaterial(shader);
     const uint32_t first = material->GetStateHash();

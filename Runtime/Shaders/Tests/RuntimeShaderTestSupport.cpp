@@ -96,15 +96,16 @@ GpuProgram* MakeFakeProgram(const char* text, GpuProgramCreateOutput& output)
 }
 } // namespace
 
-RuntimeShader* BuildShaderFromText(const std::string& text, ShaderErrors* errors, ShaderReferenceIDs* dependencies,
-                                   bool fixed)
+RuntimeShader* BuildShaderFromText(const std::string& text, ShaderErrors* errors,
+                                   ShaderReferenceIDs* dependencies, bool fixed)
 {
     ShaderErrors ownErrors;
     ShaderReferenceIDs ownDependencies;
     std::string name;
     const int renderer = IsGfxDevicePresent() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
-    return ParseAndBuildShaderText(text.data(), text.size(), dependencies != nullptr ? *dependencies : ownDependencies,
-                                   fixed, renderer, errors != nullptr ? *errors : ownErrors, name);
+    return ParseAndBuildShaderText(text.data(), text.size(),
+                                   dependencies != nullptr ? *dependencies : ownDependencies, fixed, renderer,
+                                   errors != nullptr ? *errors : ownErrors, name);
 }
 
 SubShader* BuildSubShaderFromText(const std::string& text, size_t index)
@@ -165,11 +166,12 @@ class CountingShaderBuilder : public IShaderBuilder
 {
 public:
     RuntimeShader* ParseAndBuildShader(const char* text, size_t length, ShaderReferenceIDs& dependencies,
-                                       bool baked, int rendererKind, Shader* shader, ShaderErrors& errors) override
+                                       bool baked, int rendererKind, Shader* shader,
+                                       ShaderErrors& errors) override
     {
         ++builds;
-        return GetRuntimeShaderBuilder().ParseAndBuildShader(text, length, dependencies, baked, rendererKind, shader,
-                                                             errors);
+        return GetRuntimeShaderBuilder().ParseAndBuildShader(text, length, dependencies, baked, rendererKind,
+                                                             shader, errors);
     }
     int builds = 0;
 };

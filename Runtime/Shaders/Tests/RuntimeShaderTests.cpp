@@ -285,8 +285,9 @@ TEST_F(RuntimeShaderTest, SubShaderClassification)
 
 TEST_F(RuntimeShaderTest, TagLookupByActiveOrFirstSubShader)
 {
-    RuntimeShader* shader = Build("Shader \"T\" { SubShader { LOD 500 Tags { \"RenderType\"=\"Opaque\" } Pass { } }"
-                                  " SubShader { LOD 100 Tags { \"Other\"=\"Value\" } Pass { } } }");
+    RuntimeShader* shader =
+        Build("Shader \"T\" { SubShader { LOD 500 Tags { \"RenderType\"=\"Opaque\" } Pass { } }"
+              " SubShader { LOD 100 Tags { \"Other\"=\"Value\" } Pass { } } }");
     ASSERT_NE(shader, nullptr);
     SetGlobalMaximumLOD(200);
     shader->SelectSubShaders();
@@ -360,11 +361,11 @@ TEST_F(RuntimeShaderTest, DependenciesAreReportedAndUnsupportedSubShadersDropped
     ScopedLogCapture log;
     SetFixedFunction(true);
     // The runnable sub-shader's device states name _Cutoff twice, _Color and a built-in vector.
-    RuntimeShader* shader = Build(std::string("Shader \"D\" { SubShader { LOD 3 Pass { Name \"bad\"") +
-                                  kRefusedPrograms +
-                                  " } } SubShader { LOD 2 Pass { Blend [_Cutoff] [_Color], [kavra_LightColor0] One"
-                                  " Cull [_Cutoff] } } SubShader { LOD 1 Pass { Name \"bad\"" +
-                                  kRefusedPrograms + " } } Dependency \"Lit\" = \"Missing/Shader\" }");
+    RuntimeShader* shader =
+        Build(std::string("Shader \"D\" { SubShader { LOD 3 Pass { Name \"bad\"") + kRefusedPrograms +
+              " } } SubShader { LOD 2 Pass { Blend [_Cutoff] [_Color], [kavra_LightColor0] One"
+              " Cull [_Cutoff] } } SubShader { LOD 1 Pass { Name \"bad\"" +
+              kRefusedPrograms + " } } Dependency \"Lit\" = \"Missing/Shader\" }");
     ASSERT_NE(shader, nullptr);
     EXPECT_NE(log.All().find("Shader 'D': dependency 'Lit' shader 'Missing/Shader' not found\n"), std::string::npos)
         << log.All();
@@ -397,31 +398,93 @@ TEST_F(RuntimeShaderTest, RemovingUnsupportedPasses)
         int passCount;
         size_t arraySize;
         bool onlyShadows;
-        const char* message; // after the refused pass's own line; null: nothing more
+        const char* message;      // after the refused pass's own line; null: nothing more
         uint32_t renderPathFlags; // of a kept sub-shader
     };
     const Case cases[] = {
-        {"all supported, Always only", false, {{"A", nullptr, true}, {"B", "Always", true}}, true, 2, 2, false,
-         nullptr, 5u},
-        {"second removed, then the sub-shader rejected", false, {{"A", nullptr, true}, {"BAD", nullptr, false}},
-         false, 1, 1, false,
-         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - Has unsupported passes\n",
+        {"all supported, Always only",
+         false,
+         {{"A", nullptr, true}, {"B", "Always", true}},
+         true,
+         2,
+         2,
+         false,
+         nullptr,
+         5u},
+        {"second removed, then the sub-shader rejected",
+         false,
+         {{"A", nullptr, true}, {"BAD", nullptr, false}},
+         false,
+         1,
+         1,
+         false,
+         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - Has "
+         "unsupported passes\n",
          0u},
-        {"only a shadow pass left", false, {{"BAD", "ForwardBase", false}, {"", "ShadowCaster", true}}, true, 1, 1,
-         true, "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\n", 0u},
-        {"an unsupported shadow pass stays", false, {{"A", nullptr, true}, {"BAD", "ShadowCaster", false}}, true, 1,
-         2, false, nullptr, 5u},
-        {"every pass removed", false, {{"BAD", nullptr, false}}, false, 0, 0, false,
-         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - All passes removed\n",
+        {"only a shadow pass left",
+         false,
+         {{"BAD", "ForwardBase", false}, {"", "ShadowCaster", true}},
+         true,
+         1,
+         1,
+         true,
+         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\n",
          0u},
-        {"fixed function: VertexLMRGBM dropped silently", true,
-         {{"", nullptr, true}, {"BAD", "VertexLMRGBM", false}}, true, 1, 1, false, nullptr, 5u},
-        {"fixed function: any other unsupported pass rejects silently", true,
-         {{"", nullptr, true}, {"BAD", nullptr, false}}, false, 2, 2, false, nullptr, 0u},
-        {"fixed function: Always beside Vertex", true, {{"", "Always", true}, {"", "Vertex", true}}, true, 2, 2,
-         false, nullptr, 1u},
-        {"fixed function: an unsupported shadow collector stays", true,
-         {{"", "Vertex", true}, {"BAD", "ShadowCollector", false}}, true, 1, 2, false, nullptr, 1u},
+        {"an unsupported shadow pass stays",
+         false,
+         {{"A", nullptr, true}, {"BAD", "ShadowCaster", false}},
+         true,
+         1,
+         2,
+         false,
+         nullptr,
+         5u},
+        {"every pass removed",
+         false,
+         {{"BAD", nullptr, false}},
+         false,
+         0,
+         0,
+         false,
+         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - All "
+         "passes removed\n",
+         0u},
+        {"fixed function: VertexLMRGBM dropped silently",
+         true,
+         {{"", nullptr, true}, {"BAD", "VertexLMRGBM", false}},
+         true,
+         1,
+         1,
+         false,
+         nullptr,
+         5u},
+        {"fixed function: any other unsupported pass rejects silently",
+         true,
+         {{"", nullptr, true}, {"BAD", nullptr, false}},
+         false,
+         2,
+         2,
+         false,
+         nullptr,
+         0u},
+        {"fixed function: Always beside Vertex",
+         true,
+         {{"", "Always", true}, {"", "Vertex", true}},
+         true,
+         2,
+         2,
+         false,
+         nullptr,
+         1u},
+        {"fixed function: an unsupported shadow collector stays",
+         true,
+         {{"", "Vertex", true}, {"BAD", "ShadowCollector", false}},
+         true,
+         1,
+         2,
+         false,
+         nullptr,
+         1u},
     };
     for (const Case& c : cases)
     {
@@ -450,10 +513,11 @@ TEST_F(RuntimeShaderTest, RemovingUnsupportedPasses)
         // The pass's own check explains first why it cannot run: without fixed function the refused vertex
         // program is left out, so the pass has none.
         const std::string explained =
-            std::string(c.fixedFunction
-                            ? "WARNING: Shader Unsupported: 'S' - Pass 'BAD' shader state not supported\n"
-                            : "WARNING: Shader Unsupported: 'S' - Pass 'BAD' has no shader programs (Fixed-Function "
-                              "not supported)\n") +
+            std::string(
+                c.fixedFunction
+                    ? "WARNING: Shader Unsupported: 'S' - Pass 'BAD' shader state not supported\n"
+                    : "WARNING: Shader Unsupported: 'S' - Pass 'BAD' has no shader programs (Fixed-Function "
+                      "not supported)\n") +
             (c.message != nullptr ? c.message : "");
         bool hasRefusedPass = false;
         for (const PassSpec& spec : c.passes)

@@ -35,14 +35,16 @@ const char* const kErrorShaderText =
     "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Name \"ERR\" } } }";
 const char* const kGoodText = "Shader \"Test/Good\" { SubShader { Pass { Name \"P\" } } }";
 // Its only pass cannot run while the fake maker refuses its vertex program, so no sub-shader can.
-const char* const kBadText = "Shader \"Test/Bad\" { SubShader { Pass { Name \"BAD\" Program \"vp\" { SubProgram "
-                             "\"gles \" { \"!!GLES refusable\" } } Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }";
+const char* const kBadText =
+    "Shader \"Test/Bad\" { SubShader { Pass { Name \"BAD\" Program \"vp\" { SubProgram "
+    "\"gles \" { \"!!GLES refusable\" } } Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }";
 const char* const kBrokenText = "Shader \"Test/Broken\" { SubShader { Pass { ";
 const char* const kProgramPair = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } } Program \"fp\" { "
                                  "SubProgram \"gles \" { \"!!GLES\" } }";
 // Refused while the fake maker refuses "refusable" programs.
-const char* const kRefusablePair = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES refusable\" } } Program "
-                                   "\"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
+const char* const kRefusablePair =
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES refusable\" } } Program "
+    "\"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
 
 // Built-in resources by name, held by instance ID; counts the look-ups.
 class FakeLoadingServices : public ILoadingServices
@@ -237,10 +239,10 @@ TEST_F(ShaderAssetTest, ASubShaderLeftWithOnlyShadowPassesGetsTheErrorShadersPas
     // Without fixed function every pass needs programs.
     GetGraphicsCaps().shaderFlags[0] = false;
     ScopedLogCapture log;
-    Shader* shader = MakeShader(std::string("Shader \"Test/Shadowy\" { SubShader {") +
-                                " Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" }" + kRefusablePair +
-                                " }" + " Pass { Name \"CASTER\" Tags { \"LightMode\"=\"ShadowCaster\" }" +
-                                kProgramPair + " } } }");
+    Shader* shader = MakeShader(
+        std::string("Shader \"Test/Shadowy\" { SubShader {") +
+        " Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" }" + kRefusablePair + " }" +
+        " Pass { Name \"CASTER\" Tags { \"LightMode\"=\"ShadowCaster\" }" + kProgramPair + " } } }");
     ASSERT_TRUE(shader->IsSupported()) << log.All();
     EXPECT_NE(log.All().find("WARNING: Shader Unsupported: 'Test/Shadowy' - Inserting default pass.\n"),
               std::string::npos)
@@ -419,7 +421,8 @@ TEST_F(ShaderAssetTest, StoredFormIsAlwaysWrittenBakedAndReadAsStored)
     // Not baked: the build lists the shaders it finds by name, in the order of the look-ups.
     Shader* shader =
         MakeShader("Shader \"Test/Stored\" { SubShader { UsePass \"Test/Good/P\" } Fallback \"Test/B\" }");
-    ASSERT_EQ(shader->GetDependencies(), (Surfex::ShaderReferenceIDs{a->GetInstanceID(), b->GetInstanceID()}));
+    ASSERT_EQ(shader->GetDependencies(),
+              (Surfex::ShaderReferenceIDs{a->GetInstanceID(), b->GetInstanceID()}));
     shader->SetName("Stored");
     shader->SetPathName(EngineString("Assets/Stored.shader"));
     ASSERT_FALSE(shader->GetShaderIsBaked());
@@ -672,11 +675,11 @@ TEST_F(ShaderAssetTest, BakedShadersFindOnlyThroughTheirDependencyList)
 TEST_F(ShaderAssetTest, AReferencedShaderWaitingForParseIsParsedOnDemand)
 {
     InstallErrorShader();
-    Shader* waiting =
-        MakeShader(std::string("Shader \"Test/Waiting\" { SubShader { Pass { Name \"BAD\"") + kRefusablePair + " } } }");
+    Shader* waiting = MakeShader(std::string("Shader \"Test/Waiting\" { SubShader { Pass { Name \"BAD\"") +
+                                 kRefusablePair + " } } }");
     waiting->OnAfterLoadThreaded();
-    Shader* mapped =
-        MakeShader(std::string("Shader \"Test/Mapped\" { SubShader { Pass { Name \"BAD\"") + kRefusablePair + " } } }");
+    Shader* mapped = MakeShader(std::string("Shader \"Test/Mapped\" { SubShader { Pass { Name \"BAD\"") +
+                                kRefusablePair + " } } }");
     mapped->OnAfterLoadThreaded();
     mapper->AddShader(mapped->GetInstanceID(), "Test/Mapped");
     ASSERT_TRUE(waiting->IsWaitingForParse());

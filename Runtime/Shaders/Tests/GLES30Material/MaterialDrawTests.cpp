@@ -41,8 +41,8 @@ std::string UnlitColorShader()
 {
     return std::string("Shader \"Test/Unlit Color\" { Properties { _Color (\"Color\", Color) = (0, 0, 1, 1) }"
                        " SubShader { Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {") +
-           " SubProgram \"gles \" { \"!!GLES\n" + kUnlitBody + "\" }" + " SubProgram \"gles3 \" { \"!!GLES3\n" +
-           kUnlitBody + "\" } } } } }";
+           " SubProgram \"gles \" { \"!!GLES\n" + kUnlitBody + "\" }" +
+           " SubProgram \"gles3 \" { \"!!GLES3\n" + kUnlitBody + "\" } } } } }";
 }
 
 class GLES30MaterialDraw : public GLES30GraphicsTest
