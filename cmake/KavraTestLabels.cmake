@@ -37,8 +37,9 @@ set(KAVRA_THREADED_SUITES
     # test entries)
     GfxDeviceWorkerThread ThreadedES2Parity ThreadedES3Parity ThreadedES3Skinning ThreadedDisplayListTest
     ThreadedVBOTest
-    # shader texts parsed on two threads at once; shared objects retained and released on two threads
-    SurfexParserThreads ThreadSharedObjectThreads
+    # shader texts parsed on two threads at once; shared objects retained and released on two threads;
+    # sub-shaders taking their tag IDs on two threads at once
+    SurfexParserThreads ThreadSharedObjectThreads SubShaderTagThreads
     # physics kit scenes stepped on several threads at once
     KitThreads KitClothThreads
     # the Metal layer's execution thread (started by the first commit of a process)

@@ -66,12 +66,6 @@ void CopyParsedBindings(const ParsedChannelBindings& parsed, VertexChannelBindin
         if (parsed.targetSource[target] >= 0)
             bindings.Bind(parsed.targetSource[target], target);
 }
-
-void DestroySubPrograms(const std::vector<SubProgram*>& list)
-{
-    for (SubProgram* subProgram : list)
-        DeleteSubProgram(subProgram);
-}
 } // namespace
 
 void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
@@ -219,39 +213,55 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
     const bool nullDevice = IsGfxDevicePresent() && GetGfxDevice().GetRenderer() == kGfxRendererNull;
     const bool nativeShadowMaps = GetGraphicsCaps().hasNativeShadowMap;
 
+    // Variants grouped by keyword set in the order the sets first appear; a set keeps its supported
+    // variants, or its unsupported ones when none is supported. One flat list, no list per set.
+    struct BuiltVariant
+    {
+        size_t set;
+        SubProgram* subProgram;
+        bool supported;
+    };
+    const size_t parsedCount = parsed.subPrograms.size();
     std::vector<ShaderKeywordSet> sets;
-    std::vector<std::vector<SubProgram*>> supported;
-    std::vector<std::vector<SubProgram*>> unsupported;
+    std::vector<uint8_t> setHasSupported;
+    std::vector<BuiltVariant> built;
+    sets.reserve(parsedCount);
+    setHasSupported.reserve(parsedCount);
+    built.reserve(parsedCount);
     for (const auto& parsedSubProgram : parsed.subPrograms)
     {
         const ShaderKeywordSet mask = parsedSubProgram->keywordMask;
-        size_t number = std::find(sets.begin(), sets.end(), mask) - sets.begin();
+        const size_t number = size_t(std::find(sets.begin(), sets.end(), mask) - sets.begin());
         if (number == sets.size())
         {
             sets.push_back(mask);
-            supported.emplace_back();
-            unsupported.emplace_back();
+            setHasSupported.push_back(0);
         }
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
         if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.c_str()))
             continue;
         SubProgram* subProgram = BuildSubProgram(*parsedSubProgram, errors, passProperties);
-        (subProgram->IsGpuProgramSupported() ? supported : unsupported)[number].push_back(subProgram);
+        const bool supported = subProgram->IsGpuProgramSupported();
+        built.push_back({number, subProgram, supported});
+        if (supported)
+            setHasSupported[number] = 1;
     }
 
-    std::vector<std::pair<SubProgram*, ShaderKeywordSet>> pairs;
-    for (size_t number = 0; number < sets.size(); ++number)
-    {
-        const bool useSupported = !supported[number].empty();
-        for (SubProgram* subProgram : useSupported ? supported[number] : unsupported[number])
-            pairs.emplace_back(subProgram, sets[number]);
-        DestroySubPrograms(useSupported ? unsupported[number] : supported[number]);
-    }
-
-    Program* program = KAVRA_NEW(Program, kMemShader)(int(pairs.size()), kind);
+    size_t kept = 0;
+    for (const BuiltVariant& variant : built)
+        kept += variant.supported == (setHasSupported[variant.set] != 0) ? 1 : 0;
+    Program* program = KAVRA_NEW(Program, kMemShader)(int(kept), kind);
     program->SetSourceValue(programNumber);
-    for (const auto& pair : pairs)
-        program->AddSubProgram(pair.first, pair.second);
+    for (size_t number = 0; number < sets.size(); ++number)
+        for (const BuiltVariant& variant : built)
+        {
+            if (variant.set != number)
+                continue;
+            if (variant.supported == (setHasSupported[number] != 0))
+                program->AddSubProgram(variant.subProgram, sets[number]);
+            else
+                DeleteSubProgram(variant.subProgram);
+        }
     return program;
 }
 

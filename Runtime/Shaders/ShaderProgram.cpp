@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <memory>
 #include <mutex>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,12 +13,26 @@
 
 namespace Surfex
 {
+namespace
+{
+// The error list lent to each program creation on this thread and taken back empty: shader building makes
+// hundreds of programs, and a list of their own each would cost an allocation and a free apiece.
+std::unique_ptr<IShaderErrorList>& SpareCreationErrors()
+{
+    thread_local std::unique_ptr<IShaderErrorList> spare;
+    return spare;
+}
+} // namespace
+
 SubProgram::SubProgram(const char* source, ShaderErrors* errors)
 {
     GpuProgramCreateOutput output;
     // Without an error list the device reports creation errors on the console itself.
     if (errors != nullptr)
-        output.errors = std::make_unique<ShaderErrors>();
+    {
+        std::unique_ptr<IShaderErrorList>& spare = SpareCreationErrors();
+        output.errors = spare != nullptr ? std::move(spare) : std::make_unique<ShaderErrors>();
+    }
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
     m_OwnedParams = output.params != nullptr ? std::move(output.params) : std::make_unique<GpuProgramParameters>();
@@ -28,9 +43,13 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
         m_Channels = *output.channelBindings;
     if (errors != nullptr)
     {
-        const ShaderErrors& reported = static_cast<const ShaderErrors&>(*output.errors);
+        ShaderErrors& reported = static_cast<ShaderErrors&>(*output.errors);
         if (reported.HasErrorsOrWarnings())
+        {
             *errors = reported;
+            reported.Clear();
+        }
+        SpareCreationErrors() = std::move(output.errors);
     }
 }
 

@@ -1,6 +1,6 @@
-// Materials over shader assets built by the test builder (programs made by the fake program maker on the
-// recording device): the stored form, the saved set and the live sheet, colour spaces, keywords, state
-// hashes, pass application and instancing.
+// Materials over shader assets built by the runtime shader builder (programs made by the fake program
+// maker on the recording device): the stored form, the saved set and the live sheet, colour spaces, keywords,
+// state hashes, pass application and instancing.
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,12 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
-#include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -42,29 +43,6 @@ ShaderPropertyNameID ID(const char* name)
 {
     return ShaderPropertyName::Init(name);
 }
-
-// Builds shader assets with the test builder; the sheet's colour set gets the "Color" properties.
-class MaterialTestBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&, bool,
-                                               int, Shader*, ShaderErrors& errors) override
-    {
-        const std::string source(text, length);
-        Surfex::RuntimeShader* shader = Surfex::BuildTestShader(source, options);
-        if (shader == nullptr)
-            return nullptr;
-        std::unique_ptr<ParsedShader> parsed =
-            Surfex::ParseShaderText(source.c_str(), source.size(), kGfxRendererNull, errors);
-        if (parsed && shader->GetPropertySheet() != nullptr)
-            for (const ShaderPropertyDecl& property : parsed->properties)
-                if (property.kind == kShaderPropertyColor)
-                    shader->GetPropertySheet()->AddColorProperty(ID(property.name.c_str()));
-        Surfex::SetBuildingShaderName(shader->GetName());
-        return shader;
-    }
-    Surfex::TestShaderOptions options;
-};
 
 const char* const kProgram = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" }"
                              " SubProgram \"gles \" { Keywords { \"MATERIAL_KEYWORD\" } \"!!GLES normal\" } }"
@@ -113,7 +91,7 @@ protected:
         Texture::ResetProcessState();
         Surfex::InitializeShaderSystem();
         CleanupShaderKeywords();
-        Surfex::SetShaderBuilder(&builder);
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
     }
     void TearDown() override
     {
@@ -163,7 +141,6 @@ protected:
     Object* m_Settings = nullptr;
     ShaderTestDevice device;
     Surfex::ScopedFakeProgramMaker maker;
-    MaterialTestBuilder builder;
 };
 } // namespace
 
@@ -463,10 +440,11 @@ TEST_F(MaterialTest, KeywordsPastTheRegistryGetNoBit)
 TEST_F(MaterialTest, StateHashFollowsTheStatePropertiesAndMakesStateObjectsPerKey)
 {
     const ShaderPropertyNameID cutoff = ID("_Cutoff");
-    builder.options.stateProperties = {cutoff};
-    Shader* shader = MakeShader("Shader \"Test/Cut\" { Properties { _Cutoff (\"C\", Float) = 0.5 _Other (\"O\", "
-                                "Float) = 1 } SubShader { Pass {" +
-                                std::string(kProgram) + " } } }");
+    // The culling mode is the one device state that names a property.
+    Shader* shader =
+        MakeShader("Shader \"Test/Cut\" { Properties { _Cutoff (\"C\", Float) = 0.5 _Other (\"O\", "
+                   "Float) = 1 } SubShader { Pass { Cull [_Cutoff]" +
+                   std::string(kProgram) + " } } }");
     const Surfex::PassState* state = Surfex::FirstPass(*shader->GetRuntimeShader()).GetState();
     Material* material = MakeMaterial(shader);
     const uint32_t first = material->GetStateHash();
@@ -493,7 +471,6 @@ TEST_F(MaterialTest, StateHashFollowsTheStatePropertiesAndMakesStateObjectsPerKe
     EXPECT_EQ(CountCalls(device, "SetFFLighting"), 1u);
 
     // No state properties: 0.
-    builder.options.stateProperties.clear();
     Material* plain = MakeMaterial(MakeShader(LitShader("Test/Plain")));
     EXPECT_EQ(plain->GetStateHash(), 0u);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/Hash.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -23,6 +24,12 @@ std::string OnePassShader(const std::string& passBody, const std::string& extra 
 {
     return "Shader \"Test/One\" { " + extra + " SubShader { Pass { " + passBody + " } } }";
 }
+
+// A vertex and a fragment program of the fake maker; "refusable" ones cannot run.
+const char kRunningPrograms[] = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+                                " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
+const char kRefusedPrograms[] = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES refusable\" } }"
+                                " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
 
 // The shader system running, a recording ES 2.0 device with fake programs, fixed-function and grab passes
 // allowed; the capability record and the global LOD are restored afterwards.
@@ -49,12 +56,16 @@ protected:
     }
     static void SetFixedFunction(bool on) { GetGraphicsCaps().shaderFlags[0] = on; }
 
-    RuntimeShader* Build(const std::string& text, const TestShaderOptions& options = {})
+    // The text through the shader builder's entry; the sub-shaders selected unless asked not to.
+    RuntimeShader* Build(const std::string& text, bool select = true)
     {
-        RuntimeShader* shader = BuildTestShader(text, options);
+        RuntimeShader* shader = BuildShaderFromText(text);
         EXPECT_NE(shader, nullptr) << text;
-        if (shader != nullptr)
-            shaders.push_back(shader);
+        if (shader == nullptr)
+            return nullptr;
+        shaders.push_back(shader);
+        if (select)
+            shader->SelectSubShaders();
         return shader;
     }
 
@@ -226,9 +237,7 @@ TEST_F(RuntimeShaderTest, LevelOfDetailAndRenderPathSelection)
     };
     for (const Case& c : cases)
     {
-        TestShaderOptions options;
-        options.select = false;
-        RuntimeShader* shader = Build(*c.text, options);
+        RuntimeShader* shader = Build(*c.text, false);
         ASSERT_NE(shader, nullptr);
         SetGlobalMaximumLOD(c.globalLOD);
         shader->SetMaximumLOD(c.shaderLOD);
@@ -276,9 +285,9 @@ TEST_F(RuntimeShaderTest, SubShaderClassification)
 
 TEST_F(RuntimeShaderTest, TagLookupByActiveOrFirstSubShader)
 {
-    RuntimeShader* shader = Build("Shader \"T\" { SubShader { LOD 500 Tags { \"RenderType\"=\"Opaque\" } Pass { } }"
-                                  " SubShader { LOD 100 Tags { \"Other\"=\"Value\" } Pass { } } }",
-                                  {});
+    RuntimeShader* shader =
+        Build("Shader \"T\" { SubShader { LOD 500 Tags { \"RenderType\"=\"Opaque\" } Pass { } }"
+              " SubShader { LOD 100 Tags { \"Other\"=\"Value\" } Pass { } } }");
     ASSERT_NE(shader, nullptr);
     SetGlobalMaximumLOD(200);
     shader->SelectSubShaders();
@@ -350,15 +359,13 @@ TEST_F(RuntimeShaderTest, DependenciesAreReportedAndUnsupportedSubShadersDropped
 {
     ScopedTestShaderTable table;
     ScopedLogCapture log;
-    TestShaderOptions options;
-    options.unsupportedStates = {"BAD"};
-    options.stateProperties = {ShaderPropertyName::Init("_Cutoff"), ShaderPropertyName::Init("_Cutoff"),
-                               ShaderPropertyName::Init("_Color"),
-                               ShaderPropertyNameID(kShaderPropertyBuiltinVectorTag | 1)};
     SetFixedFunction(true);
-    RuntimeShader* shader = Build("Shader \"D\" { SubShader { LOD 3 Pass { Name \"bad\" } } SubShader { LOD 2 Pass { } }"
-                                  " SubShader { LOD 1 Pass { Name \"bad\" } } Dependency \"Lit\" = \"Missing/Shader\" }",
-                                  options);
+    // The runnable sub-shader's device states name _Cutoff twice, _Color and a built-in vector.
+    RuntimeShader* shader =
+        Build(std::string("Shader \"D\" { SubShader { LOD 3 Pass { Name \"bad\"") + kRefusedPrograms +
+              " } } SubShader { LOD 2 Pass { Blend [_Cutoff] [_Color], [kavra_LightColor0] One"
+              " Cull [_Cutoff] } } SubShader { LOD 1 Pass { Name \"bad\"" +
+              kRefusedPrograms + " } } Dependency \"Lit\" = \"Missing/Shader\" }");
     ASSERT_NE(shader, nullptr);
     EXPECT_NE(log.All().find("Shader 'D': dependency 'Lit' shader 'Missing/Shader' not found\n"), std::string::npos)
         << log.All();
@@ -376,70 +383,154 @@ TEST_F(RuntimeShaderTest, DependenciesAreReportedAndUnsupportedSubShadersDropped
 
 TEST_F(RuntimeShaderTest, RemovingUnsupportedPasses)
 {
+    struct PassSpec
+    {
+        const char* name;
+        const char* lightMode; // null: no tag
+        bool runs;
+    };
     struct Case
     {
         const char* what;
         bool fixedFunction;
-        const char* passes;
+        std::vector<PassSpec> passes;
         bool result;
         int passCount;
         size_t arraySize;
         bool onlyShadows;
-        const char* message; // after the pass's own line; null: nothing more
+        const char* message;      // after the refused pass's own line; null: nothing more
+        uint32_t renderPathFlags; // of a kept sub-shader
     };
     const Case cases[] = {
-        {"all supported", false, "Pass { Name \"A\" } Pass { Name \"B\" }", true, 2, 2, false, nullptr},
-        {"second removed, then the sub-shader rejected", false, "Pass { Name \"A\" } Pass { Name \"BAD\" }", false, 1, 1,
-         false, "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - Has unsupported passes\n"},
-        {"only a shadow pass left", false,
-         "Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" } } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } }",
-         true, 1, 1, true, "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\n"},
-        {"an unsupported shadow pass stays", false,
-         "Pass { Name \"A\" } Pass { Name \"BAD\" Tags { \"LightMode\"=\"ShadowCaster\" } }", true, 1, 2, false, nullptr},
-        {"every pass removed", false, "Pass { Name \"BAD\" }", false, 0, 0, false,
-         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - All passes removed\n"},
-        {"fixed function: VertexLMRGBM dropped silently", true,
-         "Pass { } Pass { Name \"BAD\" Tags { \"LightMode\"=\"VertexLMRGBM\" } }", true, 1, 1, false, nullptr},
-        {"fixed function: any other unsupported pass rejects silently", true, "Pass { } Pass { Name \"BAD\" }", false, 2,
-         2, false, nullptr},
+        {"all supported, Always only",
+         false,
+         {{"A", nullptr, true}, {"B", "Always", true}},
+         true,
+         2,
+         2,
+         false,
+         nullptr,
+         5u},
+        {"second removed, then the sub-shader rejected",
+         false,
+         {{"A", nullptr, true}, {"BAD", nullptr, false}},
+         false,
+         1,
+         1,
+         false,
+         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - Has "
+         "unsupported passes\n",
+         0u},
+        {"only a shadow pass left",
+         false,
+         {{"BAD", "ForwardBase", false}, {"", "ShadowCaster", true}},
+         true,
+         1,
+         1,
+         true,
+         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\n",
+         0u},
+        {"an unsupported shadow pass stays",
+         false,
+         {{"A", nullptr, true}, {"BAD", "ShadowCaster", false}},
+         true,
+         1,
+         2,
+         false,
+         nullptr,
+         5u},
+        {"every pass removed",
+         false,
+         {{"BAD", nullptr, false}},
+         false,
+         0,
+         0,
+         false,
+         "WARNING: Shader Unsupported: 'S' - Pass 'BAD' removed.\nWARNING: Shader Unsupported: 'S' - All "
+         "passes removed\n",
+         0u},
+        {"fixed function: VertexLMRGBM dropped silently",
+         true,
+         {{"", nullptr, true}, {"BAD", "VertexLMRGBM", false}},
+         true,
+         1,
+         1,
+         false,
+         nullptr,
+         5u},
+        {"fixed function: any other unsupported pass rejects silently",
+         true,
+         {{"", nullptr, true}, {"BAD", nullptr, false}},
+         false,
+         2,
+         2,
+         false,
+         nullptr,
+         0u},
+        {"fixed function: Always beside Vertex",
+         true,
+         {{"", "Always", true}, {"", "Vertex", true}},
+         true,
+         2,
+         2,
+         false,
+         nullptr,
+         1u},
+        {"fixed function: an unsupported shadow collector stays",
+         true,
+         {{"", "Vertex", true}, {"BAD", "ShadowCollector", false}},
+         true,
+         1,
+         2,
+         false,
+         nullptr,
+         1u},
     };
     for (const Case& c : cases)
     {
-        TestShaderOptions options;
-        options.select = false;
-        options.resolve = false;
-        options.unsupportedStates = {"BAD"};
-        RuntimeShader* shader = Build(std::string("Shader \"S\" { SubShader { ") + c.passes + " } }", options);
-        ASSERT_NE(shader, nullptr);
-        // Programs are absent, so without fixed function the good passes must not be refused for that:
-        // they get a vertex and a fragment program of their own.
-        SubShader& subShader = *shader->GetSubShader(0);
-        for (size_t p = 0; p < subShader.GetPassArraySize(); ++p)
+        std::string passes;
+        for (const PassSpec& spec : c.passes)
         {
-            PassState& state = *subShader.GetPass(p)->GetState();
-            for (int slot : {int(kShaderVertex), int(kShaderFragment)})
-            {
-                Program* program = KAVRA_NEW(Program, kMemShader)(0, slot);
-                program->SetSourceValue(0);
-                state.SetProgram(slot, program);
-                program->Release();
-            }
+            passes += std::string(" Pass { Name \"") + spec.name + "\"";
+            if (spec.lightMode != nullptr)
+                passes += std::string(" Tags { \"LightMode\"=\"") + spec.lightMode + "\" }";
+            passes += std::string(spec.runs ? kRunningPrograms : kRefusedPrograms) + " }";
         }
+        // The builder's sub-shader step alone: nothing is dropped before the call below.
+        SubShader* subShader = BuildSubShaderFromText("Shader \"S\" { SubShader {" + passes + " } }");
+        ASSERT_NE(subShader, nullptr) << c.what;
+        ASSERT_EQ(subShader->GetPassArraySize(), c.passes.size()) << c.what;
+        PropertySheet* sheet = KAVRA_NEW(PropertySheet, kMemShader)();
         SetFixedFunction(c.fixedFunction);
         SetBuildingShaderName("S");
         ScopedLogCapture log;
-        EXPECT_EQ(subShader.RemoveUnsupportedPasses(shader->GetPropertySheet()), c.result) << c.what;
-        EXPECT_EQ(subShader.GetPassCount(), c.passCount) << c.what;
-        EXPECT_EQ(subShader.GetPassArraySize(), c.arraySize) << c.what;
-        EXPECT_EQ(subShader.OnlyShadowPassesLeft(), c.onlyShadows) << c.what;
+        EXPECT_EQ(subShader->RemoveUnsupportedPasses(sheet), c.result) << c.what;
+        EXPECT_EQ(subShader->GetPassCount(), c.passCount) << c.what;
+        EXPECT_EQ(subShader->GetPassArraySize(), c.arraySize) << c.what;
+        EXPECT_EQ(subShader->OnlyShadowPassesLeft(), c.onlyShadows) << c.what;
         // Passes count as removed only where the device reported them (no fixed function).
-        EXPECT_EQ(subShader.PassesWereRemoved(), c.message != nullptr) << c.what;
-        // The pass's own check explains first why it cannot run.
-        const std::string explained = std::string("WARNING: Shader Unsupported: 'S' - Pass 'BAD' shader state not supported\n") +
-                                      (c.message != nullptr ? c.message : "");
-        const bool hasBadPass = std::string(c.passes).find("BAD") != std::string::npos;
-        EXPECT_EQ(log.All(), hasBadPass ? explained : std::string()) << c.what;
+        EXPECT_EQ(subShader->PassesWereRemoved(), c.message != nullptr) << c.what;
+        // The pass's own check explains first why it cannot run: without fixed function the refused vertex
+        // program is left out, so the pass has none.
+        const std::string explained =
+            std::string(
+                c.fixedFunction
+                    ? "WARNING: Shader Unsupported: 'S' - Pass 'BAD' shader state not supported\n"
+                    : "WARNING: Shader Unsupported: 'S' - Pass 'BAD' has no shader programs (Fixed-Function "
+                      "not supported)\n") +
+            (c.message != nullptr ? c.message : "");
+        bool hasRefusedPass = false;
+        for (const PassSpec& spec : c.passes)
+            hasRefusedPass |= !spec.runs;
+        EXPECT_EQ(log.All(), hasRefusedPass ? explained : std::string()) << c.what;
+        if (c.result)
+        {
+            subShader->UpdateLightModeFlags();
+            EXPECT_EQ(subShader->GetRenderPathFlags(), c.renderPathFlags) << c.what;
+        }
         SetBuildingShaderName("");
+        sheet->Release();
+        KAVRA_DELETE(subShader, kMemShader);
     }
 }
 
@@ -478,19 +569,20 @@ TEST_F(RuntimeShaderTest, PassSupportMessages)
     };
     for (const Case& c : cases)
     {
-        TestShaderOptions options;
-        options.select = false;
-        options.resolve = false;
-        RuntimeShader* shader = Build(c.text, options);
-        ASSERT_NE(shader, nullptr) << c.what;
-        Pass& pass = *shader->GetSubShader(0)->GetPass(0);
+        // The pass as the builder's sub-shader step made it, before any support check.
+        SubShader* subShader = BuildSubShaderFromText(c.text);
+        ASSERT_NE(subShader, nullptr) << c.what;
+        PropertySheet* sheet = KAVRA_NEW(PropertySheet, kMemShader)();
+        Pass& pass = *subShader->GetPass(0);
         SetFixedFunction(c.fixedFunction);
         SetBuildingShaderName("One");
         ScopedLogCapture log;
-        EXPECT_EQ(pass.IsSupported(shader->GetPropertySheet()), c.supported) << c.what;
+        EXPECT_EQ(pass.IsSupported(sheet), c.supported) << c.what;
         EXPECT_EQ(log.All(), c.message != nullptr ? c.message : "") << c.what;
         EXPECT_EQ(pass.GetTextureCombiners() != nullptr, c.supported) << c.what;
         SetBuildingShaderName("");
+        sheet->Release();
+        KAVRA_DELETE(subShader, kMemShader);
     }
 }
 
@@ -688,17 +780,19 @@ TEST_F(RuntimeShaderTest, AnEmptyShaderHasItsDefaults)
 
 TEST_F(RuntimeShaderTest, PrependingCopyingAndBorrowingPasses)
 {
-    TestShaderOptions options;
-    options.select = false;
-    options.resolve = false;
-    options.unsupportedStates = {"CASTER"};
-    RuntimeShader* shader = Build("Shader \"B\" { SubShader { Pass { Name \"BASE\" } Pass { Name \"CASTER\" Tags { "
-                                  "\"LightMode\"=\"ShadowCaster\" } } Pass { Name \"base\" } } }",
-                                  options);
-    ASSERT_NE(shader, nullptr);
-    SubShader& source = *shader->GetSubShader(0);
+    SubShader* built = BuildSubShaderFromText(
+        std::string("Shader \"B\" { SubShader { Pass { Name \"BASE\" } Pass { Name \"CASTER\" Tags { "
+                    "\"LightMode\"=\"ShadowCaster\" }") +
+        kRefusedPrograms + " } Pass { Name \"base\" } } }");
+    ASSERT_NE(built, nullptr);
+    SubShader& source = *built;
+    PropertySheet* sheet = KAVRA_NEW(PropertySheet, kMemShader)();
     // The unsupported shadow caster stays in the list but is not counted.
-    EXPECT_TRUE(source.RemoveUnsupportedPasses(shader->GetPropertySheet()));
+    {
+        ScopedLogCapture log;
+        EXPECT_TRUE(source.RemoveUnsupportedPasses(sheet));
+    }
+    sheet->Release();
     EXPECT_EQ(source.GetPassCount(), 2);
     EXPECT_EQ(source.GetPassArraySize(), 3u);
 
@@ -731,4 +825,5 @@ TEST_F(RuntimeShaderTest, PrependingCopyingAndBorrowingPasses)
     KAVRA_DELETE(copy, kMemShader);
     EXPECT_EQ(source.GetPass(0)->GetRefCount(), 1);
     EXPECT_EQ(source.GetPass(1)->GetRefCount(), 1);
+    KAVRA_DELETE(built, kMemShader);
 }

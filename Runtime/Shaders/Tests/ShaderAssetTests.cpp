@@ -34,11 +34,17 @@ namespace
 const char* const kErrorShaderText =
     "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Name \"ERR\" } } }";
 const char* const kGoodText = "Shader \"Test/Good\" { SubShader { Pass { Name \"P\" } } }";
-// Its only pass cannot run (the builder's options refuse "BAD"), so no sub-shader can.
-const char* const kBadText = "Shader \"Test/Bad\" { SubShader { Pass { Name \"BAD\" } } }";
+// Its only pass cannot run while the fake maker refuses its vertex program, so no sub-shader can.
+const char* const kBadText =
+    "Shader \"Test/Bad\" { SubShader { Pass { Name \"BAD\" Program \"vp\" { SubProgram "
+    "\"gles \" { \"!!GLES refusable\" } } Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }";
 const char* const kBrokenText = "Shader \"Test/Broken\" { SubShader { Pass { ";
 const char* const kProgramPair = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } } Program \"fp\" { "
                                  "SubProgram \"gles \" { \"!!GLES\" } }";
+// Refused while the fake maker refuses "refusable" programs.
+const char* const kRefusablePair =
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES refusable\" } } Program "
+    "\"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
 
 // Built-in resources by name, held by instance ID; counts the look-ups.
 class FakeLoadingServices : public ILoadingServices
@@ -69,8 +75,9 @@ int s_UpdatedHashes = 0;
 const ShaderMaterialHooks kCountingHooks = {[] { ++s_ClearedPasses; }, [] { ++s_UpdatedHashes; }};
 
 // The object model with the shader classes and a ScriptMapper, a recording ES 2.0 device with fake
-// programs, the test builder as the shader assets' builder (passes named "BAD" cannot run), fixed function
-// allowed, the shader layer's services and counting material hooks installed.
+// programs ("refusable" ones refused), the runtime shader builder behind a counting one as the shader
+// assets' builder, fixed function allowed, the shader layer's services and counting material hooks
+// installed.
 class ShaderAssetTest : public ::testing::Test
 {
 protected:
@@ -80,7 +87,6 @@ protected:
         GetGraphicsCaps().shaderFlags[0] = true;
         GetGraphicsCaps().shaderFlags[1] = true;
         GetGraphicsCaps().maxTexUnits = 4;
-        builder.options().unsupportedStates = {"BAD"};
         objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         RegisterShaderClasses();
@@ -92,7 +98,7 @@ protected:
         previousLoading = GetLoadingServices();
         SetLoadingServices(&loading);
         InstallShaderLayerServices();
-        // These tests steer pass support by name through the test builder, in place of the runtime one.
+        // The runtime builder, its calls counted.
         builder.Reinstall();
         SetShaderMaterialHooks(&kCountingHooks);
         s_ClearedPasses = 0;
@@ -144,7 +150,7 @@ protected:
     GraphicsCaps savedCaps;
     ShaderTestDevice device;
     Surfex::ScopedFakeProgramMaker maker;
-    Surfex::ScopedTestShaderBuilder builder;
+    Surfex::ScopedCountingShaderBuilder builder;
     FakeLoadingServices loading;
     ILoadingServices* previousLoading = nullptr;
     ScriptMapper* mapper = nullptr;
@@ -166,8 +172,10 @@ TEST_F(ShaderAssetTest, ShadersThatParseOwnTheirRuntimeShaderAndFailuresTakeTheE
     const Case cases[] = {
         {kGoodText, true, "Test/Good"},
         {kBadText, false, "Test/Bad"},
+        // A source rejected after its name keeps the name.
+        {kBrokenText, false, "Test/Broken"},
         // The source ends before its name is known: reported without the name of the shader built before.
-        {kBrokenText, false, ""},
+        {"Shader ", false, ""},
     };
     for (const Case& c : cases)
     {
@@ -231,10 +239,10 @@ TEST_F(ShaderAssetTest, ASubShaderLeftWithOnlyShadowPassesGetsTheErrorShadersPas
     // Without fixed function every pass needs programs.
     GetGraphicsCaps().shaderFlags[0] = false;
     ScopedLogCapture log;
-    Shader* shader = MakeShader(std::string("Shader \"Test/Shadowy\" { SubShader {") +
-                                " Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" }" + kProgramPair +
-                                " }" + " Pass { Name \"CASTER\" Tags { \"LightMode\"=\"ShadowCaster\" }" +
-                                kProgramPair + " } } }");
+    Shader* shader = MakeShader(
+        std::string("Shader \"Test/Shadowy\" { SubShader {") +
+        " Pass { Name \"BAD\" Tags { \"LightMode\"=\"ForwardBase\" }" + kRefusablePair + " }" +
+        " Pass { Name \"CASTER\" Tags { \"LightMode\"=\"ShadowCaster\" }" + kProgramPair + " } } }");
     ASSERT_TRUE(shader->IsSupported()) << log.All();
     EXPECT_NE(log.All().find("WARNING: Shader Unsupported: 'Test/Shadowy' - Inserting default pass.\n"),
               std::string::npos)
@@ -339,7 +347,7 @@ TEST_F(ShaderAssetTest, ADeviceResetReparsesEveryShaderButTheErrorShader)
     const int builds = builder.builds();
 
     // The source of the failing shader runs on the device after the reset.
-    builder.options().unsupportedStates.clear();
+    Surfex::ScopedFakeProgramMaker::RefuseRefusable(false);
     ReloadGfxResources(kGfxReloadShaders);
     EXPECT_EQ(builder.builds(), builds + 3);
     for (Shader* shader : {first, second, failing})
@@ -408,8 +416,13 @@ TEST_F(ShaderAssetTest, StoredFormIsAlwaysWrittenBakedAndReadAsStored)
 {
     Shader* a = MakeShader(kGoodText);
     Shader* b = MakeShader("Shader \"Test/B\" { SubShader { Pass { } } }");
-    Shader* shader = MakeShader("Shader \"Test/Stored\" { SubShader { Pass { } } }", false,
-                                {a->GetInstanceID(), b->GetInstanceID()});
+    mapper->AddShader(a->GetInstanceID(), "Test/Good");
+    mapper->AddShader(b->GetInstanceID(), "Test/B");
+    // Not baked: the build lists the shaders it finds by name, in the order of the look-ups.
+    Shader* shader =
+        MakeShader("Shader \"Test/Stored\" { SubShader { UsePass \"Test/Good/P\" } Fallback \"Test/B\" }");
+    ASSERT_EQ(shader->GetDependencies(),
+              (Surfex::ShaderReferenceIDs{a->GetInstanceID(), b->GetInstanceID()}));
     shader->SetName("Stored");
     shader->SetPathName(EngineString("Assets/Stored.shader"));
     ASSERT_FALSE(shader->GetShaderIsBaked());
@@ -533,7 +546,7 @@ TEST_F(ShaderAssetTest, ThreadedLoadsWaitForParseAndParseIfWaitingKeepsTheBuildi
     EXPECT_FALSE(parsed->IsWaitingForParse());
     EXPECT_TRUE(parsed->IsSupported());
 
-    builder.options().unsupportedStates.clear();
+    Surfex::ScopedFakeProgramMaker::RefuseRefusable(false);
     const int builds = builder.builds();
     Surfex::SetBuildingShaderName("Test/Outer");
     parsed->ParseIfWaiting();
@@ -662,14 +675,16 @@ TEST_F(ShaderAssetTest, BakedShadersFindOnlyThroughTheirDependencyList)
 TEST_F(ShaderAssetTest, AReferencedShaderWaitingForParseIsParsedOnDemand)
 {
     InstallErrorShader();
-    Shader* waiting = MakeShader("Shader \"Test/Waiting\" { SubShader { Pass { Name \"BAD\" } } }");
+    Shader* waiting = MakeShader(std::string("Shader \"Test/Waiting\" { SubShader { Pass { Name \"BAD\"") +
+                                 kRefusablePair + " } } }");
     waiting->OnAfterLoadThreaded();
-    Shader* mapped = MakeShader("Shader \"Test/Mapped\" { SubShader { Pass { Name \"BAD\" } } }");
+    Shader* mapped = MakeShader(std::string("Shader \"Test/Mapped\" { SubShader { Pass { Name \"BAD\"") +
+                                kRefusablePair + " } } }");
     mapped->OnAfterLoadThreaded();
     mapper->AddShader(mapped->GetInstanceID(), "Test/Mapped");
     ASSERT_TRUE(waiting->IsWaitingForParse());
     ASSERT_TRUE(mapped->IsWaitingForParse());
-    builder.options().unsupportedStates.clear();
+    Surfex::ScopedFakeProgramMaker::RefuseRefusable(false);
 
     // Baked: parsed while the user is being built; the user keeps its own name.
     Shader* user = MakeShader("Shader \"Test/User\" { SubShader { Pass { } } Fallback \"Test/Waiting\" }",

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -499,4 +500,70 @@ TEST_F(ShaderBuilderTest, UnsupportedSubShadersAreDroppedWithoutFixedFunction)
     EXPECT_EQ(shader->GetSubShader(1)->GetRenderPathFlags(),
               uint32_t(kRenderPathVertexLit | kRenderPathForward));
     EXPECT_EQ(shader->GetSubShader(1)->GetPassCount(), 2);
+}
+
+namespace
+{
+// The sub-shader's tag IDs are taken from the tag registry on first use, under a lock: two threads that
+// post-process sub-shaders of their own at once.
+class SubShaderTagThreads : public ShaderBuilderTest
+{
+};
+
+struct LightModeResults
+{
+    uint32_t renderPathFlags = 0;
+    int32_t queue = 0;
+    int32_t shadowCasterPass = 0;
+    bool castsShadows = true;
+    int mismatches = 0;
+};
+
+void PostProcessRepeatedly(SubShader* subShader, LightModeResults* results)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        subShader->UpdateLightModeFlags();
+        if (round == 0)
+        {
+            results->renderPathFlags = subShader->GetRenderPathFlags();
+            results->queue = subShader->GetQueue();
+            results->shadowCasterPass = subShader->GetShadowCasterPass();
+            results->castsShadows = subShader->CastsShadows();
+        }
+        else if (subShader->GetRenderPathFlags() != results->renderPathFlags ||
+                 subShader->GetQueue() != results->queue)
+        {
+            ++results->mismatches;
+        }
+    }
+}
+} // namespace
+
+TEST_F(SubShaderTagThreads, TwoThreadsTakeTheTagIDsAtOnce)
+{
+    // Sub-shaders as the builder's sub-shader step makes them: nothing has asked for the tag IDs yet.
+    const std::string text =
+        "Shader \"T\" { SubShader { Tags { \"Queue\"=\"Transparent+1\" \"ForceNoShadowCasting\"=\"True\" }"
+        " Pass { Tags { \"LightMode\"=\"Always\" } } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }";
+    SubShader* first = BuildSubShaderFromText(text);
+    SubShader* second = BuildSubShaderFromText(text);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    LightModeResults firstResults;
+    LightModeResults secondResults;
+    std::thread a(PostProcessRepeatedly, first, &firstResults);
+    std::thread b(PostProcessRepeatedly, second, &secondResults);
+    a.join();
+    b.join();
+    for (const LightModeResults* results : {&firstResults, &secondResults})
+    {
+        EXPECT_EQ(results->renderPathFlags, uint32_t(kRenderPathVertexLit | kRenderPathForward));
+        EXPECT_EQ(results->queue, 3001);
+        EXPECT_EQ(results->shadowCasterPass, 1);
+        EXPECT_FALSE(results->castsShadows);
+        EXPECT_EQ(results->mismatches, 0);
+    }
+    KAVRA_DELETE(first, kMemShader);
+    KAVRA_DELETE(second, kMemShader);
 }

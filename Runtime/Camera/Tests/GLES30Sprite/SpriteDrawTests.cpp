@@ -17,41 +17,14 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 namespace
 {
-// The ES 3.0 device builds only its own kind of sub-program.
-std::string KeepOwnSubPrograms(std::string text)
-{
-    const std::string other = "SubProgram \"gles \" { \"!!GLES\n";
-    for (size_t start = text.find(other); start != std::string::npos; start = text.find(other))
-    {
-        const size_t end = text.find("\" }", start + other.size());
-        if (end == std::string::npos)
-            break;
-        text.erase(start, end + 3 - start);
-    }
-    return text;
-}
-
-class TestBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&, bool,
-                                               int, Shader*, ShaderErrors&) override
-    {
-        Surfex::RuntimeShader* shader = Surfex::BuildTestShader(KeepOwnSubPrograms(std::string(text, length)));
-        if (shader != nullptr)
-            Surfex::SetBuildingShaderName(shader->GetName());
-        return shader;
-    }
-};
-
 // The sprite material's program: the texture times the vertex colour.
 const char* const kSpriteBody = "#ifdef VERTEX\n"
                                 "attribute vec4 _glesVertex;\n"
@@ -91,7 +64,7 @@ protected:
         RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, nullptr, nullptr, nullptr);
         RunClassRegisterCallbacks();
         Surfex::InitializeShaderSystem();
-        Surfex::SetShaderBuilder(&builder);
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
     }
     void BeforeObjectModelStops() override
     {
@@ -103,7 +76,6 @@ protected:
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();
     }
-    TestBuilder builder;
 };
 } // namespace
 

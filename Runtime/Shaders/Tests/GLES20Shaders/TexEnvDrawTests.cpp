@@ -1,9 +1,11 @@
 // A pass parsed from shader text, its texture stage bound to a property sheet's texture binding, drawn by
 // the ES 2.0 device's fixed-function path over the 64 × 64 back buffer and read back: the binding's scale
-// and the texture's UV scale reach the draw through the shader layer's texture-environment look-ups.
+// and the texture's UV scale reach the draw through the shader layer's texture-environment look-ups. Also
+// shader texts built by the runtime shader builder into shader assets and drawn through materials.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,12 @@
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/Tests/BuiltShaderGLCases.h"
 #include "Runtime/Shaders/Tests/PassBuildingGLCases.h"
 
 namespace
@@ -219,4 +223,61 @@ TEST_F(GLES20PassBuilding, PlatformTableAndVariantsCompiledByTheDriver)
     AllowGLDebugErrors();
     passbuildinggl::VariantsCompiledByTheDriver("!!GLES");
     EXPECT_GT(GetGLDebugErrorCount(), 0);
+}
+
+namespace
+{
+// Built shaders drawn through materials: the shader and material classes registered, the runtime builder,
+// the look-up by name and the error shader installed (see BuiltShaderGLCases.h).
+class GLES20BuiltShaderDraw : public GLES20ShaderTexEnv
+{
+protected:
+    void SetUp() override
+    {
+        GLES20ShaderTexEnv::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterShaderClasses();
+        RunClassRegisterCallbacks();
+        scene = std::make_unique<builtshadergl::Scene>();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        GLES20ShaderTexEnv::TearDown();
+    }
+    std::unique_ptr<builtshadergl::Scene> scene;
+};
+} // namespace
+
+TEST_F(GLES20BuiltShaderDraw, TheMaterialsColour)
+{
+    builtshadergl::MaterialColourIsDrawn(*scene);
+}
+
+TEST_F(GLES20BuiltShaderDraw, BlendFactorsFromProperties)
+{
+    builtshadergl::BlendFactorsFromProperties(*scene);
+}
+
+TEST_F(GLES20BuiltShaderDraw, AFailingSubShaderGivesWayToTheNext)
+{
+    AllowGLDebugErrors();
+    builtshadergl::AFailingSubShaderGivesWayToTheNext(*scene);
+}
+
+TEST_F(GLES20BuiltShaderDraw, ASoleFailingProgramDrawsTheFallback)
+{
+    AllowGLDebugErrors();
+    builtshadergl::ASoleFailingProgramDrawsTheFallback(*scene);
+}
+
+TEST_F(GLES20BuiltShaderDraw, ASyntaxErrorDrawsTheErrorShader)
+{
+    builtshadergl::ASyntaxErrorDrawsTheErrorShader(*scene);
+}
+
+TEST_F(GLES20BuiltShaderDraw, AUsedPassDrawsLikeItsOriginal)
+{
+    builtshadergl::AUsedPassDrawsLikeItsOriginal(*scene);
 }

@@ -1,9 +1,11 @@
 // A material whose shader has an unlit colour program with a GLSL ES sub-program for each device ("!!GLES"
-// for ES 2.0, "!!GLES3" for ES 3.0; each device builds only its own kind): the material applies its pass on
-// the ES 3.0 device, a quad over the whole drawable is drawn, and the read-back shows the material's colour.
+// for ES 2.0, "!!GLES3" for ES 3.0; each device builds only its own kind), built by the runtime shader
+// builder: the material applies its pass on the ES 3.0 device, a quad over the whole drawable is drawn, and
+// the read-back shows the material's colour. Then the shared built-shader cases (BuiltShaderGLCases.h).
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,39 +21,11 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/Tests/BuiltShaderGLCases.h"
 #include "Runtime/Shaders/Tests/PassBuildingGLCases.h"
-#include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 namespace
 {
-// The ES 3.0 device builds only its own kind of sub-program: the "!!GLES" (ES 2.0) ones are left out, as
-// the platform filter of shader building leaves out other renderers' sub-programs.
-std::string KeepOwnSubPrograms(std::string text)
-{
-    const std::string other = "SubProgram \"gles \" { \"!!GLES\n";
-    for (size_t start = text.find(other); start != std::string::npos; start = text.find(other))
-    {
-        const size_t end = text.find("\" }", start + other.size());
-        if (end == std::string::npos)
-            break;
-        text.erase(start, end + 3 - start);
-    }
-    return text;
-}
-
-class TestBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&, bool,
-                                               int, Shader*, ShaderErrors&) override
-    {
-        Surfex::RuntimeShader* shader = Surfex::BuildTestShader(KeepOwnSubPrograms(std::string(text, length)));
-        if (shader != nullptr)
-            Surfex::SetBuildingShaderName(shader->GetName());
-        return shader;
-    }
-};
-
 // Positions through the object-to-clip matrix; every fragment takes the material's "_Color".
 const char* const kUnlitBody = "#ifdef VERTEX\n"
                                "attribute vec4 _glesVertex;\n"
@@ -67,8 +41,8 @@ std::string UnlitColorShader()
 {
     return std::string("Shader \"Test/Unlit Color\" { Properties { _Color (\"Color\", Color) = (0, 0, 1, 1) }"
                        " SubShader { Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {") +
-           " SubProgram \"gles \" { \"!!GLES\n" + kUnlitBody + "\" }" + " SubProgram \"gles \" { \"!!GLES3\n" +
-           kUnlitBody + "\" } } } } }";
+           " SubProgram \"gles \" { \"!!GLES\n" + kUnlitBody + "\" }" +
+           " SubProgram \"gles3 \" { \"!!GLES3\n" + kUnlitBody + "\" } } } } }";
 }
 
 class GLES30MaterialDraw : public GLES30GraphicsTest
@@ -83,26 +57,26 @@ protected:
         RegisterShaderClasses();
         RunClassRegisterCallbacks();
         Surfex::InitializeShaderSystem();
-        Surfex::SetShaderBuilder(&builder);
+        scene = std::make_unique<builtshadergl::Scene>();
     }
-    void BeforeObjectModelStops() override { Surfex::SetShaderBuilder(nullptr); }
+    void BeforeObjectModelStops() override { scene.reset(); }
     void AfterObjectModelStops() override
     {
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();
     }
-    TestBuilder builder;
+    std::unique_ptr<builtshadergl::Scene> scene;
 };
 } // namespace
 
 TEST_F(GLES30MaterialDraw, AnUnlitColourMaterialDrawsItsColour)
 {
-    auto* shader =
-        static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-    shader->SetScript(EngineString(UnlitColorShader().c_str()));
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    Shader* shader = scene->MakeShader(UnlitColorShader());
     ASSERT_NE(shader->GetRuntimeShader(), nullptr);
     ASSERT_EQ(shader->GetActiveSubShaderPassCount(), 1);
-    Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
+    Kavra::Material* material = scene->MakeMaterial(shader);
     ASSERT_NE(material, nullptr);
     material->SetColor(ShaderPropertyName::Init("_Color"), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
 
@@ -131,6 +105,58 @@ TEST_F(GLES30MaterialDraw, AnUnlitColourMaterialDrawsItsColour)
     EXPECT_EQ(meshgltest::PixelText(image, 32, 32), "255,0,0");
     EXPECT_EQ(meshgltest::PixelText(image, 2, 2), "255,0,0");
     EXPECT_EQ(meshgltest::PixelText(image, 61, 61), "255,0,0");
+}
+
+namespace
+{
+// Shader texts built into shader assets and drawn through materials (BuiltShaderGLCases.h).
+class GLES30BuiltShaderDraw : public GLES30MaterialDraw
+{
+};
+} // namespace
+
+TEST_F(GLES30BuiltShaderDraw, TheMaterialsColour)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    builtshadergl::MaterialColourIsDrawn(*scene);
+}
+
+TEST_F(GLES30BuiltShaderDraw, BlendFactorsFromProperties)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    builtshadergl::BlendFactorsFromProperties(*scene);
+}
+
+TEST_F(GLES30BuiltShaderDraw, AFailingSubShaderGivesWayToTheNext)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    AllowGLDebugErrors();
+    builtshadergl::AFailingSubShaderGivesWayToTheNext(*scene);
+}
+
+TEST_F(GLES30BuiltShaderDraw, ASoleFailingProgramDrawsTheFallback)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    AllowGLDebugErrors();
+    builtshadergl::ASoleFailingProgramDrawsTheFallback(*scene);
+}
+
+TEST_F(GLES30BuiltShaderDraw, ASyntaxErrorDrawsTheErrorShader)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    builtshadergl::ASyntaxErrorDrawsTheErrorShader(*scene);
+}
+
+TEST_F(GLES30BuiltShaderDraw, AUsedPassDrawsLikeItsOriginal)
+{
+    if (!IsStarted())
+        GTEST_SKIP() << "no ES 3.0 context";
+    builtshadergl::AUsedPassDrawsLikeItsOriginal(*scene);
 }
 
 namespace
