@@ -18,30 +18,17 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 namespace
 {
-class TestBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&, bool,
-                                               int, Shader*, ShaderErrors&) override
-    {
-        Surfex::RuntimeShader* shader = Surfex::BuildTestShader(std::string(text, length));
-        if (shader != nullptr)
-            Surfex::SetBuildingShaderName(shader->GetName());
-        return shader;
-    }
-};
-
 const char* const kVertexColorShader =
     "Shader \"Test/Line\" { SubShader { Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {"
-    " SubProgram \"gles \" { \"!!GLES3\n"
+    " SubProgram \"gles3 \" { \"!!GLES3\n"
     "#ifdef VERTEX\n"
     "attribute vec4 _glesVertex;\n"
     "attribute vec4 _glesColor;\n"
@@ -69,7 +56,7 @@ protected:
         RegisterClassCallbacks(LineRenderer::kClassID, &LineRenderer::RegisterClass, nullptr, nullptr, nullptr);
         RunClassRegisterCallbacks();
         Surfex::InitializeShaderSystem();
-        Surfex::SetShaderBuilder(&builder);
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
         CreateRenderManager();
     }
     void BeforeObjectModelStops() override { Surfex::SetShaderBuilder(nullptr); }
@@ -79,7 +66,6 @@ protected:
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();
     }
-    TestBuilder builder;
 };
 
 int Channel(const std::string& pixel, int index)
