@@ -1,6 +1,5 @@
 #include "Runtime/Shaders/Compute/ComputeShader.h"
 
-#include <climits>
 #include <string>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -91,15 +90,10 @@ bool ComputeShader::CheckTableLimits() const
     };
     if (m_ConstantBuffers.size() > size_t(kMaxComputeConstantBuffers))
         return refuse(tooMany(m_ConstantBuffers.size(), "constant buffers"));
-    int64_t total = 0;
     for (const ComputeShaderCB& cb : m_ConstantBuffers)
-    {
-        if (cb.byteSize < 0)
-            return refuse("has a constant buffer of negative size " + std::to_string(cb.byteSize));
-        total += cb.byteSize;
-        if (total > INT32_MAX)
-            return refuse("has constant buffers of more than " + std::to_string(INT32_MAX) + " bytes");
-    }
+        if (cb.byteSize < 0 || cb.byteSize > kMaxComputeConstantBufferSize)
+            return refuse("has a constant buffer of " + std::to_string(cb.byteSize) + " bytes (0 to " +
+                          std::to_string(kMaxComputeConstantBufferSize) + ")");
     for (const ComputeShaderKernel& kernel : m_Kernels)
     {
         const std::string prefix = "kernel '" + std::string(ShaderPropertyName::GetName(kernel.name.index)) + "' ";

@@ -8,8 +8,9 @@
 //
 // The tables hold 16 entries of each kind: a shader with more than 16 constant buffers, or a kernel with
 // more than 16 textures, built-in samplers, input or output buffers, logs an error naming the shader and
-// gets no device objects (the stored lists stay as read). So does a constant buffer of negative size, or
-// sizes that add up past 2^31 - 1 bytes. Main thread only.
+// gets no device objects (the stored lists stay as read). So does a constant buffer of negative size or
+// of more than 64 KB, the most a compute device binds as one buffer (the CPU-side block of all buffers
+// then stays within 1 MB, whatever the stored data claims). Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@
 
 constexpr int kMaxComputeConstantBuffers = 16;
 constexpr int kMaxComputeKernelResources = 16;
+// Bytes of one constant buffer.
+constexpr int kMaxComputeConstantBufferSize = 65536;
 
 // A kernel's resource: stored as "ComputeShaderResource" {name, bindPoint}.
 struct ComputeShaderResource

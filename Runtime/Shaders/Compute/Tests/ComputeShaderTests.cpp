@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -328,9 +329,12 @@ TEST_F(ComputeShaderTest, UnusableConstantBufferSizesAreRefused)
         std::vector<int32_t> sizes;
         const char* message;
     } cases[] = {
-        {{16, -4}, "Compute shader 'Sizes' has a constant buffer of negative size -4; no device objects are made for it."},
-        {{0x40000000, 0x40000000},
-         "Compute shader 'Sizes' has constant buffers of more than 2147483647 bytes; no device objects are made for it."},
+        {{16, -4}, "Compute shader 'Sizes' has a constant buffer of -4 bytes (0 to 65536); no device objects are "
+                   "made for it."},
+        {{65537}, "Compute shader 'Sizes' has a constant buffer of 65537 bytes (0 to 65536); no device objects "
+                  "are made for it."},
+        {{16, INT32_MAX}, "Compute shader 'Sizes' has a constant buffer of 2147483647 bytes (0 to 65536); no "
+                          "device objects are made for it."},
     };
     for (const auto& c : cases)
     {
@@ -344,12 +348,19 @@ TEST_F(ComputeShaderTest, UnusableConstantBufferSizesAreRefused)
         EXPECT_EQ(shader.GetCreatedConstantBufferCount(), 0);
         EXPECT_EQ(shader.GetConstantBufferData(), nullptr);
     }
-    // Sizes that add up to exactly 2^31 - 1 bytes are accepted (nothing is allocated for a zero block).
+    // Sixteen buffers of the largest size fit; empty buffers take no bytes.
+    ComputeShader& largest = NewShader("Largest");
+    largest.GetConstantBuffers().assign(16, ConstantBuffer("B", 65536));
+    largest.OnAfterLoad(0);
+    EXPECT_EQ(largest.GetCreatedConstantBufferCount(), 16);
+    EXPECT_EQ(largest.GetConstantBufferDataSize(), 16 * 65536);
+    EXPECT_EQ(largest.GetConstantBufferOffset(15), 15 * 65536);
     ComputeShader& zero = NewShader("Zero");
     zero.GetConstantBuffers() = {ConstantBuffer("A", 0), ConstantBuffer("B", 0)};
     zero.OnAfterLoad(0);
     EXPECT_EQ(zero.GetCreatedConstantBufferCount(), 2);
     EXPECT_EQ(zero.GetConstantBufferOffset(1), 0);
+    EXPECT_EQ(zero.GetConstantBufferData(), nullptr);
 }
 
 // Little-endian words and stored texts, for building expected stored forms.
