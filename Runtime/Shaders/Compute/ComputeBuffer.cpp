@@ -108,8 +108,8 @@ void ComputeBuffer::CopyCount(const ComputeBuffer* source, const ComputeBuffer* 
 
 ComputeBuffer* ComputeBufferInitBuffer(int count, int stride, uint32_t type)
 {
-    return KAVRA_NEW(ComputeBuffer, kMemDefault)(uint64_t(count > 0 ? count : 0), uint64_t(stride > 0 ? stride : 0),
-                                                 type);
+    return KAVRA_NEW(ComputeBuffer, kMemDefault)(uint64_t(count > 0 ? count : 0),
+                                                 uint64_t(stride > 0 ? stride : 0), type);
 }
 
 void ComputeBufferDestroyBuffer(ComputeBuffer*& buffer)

@@ -78,13 +78,15 @@ void ComputeShader::OnAfterLoad(int awakeMode)
 
 bool ComputeShader::CheckTableLimits() const
 {
-    const auto refuse = [this](const std::string& what) {
+    const auto refuse = [this](const std::string& what)
+    {
         ErrorStringObject("Compute shader '" + std::string(GetName()) + "' " + what +
                               "; no device objects are made for it.",
                           GetInstanceID());
         return false;
     };
-    const auto tooMany = [](size_t count, const char* kind) {
+    const auto tooMany = [](size_t count, const char* kind)
+    {
         return "has " + std::to_string(count) + " " + kind + " (at most " +
                std::to_string(kMaxComputeKernelResources) + ")";
     };
@@ -96,7 +98,8 @@ bool ComputeShader::CheckTableLimits() const
                           std::to_string(kMaxComputeConstantBufferSize) + ")");
     for (const ComputeShaderKernel& kernel : m_Kernels)
     {
-        const std::string prefix = "kernel '" + std::string(ShaderPropertyName::GetName(kernel.name.index)) + "' ";
+        const std::string prefix =
+            "kernel '" + std::string(ShaderPropertyName::GetName(kernel.name.index)) + "' ";
         const struct
         {
             size_t count;

@@ -55,8 +55,14 @@ TEST_F(ComputeBufferTest, SetDataSendsTheWholeElementsThatFit)
         size_t size;
         const char* sent; // null: no call
     } cases[] = {
-        {10, 16, 100, "96"},   {10, 16, 1000, "160"}, {10, 16, 160, "160"}, {10, 16, 15, "0"},
-        {10, 0, 100, "0"},     {0, 16, 100, "0"},     {10, 16, 0, nullptr}, {3, 7, 22, "21"},
+        {10, 16, 100, "96"},
+        {10, 16, 1000, "160"},
+        {10, 16, 160, "160"},
+        {10, 16, 15, "0"},
+        {10, 0, 100, "0"},
+        {0, 16, 100, "0"},
+        {10, 16, 0, nullptr},
+        {3, 7, 22, "21"},
         // count x stride past 64 bits: every whole element of the size fits.
         {UINT64_MAX / 2, 8, 1001, "1000"},
     };
@@ -71,8 +77,9 @@ TEST_F(ComputeBufferTest, SetDataSendsTheWholeElementsThatFit)
             EXPECT_TRUE(calls.empty()) << c.count << " x " << c.stride << ", " << c.size;
             continue;
         }
-        EXPECT_EQ(calls, (std::vector<std::string>{"SetComputeBufferData(" + std::to_string(buffer.GetHandle()) +
-                                                   ", ptr, " + c.sent + ")"}))
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"SetComputeBufferData(" + std::to_string(buffer.GetHandle()) +
+                                            ", ptr, " + c.sent + ")"}))
             << c.count << " x " << c.stride << ", " << c.size;
     }
     // No pointer: nothing.
@@ -93,9 +100,10 @@ TEST_F(ComputeBufferTest, WithoutADeviceThereIsNoHandleAndNothingIsSent)
     ComputeBuffer other(1, 4, 2);
     ComputeBuffer::CopyCount(&buffer, &other, 0);
     ComputeBuffer::CopyCount(&other, &buffer, 0);
-    EXPECT_EQ(device.GetCalls(), (std::vector<std::string>{"CreateComputeBufferID()",
-                                                           "CreateComputeBuffer(" + std::to_string(other.GetHandle()) +
-                                                               ", 1, 4, 2)"}));
+    EXPECT_EQ(device.GetCalls(),
+              (std::vector<std::string>{"CreateComputeBufferID()", "CreateComputeBuffer(" +
+                                                                       std::to_string(other.GetHandle()) +
+                                                                       ", 1, 4, 2)"}));
 }
 
 TEST_F(ComputeBufferTest, CopyCountOnlyFromBuffersWithACounterType)
@@ -104,7 +112,8 @@ TEST_F(ComputeBufferTest, CopyCountOnlyFromBuffersWithACounterType)
     {
         uint32_t type;
         bool copies;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {4, true}, {3, true}, {8, false}, {0xfffffff9u, false}, {6, true}};
+    } cases[] = {{0, false}, {1, false},           {2, true}, {4, true}, {3, true},
+                 {8, false}, {0xfffffff9u, false}, {6, true}};
     ComputeBuffer destination(4, 4, 0);
     for (const auto& c : cases)
     {
@@ -112,9 +121,9 @@ TEST_F(ComputeBufferTest, CopyCountOnlyFromBuffersWithACounterType)
         device.ClearCalls();
         ComputeBuffer::CopyCount(&source, &destination, 12);
         if (c.copies)
-            EXPECT_EQ(device.GetCalls(),
-                      (std::vector<std::string>{"CopyComputeBufferCount(" + std::to_string(source.GetHandle()) + ", " +
-                                                std::to_string(destination.GetHandle()) + ", 12)"}))
+            EXPECT_EQ(device.GetCalls(), (std::vector<std::string>{
+                                             "CopyComputeBufferCount(" + std::to_string(source.GetHandle()) +
+                                             ", " + std::to_string(destination.GetHandle()) + ", 12)"}))
                 << c.type;
         else
             EXPECT_TRUE(device.GetCalls().empty()) << c.type;
@@ -133,7 +142,8 @@ TEST_F(ComputeBufferTest, TheListHoldsLiveBuffersNewestFirst)
     auto* a = new ComputeBuffer(1, 4, 0);
     auto* b = new ComputeBuffer(1, 4, 0);
     auto* c = new ComputeBuffer(1, 4, 0);
-    const auto order = [before] {
+    const auto order = [before]
+    {
         std::vector<ComputeBuffer*> list;
         for (ComputeBuffer* buffer = ComputeBuffer::GetFirst(); buffer != before; buffer = buffer->GetNext())
             list.push_back(buffer);
@@ -186,7 +196,8 @@ TEST_F(ComputeBufferTest, TheScriptCallsSide)
         if (c.sent == nullptr)
             EXPECT_TRUE(DataCalls().empty()) << c.length << " x " << c.elementSize;
         else
-            EXPECT_EQ(DataCalls(), (std::vector<std::string>{"SetComputeBufferData(" + id + ", ptr, " + c.sent + ")"}))
+            EXPECT_EQ(DataCalls(),
+                      (std::vector<std::string>{"SetComputeBufferData(" + id + ", ptr, " + c.sent + ")"}))
                 << c.length << " x " << c.elementSize;
     }
     ComputeBufferInternalSetData(nullptr, values, 30, 4);

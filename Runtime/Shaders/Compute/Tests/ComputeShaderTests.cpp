@@ -34,7 +34,8 @@ public:
         GfxDeviceRecorder::DestroyComputeProgram(program);
         destroyedPrograms.push_back(program);
     }
-    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ComputeBufferHandle* out) override
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                      ComputeBufferHandle* out) override
     {
         GfxDeviceRecorder::CreateComputeConstantBuffers(count, sizes, out);
         constantBufferSizes.assign(sizes, sizes + count);
@@ -193,8 +194,8 @@ TEST_F(ComputeShaderTest, BindPointTablesOfTheParamsExample)
     EXPECT_TRUE(device.programCode[1].empty());
     // The first load destroys nothing that exists, then creates.
     EXPECT_EQ(ComputeCalls(device),
-              (std::vector<std::string>{"DestroyComputeConstantBuffers", "CreateComputeProgram", "CreateComputeProgram",
-                                        "CreateComputeConstantBuffers"}));
+              (std::vector<std::string>{"DestroyComputeConstantBuffers", "CreateComputeProgram",
+                                        "CreateComputeProgram", "CreateComputeConstantBuffers"}));
 }
 
 TEST_F(ComputeShaderTest, ReloadingDestroysThenRecreatesEveryDeviceObject)
@@ -202,8 +203,10 @@ TEST_F(ComputeShaderTest, ReloadingDestroysThenRecreatesEveryDeviceObject)
     device.makeHandles = true;
     ComputeShader& shader = ParamsShader();
     shader.OnAfterLoad(0);
-    const ComputeProgramHandle programs[2] = {shader.GetKernelBinding(0).program, shader.GetKernelBinding(1).program};
-    const ComputeBufferHandle buffers[2] = {shader.GetConstantBufferHandle(0), shader.GetConstantBufferHandle(1)};
+    const ComputeProgramHandle programs[2] = {shader.GetKernelBinding(0).program,
+                                              shader.GetKernelBinding(1).program};
+    const ComputeBufferHandle buffers[2] = {shader.GetConstantBufferHandle(0),
+                                            shader.GetConstantBufferHandle(1)};
     EXPECT_NE(programs[0], nullptr);
     EXPECT_NE(buffers[1], nullptr);
 
@@ -222,8 +225,9 @@ TEST_F(ComputeShaderTest, ReloadingDestroysThenRecreatesEveryDeviceObject)
     const ComputeBufferHandle current = shader.GetConstantBufferHandle(0);
     device.ClearCalls();
     DestroySingleObject(&shader);
-    EXPECT_EQ(ComputeCalls(device), (std::vector<std::string>{"DestroyComputeProgram", "DestroyComputeProgram",
-                                                              "DestroyComputeConstantBuffers"}));
+    EXPECT_EQ(ComputeCalls(device),
+              (std::vector<std::string>{"DestroyComputeProgram", "DestroyComputeProgram",
+                                        "DestroyComputeConstantBuffers"}));
     EXPECT_EQ(device.destroyedConstantBuffers.size(), 2u);
     EXPECT_EQ(device.destroyedConstantBuffers[0], current);
 }
@@ -278,18 +282,25 @@ TEST_F(ComputeShaderTest, TablesOverSixteenEntriesAreRefusedWithTheShadersName)
         {"constant buffers",
          [](ComputeShader& s, size_t n) { s.GetConstantBuffers().assign(n, ConstantBuffer("B", 4)); },
          "Compute shader 'Wide' has 17 constant buffers (at most 16); no device objects are made for it."},
-        {"textures", [](ComputeShader& s, size_t n) { s.GetKernels()[0].textures.assign(n, Resource("T", 1)); },
-         "Compute shader 'Wide' kernel 'CSWide' has 17 textures (at most 16); no device objects are made for it."},
+        {"textures",
+         [](ComputeShader& s, size_t n) { s.GetKernels()[0].textures.assign(n, Resource("T", 1)); },
+         "Compute shader 'Wide' kernel 'CSWide' has 17 textures (at most 16); no device objects are made for "
+         "it."},
         {"samplers",
-         [](ComputeShader& s, size_t n) { s.GetKernels()[0].builtinSamplers.assign(n, ComputeShaderBuiltinSampler{}); },
-         "Compute shader 'Wide' kernel 'CSWide' has 17 built-in samplers (at most 16); no device objects are made "
+         [](ComputeShader& s, size_t n)
+         { s.GetKernels()[0].builtinSamplers.assign(n, ComputeShaderBuiltinSampler{}); },
+         "Compute shader 'Wide' kernel 'CSWide' has 17 built-in samplers (at most 16); no device objects are "
+         "made "
          "for it."},
-        {"input buffers", [](ComputeShader& s, size_t n) { s.GetKernels()[0].inBuffers.assign(n, Resource("I", 1)); },
-         "Compute shader 'Wide' kernel 'CSWide' has 17 input buffers (at most 16); no device objects are made for "
+        {"input buffers",
+         [](ComputeShader& s, size_t n) { s.GetKernels()[0].inBuffers.assign(n, Resource("I", 1)); },
+         "Compute shader 'Wide' kernel 'CSWide' has 17 input buffers (at most 16); no device objects are "
+         "made for "
          "it."},
         {"output buffers",
          [](ComputeShader& s, size_t n) { s.GetKernels()[0].outBuffers.assign(n, Resource("O", 1)); },
-         "Compute shader 'Wide' kernel 'CSWide' has 17 output buffers (at most 16); no device objects are made for "
+         "Compute shader 'Wide' kernel 'CSWide' has 17 output buffers (at most 16); no device objects are "
+         "made for "
          "it."},
     };
     for (const Case& c : cases)
@@ -310,7 +321,8 @@ TEST_F(ComputeShaderTest, TablesOverSixteenEntriesAreRefusedWithTheShadersName)
         wide.OnAfterLoad(0);
         ASSERT_EQ(log.Entries().size(), 1u) << c.what;
         EXPECT_EQ(log.Entries()[0].text.substr(0, log.Entries()[0].text.find('\n')), c.message);
-        EXPECT_EQ(ComputeCalls(device), (std::vector<std::string>{"DestroyComputeConstantBuffers"})) << c.what;
+        EXPECT_EQ(ComputeCalls(device), (std::vector<std::string>{"DestroyComputeConstantBuffers"}))
+            << c.what;
         EXPECT_EQ(device.GetCalls().back(), "DestroyComputeConstantBuffers(0, ptr)");
         EXPECT_EQ(wide.GetKernelBindingCount(), 0);
         EXPECT_EQ(wide.GetConstantBufferDataSize(), 0);
@@ -329,12 +341,15 @@ TEST_F(ComputeShaderTest, UnusableConstantBufferSizesAreRefused)
         std::vector<int32_t> sizes;
         const char* message;
     } cases[] = {
-        {{16, -4}, "Compute shader 'Sizes' has a constant buffer of -4 bytes (0 to 65536); no device objects are "
-                   "made for it."},
-        {{65537}, "Compute shader 'Sizes' has a constant buffer of 65537 bytes (0 to 65536); no device objects "
-                  "are made for it."},
-        {{16, INT32_MAX}, "Compute shader 'Sizes' has a constant buffer of 2147483647 bytes (0 to 65536); no "
-                          "device objects are made for it."},
+        {{16, -4},
+         "Compute shader 'Sizes' has a constant buffer of -4 bytes (0 to 65536); no device objects are "
+         "made for it."},
+        {{65537},
+         "Compute shader 'Sizes' has a constant buffer of 65537 bytes (0 to 65536); no device objects "
+         "are made for it."},
+        {{16, INT32_MAX},
+         "Compute shader 'Sizes' has a constant buffer of 2147483647 bytes (0 to 65536); no "
+         "device objects are made for it."},
     };
     for (const auto& c : cases)
     {
@@ -432,7 +447,8 @@ TEST_F(ComputeShaderTest, StoredFormBytesAndRoundTrip)
     EXPECT_EQ(read.cbs[0].name.index, ShaderPropertyName::Init("Params"));
     EXPECT_EQ(read.builtinSamplers[0].sampler, 3);
     EXPECT_EQ(read.outBuffers[0].name.index, ShaderPropertyName::Init("Result"));
-    EXPECT_EQ(std::vector<uint8_t>(read.code.begin(), read.code.end()), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<uint8_t>(read.code.begin(), read.code.end()),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(read.code.get_memory_label(), kMemDynamicArray);
     ASSERT_EQ(copy.GetConstantBuffers().size(), 1u);
     EXPECT_EQ(copy.GetConstantBuffers()[0].params[0].name.index, ShaderPropertyName::Init("_Scale"));
