@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -10,6 +11,8 @@
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Compute/ComputeShader.h"
 
@@ -268,6 +271,49 @@ TEST_F(ComputeShaderTest, WithoutConstantBuffersZeroBuffersAreAskedFor)
     EXPECT_EQ(empty.GetKernelBindingCount(), 0);
     EXPECT_EQ(ComputeCalls(device),
               (std::vector<std::string>{"DestroyComputeConstantBuffers", "CreateComputeConstantBuffers"}));
+}
+
+// The real device of the threaded client below, made and owned by its worker.
+GfxDeviceRecorder* s_WorkerDevice = nullptr;
+GfxDevice* MakeWorkerDevice()
+{
+    s_WorkerDevice = KAVRA_NEW(GfxDeviceRecorder, kMemGfxThread)();
+    return s_WorkerDevice;
+}
+
+TEST_F(ComputeShaderTest, ThroughTheThreadedDeviceTheCallsReachTheWorkersDevice)
+{
+    SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, &MakeWorkerDevice);
+    ScopedLogCapture log; // the client's creation line
+    GfxDevice* client = CreateGfxDevice(kGfxRendererOpenGLES20, kGfxCreateThreaded, 0, nullptr);
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(s_WorkerDevice, nullptr);
+    SetGfxDevice(client);
+    {
+        ComputeShader& shader = ParamsShader();
+        shader.OnAfterLoad(0);
+        // The client's own handles: a program the real device did not make is still one to release.
+        EXPECT_NE(shader.GetKernelBinding(0).program, nullptr);
+        EXPECT_NE(shader.GetConstantBufferHandle(1), nullptr);
+        shader.OnAfterLoad(0);
+        DestroySingleObject(&shader);
+    }
+    client->FinishRendering();
+    std::vector<std::string> calls = ComputeCalls(*s_WorkerDevice);
+    // Asking for or giving back zero constant buffers does not travel.
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "CreateComputeProgram", "CreateComputeProgram", "CreateComputeConstantBuffers",
+                         "DestroyComputeProgram", "DestroyComputeProgram", "DestroyComputeConstantBuffers",
+                         "CreateComputeProgram", "CreateComputeProgram", "CreateComputeConstantBuffers",
+                         "DestroyComputeProgram", "DestroyComputeProgram", "DestroyComputeConstantBuffers"}));
+    // The kernel's code bytes went along.
+    const std::vector<std::string>& lines = s_WorkerDevice->GetCalls();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CreateComputeProgram(ptr, 3)"), lines.end());
+    SetGfxDevice(&device);
+    KAVRA_DELETE(client, kMemGfxDevice);
+    SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, nullptr);
+    SetGfxThreadingMode(0);
+    s_WorkerDevice = nullptr;
 }
 
 TEST_F(ComputeShaderTest, TablesOverSixteenEntriesAreRefusedWithTheShadersName)
