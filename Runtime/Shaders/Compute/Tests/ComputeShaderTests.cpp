@@ -281,7 +281,12 @@ GfxDevice* MakeWorkerDevice()
     return s_WorkerDevice;
 }
 
-TEST_F(ComputeShaderTest, ThroughTheThreadedDeviceTheCallsReachTheWorkersDevice)
+// Labelled Threaded: the worker runs on a thread of its own.
+class ComputeShaderThreaded : public ComputeShaderTest
+{
+};
+
+TEST_F(ComputeShaderThreaded, TheCallsReachTheWorkersDevice)
 {
     SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, &MakeWorkerDevice);
     ScopedLogCapture log; // the client's creation line
