@@ -37,6 +37,8 @@ set(KAVRA_THREADED_SUITES
     # test entries)
     GfxDeviceWorkerThread ThreadedES2Parity ThreadedES3Parity ThreadedES3Skinning ThreadedDisplayListTest
     ThreadedVBOTest
+    # a compute shader's device objects made and released through the threaded device's worker
+    ComputeShaderThreaded
     # shader texts parsed on two threads at once; shared objects retained and released on two threads;
     # sub-shaders taking their tag IDs on two threads at once
     SurfexParserThreads ThreadSharedObjectThreads SubShaderTagThreads

@@ -681,7 +681,7 @@ void GfxThreadableDevice::SetShadersMainThread(const GfxShaderSet&, const Surfex
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
-EngineString CheckGPUSupport()
+EngineString GetGPUUnsupportedReason()
 {
     return EngineString();
 }

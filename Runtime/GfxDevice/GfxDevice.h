@@ -509,8 +509,9 @@ void AdjustProjectionForDevice(Matrix4x4f& matrix, bool usesOpenGLClipSpace, boo
 // [0, 1] (NaN and below 0 give 0).
 uint32_t PackBatchColor(const ColorRGBAf& color);
 
-// Why this machine cannot run the engine's graphics; empty when it can (always, here).
-EngineString CheckGPUSupport();
+// Why this machine's GPU cannot run the engine's graphics; empty when it can. Every GPU the back ends
+// here start on is supported: always empty. Callable before any device exists.
+EngineString GetGPUUnsupportedReason();
 
 // The device the main thread talks to (a real back end, or the threaded client). Only valid while
 // IsGfxDevicePresent is true.

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Shaders/Compute/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
@@ -19,6 +20,7 @@ void RegisterShaderClasses()
     RegisterClassCallbacksOf<Shader>(nullptr, nullptr, &Shader::Cleanup);
     RegisterClassCallbacksOf<CGProgram>();
     RegisterClassCallbacksOf<ScriptMapper>();
+    RegisterClassCallbacksOf<ComputeShader>();
     RegisterMaterialClass();
     // The procedural system lives from the archive class's post-initialise to its clean-up.
     RegisterClassCallbacksOf<SubstanceArchive>(nullptr, &CreateSubstanceSystem, &DestroySubstanceSystem);

@@ -161,6 +161,12 @@ template <class TransferFunction> void FastPropertyName::Transfer(TransferFuncti
     }
 }
 
+// Other stored forms that hold property names (compute shaders) use it too.
+template void FastPropertyName::Transfer(BinaryWriteTransfer&);
+template void FastPropertyName::Transfer(BinaryReadTransfer&);
+template void FastPropertyName::Transfer(RemapPPtrTransfer&);
+template void FastPropertyName::Transfer(TypeTreeBuildTransfer&);
+
 template <class TransferFunction> void KavraTexEnv::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Texture, "m_Texture");

@@ -373,7 +373,7 @@ bool KavraInitEngineGraphics()
 {
     InterfaceState& state = State();
     int api = KavraGetRenderingAPI();
-    if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !CheckGPUSupport().empty())
+    if (api < kKavraRenderingAPIGLES2 || api > kKavraRenderingAPIMetal || !GetGPUUnsupportedReason().empty())
         return StartupFailure("gfx device intialization failed");
     // The device presents through the shell: its PresentToScreen sends the frame statistics.
     SetGfxShellServices(&GetShellGfxServices());

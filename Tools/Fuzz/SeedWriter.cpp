@@ -34,6 +34,7 @@
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Shaders/Compute/ComputeShader.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -244,6 +245,73 @@ bool WriteSprites(const std::string& root)
     rd.indices.push_back(1); // a partial triangle: still read
     add("quad-odd-indices", 1);
     DestroySingleObject(sprite);
+    fuzz::ResetObjects();
+    return seeds.Ok();
+}
+
+// Compute shaders of the compute shader target (FuzzComputeShader.cpp): a pick byte (1: make the device
+// objects), then the stored form of a shader without kernels, of two kernels sharing two constant buffers
+// (one kernel naming a buffer that does not exist), and of a kernel with 16 textures, the most that fit.
+bool WriteComputeShaders(const std::string& root)
+{
+    SeedFolder seeds(root, "compute_shader");
+    auto* shader = static_cast<ComputeShader*>(
+        Object::CreateByClassID(ClassID::ComputeShader, 0, kMemBaseObject, kCreateObjectDefault));
+    if (shader == nullptr)
+        return false;
+    shader->SetName("Seed");
+    ByteArray stored(kMemTempAlloc);
+    auto add = [&](const std::string& name, uint8_t pick) {
+        stored.clear();
+        if (WriteObjectToByteArray(*shader, stored, kTransferNone))
+        {
+            Bytes seed = {pick};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    auto named = [](const char* text) {
+        FastPropertyName name;
+        name.index = ShaderPropertyName::Init(text);
+        return name;
+    };
+    add("no-kernels", 1);
+
+    ComputeShaderCB globals;
+    globals.name = named("Globals");
+    globals.byteSize = 16;
+    ComputeShaderCB params;
+    params.name = named("Params");
+    params.byteSize = 32;
+    ComputeShaderParam scale;
+    scale.name = named("_Scale");
+    scale.offset = 4;
+    scale.rowCount = 1;
+    scale.colCount = 4;
+    params.params = {scale};
+    shader->GetConstantBuffers() = {globals, params};
+    ComputeShaderKernel blur;
+    blur.name = named("CSBlur");
+    blur.cbs = {ComputeShaderResource{named("Params"), 1}, ComputeShaderResource{named("Missing"), 2}};
+    blur.textures = {ComputeShaderResource{named("_Source"), 0}};
+    blur.builtinSamplers = {ComputeShaderBuiltinSampler{3, 1}};
+    blur.inBuffers = {ComputeShaderResource{named("_In"), 2}};
+    blur.outBuffers = {ComputeShaderResource{named("_Out"), 0}};
+    blur.code = {0x44, 0x58, 0x42, 0x43, 1, 2, 3};
+    ComputeShaderKernel clear;
+    clear.name = named("CSClear");
+    clear.cbs = {ComputeShaderResource{named("Globals"), 0}};
+    shader->GetKernels() = {blur, clear};
+    add("two-kernels", 1);
+    add("two-kernels-stored-only", 0);
+
+    ComputeShaderKernel wide;
+    wide.name = named("CSWide");
+    wide.textures.assign(16, ComputeShaderResource{named("_Tex"), 3});
+    shader->GetKernels() = {wide};
+    shader->GetConstantBuffers().clear();
+    add("sixteen-textures", 1);
+    DestroySingleObject(shader);
     fuzz::ResetObjects();
     return seeds.Ok();
 }
@@ -1749,6 +1817,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
+    ok = WriteComputeShaders(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());
     return ok;
 }

@@ -40,6 +40,31 @@ void BinaryReadTransfer::TransferTypelessDataBytes(int32_t size, void* destinati
     m_Cache.Align();
 }
 
+void BinaryReadTransfer::TransferUInt8DynamicArray(DynamicArray<uint8_t>& data)
+{
+    int32_t count = 0;
+    if (m_Cache.HasPendingResourceImage())
+    {
+        const void* source = ReadResourceImageArray(count, 1);
+        if (source == nullptr || count <= 0)
+            data.clear_dealloc();
+        else
+            data.assign_external(static_cast<uint8_t*>(const_cast<void*>(source)), static_cast<size_t>(count));
+        return;
+    }
+    // Borrowed bytes are never written through: the array takes memory of its own first.
+    if (!data.owns_data())
+        data.clear_dealloc();
+    if (!ReadArrayCount(count, 1))
+    {
+        data.resize(0);
+        return;
+    }
+    data.resize(static_cast<size_t>(count));
+    if (count > 0)
+        ReadDirect(data.data(), static_cast<size_t>(count));
+}
+
 const void* BinaryReadTransfer::ReadResourceImageArray(int32_t& count, size_t elementSize)
 {
     int32_t offset = 0;

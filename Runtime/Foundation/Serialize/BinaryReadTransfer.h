@@ -4,6 +4,7 @@
 // count logs the reader's corruption message, leaves the field empty and zeroes every later read.
 #include <cstring>
 
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Serialize/CacheReader.h"
 #include "Runtime/Foundation/Serialize/TransferBase.h"
 
@@ -131,6 +132,13 @@ public:
         else
             reference.SetInstanceID(instanceID);
     }
+
+    // A byte array as count and bytes. With a resource image requested the stream holds (count, offset)
+    // instead: the array then refers to those bytes of the image without owning them, and the request is
+    // cleared (an image that is missing or too short leaves the array empty, with the reader's error).
+    // Otherwise the array is resized to exactly the count and the bytes are read into it; a count beyond
+    // the range gives the corruption message and an empty array. The caller aligns.
+    void TransferUInt8DynamicArray(DynamicArray<uint8_t>& data);
 
     // size receives the stored byte count (0 with the corruption message when it cannot be right).
     void TransferTypelessDataSize(int32_t& size, const char* name = nullptr,

@@ -1,5 +1,6 @@
 #pragma once
 // The binary write pass: stores fields in the stored binary form through a BufferedCacheWriter.
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Serialize/CacheWriter.h"
 #include "Runtime/Foundation/Serialize/TransferBase.h"
 
@@ -73,6 +74,13 @@ public:
     }
 
     template <class R> void TransferReference(R& reference) { WriteReference(reference.GetInstanceID()); }
+
+    // The int32 count, then the bytes; the caller aligns.
+    void TransferUInt8DynamicArray(DynamicArray<uint8_t>& data)
+    {
+        if (WriteCount(data.size()) && !data.empty())
+            m_Cache.Write(data.data(), data.size());
+    }
 
     void TransferTypelessDataSize(int32_t& size, const char* name = nullptr,
                                   TransferMetaFlags flags = kMetaNone);

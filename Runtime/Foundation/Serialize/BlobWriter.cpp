@@ -8,8 +8,7 @@ static uint64_t RoundUp(uint64_t value, size_t alignment)
     return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
 }
 
-// Build targets whose blobs use 8-byte offsets (64-bit players).
-static bool TargetHas64BitOffsets(int32_t buildTarget)
+bool BlobWriterUsesWideOffsets(int32_t buildTarget)
 {
     return buildTarget == kBuildTargetRunningPlatform || buildTarget == 19 || buildTarget == 22 ||
            buildTarget == 24 || buildTarget == 25;
@@ -17,7 +16,7 @@ static bool TargetHas64BitOffsets(int32_t buildTarget)
 
 BlobWriter::BlobWriter(ByteArray& output, TransferInstructionFlags flags, int32_t buildTarget)
     : TransferBase(flags), m_Output(output), m_BuildTarget(buildTarget),
-      m_64BitOffsets(TargetHas64BitOffsets(buildTarget)), m_Swap((flags & kTransferSwapEndianness) != 0)
+      m_64BitOffsets(BlobWriterUsesWideOffsets(buildTarget)), m_Swap((flags & kTransferSwapEndianness) != 0)
 {
 }
 

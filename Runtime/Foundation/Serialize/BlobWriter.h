@@ -8,6 +8,10 @@
 #include "Runtime/Foundation/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Foundation/Serialize/TransferBase.h"
 
+// Whether blobs for the build target store 8-byte offsets: the running player's own platform (-2) and
+// the 64-bit targets 19, 22, 24 and 25; every other number stores 4-byte ones.
+bool BlobWriterUsesWideOffsets(int32_t buildTarget);
+
 class BlobWriter : public TransferBase
 {
 public:

@@ -804,8 +804,16 @@ TEST(GfxDeviceCapsTest, DefaultsOfTheRecord)
     EXPECT_FALSE(caps.hasRenderToTexture);
     EXPECT_TRUE(caps.hasScreenSpaceShadowPass);
     EXPECT_FALSE(caps.hasPrePassRenderLoop);
-    EXPECT_TRUE(caps.displayVersionString.empty());
+    for (const std::string* name : {&caps.rendererString, &caps.vendorString, &caps.versionString,
+                                    &caps.displayVersionString, &caps.driverVersionString})
+        EXPECT_TRUE(name->empty());
+    EXPECT_EQ(caps.vendorID, 0u);
     EXPECT_EQ(caps.maxAttributes, 0);
+    // A freshly constructed record, not the process-wide one, holds the same values.
+    const GfxDeviceCaps fresh;
+    EXPECT_EQ(fresh.shaderLevel, 20);
+    EXPECT_TRUE(fresh.rendererString.empty());
+    EXPECT_FALSE(fresh.hasComputeShaders);
     UpdateLightPrePassSupport();
     EXPECT_FALSE(caps.hasPrePassRenderLoop);
 }

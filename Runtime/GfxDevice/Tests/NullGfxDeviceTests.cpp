@@ -13,7 +13,7 @@ TEST(GfxDeviceTest, InstalledDeviceIsTheOneFound)
     EXPECT_EQ(&GetGfxDevice(), &device);
     SetGfxDevice(nullptr);
     EXPECT_FALSE(IsGfxDevicePresent());
-    EXPECT_TRUE(CheckGPUSupport().empty());
+    EXPECT_TRUE(GetGPUUnsupportedReason().empty());
 }
 
 TEST(GfxDeviceTest, NullDeviceCountsFramesAndTracksTheInsideFrameFlag)

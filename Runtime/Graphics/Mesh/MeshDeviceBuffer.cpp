@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/VertexDataBuffering.h"
 
 namespace
 {
@@ -21,17 +22,13 @@ void Mesh::DescribeVertices(VertexBufferData& out, uint32_t neededChannels)
         InitVertexDefaults(0, count, kColorBit);
     }
 
-    std::memcpy(out.channels, m_VertexData.GetChannels(), sizeof(out.channels));
-    std::memcpy(out.streams, m_VertexData.GetStreams(), sizeof(out.streams));
+    DescribeVertexData(m_VertexData, out);
     // A missing second UV set reads the first one (in the description only).
     if (!m_VertexData.HasChannel(kVertexChannelUV1) && m_VertexData.HasChannel(kVertexChannelUV0))
     {
         out.channels[kVertexChannelUV1] = out.channels[kVertexChannelUV0];
         out.streams[out.channels[kVertexChannelUV0].stream].channelMask |= 1u << kVertexChannelUV1;
     }
-    out.data = m_VertexData.GetDataPtr();
-    out.dataSize = m_VertexData.GetDataSize();
-    out.vertexCount = m_VertexData.GetVertexCount();
 }
 
 void Mesh::DescribeIndices(IndexBufferData& out) const

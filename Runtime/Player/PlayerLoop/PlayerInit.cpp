@@ -208,9 +208,19 @@ void InitializeEngineNoGraphics()
     RunClassInitializeCallbacks();
 }
 
+bool PlayerAcceptGPU(const EngineString& unsupportedReason)
+{
+    if (unsupportedReason.empty())
+        return true;
+    PrintfConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupportedReason.c_str());
+    return false;
+}
+
 bool PlayerInitEngineGraphics()
 {
     InitializeEngineGraphics();
+    if (!PlayerAcceptGPU(GetGPUUnsupportedReason()))
+        return false;
 
     PlayerState& state = GetPlayerState();
     if (IShellServices* shell = GetShellServices())

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/Containers/EngineString.h"
 
 // Once per process, before anything else: records the main thread, gives it its temporary allocator,
 // runs the static start-up callbacks and registers CleanupStaticRuntime as an exit hook. False when the
@@ -27,9 +28,12 @@ void AddStartupClassList(ClassCallbackFunction registerClassList);
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder);
 // The class registry, messages, manager context and the managers' start-up callbacks.
 void InitializeEngineNoGraphics();
-// After the graphics device exists. False, with its console line, when the global managers cannot be
-// loaded.
+// After the graphics device exists. False, with its console line, when the GPU is not supported or the
+// global managers cannot be loaded.
 bool PlayerInitEngineGraphics();
+// The GPU check of PlayerInitEngineGraphics on a reason (GetGPUUnsupportedReason's answer): true for an
+// empty one; otherwise prints "PlayerInitEngineGraphics: GPU not supported; <reason>" and returns false.
+bool PlayerAcceptGPU(const EngineString& unsupportedReason);
 // Runs once until CleanupEngine: the version line, the job scheduler, the shader globals, the classes'
 // post-initialise callbacks, the message tables, the built-in resources, the error shader and the
 // graphics-initialised callbacks.

@@ -86,6 +86,14 @@ TEST_F(CallFrame, StringArgumentsAndObjectArrays)
     ScriptStringArg missing(nullptr);
     EXPECT_TRUE(missing.IsNull());
     EXPECT_EQ(missing.AsUtf8(), "");
+    EXPECT_EQ(missing.ToUtf8(), "");
+    // An empty managed string is not a null one.
+    ScriptingStringPtr emptyString = ScriptingStringNew("");
+    ASSERT_NE(emptyString, nullptr);
+    ScriptStringArg empty(emptyString);
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_EQ(empty.ToUtf8(), "");
+    EXPECT_EQ(empty.AsUtf8(), "");
     ScriptStringArg text(ScriptingStringNew("Rad \xC3\xA9t\xC3\xA9"));
     EXPECT_FALSE(text.IsNull());
     EXPECT_EQ(text.ToUtf8(), "Rad \xC3\xA9t\xC3\xA9");

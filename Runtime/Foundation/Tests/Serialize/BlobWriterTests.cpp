@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "Runtime/Foundation/Serialize/BlobWriter.h"
@@ -71,6 +72,17 @@ TEST(BlobWriter, SwappedFourByteOffsetsAreBigEndian)
     writer.WriteField(&field, 2);
     EXPECT_EQ(output[4], 1);
     EXPECT_EQ(output[5], 2);
+}
+
+TEST(BlobWriter, WideOffsetTargets)
+{
+    for (int32_t target = -4; target <= 40; ++target)
+    {
+        const bool wide = target == -2 || target == 19 || target == 22 || target == 24 || target == 25;
+        EXPECT_EQ(BlobWriterUsesWideOffsets(target), wide) << target;
+    }
+    EXPECT_FALSE(BlobWriterUsesWideOffsets(INT32_MIN));
+    EXPECT_FALSE(BlobWriterUsesWideOffsets(INT32_MAX));
 }
 
 TEST(BlobWriter, OffsetSizesFollowTheBuildTarget)

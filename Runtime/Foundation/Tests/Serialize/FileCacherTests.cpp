@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -412,4 +413,129 @@ TEST(ResourceImage, DeferredImagesDescribeWhereStreamedDataLies)
     EXPECT_EQ(info.size, 1000u);
     EXPECT_EQ(info.path, "Data/level0.resS");
     reader.End();
+}
+
+namespace
+{
+// A byte array through the byte-array transfer of both binary passes, an aligned word after it.
+struct ByteArrayUser
+{
+    DynamicArray<uint8_t> m_Code{kMemDynamicArray};
+    int32_t m_After = 0;
+    ResourceImage* m_Image = nullptr;
+    static const char* GetTypeString() { return "ByteArrayUser"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::IsReading())
+            if (m_Image != nullptr)
+                transfer.RequestResourceImage(m_Image);
+        transfer.TransferUInt8DynamicArray(m_Code);
+        transfer.Align();
+        transfer.Transfer(m_After, "m_After");
+    }
+};
+} // namespace
+
+TEST(ByteArrayTransfer, CountThenBytesThenPaddingRoundTrip)
+{
+    ByteArrayUser user;
+    user.m_Code = {7, 8, 9, 10, 11};
+    user.m_After = 77;
+    const std::vector<uint8_t> bytes = WriteToBytes(user);
+    std::vector<uint8_t> expected = Placeholders({5});
+    expected.insert(expected.end(), {7, 8, 9, 10, 11, 0, 0, 0});
+    const std::vector<uint8_t> after = Placeholders({77});
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(bytes, expected);
+
+    // Read into an array that holds more: exactly the stored count remains.
+    ByteArrayUser copy;
+    copy.m_Code = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(ReadFromBytes(copy, bytes), bytes.size());
+    EXPECT_EQ(std::vector<uint8_t>(copy.m_Code.begin(), copy.m_Code.end()), (std::vector<uint8_t>{7, 8, 9, 10, 11}));
+    EXPECT_TRUE(copy.m_Code.owns_data());
+    EXPECT_EQ(copy.m_After, 77);
+
+    // Into an empty array the capacity is exactly the count.
+    ByteArrayUser fresh;
+    EXPECT_EQ(ReadFromBytes(fresh, bytes), bytes.size());
+    EXPECT_EQ(fresh.m_Code.capacity(), 5u);
+}
+
+TEST(ByteArrayTransfer, ACountBeyondTheStreamGivesAnEmptyArray)
+{
+    CapturedLog log;
+    ByteArrayUser user;
+    user.m_Code = {1, 2};
+    const std::vector<uint8_t> bytes = Placeholders({1000, 1, 2});
+    ReadFromBytes(user, bytes);
+    EXPECT_TRUE(user.m_Code.empty());
+    EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST(ByteArrayTransfer, FromAResourceImageTheBytesAreBorrowedAndTheRequestCleared)
+{
+    TempFolder folder;
+    WriteFile(folder.File("code.resS"), {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5});
+    ResourceImage image(folder.File("code.resS").c_str(), false);
+    ASSERT_TRUE(image.IsLoaded());
+
+    // (count 3, offset 2), then the word after: read from the stream, not the image.
+    const std::vector<uint8_t> bytes = Placeholders({3, 2, 77});
+    ByteArrayUser user;
+    user.m_Code = {1, 2, 3, 4};
+    user.m_Image = &image;
+    CapturedLog log;
+    EXPECT_EQ(ReadFromBytes(user, bytes), bytes.size());
+    EXPECT_EQ(log.Count(), 0u);
+    ASSERT_EQ(user.m_Code.size(), 3u);
+    EXPECT_FALSE(user.m_Code.owns_data());
+    EXPECT_EQ(user.m_Code.data(), image.GetData() + 2);
+    EXPECT_EQ(user.m_After, 77);
+
+    // Written out, borrowed bytes are stored like owned ones.
+    std::vector<uint8_t> expected = Placeholders({3});
+    expected.insert(expected.end(), {0xA2, 0xA3, 0xA4, 0});
+    const std::vector<uint8_t> after = Placeholders({77});
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(WriteToBytes(user), expected);
+
+    // A later plain read takes memory of its own and never writes into the image.
+    user.m_Image = nullptr;
+    const std::vector<uint8_t> plain = [] {
+        std::vector<uint8_t> b = Placeholders({3});
+        b.insert(b.end(), {1, 2, 3, 0});
+        const std::vector<uint8_t> tail = Placeholders({5});
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    }();
+    EXPECT_EQ(ReadFromBytes(user, plain), plain.size());
+    EXPECT_TRUE(user.m_Code.owns_data());
+    EXPECT_EQ(std::vector<uint8_t>(user.m_Code.begin(), user.m_Code.end()), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(image.GetData()[2], 0xA2);
+    EXPECT_EQ(user.m_After, 5);
+}
+
+TEST(ByteArrayTransfer, AnOffsetPastTheImageGivesAnErrorAndAnEmptyArray)
+{
+    TempFolder folder;
+    WriteFile(folder.File("code.resS"), {1, 2, 3, 4});
+    ResourceImage image(folder.File("code.resS").c_str(), false);
+    const struct
+    {
+        int32_t count;
+        int32_t offset;
+    } cases[] = {{1, 4}, {2, 3}, {1, -1}, {-1, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases)
+    {
+        CapturedLog log;
+        ByteArrayUser user;
+        user.m_Code = {9};
+        user.m_Image = &image;
+        const std::vector<uint8_t> bytes = Placeholders({c.count, c.offset, 77});
+        EXPECT_EQ(ReadFromBytes(user, bytes), bytes.size());
+        EXPECT_TRUE(user.m_Code.empty()) << c.count << " at " << c.offset;
+        EXPECT_EQ(log.Count(), 1u) << c.count << " at " << c.offset;
+        EXPECT_EQ(user.m_After, 77);
+    }
 }

@@ -5,7 +5,12 @@
 
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -101,6 +106,50 @@ TEST_F(GLESCaps, QueryReadsTheExtensionTextOnceAndAsksAgainAfterANullAnswer)
     EXPECT_FALSE(QueryGLExtension(""));
     EXPECT_FALSE(QueryGLExtension(nullptr));
     EXPECT_EQ(GetGLCallCount(GLCall::kGetString), 0);
+}
+
+TEST_F(GLESCaps, EveryWordOfMesasExtensionTextIsFoundAndNoCutOrLongerWordIs)
+{
+    ResetGLExtensionCache();
+    const char* raw = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    ASSERT_NE(raw, nullptr);
+    const std::string text = raw;
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GT(words.size(), 10u);
+    const std::set<std::string> listed(words.begin(), words.end());
+    size_t prefixPairs = 0;
+    for (const std::string& word : words)
+    {
+        EXPECT_TRUE(FindGLExtensionInString(raw, word.c_str())) << word;
+        EXPECT_TRUE(QueryGLExtension(word.c_str())) << word;
+        // Every cut of the word that is not itself listed stands only inside a longer word.
+        for (size_t length = 1; length < word.size(); ++length)
+        {
+            const std::string cut = word.substr(0, length);
+            if (listed.count(cut) != 0)
+            {
+                ++prefixPairs;
+                continue;
+            }
+            EXPECT_FALSE(FindGLExtensionInString(raw, cut.c_str())) << cut;
+        }
+        EXPECT_FALSE(QueryGLExtension((word + "_more").c_str())) << word;
+        EXPECT_FALSE(QueryGLExtension(("GL_" + word).c_str())) << word;
+    }
+    // Two names at once, with a blank, and blank-only names are never found.
+    EXPECT_FALSE(QueryGLExtension((words[0] + " " + words[1]).c_str()));
+    EXPECT_FALSE(QueryGLExtension((" " + words[0]).c_str()));
+    EXPECT_FALSE(QueryGLExtension(" "));
+    EXPECT_FALSE(FindGLExtensionInString(raw, ""));
+    EXPECT_FALSE(FindGLExtensionInString(raw, nullptr));
+    std::printf("%zu extension names, %zu of them prefixes of listed names\n", words.size(), prefixPairs);
 }
 
 TEST_F(GLESCaps, TheRendererTextsAndTheConsoleLines)

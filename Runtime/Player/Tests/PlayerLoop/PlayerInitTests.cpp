@@ -21,6 +21,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -266,6 +267,17 @@ TEST_F(PlayerLifeCycleTest, TwoInstancesOfAGlobalManagerFailGraphicsStart)
     EXPECT_EQ(
         texts.back(),
         "PlayerInitEngineGraphics: PlayerLoadGlobalManagers:  Too many instances of QualitySettings\n\n");
+}
+
+TEST(PlayerGPUCheck, OnlyANonEmptyReasonStopsTheGraphicsStart)
+{
+    EXPECT_TRUE(GetGPUUnsupportedReason().empty());
+    ScopedLogCapture log;
+    EXPECT_TRUE(PlayerAcceptGPU(EngineString()));
+    EXPECT_TRUE(log.Texts().empty());
+    EXPECT_FALSE(PlayerAcceptGPU(EngineString("needs a 100% better GPU")));
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "PlayerInitEngineGraphics: GPU not supported; needs a 100% better GPU\n");
 }
 
 TEST_F(PlayerLifeCycleTest, PauseIsSentOncePerChange)
