@@ -27,7 +27,7 @@ Quaternionf AboutY(float degrees)
     return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
 }
 
-[[maybe_unused]] Quaternionf AboutX(float degrees)
+Quaternionf AboutX(float degrees)
 {
     const float half = degrees * 3.14159265f / 360.0f;
     return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
@@ -122,5 +122,130 @@ TEST_F(CameraFrame, ACubeOutsideTheCullingMaskLeavesOnlyTheClearColour)
     const Image image = ReadBackBuffer();
     ExpectRegion(image, PixelRect{0, 0, 64, 64}, kBackgroundBytes, 1);
     EXPECT_EQ(GetLastFrameDrawCalls(), 0);
+}
+
+// Clear flags 3 clear depth only, 4 nothing: a second camera with a far green quad over a first camera's
+// near white quad. Its background colour never shows.
+TEST_F(CameraFrame, DepthOnlyAndNothingClearFlagsKeepTheColour)
+{
+    ASSERT_TRUE(IsStarted());
+    struct Case
+    {
+        uint32_t flags;
+        Rgb centre;
+    };
+    for (const Case c : {Case{kCameraClearDepthOnly, Rgb{0, 255, 0}}, Case{kCameraClearNothing, Rgb{255, 255, 255}}})
+    {
+        SCOPED_TRACE(c.flags);
+        Camera& first = MakeCamera("First", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+        first.SetCullingMask(1u << 1);
+        Camera& second =
+            MakeCamera("Second", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 0, 1, 1), c.flags);
+        second.SetDepth(1.0f);
+        second.SetCullingMask(1u << 2);
+        Shader* unlit = MakeShader(UnlitShaderText());
+        TestMeshRenderer& nearQuad =
+            MakeMeshObject("Near", MakeQuad(1.0f), MakeMaterial(unlit, ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0),
+                           Quaternionf::identity());
+        nearQuad.GetGameObject().SetLayer(1);
+        TestMeshRenderer& farQuad =
+            MakeMeshObject("Far", MakeQuad(3.0f), MakeMaterial(unlit, ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 2),
+                           Quaternionf::identity());
+        farQuad.GetGameObject().SetLayer(2);
+        RenderFrame();
+        const Image image = ReadBackBuffer();
+        ExpectPixel(image, 32, 32, c.centre, 1);
+        ExpectPixel(image, 2, 2, kBackgroundBytes, 1);
+        // The far quad beside the near one: green either way.
+        const Vector3f side = ScreenPoint(first, Vector3f(1.2f, 0, 2));
+        ExpectPixel(image, int(side.x), int(side.y), Rgb{0, 255, 0}, 1);
+        for (Object* object : {static_cast<Object*>(&first.GetGameObject()), static_cast<Object*>(&second.GetGameObject()),
+                               static_cast<Object*>(&nearQuad.GetGameObject()), static_cast<Object*>(&farQuad.GetGameObject())})
+            DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
+    }
+}
+
+// A camera over the middle of the screen changes only its 32 x 32 pixels (the viewport clear of the
+// clear shader).
+TEST_F(CameraFrame, AViewportClearChangesOnlyTheInnerPixels)
+{
+    ASSERT_TRUE(IsStarted());
+    MakeCamera("Full", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(1, 0, 0, 1));
+    Camera& inner = MakeCamera("Inner", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 0, 1, 1));
+    inner.SetDepth(1.0f);
+    inner.SetNormalizedViewportRect(Rectf{0.25f, 0.25f, 0.5f, 0.5f});
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    ExpectRegion(image, PixelRect{18, 18, 46, 46}, Rgb{0, 0, 255}, 1);
+    ExpectOutside(image, PixelRect{16, 16, 48, 48}, 2, Rgb{255, 0, 0}, 1);
+}
+
+// The six-sided sky seen along +Z, +X and +Y shows the face of that direction; an opaque quad in front
+// keeps its colour.
+TEST_F(CameraFrame, TheSixSidedSkyShowsTheFaceAheadBehindOpaqueObjects)
+{
+    ASSERT_TRUE(IsStarted());
+    Kavra::Material* sky = MakeMaterial(MakeShader(Skybox6ShaderText()));
+    GetSettings().SetSkyboxMaterial(sky);
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, 0), Quaternionf::identity(), kBackground, kCameraClearSkybox);
+    struct Case
+    {
+        Quaternionf rotation;
+        int face;
+    };
+    for (const Case c : {Case{Quaternionf::identity(), 0}, Case{AboutY(90.0f), 2}, Case{AboutX(-90.0f), 4}})
+    {
+        SCOPED_TRACE(c.face);
+        camera.GetGameObject().GetTransform().SetLocalRotation(c.rotation);
+        RenderFrame();
+        const Image image = ReadBackBuffer();
+        const uint8_t* colour = kSkyboxFaceColors[c.face];
+        ExpectRegion(image, PixelRect{2, 2, 62, 62}, Rgb{colour[0], colour[1], colour[2]}, 1);
+    }
+    camera.GetGameObject().GetTransform().SetLocalRotation(Quaternionf::identity());
+    MakeMeshObject("Quad", MakeQuad(1.0f), MakeMaterial(MakeShader(UnlitShaderText()), ColorRGBAf(1, 1, 1, 1)),
+                   Vector3f(0, 0, 3), Quaternionf::identity());
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    ExpectPixel(image, 32, 32, Rgb{255, 255, 255}, 1);
+    ExpectPixel(image, 4, 4, Rgb{255, 0, 0}, 1);
+}
+
+// Each face of a 16 x 16 cube render texture shows the sky of its direction; mask 0 draws nothing.
+TEST_F(CameraFrame, RenderToCubemapDrawsEachFaceItsSky)
+{
+    ASSERT_TRUE(IsStarted());
+    Kavra::Material* sky = MakeMaterial(MakeShader(Skybox6ShaderText()));
+    GetSettings().SetSkyboxMaterial(sky);
+    Camera& camera = MakeCamera("Probe", Vector3f(0, 0, 0), Quaternionf::identity(), kBackground, kCameraClearSkybox);
+    camera.SetEnabled(false);
+    RenderTexture& cube = MakeRenderTexture(16, true);
+    // Face order +X, -X, +Y, -Y, +Z, -Z; the sky's faces are +Z, -Z, +X, -X, +Y, -Y.
+    const int skyFace[6] = {2, 3, 4, 5, 0, 1};
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(&cube, 0, face, 0);
+        device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    }
+    RenderTexture::SetActive(nullptr);
+    device->BeginFrame();
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, 0));
+    device->EndFrame();
+    for (int face = 0; face < 6; ++face)
+        ExpectRegion(ReadRenderTexture(cube, face), PixelRect{0, 0, 16, 16}, Rgb{0, 0, 0}, 0);
+
+    device->BeginFrame();
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, 63));
+    device->EndFrame();
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        const uint8_t* colour = kSkyboxFaceColors[skyFace[face]];
+        ExpectRegion(ReadRenderTexture(cube, face), PixelRect{2, 2, 14, 14}, Rgb{colour[0], colour[1], colour[2]}, 1);
+    }
+    // The camera's own settings are back.
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+    EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_TRUE(camera.IsImplicitWorldToCamera());
 }
 } // namespace
