@@ -189,8 +189,8 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                    RenderTexture*, bool linearColorSpace, bool clearCameraAfterShadows)
 {
     GfxDevice& device = GetGfxDevice();
-    DynamicArray<PassEntry> entries(kMemTempAlloc);
-    DynamicArray<int> subShaders(kMemTempAlloc);
+    DynamicArray<PassEntry>& entries = loop.forwardPassEntries;
+    DynamicArray<int>& subShaders = loop.forwardSubShaders;
     ListForwardPasses(objects, isOpaque, entries, subShaders);
 
     // Remember the scissor.

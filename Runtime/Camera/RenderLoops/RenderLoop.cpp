@@ -124,9 +124,153 @@ const RenderLoopPathHooks* GetRenderLoopPathHooks()
     return s_PathHooks;
 }
 
+namespace
+{
+// The keys of an order mapped into unsigned values that compare as the keys do, field by field.
+uint32_t SortableFloat(float value, bool descending)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    // Negative floats: all bits flipped; positive: the sign bit set. -0 and +0 stay equal.
+    if (value == 0.0f)
+        bits = 0;
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return descending ? ~bits : bits;
+}
+
+uint32_t SortableSigned32(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+
+uint32_t SortableSigned16(int16_t value)
+{
+    return uint32_t(uint16_t(value) ^ 0x8000u);
+}
+
+int BitWidth(uint64_t value)
+{
+    int bits = 0;
+    while (value != 0)
+    {
+        ++bits;
+        value >>= 1;
+    }
+    return bits;
+}
+
+constexpr int kMaxSortFields = 16;
+
+// The field values of one entry in the order's key sequence; the entry's object index last.
+int SortFields(const RenderObject* objects, PassEntry entry, PassSortOrder order, uint32_t* out)
+{
+    const RenderObject& o = objects[PassEntryObject(entry)];
+    const uint32_t flags = PassEntryFlags(entry);
+    const bool transparent = order == kSortForwardTransparent || order == kSortVertexLitTransparent;
+    const bool vertexLit = order == kSortVertexLitOpaque || order == kSortVertexLitTransparent;
+    int n = 0;
+    out[n++] = SortableSigned16(SortingLayerOf(o.sortingKey));
+    out[n++] = SortableSigned16(SortingOrderOf(o.sortingKey));
+    out[n++] = SortableSigned16(o.queue);
+    if (transparent)
+    {
+        out[n++] = SortableFloat(o.sortDistance, false);
+        out[n++] = o.distanceSortingOrder;
+    }
+    out[n++] = (flags & kPassEntryFirstPass) != 0 ? 0u : 1u;
+    out[n++] = o.lightmapIndex;
+    const uint32_t batch = SortableSigned32(o.staticBatchIndex);
+    out[n++] = vertexLit ? batch : ~batch;
+    out[n++] = o.staticBatchIndex == 0 ? o.materialIndex : 0u;
+    if (!vertexLit)
+        out[n++] = SortableSigned32(InstanceIDOf(o.shader));
+    out[n++] = SortableSigned32(InstanceIDOf(o.material));
+    out[n++] = flags & kPassEntryPassMask;
+    if (!transparent)
+    {
+        out[n++] = SortableFloat(o.sortDistance, true);
+        out[n++] = uint32_t(uint16_t(~o.distanceSortingOrder));
+    }
+    out[n++] = SortableSigned32(int32_t(PassEntryObject(entry)));
+    return n;
+}
+
+// Main thread only: the packed keys of the last sort, kept with their capacity.
+DynamicArray<uint64_t>& PackedKeys()
+{
+    static DynamicArray<uint64_t> s_Keys(kMemDynamicArray);
+    return s_Keys;
+}
+DynamicArray<uint32_t>& FieldValues()
+{
+    static DynamicArray<uint32_t> s_Fields(kMemDynamicArray);
+    return s_Fields;
+}
+DynamicArray<PassEntry>& SortedEntries()
+{
+    static DynamicArray<PassEntry> s_Entries(kMemDynamicArray);
+    return s_Entries;
+}
+} // namespace
+
 void SortPassEntries(const RenderObjectList& objects, PassEntry* entries, size_t count, PassSortOrder order)
 {
-    std::sort(entries, entries + count, PassEntryLess{objects.data(), order});
+    if (count < 2)
+        return;
+    // Fields that vary over the list are packed, each as its offset from the list's minimum, into one
+    // 64-bit key per entry that orders exactly as the key table does (fields that never vary cannot
+    // decide); the entry's position closes the key in place of its object index when the entries come in
+    // object order. Lists whose varying fields need more than 64 bits sort with the comparison.
+    // The fields of every entry, read once.
+    uint32_t first[kMaxSortFields];
+    const int fieldCount = SortFields(objects.data(), entries[0], order, first);
+    DynamicArray<uint32_t>& values = FieldValues();
+    values.resize_uninitialized(count * size_t(fieldCount));
+    uint32_t low[kMaxSortFields], high[kMaxSortFields];
+    for (int f = 0; f < fieldCount; ++f)
+        low[f] = high[f] = first[f];
+    bool objectOrdered = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t* fields = values.data() + i * size_t(fieldCount);
+        SortFields(objects.data(), entries[i], order, fields);
+        for (int f = 0; f < fieldCount; ++f)
+        {
+            low[f] = std::min(low[f], fields[f]);
+            high[f] = std::max(high[f], fields[f]);
+        }
+        if (i > 0)
+            objectOrdered = objectOrdered && PassEntryObject(entries[i - 1]) <= PassEntryObject(entries[i]);
+    }
+    int widths[kMaxSortFields];
+    int total = BitWidth(count - 1);
+    // The object index (the last field) gives way to the position.
+    for (int f = 0; f < fieldCount - 1; ++f)
+        total += widths[f] = BitWidth(uint64_t(high[f] - low[f]));
+    if (!objectOrdered || total > 64)
+    {
+        std::sort(entries, entries + count, PassEntryLess{objects.data(), order});
+        return;
+    }
+    const int positionBits = BitWidth(count - 1);
+    DynamicArray<uint64_t>& keys = PackedKeys();
+    keys.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t* fields = values.data() + i * size_t(fieldCount);
+        uint64_t key = 0;
+        for (int f = 0; f < fieldCount - 1; ++f)
+            if (widths[f] != 0)
+                key = (key << widths[f]) | uint64_t(fields[f] - low[f]);
+        keys[i] = (positionBits != 0 ? key << positionBits : key) | uint64_t(i);
+    }
+    std::sort(keys.begin(), keys.end());
+    DynamicArray<PassEntry>& sorted = SortedEntries();
+    sorted.resize_uninitialized(count);
+    const uint64_t positionMask = positionBits >= 64 ? ~0ull : (uint64_t(1) << positionBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = entries[keys[i] & positionMask];
+    std::copy(sorted.begin(), sorted.end(), entries);
 }
 
 void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
@@ -141,7 +285,8 @@ void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
 }
 
 RenderLoop::RenderLoop(Camera& ownerCamera)
-    : camera(ownerCamera), opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray)
+    : camera(ownerCamera), opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray),
+      forwardPassEntries(kMemDynamicArray), forwardSubShaders(kMemDynamicArray)
 {
     worldToCamera.SetIdentity();
 }

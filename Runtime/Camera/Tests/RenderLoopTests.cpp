@@ -346,6 +346,55 @@ TEST_F(RenderLoopTest, SortOrdersFollowTheirKeyTables)
     }
 }
 
+// The packed-key sort (entries in object order, varying keys within 64 bits) and the comparison sort
+// (the same entries shuffled) give the same order, for every order.
+TEST_F(RenderLoopTest, PackedAndComparedSortsAgree)
+{
+    Shader* shaders[3] = {MakeShader(kOpaqueShader), MakeShader(kOpaqueShader), MakeShader(kOpaqueShader)};
+    std::vector<Kavra::Material*> materials;
+    for (Shader* shader : shaders)
+        for (int i = 0; i < 3; ++i)
+            materials.push_back(MakeMaterial(shader));
+    uint32_t seed = 99u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    RenderObjectList list(kMemTempAlloc);
+    std::vector<PassEntry> entries;
+    for (uint32_t i = 0; i < 300; ++i)
+    {
+        RenderObject o{};
+        o.material = materials[next(uint32_t(materials.size()))];
+        o.shader = o.material->GetShader();
+        o.queue = int16_t(1990 + next(3) * 10);
+        o.lightmapIndex = uint16_t(next(3));
+        o.staticBatchIndex = next(4) == 0 ? int32_t(next(3)) - 1 : 0;
+        o.materialIndex = uint16_t(next(2));
+        // One exponent: the distances' key stays narrow enough to pack.
+        o.sortDistance = -1.0f - float(next(4)) * 0.25f;
+        o.distanceSortingOrder = uint16_t(next(2));
+        o.sortingKey = int32_t(next(2)) - 1;
+        list.push_back(o);
+        const uint32_t passes = 1 + next(2);
+        for (uint32_t p = 0; p < passes; ++p)
+            entries.push_back(MakePassEntry(i, p | (p == 0 ? kPassEntryFirstPass : 0u) |
+                                                   (passes == 2 ? kPassEntryMultiPass : 0u)));
+    }
+    for (PassSortOrder order :
+         {kSortForwardOpaque, kSortForwardTransparent, kSortVertexLitOpaque, kSortVertexLitTransparent})
+    {
+        std::vector<PassEntry> packed = entries;
+        SortPassEntries(list, packed.data(), packed.size(), order);
+        std::vector<PassEntry> compared = entries;
+        for (size_t i = compared.size(); i > 1; --i)
+            std::swap(compared[i - 1], compared[next(uint32_t(i))]);
+        SortPassEntries(list, compared.data(), compared.size(), order);
+        EXPECT_EQ(packed, compared) << int(order);
+        EXPECT_NE(packed, entries) << int(order);
+    }
+}
+
 TEST_F(RenderLoopTest, ForwardPassFilterTable)
 {
     struct Row
