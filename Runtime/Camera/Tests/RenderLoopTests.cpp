@@ -19,7 +19,9 @@
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
@@ -100,7 +102,11 @@ const char* const kTwoPassShader = "Shader \"Test/TwoPass\" { SubShader { Pass {
 class RenderLoopTest : public CameraTest
 {
 protected:
-    void RegisterMoreClasses() override { RegisterShaderClasses(); }
+    void RegisterMoreClasses() override
+    {
+        RegisterShaderClasses();
+        RegisterClassCallbacksOf<QualitySettings>();
+    }
     void SetUp() override
     {
         CameraTest::SetUp();
@@ -718,5 +724,196 @@ TEST_F(RenderLoopTest, SkyboxMatricesForBothProjections)
     EXPECT_FLOAT_EQ(projection(3, 2), -1.0f);
     EXPECT_FLOAT_EQ(projection(2, 3), -1.999999f * 0.003f);
     EXPECT_FLOAT_EQ(projection(3, 3), 1.0f);
+}
+} // namespace
+
+namespace
+{
+class InvalidDevice : public GfxDeviceRecorder
+{
+public:
+    bool IsValidState() override { return false; }
+};
+
+// A device that is not in a valid state: the explicit render and the cube render end the frame they
+// began and draw nothing; the cube render leaves the camera's settings as they were and answers false.
+TEST_F(RenderLoopTest, AnInvalidDeviceDrawsNothingInExplicitAndCubeRenders)
+{
+    MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    RenderTexture& cube = MakeRenderTexture(16, 16);
+    cube.Release();
+    cube.SetDimension(4);
+    InvalidDevice invalid;
+    SetGfxDevice(&invalid);
+    camera.StandaloneRender(2, nullptr, "");
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(std::count(invalid.GetCalls().begin(), invalid.GetCalls().end(), "EndFrame()"), 1);
+    invalid.ClearCalls();
+    EXPECT_FALSE(camera.RenderToCubemap(&cube, 63));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(std::count(invalid.GetCalls().begin(), invalid.GetCalls().end(), "EndFrame()"), 1);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+    EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_TRUE(camera.IsImplicitAspect());
+    SetGfxDevice(&device);
+}
+
+// Face mask 63 renders the six faces in order +X, -X, +Y, -Y, +Z, -Z, each seeing the renderer in its
+// direction; mask 0 renders nothing; both put the camera's settings back.
+TEST_F(RenderLoopTest, RenderToCubemapRendersTheMaskedFacesInOrder)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kOpaqueShader));
+    Camera& camera = MakeViewCamera();
+    camera.SetEnabled(false);
+    const Vector3f p(0, 0, 5);
+    camera.GetGameObject().GetTransform().SetLocalPosition(p);
+    std::vector<std::string> faces;
+    const char* const names[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    const Vector3f directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 6; ++i)
+    {
+        FakeRenderer& r = MakeRenderer(names[i], {material},
+                                       Vector3f(p.x + directions[i].x * 5, p.y + directions[i].y * 5,
+                                                p.z + directions[i].z * 5),
+                                       true);
+        r.onDraw = [&faces, &camera, &r] {
+            faces.push_back(std::to_string(camera.GetCurrentCubemapFace()) + " " + r.name);
+            return std::string();
+        };
+    }
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    RenderTexture& cube = MakeRenderTexture(16, 16);
+    cube.Release();
+    cube.SetDimension(4);
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, 0));
+    EXPECT_TRUE(faces.empty());
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, 63));
+    EXPECT_EQ(faces, (std::vector<std::string>{"0 +X", "1 -X", "2 +Y", "3 -Y", "4 +Z", "5 -Z"}));
+    faces.clear();
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, (1 << 2) | (1 << 5)));
+    EXPECT_EQ(faces, (std::vector<std::string>{"2 +Y", "5 -Z"}));
+    EXPECT_EQ(camera.GetCurrentCubemapFace(), -1);
+    EXPECT_TRUE(camera.IsImplicitWorldToCamera());
+    EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+}
+
+// The path fallbacks and HDR in effect.
+TEST_F(RenderLoopTest, RenderingPathFallbacksAndHDR)
+{
+    Camera& camera = MakeViewCamera();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    struct Row
+    {
+        int asked;
+        bool prePass, ortho;
+        int level;
+        int expected;
+    };
+    caps.hasRenderToTexture = true;
+    const Row rows[] = {{2, true, false, 30, 2}, {2, false, false, 30, 1}, {2, true, true, 30, 1},
+                        {2, false, false, 10, 0}, {1, true, false, 10, 0}, {0, true, false, 30, 0},
+                        {1, false, false, 20, 1}};
+    for (const Row& row : rows)
+    {
+        camera.SetRenderingPath(row.asked);
+        caps.hasPrePassRenderLoop = row.prePass;
+        camera.SetOrthographic(row.ortho);
+        caps.shaderLevel = row.level;
+        EXPECT_EQ(camera.CalculateRenderingPath(), row.expected) << row.asked << row.prePass << row.ortho << row.level;
+    }
+    camera.SetOrthographic(false);
+    caps.shaderLevel = 30;
+    camera.SetRenderingPath(1);
+    camera.SetHDR(true);
+    const int hdr = device.GetDefaultHDRRTFormat();
+    ASSERT_GE(hdr, 0);
+    caps.supportsRenderTextureFormat[hdr] = false;
+    EXPECT_FALSE(camera.CalculateUsingHDR());
+    caps.supportsRenderTextureFormat[hdr] = true;
+    EXPECT_TRUE(camera.CalculateUsingHDR());
+    camera.SetHDR(false);
+    EXPECT_FALSE(camera.CalculateUsingHDR());
+}
+
+// A renderable at queue 3000 with no transparent object is drawn once, after the pass; one at 1000 in
+// the opaque pass even without opaque objects.
+TEST_F(RenderLoopTest, RenderablesOfEmptyPassesAreDrawnOnce)
+{
+    RecordingRenderable early("1000"), late("3000");
+    manager->AddCameraRenderable(&early, 1000);
+    manager->AddCameraRenderable(&late, 3000);
+    MakeViewCamera();
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"renderable 1000", "renderable 3000"}));
+    manager->RemoveCameraRenderable(&early);
+    manager->RemoveCameraRenderable(&late);
+}
+
+// The fixed state's properties of the block reach the material by their shape.
+TEST_F(RenderLoopTest, PropertyBlockValuesReachTheMaterialByShape)
+{
+    Shader* shader = MakeShader("Shader \"Test/State\" { Properties { _Tint (\"Tint\", Color) = (1,1,1,1) _Cut "
+                                "(\"Cut\", Float) = 0.5 } SubShader { Pass { Color [_Tint] AlphaTest Greater [_Cut] } "
+                                "} }");
+    Kavra::Material* material = MakeMaterial(shader);
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    RendererPropertyBlock block;
+    const ShaderPropertyNameID tint = ShaderPropertyName::Init("_Tint");
+    const ShaderPropertyNameID cut = ShaderPropertyName::Init("_Cut");
+    const ShaderPropertyNameID other = ShaderPropertyName::Init("_Other");
+    block.AddColor(tint, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    block.AddFloat(cut, 0.125f);
+    block.AddFloat(other, 9.0f);
+    // The properties the pass's fixed state reads, as the shader build lists them.
+    shader->GetRuntimeShader()->GetStateProperties().push_back(tint);
+    shader->GetRuntimeShader()->GetStateProperties().push_back(cut);
+    renderer.SetPropertyBlockPointer(&block);
+    renderer.ApplyPropertyBlockToMaterial(*material, shader, 0);
+    EXPECT_EQ(material->GetColor(tint), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_FLOAT_EQ(material->GetFloat(cut), 0.125f);
+    EXPECT_FALSE(material->HasProperty(other));
+    renderer.SetPropertyBlockPointer(nullptr);
+}
+
+// "SOFTPARTICLES_ON": on for a pre-pass camera with soft particles, off for a forward camera without a
+// depth texture, on for a forward camera that asks for one, off without soft particles.
+TEST_F(RenderLoopTest, SoftParticlesKeywordFollowsThePathAndDepthMode)
+{
+    Camera& camera = MakeViewCamera();
+    auto* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(quality, nullptr);
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.hasPrePassRenderLoop = true;
+    caps.supportsRenderTextureFormat[1] = true;
+    const int keyword = GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    struct Row
+    {
+        bool soft;
+        int path;
+        int depthMode;
+        bool expected;
+    };
+    const Row rows[] = {{true, 2, 0, true}, {true, 1, 0, false}, {true, 1, 1, true}, {false, 1, 1, false},
+                        {false, 2, 0, false}};
+    CullResults results;
+    for (const Row& row : rows)
+    {
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].softParticles = row.soft;
+        camera.SetRenderingPath(row.path);
+        camera.SetDepthTextureMode(row.depthMode);
+        EnableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+        camera.UpdateDepthTextures(results);
+        EXPECT_EQ(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), keyword), row.expected)
+            << row.soft << " " << row.path << " " << row.depthMode;
+    }
+    DisableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
 }
 } // namespace
