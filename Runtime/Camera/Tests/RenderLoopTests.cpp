@@ -917,3 +917,28 @@ TEST_F(RenderLoopTest, SoftParticlesKeywordFollowsThePathAndDepthMode)
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
 }
 } // namespace
+
+namespace
+{
+// A stereo camera renders each eye into its stereo target with its view moved by half the separation,
+// the left eye first and keeping the intermediate renderers; the camera's matrices are implicit again.
+TEST_F(RenderLoopTest, AStereoCameraRendersBothEyes)
+{
+    FakeRenderer& renderer = MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    shell.stereo = true;
+    renderer.onDraw = [&] { return " x " + std::to_string(device.GetViewMatrix()(0, 3)); };
+    device.ClearCalls();
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0 x -0.011000", "draw R 0 x 0.011000"}));
+    std::vector<std::string> targets;
+    for (const std::string& call : device.GetCalls())
+        if (call.rfind("SetStereoTarget", 0) == 0)
+            targets.push_back(call);
+    EXPECT_EQ(targets, (std::vector<std::string>{"SetStereoTarget(0)", "SetStereoTarget(1)", "SetStereoTarget(0)"}));
+    EXPECT_TRUE(camera.IsImplicitWorldToCamera());
+    EXPECT_TRUE(camera.IsImplicitProjection());
+    EXPECT_FLOAT_EQ(camera.GetWorldToCameraMatrix()(0, 3), 0.0f);
+    shell.stereo = false;
+}
+} // namespace
