@@ -15,6 +15,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Foundation/Behaviour/Behaviour.h"
+#include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
@@ -99,6 +101,31 @@ const char* const kTransparentShader =
 const char* const kTwoPassShader = "Shader \"Test/TwoPass\" { SubShader { Pass { Color (1,1,1,1) } Pass { Color "
                                    "(1,1,1,1) } Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } } }";
 
+// Logs the camera callbacks its game object receives (standing in as class 75, which the camera tests
+// do not use otherwise).
+class CallbackRecorder : public Behaviour
+{
+public:
+    using Super = Behaviour;
+    static constexpr int kClassID = ClassID::ConstantForce;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<CallbackRecorder>(); }
+    static void InitializeClass()
+    {
+        GameObject::RegisterMessageHandler(
+            kClassID, EngineMessages::kPreRender, [](Object*, int, MessageData&) { Log().push_back("OnPreRender"); },
+            0);
+        GameObject::RegisterMessageHandler(
+            kClassID, EngineMessages::kPostRender, [](Object*, int, MessageData&) { Log().push_back("OnPostRender"); },
+            0);
+    }
+    CallbackRecorder(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode) {}
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 class RenderLoopTest : public CameraTest
 {
 protected:
@@ -106,6 +133,8 @@ protected:
     {
         RegisterShaderClasses();
         RegisterClassCallbacksOf<QualitySettings>();
+        RegisterClassCallbacks(CallbackRecorder::kClassID, &CallbackRecorder::RegisterClass,
+                               &CallbackRecorder::InitializeClass, nullptr, nullptr);
     }
     void SetUp() override
     {
@@ -940,5 +969,23 @@ TEST_F(RenderLoopTest, AStereoCameraRendersBothEyes)
     EXPECT_TRUE(camera.IsImplicitProjection());
     EXPECT_FLOAT_EQ(camera.GetWorldToCameraMatrix()(0, 3), 0.0f);
     shell.stereo = false;
+}
+} // namespace
+
+namespace
+{
+// "OnPreRender" before the camera's objects, "OnPostRender" after them; a replacement-shader render
+// sends neither.
+TEST_F(RenderLoopTest, PreAndPostRenderFrameTheObjectsExceptInReplacementRenders)
+{
+    MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    ASSERT_NE(AddComponent(camera.GetGameObject(), CallbackRecorder::kClassID, nullptr, nullptr), nullptr);
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnPreRender", "draw R 0", "OnPostRender"}));
+    Log().clear();
+    Shader* replacement = MakeShader("Shader \"Test/Replace\" { SubShader { Pass { Color (1,1,1,1) } } }");
+    camera.StandaloneRender(2, replacement, "");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
 }
 } // namespace
