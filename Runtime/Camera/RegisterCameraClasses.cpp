@@ -10,7 +10,9 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/TrailRenderer.h"
 
@@ -37,6 +39,10 @@ void RegisterCameraClasses()
     // The renderer scene lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,
                            &DestroyRendererScene);
+    // The light manager lives from this class's initialise callback to its clean-up callback.
+    RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
+                           nullptr, &RenderSettings::CleanupClass);
+    RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
 }
