@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/Tests/Support/CullingTestSupport.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
@@ -337,6 +341,61 @@ TEST_F(LightTest, VertexLightsGoToTheDeviceScaledAndTheRestAreSwitchedOff)
     EXPECT_FALSE(a.IsVertexLightDataValid());
 }
 
+TEST_F(LightTest, StoredFormVersion3WithItsAlignmentRoundTrips)
+{
+    Light& light = MakeLight("Lamp", kLightSpot, Vector3f(0, 0, 0), false);
+    light.SetColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    light.SetRange(7.0f);
+    light.SetDrawHalo(true);
+    light.SetActuallyLightmapped(true);
+    light.SetRenderMode(2);
+    light.SetCullingMask(0x00FF00FFu);
+    light.SetLightmappingMode(2);
+    light.SetShadowType(1);
+    const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(light);
+    // Game object (8), enabled + padding (4), type, colour (16), four floats, shadows (24), cookie (8), the
+    // two flags and padding (4), flare (8), render mode, culling mask, lightmapping.
+    ASSERT_EQ(bytes.size(), 104u);
+    auto word = [&](size_t at) {
+        uint32_t value = 0;
+        std::memcpy(&value, &bytes[at], 4);
+        return value;
+    };
+    EXPECT_EQ(word(12), uint32_t(kLightSpot));
+    EXPECT_EQ(word(48), 1u); // shadow type
+    EXPECT_EQ(bytes[80], 1u);
+    EXPECT_EQ(bytes[81], 1u);
+    EXPECT_EQ(word(92), 2u);
+    EXPECT_EQ(word(96), 0x00FF00FFu);
+    EXPECT_EQ(word(100), 2u);
+
+    Light& copy = MakeLight("Copy", kLightPoint, Vector3f(0, 0, 0), false);
+    EXPECT_EQ(objectmodeltest::ReadStoredForm(copy, bytes), bytes.size());
+    EXPECT_EQ(objectmodeltest::WriteStoredForm(copy), bytes);
+    EXPECT_EQ(copy.GetCullingMask(), 0x00FF00FFu);
+    EXPECT_TRUE(copy.GetActuallyLightmapped());
+
+    TypeTreeNode root;
+    GenerateTypeTree(light, root, kTransferNone);
+    EXPECT_EQ(root.m_Version, 3);
+    const char* const names[] = {"m_Type",   "m_Color",    "m_Intensity", "m_Range",   "m_SpotAngle",
+                                 "m_CookieSize", "m_Shadows", "m_Cookie", "m_DrawHalo", "m_ActuallyLightmapped",
+                                 "m_Flare",  "m_RenderMode", "m_CullingMask", "m_Lightmapping"};
+    ASSERT_EQ(root.m_Children.size(), 2u + 14u);
+    auto child = root.m_Children.begin();
+    std::advance(child, 2);
+    for (const char* name : names)
+        EXPECT_EQ((child++)->m_Name, name);
+    const TypeTreeNode* lightmapped = FindTypeTreeNodeByPath(root, "m_ActuallyLightmapped");
+    EXPECT_EQ(lightmapped->m_MetaFlag & 0x800000u, 0x800000u);
+    EXPECT_NE(lightmapped->m_MetaFlag & kMetaAlignBytes, 0u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Shadows.m_Type")->m_MetaFlag & 0x800u, 0x800u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Shadows.m_SoftnessFade")->m_Type, "float");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Flare")->m_Type, "PPtr<Flare>");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Cookie")->m_Type, "PPtr<Texture>");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_CullingMask")->m_Type, "BitField");
+}
+
 // Light manager ---------------------------------------------------------------------------------------
 
 TEST_F(LightTest, TheManagerKeepsAddOrderAndFollowsEnabledAndActive)
@@ -391,6 +450,10 @@ TEST_F(LightTest, CullLightsGroupsOrdersAndFades)
     dim.SetIntensity(0.005f);
     Light& area = MakeLight("Area", kLightArea, Vector3f(0, 0, 20));
     MakeLight("Point2", kLightPoint, Vector3f(1, 0, 30)).SetRange(3.0f);
+    // Range 0 has no volume.
+    MakeLight("Zero", kLightPoint, Vector3f(0, 0, 20)).SetRange(0.0f);
+    // Beyond the far plane but its sphere reaches into the view: listed, not on screen.
+    MakeLight("FarSpot", kLightSpot, Vector3f(0, 0, 101)).SetRange(10.0f);
     (void)area;
 
     CullResults results;
@@ -398,27 +461,32 @@ TEST_F(LightTest, CullLightsGroupsOrdersAndFades)
     std::vector<std::string> order;
     for (const ActiveLight& light : results.activeLights.lights)
         order.push_back(light.light->GetGameObject().GetName());
-    EXPECT_EQ(order, (std::vector<std::string>{"DirShadowed", "DirA", "DirBlack", "Spot", "Point", "Point2",
-                                               "OffSpot", "OffPoint"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"DirShadowed", "DirA", "DirBlack", "Spot", "FarSpot", "Point",
+                                               "Point2", "OffSpot", "OffPoint"}));
     const ActiveLights& lights = results.activeLights;
     EXPECT_TRUE(lights.hasMainLight);
     EXPECT_EQ(lights.numDirLights, 3u);
-    EXPECT_EQ(lights.numSpotLights, 1u);
+    EXPECT_EQ(lights.numSpotLights, 2u);
     EXPECT_EQ(lights.numPointLights, 2u);
     EXPECT_EQ(lights.numOffScreenSpotLights, 1u);
     EXPECT_EQ(lights.numOffScreenPointLights, 1u);
-    EXPECT_NEAR(lights.lights[6].fade, 0.5f, 1e-4f);
-    EXPECT_NEAR(lights.lights[7].fade, 0.5f, 1e-5f);
-    EXPECT_TRUE(lights.lights[7].offScreen);
-    EXPECT_FALSE(lights.lights[7].visibleOnScreen);
-    EXPECT_EQ(lights.lights[7].screenRect.width, 0.0f);
+    EXPECT_NEAR(lights.lights[7].fade, 0.5f, 1e-4f);
+    EXPECT_NEAR(lights.lights[8].fade, 0.5f, 1e-5f);
+    EXPECT_TRUE(lights.lights[8].offScreen);
+    EXPECT_FALSE(lights.lights[8].visibleOnScreen);
+    EXPECT_EQ(lights.lights[8].screenRect.width, 0.0f);
     EXPECT_EQ(lights.lights[0].screenRect.width, 1.0f);
+    EXPECT_TRUE(lights.lights[3].visibleOnScreen);
+    EXPECT_FALSE(lights.lights[4].visibleOnScreen);
+    EXPECT_FALSE(lights.lights[4].offScreen);
+    EXPECT_EQ(lights.lights[4].screenRect.width, 0.0f);
+    EXPECT_TRUE(lights.lights[4].intersectsFar);
     // The visible point light's rectangle sits around the screen centre.
-    const Rectf& rect = lights.lights[4].screenRect;
+    const Rectf& rect = lights.lights[5].screenRect;
     EXPECT_GT(rect.width, 0.0f);
     EXPECT_NEAR(rect.x + rect.width * 0.5f, 0.5f, 1e-4f);
     EXPECT_NEAR(rect.y + rect.height * 0.5f, 0.5f, 1e-4f);
-    EXPECT_EQ(lights.lights[4].bounds.GetExtent().x, 3.0f);
+    EXPECT_EQ(lights.lights[5].bounds.GetExtent().x, 3.0f);
 
     // Per-object lights: the renderer at z = 20 gets the three directional lights and the point light there.
     ASSERT_EQ(results.nodes.size(), 1u);
@@ -426,7 +494,7 @@ TEST_F(LightTest, CullLightsGroupsOrdersAndFades)
     EXPECT_EQ(results.objectLightOffsets[0], 0);
     const std::vector<int> nodeLights(results.objectLightIndices.begin() + results.objectLightOffsets[0],
                                       results.objectLightIndices.begin() + results.objectLightOffsets[1]);
-    EXPECT_EQ(nodeLights, (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_EQ(nodeLights, (std::vector<int>{0, 1, 2, 5}));
     // Without quality settings there are no shadows.
     for (const ActiveLight& light : lights.lights)
         EXPECT_EQ(light.shadowedLight, nullptr);
@@ -466,18 +534,33 @@ TEST_F(LightTest, ALightBehindTheCameraIsOffScreenAndABakedLightIsLeftOut)
     baked.SetLightmappingMode(kLightmappingBakedOnly);
     Light& autoBaked = MakeLight("AutoBaked", kLightPoint, Vector3f(0, 0, 10));
     autoBaked.SetActuallyLightmapped(true);
+    Light& realtime = MakeLight("Realtime", kLightPoint, Vector3f(0, 0, 12));
+    realtime.SetRange(4.0f);
+    TestRenderer& plain = MakeRenderer("Plain", Vector3f(0, 0, 10));
+    TestRenderer& lightmapped = MakeRenderer("Lightmapped", Vector3f(0, 0, 11));
+    lightmapped.SetLightmapIndex(0);
+    (void)plain;
     CullResults results;
     Cull(camera, results);
     std::vector<std::string> order;
     for (const ActiveLight& light : results.activeLights.lights)
         order.push_back(light.light->GetGameObject().GetName());
-    ASSERT_EQ(order, (std::vector<std::string>{"AutoBaked", "Behind"}));
+    ASSERT_EQ(order, (std::vector<std::string>{"AutoBaked", "Realtime", "Behind"}));
     // Lightmapping 1 without shadows this frame: in the list, not on screen, empty rectangle.
     EXPECT_FALSE(results.activeLights.lights[0].visibleOnScreen);
     EXPECT_EQ(results.activeLights.lights[0].screenRect.width, 0.0f);
     EXPECT_EQ(results.activeLights.lights[0].lightmapMode, 1);
-    EXPECT_TRUE(results.activeLights.lights[1].offScreen);
-    EXPECT_EQ(results.activeLights.lights[1].fade, 1.0f);
+    EXPECT_TRUE(results.activeLights.lights[2].offScreen);
+    EXPECT_EQ(results.activeLights.lights[2].fade, 1.0f);
+    // A lightmapped renderer leaves out the lights the lightmaps hold.
+    ASSERT_EQ(results.nodes.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::vector<int> nodeLights(results.objectLightIndices.begin() + results.objectLightOffsets[i],
+                                          results.objectLightIndices.begin() + results.objectLightOffsets[i + 1]);
+        const bool isLightmapped = results.nodes[i].renderer == static_cast<BaseRenderer*>(&lightmapped);
+        EXPECT_EQ(nodeLights, isLightmapped ? std::vector<int>{1} : (std::vector<int>{0, 1})) << i;
+    }
 }
 
 // Forward light selection -----------------------------------------------------------------------------
@@ -586,6 +669,10 @@ TEST_F(ForwardLightsTest, FivePointLightsWithTwoPixelLightsFadeTheSecondIntoTheV
     EXPECT_NEAR(BuiltinVector(device, "_LightColor0").x, 4.0f * block.lastAddLightFade, 1e-5f);
     EXPECT_EQ(BuiltinVector(device, "_WorldSpaceLightPos0").w, 1.0f);
     EXPECT_TRUE(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), kLightKeywordPoint));
+    EXPECT_EQ(GetGlobalShaderKeywords() & 0x1Fu, ShaderKeywordBit(kLightKeywordPoint));
+    int matrix = -1;
+    ASSERT_TRUE(FindBuiltinMatrix("_LightMatrix0", matrix));
+    EXPECT_FLOAT_EQ(device.GetBuiltinParamValues().GetMatrix(matrix)(0, 0), 0.1f);
 }
 
 TEST_F(ForwardLightsTest, SelectionCases)
@@ -899,22 +986,74 @@ TEST_F(LightProbesTest, InconsistentCellsAreDroppedWithAnErrorAndGiveZeroLightin
     EXPECT_EQ(log.Count(), 0u);
 }
 
-TEST_F(LightProbesTest, ObjectsUsingProbesAddThemToTheirSH)
+TEST_F(LightProbesTest, StoredFormKeepsTheMatrixRowByRowAndReadsBackTheSameCells)
+{
+    DynamicArray<LightProbeTetrahedron> cells = probes->GetTetrahedra();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            cells[0].matrix.Get(r, c) = float(1000 + r * 10 + c);
+    probes->SetData(probes->GetPositions(), probes->GetCoefficients(), std::move(cells), probes->GetHullRays());
+    const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(*probes);
+    std::vector<float> rowByRow;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            rowByRow.push_back(float(1000 + r * 10 + c));
+    bool found = false;
+    for (size_t at = 0; at + 48 <= bytes.size() && !found; at += 4)
+        found = std::memcmp(&bytes[at], rowByRow.data(), 48) == 0;
+    EXPECT_TRUE(found);
+
+    auto* copy = static_cast<LightProbes*>(
+        Object::CreateByClassID(ClassID::LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(objectmodeltest::ReadStoredForm(*copy, bytes), bytes.size());
+    EXPECT_EQ(objectmodeltest::WriteStoredForm(*copy), bytes);
+    ASSERT_EQ(copy->GetTetrahedraCount(), 5);
+    EXPECT_EQ(copy->GetTetrahedra()[0].matrix.Get(1, 2), 1012.0f);
+    EXPECT_EQ(copy->GetTetrahedra()[2].indices[3], -2);
+
+    TypeTreeNode root;
+    GenerateTypeTree(*probes, root, kTransferNone);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "bakedCoefficients.Array.data")->m_Type, "LightmapData");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "tetrahedra.Array.data.matrix")->m_Type, "Matrix3x4f");
+    EXPECT_NE(FindTypeTreeNodeByPath(root, "tetrahedra.Array.data.matrix.e01"), nullptr);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "bakedPositions")->m_MetaFlag & 1u, 1u);
+}
+
+// A renderer that asks for light probes.
+class ProbeRenderer : public BaseRenderer
+{
+public:
+    ProbeRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int, const ChannelAssignments&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavra::Material> GetMaterial(int) const override { return PPtr<Kavra::Material>(); }
+    bool GetUseLightProbes() const override { return true; }
+};
+
+TEST_F(LightProbesTest, ObjectsUsingProbesAddThemToTheirSHFromTheirRememberedCell)
 {
     static LightProbes* s_Probes = nullptr;
     s_Probes = probes;
     static const LightmapSceneQuery kQuery = {[] { return s_Probes; }, [] { return 0; }};
-    SetLightmapSceneQuery(&kQuery);
-    TestRenderer& renderer = MakeRenderer("R", Vector3f(0.25f, 0.25f, 0.25f));
-    (void)renderer;
-    // The test renderer does not ask for probes: its SH is the ambient alone.
     ActiveLights active(kMemTempAlloc);
+    ProbeRenderer renderer;
     VisibleNode node;
     node.renderer = &renderer;
-    node.worldAABB = AABB(Vector3f(0.25f, 0.25f, 0.25f), Vector3f(0.1f, 0.1f, 0.1f));
+    node.worldAABB = AABB(Vector3f(-2.0f, 0.2f, 0.3f), Vector3f(0.1f, 0.1f, 0.1f));
     DynamicArray<uint8_t> buffer(kMemTempAlloc);
+    // Without lightmap settings there are no probes.
     BuildForwardLights(buffer, nullptr, 0, active, node, false, false, false, 2, false, ColorRGBAf(0, 0, 0, 1));
     EXPECT_EQ(reinterpret_cast<const ForwardLightBlock*>(buffer.data())->sh[0], 0.0f);
+    EXPECT_FALSE(AreLightProbesUsable());
+
+    SetLightmapSceneQuery(&kQuery);
     EXPECT_TRUE(AreLightProbesUsable());
+    buffer.clear();
+    BuildForwardLights(buffer, nullptr, 0, active, node, false, false, false, 2, false, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_NEAR(reinterpret_cast<const ForwardLightBlock*>(buffer.data())->sh[0], 100.0f + 0.2f * 200.0f + 0.3f * 300.0f,
+                1e-2f);
+    EXPECT_EQ(renderer.GetLastLightProbeCell(), 2);
 }
 } // namespace
