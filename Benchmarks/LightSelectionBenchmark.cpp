@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
@@ -75,7 +76,7 @@ struct LightScene
             light->RefreshTransform();
             lights.push_back(light);
         }
-        renderers.resize(size_t(objectCount));
+        renderers.reset(new FixedRenderer[size_t(objectCount)]);
         for (int i = 0; i < objectCount; ++i)
         {
             renderers[size_t(i)].bounds =
@@ -109,7 +110,7 @@ struct LightScene
 
     std::vector<GameObject*> objects;
     std::vector<Light*> lights;
-    std::vector<FixedRenderer> renderers;
+    std::unique_ptr<FixedRenderer[]> renderers;
     CullResults results;
     LightCullingCamera camera;
 };

@@ -29,11 +29,21 @@ std::vector<LightImportance>& ImportanceScratch()
     return s_Scratch;
 }
 
-std::vector<const ActiveLight*>& VertexScratch()
+// Vertex lights are taken while fewer than four are held, and the faded additive light may go in front of
+// them: at most five before the cap.
+struct VertexLightList
 {
-    static std::vector<const ActiveLight*> s_Scratch;
-    return s_Scratch;
-}
+    const ActiveLight* lights[5];
+    int count = 0;
+    void PushBack(const ActiveLight* light) { lights[count++] = light; }
+    void PushFront(const ActiveLight* light)
+    {
+        for (int i = count; i > 0; --i)
+            lights[i] = lights[i - 1];
+        lights[0] = light;
+        ++count;
+    }
+};
 
 int BuiltinVector(const char* name)
 {
@@ -114,18 +124,39 @@ void SortLightsByImportance(const int* lightIndices, int count, const ActiveLigh
                 importance *= 16.0f;
         }
         else
-            importance *= AttenuateDistanceSquared(light, SqrMagnitude(centre - light.GetWorldPosition()));
+        {
+            const float range = light.GetRange();
+            importance *= 1.0f / (1.0f + (25.0f / (range * range)) * SqrMagnitude(centre - light.GetWorldPosition()));
+        }
         if (active.renderMode == kLightRenderModeImportant)
             importance += 1000.0f;
         else if (active.renderMode == kLightRenderModeNotImportant)
             importance -= 1000.0f;
         out[k] = LightImportance{index, importance};
     }
+    // Objects have a few lights: an insertion sort for those, a comparison sort beyond.
+    if (count <= 16)
+    {
+        for (int i = 1; i < count; ++i)
+        {
+            const LightImportance record = out[i];
+            int j = i - 1;
+            while (j >= 0 && out[j].importance < record.importance)
+            {
+                out[j + 1] = out[j];
+                --j;
+            }
+            out[j + 1] = record;
+        }
+        return;
+    }
     std::sort(out, out + count,
               [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
 }
 
-void AddLightToSH(const VisibleNode& node, const ActiveLight& active, float sh[27], float weight)
+namespace
+{
+void AddLightToSHInSpace(const VisibleNode& node, const ActiveLight& active, float sh[27], float weight, bool linear)
 {
     const Light& light = *active.light;
     const Vector3f centre = node.worldAABB.GetCenter();
@@ -156,7 +187,9 @@ void AddLightToSH(const VisibleNode& node, const ActiveLight& active, float sh[2
     }
 
     // 3-4. The colour projected on the nine basis functions.
-    const ColorRGBAf c = LinearColor(light.GetColor());
+    ColorRGBAf c = light.GetColor();
+    if (linear)
+        c = ColorRGBAf(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a);
     const float basis[9] = {0.2820948f,
                             -0.48860252f * d.y,
                             0.48860252f * d.z,
@@ -173,6 +206,13 @@ void AddLightToSH(const VisibleNode& node, const ActiveLight& active, float sh[2
         for (int k = 0; k < 9; ++k)
             sh[3 * k + ch] += v * basis[k];
     }
+}
+
+} // namespace
+
+void AddLightToSH(const VisibleNode& node, const ActiveLight& light, float sh[27], float weight)
+{
+    AddLightToSHInSpace(node, light, sh, weight, GetActiveColorSpace() == kLinearColorSpace);
 }
 
 size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices, int count,
@@ -260,8 +300,8 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
     block.sh[2] = ambient.b * 3.5449078f;
 
     // 8. Each light to the base pass, an additive pass, the vertex lights or the SH.
-    std::vector<const ActiveLight*>& vertex = VertexScratch();
-    vertex.clear();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    VertexLightList vertex;
     int fadedAddEntry = -1;
     for (int i = 0; i < n; ++i)
     {
@@ -284,12 +324,12 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
         else if (objectLightmapped)
         {
         }
-        else if (light.type == kLightDirectional || vertex.size() > 3)
-            AddLightToSH(node, light, block.sh, 1.0f);
+        else if (light.type == kLightDirectional || vertex.count > 3)
+            AddLightToSHInSpace(node, light, block.sh, 1.0f, linear);
         else
-            vertex.push_back(&light);
+            vertex.PushBack(&light);
     }
-    const int vertexBefore = int(vertex.size());
+    const int vertexBefore = vertex.count;
 
     // 9. The last additive light fades out where the next light is nearly as important; the rest of it
     // lights the object per vertex (or through the SH for a directional light).
@@ -305,13 +345,13 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
         {
             const ActiveLight& light = activeLights.lights[size_t(sorted[t].index)];
             if (light.type == kLightDirectional)
-                AddLightToSH(node, light, block.sh, 1.0f - fade);
+                AddLightToSHInSpace(node, light, block.sh, 1.0f - fade, linear);
             else
             {
-                vertex.insert(vertex.begin(), &light);
-                if (vertex.size() > 4)
+                vertex.PushFront(&light);
+                if (vertex.count > 4)
                 {
-                    vertex.resize(4);
+                    vertex.count = 4;
                     capped = true;
                 }
             }
@@ -319,7 +359,7 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
     }
 
     // 10. The last vertex light fades likewise.
-    if (!vertex.empty())
+    if (vertex.count > 0)
     {
         block.lastVertexLightFade = 1.0f;
         const int m = block.addLightCount + vertexBefore - 1 - (capped ? 1 : 0);
@@ -342,7 +382,7 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
         for (int k = 0; k < 27; ++k)
             block.sh[k] += probeSH[k];
     }
-    return finish(int(vertex.size()), vertex.data());
+    return finish(vertex.count, vertex.lights);
 }
 
 size_t BuildVertexLights(DynamicArray<uint8_t>& buffer, const int* lightIndices, int count,

@@ -65,6 +65,23 @@ Matrix4x4f LightToWorld(const Light& light)
     return out;
 }
 
+// Strict overlap of two boxes (touching boxes do not overlap); a NaN never overlaps.
+inline bool BoxesOverlap(const AABB& a, const AABB& b)
+{
+    const Vector3f d = a.m_Center - b.m_Center;
+    const Vector3f e = a.m_Extent + b.m_Extent;
+    return std::fabs(d.x) < e.x && std::fabs(d.y) < e.y && std::fabs(d.z) < e.z;
+}
+
+// The squared distance from a point to a box: 0 inside.
+inline float SqrDistanceToBox(const Vector3f& p, const AABB& box)
+{
+    const float dx = std::max(std::fabs(p.x - box.m_Center.x) - box.m_Extent.x, 0.0f);
+    const float dy = std::max(std::fabs(p.y - box.m_Center.y) - box.m_Extent.y, 0.0f);
+    const float dz = std::max(std::fabs(p.z - box.m_Center.z) - box.m_Extent.z, 0.0f);
+    return dx * dx + dy * dy + dz * dz;
+}
+
 float DepthOf(const LightCullingCamera& camera, const Vector3f& point)
 {
     return Dot(camera.viewDirection, point) - Dot(camera.viewDirection, camera.position);
@@ -521,17 +538,25 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
             out.push_back(int(k));
     }
 
-    // 2. Local lights, in their group order.
+    // 2. Local lights, in their group order. The node's values are copied first: appending to out could
+    // otherwise make every test read them again.
+    const AABB worldBounds = node.worldAABB;
+    const AABB localBounds = node.localAABB;
     const Vector3f nodePosition = node.worldMatrix.GetPosition();
+    const Vector3f axisX = node.worldMatrix.GetAxisX();
+    const Vector3f axisY = node.worldMatrix.GetAxisY();
+    const Vector3f axisZ = node.worldMatrix.GetAxisZ();
     const float invScale = node.invScale;
+    const float scaleSquared = invScale * invScale;
+    const bool dropAutoLights = excludeAutoLights && !dualLightmaps;
     for (size_t k = directionalCount; k < total; ++k)
     {
         const ActiveLight& light = lights[k];
-        if (excludeAutoLights && light.lightmapMode == kLightmappingAuto && !dualLightmaps)
+        if (dropAutoLights && light.lightmapMode == kLightmappingAuto)
             continue;
         if ((light.cullingMask & layerMask) == 0)
             continue;
-        if (!IntersectAABBAABB(light.bounds, node.worldAABB))
+        if (!BoxesOverlap(light.bounds, worldBounds))
             continue;
         const Light& source = *light.light;
         if (light.type == kLightSpot)
@@ -539,8 +564,6 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
             const float range = source.GetRange();
             Matrix4x4f projection;
             projection.SetPerspectiveCotan(source.GetCotanHalfSpotAngle(), std::max(range * 1e-5f, 1e-4f), range);
-            projection(0, 0) = source.GetCotanHalfSpotAngle();
-            projection(1, 1) = source.GetCotanHalfSpotAngle();
             Matrix4x4f flip;
             flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
             Matrix4x4f lightToNode, flipped, frustum;
@@ -549,18 +572,16 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
             MultiplyMatrices4x4(projection, flipped, frustum);
             Plane planes[6];
             ExtractProjectionPlanes(frustum, planes);
-            if (!IntersectAABBPlanes(node.localAABB, planes, 6))
+            if (!IntersectAABBPlanes(localBounds, planes, 6))
                 continue;
         }
         else if (rendererType != kRendererSprite)
         {
             const Vector3f offset = source.GetWorldPosition() - nodePosition;
-            const float scaleSquared = invScale * invScale;
-            const Vector3f centre(Dot(offset, node.worldMatrix.GetAxisX()) * scaleSquared,
-                                  Dot(offset, node.worldMatrix.GetAxisY()) * scaleSquared,
-                                  Dot(offset, node.worldMatrix.GetAxisZ()) * scaleSquared);
+            const Vector3f centre(Dot(offset, axisX) * scaleSquared, Dot(offset, axisY) * scaleSquared,
+                                  Dot(offset, axisZ) * scaleSquared);
             const float radius = source.GetRange() * invScale;
-            if (!(SqrDistancePointAABB(centre, node.localAABB) <= radius * radius))
+            if (!(SqrDistanceToBox(centre, localBounds) <= radius * radius))
                 continue;
         }
         out.push_back(int(k));

@@ -396,6 +396,23 @@ TEST_F(LightTest, StoredFormVersion3WithItsAlignmentRoundTrips)
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_CullingMask")->m_Type, "BitField");
 }
 
+TEST_F(LightTest, ScissorFromTheLightRectangleAndItsRestore)
+{
+    const GfxRect viewport{10, 20, 200, 100};
+    device.ClearCalls();
+    SetScissorFromLightRect(Rectf{0.25f, 0.5f, 0.5f, 0.254f}, viewport, device);
+    // x 10 + 50, y 20 + 50; the far edges 160 and 95.4 round to 160 and 95.
+    GfxRect expected{60, 70, 100, 25};
+    FlipScreenRectY(device, expected);
+    device.SetScissorRect(expected);
+    RestoreScissor(true, GfxRect{1, 2, 3, 4}, device);
+    RestoreScissor(false, GfxRect{}, device);
+    ASSERT_EQ(device.GetCalls().size(), 4u);
+    EXPECT_EQ(device.GetCalls()[0], device.GetCalls()[1]);
+    EXPECT_EQ(device.GetCalls()[2].rfind("SetScissorRect", 0), 0u);
+    EXPECT_EQ(device.GetCalls()[3], "DisableScissor()");
+}
+
 // Light manager ---------------------------------------------------------------------------------------
 
 TEST_F(LightTest, TheManagerKeepsAddOrderAndFollowsEnabledAndActive)
