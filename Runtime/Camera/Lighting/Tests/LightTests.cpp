@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
+#include "Runtime/Camera/Lighting/Tests/LightProbeFixture.h"
 #include "Runtime/Camera/Tests/Support/CullingTestSupport.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
@@ -580,6 +582,35 @@ TEST_F(LightTest, ALightBehindTheCameraIsOffScreenAndABakedLightIsLeftOut)
     }
 }
 
+TEST_F(LightTest, UnsupportedTypesAreReportedAndALightAtTheNearPlaneIsVisible)
+{
+    Camera& camera = MakeCameraAt("Camera", Vector3f(0, 0, 0));
+    for (int type : {4, -1})
+        MakeLight("Odd", kLightPoint, Vector3f(0, 0, 10)).SetType(type);
+    Light& straddling = MakeLight("Straddling", kLightPoint, Vector3f(0, 0, 0.3f));
+    straddling.SetRange(2.0f);
+    ScopedLogCapture log;
+    CullResults results;
+    Cull(camera, results);
+    EXPECT_EQ(culltest::Messages(log), (std::vector<std::string>{"Unsupported light type", "Unsupported light type"}));
+    ASSERT_EQ(results.activeLights.lights.size(), 1u);
+    const ActiveLight& light = results.activeLights.lights[0];
+    EXPECT_TRUE(light.visibleOnScreen);
+    EXPECT_TRUE(light.intersectsNear);
+    EXPECT_FALSE(light.intersectsFar);
+    // Clipped at the near plane, the box covers the whole viewport.
+    EXPECT_FLOAT_EQ(light.screenRect.width, 1.0f);
+    EXPECT_FLOAT_EQ(light.screenRect.height, 1.0f);
+}
+
+TEST_F(LightTest, AnAddedLightFollowsItsTransform)
+{
+    Light& light = MakeLight("Lamp", kLightPoint, Vector3f(1, 2, 3));
+    light.GetGameObject().GetTransform().SetLocalPosition(Vector3f(4, 5, 6));
+    EXPECT_EQ(light.GetWorldPosition().x, 4.0f);
+    EXPECT_EQ(light.GetWorldToLocalMatrix().GetPosition().z, -6.0f);
+}
+
 // Forward light selection -----------------------------------------------------------------------------
 
 class ForwardLightsTest : public LightTest
@@ -783,9 +814,7 @@ TEST_F(ForwardLightsTest, OneDirectionalLightInTheSHMatchesItsHandProjection)
 
 // Light probes ----------------------------------------------------------------------------------------
 
-// One inner tetrahedron (probes 0-3 at the origin and the three unit points) and an outer cell beyond each
-// face; every outer cell sweeps copies of its face's probes along the face's outward normal, so the
-// sweep parameter is the distance from the face plane.
+// The hand-built mesh of LightProbeFixture.h.
 class LightProbesTest : public LightTest
 {
 protected:
@@ -797,73 +826,7 @@ protected:
         Build();
     }
 
-    static LightProbeCoefficients Coefficients(float base)
-    {
-        LightProbeCoefficients c;
-        for (int k = 0; k < 27; ++k)
-            c.sh[k] = base + float(k);
-        return c;
-    }
-
-    void Build(int outerType = -2)
-    {
-        const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-        const float bases[4] = {100, 200, 300, 400};
-        DynamicArray<Vector3f> positions, rays;
-        DynamicArray<LightProbeCoefficients> coefficients;
-        DynamicArray<LightProbeTetrahedron> cells;
-        for (int i = 0; i < 4; ++i)
-        {
-            positions.push_back(corners[i]);
-            coefficients.push_back(Coefficients(bases[i]));
-            rays.push_back(Vector3f(0, 0, 0));
-        }
-        LightProbeTetrahedron inner;
-        for (int i = 0; i < 4; ++i)
-        {
-            inner.indices[i] = i;
-            inner.neighbors[i] = 1 + i;
-        }
-        // (p - corner 3) to the first three weights.
-        const float rows[3][3] = {{-1, -1, -1}, {1, 0, 0}, {0, 1, 0}};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                inner.matrix.Get(r, c) = rows[r][c];
-        cells.push_back(inner);
-        const Vector3f normals[4] = {Normalize(Vector3f(1, 1, 1)), Vector3f(-1, 0, 0), Vector3f(0, -1, 0),
-                                     Vector3f(0, 0, -1)};
-        for (int face = 0; face < 4; ++face)
-        {
-            int vertices[3];
-            int v = 0;
-            for (int i = 0; i < 4; ++i)
-                if (i != face)
-                    vertices[v++] = i;
-            const Vector3f& n = normals[face];
-            if (Dot(Cross(corners[vertices[2]] - corners[vertices[0]], corners[vertices[1]] - corners[vertices[0]]), n) < 0)
-                std::swap(vertices[1], vertices[2]);
-            LightProbeTetrahedron outer;
-            for (int k = 0; k < 3; ++k)
-            {
-                positions.push_back(corners[vertices[k]]);
-                coefficients.push_back(Coefficients(bases[vertices[k]]));
-                rays.push_back(n);
-                outer.indices[k] = int(positions.size() - 1);
-            }
-            outer.indices[3] = outerType;
-            outer.neighbors[0] = outer.neighbors[1] = outer.neighbors[2] = 0;
-            outer.neighbors[3] = 0;
-            // d2 = 0, d1 = 1, d0 = -(p - A) . n: t is the distance from the face plane.
-            const Vector3f& a = corners[vertices[0]];
-            outer.matrix.Get(1, 3) = 1.0f;
-            outer.matrix.Get(2, 0) = -n.x;
-            outer.matrix.Get(2, 1) = -n.y;
-            outer.matrix.Get(2, 2) = -n.z;
-            outer.matrix.Get(2, 3) = Dot(a, n);
-            cells.push_back(outer);
-        }
-        probes->SetData(std::move(positions), std::move(coefficients), std::move(cells), std::move(rays));
-    }
+    void Build(int outerType = -2) { lightprobefixture::Build(*probes, outerType); }
 
     std::vector<float> Lookup(const Vector3f& p, int& cell)
     {
@@ -949,6 +912,37 @@ TEST_F(LightProbesTest, TheWalkStopsWhenItOscillates)
     EXPECT_FALSE(probes->FindTetrahedron(Vector3f(-2.0f, 0.2f, 0.3f), cell, weights, t, steps));
     EXPECT_EQ(cell, 0);
     EXPECT_EQ(steps, 2);
+}
+
+TEST_F(LightProbesTest, ASingleHullCellAndAFlatCell)
+{
+    DynamicArray<LightProbeTetrahedron> single;
+    single.push_back(probes->GetTetrahedra()[2]);
+    single[0].neighbors[0] = single[0].neighbors[1] = single[0].neighbors[2] = single[0].neighbors[3] = -1;
+    probes->SetData(probes->GetPositions(), probes->GetCoefficients(), std::move(single), probes->GetHullRays());
+    int cell = -1;
+    std::vector<float> sh = Lookup(Vector3f(-2.0f, 0.2f, 0.3f), cell);
+    EXPECT_EQ(cell, 0);
+    EXPECT_NEAR(sh[0], 100.0f + 0.2f * 200.0f + 0.3f * 300.0f, 1e-2f);
+    // From the inner side of its face the walk leaves the mesh: no lighting.
+    cell = -1;
+    sh = Lookup(Vector3f(0.25f, 0.25f, 0.25f), cell);
+    EXPECT_EQ(cell, -1);
+    EXPECT_EQ(sh[0], 0.0f);
+
+    // Coplanar probes: a cell whose matrix is not finite gives no lighting rather than NaN.
+    DynamicArray<LightProbeTetrahedron> flat;
+    LightProbeTetrahedron tetrahedron;
+    for (int i = 0; i < 4; ++i)
+        tetrahedron.indices[i] = i;
+    for (float& value : tetrahedron.matrix.m)
+        value = std::numeric_limits<float>::infinity();
+    flat.push_back(tetrahedron);
+    probes->SetData(probes->GetPositions(), probes->GetCoefficients(), std::move(flat), probes->GetHullRays());
+    cell = -1;
+    sh = Lookup(Vector3f(0.1f, 0.0f, 0.0f), cell);
+    for (float value : sh)
+        EXPECT_EQ(value, 0.0f);
 }
 
 TEST_F(LightProbesTest, TheCubicWithoutLinearTermsHasAFiniteRoot)
