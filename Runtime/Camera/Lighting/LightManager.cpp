@@ -213,40 +213,31 @@ int GetActiveLightLightmapMode(const Light& light)
 
 bool ComputeLightScreenRect(const Light& light, const LightCullingCamera& camera, Rectf& rect)
 {
-    // 1. The light volume as polygons: a box of six quads or a pyramid of a square base and four triangles.
-    Vector3f vertices[24];
-    uint8_t counts[6];
-    int polygons = 0;
+    // 1. The light volume: its corners, and its faces as polygons over them (a box of six quads, or a
+    // pyramid of a square base and four triangles).
+    Vector3f corners[8];
+    int cornerCount = 0;
+    const int (*faces)[4] = nullptr;
+    int faceCount = 0;
     const float range = light.GetRange();
+    static const int kPyramidFaces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+    static const int kBoxFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     if (light.GetType() == kLightSpot)
     {
-        Vector3f p[5];
-        GetSpotLightPyramid(LightToWorld(light), p, range, light.GetCotanHalfSpotAngle());
-        const int faces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
-        int v = 0;
-        for (const auto& face : faces)
-        {
-            const int n = face[3] < 0 ? 3 : 4;
-            for (int k = 0; k < n; ++k)
-                vertices[v++] = p[face[k]];
-            counts[polygons++] = uint8_t(n);
-        }
+        GetSpotLightPyramid(LightToWorld(light), corners, range, light.GetCotanHalfSpotAngle());
+        cornerCount = 5;
+        faces = kPyramidFaces;
+        faceCount = 5;
     }
     else
     {
         const Vector3f c = light.GetWorldPosition();
-        Vector3f corner[8];
         for (int i = 0; i < 8; ++i)
-            corner[i] = Vector3f(c.x + ((i & 1) ? range : -range), c.y + ((i & 2) ? range : -range),
-                                 c.z + ((i & 4) ? range : -range));
-        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        int v = 0;
-        for (const auto& face : faces)
-        {
-            for (int k = 0; k < 4; ++k)
-                vertices[v++] = corner[face[k]];
-            counts[polygons++] = 4;
-        }
+            corners[i] = Vector3f(c.x + ((i & 1) ? range : -range), c.y + ((i & 2) ? range : -range),
+                                  c.z + ((i & 4) ? range : -range));
+        cornerCount = 8;
+        faces = kBoxFaces;
+        faceCount = 6;
     }
 
     // 2. Just in front of the near plane.
@@ -254,9 +245,42 @@ bool ComputeLightScreenRect(const Light& light, const LightCullingCamera& camera
     const float n = Dot(view, camera.position + view * camera.nearClip);
     const Plane nearPlane(view, -n - 1e-4f * (range + std::fabs(n)));
 
-    // 3. Projected, the extremes clamped to the clip square.
+    // 3. Projected, the extremes clamped to the clip square. A volume wholly in front of the plane loses
+    // nothing to the clipping: its faces' vertices are its corners, projected as the clipping would.
     MinMaxBox box;
-    CalculatePolygonsScreenRect(vertices, counts, polygons, nearPlane, camera.worldToClip, box);
+    bool inFront = true;
+    for (int i = 0; i < cornerCount; ++i)
+        inFront = inFront && !(nearPlane.GetDistanceToPoint(corners[i]) < 0.0f);
+    if (inFront)
+    {
+        const Matrix4x4f& m = camera.worldToClip;
+        for (int i = 0; i < cornerCount; ++i)
+        {
+            const Vector3f& p = corners[i];
+            const float w = m(3, 0) * p.x + m(3, 1) * p.y + m(3, 2) * p.z + m(3, 3);
+            const Vector3f projected = std::fabs(w) <= 1e-7f ? Vector3f(0.0f, 0.0f, 0.0f) : m.MultiplyPoint3(p) / w;
+            box.m_Min = Min(box.m_Min, projected);
+            box.m_Max = Max(box.m_Max, projected);
+        }
+        box.m_Min.x = std::max(box.m_Min.x, -1.0f);
+        box.m_Min.y = std::max(box.m_Min.y, -1.0f);
+        box.m_Max.x = std::min(box.m_Max.x, 1.0f);
+        box.m_Max.y = std::min(box.m_Max.y, 1.0f);
+    }
+    else
+    {
+        Vector3f vertices[24];
+        uint8_t counts[6];
+        int v = 0;
+        for (int f = 0; f < faceCount; ++f)
+        {
+            const int size = faces[f][3] < 0 ? 3 : 4;
+            for (int k = 0; k < size; ++k)
+                vertices[v++] = corners[faces[f][k]];
+            counts[f] = uint8_t(size);
+        }
+        CalculatePolygonsScreenRect(vertices, counts, faceCount, nearPlane, camera.worldToClip, box);
+    }
     const float minX = box.m_Min.x, minY = box.m_Min.y, maxX = box.m_Max.x, maxY = box.m_Max.y;
 
     // 4. Viewport fractions.

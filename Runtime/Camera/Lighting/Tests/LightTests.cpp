@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/Lighting/Tests/LightProbeFixture.h"
 #include "Runtime/Camera/Tests/Support/CullingTestSupport.h"
+#include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
@@ -601,6 +602,70 @@ TEST_F(LightTest, UnsupportedTypesAreReportedAndALightAtTheNearPlaneIsVisible)
     // Clipped at the near plane, the box covers the whole viewport.
     EXPECT_FLOAT_EQ(light.screenRect.width, 1.0f);
     EXPECT_FLOAT_EQ(light.screenRect.height, 1.0f);
+}
+
+// A volume wholly in front of the near plane is projected corner by corner: the rectangle must be the one
+// the face clipping gives.
+TEST_F(LightTest, ScreenRectanglesOfVolumesInFrontMatchTheClippedFaces)
+{
+    Camera& camera = MakeCameraAt("Camera", Vector3f(0, 0, 0));
+    LightCullingCamera view;
+    GetLightCullingCamera(camera, view);
+    const struct
+    {
+        int type;
+        Vector3f position;
+        float range;
+    } cases[] = {{kLightPoint, Vector3f(0, 0, 10), 2.0f},  {kLightPoint, Vector3f(5, -3, 20), 4.0f},
+                 {kLightSpot, Vector3f(1, 1, 5), 6.0f},     {kLightSpot, Vector3f(-2, 0, 30), 3.0f},
+                 {kLightPoint, Vector3f(40, 0, 10), 2.0f}, {kLightPoint, Vector3f(0, 0, 1), 2.0f}};
+    for (const auto& c : cases)
+    {
+        Light& light = MakeLight("L", c.type, c.position, false);
+        light.SetRange(c.range);
+        Rectf rect;
+        const bool nonEmpty = ComputeLightScreenRect(light, view, rect);
+
+        Vector3f p[8];
+        std::vector<Vector3f> vertices;
+        std::vector<uint8_t> counts;
+        if (c.type == kLightSpot)
+        {
+            Matrix4x4f toWorld;
+            ASSERT_TRUE(InvertMatrix3DAffine(light.GetWorldToLocalMatrix(), toWorld));
+            GetSpotLightPyramid(toWorld, p, c.range, light.GetCotanHalfSpotAngle());
+            const int faces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+            for (const auto& face : faces)
+            {
+                const int size = face[3] < 0 ? 3 : 4;
+                for (int k = 0; k < size; ++k)
+                    vertices.push_back(p[face[k]]);
+                counts.push_back(uint8_t(size));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < 8; ++i)
+                p[i] = c.position + Vector3f((i & 1) ? c.range : -c.range, (i & 2) ? c.range : -c.range,
+                                             (i & 4) ? c.range : -c.range);
+            const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+            for (const auto& face : faces)
+            {
+                for (int k = 0; k < 4; ++k)
+                    vertices.push_back(p[face[k]]);
+                counts.push_back(4);
+            }
+        }
+        const float n = Dot(view.viewDirection, view.position + view.viewDirection * view.nearClip);
+        const Plane plane(view.viewDirection, -n - 1e-4f * (c.range + std::fabs(n)));
+        MinMaxBox box;
+        CalculatePolygonsScreenRect(vertices.data(), counts.data(), int(counts.size()), plane, view.worldToClip, box);
+        EXPECT_EQ(rect.x, (box.m_Min.x + 1.0f) * 0.5f) << c.position.x;
+        EXPECT_EQ(rect.y, (box.m_Min.y + 1.0f) * 0.5f) << c.position.x;
+        EXPECT_EQ(rect.width, (box.m_Max.x - box.m_Min.x) * 0.5f) << c.position.x;
+        EXPECT_EQ(rect.height, (box.m_Max.y - box.m_Min.y) * 0.5f) << c.position.x;
+        EXPECT_EQ(nonEmpty, box.m_Min.x < box.m_Max.x || box.m_Min.y < box.m_Max.y) << c.position.x;
+    }
 }
 
 TEST_F(LightTest, AnAddedLightFollowsItsTransform)
