@@ -582,9 +582,9 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
             continue;
         if (!BoxesOverlap(light.bounds, worldBounds))
             continue;
-        const Light& source = *light.light;
         if (light.type == kLightSpot)
         {
+            const Light& source = *light.light;
             const float range = source.GetRange();
             Matrix4x4f projection;
             projection.SetPerspectiveCotan(source.GetCotanHalfSpotAngle(), std::max(range * 1e-5f, 1e-4f), range);
@@ -601,10 +601,11 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
         }
         else if (rendererType != kRendererSprite)
         {
-            const Vector3f offset = source.GetWorldPosition() - nodePosition;
+            // A point light's box is its sphere's: centre the light's position, extents its range.
+            const Vector3f offset = light.bounds.m_Center - nodePosition;
             const Vector3f centre(Dot(offset, axisX) * scaleSquared, Dot(offset, axisY) * scaleSquared,
                                   Dot(offset, axisZ) * scaleSquared);
-            const float radius = source.GetRange() * invScale;
+            const float radius = light.bounds.m_Extent.x * invScale;
             if (!(SqrDistanceToBox(centre, localBounds) <= radius * radius))
                 continue;
         }

@@ -97,7 +97,8 @@ void SelectPerObjectLights(const LightCullingCamera& camera, CullResults& result
 // The per-object light step as culling calls it (the camera taken from the cull parameters).
 void CullPerObjectLights(CullResults& results);
 
-// Appends the indices of the active lights that light one node.
+// Appends the indices of the active lights that light one node. A point light's sphere is read from its
+// record's bounds (its position and range), as culling made them.
 void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, int rendererType, uint32_t layerMask,
                     bool excludeAutoLights, bool dualLightmaps, DynamicArray<int>& out);
 
