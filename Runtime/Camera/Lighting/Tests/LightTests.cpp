@@ -875,6 +875,20 @@ TEST_F(ForwardLightsTest, SelectionCases)
     }
 }
 
+// The camera's main light has a cookie, so another directional light becomes the object's main light:
+// the camera's main light is then one of the object's per-pixel lights, not dropped.
+TEST_F(ForwardLightsTest, ACookieMainLightIsAdditiveWhenAnotherLightIsTheObjectsMainLight)
+{
+    ActiveLight& cookieMain = AddDirectional(1.0f, true);
+    cookieMain.hasCookie = true;
+    ActiveLight& important = AddDirectional(0.5f, false);
+    important.renderMode = kLightRenderModeImportant;
+    const ForwardLightBlock& block = Build(2);
+    EXPECT_EQ(block.mainLight, &active.lights[1]);
+    ASSERT_EQ(block.addLightCount, 1);
+    EXPECT_EQ(block.GetAddLights()[0], &active.lights[0]);
+}
+
 TEST_F(ForwardLightsTest, VertexLitObjectsGetAtMostTheDeviceLimitOfVertexLights)
 {
     GetGraphicsCaps().maxLights = 8;
