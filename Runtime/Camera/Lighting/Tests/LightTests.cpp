@@ -547,6 +547,9 @@ TEST_F(LightTest, ShadowCastingLightsWithAQualityLevelThatHasShadows)
     Light& far = MakeLight("Far", kLightPoint, Vector3f(0, 0, shadowDistance + 20.0f));
     far.SetShadowType(kLightShadowsHard);
     far.SetRange(5.0f);
+    // The shadow resolution: the light's own, or the quality level's for -1.
+    Light& sun = *GetLightManager().GetFirstLight();
+    EXPECT_EQ(sun.GetShadowResolution(), quality->GetCurrent().shadowResolution);
     CullResults results;
     Cull(camera, results);
     const ActiveLights& lights = results.activeLights;
