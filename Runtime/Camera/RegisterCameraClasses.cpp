@@ -5,6 +5,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -35,7 +37,10 @@ void RegisterCameraClasses()
                            nullptr, nullptr);
     RegisterClassCallbacks(TrailRenderer::kClassID, &TrailRenderer::RegisterClass, &TrailRenderer::InitializeClass,
                            nullptr, nullptr);
-    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
+    // The light's "OnTransformChanged" handler; the light manager comes with the render settings below.
+    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    InstallLightManagerHooks();
     // The renderer scene lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,
                            &DestroyRendererScene);
