@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -480,6 +481,17 @@ void CameraPixelTest::ExpectPixel(const Image& image, int x, int y, Rgb expected
         << expected.r << "," << expected.g << "," << expected.b << " +-" << tolerance;
 }
 
+namespace
+{
+// "(x, y): r,g,b" for a failure message (a stream: GCC 12's -O3 warns falsely on chains of string sums).
+std::string DescribePixel(int x, int y, const uint8_t* p)
+{
+    std::ostringstream text;
+    text << "(" << x << ", " << y << "): " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    return text.str();
+}
+} // namespace
+
 void CameraPixelTest::ExpectRegion(const Image& image, const PixelRect& rect, Rgb expected, int tolerance)
 {
     Remember(image);
@@ -493,8 +505,7 @@ void CameraPixelTest::ExpectRegion(const Image& image, const PixelRect& rect, Rg
                 std::abs(p[2] - expected.b) > tolerance)
             {
                 if (wrong++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(p[0]) + "," +
-                            std::to_string(p[1]) + "," + std::to_string(p[2]);
+                    first = DescribePixel(x, y, p);
             }
         }
     EXPECT_EQ(wrong, 0) << "first wrong pixel " << first << " expected " << expected.r << "," << expected.g << ","
@@ -516,8 +527,7 @@ void CameraPixelTest::ExpectOutside(const Image& image, const PixelRect& rect, i
             if (std::abs(p[0] - expected.r) > tolerance || std::abs(p[1] - expected.g) > tolerance ||
                 std::abs(p[2] - expected.b) > tolerance)
                 if (wrong++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(p[0]) + "," +
-                            std::to_string(p[1]) + "," + std::to_string(p[2]);
+                    first = DescribePixel(x, y, p);
         }
     EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
 }
