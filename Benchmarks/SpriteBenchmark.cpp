@@ -516,8 +516,6 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RenderSpriteBatches", "BM_PlainSpriteLoop"
                                  {"BM_TransformVerticesKernels", "BM_GlmTransformLoop"},
                                  {"BM_TransformVerticesStrided", "BM_ScalarTransformLoop"},
                                  {"BM_HalfToFloat", "BM_F16CHalfToFloat"},
-                                 {"BM_TracerTessellate/256", "BM_RawGluTessellation/256", "<= 1.2"},
-                                 {"BM_TracerTessellate/1024", "BM_RawGluTessellation/1024", "<= 1.2"},
-                                 {"BM_GenerateSpriteOutline/256", "BM_RawGluTessellation/256"},
-                                 {"BM_GenerateSpriteOutline/1024", "BM_RawGluTessellation/1024"},
-                                 {"BM_GenerateSpriteOutline/1024", "BM_PlainDistanceTransform/1024"});
+                                 {"BM_TracerTessellate", "BM_RawGluTessellation", "<= 1.2"},
+                                 {"BM_GenerateSpriteOutline", "BM_RawGluTessellation"},
+                                 {"BM_GenerateSpriteOutline", "BM_PlainDistanceTransform"});
