@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
@@ -24,8 +25,15 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
+#if KAVRA_SIMD_SSE
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+using SpriteVertexKernel = void (*)(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
+                                    uint32_t colour);
+
 const size_t kStaticBatchIndexBytes = 98304;
 const size_t kStaticBatchAlignment = 32;
 } // namespace
@@ -62,6 +70,9 @@ struct GfxBatchingState
         uint8_t* vertexWrite = nullptr;
         uint16_t* indexWrite = nullptr;
         uint16_t lastIndex = 0; // the batch's last written index, for strip degenerates
+        // The sprite kernel for channelMask, chosen when the batch begins; null when sprites cannot be
+        // batched with those channels.
+        SpriteVertexKernel spriteKernel = nullptr;
     } dynamic;
 
     // Quads converted to triangles before rebasing.
@@ -214,15 +225,50 @@ int DynamicChunkMode(GfxPrimitiveType topology)
 
 } // namespace
 
-uint32_t PackBatchColor(const ColorRGBAf& c)
+namespace
 {
-    // Clamped to 0..1 without branches (NaN gives 0), so mixed tints do not stall the batch.
+// Each channel v > 0 ? v : 0 (NaN gives 0), then v < 1 ? v : 1, then truncated v * 255 + 0.5. The vector
+// form does the same comparisons lane by lane (max and min return their second operand when the first is
+// not greater or smaller, NaN included) without branches, so mixed tints do not stall the batch.
+inline uint32_t PackColorChannels(const ColorRGBAf& c)
+{
+#if KAVRA_SIMD_SSE
+    __m128 v = _mm_loadu_ps(&c.r);
+    v = _mm_max_ps(v, _mm_setzero_ps());
+    v = _mm_min_ps(v, _mm_set1_ps(1.0f));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    __m128i bytes = _mm_cvttps_epi32(v);
+    bytes = _mm_packs_epi32(bytes, bytes);
+    bytes = _mm_packus_epi16(bytes, bytes);
+    return uint32_t(_mm_cvtsi128_si32(bytes));
+#else
     auto byte = [](float v) {
         v = v > 0.0f ? v : 0.0f;
         v = v < 1.0f ? v : 1.0f;
         return uint32_t(v * 255.0f + 0.5f);
     };
     return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+#endif
+}
+
+SpriteVertexKernel ChooseSpriteKernel(uint32_t mask)
+{
+    const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
+    const uint32_t withNormal = spriteBase | (1u << kVertexChannelNormal);
+    const uint32_t withTangent = withNormal | (1u << kVertexChannelTangent);
+    if (mask == spriteBase)
+        return &TransformSpriteVerticesPosition;
+    if (mask == withNormal)
+        return &TransformSpriteVerticesPositionNormal;
+    if (mask == withTangent)
+        return &TransformSpriteVerticesPositionNormalTangent;
+    return nullptr;
+}
+} // namespace
+
+uint32_t PackBatchColor(const ColorRGBAf& c)
+{
+    return PackColorChannels(c);
 }
 
 void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
@@ -247,6 +293,7 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint
     d.topology = topology;
     d.stride = GetDefaultVertexStride(channelsInVBO);
     d.lastIndex = 0;
+    d.spriteKernel = ChooseSpriteKernel(channelsInVBO);
     void* vertices = nullptr;
     void* indices = nullptr;
     if (maxVertices > UINT32_MAX || d.maxIndices > UINT32_MAX)
@@ -328,16 +375,14 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color)
 {
-    GfxBatchingState::Dynamic& d = GetBatching().dynamic;
+    // Called once per sprite: the state is reached without the creating call once it exists.
+    GfxBatchingState::Dynamic& d = (m_Batching != nullptr ? *m_Batching : GetBatching()).dynamic;
     if (!d.active)
         return;
-    const uint32_t mask = d.channelMask;
-    const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
-    const uint32_t withNormal = spriteBase | (1u << kVertexChannelNormal);
-    const uint32_t withTangent = withNormal | (1u << kVertexChannelTangent);
-    if (mask != spriteBase && mask != withNormal && mask != withTangent)
+    const SpriteVertexKernel kernel = d.spriteKernel;
+    if (kernel == nullptr)
     {
-        ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", mask));
+        ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", d.channelMask));
         return;
     }
     if ((vertexCount != 0 && vertices == nullptr) || (indexCount != 0 && indices == nullptr))
@@ -352,18 +397,11 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex*
                                  indexCount));
         return;
     }
-    static const Matrix4x4f s_Identity = Matrix4x4f::Identity();
-    const Matrix4x4f& m = matrix != nullptr ? *matrix : s_Identity;
-    const uint32_t packed = PackBatchColor(color);
-    const SpriteVertex* end = vertices + vertexCount;
     if (vertexCount != 0)
     {
-        if (mask == spriteBase)
-            TransformSpriteVerticesPosition(vertices, end, m, d.vertexWrite, packed);
-        else if (mask == withNormal)
-            TransformSpriteVerticesPositionNormal(vertices, end, m, d.vertexWrite, packed);
-        else
-            TransformSpriteVerticesPositionNormalTangent(vertices, end, m, d.vertexWrite, packed);
+        static const Matrix4x4f s_Identity = Matrix4x4f::Identity();
+        kernel(vertices, vertices + vertexCount, matrix != nullptr ? *matrix : s_Identity, d.vertexWrite,
+               PackColorChannels(color));
     }
     const uint16_t base = uint16_t(d.vertexCount);
     for (uint32_t i = 0; i < indexCount; ++i)
