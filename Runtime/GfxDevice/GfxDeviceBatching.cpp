@@ -251,6 +251,58 @@ inline uint32_t PackColorChannels(const ColorRGBAf& c)
 #endif
 }
 
+const Matrix4x4f kIdentityMatrix = Matrix4x4f::Identity();
+
+// The sprite batch's refusals, out of the per-sprite path.
+[[gnu::noinline, gnu::cold]] void ReportUnbatchableSpriteChannels(uint32_t mask)
+{
+    ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", mask));
+}
+[[gnu::noinline, gnu::cold]] void ReportSpriteWithoutGeometry()
+{
+    ErrorString("Dynamic batch sprite without vertices or indices");
+}
+[[gnu::noinline, gnu::cold]] void ReportSpriteBatchFull(uint32_t vertexCount, uint32_t indexCount)
+{
+    ErrorString(FormatString("Dynamic batch is full: %u vertices and %u indices do not fit", vertexCount, indexCount));
+}
+
+// out[i] = in[i] + base in 16 bits. Sprites bring a handful of indices each, so the short remainder is
+// written without a loop (and without a vector loop's set-up): four as the 16-bit lanes of a 64-bit
+// word (the lanes are added apart, so a carry never crosses into the next index), then two, then one.
+inline void RebaseIndices(uint16_t* out, const uint16_t* in, uint32_t count, uint16_t base)
+{
+    uint32_t i = 0;
+#if KAVRA_SIMD_SSE
+    const __m128i add = _mm_set1_epi16(int16_t(base));
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), add));
+#else
+    for (; i + 8 <= count; i += 8)
+        for (uint32_t k = 0; k < 8; ++k)
+            out[i + k] = uint16_t(in[i + k] + base);
+#endif
+    if (i + 4 <= count)
+    {
+        const uint64_t lanes = uint64_t(base) * 0x0001000100010001ull;
+        const uint64_t high = 0x8000800080008000ull;
+        uint64_t q;
+        std::memcpy(&q, in + i, sizeof(q));
+        q = ((q & ~high) + (lanes & ~high)) ^ ((q ^ lanes) & high);
+        std::memcpy(out + i, &q, sizeof(q));
+        i += 4;
+    }
+    if (i + 2 <= count)
+    {
+        out[i] = uint16_t(in[i] + base);
+        out[i + 1] = uint16_t(in[i + 1] + base);
+        i += 2;
+    }
+    if (i < count)
+        out[i] = uint16_t(in[i] + base);
+}
+
 SpriteVertexKernel ChooseSpriteKernel(uint32_t mask)
 {
     const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
@@ -381,31 +433,18 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex*
         return;
     const SpriteVertexKernel kernel = d.spriteKernel;
     if (kernel == nullptr)
-    {
-        ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", d.channelMask));
-        return;
-    }
+        return ReportUnbatchableSpriteChannels(d.channelMask);
     if ((vertexCount != 0 && vertices == nullptr) || (indexCount != 0 && indices == nullptr))
-    {
-        ErrorString("Dynamic batch sprite without vertices or indices");
-        return;
-    }
+        return ReportSpriteWithoutGeometry();
     if (d.vertexCount + vertexCount > d.maxVertices || d.indexCount + indexCount > d.maxIndices ||
         d.vertexCount + vertexCount > 0x10000)
-    {
-        ErrorString(FormatString("Dynamic batch is full: %u vertices and %u indices do not fit", vertexCount,
-                                 indexCount));
-        return;
-    }
+        return ReportSpriteBatchFull(vertexCount, indexCount);
     if (vertexCount != 0)
     {
-        static const Matrix4x4f s_Identity = Matrix4x4f::Identity();
-        kernel(vertices, vertices + vertexCount, matrix != nullptr ? *matrix : s_Identity, d.vertexWrite,
+        kernel(vertices, vertices + vertexCount, matrix != nullptr ? *matrix : kIdentityMatrix, d.vertexWrite,
                PackColorChannels(color));
     }
-    const uint16_t base = uint16_t(d.vertexCount);
-    for (uint32_t i = 0; i < indexCount; ++i)
-        d.indexWrite[i] = uint16_t(indices[i] + base);
+    RebaseIndices(d.indexWrite, indices, indexCount, uint16_t(d.vertexCount));
     if (indexCount != 0)
         d.lastIndex = d.indexWrite[indexCount - 1];
     d.indexWrite += indexCount;

@@ -355,6 +355,30 @@ TEST(DynamicBatching, EachSpriteChannelSetTakesItsKernelAndOthersAreRefused)
     EXPECT_EQ(FirstLine(log.Texts()[1]), "Sprites cannot be batched with vertex channels 0xb");
 }
 
+TEST(DynamicBatching, SpriteIndicesOfAnyCountAreRebasedIn16Bits)
+{
+    // A first sprite of 40 vertices sets the base; the second's indices (some past 16 bits once rebased,
+    // which wrap) are written for every count from 0 to 19, and nothing past them.
+    std::vector<SpriteVertex> vertices(40);
+    for (uint32_t count = 0; count < 20; ++count)
+    {
+        std::vector<uint16_t> second(count);
+        for (uint32_t i = 0; i < count; ++i)
+            second[i] = uint16_t(i % 3 == 0 ? 0xFFF0u + i : i * 7u);
+        BatchDevice device;
+        device.BeginDynamicBatching(PositionBindings(), 0x0Du, 44, 3 + count + 1, kPrimitiveTriangles);
+        const uint16_t first[3] = {0, 1, 2};
+        device.DynamicBatchSprite(nullptr, vertices.data(), 40, first, 3, ColorRGBAf(1, 1, 1, 1));
+        device.DynamicBatchSprite(nullptr, vertices.data(), 4, second.data(), count, ColorRGBAf(1, 1, 1, 1));
+        device.EndDynamicBatching(0);
+        std::vector<uint16_t> expected = {0, 1, 2};
+        for (uint16_t index : second)
+            expected.push_back(uint16_t(index + 40u));
+        EXPECT_EQ(device.dynamic.Written(), expected) << count;
+        EXPECT_EQ(device.dynamic.indices[3 + count], 0xCDCD) << count;
+    }
+}
+
 // Each channel clamped to [0, 1] (NaN and below 0 give 0), then truncated v * 255 + 0.5.
 uint32_t ReferenceBatchColor(const ColorRGBAf& c)
 {
