@@ -3,7 +3,9 @@
 // - RenderSpriteBatches for 10 000 sprites of 4 vertices (batches of 2048 indices through the device's
 //   DynamicBatchSprite into a CPU streaming buffer) beside a plain loop that transforms the same 20-byte
 //   vertices by each sprite's matrix and appends the colour. Goal: at least 0.8x the loop's rate (ratio
-//   <= 1.25). A memcpy of the output is the limit.
+//   <= 1.25). That loop takes the colours ready as bytes and one sprite's geometry for all; a second plain
+//   loop reads each renderer's sprite and tint and packs the tint, as the batch must. A memcpy of the
+//   output is the limit.
 // - TransformVerticesStrided and the packed sprite kernels in ns/vertex beside a scalar loop and glm.
 // - Half to float beside an F16C loop.
 // - GenerateSpriteOutline on 256^2 and 1024^2 alpha sprites beside raw GLU tessellation of the same
@@ -179,6 +181,54 @@ void BM_PlainSpriteLoop(benchmark::State& state)
                         p[r] = m[r] * v.position.x + m[4 + r] * v.position.y + m[8 + r] * v.position.z + m[12 + r];
                     std::memcpy(o, p, 12);
                     std::memcpy(o + 12, &colours[size_t(s)], 4);
+                    std::memcpy(o + 16, &v.uv, 8);
+                    o += 24;
+                }
+                for (uint16_t index : rd.indices)
+                    *ix++ = uint16_t(index + base);
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    SetVertexCounter(state);
+}
+
+// The plain loop with the reads that the batch cannot skip: each node's renderer gives its sprite (the
+// vertices and indices drawn) and its tint, which becomes bytes each frame as the batch's colour does.
+void BM_PlainSpriteLoopFromRenderers(benchmark::State& state)
+{
+    SpriteScene& scene = Scene();
+    std::vector<uint8_t> out(size_t(kMaxSpriteBatchIndices) / 6 * 4 * 24);
+    std::vector<uint16_t> indices(kMaxSpriteBatchIndices);
+    auto byte = [](float v) {
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 1.0f ? v : 1.0f;
+        return uint32_t(v * 255.0f + 0.5f);
+    };
+    const int perBatch = kMaxSpriteBatchIndices / 6;
+    for (auto _ : state)
+    {
+        for (int first = 0; first < kSprites; first += perBatch)
+        {
+            uint8_t* o = out.data();
+            uint16_t* ix = indices.data();
+            const int end = std::min(kSprites, first + perBatch);
+            for (int s = first; s < end; ++s)
+            {
+                const BatchInstance& node = scene.nodes[size_t(s)];
+                auto* renderer = static_cast<SpriteRenderer*>(node.renderer);
+                const SpriteRenderData& rd = renderer->GetResolvedSprite()->GetRenderData();
+                const ColorRGBAf& tint = renderer->GetColor();
+                const uint32_t colour = byte(tint.r) | (byte(tint.g) << 8) | (byte(tint.b) << 16) | (byte(tint.a) << 24);
+                const float* m = node.world.m_Data;
+                const uint16_t base = uint16_t((s - first) * 4);
+                for (const SpriteVertex& v : rd.vertices)
+                {
+                    float p[3];
+                    for (int r = 0; r < 3; ++r)
+                        p[r] = m[r] * v.position.x + m[4 + r] * v.position.y + m[8 + r] * v.position.z + m[12 + r];
+                    std::memcpy(o, p, 12);
+                    std::memcpy(o + 12, &colour, 4);
                     std::memcpy(o + 16, &v.uv, 8);
                     o += 24;
                 }
@@ -497,6 +547,7 @@ void BM_PlainDistanceTransform(benchmark::State& state)
 
 BENCHMARK(BM_RenderSpriteBatches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSpriteLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSpriteLoopFromRenderers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpySpriteOutput)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformVerticesStrided)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformVerticesKernels)->Unit(benchmark::kMicrosecond);
@@ -511,13 +562,12 @@ BENCHMARK(BM_RawGluTessellation)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisec
 BENCHMARK(BM_PlainDistanceTransform)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RenderSpriteBatches", "BM_PlainSpriteLoop", "<= 1.25"},
+                                 {"BM_RenderSpriteBatches", "BM_PlainSpriteLoopFromRenderers"},
                                  {"BM_RenderSpriteBatches", "BM_MemcpySpriteOutput"},
                                  {"BM_TransformVerticesKernels", "BM_ScalarTransformLoop"},
                                  {"BM_TransformVerticesKernels", "BM_GlmTransformLoop"},
                                  {"BM_TransformVerticesStrided", "BM_ScalarTransformLoop"},
                                  {"BM_HalfToFloat", "BM_F16CHalfToFloat"},
-                                 {"BM_TracerTessellate/256", "BM_RawGluTessellation/256", "<= 1.2"},
-                                 {"BM_TracerTessellate/1024", "BM_RawGluTessellation/1024", "<= 1.2"},
-                                 {"BM_GenerateSpriteOutline/256", "BM_RawGluTessellation/256"},
-                                 {"BM_GenerateSpriteOutline/1024", "BM_RawGluTessellation/1024"},
-                                 {"BM_GenerateSpriteOutline/1024", "BM_PlainDistanceTransform/1024"});
+                                 {"BM_TracerTessellate", "BM_RawGluTessellation", "<= 1.2"},
+                                 {"BM_GenerateSpriteOutline", "BM_RawGluTessellation"},
+                                 {"BM_GenerateSpriteOutline", "BM_PlainDistanceTransform"});

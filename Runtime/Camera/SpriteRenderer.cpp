@@ -263,6 +263,18 @@ ResolvedSpriteNode ResolveNode(const BatchInstance& node, bool linear)
     return {renderer->GetResolvedSprite(), DrawColor(renderer->GetColor(), linear)};
 }
 
+// How many nodes ahead of the one being resolved its renderer is fetched.
+const size_t kResolvePrefetchDistance = 8;
+
+// The renderer's tint and resolved sprite (adjacent members) towards the cache.
+void PrefetchRendererForBatch(const BatchInstance& node)
+{
+    const auto* renderer = static_cast<const SpriteRenderer*>(node.renderer);
+    const char* tint = reinterpret_cast<const char*>(&renderer->GetColor());
+    __builtin_prefetch(tint);
+    __builtin_prefetch(tint + sizeof(ColorRGBAf) + sizeof(Sprite*));
+}
+
 // One batch of nodes resolved by the caller.
 void DrawResolvedSpriteBatch(const BatchInstance* nodes, const ResolvedSpriteNode* resolved, size_t count,
                              uint32_t indexTotal, uint32_t vertexTotal, const VertexChannelBindings& channels)
@@ -303,6 +315,10 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
     uint32_t indexTotal = 0, vertexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
+        // The renderers lie apart in memory: their lines are asked for a few nodes ahead so that the
+        // reads overlap instead of waiting one after another.
+        if (i + kResolvePrefetchDistance < count)
+            PrefetchRendererForBatch(nodes[i + kResolvePrefetchDistance]);
         resolved[i] = ResolveNode(nodes[i], linear);
         Sprite* sprite = resolved[i].sprite;
         if (sprite == nullptr)

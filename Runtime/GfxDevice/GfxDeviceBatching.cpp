@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
@@ -24,8 +25,15 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
+#if KAVRA_SIMD_SSE
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+using SpriteVertexKernel = void (*)(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
+                                    uint32_t colour);
+
 const size_t kStaticBatchIndexBytes = 98304;
 const size_t kStaticBatchAlignment = 32;
 } // namespace
@@ -62,6 +70,9 @@ struct GfxBatchingState
         uint8_t* vertexWrite = nullptr;
         uint16_t* indexWrite = nullptr;
         uint16_t lastIndex = 0; // the batch's last written index, for strip degenerates
+        // The sprite kernel for channelMask, chosen when the batch begins; null when sprites cannot be
+        // batched with those channels.
+        SpriteVertexKernel spriteKernel = nullptr;
     } dynamic;
 
     // Quads converted to triangles before rebasing.
@@ -214,15 +225,102 @@ int DynamicChunkMode(GfxPrimitiveType topology)
 
 } // namespace
 
-uint32_t PackBatchColor(const ColorRGBAf& c)
+namespace
 {
-    // Clamped to 0..1 without branches (NaN gives 0), so mixed tints do not stall the batch.
+// Each channel v > 0 ? v : 0 (NaN gives 0), then v < 1 ? v : 1, then truncated v * 255 + 0.5. The vector
+// form does the same comparisons lane by lane (max and min return their second operand when the first is
+// not greater or smaller, NaN included) without branches, so mixed tints do not stall the batch.
+inline uint32_t PackColorChannels(const ColorRGBAf& c)
+{
+#if KAVRA_SIMD_SSE
+    __m128 v = _mm_loadu_ps(&c.r);
+    v = _mm_max_ps(v, _mm_setzero_ps());
+    v = _mm_min_ps(v, _mm_set1_ps(1.0f));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    __m128i bytes = _mm_cvttps_epi32(v);
+    bytes = _mm_packs_epi32(bytes, bytes);
+    bytes = _mm_packus_epi16(bytes, bytes);
+    return uint32_t(_mm_cvtsi128_si32(bytes));
+#else
     auto byte = [](float v) {
         v = v > 0.0f ? v : 0.0f;
         v = v < 1.0f ? v : 1.0f;
         return uint32_t(v * 255.0f + 0.5f);
     };
     return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+#endif
+}
+
+const Matrix4x4f kIdentityMatrix = Matrix4x4f::Identity();
+
+// The sprite batch's refusals, out of the per-sprite path.
+[[gnu::noinline, gnu::cold]] void ReportUnbatchableSpriteChannels(uint32_t mask)
+{
+    ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", mask));
+}
+[[gnu::noinline, gnu::cold]] void ReportSpriteWithoutGeometry()
+{
+    ErrorString("Dynamic batch sprite without vertices or indices");
+}
+[[gnu::noinline, gnu::cold]] void ReportSpriteBatchFull(uint32_t vertexCount, uint32_t indexCount)
+{
+    ErrorString(FormatString("Dynamic batch is full: %u vertices and %u indices do not fit", vertexCount, indexCount));
+}
+
+// out[i] = in[i] + base in 16 bits. Sprites bring a handful of indices each, so the short remainder is
+// written without a loop (and without a vector loop's set-up): four as the 16-bit lanes of a 64-bit
+// word (the lanes are added apart, so a carry never crosses into the next index), then two, then one.
+inline void RebaseIndices(uint16_t* out, const uint16_t* in, uint32_t count, uint16_t base)
+{
+    uint32_t i = 0;
+#if KAVRA_SIMD_SSE
+    const __m128i add = _mm_set1_epi16(int16_t(base));
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), add));
+#else
+    for (; i + 8 <= count; i += 8)
+        for (uint32_t k = 0; k < 8; ++k)
+            out[i + k] = uint16_t(in[i + k] + base);
+#endif
+    if (i + 4 <= count)
+    {
+        const uint64_t lanes = uint64_t(base) * 0x0001000100010001ull;
+        const uint64_t high = 0x8000800080008000ull;
+        uint64_t q;
+        std::memcpy(&q, in + i, sizeof(q));
+        q = ((q & ~high) + (lanes & ~high)) ^ ((q ^ lanes) & high);
+        std::memcpy(out + i, &q, sizeof(q));
+        i += 4;
+    }
+    if (i + 2 <= count)
+    {
+        out[i] = uint16_t(in[i] + base);
+        out[i + 1] = uint16_t(in[i + 1] + base);
+        i += 2;
+    }
+    if (i < count)
+        out[i] = uint16_t(in[i] + base);
+}
+
+SpriteVertexKernel ChooseSpriteKernel(uint32_t mask)
+{
+    const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
+    const uint32_t withNormal = spriteBase | (1u << kVertexChannelNormal);
+    const uint32_t withTangent = withNormal | (1u << kVertexChannelTangent);
+    if (mask == spriteBase)
+        return &TransformSpriteVerticesPosition;
+    if (mask == withNormal)
+        return &TransformSpriteVerticesPositionNormal;
+    if (mask == withTangent)
+        return &TransformSpriteVerticesPositionNormalTangent;
+    return nullptr;
+}
+} // namespace
+
+uint32_t PackBatchColor(const ColorRGBAf& c)
+{
+    return PackColorChannels(c);
 }
 
 void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelsInVBO,
@@ -247,6 +345,7 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint
     d.topology = topology;
     d.stride = GetDefaultVertexStride(channelsInVBO);
     d.lastIndex = 0;
+    d.spriteKernel = ChooseSpriteKernel(channelsInVBO);
     void* vertices = nullptr;
     void* indices = nullptr;
     if (maxVertices > UINT32_MAX || d.maxIndices > UINT32_MAX)
@@ -328,46 +427,24 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color)
 {
-    GfxBatchingState::Dynamic& d = GetBatching().dynamic;
+    // Called once per sprite: the state is reached without the creating call once it exists.
+    GfxBatchingState::Dynamic& d = (m_Batching != nullptr ? *m_Batching : GetBatching()).dynamic;
     if (!d.active)
         return;
-    const uint32_t mask = d.channelMask;
-    const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
-    const uint32_t withNormal = spriteBase | (1u << kVertexChannelNormal);
-    const uint32_t withTangent = withNormal | (1u << kVertexChannelTangent);
-    if (mask != spriteBase && mask != withNormal && mask != withTangent)
-    {
-        ErrorString(FormatString("Sprites cannot be batched with vertex channels 0x%x", mask));
-        return;
-    }
+    const SpriteVertexKernel kernel = d.spriteKernel;
+    if (kernel == nullptr)
+        return ReportUnbatchableSpriteChannels(d.channelMask);
     if ((vertexCount != 0 && vertices == nullptr) || (indexCount != 0 && indices == nullptr))
-    {
-        ErrorString("Dynamic batch sprite without vertices or indices");
-        return;
-    }
+        return ReportSpriteWithoutGeometry();
     if (d.vertexCount + vertexCount > d.maxVertices || d.indexCount + indexCount > d.maxIndices ||
         d.vertexCount + vertexCount > 0x10000)
-    {
-        ErrorString(FormatString("Dynamic batch is full: %u vertices and %u indices do not fit", vertexCount,
-                                 indexCount));
-        return;
-    }
-    static const Matrix4x4f s_Identity = Matrix4x4f::Identity();
-    const Matrix4x4f& m = matrix != nullptr ? *matrix : s_Identity;
-    const uint32_t packed = PackBatchColor(color);
-    const SpriteVertex* end = vertices + vertexCount;
+        return ReportSpriteBatchFull(vertexCount, indexCount);
     if (vertexCount != 0)
     {
-        if (mask == spriteBase)
-            TransformSpriteVerticesPosition(vertices, end, m, d.vertexWrite, packed);
-        else if (mask == withNormal)
-            TransformSpriteVerticesPositionNormal(vertices, end, m, d.vertexWrite, packed);
-        else
-            TransformSpriteVerticesPositionNormalTangent(vertices, end, m, d.vertexWrite, packed);
+        kernel(vertices, vertices + vertexCount, matrix != nullptr ? *matrix : kIdentityMatrix, d.vertexWrite,
+               PackColorChannels(color));
     }
-    const uint16_t base = uint16_t(d.vertexCount);
-    for (uint32_t i = 0; i < indexCount; ++i)
-        d.indexWrite[i] = uint16_t(indices[i] + base);
+    RebaseIndices(d.indexWrite, indices, indexCount, uint16_t(d.vertexCount));
     if (indexCount != 0)
         d.lastIndex = d.indexWrite[indexCount - 1];
     d.indexWrite += indexCount;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,102 @@ TEST(DynamicBatching, SpritesUseTheSpriteKernelsAndRebaseIndices)
     TransformSpriteVerticesPosition(quad, quad + 4, Matrix4x4f::Identity(), expected.data() + 96, 0xFFFF0000u);
     EXPECT_EQ(std::memcmp(device.dynamic.vertices.data(), expected.data(), expected.size()), 0);
     EXPECT_EQ(device.GetFrameStats().batchedVertices, 8);
+}
+
+TEST(DynamicBatching, EachSpriteChannelSetTakesItsKernelAndOthersAreRefused)
+{
+    const SpriteVertex quad[4] = {{{0, 0, 0}, {0, 0}}, {{2, 0, 0}, {1, 0}}, {{2, 3, 0}, {1, 1}}, {{0, 3, 0}, {0, 1}}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    Matrix4x4f m = Matrix4x4f::Identity();
+    m.Get(0, 1) = 0.25f;
+    m.SetPosition(Vector3f(1, -2, 4));
+    using Kernel = void (*)(const void*, const void*, const Matrix4x4f&, void*, uint32_t);
+    const struct
+    {
+        uint32_t mask;
+        Kernel kernel;
+    } cases[] = {{0x0Du, &TransformSpriteVerticesPosition},
+                 {0x0Fu, &TransformSpriteVerticesPositionNormal},
+                 {0x2Fu, &TransformSpriteVerticesPositionNormalTangent}};
+    for (const auto& c : cases)
+    {
+        BatchDevice device;
+        device.BeginDynamicBatching(PositionBindings(), c.mask, 4, 6, kPrimitiveTriangles);
+        device.DynamicBatchSprite(&m, quad, 4, indices, 6, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f));
+        device.EndDynamicBatching(0);
+        std::vector<uint8_t> expected(4 * GetDefaultVertexStride(c.mask));
+        c.kernel(quad, quad + 4, m, expected.data(), PackBatchColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f)));
+        EXPECT_EQ(std::memcmp(device.dynamic.vertices.data(), expected.data(), expected.size()), 0) << c.mask;
+    }
+    ScopedLogCapture log;
+    BatchDevice device;
+    device.BeginDynamicBatching(PositionBindings(), 0x0Bu, 8, 12, kPrimitiveTriangles);
+    device.DynamicBatchSprite(&m, quad, 4, indices, 6, ColorRGBAf(1, 1, 1, 1));
+    device.DynamicBatchSprite(&m, quad, 4, indices, 6, ColorRGBAf(1, 1, 1, 1));
+    device.EndDynamicBatching(0);
+    EXPECT_TRUE(device.dynamic.Written().empty());
+    ASSERT_EQ(log.Count(), 2u);
+    EXPECT_EQ(FirstLine(log.Texts()[1]), "Sprites cannot be batched with vertex channels 0xb");
+}
+
+TEST(DynamicBatching, SpriteIndicesOfAnyCountAreRebasedIn16Bits)
+{
+    // A first sprite of 40 vertices sets the base; the second's indices (some past 16 bits once rebased,
+    // which wrap) are written for every count from 0 to 19, and nothing past them.
+    std::vector<SpriteVertex> vertices(40);
+    for (uint32_t count = 0; count < 20; ++count)
+    {
+        std::vector<uint16_t> second(count);
+        for (uint32_t i = 0; i < count; ++i)
+            second[i] = uint16_t(i % 3 == 0 ? 0xFFF0u + i : i * 7u);
+        BatchDevice device;
+        device.BeginDynamicBatching(PositionBindings(), 0x0Du, 44, 3 + count + 1, kPrimitiveTriangles);
+        const uint16_t first[3] = {0, 1, 2};
+        device.DynamicBatchSprite(nullptr, vertices.data(), 40, first, 3, ColorRGBAf(1, 1, 1, 1));
+        device.DynamicBatchSprite(nullptr, vertices.data(), 4, second.data(), count, ColorRGBAf(1, 1, 1, 1));
+        device.EndDynamicBatching(0);
+        std::vector<uint16_t> expected = {0, 1, 2};
+        for (uint16_t index : second)
+            expected.push_back(uint16_t(index + 40u));
+        EXPECT_EQ(device.dynamic.Written(), expected) << count;
+        EXPECT_EQ(device.dynamic.indices[3 + count], 0xCDCD) << count;
+    }
+}
+
+// Each channel clamped to [0, 1] (NaN and below 0 give 0), then truncated v * 255 + 0.5.
+uint32_t ReferenceBatchColor(const ColorRGBAf& c)
+{
+    auto byte = [](float v) {
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 1.0f ? v : 1.0f;
+        return uint32_t(v * 255.0f + 0.5f);
+    };
+    return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+}
+
+TEST(DynamicBatching, BatchColoursRoundClampAndZeroNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const ColorRGBAf edges[] = {ColorRGBAf(nan, -1.0f, 2.0f, -0.0f), ColorRGBAf(-inf, inf, 1.0f / 510.0f, 0.5f / 255.0f),
+                                ColorRGBAf(0.00196f, 0.00197f, 0.99804f, 0.99803f)};
+    for (const ColorRGBAf& c : edges)
+        EXPECT_EQ(PackBatchColor(c), ReferenceBatchColor(c)) << c.r << " " << c.g << " " << c.b << " " << c.a;
+    EXPECT_EQ(PackBatchColor(ColorRGBAf(1, 0, 0, 1)), 0xFF0000FFu);
+    EXPECT_EQ(PackBatchColor(ColorRGBAf(0.5f, 0.25f, 0.75f, 0.0f)), 0x00BF4080u);
+    EXPECT_EQ(PackBatchColor(edges[0]), 0x00FF0000u);
+    // Every step of 1/4096 from -0.25 to 1.25, and the floats either side of each byte's rounding edge.
+    for (int i = -1024; i <= 5120; ++i)
+    {
+        const float v = float(i) / 4096.0f;
+        const ColorRGBAf c(v, 1.0f - v, v * 0.5f, v * 2.0f);
+        ASSERT_EQ(PackBatchColor(c), ReferenceBatchColor(c)) << v;
+    }
+    for (int b = 0; b < 255; ++b)
+    {
+        const float edge = (float(b) + 0.5f) / 255.0f;
+        const ColorRGBAf c(std::nextafter(edge, 0.0f), edge, std::nextafter(edge, 1.0f), edge);
+        ASSERT_EQ(PackBatchColor(c), ReferenceBatchColor(c)) << b;
+    }
 }
 
 TEST(TransformMeshVertices, InterleavesChannelsFromSeveralStreams)

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "Platform/Tessellation/Tessellator.h"
 
@@ -497,13 +496,88 @@ void RefineFarthest(OutlinePolygon& polygon, float target)
             polygon.points.push_back(pts[k]);
 }
 
-void AddContour(Tessellator* tess, const OutlinePolygon& polygon)
+// The polygon's points without the nearly collinear ones into the tessellator (which copies them);
+// scratch is reused from polygon to polygon.
+void AddContour(Tessellator* tess, const OutlinePolygon& polygon, std::vector<OutlinePoint>& scratch)
 {
-    std::vector<OutlinePoint> pts = polygon.points;
-    RemoveCollinearOutlinePoints(pts);
-    if (!pts.empty())
-        tessAddContour(tess, 2, pts.data(), int(sizeof(OutlinePoint)), int(pts.size()));
+    scratch.assign(polygon.points.begin(), polygon.points.end());
+    RemoveCollinearOutlinePoints(scratch);
+    if (!scratch.empty())
+        tessAddContour(tess, 2, scratch.data(), int(sizeof(OutlinePoint)), int(scratch.size()));
 }
+
+// The merged output points indexed by position: a hash grid of cells 1/1024 wide centred on multiples
+// of 1/1024 (so whole and half coordinates lie mid-cell), each cell holding a chain of the points in it.
+// A point within 1e-5 of (x, y) lies in one of the cells that the window of +-2e-5 around (x, y)
+// touches (the extra width covers rounding); that is nearly always a single cell. Sized once for the
+// number of points that can be added, so adding never allocates.
+class MergedPointGrid
+{
+public:
+    explicit MergedPointGrid(size_t capacity)
+    {
+        size_t size = 16;
+        while (size < capacity * 2)
+            size <<= 1;
+        m_Keys.assign(size, 0);
+        m_Heads.assign(size, -1);
+        m_Mask = size - 1;
+        m_Next.reserve(capacity);
+    }
+
+    // The lowest-numbered point with |px - x| <= 1e-5 and |py - y| <= 1e-5, or -1.
+    int32_t Find(const std::vector<Vector2f>& points, float x, float y) const
+    {
+        const int64_t x0 = Cell(double(x) - kWindow), x1 = Cell(double(x) + kWindow);
+        const int64_t y0 = Cell(double(y) - kWindow), y1 = Cell(double(y) + kWindow);
+        int32_t found = -1;
+        for (int64_t cx = x0; cx <= x1; ++cx)
+            for (int64_t cy = y0; cy <= y1; ++cy)
+                for (int32_t i = Head(Key(cx, cy)); i >= 0; i = m_Next[size_t(i)])
+                    if ((found < 0 || i < found) && std::fabs(points[size_t(i)].x - x) <= 1e-5f &&
+                        std::fabs(points[size_t(i)].y - y) <= 1e-5f)
+                        found = i;
+        return found;
+    }
+
+    // Point index (the next number: 0, 1, 2 ...) at (x, y).
+    void Add(int32_t index, float x, float y)
+    {
+        const uint64_t key = Key(Cell(double(x)), Cell(double(y)));
+        size_t slot = Slot(key);
+        while (m_Heads[slot] >= 0 && m_Keys[slot] != key)
+            slot = (slot + 1) & m_Mask;
+        m_Keys[slot] = key;
+        m_Next.push_back(m_Heads[slot]);
+        m_Heads[slot] = index;
+    }
+
+private:
+    static constexpr double kWindow = 2e-5;
+
+    static int64_t Cell(double v)
+    {
+        // Tessellated coordinates lie within the traced image; the clamp only keeps the conversion defined.
+        return int64_t(std::floor(std::clamp(v * 1024.0 + 0.5, -1e15, 1e15)));
+    }
+    static uint64_t Key(int64_t cx, int64_t cy) { return (uint64_t(cx) << 32) ^ uint64_t(uint32_t(cy)); }
+    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & m_Mask; }
+    int32_t Head(uint64_t key) const
+    {
+        for (size_t slot = Slot(key);; slot = (slot + 1) & m_Mask)
+        {
+            if (m_Heads[slot] < 0)
+                return -1;
+            if (m_Keys[slot] == key)
+                return m_Heads[slot];
+        }
+    }
+
+    std::vector<uint64_t> m_Keys;
+    std::vector<int32_t> m_Heads;
+    std::vector<int32_t> m_Next;
+    size_t m_Mask = 0;
+};
 } // namespace
 
 void OutlineLattice::Resize(int width, int height)
@@ -809,20 +883,21 @@ void OutlineTracer::Tessellate(std::vector<Vector2f>& points, std::vector<int32_
     Tessellator* tess = tessNewTess();
     if (tess == nullptr)
         return;
+    std::vector<OutlinePoint> scratch;
     for (const OutlinePolygon& polygon : m_Polygons)
-        AddContour(tess, polygon);
+        AddContour(tess, polygon, scratch);
     tessTesselate(tess, TESS_WINDING_NONZERO, TESS_POLYGONS, 3, 2, nullptr);
     const float* vertices = tessGetVertices(tess);
     const int vertexCount = tessGetVertexCount(tess);
     const int* elements = tessGetElements(tess);
     const int elementCount = tessGetElementCount(tess);
     // Output points merge within 1e-5 in x and y, the first match winning. The same tessellator vertex
-    // always finds the same point, so each is looked up once; candidates come from a grid of 1e-5 cells
-    // (a match lies in one of the 3 x 3 cells around the point).
-    std::vector<int32_t> mapped(size_t(std::max(vertexCount, 0)), -1);
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
-    auto cellKey = [](int64_t cx, int64_t cy) { return (uint64_t(cx) << 32) ^ uint64_t(uint32_t(cy)); };
-    auto cellOf = [](float v) { return int64_t(std::floor(double(v) / 1e-5)); };
+    // always finds the same point, so each is looked up once.
+    const size_t tessVertices = size_t(std::max(vertexCount, 0));
+    std::vector<int32_t> mapped(tessVertices, -1);
+    MergedPointGrid grid(tessVertices);
+    points.reserve(tessVertices);
+    indices.reserve(size_t(std::max(elementCount, 0)) * 3);
     for (int e = 0; e < elementCount; ++e)
     {
         const int* corners = elements + 3 * e;
@@ -835,24 +910,12 @@ void OutlineTracer::Tessellate(std::vector<Vector2f>& points, std::vector<int32_
             if (slot < 0)
             {
                 const float x = vertices[2 * corners[k]], y = vertices[2 * corners[k] + 1];
-                const int64_t cx = cellOf(x), cy = cellOf(y);
-                int32_t found = -1;
-                for (int64_t dx = -1; dx <= 1; ++dx)
-                    for (int64_t dy = -1; dy <= 1; ++dy)
-                    {
-                        auto it = cells.find(cellKey(cx + dx, cy + dy));
-                        if (it == cells.end())
-                            continue;
-                        for (int32_t i : it->second)
-                            if ((found < 0 || i < found) && std::fabs(points[size_t(i)].x - x) <= 1e-5f &&
-                                std::fabs(points[size_t(i)].y - y) <= 1e-5f)
-                                found = i;
-                    }
+                int32_t found = grid.Find(points, x, y);
                 if (found < 0)
                 {
                     found = int32_t(points.size());
                     points.push_back(Vector2f(x, y));
-                    cells[cellKey(cx, cy)].push_back(found);
+                    grid.Add(found, x, y);
                 }
                 slot = found;
             }

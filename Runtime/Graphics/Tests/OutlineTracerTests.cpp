@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Tessellation/Tessellator.h"
 #include "Runtime/Graphics/Sprites/OutlineTracer.h"
 
 namespace
@@ -292,5 +293,86 @@ TEST(OutlineTracer, CollinearPointsAreRemoved)
     EXPECT_EQ(pts[1].x, 2.0f);
     EXPECT_EQ(pts[1].y, 0.0f);
     EXPECT_EQ(pts[3].y, 2.0f);
+}
+
+// The tracer's triangulation beside the same contours through the tessellator with each corner taking
+// the first earlier point within 1e-5 in x and y (else becoming a new point), then rounded.
+void ExpectSearchMergedTriangulation(const OutlineTracer& tracer)
+{
+    std::vector<Vector2f> points;
+    std::vector<int32_t> indices;
+    tracer.Tessellate(points, indices);
+    Tessellator* tess = tessNewTess();
+    std::vector<std::vector<OutlinePoint>> contours;
+    for (size_t i = 0; i < tracer.GetOutlineCount(); ++i)
+        contours.push_back(tracer.GetOutline(i).points);
+    for (const std::vector<OutlinePoint>& contour : contours)
+        tessAddContour(tess, 2, contour.data(), int(sizeof(OutlinePoint)), int(contour.size()));
+    tessTesselate(tess, TESS_WINDING_NONZERO, TESS_POLYGONS, 3, 2, nullptr);
+    const float* vertices = tessGetVertices(tess);
+    const int* elements = tessGetElements(tess);
+    std::vector<Vector2f> expectedPoints;
+    std::vector<int32_t> expectedIndices;
+    for (int e = 0; e < tessGetElementCount(tess) * 3; ++e)
+    {
+        const int v = elements[e];
+        const float x = vertices[2 * v], y = vertices[2 * v + 1];
+        int32_t found = -1;
+        for (size_t j = 0; j < expectedPoints.size() && found < 0; ++j)
+            if (std::fabs(expectedPoints[j].x - x) <= 1e-5f && std::fabs(expectedPoints[j].y - y) <= 1e-5f)
+                found = int32_t(j);
+        if (found < 0)
+        {
+            found = int32_t(expectedPoints.size());
+            expectedPoints.push_back(Vector2f(x, y));
+        }
+        expectedIndices.push_back(found);
+    }
+    tessDeleteTess(tess);
+    for (Vector2f& p : expectedPoints)
+        p = Vector2f(std::floor(p.x + 0.5f), std::floor(p.y + 0.5f));
+    EXPECT_EQ(points, expectedPoints);
+    EXPECT_EQ(indices, expectedIndices);
+}
+
+TEST(OutlineTracer, TessellatedPointsMergeAsASearchOverAllEarlierPoints)
+{
+    // A notched disc with a hole: long contours and many triangles.
+    const int side = 96;
+    std::vector<uint8_t> disc(size_t(side) * side * 4, 0);
+    const float c = side * 0.5f, outer = side * 0.45f, inner = side * 0.15f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const float dx = float(x) - c, dy = float(y) - c;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float notch = 1.0f + 0.1f * std::sin(std::atan2(dy, dx) * 9.0f);
+            disc[(size_t(y) * side + size_t(x)) * 4 + 3] = r < outer * notch && r > inner ? 255 : 0;
+        }
+    // Outlines that touch or overlap (the checker, the square's offset corners) give coincident vertices.
+    const AlphaMap checker({"#.#.#.", ".#.#.#", "#.#.#.", ".#.#.#", "#.#.#.", ".#.#.#"});
+    const AlphaMap square({"####", "####", "####", "####"});
+    const AlphaMap diagonal({"##..", "##..", "..##", "..##"});
+    size_t triangles = 0;
+    for (int mode : {0, 1})
+        for (float amount : {0.0f, 0.5f, -1.0f})
+            for (int extrusion : {0, 1})
+            {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " amount " << amount << " extrusion "
+                                                << extrusion);
+                OutlineTracer tracer;
+                tracer.Trace(disc.data(), side, side, 0, 1, extrusion, mode, amount, 1.0f);
+                ExpectSearchMergedTriangulation(tracer);
+                for (const AlphaMap* map : {&checker, &square, &diagonal})
+                {
+                    tracer.Trace(map->texels.data(), map->width, map->height, 0, 1, extrusion, mode, amount, 1.0f);
+                    ExpectSearchMergedTriangulation(tracer);
+                }
+                std::vector<Vector2f> points;
+                std::vector<int32_t> indices;
+                tracer.Tessellate(points, indices);
+                triangles += indices.size() / 3;
+            }
+    EXPECT_GT(triangles, 30u);
 }
 } // namespace
