@@ -442,6 +442,7 @@ TEST_F(TexturePackingTest, AtlasBytesOfMixedInputsArePinned)
         {"16-bit only", 2048, 0, 0xf5584bf7d3ea57deull},
         {"mip chains on all", 2048, 2, 0x9528afbbe675750aull},
         {"the atlas among its own inputs", 2048, 0, 0x5aa4fd010e883eecull},
+        {"float and half inputs", 2048, 1, 0x1c09bcd87e64b083ull},
     };
     struct Spec
     {
@@ -460,11 +461,14 @@ TEST_F(TexturePackingTest, AtlasBytesOfMixedInputsArePinned)
     const std::vector<Spec> allMips = {
         {32, 32, kTexFormatRGBA32, true}, {16, 64, kTexFormatRGB24, true}, {8, 8, kTexFormatARGB32, true},
         {21, 11, kTexFormatRGBA32, true}};
+    const std::vector<Spec> floats = {
+        {9, 7, kTexFormatARGBFloat, false}, {6, 5, kTexFormatRGBAHalf, false}, {10, 10, kTexFormatRGBA32, false},
+        {12, 3, kTexFormatARGBFloat, false}};
     uint64_t digests[std::size(cases)] = {};
     for (size_t c = 0; c < std::size(cases); ++c)
     {
         SCOPED_TRACE(cases[c].name);
-        const std::vector<Spec>& specs = c == 4 ? sixteenBit : c == 5 ? allMips : mixed;
+        const std::vector<Spec>& specs = c == 4 ? sixteenBit : c == 5 ? allMips : c == 7 ? floats : mixed;
         std::vector<Texture2D*> inputs;
         for (size_t i = 0; i < specs.size(); ++i)
         {
@@ -472,8 +476,22 @@ TEST_F(TexturePackingTest, AtlasBytesOfMixedInputsArePinned)
             ASSERT_TRUE(texture->InitImages(specs[i].width, specs[i].height, specs[i].format,
                                             specs[i].mips ? kTexture2DMipMaps : 0, 1));
             uint8_t* data = texture->GetRawImageData();
-            for (int k = 0; k < texture->GetCompleteImageSize(); ++k)
-                data[k] = uint8_t(k * 7 + int(i) * 31 + 3);
+            const int bytes = texture->GetCompleteImageSize();
+            if (specs[i].format == kTexFormatARGBFloat)
+                for (int k = 0; k < bytes / 4; ++k)
+                {
+                    const float value = float((k * 7 + int(i) * 31) % 130) / 100.0f - 0.1f;
+                    std::memcpy(data + k * 4, &value, 4);
+                }
+            else if (specs[i].format == kTexFormatRGBAHalf)
+                for (int k = 0; k < bytes / 2; ++k)
+                {
+                    const uint16_t half = uint16_t(0x3000 + (k * 37 + int(i) * 11) % 0x0C00);
+                    std::memcpy(data + k * 2, &half, 2);
+                }
+            else
+                for (int k = 0; k < bytes; ++k)
+                    data[k] = uint8_t(k * 7 + int(i) * 31 + 3);
             inputs.push_back(texture);
         }
         inputs.insert(inputs.begin() + 2, inputs[1]);
