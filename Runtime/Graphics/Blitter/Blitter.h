@@ -64,3 +64,7 @@ struct Blitter
 // Mode kBlitCopy writes the top-left min(width) × min(height) area only. Reports nothing except the
 // float path's refusals (BlitterFloat.h).
 void BlitBitmaps(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode);
+// Whether BlitBitmaps with these arguments writes every pixel of the destination: the integer routines
+// and the plain copy do when they scale or the source is at least as large; the float path and blits that
+// do nothing answer false.
+bool BlitWritesWholeDestination(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode);

@@ -287,7 +287,8 @@ bool Texture2D::InitImages(int width, int height, TextureFormat format, int flag
     {
         const size_t bytes = size_t(total) + size_t(TextureFormatBytesPerPixel(format));
         block = AllocateImageBlock(bytes);
-        std::memset(block, kFreshImageByte, bytes);
+        const size_t unfilled = (flags & kTexture2DCallerWritesFirstImage) != 0 ? size_t(imageSize) : 0;
+        std::memset(block + unfilled, kFreshImageByte, bytes - unfilled);
     }
 
     // The old CPU copy goes in every case (keeping it referenced nowhere would leak it); the keep flag
@@ -302,7 +303,7 @@ bool Texture2D::InitImages(int width, int height, TextureFormat format, int flag
     m_CompleteImageSize = int(imageSize);
     m_TexData = block;
     m_MipMap = mipMaps;
-    m_InitFlags = flags;
+    m_InitFlags = flags & ~kTexture2DCallerWritesFirstImage;
     m_ImageCount = imageCount;
     UpdatePowerOfTwoState();
     UpdateGLSize();

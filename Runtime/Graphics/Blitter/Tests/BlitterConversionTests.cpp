@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "Runtime/Graphics/Blitter/Blitter.h"
@@ -416,3 +417,80 @@ TEST(BlitterConversion, MalformedTopBitsGiveADefinedResult)
     }
 }
 } // namespace
+
+namespace
+{
+// Whether a blit wrote a destination pixel: the results over two different prior fills agree there.
+std::vector<bool> WrittenPixels(const BlitFormat& dstFormat, uint32_t width, uint32_t height, const BlitBitmap& source,
+                                BlitMode mode)
+{
+    Image first(width, height, dstFormat);
+    Image second(width, height, dstFormat);
+    first.Fill(0xA5);
+    second.Fill(0x3C);
+    BlitBitmaps(first.View(), source, mode);
+    BlitBitmaps(second.View(), source, mode);
+    std::vector<bool> written;
+    const size_t bytes = dstFormat.BytesPerPixel();
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            written.push_back(std::memcmp(first.Pixel(x, y), second.Pixel(x, y), bytes) == 0);
+    return written;
+}
+} // namespace
+
+TEST(BlitterConversion, WhetherABlitWritesTheWholeDestinationIsAnsweredBeforehand)
+{
+    const BlitFormat argb = Known(kBlitFormatARGB8888);
+    const BlitFormat rgba = Texture(4); // RGBA32: red at bits 0-7
+    const BlitFormat rgb565 = Known(kBlitFormatRGB565);
+    const BlitFormat floats = Texture(6); // four 32-bit floats
+    const BlitFormat wide = MakeColourBlitFormat(64, 0xFF, 0xFF00, 0xFF0000, 0, kBlitIntegerChannels);
+    struct Case
+    {
+        const char* name;
+        BlitFormat dst, src;
+        uint32_t dw, dh, sw, sh;
+        BlitMode mode;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"copy, equal sizes", argb, argb, 5, 3, 5, 3, kBlitCopy, true},
+        {"copy, larger source", argb, argb, 5, 3, 7, 4, kBlitCopy, true},
+        {"copy, narrower source", argb, argb, 5, 3, 4, 3, kBlitCopy, false},
+        {"copy, lower source", argb, argb, 5, 3, 5, 2, kBlitCopy, false},
+        {"conversion, equal sizes", argb, rgba, 7, 3, 7, 3, kBlitCopy, true},
+        {"conversion, narrower source", argb, rgba, 7, 3, 6, 3, kBlitCopy, false},
+        {"conversion, scaled nearest", rgb565, rgba, 7, 3, 2, 9, kBlitScaleNearest, true},
+        {"conversion asked bilinear, scaled", argb, rgba, 7, 3, 3, 2, kBlitScaleBilinear, true},
+        {"same layout bilinear, scaled", argb, argb, 9, 5, 4, 3, kBlitScaleBilinear, true},
+        {"same layout bilinear, equal sizes", argb, argb, 4, 3, 4, 3, kBlitScaleBilinear, true},
+        {"float source", argb, floats, 3, 2, 3, 2, kBlitCopy, false},
+        {"float destination", floats, argb, 3, 2, 3, 2, kBlitCopy, false},
+        {"pixels wider than four bytes", argb, wide, 2, 2, 2, 2, kBlitCopy, false},
+    };
+    for (const Case& c : cases)
+    {
+        Image source(c.sw, c.sh, c.src);
+        source.Fill(0x5A);
+        Image dst(c.dw, c.dh, c.dst);
+        EXPECT_EQ(BlitWritesWholeDestination(dst.View(), source.View(), c.mode), c.whole) << c.name;
+        const std::vector<bool> written = WrittenPixels(c.dst, c.dw, c.dh, source.View(), c.mode);
+        const bool all = std::find(written.begin(), written.end(), false) == written.end();
+        const bool integer = (c.src.flags & kBlitIntegerChannels) && (c.dst.flags & kBlitIntegerChannels);
+        if (c.whole)
+        {
+            EXPECT_TRUE(all) << c.name;
+        }
+        else if (integer)
+        {
+            EXPECT_FALSE(all) << c.name << ": the integer path leaves pixels it is not said to write";
+        }
+    }
+    // Views that hold nothing.
+    Image pixels(2, 2, argb);
+    BlitBitmap empty = pixels.View();
+    empty.data = nullptr;
+    EXPECT_FALSE(BlitWritesWholeDestination(empty, pixels.View(), kBlitCopy));
+    EXPECT_FALSE(BlitWritesWholeDestination(pixels.View(), empty, kBlitCopy));
+}
