@@ -14,8 +14,9 @@ enum Texture2DInitFlags
     kTexture2DMipMaps = 1,
     kTexture2DKeepGpuImages = 4, // the GPU images of the previous images stay (atlas packing)
     kTexture2DUploadHint = 8,    // passed to the device as upload flag bit 1
-    // Image 0 is left as allocated, for a caller that writes every byte of it at once; the bytes after it
-    // still get the fresh fill. Not kept in the stored flags.
+    // Image 0 is left as allocated (or as it was, when the CPU copy keeps its byte size and is reused), for
+    // a caller that writes every byte of it at once; the bytes after it still get the fresh fill. Not kept
+    // in the stored flags.
     kTexture2DCallerWritesFirstImage = 16,
 };
 
