@@ -301,6 +301,8 @@ Blitter Blitter::Setup(const BlitFormat& destination, const BlitFormat& source, 
                                        : GeneralRoutine<true, false>(srcBytes, dstBytes);
             else if (BlitRowFunction unmoved = UnmovedChannelConversion(b, scaled))
                 b.rowFunction = unmoved;
+            else if (BlitRowFunction shuffled = ByteShuffleConversion(b, scaled))
+                b.rowFunction = shuffled;
             else
                 b.rowFunction = scaled ? GeneralRoutine<false, true>(srcBytes, dstBytes)
                                        : GeneralRoutine<false, false>(srcBytes, dstBytes);

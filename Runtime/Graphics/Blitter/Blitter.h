@@ -51,6 +51,7 @@ struct Blitter
     BlitChannelShift alpha;
     BlitChannelShift luminance; // 8-bit luminance into the destination (luminance destinations)
     uint32_t alphaFill;         // ORed into every converted pixel
+    uint32_t byteOrder;         // byte-shuffle routine: byte j is the source byte of destination byte j (0x80: zero)
     BlitFormat destinationFormat;
     BlitFormat sourceFormat;
     uint32_t kind;

@@ -494,3 +494,70 @@ TEST(BlitterConversion, WhetherABlitWritesTheWholeDestinationIsAnsweredBeforehan
     EXPECT_FALSE(BlitWritesWholeDestination(empty, pixels.View(), kBlitCopy));
     EXPECT_FALSE(BlitWritesWholeDestination(pixels.View(), empty, kBlitCopy));
 }
+
+// Four-byte layouts whose channels move by whole bytes take one byte-shuffle routine (where the processor
+// has byte shuffles): the general rule's bytes, at every width (vector steps of 4 and the tails), nothing
+// written past a row. Moves of other sizes and bytes written by two channels keep the general routine.
+TEST(BlitterConversion, WholeByteChannelMovesGiveTheGeneralRule)
+{
+    struct Pair
+    {
+        const char* name;
+        BlitFormat dst;
+        BlitFormat src;
+    };
+    const BlitFormat xrgb = MakeColourBlitFormat(32, 0xFF0000, 0xFF00, 0xFF, 0, kBlitIntegerChannels);
+    const BlitFormat rgbSixteen = MakeColourBlitFormat(32, 0xFFFF0000, 0xFF00, 0xFF, 0, kBlitIntegerChannels);
+    const BlitFormat overlapping = MakeColourBlitFormat(32, 0xFFFF, 0xFF00, 0xFF0000, 0xFF000000, kBlitIntegerChannels);
+    const BlitFormat tenBit = MakeColourBlitFormat(32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, kBlitIntegerChannels);
+    const Pair pairs[] = {
+        {"RGBA32 into ARGB32", Texture(5), Texture(4)},
+        {"ARGB32 into RGBA32", Texture(4), Texture(5)},
+        {"BGRA32 into RGBA32", Texture(4), Texture(14)},
+        {"RGBA32 into BGRA32", Texture(14), Texture(4)},
+        {"ARGB8888 twin into RGBA32", Texture(4), Twin(Known(kBlitFormatARGB8888))},
+        {"no alpha: filled", Texture(4), xrgb},
+        {"16-bit red into bytes", Texture(5), rgbSixteen},
+        {"into a layout whose channels overlap", overlapping, Texture(4)},
+        {"10-bit channels", Texture(4), tenBit},
+    };
+    if (__builtin_cpu_supports("ssse3"))
+    {
+        const BlitRowFunction shuffle = Blitter::Setup(Texture(5), Texture(4), kBlitKindConvert).rowFunction;
+        for (size_t i = 1; i < 7; ++i)
+            EXPECT_EQ(Blitter::Setup(pairs[i].dst, pairs[i].src, kBlitKindConvert).rowFunction, shuffle) << pairs[i].name;
+        for (size_t i = 7; i < std::size(pairs); ++i)
+            EXPECT_NE(Blitter::Setup(pairs[i].dst, pairs[i].src, kBlitKindConvert).rowFunction, shuffle) << pairs[i].name;
+        EXPECT_NE(Blitter::Setup(Texture(5), Texture(4), kBlitKindConvert | kBlitKindScale).rowFunction, shuffle);
+    }
+    std::mt19937 random(86);
+    for (const Pair& p : pairs)
+        for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 64u, 67u})
+        {
+            const uint32_t height = 3;
+            Image source(width, height, p.src);
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x)
+                    source.Set(x, y, uint32_t(random()));
+            Image destination(width, height, p.dst, int32_t(width * 4 + 4));
+            destination.Fill(0xEE);
+            BlitBitmaps(destination.View(), source.View(), kBlitCopy);
+            for (uint32_t y = 0; y < height; ++y)
+            {
+                for (uint32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(destination.Get(x, y), GeneralColourRule(p.dst, p.src, source.Get(x, y)))
+                        << p.name << " width " << width << " at " << x << "," << y;
+                if (y + 1 < height)
+                {
+                    EXPECT_EQ(destination.Get(width, y), 0xEEEEEEEEu) << p.name << " width " << width;
+                }
+            }
+        }
+    // The bytes as the texture formats name them: r, g, b, a into a, r, g, b.
+    Image rgba(5, 1, Texture(4));
+    const uint8_t bytes[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    std::memcpy(rgba.Pixel(0, 0), bytes, sizeof(bytes));
+    Image argb(5, 1, Texture(5));
+    BlitBitmaps(argb.View(), rgba.View(), kBlitCopy);
+    EXPECT_EQ(argb.Bytes(), (std::vector<uint8_t>{4, 1, 2, 3, 8, 5, 6, 7, 12, 9, 10, 11, 16, 13, 14, 15, 20, 17, 18, 19}));
+}
