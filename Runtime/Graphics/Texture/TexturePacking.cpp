@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -190,20 +191,35 @@ bool ZeroOutsideBlitAreas(Texture2D& atlas, const std::vector<BlitStep>& steps)
         }
         pendingBytes += bytes;
     };
+    // Between two rows where an area starts or ends the gaps of every row are the same.
+    std::vector<int> bands;
+    std::vector<std::pair<int, int>> gaps;
     for (size_t level = 0; level < views.size(); ++level)
     {
         const ImageReference& view = views[level];
-        for (int y = 0; y < view.GetHeight(); ++y)
+        bands.assign({0, view.GetHeight()});
+        for (const Span& span : spans[level])
+            bands.insert(bands.end(), {span.y0, span.y1});
+        std::sort(bands.begin(), bands.end());
+        bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+        for (size_t band = 0; band + 1 < bands.size(); ++band)
         {
-            uint8_t* row = view.GetImageData() + size_t(y) * size_t(view.GetRowBytes());
+            const int top = bands[band];
+            gaps.clear();
             int x = 0;
             for (const Span& span : spans[level])
-                if (span.y0 <= y && y < span.y1)
+                if (span.y0 <= top && top < span.y1)
                 {
-                    zero(row + size_t(x) * pixelBytes, size_t(span.x0 - x) * pixelBytes);
+                    gaps.emplace_back(x, span.x0);
                     x = span.x1;
                 }
-            zero(row + size_t(x) * pixelBytes, size_t(view.GetWidth() - x) * pixelBytes);
+            gaps.emplace_back(x, view.GetWidth());
+            for (int y = top; y < bands[band + 1]; ++y)
+            {
+                uint8_t* row = view.GetImageData() + size_t(y) * size_t(view.GetRowBytes());
+                for (const auto& [from, to] : gaps)
+                    zero(row + size_t(from) * pixelBytes, size_t(to - from) * pixelBytes);
+            }
         }
     }
     std::memset(pending, 0, pendingBytes);
