@@ -521,6 +521,7 @@ TEST(BlitterConversion, WholeByteChannelMovesGiveTheGeneralRule)
         {"into a layout whose channels overlap", overlapping, Texture(4)},
         {"10-bit channels", Texture(4), tenBit},
     };
+#if defined(__x86_64__)
     if (__builtin_cpu_supports("ssse3"))
     {
         const BlitRowFunction shuffle = Blitter::Setup(Texture(5), Texture(4), kBlitKindConvert).rowFunction;
@@ -530,6 +531,7 @@ TEST(BlitterConversion, WholeByteChannelMovesGiveTheGeneralRule)
             EXPECT_NE(Blitter::Setup(pairs[i].dst, pairs[i].src, kBlitKindConvert).rowFunction, shuffle) << pairs[i].name;
         EXPECT_NE(Blitter::Setup(Texture(5), Texture(4), kBlitKindConvert | kBlitKindScale).rowFunction, shuffle);
     }
+#endif
     std::mt19937 random(86);
     for (const Pair& p : pairs)
         for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 64u, 67u})
