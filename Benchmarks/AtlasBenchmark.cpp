@@ -3,7 +3,9 @@
 //   2048 x 2048 target (report only);
 // - the whole PackTextures call with mip maps off and apply off (atlas initialised and cleared, every
 //   texture converted into its rectangle) beside a plain loop copying the same rows into the same
-//   rectangles of an atlas buffer with memcpy, the limit (goal: at most 1.5x its time).
+//   rectangles of an atlas buffer with memcpy, the limit (goal: at most 1.5x its time); and beside two
+//   like-for-like plain loops, since the atlas is ARGB32 and every RGBA32 pixel is converted: the same rows
+//   converted pixel by pixel, and that after zero-filling the whole atlas buffer.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for interleaved medians.
 
@@ -159,12 +161,65 @@ void BM_MemcpyRowsIntoRectangles(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+// The same rows into the same rectangles with the RGBA32 -> ARGB32 conversion the atlas format asks for, as
+// a plain loop over pixels (the like-for-like peer of the copying work); with a zero fill of the whole atlas
+// first, the call's whole work done plainly (the atlas is zero wherever no texture lies).
+void ConvertRowsIntoRectangles(benchmark::State& state, bool zeroFirst)
+{
+    const Inputs& inputs = GetInputs();
+    std::vector<TexturePackRect> rects = inputs.sizes;
+    std::vector<size_t> order;
+    int width = 0, height = 0;
+    bool shrunk = false;
+    PlaceTexturePackRects(rects, kMaximumSize, 0, false, width, height, shrunk, order);
+    std::vector<uint32_t> atlas(size_t(width) * size_t(height));
+    for (auto _ : state)
+    {
+        if (zeroFirst)
+            std::memset(atlas.data(), 0, atlas.size() * 4);
+        for (size_t i : order)
+        {
+            const Texture2D& texture = *inputs.textures[i];
+            const size_t rowPixels = size_t(texture.GetDataWidth());
+            const uint8_t* source = texture.GetRawImageData();
+            for (int y = 0; y < texture.GetDataHeight(); ++y)
+            {
+                uint32_t* destination =
+                    &atlas[(size_t(rects[i].y) + size_t(y)) * size_t(width) + size_t(rects[i].x)];
+                const uint8_t* row = source + rowPixels * 4 * size_t(y);
+                for (size_t x = 0; x < rowPixels; ++x)
+                {
+                    uint32_t rgba;
+                    std::memcpy(&rgba, row + 4 * x, 4);
+                    destination[x] = (rgba << 8) | (rgba >> 24); // bytes r, g, b, a -> a, r, g, b
+                }
+            }
+        }
+        benchmark::DoNotOptimize(atlas.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ConvertRowsIntoRectangles(benchmark::State& state)
+{
+    ConvertRowsIntoRectangles(state, false);
+}
+
+void BM_ZeroAtlasAndConvertRows(benchmark::State& state)
+{
+    ConvertRowsIntoRectangles(state, true);
+}
 } // namespace
 
 BENCHMARK(BM_KavraPlacement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StbSkylinePlacement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KavraPackTextures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyRowsIntoRectangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertRowsIntoRectangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZeroAtlasAndConvertRows)->Unit(benchmark::kMillisecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_KavraPlacement", "BM_StbSkylinePlacement"},
-                                 {"BM_KavraPackTextures", "BM_MemcpyRowsIntoRectangles", "<= 1.5"})
+                                 {"BM_KavraPackTextures", "BM_MemcpyRowsIntoRectangles", "<= 1.5"},
+                                 {"BM_KavraPackTextures", "BM_ConvertRowsIntoRectangles", "<= 1.5"},
+                                 {"BM_KavraPackTextures", "BM_ZeroAtlasAndConvertRows", "<= 1.5"})

@@ -301,6 +301,8 @@ Blitter Blitter::Setup(const BlitFormat& destination, const BlitFormat& source, 
                                        : GeneralRoutine<true, false>(srcBytes, dstBytes);
             else if (BlitRowFunction unmoved = UnmovedChannelConversion(b, scaled))
                 b.rowFunction = unmoved;
+            else if (BlitRowFunction shuffled = ByteShuffleConversion(b, scaled))
+                b.rowFunction = shuffled;
             else
                 b.rowFunction = scaled ? GeneralRoutine<false, true>(srcBytes, dstBytes)
                                        : GeneralRoutine<false, false>(srcBytes, dstBytes);
@@ -316,11 +318,11 @@ Blitter Blitter::Setup(const BlitFormat& destination, const BlitFormat& source, 
     return b;
 }
 
-void BlitBitmaps(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode)
+namespace
 {
-    GetBlitLuminanceTable();
-    if (!ViewUsable(destination) || !ViewUsable(source))
-        return;
+// The routine kind of a blit between two usable views: copy (0), conversion, scaling.
+uint32_t BlitKind(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode)
+{
     const bool same = PixelFormatsEqual(source.format, destination.format);
     const bool resized = source.width != destination.width || source.height != destination.height;
     uint32_t kind = same ? 0u : uint32_t(kBlitKindConvert);
@@ -328,6 +330,39 @@ void BlitBitmaps(const BlitBitmap& destination, const BlitBitmap& source, BlitMo
         kind += kBlitKindScale | kBlitKindBilinear;
     else if (mode == kBlitScaleNearest && resized)
         kind += kBlitKindScale;
+    // A converting blit samples the nearest pixel even when bilinear filtering was asked for.
+    if (!same)
+        kind &= ~uint32_t(kBlitKindBilinear);
+    return kind;
+}
+
+bool IntegerLayouts(const BlitBitmap& destination, const BlitBitmap& source)
+{
+    return (source.format.flags & kBlitIntegerChannels) && (destination.format.flags & kBlitIntegerChannels);
+}
+} // namespace
+
+bool BlitWritesWholeDestination(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode)
+{
+    if (!ViewUsable(destination) || !ViewUsable(source))
+        return false;
+    const uint32_t kind = BlitKind(destination, source, mode);
+    const bool coveredUnscaled = source.width >= destination.width && source.height >= destination.height;
+    if (kind == 0)
+        return coveredUnscaled;
+    if (!IntegerLayouts(destination, source))
+        return false;
+    if (Blitter::Setup(destination.format, source.format, kind).rowFunction == nullptr)
+        return false;
+    return (kind & kBlitKindScale) != 0 || coveredUnscaled;
+}
+
+void BlitBitmaps(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode)
+{
+    GetBlitLuminanceTable();
+    if (!ViewUsable(destination) || !ViewUsable(source))
+        return;
+    const uint32_t kind = BlitKind(destination, source, mode);
 
     const uint32_t rows = std::min(source.height, destination.height);
     const uint32_t columns = std::min(source.width, destination.width);
@@ -338,14 +373,11 @@ void BlitBitmaps(const BlitBitmap& destination, const BlitBitmap& source, BlitMo
             std::memmove(RowAt(destination, y), RowAt(source, y), rowBytes);
         return;
     }
-    if (!(source.format.flags & kBlitIntegerChannels) || !(destination.format.flags & kBlitIntegerChannels))
+    if (!IntegerLayouts(destination, source))
     {
         BlitFloatBitmaps(destination, source, mode);
         return;
     }
-    // A converting blit samples the nearest pixel even when bilinear filtering was asked for.
-    if (!same)
-        kind &= ~uint32_t(kBlitKindBilinear);
     const Blitter blitter = Blitter::Setup(destination.format, source.format, kind);
     if (blitter.rowFunction == nullptr)
         return;

@@ -51,6 +51,7 @@ struct Blitter
     BlitChannelShift alpha;
     BlitChannelShift luminance; // 8-bit luminance into the destination (luminance destinations)
     uint32_t alphaFill;         // ORed into every converted pixel
+    uint32_t byteOrder;         // byte-shuffle routine: byte j is the source byte of destination byte j (0x80: zero)
     BlitFormat destinationFormat;
     BlitFormat sourceFormat;
     uint32_t kind;
@@ -64,3 +65,7 @@ struct Blitter
 // Mode kBlitCopy writes the top-left min(width) × min(height) area only. Reports nothing except the
 // float path's refusals (BlitterFloat.h).
 void BlitBitmaps(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode);
+// Whether BlitBitmaps with these arguments writes every pixel of the destination: the integer routines
+// and the plain copy do when they scale or the source is at least as large; the float path and blits that
+// do nothing answer false.
+bool BlitWritesWholeDestination(const BlitBitmap& destination, const BlitBitmap& source, BlitMode mode);

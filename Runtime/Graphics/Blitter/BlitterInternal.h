@@ -99,6 +99,10 @@ BlitRowFunction SpecialisedConversion(KnownBlitFormat destination, KnownBlitForm
 // For a blitter set up with the general rule: the unscaled three-byte to four-byte routine when no channel
 // moves (same bytes as the general rule), else null.
 BlitRowFunction UnmovedChannelConversion(const Blitter& blitter, bool scaled);
+// For a blitter set up with the general rule: the unscaled four-byte to four-byte routine when the rule only
+// moves whole bytes (the same bytes as the general rule, a byte shuffle where the processor has one, its
+// order set in the blitter), else null.
+BlitRowFunction ByteShuffleConversion(Blitter& blitter, bool scaled);
 // Fills the blitter's channel moves for the general bilinear routine when it takes one.
 BlitRowFunction BilinearRoutine(Blitter& blitter, KnownBlitFormat known);
 

@@ -11,6 +11,7 @@
 
 #if KAVRA_SIMD_SSE
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 using namespace blitdetail;
@@ -221,6 +222,71 @@ void WidenRowUnmoved(const Blitter& b, const BlitRow& row)
 {
     WidenRow((b.red.mask | b.green.mask | b.blue.mask | b.alpha.mask) & 0xFFFFFFu, b.alphaFill, row);
 }
+
+// When every channel move of a four-byte to four-byte general rule takes whole bytes to whole bytes and no
+// two channels write one byte, the rule is a byte shuffle plus the alpha fill: destination byte j is source
+// byte order[j], or zero where order[j] is 0x80.
+bool ByteShuffle(const Blitter& b, uint8_t order[4])
+{
+    bool claimed[4] = {};
+    for (int j = 0; j < 4; ++j)
+        order[j] = 0x80;
+    for (const BlitChannelShift* s : {&b.red, &b.green, &b.blue, &b.alpha})
+    {
+        if (s->mask == 0)
+            continue;
+        if (s->left % 8 != 0 || s->right % 8 != 0)
+            return false;
+        for (int j = 0; j < 4; ++j)
+        {
+            const uint32_t byte = (s->mask >> (8 * j)) & 0xFFu;
+            if (byte == 0)
+                continue;
+            if (byte != 0xFF || claimed[j])
+                return false;
+            claimed[j] = true;
+            // Bit 8j + k of ((pixel >> right) << left) is bit 8j + k - left + right of the pixel: zero below
+            // left and past bit 31.
+            const int from = j - s->left / 8 + s->right / 8;
+            if (j >= s->left / 8 && from < 4)
+                order[j] = uint8_t(from);
+        }
+    }
+    return true;
+}
+
+#if KAVRA_SIMD_SSE && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KAVRA_BLIT_SSSE3 1
+// Four pixels per byte shuffle.
+__attribute__((target("ssse3"))) void ShuffleRowSsse3(const Blitter& b, const BlitRow& row)
+{
+    // Pixel i of the four takes its bytes from 4i + order (a set top bit stays set: a zero byte).
+    const __m128i shuffle = _mm_add_epi8(_mm_set1_epi32(int32_t(b.byteOrder)),
+                                         _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    const __m128i fill = _mm_set1_epi32(int32_t(b.alphaFill));
+    const uint32_t width = row.width;
+    const uint8_t* src = row.source;
+    uint8_t* dst = row.destination;
+    uint32_t i = 0;
+    for (; i + 4 <= width; i += 4)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_or_si128(_mm_shuffle_epi8(p, shuffle), fill));
+    }
+    for (; i < width; ++i)
+    {
+        const uint32_t in = ReadPixel<4>(src + 4 * i);
+        WritePixel<4>(dst + 4 * i, b.alphaFill | Apply(b.red, in) | Apply(b.green, in) | Apply(b.blue, in) |
+                                       Apply(b.alpha, in));
+    }
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has;
+}
+#endif
 } // namespace
 
 namespace blitdetail
@@ -228,6 +294,25 @@ namespace blitdetail
 BlitRowFunction SpecialisedConversion(KnownBlitFormat destination, KnownBlitFormat source, bool scaled)
 {
     return PickPair(destination, source, scaled, std::make_index_sequence<kKnownBlitFormatCount>());
+}
+
+BlitRowFunction ByteShuffleConversion(Blitter& blitter, bool scaled)
+{
+    if (scaled || blitter.destinationFormat.IsLuminance() || blitter.sourceFormat.BytesPerPixel() != 4 ||
+        blitter.destinationFormat.BytesPerPixel() != 4)
+        return nullptr;
+    uint8_t order[4];
+    if (!ByteShuffle(blitter, order))
+        return nullptr;
+#if defined(KAVRA_BLIT_SSSE3)
+    if (HasSsse3())
+    {
+        blitter.byteOrder = uint32_t(order[0]) | uint32_t(order[1]) << 8 | uint32_t(order[2]) << 16 |
+                            uint32_t(order[3]) << 24;
+        return &ShuffleRowSsse3;
+    }
+#endif
+    return nullptr;
 }
 
 BlitRowFunction UnmovedChannelConversion(const Blitter& blitter, bool scaled)

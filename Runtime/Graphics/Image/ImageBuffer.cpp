@@ -37,6 +37,14 @@ void BlitImage(const ImageReference& destination, const ImageReference& source, 
     BlitBitmaps(ToBitmap(destination), ToBitmap(source), BlitMode(mode));
 }
 
+bool BlitImageWritesWholeDestination(const ImageReference& destination, const ImageReference& source,
+                                     ImageBlitMode mode)
+{
+    if (!destination.IsValid() || !source.IsValid())
+        return false;
+    return BlitWritesWholeDestination(ToBitmap(destination), ToBitmap(source), BlitMode(mode));
+}
+
 void BlitImageAt(const ImageReference& destination, int x, int y, const ImageReference& source)
 {
     if (!destination.IsValid() || !source.IsValid())

@@ -20,6 +20,10 @@ enum ImageBlitMode
 // Converts the source's pixels into the destination's format by the mode. Nothing when either view has
 // no data.
 void BlitImage(const ImageReference& destination, const ImageReference& source, ImageBlitMode mode);
+// Whether BlitImage with these arguments writes every pixel of the destination (false when it may leave
+// some or all of them as they were).
+bool BlitImageWritesWholeDestination(const ImageReference& destination, const ImageReference& source,
+                                     ImageBlitMode mode);
 // Copies the source with its lower-left pixel at (x, y) of the destination, clipped to both, converting
 // the format, no scaling.
 void BlitImageAt(const ImageReference& destination, int x, int y, const ImageReference& source);

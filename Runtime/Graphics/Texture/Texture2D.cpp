@@ -286,8 +286,20 @@ bool Texture2D::InitImages(int width, int height, TextureFormat format, int flag
     else
     {
         const size_t bytes = size_t(total) + size_t(TextureFormatBytesPerPixel(format));
-        block = AllocateImageBlock(bytes);
-        std::memset(block, kFreshImageByte, bytes);
+        const bool callerWrites = (flags & kTexture2DCallerWritesFirstImage) != 0;
+        const size_t oldBytes = m_TexData == nullptr ? 0
+                                                     : size_t(m_CompleteImageSize) * size_t(m_ImageCount) +
+                                                           size_t(TextureFormatBytesPerPixel(m_TextureFormat));
+        // A caller that writes image 0 anyway may as well write it where the old one was.
+        if (callerWrites && oldBytes == bytes)
+        {
+            block = m_TexData;
+            m_TexData = nullptr;
+        }
+        else
+            block = AllocateImageBlock(bytes);
+        const size_t unfilled = callerWrites ? size_t(imageSize) : 0;
+        std::memset(block + unfilled, kFreshImageByte, bytes - unfilled);
     }
 
     // The old CPU copy goes in every case (keeping it referenced nowhere would leak it); the keep flag
@@ -302,7 +314,7 @@ bool Texture2D::InitImages(int width, int height, TextureFormat format, int flag
     m_CompleteImageSize = int(imageSize);
     m_TexData = block;
     m_MipMap = mipMaps;
-    m_InitFlags = flags;
+    m_InitFlags = flags & ~kTexture2DCallerWritesFirstImage;
     m_ImageCount = imageCount;
     UpdatePowerOfTwoState();
     UpdateGLSize();

@@ -14,6 +14,10 @@ enum Texture2DInitFlags
     kTexture2DMipMaps = 1,
     kTexture2DKeepGpuImages = 4, // the GPU images of the previous images stay (atlas packing)
     kTexture2DUploadHint = 8,    // passed to the device as upload flag bit 1
+    // Image 0 is left as allocated (or as it was, when the CPU copy keeps its byte size and is reused), for
+    // a caller that writes every byte of it at once; the bytes after it still get the fresh fill. Not kept
+    // in the stored flags.
+    kTexture2DCallerWritesFirstImage = 16,
 };
 
 class Texture2D : public Texture
@@ -50,7 +54,8 @@ class Texture2D : public Texture
 
     // Added operations, in this order.
     virtual void UploadImageData(bool fullUpload);
-    // Range-checked creation of the images (all bytes 205), or of a native texture's wrapper.
+    // Range-checked creation of the images (all bytes 205 unless kTexture2DCallerWritesFirstImage), or of a
+    // native texture's wrapper.
     virtual bool InitImages(int width, int height, TextureFormat format, int flags, int imageCount,
                             intptr_t nativeTexture = 0);
     virtual void ApplyWithMipmaps();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -86,43 +87,187 @@ void CopyBlocks(Texture2D& atlas, const PackEntry& entry, TextureFormat atlasFor
     }
 }
 
-// The pixels of every level of one texture, converted and scaled, into its leaf of the atlas.
-void BlitLevels(Texture2D& atlas, const PackEntry& entry, int padding, Image& scratch)
+// One level of one texture on the blit path: its working size and its area of the atlas level.
+struct BlitStep
 {
-    Texture2D& texture = *entry.texture;
+    Texture2D* texture;
+    int level;
+    int t, u;
+    int copyWidth, copyHeight;
+    ImageReference clip;
+};
+
+// The blits of every level of one texture into its leaf of the atlas, in level order. A level the atlas has
+// no view of gets no step.
+void PlanBlits(Texture2D& atlas, const PackEntry& entry, int padding, std::vector<BlitStep>& steps)
+{
     int t = entry.rect->width, u = entry.rect->height;
     int copyWidth = std::min(std::max(1, int(entry.rect->leafWidth) - padding), t);
     int copyHeight = std::min(std::max(1, int(entry.rect->leafHeight) - padding), u);
     int x = int(entry.rect->x), y = int(entry.rect->y);
-    const int levels = std::min(atlas.CountDataMipmaps(), texture.CountDataMipmaps());
+    const int levels = std::min(atlas.CountDataMipmaps(), entry.texture->CountDataMipmaps());
     for (int level = 0; level < levels; ++level)
     {
         ImageReference atlasLevel;
         if (atlas.GetImageReference(atlasLevel, 0, level))
-        {
-            const ImageReference clip = ImageReference::ClipImage(atlasLevel, x, y, copyWidth, copyHeight);
-            ImageReference source;
-            bool haveSource = texture.GetImageReference(source, 0, level);
-            if (!haveSource)
-            {
-                // No view of the level (compressed or not in memory): the texture's own conversion of image 0
-                // at the working size. Nothing is blitted when even that fails, so the area stays zero.
-                scratch.SetImage(t, u, kTexFormatRGBA32, false);
-                haveSource = texture.ExtractImage(scratch, 0);
-                source = scratch;
-            }
-            if (haveSource)
-            {
-                const bool sameSize = copyWidth == source.GetWidth() && copyHeight == source.GetHeight();
-                BlitImage(clip, source, sameSize ? kImageBlitCopy : kImageBlitBilinear);
-            }
-        }
+            steps.push_back({entry.texture, level, t, u, copyWidth, copyHeight,
+                             ImageReference::ClipImage(atlasLevel, x, y, copyWidth, copyHeight)});
         copyWidth /= 2;
         copyHeight /= 2;
         x /= 2;
         y /= 2;
         t = std::max(1, t / 2);
         u = std::max(1, u / 2);
+    }
+}
+
+void ZeroImage(const ImageReference& image)
+{
+    if (image.GetImageData() == nullptr || image.GetWidth() <= 0)
+        return;
+    const size_t rowBytes = size_t(image.GetWidth()) * size_t(TextureFormatBytesPerPixel(image.GetFormat()));
+    for (int y = 0; y < image.GetHeight(); ++y)
+        std::memset(image.GetImageData() + size_t(y) * size_t(image.GetRowBytes()), 0, rowBytes);
+}
+
+// Zeroes every byte of the atlas's first image outside the steps' areas, so that with the areas blitted (or
+// zeroed) the image is what zero-filling it first would give. Only when its levels lie back to back in rows
+// of exactly width x bytes per pixel and no two areas of a level overlap; else answers false, writing
+// nothing.
+bool ZeroOutsideBlitAreas(Texture2D& atlas, const std::vector<BlitStep>& steps)
+{
+    struct Span
+    {
+        int x0, x1, y0, y1;
+    };
+    uint8_t* const base = atlas.GetRawImageData();
+    const size_t pixelBytes = size_t(TextureFormatBytesPerPixel(atlas.GetTextureFormat()));
+    const int levels = atlas.CountDataMipmaps();
+    std::vector<ImageReference> views(size_t(std::max(levels, 0)));
+    size_t offset = 0;
+    for (int level = 0; level < levels; ++level)
+    {
+        ImageReference& view = views[size_t(level)];
+        if (!atlas.GetImageReference(view, 0, level) || view.GetImageData() != base + offset ||
+            size_t(view.GetRowBytes()) != size_t(view.GetWidth()) * pixelBytes)
+            return false;
+        offset += size_t(view.GetRowBytes()) * size_t(view.GetHeight());
+    }
+    if (offset != size_t(atlas.GetCompleteImageSize()))
+        return false;
+
+    std::vector<std::vector<Span>> spans(views.size());
+    for (const BlitStep& step : steps)
+    {
+        if (step.clip.GetImageData() == nullptr || step.clip.GetWidth() <= 0 || step.clip.GetHeight() <= 0)
+            continue;
+        const ImageReference& view = views[size_t(step.level)];
+        const size_t at = size_t(step.clip.GetImageData() - view.GetImageData());
+        const int y0 = int(at / size_t(view.GetRowBytes()));
+        const int x0 = int(at % size_t(view.GetRowBytes()) / pixelBytes);
+        spans[size_t(step.level)].push_back({x0, x0 + step.clip.GetWidth(), y0, y0 + step.clip.GetHeight()});
+    }
+    for (std::vector<Span>& level : spans)
+    {
+        std::sort(level.begin(), level.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+        for (size_t a = 0; a < level.size(); ++a)
+            for (size_t b = a + 1; b < level.size() && level[b].x0 < level[a].x1; ++b)
+                if (level[b].y0 < level[a].y1 && level[a].y0 < level[b].y1)
+                    return false;
+    }
+
+    // Gaps that follow each other in memory (a row's end and the next row's start, empty rows) go as one fill.
+    uint8_t* pending = base;
+    size_t pendingBytes = 0;
+    auto zero = [&](uint8_t* at, size_t bytes)
+    {
+        if (bytes == 0)
+            return;
+        if (pending + pendingBytes != at)
+        {
+            std::memset(pending, 0, pendingBytes);
+            pending = at;
+            pendingBytes = 0;
+        }
+        pendingBytes += bytes;
+    };
+    // Between two rows where an area starts or ends the gaps of every row are the same.
+    std::vector<int> bands;
+    std::vector<std::pair<int, int>> gaps;
+    for (size_t level = 0; level < views.size(); ++level)
+    {
+        const ImageReference& view = views[level];
+        bands.assign({0, view.GetHeight()});
+        for (const Span& span : spans[level])
+            bands.insert(bands.end(), {span.y0, span.y1});
+        std::sort(bands.begin(), bands.end());
+        bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+        for (size_t band = 0; band + 1 < bands.size(); ++band)
+        {
+            const int top = bands[band];
+            gaps.clear();
+            int x = 0;
+            for (const Span& span : spans[level])
+                if (span.y0 <= top && top < span.y1)
+                {
+                    gaps.emplace_back(x, span.x0);
+                    x = span.x1;
+                }
+            gaps.emplace_back(x, view.GetWidth());
+            for (int y = top; y < bands[band + 1]; ++y)
+            {
+                uint8_t* row = view.GetImageData() + size_t(y) * size_t(view.GetRowBytes());
+                for (const auto& [from, to] : gaps)
+                    zero(row + size_t(from) * pixelBytes, size_t(to - from) * pixelBytes);
+            }
+        }
+    }
+    std::memset(pending, 0, pendingBytes);
+    return true;
+}
+
+// The pixels of every texture level, converted and scaled, into the atlas of fresh (unwritten) bytes: areas
+// outside the blits are zeroed, and so is every area a blit would leave as it was.
+void BlitTextures(Texture2D& atlas, const std::vector<PackEntry>& entries, const std::vector<size_t>& order,
+                  int padding)
+{
+    std::vector<BlitStep> steps;
+    for (size_t i : order)
+        PlanBlits(atlas, entries[i], padding, steps);
+    // A texture that is the atlas itself reads the atlas while it is being filled: that needs the whole
+    // image zero from the start.
+    bool readsAtlas = false;
+    for (const PackEntry& entry : entries)
+        readsAtlas = readsAtlas || entry.texture == &atlas;
+    const bool zeroedOutside = !readsAtlas && ZeroOutsideBlitAreas(atlas, steps);
+    if (!zeroedOutside)
+        std::memset(atlas.GetRawImageData(), 0, size_t(atlas.GetCompleteImageSize()));
+
+    Image scratch;
+    for (const BlitStep& step : steps)
+    {
+        Texture2D& texture = *step.texture;
+        ImageReference source;
+        bool haveSource = texture.GetImageReference(source, 0, step.level);
+        if (!haveSource)
+        {
+            // No view of the level (compressed or not in memory): the texture's own conversion of image 0
+            // at the working size. Nothing is blitted when even that fails, so the area stays zero.
+            scratch.SetImage(step.t, step.u, kTexFormatRGBA32, false);
+            haveSource = texture.ExtractImage(scratch, 0);
+            source = scratch;
+        }
+        if (!haveSource)
+        {
+            if (zeroedOutside)
+                ZeroImage(step.clip);
+            continue;
+        }
+        const bool sameSize = step.copyWidth == source.GetWidth() && step.copyHeight == source.GetHeight();
+        const ImageBlitMode mode = sameSize ? kImageBlitCopy : kImageBlitBilinear;
+        if (zeroedOutside && !BlitImageWritesWholeDestination(step.clip, source, mode))
+            ZeroImage(step.clip);
+        BlitImage(step.clip, source, mode);
     }
 }
 } // namespace
@@ -319,22 +464,21 @@ bool PackDistinctTextures(Texture2D& atlas, int maximumSize, int count, Texture2
         format = kTexFormatARGB4444;
     else if (all16Bit && caps.supportsTextureFormat[kTexFormatRGBA4444])
         format = kTexFormatRGBA4444;
-    if (!atlas.InitImages(W, H, format, (anyMips ? kTexture2DMipMaps : 0) | creationFlags, 1))
+    // The fresh fill of the first image would be overwritten at once: by zeros, or by zeros and blits.
+    if (!atlas.InitImages(W, H, format,
+                          (anyMips ? kTexture2DMipMaps : 0) | creationFlags | kTexture2DCallerWritesFirstImage, 1))
         return false;
-    if (atlas.GetRawImageData() != nullptr)
-        std::memset(atlas.GetRawImageData(), 0, size_t(atlas.GetCompleteImageSize()));
+    if (atlas.GetRawImageData() == nullptr)
+        return true;
 
     if (mode != kCopyNone)
     {
+        std::memset(atlas.GetRawImageData(), 0, size_t(atlas.GetCompleteImageSize()));
         for (size_t i : order)
             CopyBlocks(atlas, entries[i], format, W, H);
     }
     else
-    {
-        Image scratch;
-        for (size_t i : order)
-            BlitLevels(atlas, entries[i], padding, scratch);
-    }
+        BlitTextures(atlas, entries, order, padding);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "Runtime/Graphics/Blitter/Blitter.h"
@@ -416,3 +417,149 @@ TEST(BlitterConversion, MalformedTopBitsGiveADefinedResult)
     }
 }
 } // namespace
+
+namespace
+{
+// Whether a blit wrote a destination pixel: the results over two different prior fills agree there.
+std::vector<bool> WrittenPixels(const BlitFormat& dstFormat, uint32_t width, uint32_t height, const BlitBitmap& source,
+                                BlitMode mode)
+{
+    Image first(width, height, dstFormat);
+    Image second(width, height, dstFormat);
+    first.Fill(0xA5);
+    second.Fill(0x3C);
+    BlitBitmaps(first.View(), source, mode);
+    BlitBitmaps(second.View(), source, mode);
+    std::vector<bool> written;
+    const size_t bytes = dstFormat.BytesPerPixel();
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            written.push_back(std::memcmp(first.Pixel(x, y), second.Pixel(x, y), bytes) == 0);
+    return written;
+}
+} // namespace
+
+TEST(BlitterConversion, WhetherABlitWritesTheWholeDestinationIsAnsweredBeforehand)
+{
+    const BlitFormat argb = Known(kBlitFormatARGB8888);
+    const BlitFormat rgba = Texture(4); // RGBA32: red at bits 0-7
+    const BlitFormat rgb565 = Known(kBlitFormatRGB565);
+    const BlitFormat floats = Texture(6); // four 32-bit floats
+    const BlitFormat wide = MakeColourBlitFormat(64, 0xFF, 0xFF00, 0xFF0000, 0, kBlitIntegerChannels);
+    struct Case
+    {
+        const char* name;
+        BlitFormat dst, src;
+        uint32_t dw, dh, sw, sh;
+        BlitMode mode;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"copy, equal sizes", argb, argb, 5, 3, 5, 3, kBlitCopy, true},
+        {"copy, larger source", argb, argb, 5, 3, 7, 4, kBlitCopy, true},
+        {"copy, narrower source", argb, argb, 5, 3, 4, 3, kBlitCopy, false},
+        {"copy, lower source", argb, argb, 5, 3, 5, 2, kBlitCopy, false},
+        {"conversion, equal sizes", argb, rgba, 7, 3, 7, 3, kBlitCopy, true},
+        {"conversion, narrower source", argb, rgba, 7, 3, 6, 3, kBlitCopy, false},
+        {"conversion, scaled nearest", rgb565, rgba, 7, 3, 2, 9, kBlitScaleNearest, true},
+        {"conversion asked bilinear, scaled", argb, rgba, 7, 3, 3, 2, kBlitScaleBilinear, true},
+        {"same layout bilinear, scaled", argb, argb, 9, 5, 4, 3, kBlitScaleBilinear, true},
+        {"same layout bilinear, equal sizes", argb, argb, 4, 3, 4, 3, kBlitScaleBilinear, true},
+        {"float source", argb, floats, 3, 2, 3, 2, kBlitCopy, false},
+        {"float destination", floats, argb, 3, 2, 3, 2, kBlitCopy, false},
+        {"pixels wider than four bytes", argb, wide, 2, 2, 2, 2, kBlitCopy, false},
+    };
+    for (const Case& c : cases)
+    {
+        Image source(c.sw, c.sh, c.src);
+        source.Fill(0x5A);
+        Image dst(c.dw, c.dh, c.dst);
+        EXPECT_EQ(BlitWritesWholeDestination(dst.View(), source.View(), c.mode), c.whole) << c.name;
+        const std::vector<bool> written = WrittenPixels(c.dst, c.dw, c.dh, source.View(), c.mode);
+        const bool all = std::find(written.begin(), written.end(), false) == written.end();
+        const bool integer = (c.src.flags & kBlitIntegerChannels) && (c.dst.flags & kBlitIntegerChannels);
+        if (c.whole)
+        {
+            EXPECT_TRUE(all) << c.name;
+        }
+        else if (integer)
+        {
+            EXPECT_FALSE(all) << c.name << ": the integer path leaves pixels it is not said to write";
+        }
+    }
+    // Views that hold nothing.
+    Image pixels(2, 2, argb);
+    BlitBitmap empty = pixels.View();
+    empty.data = nullptr;
+    EXPECT_FALSE(BlitWritesWholeDestination(empty, pixels.View(), kBlitCopy));
+    EXPECT_FALSE(BlitWritesWholeDestination(pixels.View(), empty, kBlitCopy));
+}
+
+// Four-byte layouts whose channels move by whole bytes take one byte-shuffle routine (where the processor
+// has byte shuffles): the general rule's bytes, at every width (vector steps of 4 and the tails), nothing
+// written past a row. Moves of other sizes and bytes written by two channels keep the general routine.
+TEST(BlitterConversion, WholeByteChannelMovesGiveTheGeneralRule)
+{
+    struct Pair
+    {
+        const char* name;
+        BlitFormat dst;
+        BlitFormat src;
+    };
+    const BlitFormat xrgb = MakeColourBlitFormat(32, 0xFF0000, 0xFF00, 0xFF, 0, kBlitIntegerChannels);
+    const BlitFormat rgbSixteen = MakeColourBlitFormat(32, 0xFFFF0000, 0xFF00, 0xFF, 0, kBlitIntegerChannels);
+    const BlitFormat overlapping = MakeColourBlitFormat(32, 0xFFFF, 0xFF00, 0xFF0000, 0xFF000000, kBlitIntegerChannels);
+    const BlitFormat tenBit = MakeColourBlitFormat(32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, kBlitIntegerChannels);
+    const Pair pairs[] = {
+        {"RGBA32 into ARGB32", Texture(5), Texture(4)},
+        {"ARGB32 into RGBA32", Texture(4), Texture(5)},
+        {"BGRA32 into RGBA32", Texture(4), Texture(14)},
+        {"RGBA32 into BGRA32", Texture(14), Texture(4)},
+        {"ARGB8888 twin into RGBA32", Texture(4), Twin(Known(kBlitFormatARGB8888))},
+        {"no alpha: filled", Texture(4), xrgb},
+        {"16-bit red into bytes", Texture(5), rgbSixteen},
+        {"into a layout whose channels overlap", overlapping, Texture(4)},
+        {"10-bit channels", Texture(4), tenBit},
+    };
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("ssse3"))
+    {
+        const BlitRowFunction shuffle = Blitter::Setup(Texture(5), Texture(4), kBlitKindConvert).rowFunction;
+        for (size_t i = 1; i < 7; ++i)
+            EXPECT_EQ(Blitter::Setup(pairs[i].dst, pairs[i].src, kBlitKindConvert).rowFunction, shuffle) << pairs[i].name;
+        for (size_t i = 7; i < std::size(pairs); ++i)
+            EXPECT_NE(Blitter::Setup(pairs[i].dst, pairs[i].src, kBlitKindConvert).rowFunction, shuffle) << pairs[i].name;
+        EXPECT_NE(Blitter::Setup(Texture(5), Texture(4), kBlitKindConvert | kBlitKindScale).rowFunction, shuffle);
+    }
+#endif
+    std::mt19937 random(86);
+    for (const Pair& p : pairs)
+        for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 64u, 67u})
+        {
+            const uint32_t height = 3;
+            Image source(width, height, p.src);
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x)
+                    source.Set(x, y, uint32_t(random()));
+            Image destination(width, height, p.dst, int32_t(width * 4 + 4));
+            destination.Fill(0xEE);
+            BlitBitmaps(destination.View(), source.View(), kBlitCopy);
+            for (uint32_t y = 0; y < height; ++y)
+            {
+                for (uint32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(destination.Get(x, y), GeneralColourRule(p.dst, p.src, source.Get(x, y)))
+                        << p.name << " width " << width << " at " << x << "," << y;
+                if (y + 1 < height)
+                {
+                    EXPECT_EQ(destination.Get(width, y), 0xEEEEEEEEu) << p.name << " width " << width;
+                }
+            }
+        }
+    // The bytes as the texture formats name them: r, g, b, a into a, r, g, b.
+    Image rgba(5, 1, Texture(4));
+    const uint8_t bytes[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    std::memcpy(rgba.Pixel(0, 0), bytes, sizeof(bytes));
+    Image argb(5, 1, Texture(5));
+    BlitBitmaps(argb.View(), rgba.View(), kBlitCopy);
+    EXPECT_EQ(argb.Bytes(), (std::vector<uint8_t>{4, 1, 2, 3, 8, 5, 6, 7, 12, 9, 10, 11, 16, 13, 14, 15, 20, 17, 18, 19}));
+}

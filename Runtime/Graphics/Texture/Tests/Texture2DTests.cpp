@@ -118,6 +118,35 @@ TEST_F(Texture2DTest, NewImagesHoldByte205)
     EXPECT_EQ(device.Calls("DeleteTexture").size(), 1u);
 }
 
+TEST_F(Texture2DTest, ACallerWritingTheFirstImageGetsOnlyTheRestFilled)
+{
+    Texture2D* texture = NewTexture();
+    const int flags = kTexture2DMipMaps | kTexture2DUploadHint | kTexture2DCallerWritesFirstImage;
+    ASSERT_TRUE(texture->InitImages(5, 3, kTexFormatRGB24, flags, 2));
+    EXPECT_EQ(texture->GetInitFlags(), kTexture2DMipMaps | kTexture2DUploadHint) << "the bit is not kept";
+    const size_t first = size_t(texture->GetCompleteImageSize());
+    // What follows image 0 (image 1 and the pixel of slack) is fresh; image 0 is the caller's to write.
+    for (size_t i = first; i < first * 2 + 3; ++i)
+        ASSERT_EQ(texture->GetRawImageData()[i], 205) << i;
+
+    // The same byte size again keeps the block: image 0 as it was, the rest fresh again.
+    uint8_t* block = texture->GetRawImageData();
+    block[0] = 1;
+    block[first] = 2;
+    ASSERT_TRUE(texture->InitImages(5, 3, kTexFormatRGB24, flags, 2));
+    EXPECT_EQ(texture->GetRawImageData(), block);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[first], 205);
+    // Another size, or no flag, gets a new block.
+    ASSERT_TRUE(texture->InitImages(6, 3, kTexFormatRGB24, flags, 2));
+    EXPECT_EQ(texture->GetDataWidth(), 6);
+    block = texture->GetRawImageData();
+    ASSERT_TRUE(texture->InitImages(6, 3, kTexFormatRGB24, kTexture2DMipMaps, 2));
+    EXPECT_NE(texture->GetRawImageData(), block);
+    for (int i = 0; i < texture->GetCompleteImageSize(); ++i)
+        ASSERT_EQ(texture->GetRawImageData()[i], 205) << i;
+}
+
 TEST_F(Texture2DTest, NativeTexturesGetNoCPUCopy)
 {
     Texture2D* texture = NewTexture();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ protected:
 
 std::string Show(const Rectf& r)
 {
-    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
-           std::to_string(r.height) + ")";
+    // Formatted in one go: GCC 12 at -O3 warns falsely about the chained string concatenation.
+    char text[160];
+    std::snprintf(text, sizeof text, "(%f, %f, %f, %f)", double(r.x), double(r.y), double(r.width), double(r.height));
+    return text;
 }
 
 TEST_F(TexturePackingTest, InsertSplitsAlongTheLongerSpareSide)
@@ -399,5 +402,130 @@ TEST_F(TexturePackingTest, AnUnreadableInputOnTheBlitPathLeavesItsAreaZero)
         for (int x = 0; x < 4; ++x)
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(bytes[((y0 + y) * atlas->GetDataWidth() + x0 + x) * 4 + k], 0);
+}
+} // namespace
+
+namespace
+{
+// FNV-1a over everything a packing call leaves behind: the atlas's size, format, mip flag and every byte of
+// its block (with the pixel of slack after the image), the rectangles' bits and the logged texts.
+struct PackDigest
+{
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void* data, size_t bytes)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < bytes; ++i)
+            value = (value ^ p[i]) * 1099511628211ull;
+    }
+    void AddInt(int v) { Add(&v, sizeof v); }
+};
+
+struct PinnedPackCase
+{
+    const char* name;
+    int maximumSize;
+    int padding;
+    uint64_t digest;
+};
+
+// Inputs of every kind the blit path meets: odd sides, RGBA32, RGB24, Alpha8, ARGB32, BGRA32, RGB565 and
+// 4444 views, a DXT1 input decoded through ExtractImage, mip chains on some, a texture above the maximum,
+// repeated and null inputs; the bytes are a fixed pattern per texture.
+TEST_F(TexturePackingTest, AtlasBytesOfMixedInputsArePinned)
+{
+    const PinnedPackCase cases[] = {
+        {"mixed, 2048, no padding", 2048, 0, 0xa4a78f17fdeef545ull},
+        {"mixed, 2048, padding 3", 2048, 3, 0x5afdd59177bab000ull},
+        {"mixed, 64: halved and shrunk", 64, 0, 0xb85c99c2f969f286ull},
+        {"mixed, 40, padding 1: shrunk", 40, 1, 0xf388b4ac5a3ada6aull},
+        {"16-bit only", 2048, 0, 0xf5584bf7d3ea57deull},
+        {"mip chains on all", 2048, 2, 0x9528afbbe675750aull},
+        {"the atlas among its own inputs", 2048, 0, 0x5aa4fd010e883eecull},
+        {"float and half inputs", 2048, 1, 0x1c09bcd87e64b083ull},
+    };
+    struct Spec
+    {
+        int width, height;
+        TextureFormat format;
+        bool mips;
+    };
+    const std::vector<Spec> mixed = {
+        {37, 21, kTexFormatRGBA32, false}, {64, 64, kTexFormatRGBA32, true},  {5, 3, kTexFormatRGB24, false},
+        {17, 9, kTexFormatAlpha8, false},  {33, 47, kTexFormatARGB32, false}, {13, 13, kTexFormatBGRA32, true},
+        {19, 7, kTexFormatRGB565, false},  {8, 12, kTexFormatDXT1, false},    {11, 6, kTexFormatARGB4444, false},
+        {100, 70, kTexFormatRGBA32, false}, {1, 1, kTexFormatRGBA32, false},  {3, 29, kTexFormatRGBA4444, false},
+    };
+    const std::vector<Spec> sixteenBit = {
+        {37, 21, kTexFormatARGB4444, false}, {12, 5, kTexFormatRGBA4444, false}, {9, 31, kTexFormatARGB4444, false}};
+    const std::vector<Spec> allMips = {
+        {32, 32, kTexFormatRGBA32, true}, {16, 64, kTexFormatRGB24, true}, {8, 8, kTexFormatARGB32, true},
+        {21, 11, kTexFormatRGBA32, true}};
+    const std::vector<Spec> floats = {
+        {9, 7, kTexFormatARGBFloat, false}, {6, 5, kTexFormatRGBAHalf, false}, {10, 10, kTexFormatRGBA32, false},
+        {12, 3, kTexFormatARGBFloat, false}};
+    uint64_t digests[std::size(cases)] = {};
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        SCOPED_TRACE(cases[c].name);
+        const std::vector<Spec>& specs = c == 4 ? sixteenBit : c == 5 ? allMips : c == 7 ? floats : mixed;
+        std::vector<Texture2D*> inputs;
+        for (size_t i = 0; i < specs.size(); ++i)
+        {
+            Texture2D* texture = NewTexture();
+            ASSERT_TRUE(texture->InitImages(specs[i].width, specs[i].height, specs[i].format,
+                                            specs[i].mips ? kTexture2DMipMaps : 0, 1));
+            uint8_t* data = texture->GetRawImageData();
+            const int bytes = texture->GetCompleteImageSize();
+            if (specs[i].format == kTexFormatARGBFloat)
+                for (int k = 0; k < bytes / 4; ++k)
+                {
+                    const float value = float((k * 7 + int(i) * 31) % 130) / 100.0f - 0.1f;
+                    std::memcpy(data + k * 4, &value, 4);
+                }
+            else if (specs[i].format == kTexFormatRGBAHalf)
+                for (int k = 0; k < bytes / 2; ++k)
+                {
+                    const uint16_t half = uint16_t(0x3000 + (k * 37 + int(i) * 11) % 0x0C00);
+                    std::memcpy(data + k * 2, &half, 2);
+                }
+            else
+                for (int k = 0; k < bytes; ++k)
+                    data[k] = uint8_t(k * 7 + int(i) * 31 + 3);
+            inputs.push_back(texture);
+        }
+        inputs.insert(inputs.begin() + 2, inputs[1]);
+        inputs.insert(inputs.begin() + 4, nullptr);
+        inputs.push_back(inputs[0]);
+        Texture2D* atlas = NewTexture();
+        if (c == 6)
+        {
+            ASSERT_TRUE(atlas->InitImages(24, 20, kTexFormatRGBA32, 0, 1));
+            for (int k = 0; k < atlas->GetCompleteImageSize(); ++k)
+                atlas->GetRawImageData()[k] = uint8_t(k * 5 + 1);
+            inputs.insert(inputs.begin() + 3, atlas);
+        }
+        std::vector<Rectf> rects(inputs.size(), Rectf{-1, -1, -1, -1});
+        ScopedLogCapture log;
+        ASSERT_TRUE(PackTextures(*atlas, cases[c].maximumSize, int(inputs.size()), inputs.data(), rects.data(),
+                                 cases[c].padding, false, false));
+        PackDigest digest;
+        digest.AddInt(atlas->GetDataWidth());
+        digest.AddInt(atlas->GetDataHeight());
+        digest.AddInt(int(atlas->GetTextureFormat()));
+        digest.AddInt(atlas->HasMipMap() ? 1 : 0);
+        digest.AddInt(atlas->GetCompleteImageSize());
+        digest.Add(atlas->GetRawImageData(),
+                   size_t(atlas->GetCompleteImageSize()) + size_t(TextureFormatBytesPerPixel(atlas->GetTextureFormat())));
+        digest.Add(rects.data(), rects.size() * sizeof(Rectf));
+        for (const std::string& line : texturetest::Lines(log))
+            digest.Add(line.data(), line.size());
+        digests[c] = digest.value;
+        EXPECT_EQ(digest.value, cases[c].digest) << std::hex << "0x" << digest.value;
+    }
+    // The cases really differ (a digest of nothing would pin nothing).
+    for (size_t a = 0; a < std::size(cases); ++a)
+        for (size_t b = a + 1; b < std::size(cases); ++b)
+            EXPECT_NE(digests[a], digests[b]) << cases[a].name << " / " << cases[b].name;
 }
 } // namespace
