@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/PassBuilding.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 
@@ -60,11 +61,15 @@ bool IsValidParam(const ParsedParam& param, ShaderErrors* errors)
     return true;
 }
 
+// Only the slots the mask marks are bound (a slot is stored and marked together), lowest first.
 void CopyParsedBindings(const ParsedChannelBindings& parsed, VertexChannelBindings& bindings)
 {
-    for (int target = 0; target < ParsedChannelBindings::kTargetCount; ++target)
-        if (parsed.targetSource[target] >= 0)
+    for (uint32_t mask = parsed.targetMask; mask != 0; mask &= mask - 1)
+    {
+        const int target = std::countr_zero(mask);
+        if (target < ParsedChannelBindings::kTargetCount && parsed.targetSource[target] >= 0)
             bindings.Bind(parsed.targetSource[target], target);
+    }
 }
 } // namespace
 

@@ -35,10 +35,11 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
     }
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
-    m_OwnedParams = output.params != nullptr ? std::move(output.params) : std::make_unique<GpuProgramParameters>();
-    m_OwnedParams->MakeReady();
+    if (output.params != nullptr)
+        m_OwnedParams = std::move(*output.params);
+    m_OwnedParams.MakeReady();
     for (GpuProgramParameters*& set : m_ParamSets)
-        set = m_OwnedParams.get();
+        set = &m_OwnedParams;
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
     if (errors != nullptr)
