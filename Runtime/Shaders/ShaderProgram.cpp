@@ -126,8 +126,10 @@ void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
     {
         m_Variants.push_back(subProgram);
         m_VariantKeywords.push_back(keywords);
-        // A new variant may change earlier answers.
-        m_Cache.clear();
+        // A new variant may change earlier answers. An empty cache is already at its starting size, so
+        // clearing it would only work out that size again (a build adds hundreds of variants).
+        if (!m_Cache.empty())
+            m_Cache.clear();
     }
     else
     {
