@@ -1152,7 +1152,7 @@ bool SurfexParser::ParseSubProgram(ParsedProgram& program)
     }
     PARSE_TRY(Expect('{'));
     if (hasPlatforms)
-        m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, Terminated(platforms).c_str());
+        m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, platforms);
     std::unique_ptr<ParsedSubProgram> subProgram;
     if (!m_Context.skipSubProgram)
         subProgram = std::make_unique<ParsedSubProgram>();
