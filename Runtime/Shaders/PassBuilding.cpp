@@ -1,7 +1,9 @@
 #include "Runtime/Shaders/PassBuilding.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -60,11 +62,15 @@ bool IsValidParam(const ParsedParam& param, ShaderErrors* errors)
     return true;
 }
 
+// Only the slots the mask marks are bound (a slot is stored and marked together), lowest first.
 void CopyParsedBindings(const ParsedChannelBindings& parsed, VertexChannelBindings& bindings)
 {
-    for (int target = 0; target < ParsedChannelBindings::kTargetCount; ++target)
-        if (parsed.targetSource[target] >= 0)
+    for (uint32_t mask = parsed.targetMask; mask != 0; mask &= mask - 1)
+    {
+        const int target = std::countr_zero(mask);
+        if (target < ParsedChannelBindings::kTargetCount && parsed.targetSource[target] >= 0)
             bindings.Bind(parsed.targetSource[target], target);
+    }
 }
 } // namespace
 
@@ -214,53 +220,64 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
     const bool nativeShadowMaps = GetGraphicsCaps().hasNativeShadowMap;
 
     // Variants grouped by keyword set in the order the sets first appear; a set keeps its supported
-    // variants, or its unsupported ones when none is supported. One flat list, no list per set.
+    // variants, or its unsupported ones when none is supported. One flat list of variants, each set
+    // chaining its own in the order they were built (no list per set, no pass over every variant per set).
+    constexpr size_t kNoVariant = SIZE_MAX;
+    struct KeywordSetEntry
+    {
+        ShaderKeywordSet keywords;
+        bool hasSupported;
+        size_t first;
+        size_t last;
+    };
     struct BuiltVariant
     {
-        size_t set;
         SubProgram* subProgram;
         bool supported;
+        size_t next;
     };
     const size_t parsedCount = parsed.subPrograms.size();
-    std::vector<ShaderKeywordSet> sets;
-    std::vector<uint8_t> setHasSupported;
+    std::vector<KeywordSetEntry> sets;
     std::vector<BuiltVariant> built;
     sets.reserve(parsedCount);
-    setHasSupported.reserve(parsedCount);
     built.reserve(parsedCount);
     for (const auto& parsedSubProgram : parsed.subPrograms)
     {
         const ShaderKeywordSet mask = parsedSubProgram->keywordMask;
-        const size_t number = size_t(std::find(sets.begin(), sets.end(), mask) - sets.begin());
+        size_t number = 0;
+        while (number < sets.size() && sets[number].keywords != mask)
+            ++number;
         if (number == sets.size())
-        {
-            sets.push_back(mask);
-            setHasSupported.push_back(0);
-        }
+            sets.push_back({mask, false, kNoVariant, kNoVariant});
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
         if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.c_str()))
             continue;
         SubProgram* subProgram = BuildSubProgram(*parsedSubProgram, errors, passProperties);
         const bool supported = subProgram->IsGpuProgramSupported();
-        built.push_back({number, subProgram, supported});
+        KeywordSetEntry& set = sets[number];
+        if (set.last == kNoVariant)
+            set.first = built.size();
+        else
+            built[set.last].next = built.size();
+        set.last = built.size();
+        built.push_back({subProgram, supported, kNoVariant});
         if (supported)
-            setHasSupported[number] = 1;
+            set.hasSupported = true;
     }
 
     size_t kept = 0;
-    for (const BuiltVariant& variant : built)
-        kept += variant.supported == (setHasSupported[variant.set] != 0) ? 1 : 0;
+    for (const KeywordSetEntry& set : sets)
+        for (size_t i = set.first; i != kNoVariant; i = built[i].next)
+            kept += built[i].supported == set.hasSupported ? 1 : 0;
     Program* program = KAVRA_NEW(Program, kMemShader)(int(kept), kind);
     program->SetSourceValue(programNumber);
-    for (size_t number = 0; number < sets.size(); ++number)
-        for (const BuiltVariant& variant : built)
+    for (const KeywordSetEntry& set : sets)
+        for (size_t i = set.first; i != kNoVariant; i = built[i].next)
         {
-            if (variant.set != number)
-                continue;
-            if (variant.supported == (setHasSupported[number] != 0))
-                program->AddSubProgram(variant.subProgram, sets[number]);
+            if (built[i].supported == set.hasSupported)
+                program->AddSubProgram(built[i].subProgram, set.keywords);
             else
-                DeleteSubProgram(variant.subProgram);
+                DeleteSubProgram(built[i].subProgram);
         }
     return program;
 }

@@ -35,10 +35,11 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
     }
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
-    m_OwnedParams = output.params != nullptr ? std::move(output.params) : std::make_unique<GpuProgramParameters>();
-    m_OwnedParams->MakeReady();
+    if (output.params != nullptr)
+        m_OwnedParams = std::move(*output.params);
+    m_OwnedParams.MakeReady();
     for (GpuProgramParameters*& set : m_ParamSets)
-        set = m_OwnedParams.get();
+        set = &m_OwnedParams;
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
     if (errors != nullptr)
@@ -125,8 +126,10 @@ void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
     {
         m_Variants.push_back(subProgram);
         m_VariantKeywords.push_back(keywords);
-        // A new variant may change earlier answers.
-        m_Cache.clear();
+        // A new variant may change earlier answers. An empty cache is already at its starting size, so
+        // clearing it would only work out that size again (a build adds hundreds of variants).
+        if (!m_Cache.empty())
+            m_Cache.clear();
     }
     else
     {

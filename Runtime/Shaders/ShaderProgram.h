@@ -17,11 +17,11 @@
 #include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class GpuProgram;
-class GpuProgramParameters;
 class ShaderErrors;
 
 namespace Surfex
@@ -36,7 +36,8 @@ public:
     };
 
     // Creates the GPU program through the main device's CreateGpuProgram. The layout the device described
-    // becomes the parameter set that all four slots share; its channel bindings are copied. When the device
+    // is moved into the variant and becomes the parameter set that all four slots share (an empty layout
+    // when the device described none); its channel bindings are copied. When the device
     // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
     // prints them on the console.
     SubProgram(const char* source, ShaderErrors* errors);
@@ -55,7 +56,7 @@ public:
     const VertexChannelBindings& GetChannelBindings() const { return m_Channels; }
     // What shader building completes after creation: the channel bindings and the parameter layout.
     VertexChannelBindings& GetChannelBindingsForBuild() { return m_Channels; }
-    GpuProgramParameters& GetParamsForBuild() { return *m_OwnedParams; }
+    GpuProgramParameters& GetParamsForBuild() { return m_OwnedParams; }
     // The mesh channels the variant reads (bit per vertex channel).
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Whether the GPU program exists and reports itself supported.
@@ -65,7 +66,9 @@ private:
     GpuProgramParameters* m_ParamSets[kParamSetCount] = {};
     VertexChannelBindings m_Channels;
     GpuProgram* m_GpuProgram = nullptr;
-    std::unique_ptr<GpuProgramParameters> m_OwnedParams;
+    // Held in place: a build makes hundreds of variants, and a separate block each would cost an
+    // allocation and a free apiece.
+    GpuProgramParameters m_OwnedParams;
 };
 
 // The dense table's hash of a keyword set (wrapping 64-bit arithmetic); the table masks it to its buckets.

@@ -118,6 +118,11 @@ bool IsRendererExcluded(int rendererKind, const char* platforms)
 {
     if (platforms == nullptr)
         return false;
+    return IsRendererExcluded(rendererKind, std::string_view(platforms));
+}
+
+bool IsRendererExcluded(int rendererKind, std::string_view platforms)
+{
     const char* pattern = nullptr;
     switch (rendererKind)
     {
@@ -134,7 +139,9 @@ bool IsRendererExcluded(int rendererKind, const char* platforms)
     case 14: pattern = "xboxone"; break;
     default: return false;
     }
-    return std::strstr(platforms, pattern) == nullptr;
+    // The text ends at its first NUL byte, as a C string would.
+    const std::string_view text = platforms.substr(0, platforms.find('\0'));
+    return text.find(pattern) == std::string_view::npos;
 }
 } // namespace Surfex
 

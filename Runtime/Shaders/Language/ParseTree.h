@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,8 @@ void InitDefaultRenderState(ParsedRenderState& state);
 // kind: kind 0 "opengl", 1 "d3d9", 2 "d3d11", 3 "ps3", 6 "xbox360", 8 "gles ", 9 "flash", 10 "glesdesktop ",
 // 12 "psp2", 13 "ps4", 14 "xboxone"; false for other kinds and a null text.
 bool IsRendererExcluded(int rendererKind, const char* platforms);
+// The same for a text given by its bytes (it ends at its first NUL byte, if any).
+bool IsRendererExcluded(int rendererKind, std::string_view platforms);
 
 // A fixed-function texture stage.
 struct ParserTexEnv

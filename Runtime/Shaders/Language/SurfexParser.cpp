@@ -31,6 +31,40 @@ int32_t TruncateToInt(float value)
     return static_cast<int32_t>(value);
 }
 
+// A token's text made terminated for a look-up that takes a C string, in the parse's temporary-text stack
+// and given back when it goes out of scope (the texts of one action come and go in stack order). Token
+// texts are views into the shader text; only these short-lived copies are made.
+class TempText
+{
+public:
+    TempText(StackAllocator& stack, std::string_view text) : m_Stack(stack)
+    {
+        m_Text = static_cast<char*>(stack.Allocate(text.size() + 1, 16));
+        if (m_Text == nullptr)
+        {
+            m_Fallback.assign(text); // neither the block nor the overflow label had room
+            return;
+        }
+        if (!text.empty())
+            std::memcpy(m_Text, text.data(), text.size());
+        m_Text[text.size()] = '\0';
+    }
+    ~TempText()
+    {
+        if (m_Text != nullptr)
+            m_Stack.Deallocate(m_Text);
+    }
+    TempText(const TempText&) = delete;
+    TempText& operator=(const TempText&) = delete;
+
+    const char* c_str() const { return m_Text != nullptr ? m_Text : m_Fallback.c_str(); }
+
+private:
+    StackAllocator& m_Stack;
+    char* m_Text = nullptr;
+    std::string m_Fallback;
+};
+
 // Parse-stack states one nesting level of categories holds ("Category", "{", the state list, the body).
 constexpr int kStatesPerCategory = 4;
 // States below the first category: the file, its name, "{", the properties and the body.
@@ -76,6 +110,14 @@ private:
         out.assign(Take().text);
         return true;
     }
+    // The token's text as a view into the shader text (valid for the whole parse).
+    bool ExpectView(int token, std::string_view& out)
+    {
+        if (Peek() != token)
+            return SyntaxError();
+        out = Take().text;
+        return true;
+    }
     bool ExpectNumber(float& out)
     {
         if (Peek() != kTokenNumber)
@@ -113,8 +155,10 @@ private:
         if (m_Context.errors != nullptr)
             m_Context.errors->AddShaderError(message, m_Scanner.GetLine(), false);
     }
-    static int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(std::string(name).c_str()); }
-    static ShaderTagID TagID(std::string_view text) { return GetShaderTagID(std::string(text).c_str()); }
+    TempText Terminated(std::string_view text) { return TempText(m_Context.tempStrings, text); }
+    int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(Terminated(name).c_str()); }
+    ShaderTagID TagID(std::string_view text) { return GetShaderTagID(Terminated(text).c_str()); }
+    int VertexChannel(std::string_view name) { return GetVertexChannelFromName(Terminated(name).c_str()); }
 
     bool ParseShaderFile();
     bool ParseProperties();
@@ -725,12 +769,12 @@ bool SurfexParser::ParseChannelBindings()
     do
     {
         PARSE_TRY(Expect(kTokenBind));
-        std::string source;
-        PARSE_TRY(ExpectText(kTokenStringLit, source));
+        std::string_view source;
+        PARSE_TRY(ExpectView(kTokenStringLit, source));
         PARSE_TRY(Expect(','));
         int32_t target = 0;
         PARSE_TRY(ExpectInteger(kTokenBindTarget, target));
-        bindings.Bind(GetVertexChannelFromName(source.c_str()), target, true, m_Context.errors);
+        bindings.Bind(VertexChannel(source), target, true, m_Context.errors);
     } while (Peek() == kTokenBind);
     PARSE_TRY(Expect('}'));
     bindings.MergeInto(m_Context.CurrentState().channels);
@@ -910,8 +954,8 @@ int SurfexParser::ParseStateCommand()
 bool SurfexParser::ParseTextureStage(ParserTexEnv& stage)
 {
     Take(); // SetTexture
-    std::string name;
-    PARSE_TRY(ExpectText(kTokenBracketName, name));
+    std::string_view name;
+    PARSE_TRY(ExpectView(kTokenBracketName, name));
     stage = ParserTexEnv();
     if (Peek() == '{')
     {
@@ -943,16 +987,16 @@ bool SurfexParser::ParseTextureStage(ParserTexEnv& stage)
             else if (token == kTokenMatrix)
             {
                 Take();
-                std::string matrix;
-                PARSE_TRY(ExpectText(kTokenBracketName, matrix));
-                stage.matrixName = ShaderPropertyName::Init(matrix.c_str());
+                std::string_view matrix;
+                PARSE_TRY(ExpectView(kTokenBracketName, matrix));
+                stage.matrixName = PropertyID(matrix);
             }
             else
                 break;
         }
         PARSE_TRY(Expect('}'));
     }
-    stage.textureName = ShaderPropertyName::Init(name.c_str());
+    stage.textureName = PropertyID(name);
     return true;
 }
 
@@ -1100,15 +1144,15 @@ bool SurfexParser::ParseSubProgram(ParsedProgram& program)
 {
     Take(); // SubProgram
     bool hasPlatforms = false;
-    std::string platforms;
+    std::string_view platforms;
     if (Peek() == kTokenStringLit)
     {
-        platforms.assign(Take().text);
+        platforms = Take().text;
         hasPlatforms = true;
     }
     PARSE_TRY(Expect('{'));
     if (hasPlatforms)
-        m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, platforms.c_str());
+        m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, platforms);
     std::unique_ptr<ParsedSubProgram> subProgram;
     if (!m_Context.skipSubProgram)
         subProgram = std::make_unique<ParsedSubProgram>();
@@ -1147,12 +1191,12 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     case kTokenBind:
     {
         Take();
-        std::string source;
-        PARSE_TRY(ExpectText(kTokenStringLit, source));
+        std::string_view source;
+        PARSE_TRY(ExpectView(kTokenStringLit, source));
         int32_t target = 0;
         PARSE_TRY(ExpectInteger(kTokenBindTarget, target));
         if (subProgram != nullptr)
-            subProgram->bindings.Bind(GetVertexChannelFromName(source.c_str()), target, false, nullptr);
+            subProgram->bindings.Bind(VertexChannel(source), target, false, nullptr);
         return true;
     }
     case kTokenFloat:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Memory/StackAllocator.h"
 #include "Runtime/Shaders/Language/ParseTree.h"
 #include "Runtime/Shaders/Language/SurfexScanner.h"
 
@@ -24,6 +25,9 @@ enum ParseResult
     kParseSyntaxError = 1,
     kParseMemoryExhausted = 2
 };
+
+// Block of a parse's temporary-text stack [bytes].
+constexpr size_t kTempStringsBlockSize = 0x8000;
 
 // Nesting the parser accepts: the parse stack of the grammar holds at most this many states.
 constexpr int kMaxParseStackDepth = 10000;
@@ -45,6 +49,10 @@ struct ParseContext
     // Programs of the pass being read, by program type (slot 0 unused).
     std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
     bool skipSubProgram = false;
+    // The parse's temporary texts: token texts copied and terminated for a look-up by name, each given
+    // back right after it. Texts that do not fit the block go to the TempOverflow label; the stack is
+    // empty again after every grammar action, so nothing of it outlives the parse.
+    StackAllocator tempStrings{kTempStringsBlockSize, "ALLOC_TEMP_STRINGS"};
 
     ParsedRenderState& CurrentState() { return *stateStack[stateDepth - 1]; }
     // The block around the current one (a block's copy is copied down into it at its end).

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -68,8 +69,20 @@ inline void RendererExclusionTable()
         {0, "gles ", true},  {4, "d3d9 ", false},       {10, "gles glesdesktop ", false},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Surfex::IsRendererExcluded(c.renderer, c.platforms), c.excluded)
             << c.renderer << " " << (c.platforms != nullptr ? c.platforms : "(null)");
+        if (c.platforms != nullptr)
+        {
+            EXPECT_EQ(Surfex::IsRendererExcluded(c.renderer, std::string_view(c.platforms)), c.excluded)
+                << c.renderer << " " << c.platforms;
+        }
+    }
+    // A text given by its bytes: only its own bytes count, and it ends at a NUL byte as a C string would.
+    EXPECT_TRUE(Surfex::IsRendererExcluded(8, std::string_view("gles ", 4)));
+    EXPECT_FALSE(Surfex::IsRendererExcluded(8, std::string_view("gles x", 5)));
+    EXPECT_TRUE(Surfex::IsRendererExcluded(8, std::string_view("d3d9\0gles ", 10)));
+    EXPECT_FALSE(Surfex::IsRendererExcluded(8, std::string_view("gles \0d3d9", 10)));
 }
 
 inline void VariantsCompiledByTheDriver(const std::string& prefix)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
@@ -500,6 +503,66 @@ TEST_F(ShaderBuilderTest, UnsupportedSubShadersAreDroppedWithoutFixedFunction)
     EXPECT_EQ(shader->GetSubShader(1)->GetRenderPathFlags(),
               uint32_t(kRenderPathVertexLit | kRenderPathForward));
     EXPECT_EQ(shader->GetSubShader(1)->GetPassCount(), 2);
+}
+
+namespace
+{
+// Stands in for the allocator of one label and counts what passes through it.
+class CountingAllocator : public BaseAllocator
+{
+public:
+    explicit CountingAllocator(BaseAllocator& inner) : BaseAllocator("Counting"), m_Inner(inner) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        void* ptr = m_Inner.Allocate(size, alignment);
+        if (ptr != nullptr)
+        {
+            ++allocations;
+            live += int64_t(m_Inner.GetPtrSize(ptr));
+        }
+        return ptr;
+    }
+    void Deallocate(void* ptr) override
+    {
+        if (ptr != nullptr)
+            live -= int64_t(m_Inner.GetPtrSize(ptr));
+        m_Inner.Deallocate(ptr);
+    }
+    bool Contains(const void* ptr) override { return m_Inner.Contains(ptr); }
+    size_t GetPtrSize(const void* ptr) const override { return m_Inner.GetPtrSize(ptr); }
+
+    int64_t allocations = 0;
+    int64_t live = 0;
+
+private:
+    BaseAllocator& m_Inner;
+};
+} // namespace
+
+// A build whose temporary texts do not fit the parse's stack spills them to the TempOverflow label and gives
+// every byte back before it returns; the built shader keeps nothing there (the label's allocator is shared
+// with other labels, so its traffic is counted through a stand-in).
+TEST_F(ShaderBuilderTest, TemporaryTextsLeaveNothingUnderTheOverflowLabel)
+{
+    MemoryManager& memory = GetMemoryManager();
+    BaseAllocator* previous = memory.GetAllocator(kMemTempOverflow);
+    CountingAllocator counting(previous != nullptr ? *previous : *memory.GetFallbackAllocator());
+    memory.SetLabelAllocator(kMemTempOverflow, &counting);
+
+    const std::string longName(40000, 'N');
+    const std::string text = "Shader \"Long\" { SubShader { Tags { \"RenderType\"=\"" + longName +
+                             "\" } Pass { Blend [_Src] [_Dst]" + kSupported +
+                             " SetTexture [_MainTex] { combine texture } } } }";
+    ShaderErrors errors;
+    RuntimeShader* shader = Build(text, errors);
+    memory.SetLabelAllocator(kMemTempOverflow, previous);
+
+    ASSERT_NE(shader, nullptr);
+    EXPECT_FALSE(errors.HasErrorsOrWarnings());
+    EXPECT_GE(counting.allocations, 1) << "the long text went to the overflow label";
+    EXPECT_EQ(counting.live, 0);
+    EXPECT_EQ(shader->GetSubShader(0)->GetTags().at(GetShaderTagID("RenderType")),
+              GetShaderTagID(longName.c_str()));
 }
 
 namespace

@@ -436,6 +436,72 @@ TEST(SurfexParser, ErrorsWithTheirLines)
     EXPECT_TRUE(Parse(allowed, errors));
 }
 
+// The texts a parse copies for its look-ups by name come from the parse's own temporary-text stack and are
+// all given back: after an accepted parse, after one rejected in the middle of a statement, and after a
+// text too long for the block (which spills to the overflow label and returns there too).
+TEST(SurfexParser, TemporaryTextsAreGivenBackToTheParsesStack)
+{
+    const std::string longValue(40000, 'v');
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        int result;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {"look-ups by name",
+         OnePass("BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord0 } Blend [_Src] [_Dst] "
+                 "Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex \"!!GLES\" } } "
+                 "SetTexture [_MainTex] { Matrix [_TexMatrix] combine texture }",
+                 "Tags { \"RenderType\"=\"Opaque\" }"),
+         kParseAccepted, false},
+        {"rejected inside a texture stage that holds its name",
+         OnePass("SetTexture [_MainTex] { Matrix [_TexMatrix] Bogus }"), kParseSyntaxError, false},
+        {"a tag value longer than the block", OnePass("", "Tags { \"LongTag\"=\"" + longValue + "\" }"),
+         kParseAccepted, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ShaderErrors errors;
+        ParseContext context(&errors);
+        EXPECT_STREQ(context.tempStrings.GetName(), "ALLOC_TEMP_STRINGS");
+        EXPECT_EQ(context.tempStrings.GetBlockSize(), size_t(0x8000));
+        context.rendererKind = 8;
+        auto root = std::make_unique<ParsedRenderState>();
+        InitDefaultRenderState(*root);
+        context.PushRootState(std::move(root));
+        context.result = std::make_unique<ParsedShader>();
+        context.scanner.BeginText(c.text.data(), c.text.size());
+        EXPECT_EQ(ParseShaderTokens(context), c.result);
+        context.scanner.EndText();
+        EXPECT_EQ(errors.HasErrors(), c.result != kParseAccepted);
+
+        EXPECT_GT(context.tempStrings.GetPeakAllocatedMemorySize(), 0u) << "the look-ups used the stack";
+        EXPECT_TRUE(context.tempStrings.IsEmpty());
+        EXPECT_EQ(context.tempStrings.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(context.tempStrings.GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(context.tempStrings.GetOverflowBytes(), 0u);
+        EXPECT_EQ(context.tempStrings.GetPeakOverflowBytes() > longValue.size(), c.overflows);
+    }
+
+    // The copied texts are the names themselves.
+    ShaderErrors errors;
+    auto shader = Parse(cases[0].text, errors);
+    ASSERT_TRUE(shader);
+    const ParserPass& pass = FirstPass(*shader);
+    ASSERT_EQ(pass.textureStages.size(), 1u);
+    EXPECT_EQ(pass.textureStages[0].textureName, ShaderPropertyName::Init("_MainTex"));
+    EXPECT_EQ(pass.textureStages[0].matrixName, ShaderPropertyName::Init("_TexMatrix"));
+    EXPECT_EQ(shader->subShaders.at(0)->tags.at(GetShaderTagID("RenderType")), GetShaderTagID("Opaque"));
+    ShaderErrors longErrors;
+    auto longTagged = Parse(cases[2].text, longErrors);
+    ASSERT_TRUE(longTagged);
+    EXPECT_EQ(longTagged->subShaders.at(0)->tags.at(GetShaderTagID("LongTag")),
+              GetShaderTagID(longValue.c_str()));
+}
+
 TEST(SurfexParserThreads, TwoParsesAtOnceDoNotMeet)
 {
     const std::string a = OnePass("ZTest Greater Blend One [_X] ColorMask RGB", "Tags { \"Queue\"=\"A\" }");
