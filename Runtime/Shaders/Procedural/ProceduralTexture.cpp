@@ -105,12 +105,16 @@ void ProceduralTexture::OnAfterLoadThreaded()
 
 void ProceduralTexture::SelectTextureFormat()
 {
+    // After a threaded load the loading thread has already chosen the format and may have queued the
+    // material, so the worker can be linking it and reading the format while the main-thread step runs:
+    // the same choice then stores nothing.
+    TextureFormat selected = kTexFormatRGBA32;
     if (m_Format == 0)
-        m_TextureFormat = kTexFormatPVRTC_RGBA4;
+        selected = kTexFormatPVRTC_RGBA4;
     else if (m_Format == 2)
-        m_TextureFormat = kTexFormatPVRTC_RGB4;
-    else
-        m_TextureFormat = kTexFormatRGBA32;
+        selected = kTexFormatPVRTC_RGB4;
+    if (m_TextureFormat != selected)
+        m_TextureFormat = selected;
     if (m_LightmapFormat == 3)
         m_LightmapFormat = 4;
 }

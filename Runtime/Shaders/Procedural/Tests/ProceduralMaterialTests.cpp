@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 #include "Runtime/Graphics/Image/ImageBuffer.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
+#include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
@@ -122,6 +123,9 @@ protected:
         for (Object* object : remaining)
             DestroySingleObject(object);
         DestroySubstanceSystem();
+        // Behaviours 4 and 5 make the worker open the download cache, whose folder scan runs on a thread
+        // of its own: it is joined here as the player's shutdown joins it.
+        DestroyCachingManager();
         RemoveProceduralMaterialHooks();
         TextureFixture::TearDown();
         EXPECT_EQ(GetMemoryManager().GetAllocatedBytes(kMemSubstance), m_SubstanceBytes);
@@ -849,12 +853,23 @@ TEST_F(ProceduralMaterialTest, TheLoadingBehaviourDecidesWhenTheAfterLoadStepsGe
     {
         int behavior;
         bool withArchive;
+        bool threadedLoad;
         bool generated;
     };
-    const Case cases[] = {{kProceduralLoadingGenerate, true, false},     {kProceduralLoadingThreaded, true, true},
-                          {kProceduralLoadingMainThread, true, true},    {kProceduralLoadingBaked, true, true},
-                          {kProceduralLoadingBaked, false, false},       {kProceduralLoadingThreadedCache, true, true},
-                          {kProceduralLoadingCache, true, false}};
+    // A load from the main thread runs the main-thread step alone. A threaded load runs the loading
+    // thread's step (resolution; behaviours 1 and 4 queued for linking), then the main thread's in the
+    // threaded mode, which resolves and queues nothing more.
+    const Case cases[] = {{kProceduralLoadingGenerate, true, false, false},
+                          {kProceduralLoadingThreaded, true, false, true},
+                          {kProceduralLoadingMainThread, true, false, true},
+                          {kProceduralLoadingBaked, true, false, true},
+                          {kProceduralLoadingBaked, false, false, false},
+                          {kProceduralLoadingThreadedCache, true, false, true},
+                          {kProceduralLoadingCache, true, false, false},
+                          {kProceduralLoadingGenerate, true, true, false},
+                          {kProceduralLoadingThreaded, true, true, true},
+                          {kProceduralLoadingThreadedCache, true, true, true},
+                          {kProceduralLoadingCache, true, true, false}};
     for (const Case& c : cases)
     {
         ProceduralMaterial& material = Make<ProceduralMaterial>();
@@ -867,23 +882,65 @@ TEST_F(ProceduralMaterialTest, TheLoadingBehaviourDecidesWhenTheAfterLoadStepsGe
         texture.SetSubstanceTextureUID((101ull << 32) | 101);
         texture.SetFormat(1);
         material.GetTextureReferences().push_back(PPtr<ProceduralTexture>(&texture));
-        // As the loading thread and then the main thread see a loaded material.
-        texture.OnAfterLoadThreaded();
-        material.OnAfterLoadThreaded();
-        texture.OnAfterLoad(0);
-        material.OnAfterLoad(0);
+        if (c.threadedLoad)
+        {
+            texture.OnAfterLoadThreaded();
+            material.OnAfterLoadThreaded();
+            texture.OnAfterLoad(kDidLoadThreaded);
+            material.OnAfterLoad(kDidLoadThreaded);
+        }
+        else
+        {
+            texture.OnAfterLoad(kDidLoadFromDisk);
+            material.OnAfterLoad(kDidLoadFromDisk);
+        }
         m_System->WaitForGeneration(nullptr);
-        const std::string name = "behaviour " + std::to_string(c.behavior) + (c.withArchive ? "" : " without archive");
+        const std::string name = "behaviour " + std::to_string(c.behavior) + (c.withArchive ? "" : " without archive") +
+                                 (c.threadedLoad ? ", threaded load" : "");
         EXPECT_FALSE(material.IsBroken()) << name;
         EXPECT_EQ(texture.GetContentState(), c.generated ? kProceduralContentComputed : kProceduralContentPlaceholder)
             << name;
         EXPECT_EQ(material.GetHandleRecord() != nullptr, c.generated) << name;
+        EXPECT_EQ(texture.GetTextureFormat(), kTexFormatRGBA32) << name;
         if (c.behavior == kProceduralLoadingGenerate)
         {
             material.RebuildTextures();
             m_System->WaitForGeneration(nullptr);
             EXPECT_EQ(texture.GetContentState(), kProceduralContentComputed) << "the first rebuild generates it";
         }
+    }
+}
+
+TEST_F(ProceduralMaterialTest, TheMainThreadStepOfAThreadedLoadLeavesTheFormatAloneWhileTheWorkerLinks)
+{
+    // The loading thread's step queues the material; the worker links it (reading the texture's format)
+    // while the main thread integrates the texture and then the material.
+    SubstanceArchive& archive = MakeArchive();
+    for (int format : {0, 1, 2})
+    {
+        ProceduralMaterial& material = Make<ProceduralMaterial>();
+        material.SetName("bricks");
+        material.SetLoadingBehavior(kProceduralLoadingThreaded);
+        material.SetSubstancePackage(PPtr<SubstanceArchive>(&archive));
+        material.GetInputs() = BricksInputs();
+        ProceduralTexture& texture = Make<ProceduralTexture>();
+        texture.SetSubstanceTextureUID((101ull << 32) | 101);
+        texture.SetFormat(format);
+        material.GetTextureReferences().push_back(PPtr<ProceduralTexture>(&texture));
+        texture.OnAfterLoadThreaded();
+        const TextureFormat chosen = texture.GetTextureFormat();
+        material.OnAfterLoadThreaded();
+        for (int i = 0; i < 5000; ++i)
+            texture.OnAfterLoad(kDidLoadThreaded);
+        material.OnAfterLoad(kDidLoadThreaded);
+        m_System->WaitForGeneration(nullptr);
+        EXPECT_EQ(texture.GetTextureFormat(), chosen) << format;
+        EXPECT_EQ(texture.GetTextureFormat(), format == 1 ? kTexFormatRGBA32
+                                              : format == 0 ? kTexFormatPVRTC_RGBA4
+                                                            : kTexFormatPVRTC_RGB4)
+            << format;
+        EXPECT_FALSE(material.IsBroken()) << format;
+        EXPECT_EQ(texture.GetContentState(), kProceduralContentComputed) << format;
     }
 }
 
