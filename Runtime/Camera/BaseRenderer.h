@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 
 class VertexChannelBindings;
@@ -82,6 +83,13 @@ public:
     virtual SceneHandle GetSceneHandle() const { return kInvalidSceneHandle; }
     // The game object's component that receives "OnWillRenderObject" (null: none to tell).
     virtual class Component* GetMessageReceiver() { return nullptr; }
+    // Light probes: whether the renderer asks for them, and where it samples them (the given bounds
+    // centre unless the renderer has an anchor of its own).
+    virtual bool GetUseLightProbes() const { return false; }
+    virtual Vector3f GetLightProbePosition(const Vector3f& defaultPosition) const { return defaultPosition; }
+    // The light-probe cell the last look-up ended in; -1 none.
+    int GetLastLightProbeCell() const { return m_LastLightProbeCell; }
+    void SetLastLightProbeCell(int cell) { m_LastLightProbeCell = cell; }
 
     // The world bounds, refreshing the transform info first when either dirty flag is set.
     void GetWorldAABB(AABB& out);
@@ -137,6 +145,7 @@ private:
     RendererPropertyBlock* m_PropertyBlock = nullptr;
     uint32_t m_CustomPropertiesHash = 0;
     int32_t m_SortingKey = 0;
+    int m_LastLightProbeCell = -1;
 };
 
 // The 32-bit property words of a renderer's property block, as the property-block type lays them out.

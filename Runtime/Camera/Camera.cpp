@@ -68,7 +68,7 @@ Camera::Camera(MemoryLabel label, ObjectCreateMode mode)
       m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f), m_NearClip(0.3f), m_FarClip(1000.0f),
       m_FieldOfView(60.0f), m_Orthographic(false), m_OrthographicSize(5.0f), m_Depth(0.0f), m_RenderingPath(-1),
       m_TargetDisplay(0), m_HDR(false), m_OcclusionCulling(true), m_StereoConvergence(10.0f),
-      m_StereoSeparation(0.022f), m_RenderLoop(std::make_unique<RenderLoop>())
+      m_StereoSeparation(0.022f), m_RenderLoop(std::make_unique<RenderLoop>(*this))
 {
     m_WorldToCameraMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -243,7 +243,12 @@ void Camera::Cull(CullResults& results)
 void Camera::Render(CullResults& results, int renderFlags)
 {
     if (m_IsRendering)
+    {
+        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                            "camera (Camear.CopyFrom) if you wish to do this.",
+                            GetInstanceID());
         return;
+    }
     m_IsRendering = true;
     const int id = GetInstanceID();
     if (const auto render = GetRenderPipelineHooks().renderCamera)

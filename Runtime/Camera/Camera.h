@@ -26,6 +26,23 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 
 struct CullResults;
+class Shader;
+namespace Kavra
+{
+class Material;
+}
+
+// Render flags of Camera::Render and Camera::SetupRender.
+enum CameraRenderFlags : int
+{
+    kRenderFlagExplicit = 1,
+    kRenderFlagSetupTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreState = 8,
+    kRenderFlagImageFilterResult = 16,
+    kRenderFlagReplacement = 32,
+    kRenderFlagKeepIntermediateRenderers = 64,
+};
 
 // The viewport's stored form: "Rectf" version 2, "x", "y", "width", "height".
 struct CameraViewportRect : Rectf
@@ -105,10 +122,49 @@ class Camera : public Behaviour
     // Set while the camera is being culled.
     bool IsCulling() const { return m_IsCulling; }
     void SetCulling(bool culling) { m_IsCulling = culling; }
+    // Renders one culled camera (the camera frame's steps). A render started from inside the same
+    // camera's render logs a warning and is skipped.
     void Render(CullResults& results, int renderFlags);
     void StandaloneRenderStereo(int renderFlags);
     // Whether the camera renders in stereo this frame: the shell renders for stereo output.
     bool GetStereoEnabled() const;
+
+    // Camera rendering (CameraRendering.cpp) -------------------------------------------------------------
+    // The thirteen steps of one culled camera's render (installed as the pipeline's camera render).
+    void RenderFrame(CullResults& results, int renderFlags);
+    // A script's explicit render: the state saved and restored unless flag 8, a frame begun and ended
+    // when outside one; flags gain 1, and 32 with a replacement shader.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag);
+    // The faces of faceMask into a cube render texture; false (and the error "Render texture must be a
+    // cubemap") for another texture, false without device support or a valid device.
+    bool RenderToCubemap(RenderTexture* renderTexture, int faceMask);
+    // Culls with flags 5 (plus 2 with occlusion culling), the replacement shader and, with a shader, the
+    // tag's ID and whether it is non-empty.
+    void CullWithReplacement(Shader* shader, const char* tag, CullResults& results);
+    // Makes the camera the device's current view (target, viewport, matrices, built-in values).
+    void SetupRender(int renderFlags);
+    // Clears the camera's area of the current target by the clear flags (only colour with colourOnly).
+    void Clear(bool colourOnly);
+    // The skybox with GetSkyboxMaterial when the clear flags are 1.
+    void RenderSkybox();
+    // The enabled Skybox component's material, else the render settings'.
+    Kavra::Material* GetSkyboxMaterial() const;
+    // The device's built-in camera values.
+    void SetCameraShaderProps();
+    // The path after its fallbacks: 0 vertex-lit, 1 forward, 2 light pre-pass.
+    int CalculateRenderingPath() const;
+    bool CalculateUsingHDR() const;
+    bool NeedsIntermediateTarget() const;
+    bool RendersDirectToBackBuffer(bool needIntermediate) const;
+    int GetFilterAntiAliasing() const;
+    // GetPixelRect(false) when the current target is null or the camera's own texture; else the whole
+    // current target.
+    Rectf GetTargetPixelRect() const;
+    // The depth textures the camera asks for (only the keyword part until the depth-texture pass exists).
+    void UpdateDepthTextures(CullResults& results);
+    void CleanupDepthTextures();
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool IsRendering() const { return m_IsRendering; }
 
     // Stored values ------------------------------------------------------------------------------------
     uint32_t GetClearFlags() const { return m_ClearFlags; }
@@ -239,6 +295,7 @@ private:
     bool Unproject(const Rectf& viewport, const Matrix4x4f& clipToWorld, float x, float y, float distance,
                    Vector3f& out) const;
     void WarnAboutHDR();
+    void DoRender(CullResults& results, int renderFlags);
 
     // Stored.
     uint32_t m_ClearFlags;
@@ -290,6 +347,8 @@ private:
     bool m_ClearStencilAfterLightingPass = false;
     bool m_IsRendering = false;
     bool m_IsCulling = false;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
 };
 
 // GetPixelRect(true) of the camera, or (0, 0, window width, window height) without one (the legacy GUI

@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Lighting/ActiveLights.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/Plane.h"
@@ -102,6 +103,8 @@ struct SceneCullingParameters
     uint8_t cullPerObjectLights = 0;
     uint8_t cullLightsAndShadows = 0;
     int renderingPath = 1;
+    // The camera being culled.
+    Camera* camera = nullptr;
     CullResults* cullResults = nullptr;
     const occlusion::Data* occlusionData = nullptr;
     const uint32_t* gateStateOverride = nullptr;
@@ -144,6 +147,8 @@ struct CullResults
 
     CullingOutput output;
     DynamicArray<VisibleNode> nodes;
+    // The lights this camera selected (filled by the per-object light selection).
+    ActiveLights activeLights;
     // Per-object light data: the visible nodes' light indices and their offsets, and the shadow-casting
     // lights (filled by the per-object light selection).
     DynamicArray<int> objectLightIndices;

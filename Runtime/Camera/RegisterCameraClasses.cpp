@@ -5,12 +5,16 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/TrailRenderer.h"
 
@@ -33,10 +37,17 @@ void RegisterCameraClasses()
                            nullptr, nullptr);
     RegisterClassCallbacks(TrailRenderer::kClassID, &TrailRenderer::RegisterClass, &TrailRenderer::InitializeClass,
                            nullptr, nullptr);
-    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
+    // The light's "OnTransformChanged" handler; the light manager comes with the render settings below.
+    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    InstallLightManagerHooks();
     // The renderer scene lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, &CreateRendererScene, nullptr,
                            &DestroyRendererScene);
+    // The light manager lives from this class's initialise callback to its clean-up callback.
+    RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
+                           nullptr, &RenderSettings::CleanupClass);
+    RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
 }

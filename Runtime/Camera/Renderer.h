@@ -114,7 +114,7 @@ class Renderer : public Component, public BaseRenderer
     // the game object's transform.
     Transform& GetTransformForRendering() const;
     // The world position of the light-probe anchor when it resolves, else the given position.
-    Vector3f GetLightProbePosition(const Vector3f& defaultPosition) const;
+    Vector3f GetLightProbePosition(const Vector3f& defaultPosition) const override;
 
     // Materials and subsets -------------------------------------------------------------------------------
     // New slots hold the null reference (capacity exactly the count); then SyncSubsetIndices, BoundsChanged.
@@ -141,7 +141,7 @@ class Renderer : public Component, public BaseRenderer
 
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
-    bool GetUseLightProbes() const { return m_UseLightProbes; }
+    bool GetUseLightProbes() const override { return m_UseLightProbes; }
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
     PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }

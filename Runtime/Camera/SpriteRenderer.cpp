@@ -84,6 +84,9 @@ void SpriteRenderer::InitializeClass()
 
 void SpriteRenderer::CleanupClass()
 {
+    // The property names die with the shader system: a later start-up looks them up again.
+    g_MainTexID = -1;
+    g_MainTexTexelSizeID = -1;
     GetGlobalCallbacks().afterEngineGraphicsInitialized().Unregister(&SpriteRenderer::LoadDefaultSpriteMaterial);
     if (GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches)
         RegisterRendererBatchRoutine(kBatchRendererSprite, nullptr);

@@ -22,6 +22,8 @@
 #include "Runtime/Shaders/Procedural/ProceduralCacheFile.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/Lighting/Tests/LightProbeFixture.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Files/File.h"
@@ -1703,6 +1705,76 @@ static bool WriteShaderBuilds(const std::string& root)
     return seeds.Ok();
 }
 
+// Light probes of the light_probes target (FuzzLightProbes.cpp): a position (x, y, z as u8 / 32 - 2) and
+// a start cell (u8 - 1), then the stored form: the hand-built mesh of one tetrahedron and its four hull
+// cells (linear and cubic sweeps), no cells, a single hull cell, a flat cell, and the mesh with one
+// probe index and one neighbour out of range (checked after load: the asset keeps no cells).
+bool WriteLightProbes(const std::string& root)
+{
+    SeedFolder seeds(root, "light_probes");
+    auto* probes = static_cast<LightProbes*>(enginesetup::MakeInstance(ClassID::LightProbes, "Seed"));
+    if (probes == nullptr)
+        return false;
+    auto stored = [&](const Bytes& choices) {
+        ByteArray bytes(kMemTempAlloc);
+        Bytes seed = choices;
+        if (WriteObjectToByteArray(*probes, bytes, kTransferNone))
+            seed.insert(seed.end(), bytes.begin(), bytes.end());
+        return seed;
+    };
+    // 0.25 and -2 as u8 / 32 - 2.
+    const Bytes inside = {72, 72, 72, 0};
+    const Bytes outside = {0, 70, 74, 3};
+    seeds.Add("empty", stored(inside));
+    lightprobefixture::Build(*probes, -2);
+    seeds.Add("tetrahedron-inside", stored(inside));
+    seeds.Add("tetrahedron-outside", stored(outside));
+    const Bytes mesh = stored(outside);
+    lightprobefixture::Build(*probes, -1);
+    seeds.Add("tetrahedron-cubic-hull", stored(outside));
+
+    // The first cell's indices (0, 1, 2, 3) and neighbours (1, 2, 3, 4) in the stored bytes.
+    const int32_t pattern[8] = {0, 1, 2, 3, 1, 2, 3, 4};
+    size_t cellAt = 0;
+    for (size_t at = 4; at + sizeof(pattern) <= mesh.size(); ++at)
+        if (std::memcmp(&mesh[at], pattern, sizeof(pattern)) == 0)
+        {
+            cellAt = at;
+            break;
+        }
+    if (cellAt != 0)
+    {
+        auto patched = [&](size_t field, int32_t value) {
+            Bytes bytes = mesh;
+            std::memcpy(&bytes[cellAt + field * 4], &value, 4);
+            return bytes;
+        };
+        seeds.Add("probe-index-out-of-range", patched(0, 1000));
+        seeds.Add("neighbour-out-of-range", patched(5, 77));
+        seeds.Add("neighbour-negative", patched(6, -5));
+    }
+
+    DynamicArray<Vector3f> positions = probes->GetPositions();
+    DynamicArray<LightProbeCoefficients> coefficients = probes->GetCoefficients();
+    DynamicArray<Vector3f> rays = probes->GetHullRays();
+    DynamicArray<LightProbeTetrahedron> single;
+    single.push_back(probes->GetTetrahedra()[1]);
+    single[0].neighbors[0] = single[0].neighbors[1] = single[0].neighbors[2] = single[0].neighbors[3] = -1;
+    probes->SetData(positions, coefficients, std::move(single), rays);
+    seeds.Add("single-hull-cell", stored(outside));
+    DynamicArray<LightProbeTetrahedron> flat;
+    LightProbeTetrahedron cell;
+    cell.indices[0] = 0, cell.indices[1] = 1, cell.indices[2] = 2, cell.indices[3] = 3;
+    for (float& value : cell.matrix.m)
+        value = std::numeric_limits<float>::infinity();
+    flat.push_back(cell);
+    probes->SetData(std::move(positions), std::move(coefficients), std::move(flat), std::move(rays));
+    seeds.Add("flat-cell", stored(inside));
+    DestroySingleObject(probes);
+    fuzz::ResetObjects();
+    return seeds.Ok();
+}
+
 bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
 {
     char pattern[] = "/tmp/kavra-seeds-XXXXXX";
@@ -1749,6 +1821,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
+    ok = WriteLightProbes(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());
     return ok;
 }

@@ -154,7 +154,7 @@ void CullingOutput::Allocate(const int counts[kCullingNodeListCount])
 }
 
 CullResults::CullResults()
-    : nodes(kMemTempAlloc), objectLightIndices(kMemTempAlloc), objectLightOffsets(kMemTempAlloc),
+    : nodes(kMemTempAlloc), activeLights(kMemTempAlloc), objectLightIndices(kMemTempAlloc), objectLightOffsets(kMemTempAlloc),
       shadowedLights(kMemTempAlloc), lodMasks(kMemTempAlloc), lodFades(kMemTempAlloc), terrainNodes(kMemTempAlloc),
       terrainBounds(kMemTempAlloc)
 {
@@ -212,6 +212,7 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderingP
     SceneCullingParameters& p = results.sceneCullParameters;
     p = SceneCullingParameters();
     p.cullResults = &results;
+    p.camera = &camera;
     RendererScene* scene = GetRendererScenePtr();
 
     // 1. Occlusion data, when asked for and built.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -42,10 +43,16 @@ void EndFrameStep()
         s_RendererScene->ClearIntermediateRenderers();
 }
 
-// The pipeline steps this library provides; the camera render comes later.
+void RenderCameraStep(Camera& camera, CullResults& results, int renderFlags)
+{
+    camera.RenderFrame(results, renderFlags);
+}
+
+// The pipeline steps this library provides; the stereo render comes later.
 const RenderPipelineHooks kSceneHooks = [] {
     RenderPipelineHooks hooks{};
     hooks.cullCamera = &CullCameraForRender;
+    hooks.renderCamera = &RenderCameraStep;
     hooks.rebuildOcclusionIfNeeded = &RebuildOcclusionStep;
     hooks.applyPendingRemovals = &ApplyPendingRemovalsStep;
     hooks.rendererSceneBeginFrame = &BeginFrameStep;

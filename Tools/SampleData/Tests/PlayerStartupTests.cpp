@@ -27,6 +27,8 @@
 #include "Platform/Host/Application.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
@@ -75,6 +77,8 @@
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/Culling.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -172,8 +176,12 @@ const SeamRow kSetterRows[] = {
     {"SetJpegMemorySource", nullptr, kDefault, "not a seam: points a JPEG decompressor at a memory buffer"},
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
-    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr && GetRenderPipelineHooks().refreshChangedRenderers != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps), the Renderer's pending scene registrations (refresh); still empty: the camera frame's render and stereo render, particles (SyncJobs)"},
-    {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr; }, kAbsent, "per-object lights (Lights, light culling), shadow cull data (Shadow-caster culling, shadow maps), LOD masks (LOD groups), pre-pass forward flag (Renderer component and materials)"},
+    {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().renderCamera != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr && GetRenderPipelineHooks().refreshChangedRenderers != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps), the Renderer's pending scene registrations (refresh), the camera frame's render (Camera::RenderFrame); still empty: the stereo render, particles (SyncJobs)"},
+    {"SetRenderLoopPathHooks", [] { return GetRenderLoopPathHooks() != nullptr; }, kAbsent, "render loops (Runtime/Camera/RenderLoops): the vertex-lit loop, the light pre-pass loop and the camera depth textures"},
+    {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): per-object lights, installed with the manager; still empty: shadow cull data (Shadow-caster culling, shadow maps), LOD masks (LOD groups), pre-pass forward flag (Renderer component and materials)"},
+    {"SetRenderSettingsLightHooks", [] { return GetRenderSettingsLightHooks() != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): its creation and destruction with the render settings class, the loaded lights' halo and flare refresh"},
+    {"SetLightHaloFlareHooks", [] { return GetLightHaloFlareHooks().addHalo != nullptr; }, kAbsent, "flares, halos, wind zones and gradient noise (Runtime/Camera): the halo records and flare slots of lights"},
+    {"SetLightmapSceneQuery", [] { return GetLightmapSceneQuery().getLightProbes != nullptr; }, kAbsent, "mesh filter and mesh renderer, lightmap settings (Runtime/Camera): the current light probes and lightmaps mode"},
     {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
     {"SetMeshFilterMeshReader", [] { return GetMeshFilterMeshReader() != nullptr; }, kAbsent, "mesh filter (mesh renderers): the filter's mesh for the mesh collider's Reset"},
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the renderer branch of the collider-fitting bounds; the mesh-filter branch comes with the mesh renderers"},

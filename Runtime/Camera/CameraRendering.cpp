@@ -1,0 +1,571 @@
+// One camera's render: the target it draws into, its clear, the render loop of its path, the built-in
+// camera values, the camera callbacks, and the three ways a render starts (the render manager's passes,
+// a script's explicit render and the render into a cube map).
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/Culling.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderingUtility.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/MessageIdentifier.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CameraServices.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+int QualityAntiAliasing()
+{
+    const QualitySetting* quality = GetCurrentQualityLevel();
+    return quality != nullptr ? quality->antiAliasing : 0;
+}
+
+void SetBuiltinVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
+{
+    int index = -1;
+    if (FindBuiltinVector(name, index))
+        device.GetBuiltinParamValues().GetVector(index) = Vector4f(x, y, z, w);
+}
+
+void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& matrix)
+{
+    int index = -1;
+    if (FindBuiltinMatrix(name, index))
+        device.GetBuiltinParamValues().GetMatrix(index) = matrix;
+}
+
+// The transform's local-to-world matrix without scale (identity without a transform).
+Matrix4x4f CameraToWorldWithoutScale(const Camera& camera)
+{
+    const GameObject* gameObject = camera.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform != nullptr)
+        return transform->GetLocalToWorldMatrixNoScale();
+    Matrix4x4f m;
+    m.SetIdentity();
+    return m;
+}
+
+Matrix4x4f InverseRigid(const Matrix4x4f& m)
+{
+    Matrix4x4f r;
+    r.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r(i, j) = m(j, i);
+    for (int i = 0; i < 3; ++i)
+        r(i, 3) = -(r(i, 0) * m(0, 3) + r(i, 1) * m(1, 3) + r(i, 2) * m(2, 3));
+    return r;
+}
+
+float ClampDelta(float dt)
+{
+    return std::clamp(dt, 0.005f, 0.2f);
+}
+
+// The state an explicit render saves and restores.
+struct SavedCameraState
+{
+    GfxRect viewport;
+    RenderTexture* activeTexture = nullptr;
+    int currentCameraID = 0;
+    Matrix4x4f world, view, projection;
+
+    void Save(GfxDevice& device)
+    {
+        device.GetViewport(viewport);
+        activeTexture = RenderTexture::GetActive();
+        const RenderManager* manager = GetRenderManager();
+        currentCameraID = manager != nullptr ? manager->GetCurrentCameraID() : 0;
+        world = device.GetWorldMatrix();
+        view = device.GetViewMatrix();
+        projection = device.GetProjectionMatrix();
+    }
+    void Restore(GfxDevice& device)
+    {
+        RenderManager* manager = GetRenderManager();
+        Camera* camera = DereferenceCameraOrNull(currentCameraID);
+        if (manager != nullptr)
+            manager->SetCurrentCamera(camera);
+        if (camera != nullptr)
+            camera->SetupRender(0);
+        RenderTexture::SetActive(activeTexture);
+        device.SetViewport(viewport);
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world);
+        UpdateDeviceClipPlanes(device);
+    }
+};
+
+int SoftParticlesKeyword()
+{
+    static const int keyword = GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    return keyword;
+}
+} // namespace
+
+int Camera::CalculateRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == -1)
+    {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->GetRenderingPath() : 1;
+    }
+    if (path < 0 || path > 2)
+        path = 1;
+    const GfxDeviceCaps& caps = GetGraphicsCaps();
+    if (path == 2 && (!caps.hasPrePassRenderLoop || m_Orthographic || !RenderTexture::IsSupported()))
+        path = 1;
+    if (path == 1 && caps.shaderLevel < 20)
+        path = 0;
+    return path;
+}
+
+bool Camera::CalculateUsingHDR() const
+{
+    if (!m_HDR || !IsGfxDevicePresent())
+        return false;
+    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
+    const bool supported =
+        format >= 0 && format < kRenderTextureFormatCount && GetGraphicsCaps().supportsRenderTextureFormat[format];
+    return supported && (QualityAntiAliasing() == 0 || CalculateRenderingPath() == 2);
+}
+
+bool Camera::NeedsIntermediateTarget() const
+{
+    if (CalculateRenderingPath() == 2)
+        return true;
+    if (GetGraphicsCaps().hasMultiSample && QualityAntiAliasing() > 1)
+        return false;
+    // No image filters exist yet, so none runs after opaque objects.
+    return false;
+}
+
+bool Camera::RendersDirectToBackBuffer(bool needIntermediate) const
+{
+    if (needIntermediate || GetTargetTexture() != nullptr || !IsGfxDevicePresent())
+        return false;
+    if (m_TargetColorBuffers[0] != GetGfxDevice().GetBackBufferColorSurface())
+        return false;
+    const bool multisampled = GetGraphicsCaps().hasMultiSample && QualityAntiAliasing() >= 2;
+    return multisampled || (m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor);
+}
+
+int Camera::GetFilterAntiAliasing() const
+{
+    RenderTexture* target = GetTargetTexture();
+    if (target != nullptr && GetGraphicsCaps().hasMultiSample && CalculateRenderingPath() != 2)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+Rectf Camera::GetTargetPixelRect() const
+{
+    if (m_CurrentTargetTexture == nullptr || m_CurrentTargetTexture == GetTargetTexture())
+        return GetPixelRect(false);
+    return Rectf{0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()), float(m_CurrentTargetTexture->GetHeight())};
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderManager* manager = GetRenderManager();
+    m_UsingHDR = CalculateUsingHDR();
+    const bool needIntermediate = NeedsIntermediateTarget();
+    // The image filters' targets (bit 2 prepares them, bit 4 picks their result target) come with the
+    // image filters: until then the camera's own target texture is drawn into.
+    m_CurrentTargetTexture = nullptr;
+    if (!RendersDirectToBackBuffer(needIntermediate))
+        m_CurrentTargetTexture = GetTargetTexture();
+    if (manager != nullptr)
+        manager->GetCurrentViewportForWriting() = RectToPixelRect(GetPixelRect(false));
+
+    if ((renderFlags & kRenderFlagSetupTarget) != 0)
+    {
+        // Further display surfaces: this platform provides none, so a non-zero target display changes
+        // nothing.
+        if (m_CurrentTargetTexture != nullptr && RenderTexture::IsSupported() && !m_CurrentTargetTexture->IsCreated())
+            if (!m_CurrentTargetTexture->Create())
+                m_CurrentTargetTexture = nullptr;
+        bool backBuffer = false;
+        if (m_CurrentTargetTexture != nullptr)
+        {
+            const int face = m_CurrentTargetTexture->GetDimension() == 4 ? m_CurrentCubemapFace : -1;
+            RenderTexture::SetActive(m_CurrentTargetTexture, 0, face, 0);
+        }
+        else
+        {
+            RenderTexture::SetActive(m_TargetColorBufferCount, m_TargetColorBuffers, m_TargetDepthBuffer,
+                                     m_TargetBuffersOriginatingRT, 0, -1, 0);
+            m_CurrentTargetTexture = m_TargetBuffersOriginatingRT[0];
+            backBuffer = m_TargetColorBuffers[0] == device.GetBackBufferColorSurface();
+        }
+        if (m_TargetDisplay == 0)
+        {
+            GfxRect viewport = backBuffer && manager != nullptr ? manager->GetCurrentViewport()
+                                                                : RectToPixelRect(GetTargetPixelRect());
+            FlipScreenRectY(device, viewport);
+            device.SetViewport(viewport);
+        }
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix());
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Vector3f position = GetPosition();
+    SetBuiltinVector(device, "_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
+    const Matrix4x4f cameraToWorld = CameraToWorldWithoutScale(*this);
+    SetBuiltinMatrix(device, "_WorldToCamera", InverseRigid(cameraToWorld));
+    SetBuiltinMatrix(device, "_CameraToWorld", cameraToWorld);
+    if (Surfex::PropertySheet* sheet = Surfex::GetGlobalPropertySheet())
+    {
+        Matrix4x4f reflection = cameraToWorld;
+        reflection(0, 3) = reflection(1, 3) = reflection(2, 3) = 0.0f;
+        // × Scale(1, -1, 1): column 1 negated.
+        for (int row = 0; row < 4; ++row)
+            reflection(row, 1) = -reflection(row, 1);
+        static const ShaderPropertyNameID kReflection = ShaderPropertyName::Init("_Reflection");
+        sheet->SetArray(kReflection, 16, reflection.GetPtr());
+    }
+    UpdateDeviceClipPlanes(device);
+
+    const TimeManager* time = GetTimeManagerPtr();
+    const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    SetBuiltinVector(device, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetBuiltinVector(device, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    SetBuiltinVector(device, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    SetBuiltinVector(device, "_PiTime", std::fmod(t, kPi), std::fmod(t * 2.0f, kPi), std::fmod(t * 3.0f, kPi),
+                     std::fmod(t * 4.0f, kPi));
+    const float dt = ClampDelta(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    const float sdt = ClampDelta(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
+    SetBuiltinVector(device, "kavra_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetBuiltinVector(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane,
+                     farPlane, 1.0f / farPlane);
+    const Rectf screen = GetPixelRect(true);
+    SetBuiltinVector(device, "_ScreenParams", screen.width, screen.height, 1.0f + 1.0f / screen.width,
+                     1.0f + 1.0f / screen.height);
+    const float ratio = farPlane / nearPlane;
+    SetBuiltinVector(device, "_ZBufferParams", 1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane);
+    const float grey = GetActiveColorSpace() == kLinearColorSpace ? std::pow(0.52606636f, 2.4f) : 0.5f;
+    SetBuiltinVector(device, "kavra_ColorSpaceGrey", grey, grey, grey, 0.5f);
+}
+
+void ClearCameraRect(uint32_t mask, const ColorRGBAf& color, const Rectf& rect)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    GfxRect pixels = RectToPixelRect(rect);
+    FlipScreenRectY(device, pixels);
+    device.SetScissorRect(pixels);
+    ClearTarget(mask, color, 0, 1.0f);
+    device.DisableScissor();
+}
+
+void Camera::Clear(bool colourOnly)
+{
+    uint32_t mask = 7;
+    if (m_ClearFlags == kCameraClearDepthOnly)
+        mask = 6;
+    else if (m_ClearFlags == kCameraClearNothing)
+        mask = 0;
+    if (colourOnly)
+        mask &= 1u;
+    if (mask == 0)
+        return;
+    ClearCameraRect(mask, ColorForActiveColorSpace(m_BackGroundColor), GetTargetPixelRect());
+}
+
+Kavra::Material* Camera::GetSkyboxMaterial() const
+{
+    if (GetGameObjectPtr() != nullptr)
+    {
+        auto* skybox = static_cast<Skybox*>(GetGameObject().FindComponentExactClass(ClassID::Skybox));
+        if (skybox != nullptr && skybox->GetEnabled() && skybox->GetMaterial() != nullptr)
+            return skybox->GetMaterial();
+    }
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    if (Kavra::Material* material = GetSkyboxMaterial())
+        DrawSkybox(material, *this);
+}
+
+void Camera::CleanupDepthTextures()
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    for (RenderTexture** slot : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*slot != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(*slot);
+        *slot = nullptr;
+    }
+}
+
+void Camera::UpdateDepthTextures(CullResults&)
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
+    DisableShaderKeyword(keywords, SoftParticlesKeyword());
+    const QualitySetting* quality = GetCurrentQualityLevel();
+    const bool soft = quality != nullptr && quality->softParticles;
+    const int path = CalculateRenderingPath();
+    int mode = m_DepthTextureMode;
+    if (soft && path == 2)
+        EnableShaderKeyword(keywords, SoftParticlesKeyword());
+    const GfxDeviceCaps& caps = GetGraphicsCaps();
+    if (path == 2)
+    {
+        // The pre-pass provides the depth-normals texture, and the depth texture where the device's
+        // pre-pass does.
+        if (caps.hasNativeDepthTexture)
+            mode &= ~1;
+        else
+            mode |= 1;
+        mode &= ~2;
+    }
+    if (mode == 0 || !RenderTexture::IsSupported() || caps.shaderLevel < 20 || !caps.supportsRenderTextureFormat[1])
+        return;
+    if ((mode & 1) != 0 && soft)
+        EnableShaderKeyword(keywords, SoftParticlesKeyword());
+    // The depth and depth-normals passes themselves come with the replacement-shader rendering.
+}
+
+void Camera::DoRender(CullResults& results, int renderFlags)
+{
+    const bool callbacks = (renderFlags & kRenderFlagReplacement) == 0 && GetGameObjectPtr() != nullptr;
+    if (callbacks)
+        SendMessageToGameObject(EngineMessages::kPreRender);
+    m_RenderLoop->Render(CalculateRenderingPath(), results, false);
+    if (callbacks && GetGameObjectPtr() != nullptr)
+        SendMessageToGameObject(EngineMessages::kPostRender);
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetNormalizationBackface(0, false);
+    Shader::ReleasePendingShaders();
+}
+
+void Camera::RenderFrame(CullResults& results, int renderFlags)
+{
+    if (!IsValidToRender() || results.culled == 0 || !IsGfxDevicePresent())
+        return;
+    const Vector3f position = GetPosition();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float invDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    m_Velocity = Vector3f((position.x - m_LastPosition.x) * invDelta, (position.y - m_LastPosition.y) * invDelta,
+                          (position.z - m_LastPosition.z) * invDelta);
+    m_LastPosition = position;
+    RenderManager* manager = GetRenderManager();
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
+    UpdateDepthTextures(results);
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    const int id = GetInstanceID();
+    // Removals that the camera's callbacks ask for wait until the camera has rendered.
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+        scene->Lock(true);
+    DoRender(results, renderFlags);
+    if (scene != nullptr)
+        scene->Lock(false);
+    // A script may have destroyed the camera in a callback.
+    if (DereferenceCameraOrNull(id) != this)
+        return;
+    if ((renderFlags & kRenderFlagExplicit) != 0 || GetEnabled())
+    {
+        // The lens flares of an enabled flare layer join here with the flares.
+        if (results.replacementShader == nullptr && manager != nullptr)
+            manager->InvokeOnRenderObject();
+        m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
+    }
+    m_CurrentTargetTexture = GetTargetTexture();
+    // The GUI layer (when the game object has an enabled one) and the camera's intermediate renderers
+    // join here with their subsystems.
+    m_RenderLoop->ReleaseTempTextures();
+    CleanupDepthTextures();
+}
+
+void Camera::CullWithReplacement(Shader* shader, const char* tag, CullResults& results)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
+                    (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    request.replacementShader = shader;
+    if (shader != nullptr)
+    {
+        const char* text = tag != nullptr ? tag : "";
+        request.replacementTagID = Surfex::GetShaderTagID(text);
+        request.replacementTagSet = text[0] != '\0';
+    }
+    CullCamera(request, results);
+}
+
+void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderManager* manager = GetRenderManager();
+    if (manager != nullptr)
+        manager->UpdateAllRenderers();
+    // The canvas module's before-render hooks join here with the canvas module.
+    SavedCameraState saved;
+    const bool restore = (renderFlags & kRenderFlagDontRestoreState) == 0;
+    if (restore)
+        saved.Save(device);
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullResults results;
+    CullWithReplacement(replacementShader, replacementTag, results);
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return;
+    }
+    Render(results, renderFlags | kRenderFlagExplicit | (replacementShader != nullptr ? kRenderFlagReplacement : 0));
+    if (restore)
+        saved.Restore(device);
+    if (beganFrame)
+        device.EndFrame();
+}
+
+bool Camera::RenderToCubemap(RenderTexture* renderTexture, int faceMask)
+{
+    if (renderTexture == nullptr || renderTexture->GetDimension() != 4)
+    {
+        ErrorStringObject("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    if (!GetGraphicsCaps().hasRenderToCubemap || !IsGfxDevicePresent())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    SavedCameraState saved;
+    saved.Save(device);
+    RenderManager* manager = GetRenderManager();
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
+
+    const PPtr<RenderTexture> oldTarget = m_TargetTexture;
+    const int oldPath = m_RenderingPath;
+    const float oldFov = m_FieldOfView;
+    const float oldAspect = m_Aspect;
+    const bool oldImplicitAspect = m_ImplicitAspect;
+    auto putBack = [&] {
+        SetTargetTexture(oldTarget.Get());
+        m_TargetTexture = oldTarget;
+        m_RenderingPath = oldPath;
+        m_FieldOfView = oldFov;
+        m_Aspect = oldAspect;
+        m_ImplicitAspect = oldImplicitAspect;
+        SetProjectionDirty();
+    };
+    const bool prePass = CalculateRenderingPath() == 2;
+    SetTargetTexture(renderTexture);
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    SetProjectionDirty();
+    if (prePass)
+        m_RenderingPath = 1;
+
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        if (beganFrame)
+            device.EndFrame();
+        putBack();
+        return false;
+    }
+
+    static const float kFaceRows[6][3][3] = {
+        {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    };
+    const int id = GetInstanceID();
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        m_CurrentCubemapFace = face;
+        RenderTexture::SetActive(renderTexture, 0, face, 0);
+        device.SetUserBackfaceMode(true);
+        const Vector3f p = GetPosition();
+        Matrix4x4f view;
+        view.SetIdentity();
+        for (int row = 0; row < 3; ++row)
+        {
+            const float* r = kFaceRows[face][row];
+            for (int column = 0; column < 3; ++column)
+                view(row, column) = r[column];
+            view(row, 3) = -(r[0] * p.x + r[1] * p.y + r[2] * p.z);
+        }
+        m_WorldToCameraMatrix = view;
+        m_WorldToCameraDirty = false;
+        m_ImplicitWorldToCamera = false;
+        m_WorldToClipDirty = true;
+        CullResults results;
+        CullWithReplacement(nullptr, "", results);
+        Render(results, kRenderFlagExplicit);
+        if (DereferenceCameraOrNull(id) != this)
+            return false;
+    }
+    m_CurrentCubemapFace = -1;
+    m_ImplicitWorldToCamera = true;
+    m_WorldToCameraDirty = true;
+    m_WorldToClipDirty = true;
+    putBack();
+    saved.Restore(device);
+    device.SetUserBackfaceMode(false);
+    if (beganFrame)
+        device.EndFrame();
+    return true;
+}

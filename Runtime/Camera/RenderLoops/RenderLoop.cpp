@@ -1,0 +1,359 @@
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+const RenderLoopPathHooks* s_PathHooks = nullptr;
+
+// All exponent bits set: infinite or NaN.
+bool IsInfiniteOrNaN(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return (bits & 0x7F800000u) == 0x7F800000u;
+}
+
+int16_t SortingLayerOf(int32_t key)
+{
+    return int16_t(uint16_t(uint32_t(key) & 0xFFFFu));
+}
+
+int16_t SortingOrderOf(int32_t key)
+{
+    return int16_t(uint16_t(uint32_t(key) >> 16));
+}
+
+int InstanceIDOf(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// Three-way comparisons: negative when a sorts first.
+template <class T> int Compare(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+struct PassEntryLess
+{
+    const RenderObject* objects;
+    PassSortOrder order;
+
+    bool operator()(PassEntry left, PassEntry right) const
+    {
+        const uint32_t ia = PassEntryObject(left), ib = PassEntryObject(right);
+        const uint32_t fa = PassEntryFlags(left), fb = PassEntryFlags(right);
+        const RenderObject& a = objects[ia];
+        const RenderObject& b = objects[ib];
+        const bool transparent = order == kSortForwardTransparent || order == kSortVertexLitTransparent;
+        const bool vertexLit = order == kSortVertexLitOpaque || order == kSortVertexLitTransparent;
+        int c = Compare(SortingLayerOf(a.sortingKey), SortingLayerOf(b.sortingKey));
+        if (c == 0)
+            c = Compare(SortingOrderOf(a.sortingKey), SortingOrderOf(b.sortingKey));
+        if (c == 0)
+            c = Compare(a.queue, b.queue);
+        if (c != 0)
+            return c < 0;
+        if (transparent)
+        {
+            // Back to front: the smaller distance (farther away) first.
+            c = Compare(a.sortDistance, b.sortDistance);
+            if (c == 0)
+                c = Compare(a.distanceSortingOrder, b.distanceSortingOrder);
+            if (c != 0)
+                return c < 0;
+        }
+        // The first listed pass sorts first.
+        c = Compare((fb & kPassEntryFirstPass) != 0, (fa & kPassEntryFirstPass) != 0);
+        if (c == 0)
+            c = Compare(a.lightmapIndex, b.lightmapIndex);
+        if (c == 0)
+            c = vertexLit ? Compare(a.staticBatchIndex, b.staticBatchIndex) : Compare(b.staticBatchIndex, a.staticBatchIndex);
+        if (c == 0 && a.staticBatchIndex == 0)
+            c = Compare(a.materialIndex, b.materialIndex);
+        if (c == 0 && !vertexLit)
+            c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader));
+        if (c == 0)
+            c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material));
+        if (c == 0)
+            c = Compare(fa & kPassEntryPassMask, fb & kPassEntryPassMask);
+        if (c == 0 && !transparent)
+        {
+            // Front to back: the larger distance (nearer) first.
+            c = Compare(b.sortDistance, a.sortDistance);
+            if (c == 0)
+                c = Compare(b.distanceSortingOrder, a.distanceSortingOrder);
+        }
+        if (c == 0)
+            c = Compare(int32_t(ia), int32_t(ib));
+        return c < 0;
+    }
+};
+
+int LodFadeKeyword()
+{
+    static const int keyword = GetShaderKeywordIndex("ENABLE_LOD_FADE");
+    return keyword;
+}
+} // namespace
+
+void SetRenderLoopPathHooks(const RenderLoopPathHooks* hooks)
+{
+    s_PathHooks = hooks;
+}
+
+const RenderLoopPathHooks* GetRenderLoopPathHooks()
+{
+    return s_PathHooks;
+}
+
+void SortPassEntries(const RenderObjectList& objects, PassEntry* entries, size_t count, PassSortOrder order)
+{
+    std::sort(entries, entries + count, PassEntryLess{objects.data(), order});
+}
+
+void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
+{
+    device.SetInverseScale(invScale);
+    device.GetBuiltinParamValues().scale = Vector4f(0.0f, 0.0f, lodFade, invScale);
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
+    if (lodFade != 0.999f)
+        EnableShaderKeyword(keywords, LodFadeKeyword());
+    else
+        DisableShaderKeyword(keywords, LodFadeKeyword());
+}
+
+RenderLoop::RenderLoop(Camera& ownerCamera)
+    : camera(ownerCamera), opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray)
+{
+    worldToCamera.SetIdentity();
+}
+
+RenderLoop::~RenderLoop() = default;
+
+void RenderLoop::Prepare(CullResults& results, bool skip)
+{
+    cullResults = &results;
+    shadowCullData = results.shadowCullData;
+    worldToCamera = camera.GetWorldToCameraMatrix();
+    cameraPosition = camera.GetPosition();
+    const int sortMode = camera.GetTransparencySortMode();
+    sortByViewDepth = sortMode == 2 ? true : (sortMode == 1 ? false : camera.GetOrthographic());
+    skipCameraRenderables = skip;
+    opaqueObjects.resize_uninitialized(0);
+    transparentObjects.resize_uninitialized(0);
+    tempTextureCount = 0;
+}
+
+void RenderLoop::BuildQueues()
+{
+    CullResults& results = *cullResults;
+    Shader* replacement = results.replacementShader;
+    const Surfex::RuntimeShader* replacementRuntime = replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
+    const bool tagged = replacement != nullptr && results.replacementTagSet;
+    Kavra::Material* defaultMaterial = nullptr;
+    // Renderers removed (or destroyed) by script callbacks since culling stay in the scene, marked, until
+    // the camera has rendered: their visible nodes are left out by their renderer's address.
+    DynamicArray<const BaseRenderer*> removed(kMemTempAlloc);
+    if (const RendererScene* scene = GetRendererScenePtr())
+        for (int handle : scene->GetPendingRemovals())
+            if (handle >= 0 && handle < scene->GetRendererCount())
+                removed.push_back(scene->GetNode(handle).renderer);
+    const size_t nodeCount = results.nodes.size();
+    for (size_t n = 0; n < nodeCount; ++n)
+    {
+        VisibleNode& node = results.nodes[n];
+        if (node.renderer == nullptr || IsInfiniteOrNaN(node.invScale) ||
+            std::find(removed.begin(), removed.end(), node.renderer) != removed.end())
+            continue;
+        BaseRenderer* renderer = node.renderer;
+        const Vector3f& centre = node.worldAABB.m_Center;
+        const float depth = worldToCamera(2, 0) * centre.x + worldToCamera(2, 1) * centre.y +
+                            worldToCamera(2, 2) * centre.z + worldToCamera(2, 3);
+        float sortValue = depth;
+        if (!sortByViewDepth)
+        {
+            const Vector3f d(centre.x - cameraPosition.x, centre.y - cameraPosition.y, centre.z - cameraPosition.z);
+            sortValue = -(d.x * d.x + d.y * d.y + d.z * d.z);
+        }
+        const float bias = renderer->GetSortingDepthBias();
+        const int materialCount = renderer->GetMaterialCount();
+        const int32_t staticBatchIndex = renderer->GetStaticBatchIndex();
+        const uint16_t lightmapIndex = renderer->GetLightmapIndexByte();
+        for (int i = 0; i < materialCount; ++i)
+        {
+            Kavra::Material* material = renderer->GetMaterial(i).Get();
+            if (material == nullptr)
+            {
+                if (defaultMaterial == nullptr)
+                    defaultMaterial = Kavra::Material::GetDefaultMaterial();
+                material = defaultMaterial;
+                if (material == nullptr)
+                    continue;
+            }
+            Shader* shader = material->GetShader();
+            int subShaderIndex = -1;
+            if (replacement != nullptr)
+            {
+                subShaderIndex = 0;
+                if (tagged)
+                {
+                    const Surfex::RuntimeShader* own = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+                    const Surfex::ShaderTagID value = own != nullptr ? own->GetTag(results.replacementTagID, false) : -1;
+                    if (value == -1)
+                        continue;
+                    subShaderIndex = replacement->FindSubShaderWithTag(results.replacementTagID, value);
+                    if (subShaderIndex == -1)
+                        continue;
+                }
+            }
+            int queue = material->GetCustomRenderQueue();
+            if (queue < 0)
+            {
+                if (replacementRuntime != nullptr)
+                    queue = replacementRuntime->GetSubShaderQueue(subShaderIndex);
+                else
+                    queue = shader != nullptr ? shader->GetRenderQueue() : 2000;
+            }
+            RenderObject object;
+            object.material = material;
+            object.queue = int16_t(queue);
+            object.subsetIndex = uint16_t(renderer->GetSubsetIndex(i));
+            object.subShaderIndex = int16_t(subShaderIndex);
+            object.materialIndex = uint16_t(i);
+            object.lightmapIndex = lightmapIndex;
+            object.distanceSortingOrder = renderer->GetDistanceSortingOrder();
+            object.staticBatchIndex = staticBatchIndex;
+            object.sortDistance = sortValue - bias;
+            object.negViewDepth = -depth;
+            object.node = &node;
+            object.shader = replacement != nullptr ? replacement : shader;
+            object.sortingKey = renderer->GetSortingKey();
+            (queue > kRenderQueueOpaqueLast ? transparentObjects : opaqueObjects).push_back(object);
+        }
+    }
+}
+
+void RenderLoop::Render(int renderingPath, CullResults& results, bool skip)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    Prepare(results, skip);
+    BuildQueues();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+
+    queueRangeFirst = 0;
+    queueRangeEnd = kRenderQueueOpaqueEnd;
+    if (renderingPath == kRenderPathPrePass)
+    {
+        // The light pre-pass loop comes with its own work; objects it leaves behind are drawn forward.
+        RenderObjectList leftovers(kMemTempAlloc);
+        if (s_PathHooks != nullptr && s_PathHooks->renderPrePass != nullptr)
+            s_PathHooks->renderPrePass(*this, opaqueObjects, leftovers);
+        if (!leftovers.empty())
+        {
+            RenderForward(*this, leftovers, true, true, nullptr, linear, false);
+            if (s_PathHooks != nullptr && s_PathHooks->renderCameraDepthTextures != nullptr)
+                s_PathHooks->renderCameraDepthTextures(*this, leftovers);
+        }
+    }
+    else if (renderingPath == kRenderPathForward)
+        RenderForward(*this, opaqueObjects, true, false, nullptr, linear, true);
+    else if (s_PathHooks != nullptr && s_PathHooks->renderVertexLit != nullptr)
+        s_PathHooks->renderVertexLit(*this, opaqueObjects, true);
+
+    device.SetSRGBWrite(linear);
+    camera.RenderSkybox();
+    device.SetSRGBWrite(false);
+
+    RenderImageFilters(camera.GetTargetTexture(), true);
+
+    queueRangeFirst = kRenderQueueOpaqueEnd;
+    queueRangeEnd = kRenderQueueTransparentEnd;
+    if (renderingPath == kRenderPathVertexLit)
+    {
+        if (s_PathHooks != nullptr && s_PathHooks->renderVertexLit != nullptr)
+            s_PathHooks->renderVertexLit(*this, transparentObjects, false);
+    }
+    else
+        RenderForward(*this, transparentObjects, false, false, nullptr, linear, false);
+
+    if (s_PathHooks != nullptr && s_PathHooks->renderCameraDepthTextures != nullptr)
+        s_PathHooks->renderCameraDepthTextures(*this, transparentObjects);
+
+    cullResults = nullptr;
+    shadowCullData = nullptr;
+    device.SetWireframe(wireframe);
+}
+
+void RenderLoop::QueueTempTexture(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    if (tempTextureCount < kRenderLoopMaxTempTextures)
+        tempTextures[tempTextureCount++] = texture;
+    else if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        pool->ReleaseTempBuffer(texture);
+}
+
+void RenderLoop::ReleaseTempTextures()
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    for (int i = 0; i < tempTextureCount; ++i)
+        if (pool != nullptr)
+            pool->ReleaseTempBuffer(tempTextures[i]);
+    tempTextureCount = 0;
+    // The grab passes' temporary textures go back with the shader system's end of frame.
+}
+
+void RenderLoop::RenderImageFilters(RenderTexture*, bool)
+{
+    // The image filters (and their grab of the back buffer) join here with the image-filter work.
+}
+
+CameraRenderableCursor::CameraRenderableCursor(const RenderLoop& loop, const CullResults& results)
+    : m_Results(results), m_End(loop.queueRangeEnd), m_Skip(loop.skipCameraRenderables), m_Next(loop.queueRangeFirst)
+{
+}
+
+bool CameraRenderableCursor::DrawUpTo(int queue)
+{
+    RenderManager* manager = GetRenderManager();
+    if (m_Skip || manager == nullptr || m_Next >= m_End)
+        return false;
+    const int limit = std::min(queue + 1, m_End);
+    if (limit <= m_Next)
+        return false;
+    bool drawn = false;
+    // Re-find the range each time: a renderable may add or remove renderables while it draws.
+    const auto& renderables = manager->GetRenderables();
+    for (auto it = renderables.lower_bound(m_Next); it != renderables.end() && it->first < limit; ++it)
+    {
+        it->second->RenderRenderable(m_Results);
+        drawn = true;
+    }
+    m_Next = limit;
+    return drawn;
+}
+
+void CameraRenderableCursor::DrawRemaining()
+{
+    DrawUpTo(m_End - 1);
+}

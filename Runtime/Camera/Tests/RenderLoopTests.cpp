@@ -1,0 +1,673 @@
+// The render loop headless: queue building and the sort orders as tables, camera renderables, the
+// forward loop's "ALWAYS" passes, and one camera's render traced on the recording device.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+using namespace cameratest;
+
+namespace
+{
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+// A renderer outside any component: its materials, layer, bounds and sort inputs are set directly; a draw
+// logs its name, subset and what the device holds at that moment.
+class FakeRenderer : public BaseRenderer
+{
+public:
+    explicit FakeRenderer(std::string n) : BaseRenderer(kRendererMesh), name(std::move(n)) {}
+    void Render(int subsetIndex, const ChannelAssignments&) override
+    {
+        std::string line = "draw " + name + " " + std::to_string(subsetIndex);
+        if (onDraw)
+            line += onDraw();
+        Log().push_back(line);
+    }
+    void UpdateTransformInfo() override
+    {
+        TransformInfo& info = GetTransformInfoForWriting();
+        info.worldMatrix.SetIdentity();
+        info.worldMatrix(0, 3) = centre.x;
+        info.worldMatrix(1, 3) = centre.y;
+        info.worldMatrix(2, 3) = centre.z;
+        info.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
+        info.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        info.invScale = invScale;
+    }
+    int GetLayer() const override { return 0; }
+    float GetSortingDepthBias() const override { return bias; }
+    int GetMaterialCount() const override { return int(materials.size()); }
+    PPtr<Kavra::Material> GetMaterial(int index) const override { return materials[size_t(index)]; }
+    int GetStaticBatchIndex() const override { return staticBatch; }
+    uint16_t GetDistanceSortingOrder() const override { return distanceOrder; }
+    void SetSceneHandle(SceneHandle h) override { handle = h; }
+    SceneHandle GetSceneHandle() const override { return handle; }
+
+    std::string name;
+    std::vector<PPtr<Kavra::Material>> materials;
+    Vector3f centre{0, 0, 0};
+    float invScale = 1.0f;
+    float bias = 0.0f;
+    int staticBatch = 0;
+    uint16_t distanceOrder = 0;
+    SceneHandle handle = kInvalidSceneHandle;
+    std::function<std::string()> onDraw;
+};
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (a.GetPtr()[i] != b.GetPtr()[i])
+            return false;
+    return true;
+}
+
+const char* const kOpaqueShader =
+    "Shader \"Test/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { Color (1,1,1,1) } } }";
+const char* const kTransparentShader =
+    "Shader \"Test/Transparent\" { SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Color (1,1,1,1) } } }";
+const char* const kTwoPassShader = "Shader \"Test/TwoPass\" { SubShader { Pass { Color (1,1,1,1) } Pass { Color "
+                                   "(1,1,1,1) } Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } } }";
+
+class RenderLoopTest : public CameraTest
+{
+protected:
+    void RegisterMoreClasses() override { RegisterShaderClasses(); }
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        Log().clear();
+        // A device that runs fixed-function passes at shader level 30 (the forward path).
+        GetGraphicsCaps().shaderFlags[0] = true;
+        GetGraphicsCaps().shaderLevel = 30;
+        shell.screenWidth = 64;
+        shell.screenHeight = 64;
+        Surfex::InitializeShaderSystem();
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+        // The pipeline steps of the renderer scene and culling and the camera frame, as the player installs
+        // them.
+        CreateRendererScene();
+        manager->SetWindowRect(Rectf{0, 0, 64, 64});
+        settings = static_cast<RenderSettings*>(
+            Object::CreateByClassID(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    }
+    void TearDown() override
+    {
+        for (FakeRenderer* renderer : renderers)
+        {
+            if (renderer->handle != kInvalidSceneHandle && GetRendererScenePtr() != nullptr)
+                GetRendererScene().RemoveRenderer(renderer->handle);
+            delete renderer;
+        }
+        renderers.clear();
+        Surfex::SetShaderBuilder(nullptr);
+        CameraTest::TearDown();
+        Kavra::Material::CleanupClass();
+        Surfex::CleanupShaderSystem();
+        Log().clear();
+    }
+
+    Shader* MakeShader(const char* text)
+    {
+        auto* shader =
+            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        ScopedLogCapture log;
+        shader->SetScript(EngineString(text));
+        EXPECT_NE(shader->GetRuntimeShader(), nullptr) << log.All();
+        return shader;
+    }
+    Kavra::Material* MakeMaterial(Shader* shader, int customQueue = -1)
+    {
+        Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
+        material->SetCustomRenderQueue(customQueue);
+        return material;
+    }
+    FakeRenderer& MakeRenderer(const char* name, std::vector<Kavra::Material*> materials,
+                               const Vector3f& centre = Vector3f(0, 0, 5), bool inScene = false)
+    {
+        auto* renderer = new FakeRenderer(name);
+        for (Kavra::Material* m : materials)
+            renderer->materials.push_back(PPtr<Kavra::Material>(m));
+        renderer->centre = centre;
+        renderers.push_back(renderer);
+        if (inScene)
+            renderer->handle = GetRendererScene().AddRenderer(*renderer);
+        return *renderer;
+    }
+    // A camera at the origin looking along +z.
+    Camera& MakeViewCamera(const char* name = "Main")
+    {
+        Camera& camera = MakeCamera(name);
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetRenderingPath(1);
+        camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        return camera;
+    }
+    // Visible nodes of the renderers, in order, for the loop's queue building.
+    static void FillNodes(CullResults& results, const std::vector<FakeRenderer*>& list)
+    {
+        for (FakeRenderer* renderer : list)
+        {
+            VisibleNode& node = results.nodes.push_back();
+            node.renderer = renderer;
+            node.SetTransformInfo(renderer->GetTransformInfo());
+        }
+    }
+    static std::string Describe(const RenderObjectList& list)
+    {
+        std::string text;
+        for (const RenderObject& o : list)
+            text += static_cast<FakeRenderer*>(o.node->renderer)->name + "/" + std::to_string(o.materialIndex) + ":" +
+                    std::to_string(o.queue) + " ";
+        return text;
+    }
+
+    RenderSettings* settings = nullptr;
+    std::vector<FakeRenderer*> renderers;
+};
+
+// Slots split at queue 2500; an empty slot draws with the default material; a node of zero scale is left
+// out; the depth bias lowers the sort distance.
+TEST_F(RenderLoopTest, QueuesSplitAtTwentyFiveHundredWithDefaultMaterialsForEmptySlots)
+{
+    Shader* opaque = MakeShader(kOpaqueShader);
+    Shader* transparent = MakeShader(kTransparentShader);
+    Kavra::Material* a = MakeMaterial(opaque);
+    Kavra::Material* b = MakeMaterial(transparent);
+    FakeRenderer& first = MakeRenderer("R1", {a, nullptr, b}, Vector3f(0, 0, 5));
+    FakeRenderer& second = MakeRenderer("R2", {MakeMaterial(opaque, 2500), MakeMaterial(opaque, 2501)},
+                                        Vector3f(3, 0, 4));
+    second.bias = 2.0f;
+    FakeRenderer& flat = MakeRenderer("Flat", {a});
+    flat.invScale = std::numeric_limits<float>::infinity();
+    FakeRenderer& nan = MakeRenderer("NaN", {a});
+    nan.invScale = std::numeric_limits<float>::quiet_NaN();
+
+    Camera& camera = MakeViewCamera();
+    CullResults results;
+    FillNodes(results, {&first, &second, &flat, &nan});
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    EXPECT_EQ(Describe(loop.opaqueObjects), "R1/0:2000 R1/1:2000 R2/0:2500 ");
+    EXPECT_EQ(Describe(loop.transparentObjects), "R1/2:3000 R2/1:2501 ");
+    EXPECT_EQ(loop.opaqueObjects[1].material, Kavra::Material::GetDefaultMaterial());
+    // Perspective sort (mode 0): minus the squared distance, minus the bias; the view depth negated.
+    EXPECT_FLOAT_EQ(loop.opaqueObjects[0].sortDistance, -25.0f);
+    EXPECT_FLOAT_EQ(loop.opaqueObjects[2].sortDistance, -25.0f - 2.0f);
+    // Camera space looks down -z: the view depth of a point 4 ahead is -4.
+    EXPECT_FLOAT_EQ(loop.opaqueObjects[2].negViewDepth, 4.0f);
+    EXPECT_EQ(loop.opaqueObjects[0].shader, opaque);
+    EXPECT_EQ(loop.opaqueObjects[0].subShaderIndex, -1);
+
+    // Sort mode 2 sorts by view depth.
+    camera.SetTransparencySortMode(2);
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    EXPECT_FLOAT_EQ(loop.opaqueObjects[0].sortDistance, -5.0f);
+    EXPECT_FLOAT_EQ(loop.opaqueObjects[2].sortDistance, -4.0f - 2.0f);
+    // The lists keep their capacity from render to render.
+    EXPECT_GE(loop.opaqueObjects.capacity(), 3u);
+}
+
+// With a replacement shader: an empty tag takes sub-shader 0; a tag the material's shader lacks, or whose
+// value the replacement has no sub-shader for, leaves the slot out silently.
+TEST_F(RenderLoopTest, ReplacementTagsPickSubShadersOrSkipSlotsSilently)
+{
+    Shader* replacement = MakeShader("Shader \"Test/Replace\" { SubShader { Tags { \"RenderType\"=\"Other\" } Pass "
+                                     "{ } } SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } } }");
+    Kavra::Material* tagged = MakeMaterial(MakeShader(kOpaqueShader));
+    Kavra::Material* untagged = MakeMaterial(MakeShader(kTransparentShader));
+    Kavra::Material* unmatched = MakeMaterial(MakeShader(
+        "Shader \"Test/Cutout\" { SubShader { Tags { \"RenderType\"=\"TransparentCutout\" } Pass { } } }"));
+    FakeRenderer& renderer = MakeRenderer("R", {tagged, untagged, unmatched});
+    Camera& camera = MakeViewCamera();
+    CullResults results;
+    FillNodes(results, {&renderer});
+    results.replacementShader = replacement;
+    results.replacementTagID = Surfex::GetShaderTagID("RenderType");
+    results.replacementTagSet = true;
+    RenderLoop& loop = camera.GetRenderLoop();
+    ScopedLogCapture log;
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    EXPECT_EQ(log.Count(), 0u);
+    ASSERT_EQ(loop.opaqueObjects.size(), 1u);
+    EXPECT_EQ(loop.opaqueObjects[0].subShaderIndex, 1);
+    EXPECT_EQ(loop.opaqueObjects[0].shader, replacement);
+    EXPECT_EQ(loop.opaqueObjects[0].material, tagged);
+    EXPECT_TRUE(loop.transparentObjects.empty());
+
+    // Without a tag every slot takes sub-shader 0 and the replacement's queue, whatever its own shader's.
+    results.replacementTagSet = false;
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    EXPECT_TRUE(loop.transparentObjects.empty());
+    ASSERT_EQ(loop.opaqueObjects.size(), 3u);
+    EXPECT_EQ(loop.opaqueObjects[1].subShaderIndex, 0);
+    EXPECT_EQ(loop.opaqueObjects[1].queue, 2000);
+}
+
+// The sort orders, one row per key: two objects differing in that key only (and in their index, which
+// would put them the other way round), and which of them the order puts first.
+TEST_F(RenderLoopTest, SortOrdersFollowTheirKeyTables)
+{
+    // A with the lower instance ID of each pair.
+    Shader* shaderA = MakeShader(kOpaqueShader);
+    Shader* shaderB = MakeShader(kOpaqueShader);
+    if (shaderB->GetInstanceID() < shaderA->GetInstanceID())
+        std::swap(shaderA, shaderB);
+    Kavra::Material* materialA = MakeMaterial(shaderA);
+    Kavra::Material* materialB = MakeMaterial(shaderA);
+    if (materialB->GetInstanceID() < materialA->GetInstanceID())
+        std::swap(materialA, materialB);
+    auto base = [&] {
+        RenderObject o{};
+        o.material = materialA;
+        o.shader = shaderA;
+        o.queue = 2000;
+        o.lightmapIndex = 255;
+        return o;
+    };
+    struct Row
+    {
+        const char* key;
+        PassSortOrder order;
+        std::function<void(RenderObject&, RenderObject&, uint32_t&, uint32_t&)> make;
+        bool firstWins; // whether object 0 sorts first (object 1 has the lower index otherwise)
+    };
+    auto layer = [](RenderObject& o, int16_t layerValue, int16_t order) {
+        o.sortingKey = int32_t(uint32_t(uint16_t(layerValue)) | (uint32_t(uint16_t(order)) << 16));
+    };
+    const std::vector<Row> rows = {
+        {"signed sorting layer", kSortForwardOpaque, [&](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { layer(a, -1, 0); layer(b, 1, 0); }, true},
+        {"signed sorting order", kSortForwardOpaque, [&](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { layer(a, 0, -3); layer(b, 0, 2); }, true},
+        {"queue", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.queue = 1000; b.queue = 2000; }, true},
+        {"first pass first", kSortForwardOpaque, [](RenderObject&, RenderObject&, uint32_t& fa, uint32_t&) { fa |= kPassEntryFirstPass; }, true},
+        {"lightmap up", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.lightmapIndex = 1; b.lightmapIndex = 2; }, true},
+        {"static batch down (forward)", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.staticBatchIndex = 9; b.staticBatchIndex = 3; }, true},
+        {"static batch up (vertex-lit)", kSortVertexLitOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.staticBatchIndex = 3; b.staticBatchIndex = 9; }, true},
+        {"material index when not batched", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.materialIndex = 0; b.materialIndex = 1; }, true},
+        {"material index ignored when batched", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.staticBatchIndex = b.staticBatchIndex = 5; a.materialIndex = 0; b.materialIndex = 1; }, false},
+        {"shader ID", kSortForwardOpaque, [&](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.shader = shaderA; b.shader = shaderB; }, true},
+        {"no shader key (vertex-lit)", kSortVertexLitOpaque, [&](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.shader = shaderA; b.shader = shaderB; }, false},
+        {"material ID", kSortForwardOpaque, [&](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.material = materialA; b.material = materialB; }, true},
+        {"pass number", kSortForwardOpaque, [](RenderObject&, RenderObject&, uint32_t& fa, uint32_t& fb) { fa |= 1; fb |= 2; }, true},
+        {"opaque: nearer first", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.sortDistance = -1; b.sortDistance = -9; }, true},
+        {"opaque: higher distance order first", kSortForwardOpaque, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.distanceSortingOrder = 7; b.distanceSortingOrder = 2; }, true},
+        {"transparent: farther first", kSortForwardTransparent, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.sortDistance = -9; b.sortDistance = -1; }, true},
+        {"transparent: lower distance order first", kSortForwardTransparent, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.distanceSortingOrder = 2; b.distanceSortingOrder = 7; }, true},
+        {"transparent: distance before lightmap", kSortForwardTransparent, [](RenderObject& a, RenderObject& b, uint32_t&, uint32_t&) { a.sortDistance = -9; b.sortDistance = -1; a.lightmapIndex = 5; b.lightmapIndex = 1; }, true},
+        {"object index closes the order", kSortForwardOpaque, [](RenderObject&, RenderObject&, uint32_t&, uint32_t&) {}, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.key);
+        RenderObjectList list(kMemTempAlloc);
+        RenderObject a = base(), b = base();
+        uint32_t fa = 0, fb = 0;
+        row.make(a, b, fa, fb);
+        // b is object 0 and a object 1: index order alone would put b first.
+        list.push_back(b);
+        list.push_back(a);
+        PassEntry entries[2] = {MakePassEntry(0, fb), MakePassEntry(1, fa)};
+        SortPassEntries(list, entries, 2, row.order);
+        EXPECT_EQ(PassEntryObject(entries[0]), row.firstWins ? 1u : 0u);
+    }
+}
+
+TEST_F(RenderLoopTest, ForwardPassFilterTable)
+{
+    struct Row
+    {
+        uint32_t quality, required;
+        int mode;
+        bool lightmapped, rgbm, fallback, addLights, expected;
+    };
+    const Row rows[] = {
+        {0, 0, 0, false, false, false, false, true},  {0, 1, 0, false, false, false, false, false},
+        {1, 1, 0, false, false, false, false, true},  {0, 0, 4, false, false, false, false, true},
+        {0, 0, 5, false, false, false, false, false}, {0, 0, 5, false, false, false, true, true},
+        {0, 0, 1, false, false, false, false, false}, {0, 0, 1, false, false, true, false, true},
+        {0, 0, 1, true, false, true, false, false},   {0, 0, 2, true, false, true, false, true},
+        {0, 0, 2, true, true, true, false, false},    {0, 0, 3, true, true, true, false, true},
+        {0, 0, 3, false, true, true, false, false},   {0, 0, 4, false, false, true, false, false},
+        {0, 0, 0, true, false, true, false, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ForwardPassApplies(r.quality, r.required, r.mode, r.lightmapped, r.rgbm, r.fallback, r.addLights),
+                  r.expected)
+            << r.mode << " " << r.required << " " << r.lightmapped << r.rgbm << r.fallback << r.addLights;
+}
+
+// Two "ALWAYS" passes listed with bits 24 and 25, the "FORWARDBASE" pass left for the lights.
+TEST_F(RenderLoopTest, TheForwardLoopListsTheAlwaysPasses)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kTwoPassShader));
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    Camera& camera = MakeViewCamera();
+    CullResults results;
+    FillNodes(results, {&renderer});
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    DynamicArray<PassEntry> entries(kMemTempAlloc);
+    DynamicArray<int> subShaders(kMemTempAlloc);
+    ListForwardPasses(loop.opaqueObjects, true, entries, subShaders);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(PassEntryFlags(entries[0]), 0u | kPassEntryFirstPass | kPassEntryMultiPass);
+    EXPECT_EQ(PassEntryFlags(entries[1]), 1u | kPassEntryMultiPass);
+    EXPECT_EQ(subShaders[0], 0);
+}
+
+TEST_F(RenderLoopTest, LODFadeKeywordIsOffOnlyAtExactlyPoint999)
+{
+    const int keyword = GetShaderKeywordIndex("ENABLE_LOD_FADE");
+    for (const float fade : {0.0f, 0.5f, 0.999f, 1.0f})
+    {
+        SetObjectScaleAndLODFade(device, fade, 0.5f);
+        EXPECT_EQ(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), keyword), fade != 0.999f) << fade;
+        EXPECT_EQ(device.GetBuiltinParamValues().scale, Vector4f(0, 0, fade, 0.5f));
+    }
+    DisableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+}
+
+class RecordingRenderable : public CameraRenderable
+{
+public:
+    explicit RecordingRenderable(std::string n) : name(std::move(n)) {}
+    void RenderRenderable(const CullResults&) override { Log().push_back("renderable " + name); }
+    std::string name;
+};
+
+// One frame of a forward camera: renderables at their queue positions, once each; the skybox between the
+// lists; the draw state of every "ALWAYS" pass.
+TEST_F(RenderLoopTest, AForwardFrameDrawsEachObjectAndRenderableOnceInQueueOrder)
+{
+    Shader* opaque = MakeShader(kOpaqueShader);
+    Kavra::Material* geometry = MakeMaterial(opaque);
+    Kavra::Material* overlay = MakeMaterial(opaque, 3500);
+    FakeRenderer& nearer = MakeRenderer("Near", {geometry}, Vector3f(0, 0, 3), true);
+    MakeRenderer("Far", {geometry}, Vector3f(0, 0, 8), true);
+    MakeRenderer("Overlay", {overlay}, Vector3f(0, 0, 4), true);
+    const int sh = [] {
+        int index = -1;
+        FindBuiltinVector("kavra_SHAr", index);
+        return index;
+    }();
+    nearer.onDraw = [&] {
+        const Vector4f v = device.GetBuiltinParamValues().GetVector(sh);
+        return std::string(" sh ") + std::to_string(int(v.x + v.y + v.z + v.w)) + " lodfade " +
+               std::to_string(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), GetShaderKeywordIndex("ENABLE_LOD_FADE")));
+    };
+    RecordingRenderable early("1000"), middle("2000"), late("3000"), last("4500");
+    manager->AddCameraRenderable(&early, 1000);
+    manager->AddCameraRenderable(&middle, 2000);
+    manager->AddCameraRenderable(&late, 3000);
+    manager->AddCameraRenderable(&last, 4500);
+    MakeViewCamera();
+    // The recording device keeps no viewport: the camera's clear takes the clear shader's path.
+    FakeClearShader clear(8);
+    OverrideClearShaderForTests(&clear);
+    device.ClearCalls();
+    manager->RenderCameras();
+    EXPECT_EQ(clear.appliedPasses, std::vector<int>{7});
+    EXPECT_EQ(Log(), (std::vector<std::string>{"renderable 1000", "renderable 2000", "draw Near 0 sh 0 lodfade 1",
+                                               "draw Far 0", "renderable 3000", "draw Overlay 0", "renderable 4500"}));
+    const std::string calls = device.GetCallText();
+    EXPECT_NE(calls.find("ImmediateColor(0.25, 0.5, 0.75, 1)"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("SetScissorRect((0, 0, 64, 64))"), std::string::npos);
+    EXPECT_NE(calls.find("DisableLights(0)"), std::string::npos);
+    EXPECT_NE(calls.find("SetAmbient((0.1, 0.1, 0.1, 0.5))"), std::string::npos);
+    for (RecordingRenderable* r : {&early, &middle, &late, &last})
+        manager->RemoveCameraRenderable(r);
+}
+
+// The callbacks of one render in order, and a render started from inside the same camera's render.
+TEST_F(RenderLoopTest, ARenderFromInsideTheSameCameraIsRefusedWithAWarning)
+{
+    FakeRenderer& renderer = MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    int nested = 0;
+    ScopedLogCapture log;
+    renderer.onDraw = [&] {
+        if (nested++ == 0)
+        {
+            CullResults inner;
+            inner.culled = 1;
+            camera.Render(inner, 2);
+        }
+        return std::string();
+    };
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.All().find("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                             "camera (Camear.CopyFrom) if you wish to do this."),
+              std::string::npos);
+    EXPECT_FALSE(camera.IsRendering());
+}
+
+// The built-in camera values after the camera's set-up.
+TEST_F(RenderLoopTest, SetupRenderWritesTheCameraValues)
+{
+    Camera& camera = MakeViewCamera();
+    camera.GetGameObject().GetTransform().SetLocalPosition(Vector3f(1, 2, 3));
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    camera.SetupRender(kRenderFlagSetupTarget);
+    auto vec = [&](const char* name) {
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVector(name, index));
+        return device.GetBuiltinParamValues().GetVector(index);
+    };
+    EXPECT_EQ(vec("_WorldSpaceCameraPos"), Vector4f(1, 2, 3, 0));
+    EXPECT_EQ(vec("_ProjectionParams"), Vector4f(1, 0.5f, 100, 0.01f));
+    const Vector4f screen = vec("_ScreenParams");
+    EXPECT_FLOAT_EQ(screen.x, 64.0f);
+    EXPECT_FLOAT_EQ(screen.z, 1.0f + 1.0f / 64.0f);
+    const Vector4f z = vec("_ZBufferParams");
+    EXPECT_FLOAT_EQ(z.x, 1.0f - 200.0f);
+    EXPECT_FLOAT_EQ(z.y, 200.0f);
+    EXPECT_FLOAT_EQ(z.w, 2.0f);
+    EXPECT_EQ(vec("kavra_ColorSpaceGrey"), Vector4f(0.5f, 0.5f, 0.5f, 0.5f));
+    // Without a time manager the delta times clamp to their lower bound.
+    EXPECT_FLOAT_EQ(vec("kavra_DeltaTime").x, 0.005f);
+    EXPECT_FLOAT_EQ(vec("kavra_DeltaTime").y, 200.0f);
+    EXPECT_TRUE(SameMatrix(device.GetViewMatrix(), camera.GetWorldToCameraMatrix()));
+    EXPECT_TRUE(SameMatrix(device.GetProjectionMatrix(), camera.GetProjectionMatrix()));
+}
+
+// The clear-flags table: 1 and 2 clear everything, 3 depth and stencil, 4 nothing; colour only keeps
+// the colour bit.
+TEST_F(RenderLoopTest, ClearFlagsTable)
+{
+    Camera& camera = MakeViewCamera();
+    struct Row
+    {
+        uint32_t flags;
+        bool colourOnly;
+        const char* expected;
+    };
+    const Row rows[] = {{1, false, "Clear(7,"}, {2, false, "Clear(7,"}, {3, false, "Clear(6,"}, {4, false, ""},
+                        {9, false, "Clear(7,"}, {3, true, ""},          {2, true, "Clear(1,"}};
+    for (const Row& row : rows)
+    {
+        camera.SetClearFlags(row.flags);
+        device.ClearCalls();
+        camera.Clear(row.colourOnly);
+        const std::string calls = device.GetCallText();
+        if (row.expected[0] == '\0')
+        {
+            EXPECT_EQ(calls.find("Clear("), std::string::npos) << row.flags << "\n" << calls;
+        }
+        else
+        {
+            EXPECT_NE(calls.find(row.expected), std::string::npos) << row.flags << "\n" << calls;
+        }
+        // Through the scissor, which is off again afterwards.
+        if (row.expected[0] != '\0')
+        {
+            EXPECT_LT(calls.find("SetScissorRect"), calls.find("DisableScissor"));
+        }
+    }
+    // In linear space the background's r, g, b are linearised.
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings,
+                           Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    SetLinearRenderingSupportQuery([] { return true; });
+    SetColorSpaceSettingReader([](Object&) { return 1; });
+    device.ClearCalls();
+    camera.Clear(false);
+    EXPECT_NE(device.GetCallText().find("Clear(7, (0.214041, 0.214041, 0.214041, 0.5), 1, 0)"), std::string::npos)
+        << device.GetCallText();
+    SetColorSpaceSettingReader(nullptr);
+    SetLinearRenderingSupportQuery(nullptr);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+}
+
+// A script's explicit render of a disabled camera renders fully, inside a frame it begins and ends, and
+// puts the device state back.
+TEST_F(RenderLoopTest, StandaloneRenderSavesAndRestoresAndBeginsItsFrame)
+{
+    MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    camera.SetEnabled(false);
+    Matrix4x4f view;
+    view.SetIdentity();
+    view(0, 3) = 7.0f;
+    device.SetViewMatrix(view);
+    device.SetViewport(GfxRect{1, 2, 3, 4});
+    device.ClearCalls();
+    camera.StandaloneRender(2, nullptr, "");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
+    const std::vector<std::string>& calls = device.GetCalls();
+    // Saved (viewport first) before the frame begins, restored before it ends, the frame ended last.
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().rfind("GetViewport", 0), 0u);
+    const auto begin = std::find(calls.begin(), calls.end(), "BeginFrame()");
+    const auto firstTarget = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("SetRenderTargets(", 0) == 0;
+    });
+    EXPECT_LT(begin, firstTarget);
+    EXPECT_EQ(calls.back(), "EndFrame()");
+    EXPECT_TRUE(SameMatrix(device.GetViewMatrix(), view));
+
+    // Inside a frame no second one is begun; flag 8 saves and restores nothing.
+    device.BeginFrame();
+    device.ClearCalls();
+    camera.StandaloneRender(2 | kRenderFlagDontRestoreState, nullptr, "");
+    EXPECT_EQ(std::count(device.GetCalls().begin(), device.GetCalls().end(), "BeginFrame()"), 0);
+    EXPECT_EQ(std::count(device.GetCalls().begin(), device.GetCalls().end(), "EndFrame()"), 0);
+    EXPECT_NE(device.GetCalls().front().rfind("GetViewport", 0), 0u);
+    device.EndFrame();
+}
+
+TEST_F(RenderLoopTest, RenderToCubemapRefusesAFlatTextureAndAnUnsupportedDevice)
+{
+    Camera& camera = MakeViewCamera();
+    RenderTexture& flat = MakeRenderTexture(16, 16);
+    ScopedLogCapture log;
+    EXPECT_FALSE(camera.RenderToCubemap(&flat, 63));
+    EXPECT_NE(log.All().find("Render texture must be a cubemap"), std::string::npos);
+    EXPECT_FALSE(camera.RenderToCubemap(nullptr, 63));
+    // A cube texture on a device without cube rendering: false, nothing changed.
+    flat.Release();
+    flat.SetDimension(4);
+    GetGraphicsCaps().hasRenderToCubemap = false;
+    EXPECT_FALSE(camera.RenderToCubemap(&flat, 63));
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+}
+
+// The skybox: none for clear flags other than 1 or without a material; the camera's enabled Skybox
+// before the render settings'; a six-pass material draws six quads, another pass count the whole cube
+// per pass.
+TEST_F(RenderLoopTest, SkyboxMaterialChoiceAndPassCounts)
+{
+    Camera& camera = MakeViewCamera();
+    camera.SetClearFlags(kCameraClearSkybox);
+    device.ClearCalls();
+    camera.RenderSkybox();
+    EXPECT_EQ(device.GetCallText().find("Immediate"), std::string::npos);
+
+    Kavra::Material* scene = MakeMaterial(MakeShader("Shader \"Test/Sky2\" { SubShader { Pass { } Pass { } } }"));
+    settings->SetSkyboxMaterial(scene);
+    EXPECT_EQ(camera.GetSkyboxMaterial(), scene);
+    auto* skybox = static_cast<Skybox*>(AddComponent(camera.GetGameObject(), ClassID::Skybox, nullptr, nullptr));
+    ASSERT_NE(skybox, nullptr);
+    Kavra::Material* own = MakeMaterial(MakeShader(
+        "Shader \"Test/Sky6\" { SubShader { Pass { } Pass { } Pass { } Pass { } Pass { } Pass { } } }"));
+    skybox->SetMaterial(own);
+    EXPECT_EQ(camera.GetSkyboxMaterial(), own);
+    skybox->SetEnabled(false);
+    EXPECT_EQ(camera.GetSkyboxMaterial(), scene);
+
+    device.ClearCalls();
+    camera.RenderSkybox();
+    std::string calls = device.GetCallText();
+    size_t begins = 0;
+    for (size_t at = calls.find("ImmediateBegin"); at != std::string::npos; at = calls.find("ImmediateBegin", at + 1))
+        ++begins;
+    EXPECT_EQ(begins, 2u) << calls;
+
+    camera.SetClearFlags(kCameraClearSolidColor);
+    device.ClearCalls();
+    camera.RenderSkybox();
+    EXPECT_EQ(device.GetCallText().find("Immediate"), std::string::npos);
+}
+
+TEST_F(RenderLoopTest, SkyboxMatricesForBothProjections)
+{
+    Camera& camera = MakeViewCamera();
+    camera.GetGameObject().GetTransform().SetLocalPosition(Vector3f(1, 2, 3));
+    camera.SetNear(0.3f);
+    camera.SetFar(100.0f);
+    Matrix4x4f world, projection, current;
+    current.SetIdentity();
+    GetSkyboxMatrices(camera, current, world, projection);
+    EXPECT_FLOAT_EQ(world(0, 0), 1000.0f);
+    EXPECT_FLOAT_EQ(world(1, 3), 2.0f);
+    EXPECT_FLOAT_EQ(projection(2, 2), -0.999999f);
+    EXPECT_FLOAT_EQ(projection(3, 2), -1.0f);
+    EXPECT_FLOAT_EQ(projection(2, 3), -1.999999f * 0.003f);
+    EXPECT_FLOAT_EQ(projection(0, 0), camera.GetProjectionWithNear(0.003f)(0, 0));
+    camera.SetOrthographic(true);
+    GetSkyboxMatrices(camera, current, world, projection);
+    EXPECT_FLOAT_EQ(projection(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(projection(2, 2), -0.999999f);
+    EXPECT_FLOAT_EQ(projection(3, 2), -1.0f);
+    EXPECT_FLOAT_EQ(projection(2, 3), -1.999999f * 0.003f);
+    EXPECT_FLOAT_EQ(projection(3, 3), 1.0f);
+}
+} // namespace
