@@ -11,6 +11,8 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -29,6 +31,12 @@ void RegisterCameraClasses()
     // provider; the hidden identity transform from post-initialise to clean-up.
     RegisterClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass,
                            &Renderer::PostInitializeClass, &Renderer::CleanupClass);
+    // The filter's "OnDidAddComponent" handler, old stored name and mesh reader; the renderer's transform
+    // and mesh message handlers.
+    RegisterClassCallbacks(MeshFilter::kClassID, &MeshFilter::RegisterClass, &MeshFilter::InitializeClass, nullptr,
+                           &MeshFilter::CleanupClass);
+    RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, &MeshRenderer::InitializeClass,
+                           nullptr, nullptr);
     // The default sprite material's loader after engine initialisation and renderer type 4's batch routine.
     RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
                            nullptr, &SpriteRenderer::CleanupClass);
