@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -55,6 +56,10 @@ void RegisterCameraClasses()
     // The light manager lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
                            nullptr, &RenderSettings::CleanupClass);
+    // The lightmap query of lights and probes and the level loader's lightmap hooks.
+    RegisterClassCallbacks(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
+                           &LightmapSettings::InitializeClass, nullptr, &LightmapSettings::CleanupClass);
+    RegisterClassCallbacks(LightProbeGroup::kClassID, &LightProbeGroup::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
