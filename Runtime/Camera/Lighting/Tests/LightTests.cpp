@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
@@ -45,6 +46,12 @@ Vector4f BuiltinVector(GfxDevice& device, const char* name)
 class LightTest : public CullingTest
 {
 protected:
+    void RegisterMoreClasses() override
+    {
+        CullingTest::RegisterMoreClasses();
+        // The quality levels the shadow and pixel-light choices read.
+        RegisterClassCallbacks(QualitySettings::kClassID, &QualitySettings::RegisterClass, nullptr, nullptr, nullptr);
+    }
     void SetUp() override
     {
         CullingTest::SetUp();
@@ -521,6 +528,48 @@ TEST_F(LightTest, CullLightsGroupsOrdersAndFades)
     (void)near;
 }
 
+TEST_F(LightTest, ShadowCastingLightsWithAQualityLevelThatHasShadows)
+{
+    auto* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(quality, nullptr);
+    quality->m_QualitySettings.assign(1, QualitySettings::GetBuiltinLevel(3));
+    quality->m_CurrentQuality = 0;
+    ASSERT_NE(quality->GetCurrent().shadows, 0);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    const float shadowDistance = quality->GetCurrent().shadowDistance;
+
+    Camera& camera = MakeCameraAt("Camera", Vector3f(0, 0, 0));
+    MakeRenderer("Box", Vector3f(0, 0, 10));
+    MakeLight("Sun", kLightDirectional, Vector3f(0, 0, 0)).SetShadowType(kLightShadowsSoft);
+    MakeLight("Unshadowed", kLightDirectional, Vector3f(0, 0, 0));
+    MakeLight("Near", kLightPoint, Vector3f(0, 0, 10)).SetShadowType(kLightShadowsHard);
+    Light& far = MakeLight("Far", kLightPoint, Vector3f(0, 0, shadowDistance + 20.0f));
+    far.SetShadowType(kLightShadowsHard);
+    far.SetRange(5.0f);
+    // The shadow resolution: the light's own, or the quality level's for -1.
+    Light& sun = *GetLightManager().GetFirstLight();
+    EXPECT_EQ(sun.GetShadowResolution(), quality->GetCurrent().shadowResolution);
+    CullResults results;
+    Cull(camera, results);
+    const ActiveLights& lights = results.activeLights;
+    ASSERT_EQ(lights.lights.size(), 4u);
+    EXPECT_EQ(std::string(lights.lights[0].light->GetGameObject().GetName()), "Sun");
+    ASSERT_EQ(GetQualitySettingsPtr(), quality);
+    EXPECT_TRUE(lights.lights[0].castsShadowsThisFrame);
+    EXPECT_TRUE(lights.lights[2].castsShadowsThisFrame);
+    ASSERT_EQ(results.shadowedLights.size(), 2u);
+    EXPECT_EQ(results.shadowedLights[0], 0);
+    EXPECT_EQ(results.shadowedLights[1], 2);
+    EXPECT_EQ(lights.lights[0].shadowedLight, &results.shadowedLights[0]);
+    EXPECT_EQ(lights.lights[1].shadowedLight, nullptr);
+    EXPECT_EQ(lights.lights[2].shadowedLight, &results.shadowedLights[1]);
+    // Beyond the shadow distance: no shadows this frame.
+    EXPECT_FALSE(lights.lights[3].castsShadowsThisFrame);
+    EXPECT_EQ(lights.lights[3].shadowedLight, nullptr);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+}
+
 TEST_F(LightTest, NoLightsAndAThousandLights)
 {
     Camera& camera = MakeCameraAt("Camera", Vector3f(0, 0, 0));
@@ -827,6 +876,20 @@ TEST_F(ForwardLightsTest, SelectionCases)
         beyond = beyond || std::fabs(block.sh[0] - 0.2f * 3.5449078f) > 1e-6f;
         EXPECT_EQ(beyond, c.shBeyondAmbient) << c.name;
     }
+}
+
+// The camera's main light has a cookie, so another directional light becomes the object's main light:
+// the camera's main light is then one of the object's per-pixel lights, not dropped.
+TEST_F(ForwardLightsTest, ACookieMainLightIsAdditiveWhenAnotherLightIsTheObjectsMainLight)
+{
+    ActiveLight& cookieMain = AddDirectional(1.0f, true);
+    cookieMain.hasCookie = true;
+    ActiveLight& important = AddDirectional(0.5f, false);
+    important.renderMode = kLightRenderModeImportant;
+    const ForwardLightBlock& block = Build(2);
+    EXPECT_EQ(block.mainLight, &active.lights[1]);
+    ASSERT_EQ(block.addLightCount, 1);
+    EXPECT_EQ(block.GetAddLights()[0], &active.lights[0]);
 }
 
 TEST_F(ForwardLightsTest, VertexLitObjectsGetAtMostTheDeviceLimitOfVertexLights)
