@@ -2,6 +2,10 @@
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Utilities/Hash.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -68,3 +72,30 @@ void BaseRenderer::UpdateCustomPropertiesHash()
     if (s_PropertyBlockHooks->getWords(*m_PropertyBlock, words, count) && words != nullptr)
         m_CustomPropertiesHash = ComputeMurmurHash32(words, count * sizeof(uint32_t), kCustomPropertiesHashSeed);
 }
+
+void BaseRenderer::ApplyPropertyBlockToMaterial(Kavra::Material& material, const Shader* shader, int) const
+{
+    // The state properties are the shader's, the same for each of its sub-shaders.
+    const RendererPropertyBlock* block = GetPropertyBlock();
+    const Surfex::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (block == nullptr || runtime == nullptr || runtime->GetStateProperties().empty())
+        return;
+    const auto& names = runtime->GetStateProperties();
+    const float* values = block->GetValues().data();
+    for (const RendererPropertyDescriptor& d : block->GetDescriptors())
+    {
+        bool listed = false;
+        for (ShaderPropertyNameID name : names)
+            listed = listed || name == d.name;
+        if (!listed || d.textureDimension != 0)
+            continue;
+        const float* v = values + d.offset;
+        if (d.rows == 1 && d.columns == 4)
+            material.SetColor(d.name, ColorRGBAf(v[0], v[1], v[2], v[3]));
+        else if (d.rows == 1 && d.columns == 1)
+            material.SetFloat(d.name, v[0]);
+        else if (d.rows == 4 && d.columns == 4)
+            material.SetMatrix(d.name, v);
+    }
+}
+

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 
+class Shader;
 class VertexChannelBindings;
 // The vertex-channel to shader-input assignment a pass hands to a draw.
 using ChannelAssignments = VertexChannelBindings;
@@ -127,6 +128,10 @@ public:
     void UpdateCustomPropertiesHash();
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
     int32_t GetSortingKey() const { return m_SortingKey; }
+    // The block's values that the shader's fixed state reads, written into the material by their shape:
+    // 1 x 4 as a colour, 1 x 1 as a float, 4 x 4 as a matrix. Nothing without a block or state properties.
+    void ApplyPropertyBlockToMaterial(Kavra::Material& material, const Shader* shader,
+                                      int subShaderIndex) const;
     void SetSortingKey(int32_t key) { m_SortingKey = key; }
 
 protected:

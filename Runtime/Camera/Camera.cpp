@@ -259,14 +259,11 @@ void Camera::Render(CullResults& results, int renderFlags)
 
 void Camera::StandaloneRenderStereo(int renderFlags)
 {
+    // Each eye's render marks the camera as rendering.
     if (m_IsRendering)
         return;
-    m_IsRendering = true;
-    const int id = GetInstanceID();
     if (const auto render = GetRenderPipelineHooks().renderCameraStereo)
         render(*this, renderFlags);
-    if (DereferenceCameraOrNull(id) == this)
-        m_IsRendering = false;
 }
 
 bool Camera::GetStereoEnabled() const

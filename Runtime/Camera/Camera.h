@@ -132,6 +132,11 @@ class Camera : public Behaviour
     // Camera rendering (CameraRendering.cpp) -------------------------------------------------------------
     // The thirteen steps of one culled camera's render (installed as the pipeline's camera render).
     void RenderFrame(CullResults& results, int renderFlags);
+    // Both eyes of a stereo camera: each eye's view and projection moved apart by the separation and
+    // converging at the convergence distance, culled, then (while the camera stays enabled) rendered into
+    // the device's stereo target of the eye (the left eye keeps the intermediate renderers); the camera's
+    // own matrices are put back. Installed as the pipeline's stereo render.
+    void RenderStereoFrame(int renderFlags);
     // A script's explicit render: the state saved and restored unless flag 8, a frame begun and ended
     // when outside one; flags gain 1, and 32 with a replacement shader.
     void StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag);

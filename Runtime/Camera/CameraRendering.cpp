@@ -569,3 +569,53 @@ bool Camera::RenderToCubemap(RenderTexture* renderTexture, int faceMask)
         device.EndFrame();
     return true;
 }
+
+void Camera::RenderStereoFrame(int renderFlags)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = GetWorldToCameraMatrix();
+    const Matrix4x4f projection = GetProjectionMatrix();
+    const bool implicitView = m_ImplicitWorldToCamera;
+    const bool implicitProjection = m_ImplicitProjection;
+    const Matrix4x4f nonOblique = m_NonObliqueProjection;
+    const float s = m_StereoSeparation * 0.5f;
+    const float halfFov = m_FieldOfView * 0.5f * 3.14159265f / 180.0f;
+    const float k = -(s / m_StereoConvergence) / (std::tan(halfFov) * m_Aspect);
+    Matrix4x4f eyeViews[2], eyeProjections[2];
+    CullResults results[2];
+    const int id = GetInstanceID();
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        const float sign = eye == 0 ? -1.0f : 1.0f;
+        eyeViews[eye] = view;
+        eyeViews[eye](0, 3) += sign * s;
+        eyeProjections[eye] = projection;
+        eyeProjections[eye](0, 2) += sign * k;
+        SetWorldToCameraMatrix(eyeViews[eye]);
+        SetProjectionMatrix(eyeProjections[eye]);
+        Cull(results[eye]);
+        if (DereferenceCameraOrNull(id) != this)
+            return;
+    }
+    if (GetEnabled())
+    {
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            device.SetStereoTarget(eye);
+            SetWorldToCameraMatrix(eyeViews[eye]);
+            SetProjectionMatrix(eyeProjections[eye]);
+            Render(results[eye], renderFlags | (eye == 0 ? kRenderFlagKeepIntermediateRenderers : 0));
+            if (DereferenceCameraOrNull(id) != this)
+                return;
+        }
+        device.SetStereoTarget(0);
+    }
+    m_WorldToCameraMatrix = view;
+    m_ProjectionMatrix = projection;
+    m_ImplicitWorldToCamera = implicitView;
+    m_ImplicitProjection = implicitProjection;
+    m_NonObliqueProjection = nonOblique;
+    SetDirty();
+}

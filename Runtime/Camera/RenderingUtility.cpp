@@ -15,7 +15,9 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 
 // Rectangles and matrices -------------------------------------------------------------------------------
 
@@ -183,10 +185,48 @@ void GetCurrentTargetSize(GfxDevice& device, int& width, int& height)
 }
 } // namespace
 
+namespace
+{
+// The built-in "Internal-Clear.shader" through a hidden material of its own (hide flags 13), made on
+// first use and again whenever it is gone.
+class BuiltinClearShader : public ClearShader
+{
+public:
+    Kavra::Material* Resolve()
+    {
+        Shader* shader = Shader::GetClearShader();
+        if (shader == nullptr)
+            return nullptr;
+        Kavra::Material* material = PPtr<Kavra::Material>::Dereference(m_MaterialID);
+        if (material == nullptr || material->GetShader() != shader)
+        {
+            material = Kavra::Material::CreateMaterial(shader, 13);
+            m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
+        }
+        return material;
+    }
+    int GetActiveSubShaderPassCount() const override
+    {
+        const Shader* shader = Shader::GetClearShader();
+        return shader != nullptr ? shader->GetActiveSubShaderPassCount() : 0;
+    }
+    void ApplyPass(int pass) override
+    {
+        if (Kavra::Material* material = Resolve())
+            material->SetPass(pass, material->GetShader()->GetActiveSubShaderIndex());
+    }
+
+private:
+    int m_MaterialID = 0;
+};
+} // namespace
+
 ClearShader* GetClearShader()
 {
-    // The built-in "Internal-Clear.shader" joins here with the shader assets.
-    return s_ClearShaderOverride;
+    if (s_ClearShaderOverride != nullptr)
+        return s_ClearShaderOverride;
+    static BuiltinClearShader s_Builtin;
+    return s_Builtin.Resolve() != nullptr ? &s_Builtin : nullptr;
 }
 
 void OverrideClearShaderForTests(ClearShader* shader)

@@ -82,7 +82,8 @@ public:
     virtual int GetActiveSubShaderPassCount() const = 0;
     virtual void ApplyPass(int pass) = 0;
 };
-// Loaded once from the built-in resources; null until shader assets exist.
+// The built-in "Internal-Clear.shader" (loaded once from the built-in resources) through a hidden
+// material; null without it.
 ClearShader* GetClearShader();
 // Tests stand a shader in behind GetClearShader (null: back to the built-in one).
 void OverrideClearShaderForTests(ClearShader* shader);

@@ -48,11 +48,17 @@ void RenderCameraStep(Camera& camera, CullResults& results, int renderFlags)
     camera.RenderFrame(results, renderFlags);
 }
 
-// The pipeline steps this library provides; the stereo render comes later.
+void RenderStereoStep(Camera& camera, int renderFlags)
+{
+    camera.RenderStereoFrame(renderFlags);
+}
+
+// The pipeline steps this library provides.
 const RenderPipelineHooks kSceneHooks = [] {
     RenderPipelineHooks hooks{};
     hooks.cullCamera = &CullCameraForRender;
     hooks.renderCamera = &RenderCameraStep;
+    hooks.renderCameraStereo = &RenderStereoStep;
     hooks.rebuildOcclusionIfNeeded = &RebuildOcclusionStep;
     hooks.applyPendingRemovals = &ApplyPendingRemovalsStep;
     hooks.rendererSceneBeginFrame = &BeginFrameStep;

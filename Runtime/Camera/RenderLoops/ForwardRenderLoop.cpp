@@ -77,31 +77,6 @@ struct ForwardDrawState
     }
 };
 
-void ApplyPropertyBlockToMaterial(const BaseRenderer& renderer, Kavra::Material& material, const Shader* shader)
-{
-    const RendererPropertyBlock* block = renderer.GetPropertyBlock();
-    const Surfex::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    if (block == nullptr || runtime == nullptr || runtime->GetStateProperties().empty())
-        return;
-    const auto& names = runtime->GetStateProperties();
-    const float* values = block->GetValues().data();
-    for (const RendererPropertyDescriptor& d : block->GetDescriptors())
-    {
-        bool listed = false;
-        for (ShaderPropertyNameID name : names)
-            listed = listed || name == d.name;
-        if (!listed || d.textureDimension != 0)
-            continue;
-        const float* v = values + d.offset;
-        if (d.rows == 1 && d.columns == 4)
-            material.SetColor(d.name, ColorRGBAf(v[0], v[1], v[2], v[3]));
-        else if (d.rows == 1 && d.columns == 1)
-            material.SetFloat(d.name, v[0]);
-        else if (d.rows == 4 && d.columns == 4)
-            material.SetMatrix(d.name, v);
-    }
-}
-
 void DrawDirect(GfxDevice& device, const VisibleNode& node, int subset, const VertexChannelBindings& channels)
 {
     SetWorldMatrixAndType(device, node.worldMatrix, node.transformType);
@@ -189,8 +164,8 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                    RenderTexture*, bool linearColorSpace, bool clearCameraAfterShadows)
 {
     GfxDevice& device = GetGfxDevice();
-    DynamicArray<PassEntry> entries(kMemTempAlloc);
-    DynamicArray<int> subShaders(kMemTempAlloc);
+    DynamicArray<PassEntry>& entries = loop.forwardPassEntries;
+    DynamicArray<int>& subShaders = loop.forwardSubShaders;
     ListForwardPasses(objects, isOpaque, entries, subShaders);
 
     // Remember the scissor.
@@ -265,7 +240,7 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         if (settings != nullptr)
             settings->ApplyAmbient();
         SetObjectScaleAndLODFade(device, node.lodFade, node.invScale);
-        ApplyPropertyBlockToMaterial(renderer, *object.material, object.shader);
+        renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShaderIndex);
 
         if (changed)
         {

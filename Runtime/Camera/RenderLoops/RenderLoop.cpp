@@ -124,9 +124,189 @@ const RenderLoopPathHooks* GetRenderLoopPathHooks()
     return s_PathHooks;
 }
 
+namespace
+{
+// The keys of an order mapped into unsigned values that compare as the keys do, field by field.
+uint32_t SortableFloat(float value, bool descending)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    // Negative floats: all bits flipped; positive: the sign bit set. -0 and +0 stay equal.
+    if (value == 0.0f)
+        bits = 0;
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return descending ? ~bits : bits;
+}
+
+uint32_t SortableSigned32(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+
+uint32_t SortableSigned16(int16_t value)
+{
+    return uint32_t(uint16_t(value) ^ 0x8000u);
+}
+
+int BitWidth(uint64_t value)
+{
+    int bits = 0;
+    while (value != 0)
+    {
+        ++bits;
+        value >>= 1;
+    }
+    return bits;
+}
+
+// The field values of one entry in the order's key sequence; the entry's object index last.
+template <PassSortOrder Order> struct SortKeyFields
+{
+    static constexpr bool kTransparent = Order == kSortForwardTransparent || Order == kSortVertexLitTransparent;
+    static constexpr bool kVertexLit = Order == kSortVertexLitOpaque || Order == kSortVertexLitTransparent;
+    static constexpr int kCount = 12 + (kVertexLit ? 0 : 1);
+
+    static void Read(const RenderObject* objects, PassEntry entry, uint32_t* out)
+    {
+        const RenderObject& o = objects[PassEntryObject(entry)];
+        const uint32_t flags = PassEntryFlags(entry);
+        int n = 0;
+        out[n++] = SortableSigned16(SortingLayerOf(o.sortingKey));
+        out[n++] = SortableSigned16(SortingOrderOf(o.sortingKey));
+        out[n++] = SortableSigned16(o.queue);
+        if constexpr (kTransparent)
+        {
+            out[n++] = SortableFloat(o.sortDistance, false);
+            out[n++] = o.distanceSortingOrder;
+        }
+        out[n++] = (flags & kPassEntryFirstPass) != 0 ? 0u : 1u;
+        out[n++] = o.lightmapIndex;
+        const uint32_t batch = SortableSigned32(o.staticBatchIndex);
+        out[n++] = kVertexLit ? batch : ~batch;
+        out[n++] = o.staticBatchIndex == 0 ? o.materialIndex : 0u;
+        if constexpr (!kVertexLit)
+            out[n++] = SortableSigned32(InstanceIDOf(o.shader));
+        out[n++] = SortableSigned32(InstanceIDOf(o.material));
+        out[n++] = flags & kPassEntryPassMask;
+        if constexpr (!kTransparent)
+        {
+            out[n++] = SortableFloat(o.sortDistance, true);
+            out[n++] = uint32_t(uint16_t(~o.distanceSortingOrder));
+        }
+        out[n++] = SortableSigned32(int32_t(PassEntryObject(entry)));
+    }
+};
+
+// Main thread only: the packed keys of the last sort, kept with their capacity.
+DynamicArray<uint64_t>& PackedKeys()
+{
+    static DynamicArray<uint64_t> s_Keys(kMemDynamicArray);
+    return s_Keys;
+}
+DynamicArray<uint32_t>& FieldValues()
+{
+    static DynamicArray<uint32_t> s_Fields(kMemDynamicArray);
+    return s_Fields;
+}
+DynamicArray<PassEntry>& SortedEntries()
+{
+    static DynamicArray<PassEntry> s_Entries(kMemDynamicArray);
+    return s_Entries;
+}
+} // namespace
+
+namespace
+{
+// Fields that vary over the list are packed, each as its offset from the list's minimum, into one 64-bit
+// key per entry that orders exactly as the key table does (fields that never vary cannot decide); the
+// entry's position closes the key in place of its object index when the entries come in object order.
+// False (nothing changed) when the entries are not in object order or the varying fields need more than
+// 64 bits.
+template <PassSortOrder Order> bool SortPacked(const RenderObjectList& objects, PassEntry* entries, size_t count)
+{
+    using Fields = SortKeyFields<Order>;
+    constexpr int kCount = Fields::kCount;
+    DynamicArray<uint32_t>& values = FieldValues();
+    values.resize_uninitialized(count * size_t(kCount));
+    uint32_t low[kCount], high[kCount];
+    Fields::Read(objects.data(), entries[0], low);
+    for (int f = 0; f < kCount; ++f)
+        high[f] = low[f];
+    uint32_t previousObject = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t object = PassEntryObject(entries[i]);
+        if (object < previousObject)
+            return false;
+        previousObject = object;
+        uint32_t* fields = values.data() + i * size_t(kCount);
+        Fields::Read(objects.data(), entries[i], fields);
+        for (int f = 0; f < kCount; ++f)
+        {
+            low[f] = std::min(low[f], fields[f]);
+            high[f] = std::max(high[f], fields[f]);
+        }
+    }
+    // The varying fields and their widths; the object index (the last field) gives way to the position.
+    int active[kCount], widths[kCount];
+    int activeCount = 0;
+    const int positionBits = BitWidth(count - 1);
+    int total = positionBits;
+    for (int f = 0; f < kCount - 1; ++f)
+    {
+        const int width = BitWidth(uint64_t(high[f] - low[f]));
+        if (width == 0)
+            continue;
+        active[activeCount] = f;
+        widths[activeCount++] = width;
+        total += width;
+    }
+    if (total > 64)
+        return false;
+    DynamicArray<uint64_t>& keys = PackedKeys();
+    keys.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t* fields = values.data() + i * size_t(kCount);
+        uint64_t key = 0;
+        for (int a = 0; a < activeCount; ++a)
+            key = (key << widths[a]) | uint64_t(fields[active[a]] - low[active[a]]);
+        keys[i] = (positionBits != 0 ? key << positionBits : key) | uint64_t(i);
+    }
+    std::sort(keys.begin(), keys.end());
+    DynamicArray<PassEntry>& sorted = SortedEntries();
+    sorted.resize_uninitialized(count);
+    const uint64_t positionMask = (uint64_t(1) << positionBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = entries[keys[i] & positionMask];
+    std::copy(sorted.begin(), sorted.end(), entries);
+    return true;
+}
+} // namespace
+
 void SortPassEntries(const RenderObjectList& objects, PassEntry* entries, size_t count, PassSortOrder order)
 {
-    std::sort(entries, entries + count, PassEntryLess{objects.data(), order});
+    if (count < 2)
+        return;
+    bool sorted = false;
+    switch (order)
+    {
+    case kSortForwardOpaque:
+        sorted = SortPacked<kSortForwardOpaque>(objects, entries, count);
+        break;
+    case kSortForwardTransparent:
+        sorted = SortPacked<kSortForwardTransparent>(objects, entries, count);
+        break;
+    case kSortVertexLitOpaque:
+        sorted = SortPacked<kSortVertexLitOpaque>(objects, entries, count);
+        break;
+    case kSortVertexLitTransparent:
+        sorted = SortPacked<kSortVertexLitTransparent>(objects, entries, count);
+        break;
+    }
+    // Otherwise the comparison sort of the key table.
+    if (!sorted)
+        std::sort(entries, entries + count, PassEntryLess{objects.data(), order});
 }
 
 void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
@@ -141,7 +321,8 @@ void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
 }
 
 RenderLoop::RenderLoop(Camera& ownerCamera)
-    : camera(ownerCamera), opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray)
+    : camera(ownerCamera), opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray),
+      forwardPassEntries(kMemDynamicArray), forwardSubShaders(kMemDynamicArray)
 {
     worldToCamera.SetIdentity();
 }

@@ -107,6 +107,10 @@ public:
     RenderObjectList transparentObjects;
     RenderTexture* tempTextures[kRenderLoopMaxTempTextures] = {};
     int tempTextureCount = 0;
+    // The forward loop's pass entries and chosen sub-shaders of the list it draws: kept with their
+    // capacity from list to list, so that a steady scene allocates nothing per frame.
+    DynamicArray<uint64_t> forwardPassEntries;
+    DynamicArray<int> forwardSubShaders;
 };
 
 // The device's inverse scale, its object scale value (0, 0, lodFade, invScale), and the global keyword

@@ -15,11 +15,15 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Foundation/Behaviour/Behaviour.h"
+#include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
@@ -97,10 +101,41 @@ const char* const kTransparentShader =
 const char* const kTwoPassShader = "Shader \"Test/TwoPass\" { SubShader { Pass { Color (1,1,1,1) } Pass { Color "
                                    "(1,1,1,1) } Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } } }";
 
+// Logs the camera callbacks its game object receives (standing in as class 75, which the camera tests
+// do not use otherwise).
+class CallbackRecorder : public Behaviour
+{
+public:
+    using Super = Behaviour;
+    static constexpr int kClassID = ClassID::ConstantForce;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass() { RegisterObjectClass<CallbackRecorder>(); }
+    static void InitializeClass()
+    {
+        GameObject::RegisterMessageHandler(
+            kClassID, EngineMessages::kPreRender, [](Object*, int, MessageData&) { Log().push_back("OnPreRender"); },
+            0);
+        GameObject::RegisterMessageHandler(
+            kClassID, EngineMessages::kPostRender, [](Object*, int, MessageData&) { Log().push_back("OnPostRender"); },
+            0);
+    }
+    CallbackRecorder(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode) {}
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 class RenderLoopTest : public CameraTest
 {
 protected:
-    void RegisterMoreClasses() override { RegisterShaderClasses(); }
+    void RegisterMoreClasses() override
+    {
+        RegisterShaderClasses();
+        RegisterClassCallbacksOf<QualitySettings>();
+        RegisterClassCallbacks(CallbackRecorder::kClassID, &CallbackRecorder::RegisterClass,
+                               &CallbackRecorder::InitializeClass, nullptr, nullptr);
+    }
     void SetUp() override
     {
         CameraTest::SetUp();
@@ -343,6 +378,55 @@ TEST_F(RenderLoopTest, SortOrdersFollowTheirKeyTables)
         PassEntry entries[2] = {MakePassEntry(0, fb), MakePassEntry(1, fa)};
         SortPassEntries(list, entries, 2, row.order);
         EXPECT_EQ(PassEntryObject(entries[0]), row.firstWins ? 1u : 0u);
+    }
+}
+
+// The packed-key sort (entries in object order, varying keys within 64 bits) and the comparison sort
+// (the same entries shuffled) give the same order, for every order.
+TEST_F(RenderLoopTest, PackedAndComparedSortsAgree)
+{
+    Shader* shaders[3] = {MakeShader(kOpaqueShader), MakeShader(kOpaqueShader), MakeShader(kOpaqueShader)};
+    std::vector<Kavra::Material*> materials;
+    for (Shader* shader : shaders)
+        for (int i = 0; i < 3; ++i)
+            materials.push_back(MakeMaterial(shader));
+    uint32_t seed = 99u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    RenderObjectList list(kMemTempAlloc);
+    std::vector<PassEntry> entries;
+    for (uint32_t i = 0; i < 300; ++i)
+    {
+        RenderObject o{};
+        o.material = materials[next(uint32_t(materials.size()))];
+        o.shader = o.material->GetShader();
+        o.queue = int16_t(1990 + next(3) * 10);
+        o.lightmapIndex = uint16_t(next(3));
+        o.staticBatchIndex = next(4) == 0 ? int32_t(next(3)) - 1 : 0;
+        o.materialIndex = uint16_t(next(2));
+        // One exponent: the distances' key stays narrow enough to pack.
+        o.sortDistance = -1.0f - float(next(4)) * 0.25f;
+        o.distanceSortingOrder = uint16_t(next(2));
+        o.sortingKey = int32_t(next(2)) - 1;
+        list.push_back(o);
+        const uint32_t passes = 1 + next(2);
+        for (uint32_t p = 0; p < passes; ++p)
+            entries.push_back(MakePassEntry(i, p | (p == 0 ? kPassEntryFirstPass : 0u) |
+                                                   (passes == 2 ? kPassEntryMultiPass : 0u)));
+    }
+    for (PassSortOrder order :
+         {kSortForwardOpaque, kSortForwardTransparent, kSortVertexLitOpaque, kSortVertexLitTransparent})
+    {
+        std::vector<PassEntry> packed = entries;
+        SortPassEntries(list, packed.data(), packed.size(), order);
+        std::vector<PassEntry> compared = entries;
+        for (size_t i = compared.size(); i > 1; --i)
+            std::swap(compared[i - 1], compared[next(uint32_t(i))]);
+        SortPassEntries(list, compared.data(), compared.size(), order);
+        EXPECT_EQ(packed, compared) << int(order);
+        EXPECT_NE(packed, entries) << int(order);
     }
 }
 
@@ -669,5 +753,239 @@ TEST_F(RenderLoopTest, SkyboxMatricesForBothProjections)
     EXPECT_FLOAT_EQ(projection(3, 2), -1.0f);
     EXPECT_FLOAT_EQ(projection(2, 3), -1.999999f * 0.003f);
     EXPECT_FLOAT_EQ(projection(3, 3), 1.0f);
+}
+} // namespace
+
+namespace
+{
+class InvalidDevice : public GfxDeviceRecorder
+{
+public:
+    bool IsValidState() override { return false; }
+};
+
+// A device that is not in a valid state: the explicit render and the cube render end the frame they
+// began and draw nothing; the cube render leaves the camera's settings as they were and answers false.
+TEST_F(RenderLoopTest, AnInvalidDeviceDrawsNothingInExplicitAndCubeRenders)
+{
+    MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    RenderTexture& cube = MakeRenderTexture(16, 16);
+    cube.Release();
+    cube.SetDimension(4);
+    InvalidDevice invalid;
+    SetGfxDevice(&invalid);
+    camera.StandaloneRender(2, nullptr, "");
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(std::count(invalid.GetCalls().begin(), invalid.GetCalls().end(), "EndFrame()"), 1);
+    invalid.ClearCalls();
+    EXPECT_FALSE(camera.RenderToCubemap(&cube, 63));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(std::count(invalid.GetCalls().begin(), invalid.GetCalls().end(), "EndFrame()"), 1);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+    EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_TRUE(camera.IsImplicitAspect());
+    SetGfxDevice(&device);
+}
+
+// Face mask 63 renders the six faces in order +X, -X, +Y, -Y, +Z, -Z, each seeing the renderer in its
+// direction; mask 0 renders nothing; both put the camera's settings back.
+TEST_F(RenderLoopTest, RenderToCubemapRendersTheMaskedFacesInOrder)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kOpaqueShader));
+    Camera& camera = MakeViewCamera();
+    camera.SetEnabled(false);
+    const Vector3f p(0, 0, 5);
+    camera.GetGameObject().GetTransform().SetLocalPosition(p);
+    std::vector<std::string> faces;
+    const char* const names[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    const Vector3f directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 6; ++i)
+    {
+        FakeRenderer& r = MakeRenderer(names[i], {material},
+                                       Vector3f(p.x + directions[i].x * 5, p.y + directions[i].y * 5,
+                                                p.z + directions[i].z * 5),
+                                       true);
+        r.onDraw = [&faces, &camera, &r] {
+            faces.push_back(std::to_string(camera.GetCurrentCubemapFace()) + " " + r.name);
+            return std::string();
+        };
+    }
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    RenderTexture& cube = MakeRenderTexture(16, 16);
+    cube.Release();
+    cube.SetDimension(4);
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, 0));
+    EXPECT_TRUE(faces.empty());
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, 63));
+    EXPECT_EQ(faces, (std::vector<std::string>{"0 +X", "1 -X", "2 +Y", "3 -Y", "4 +Z", "5 -Z"}));
+    faces.clear();
+    EXPECT_TRUE(camera.RenderToCubemap(&cube, (1 << 2) | (1 << 5)));
+    EXPECT_EQ(faces, (std::vector<std::string>{"2 +Y", "5 -Z"}));
+    EXPECT_EQ(camera.GetCurrentCubemapFace(), -1);
+    EXPECT_TRUE(camera.IsImplicitWorldToCamera());
+    EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+}
+
+// The path fallbacks and HDR in effect.
+TEST_F(RenderLoopTest, RenderingPathFallbacksAndHDR)
+{
+    Camera& camera = MakeViewCamera();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    struct Row
+    {
+        int asked;
+        bool prePass, ortho;
+        int level;
+        int expected;
+    };
+    caps.hasRenderToTexture = true;
+    const Row rows[] = {{2, true, false, 30, 2}, {2, false, false, 30, 1}, {2, true, true, 30, 1},
+                        {2, false, false, 10, 0}, {1, true, false, 10, 0}, {0, true, false, 30, 0},
+                        {1, false, false, 20, 1}};
+    for (const Row& row : rows)
+    {
+        camera.SetRenderingPath(row.asked);
+        caps.hasPrePassRenderLoop = row.prePass;
+        camera.SetOrthographic(row.ortho);
+        caps.shaderLevel = row.level;
+        EXPECT_EQ(camera.CalculateRenderingPath(), row.expected) << row.asked << row.prePass << row.ortho << row.level;
+    }
+    camera.SetOrthographic(false);
+    caps.shaderLevel = 30;
+    camera.SetRenderingPath(1);
+    camera.SetHDR(true);
+    const int hdr = device.GetDefaultHDRRTFormat();
+    ASSERT_GE(hdr, 0);
+    caps.supportsRenderTextureFormat[hdr] = false;
+    EXPECT_FALSE(camera.CalculateUsingHDR());
+    caps.supportsRenderTextureFormat[hdr] = true;
+    EXPECT_TRUE(camera.CalculateUsingHDR());
+    camera.SetHDR(false);
+    EXPECT_FALSE(camera.CalculateUsingHDR());
+}
+
+// A renderable at queue 3000 with no transparent object is drawn once, after the pass; one at 1000 in
+// the opaque pass even without opaque objects.
+TEST_F(RenderLoopTest, RenderablesOfEmptyPassesAreDrawnOnce)
+{
+    RecordingRenderable early("1000"), late("3000");
+    manager->AddCameraRenderable(&early, 1000);
+    manager->AddCameraRenderable(&late, 3000);
+    MakeViewCamera();
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"renderable 1000", "renderable 3000"}));
+    manager->RemoveCameraRenderable(&early);
+    manager->RemoveCameraRenderable(&late);
+}
+
+// The fixed state's properties of the block reach the material by their shape.
+TEST_F(RenderLoopTest, PropertyBlockValuesReachTheMaterialByShape)
+{
+    Shader* shader = MakeShader("Shader \"Test/State\" { Properties { _Tint (\"Tint\", Color) = (1,1,1,1) _Cut "
+                                "(\"Cut\", Float) = 0.5 } SubShader { Pass { Color [_Tint] AlphaTest Greater [_Cut] } "
+                                "} }");
+    Kavra::Material* material = MakeMaterial(shader);
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    RendererPropertyBlock block;
+    const ShaderPropertyNameID tint = ShaderPropertyName::Init("_Tint");
+    const ShaderPropertyNameID cut = ShaderPropertyName::Init("_Cut");
+    const ShaderPropertyNameID other = ShaderPropertyName::Init("_Other");
+    block.AddColor(tint, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    block.AddFloat(cut, 0.125f);
+    block.AddFloat(other, 9.0f);
+    // The properties the pass's fixed state reads, as the shader build lists them.
+    shader->GetRuntimeShader()->GetStateProperties().push_back(tint);
+    shader->GetRuntimeShader()->GetStateProperties().push_back(cut);
+    renderer.SetPropertyBlockPointer(&block);
+    renderer.ApplyPropertyBlockToMaterial(*material, shader, 0);
+    EXPECT_EQ(material->GetColor(tint), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_FLOAT_EQ(material->GetFloat(cut), 0.125f);
+    EXPECT_FALSE(material->HasProperty(other));
+    renderer.SetPropertyBlockPointer(nullptr);
+}
+
+// "SOFTPARTICLES_ON": on for a pre-pass camera with soft particles, off for a forward camera without a
+// depth texture, on for a forward camera that asks for one, off without soft particles.
+TEST_F(RenderLoopTest, SoftParticlesKeywordFollowsThePathAndDepthMode)
+{
+    Camera& camera = MakeViewCamera();
+    auto* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(quality, nullptr);
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.hasPrePassRenderLoop = true;
+    caps.supportsRenderTextureFormat[1] = true;
+    const int keyword = GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    struct Row
+    {
+        bool soft;
+        int path;
+        int depthMode;
+        bool expected;
+    };
+    const Row rows[] = {{true, 2, 0, true}, {true, 1, 0, false}, {true, 1, 1, true}, {false, 1, 1, false},
+                        {false, 2, 0, false}};
+    CullResults results;
+    for (const Row& row : rows)
+    {
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].softParticles = row.soft;
+        camera.SetRenderingPath(row.path);
+        camera.SetDepthTextureMode(row.depthMode);
+        EnableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+        camera.UpdateDepthTextures(results);
+        EXPECT_EQ(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), keyword), row.expected)
+            << row.soft << " " << row.path << " " << row.depthMode;
+    }
+    DisableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+}
+} // namespace
+
+namespace
+{
+// A stereo camera renders each eye into its stereo target with its view moved by half the separation,
+// the left eye first and keeping the intermediate renderers; the camera's matrices are implicit again.
+TEST_F(RenderLoopTest, AStereoCameraRendersBothEyes)
+{
+    FakeRenderer& renderer = MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    shell.stereo = true;
+    renderer.onDraw = [&] { return " x " + std::to_string(device.GetViewMatrix()(0, 3)); };
+    device.ClearCalls();
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0 x -0.011000", "draw R 0 x 0.011000"}));
+    std::vector<std::string> targets;
+    for (const std::string& call : device.GetCalls())
+        if (call.rfind("SetStereoTarget", 0) == 0)
+            targets.push_back(call);
+    EXPECT_EQ(targets, (std::vector<std::string>{"SetStereoTarget(0)", "SetStereoTarget(1)", "SetStereoTarget(0)"}));
+    EXPECT_TRUE(camera.IsImplicitWorldToCamera());
+    EXPECT_TRUE(camera.IsImplicitProjection());
+    EXPECT_FLOAT_EQ(camera.GetWorldToCameraMatrix()(0, 3), 0.0f);
+    shell.stereo = false;
+}
+} // namespace
+
+namespace
+{
+// "OnPreRender" before the camera's objects, "OnPostRender" after them; a replacement-shader render
+// sends neither.
+TEST_F(RenderLoopTest, PreAndPostRenderFrameTheObjectsExceptInReplacementRenders)
+{
+    MakeRenderer("R", {MakeMaterial(MakeShader(kOpaqueShader))}, Vector3f(0, 0, 5), true);
+    Camera& camera = MakeViewCamera();
+    ASSERT_NE(AddComponent(camera.GetGameObject(), CallbackRecorder::kClassID, nullptr, nullptr), nullptr);
+    manager->RenderCameras();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnPreRender", "draw R 0", "OnPostRender"}));
+    Log().clear();
+    Shader* replacement = MakeShader("Shader \"Test/Replace\" { SubShader { Pass { Color (1,1,1,1) } } }");
+    camera.StandaloneRender(2, replacement, "");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
 }
 } // namespace

@@ -80,21 +80,6 @@ std::string KeepOwnSubPrograms(std::string text, bool es3)
     return text;
 }
 
-// The built-in clear as the viewport clear uses it: the eight-pass clear shader through a material.
-class MaterialClearShader : public ClearShader
-{
-public:
-    explicit MaterialClearShader(Kavra::Material& material) : m_Material(material) {}
-    int GetActiveSubShaderPassCount() const override
-    {
-        Shader* shader = m_Material.GetShader();
-        return shader != nullptr ? shader->GetActiveSubShaderPassCount() : 0;
-    }
-    void ApplyPass(int pass) override { m_Material.SetPass(pass, m_Material.GetShader()->GetActiveSubShaderIndex()); }
-
-private:
-    Kavra::Material& m_Material;
-};
 } // namespace
 
 const uint8_t kSkyboxFaceColors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
@@ -172,6 +157,12 @@ std::string ClearShaderText()
         text += Program(body) + " } ";
     }
     return text + "} Fallback Off }";
+}
+
+Object* BuiltinShaderResources::GetBuiltinResource(int classID, const char* name)
+{
+    const auto found = shaders.find(name);
+    return classID == ClassID::Shader && found != shaders.end() ? Object::LookupInstanceID(found->second) : nullptr;
 }
 
 Surfex::RuntimeShader* OwnKindShaderBuilder::ParseAndBuildShader(const char* text, size_t length,
@@ -254,12 +245,13 @@ void CameraPixelTest::SetUp()
     m_Settings->Reset();
     SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
 
-    m_ClearShader = MakeShader(ClearShaderText());
-    ASSERT_NE(m_ClearShader, nullptr);
-    ASSERT_EQ(m_ClearShader->GetActiveSubShaderPassCount(), 8);
-    m_ClearMaterial = MakeMaterial(m_ClearShader);
-    m_Clear = std::make_unique<MaterialClearShader>(*m_ClearMaterial);
-    OverrideClearShaderForTests(m_Clear.get());
+    // The built-in clear shader that viewport clears draw with, found as the player finds it.
+    Shader* clear = MakeShader(ClearShaderText());
+    ASSERT_NE(clear, nullptr);
+    ASSERT_EQ(clear->GetActiveSubShaderPassCount(), 8);
+    m_Resources.shaders["Internal-Clear.shader"] = clear->GetInstanceID();
+    SetLoadingServices(&m_Resources);
+    ASSERT_NE(GetClearShader(), nullptr);
     m_Started = true;
 }
 
@@ -276,10 +268,9 @@ void CameraPixelTest::TearDown()
     }
     if (device != nullptr)
     {
-        OverrideClearShaderForTests(nullptr);
-        m_Clear.reset();
         Surfex::SetShaderBuilder(nullptr);
         objectmodeltest::StopObjectModel();
+        SetLoadingServices(nullptr);
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();
         SetGfxDevice(nullptr);

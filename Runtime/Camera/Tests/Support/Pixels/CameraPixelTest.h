@@ -10,9 +10,13 @@
 // (MESA_GLES_VERSION_OVERRIDE=2.0) with the ES 2.0 device; each fixture shader carries a "!!GLES" and a
 // "!!GLES3" sub-program and each device builds only its own kind.
 //
-// Scenes draw through MeshFilter and MeshRenderer. A failing test writes its last frame as a PNG into its temporary folder.
+// Scenes draw through MeshFilter and MeshRenderer. Viewport clears draw with the built-in
+// "Internal-Clear.shader", which the fixture's built-in resources answer with the eight-pass clear
+// shader. A failing test writes its last frame as a PNG into its temporary folder.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/Tests/Support/GLTestFixture.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 
 class Mesh;
@@ -82,6 +87,22 @@ public:
 
 private:
     bool m_ES3;
+};
+
+// The built-in resources of the pixel scenes: shaders by resource name.
+class BuiltinShaderResources : public ILoadingServices
+{
+public:
+    void ResetLoadedLevelState(int) override {}
+    AsyncOperation* PreloadLevel(const char*, const char*, int, int, bool) override { return nullptr; }
+    void WaitForAllAsyncOperationsToComplete() override {}
+    void UpdatePreloading() override {}
+    void StopPreloadManager() override {}
+    void DeletePreloadManager() override {}
+    void InitializeBuiltinResources() override {}
+    Object* GetBuiltinResource(int classID, const char* name) override;
+
+    std::map<std::string, int> shaders;
 };
 
 class CameraPixelTest : public GLTest
@@ -146,10 +167,8 @@ private:
     void Remember(const Image& image);
     bool m_Started = false;
     RenderSettings* m_Settings = nullptr;
-    Shader* m_ClearShader = nullptr;
-    Kavra::Material* m_ClearMaterial = nullptr;
     std::unique_ptr<OwnKindShaderBuilder> m_Builder;
-    std::unique_ptr<ClearShader> m_Clear;
+    BuiltinShaderResources m_Resources;
     Image m_LastImage;
     int m_LastDrawCalls = 0;
 };
