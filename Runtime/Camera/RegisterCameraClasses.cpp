@@ -33,11 +33,11 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass,
                            &Renderer::PostInitializeClass, &Renderer::CleanupClass);
     // The filter's "OnDidAddComponent" handler, old stored name and mesh reader; the renderer's transform
-    // and mesh message handlers.
+    // and mesh message handlers and renderer type 1's batch routine.
     RegisterClassCallbacks(MeshFilter::kClassID, &MeshFilter::RegisterClass, &MeshFilter::InitializeClass, nullptr,
                            &MeshFilter::CleanupClass);
     RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, &MeshRenderer::InitializeClass,
-                           nullptr, nullptr);
+                           nullptr, &MeshRenderer::CleanupClass);
     // The default sprite material's loader after engine initialisation and renderer type 4's batch routine.
     RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
                            nullptr, &SpriteRenderer::CleanupClass);

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Renderers/MeshRenderer.h"
 
+#include "Runtime/Camera/Renderers/MeshRendererBatching.h"
+
 #include <cmath>
 #include <limits>
 
@@ -75,6 +77,13 @@ void MeshRenderer::InitializeClass()
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kDidDeleteMesh, &OnMeshDeleteHandler,
                                        ClassID::Mesh);
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kDidModifyMesh, &OnMeshModifiedHandler, 0);
+    RegisterRendererBatchRoutine(kBatchRendererMesh, &DrawMeshRendererRun);
+}
+
+void MeshRenderer::CleanupClass()
+{
+    if (GetRendererBatchRoutine(kBatchRendererMesh) == &DrawMeshRendererRun)
+        RegisterRendererBatchRoutine(kBatchRendererMesh, nullptr);
 }
 
 void MeshRenderer::OnAfterLoad(int mode)

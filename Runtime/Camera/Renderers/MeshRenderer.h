@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 // The scaled copy: the scale-and-shear part of the transform it was built for and the private mesh.
@@ -19,7 +20,7 @@ struct ScaledMeshRecord
     Mesh* mesh = nullptr;
 };
 
-class MeshRenderer : public Renderer
+class MeshRenderer : public Renderer, public IBatchableRenderer
 {
     DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
 
@@ -27,8 +28,10 @@ class MeshRenderer : public Renderer
     // Leaves the mesh's user list and releases the scaled copy.
     ~MeshRenderer() override;
 
-    // Class callbacks: initialise (the transform and mesh message handlers).
+    // Class callbacks: initialise (the transform and mesh message handlers, renderer type 1's batch
+    // routine); clean-up (the routine uninstalled).
     static void InitializeClass();
+    static void CleanupClass();
 
     // The stored form is the Renderer's: nothing of its own.
     // Renderer's step, then the cached mesh refreshed.
@@ -46,6 +49,7 @@ class MeshRenderer : public Renderer
     // Tests: the scaled copy's record (null when none).
     const ScaledMeshRecord* GetScaledMeshRecord() const { return m_ScaledMesh; }
 
+    int GetRendererType() const override { return kRendererMesh; }
     // One sub-mesh drawn with the caller's world matrix; the index is clamped to the last sub-mesh.
     void Render(int subsetIndex, const ChannelAssignments& channels) override;
     // The cached mesh's instance ID when statically batched, else 0.
