@@ -664,8 +664,7 @@ bool RenderTexture::SetActive(int count, RenderSurfaceHandle* colorSurfaces, Ren
     const RenderSurfaceHandle previousColor = device.GetActiveRenderColorSurface(0);
     const RenderSurfaceHandle previousDepth = device.GetActiveRenderDepthSurface();
     const uint32_t surfaceFlags = ((flags >> 2) & 3u) | ((flags & 2u) << 2);
-    device.SetRenderTargetsWithFlags(count, colorSurfaces, depthSurface, mipLevel, face < 0 ? 0 : face,
-                                     surfaceFlags);
+    device.SetRenderTargetsWithFlags(count, colorSurfaces, depthSurface, mipLevel, face, surfaceFlags);
     RenderTexture* firstTexture = IsSupported() ? textures[0] : nullptr;
     if (first == previousColor && depthSurface == previousDepth && firstTexture != nullptr)
         return false;

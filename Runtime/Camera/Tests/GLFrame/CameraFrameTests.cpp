@@ -112,6 +112,27 @@ TEST_F(CameraFrame, AnOffscreenCameraDrawsTheSameIntoARenderTexture)
     ExpectPixel(image, int(right.x), int(right.y), Rgb{51, 51, 51}, 3);
 }
 
+// Leaving a render texture for the back buffer binds the framebuffer the back-buffer records were given,
+// not a new one made from the records (which have no storage of their own here).
+TEST_F(CameraFrame, LeavingARenderTextureDrawsIntoTheBackBufferAgain)
+{
+    ASSERT_TRUE(IsStarted());
+    RenderTexture& target = MakeRenderTexture(16);
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(RenderTexture::SetActive(&target));
+        device->Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+        device->Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), EglTestContext::Get().GetLayerFramebuffer()) << "round " << round;
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE)) << "round " << round;
+        ExpectRegion(ReadBackBuffer(), PixelRect{0, 0, 64, 64}, Rgb{255, 0, 0}, 0);
+        ExpectRegion(ReadRenderTexture(target), PixelRect{0, 0, 16, 16}, Rgb{0, 255, 0}, 0);
+    }
+}
+
 TEST_F(CameraFrame, ACubeOutsideTheCullingMaskLeavesOnlyTheClearColour)
 {
     ASSERT_TRUE(IsStarted());

@@ -343,10 +343,11 @@ TEST_F(RenderTextureTest, SetActiveRecordsTargetsFlagsAndViewports)
     texture->SetMipMap(true);
     ASSERT_TRUE(texture->Create());
     device.ClearCalls();
-    // Flags: bit 1 becomes surface bit 3, bits 2-3 bits 0-1; the mip level shrinks the viewport.
+    // Flags: bit 1 becomes surface bit 3, bits 2-3 bits 0-1; the mip level shrinks the viewport; face -1 (no
+    // face) reaches the device as it is.
     ASSERT_TRUE(RenderTexture::SetActive(texture, 1, -1, 2 | 4));
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"SetRenderTargetsWithFlags(1, ptr, ptr, 1, 0, 9)",
-                                                           "SetRenderTargets(1, ptr, ptr, 1, 0)",
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"SetRenderTargetsWithFlags(1, ptr, ptr, 1, -1, 9)",
+                                                           "SetRenderTargets(1, ptr, ptr, 1, -1)",
                                                            "SetViewport((0, 0, 64, 32))",
                                                            "SetInvertProjectionMatrix(true)"}));
     EXPECT_EQ(RenderTexture::GetActive(), texture);
@@ -356,11 +357,11 @@ TEST_F(RenderTextureTest, SetActiveRecordsTargetsFlagsAndViewports)
     EXPECT_FALSE(RenderTexture::SetActive(texture, 1));
     EXPECT_EQ(Commands().size(), 2u);
     // The back buffer takes the window rectangle, flipped, and turns the inversion off; bit 0 keeps the
-    // viewport.
+    // viewport. Its face is -1, the face the devices key their back-buffer setup on.
     device.ClearCalls();
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"SetRenderTargetsWithFlags(1, ptr, null, 0, 0, 0)",
-                                                           "SetRenderTargets(1, ptr, null, 0, 0)",
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"SetRenderTargetsWithFlags(1, ptr, null, 0, -1, 0)",
+                                                           "SetRenderTargets(1, ptr, null, 0, -1)",
                                                            "SetViewport((0, 520, 640, 480))",
                                                            "SetInvertProjectionMatrix(false)"}));
     device.ClearCalls();

@@ -202,12 +202,12 @@ void CameraPixelTest::SetUp()
     const GLuint layer = EglTestContext::Get().GetLayerFramebuffer();
     if (es2)
     {
-        // With the layer's renderbuffers, as the shell's surfaces have theirs: a framebuffer the device makes
-        // for the back-buffer records (render textures bind the back buffer as face 0) is complete too.
-        backColor = CreateColorSurfaceGLES2(nullptr, 0, LayerRenderbuffer(GL_COLOR_ATTACHMENT0),
-                                            EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
-        backDepth = CreateDepthSurfaceGLES2(nullptr, 0, LayerRenderbuffer(GL_DEPTH_ATTACHMENT),
-                                            EglTestContext::kWidth, EglTestContext::kHeight, true, 1, true);
+        // Records without storage: the back buffer is the layer's framebuffer registered for them, and any
+        // other framebuffer built from these records would be incomplete.
+        backColor = CreateColorSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true,
+                                            1, true);
+        backDepth = CreateDepthSurfaceGLES2(nullptr, 0, 0, EglTestContext::kWidth, EglTestContext::kHeight, true,
+                                            1, true);
         RegisterSurfaceFramebufferGLES2(static_cast<RenderSurfaceGLES2*>(backColor),
                                         static_cast<RenderSurfaceGLES2*>(backDepth), layer);
         SetBackbufferSurfacesGLES2(static_cast<RenderSurfaceGLES2*>(backColor),
