@@ -96,6 +96,8 @@ void MeshRenderer::Deactivate(int operation)
 {
     Super::Deactivate(operation);
     ReleaseScaledMesh();
+    // Activated again under the same scale, the renderer needs its copy back.
+    m_ScaledMeshDirty = true;
 }
 
 void MeshRenderer::SetSharedMesh(int meshInstanceID)
@@ -122,11 +124,26 @@ void MeshRenderer::RefreshCachedMesh()
         mesh->GetObjectUsers().push_front(m_MeshUser);
 }
 
+Mesh* MeshRenderer::ScaledCopy()
+{
+    if (m_ScaledMesh == nullptr)
+        return nullptr;
+    if (Object::LookupInstanceID(m_ScaledMesh->meshID) != m_ScaledMesh->mesh)
+    {
+        delete m_ScaledMesh;
+        m_ScaledMesh = nullptr;
+        m_ScaledMeshDirty = true;
+        return nullptr;
+    }
+    return m_ScaledMesh->mesh;
+}
+
 void MeshRenderer::ReleaseScaledMesh()
 {
     if (m_ScaledMesh == nullptr)
         return;
-    DestroySingleObject(m_ScaledMesh->mesh);
+    if (Object::LookupInstanceID(m_ScaledMesh->meshID) == m_ScaledMesh->mesh)
+        DestroySingleObject(m_ScaledMesh->mesh);
     delete m_ScaledMesh;
     m_ScaledMesh = nullptr;
     m_ScaledMeshDirty = false;
@@ -136,8 +153,9 @@ Mesh* MeshRenderer::GetRenderMesh()
 {
     if (m_CachedMesh == nullptr)
         return nullptr;
+    Mesh* copy = ScaledCopy();
     if (!m_ScaledMeshDirty || IsStaticallyBatched())
-        return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : m_CachedMesh;
+        return copy != nullptr ? copy : m_CachedMesh;
 
     m_ScaledMeshDirty = false;
     GameObject* gameObject = GetGameObjectPtr();
@@ -153,19 +171,20 @@ Mesh* MeshRenderer::GetRenderMesh()
         m_MeshChanged = false;
         return m_CachedMesh;
     }
-    if (m_ScaledMesh != nullptr && !m_MeshChanged && ScaleMatricesClose(m_ScaledMesh->scaleMatrix, scaleMatrix))
-        return m_ScaledMesh->mesh;
+    if (copy != nullptr && !m_MeshChanged && ScaleMatricesClose(m_ScaledMesh->scaleMatrix, scaleMatrix))
+        return copy;
     if (m_ScaledMesh == nullptr)
     {
-        auto* copy = static_cast<Mesh*>(
+        auto* made = static_cast<Mesh*>(
             Object::CreateByClassID(ClassID::Mesh, 0, kMemGeometry, kCreateObjectDefault));
-        if (copy == nullptr)
+        if (made == nullptr)
             return m_CachedMesh;
-        copy->Reset();
-        copy->OnAfterLoad(kCreatedByCode);
-        copy->SetHideFlags(kHideAndDontSave);
+        made->Reset();
+        made->OnAfterLoad(kCreatedByCode);
+        made->SetHideFlags(kHideAndDontSave);
         m_ScaledMesh = new ScaledMeshRecord();
-        m_ScaledMesh->mesh = copy;
+        m_ScaledMesh->mesh = made;
+        m_ScaledMesh->meshID = made->GetInstanceID();
     }
     m_MeshChanged = false;
     m_ScaledMesh->scaleMatrix = scaleMatrix;

@@ -13,11 +13,13 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
-// The scaled copy: the scale-and-shear part of the transform it was built for and the private mesh.
+// The scaled copy: the scale-and-shear part of the transform it was built for and the private mesh (with
+// its instance ID, so that a copy destroyed by someone else is noticed rather than used).
 struct ScaledMeshRecord
 {
     Matrix4x4f scaleMatrix;
     Mesh* mesh = nullptr;
+    int meshID = 0;
 };
 
 class MeshRenderer : public Renderer, public IBatchableRenderer
@@ -36,7 +38,7 @@ class MeshRenderer : public Renderer, public IBatchableRenderer
     // The stored form is the Renderer's: nothing of its own.
     // Renderer's step, then the cached mesh refreshed.
     void OnAfterLoad(int mode) override;
-    // Renderer's deactivation, then the scaled copy released.
+    // Renderer's deactivation, then the scaled copy released (made again when next drawn).
     void Deactivate(int operation) override;
 
     // Stores the reference and refreshes the cached mesh (the filter's call).
@@ -70,6 +72,8 @@ class MeshRenderer : public Renderer, public IBatchableRenderer
 private:
     void RefreshCachedMesh();
     void ReleaseScaledMesh();
+    // The record's mesh; a record whose mesh was destroyed elsewhere is dropped (null).
+    Mesh* ScaledCopy();
     bool IsStaticallyBatched() const { return !GetSubsetIndices().empty(); }
 
     MeshObjectUser m_MeshUser{this};

@@ -71,6 +71,11 @@ protected:
     }
     void TearDown() override
     {
+        // The fixture destroys every object from one list: the renderers' private copies go first.
+        std::vector<Object*> renderers;
+        Object::FindAllDerivedObjects(ClassID::MeshRenderer, &renderers, false);
+        for (Object* renderer : renderers)
+            static_cast<MeshRenderer*>(renderer)->Deactivate(kNormalDeactivate);
         SetGfxDevice(&device);
         cameratest::CameraTest::TearDown();
     }
@@ -229,6 +234,19 @@ TEST_F(MeshRendererTest, ACopyFollowsMeshEditsAndIsReleasedOnDeactivation)
 
     object.Deactivate(kNormalDeactivate);
     EXPECT_EQ(renderer.GetScaledMeshRecord(), nullptr);
+    // Active again under the same scale: the copy is made again, not the shared mesh drawn unscaled.
+    object.Activate();
+    Mesh* again = renderer.GetRenderMesh();
+    ASSERT_NE(again, &mesh);
+    again->GetVertices(positions.data());
+    EXPECT_FLOAT_EQ(positions[2].y, 8.0f);
+
+    // A copy destroyed by someone else (a sweep of every object) is noticed, not used or destroyed twice.
+    DestroySingleObject(again);
+    Mesh* rebuilt = renderer.GetRenderMesh();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, &mesh);
+    EXPECT_EQ(Object::LookupInstanceID(rebuilt->GetInstanceID()), rebuilt);
 }
 
 TEST_F(MeshRendererTest, AMeshWithoutVertexDataIsDrawnUnscaled)
