@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/Lighting/SHConstants.h"
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -22,6 +23,8 @@ namespace
 // Importance records of one object: on the stack for the usual few lights, else in a buffer kept between
 // objects so that a frame allocates nothing once it has seen its largest object.
 constexpr int kInlineLights = 32;
+
+volatile float s_OpaqueZero = 0.0f;
 
 std::vector<LightImportance>& ImportanceScratch()
 {
@@ -257,7 +260,13 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
     const size_t offset = AlignedEnd(buffer);
     buffer.resize_uninitialized(offset + sizeof(ForwardLightBlock) + sizeof(const ActiveLight*) * size_t(n + 1));
     ForwardLightBlock block;
-    std::memset(block.sh, 0, sizeof(block.sh));
+    // Zeroed four floats at a time: a memset of this size becomes a string store, slow to start and slow
+    // to read back from. The zero is read from memory so that the compiler cannot turn the stores into
+    // that memset again.
+    const simd::Float4 zero = simd::Splat(s_OpaqueZero);
+    for (int k = 0; k + 4 <= 27; k += 4)
+        simd::Store4(block.sh + k, zero);
+    block.sh[24] = block.sh[25] = block.sh[26] = 0.0f;
     block.mainLight = nullptr;
     block.addLightCount = 0;
     block.vertexLightCount = 0;
