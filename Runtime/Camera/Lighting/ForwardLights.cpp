@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
@@ -259,7 +260,9 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
     // 4. The block, with room for every light and one more.
     const size_t offset = AlignedEnd(buffer);
     buffer.resize_uninitialized(offset + sizeof(ForwardLightBlock) + sizeof(const ActiveLight*) * size_t(n + 1));
-    ForwardLightBlock block;
+    // Built in place: a copy made on the stack would be read back in wide loads right after its narrow
+    // stores.
+    ForwardLightBlock& block = *new (buffer.data() + offset) ForwardLightBlock;
     // Zeroed four floats at a time: a memset of this size becomes a string store, slow to start and slow
     // to read back from. The zero is read from memory so that the compiler cannot turn the stores into
     // that memset again.
@@ -273,11 +276,18 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
     block.lastAddLightFade = 1.0f;
     block.lastVertexLightFade = 1.0f;
     const ActiveLight** lights = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(ForwardLightBlock));
+    // At most four vertex lights remain (copied one by one: a copy of a variable length becomes a call).
     auto finish = [&](int vertexCount, const ActiveLight* const* vertexLights) {
-        for (int j = 0; j < vertexCount; ++j)
-            lights[block.addLightCount + j] = vertexLights[j];
+        const ActiveLight** vertexOut = lights + block.addLightCount;
+        if (vertexCount > 0)
+            vertexOut[0] = vertexLights[0];
+        if (vertexCount > 1)
+            vertexOut[1] = vertexLights[1];
+        if (vertexCount > 2)
+            vertexOut[2] = vertexLights[2];
+        if (vertexCount > 3)
+            vertexOut[3] = vertexLights[3];
         block.vertexLightCount = vertexCount;
-        std::memcpy(buffer.data() + offset, &block, sizeof(block));
         buffer.resize_uninitialized(offset + block.GetSize());
         return offset;
     };
@@ -289,7 +299,6 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
         for (int j = 0; j < vertexCount; ++j)
             lights[j] = &activeLights.lights[size_t(sorted[j].index)];
         block.vertexLightCount = vertexCount;
-        std::memcpy(buffer.data() + offset, &block, sizeof(block));
         buffer.resize_uninitialized(offset + block.GetSize());
         return offset;
     }
