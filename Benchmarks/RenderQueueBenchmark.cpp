@@ -154,6 +154,8 @@ void BM_ForwardOpaqueSort(benchmark::State& state)
         SortPassEntries(loop.opaqueObjects, work.data(), work.size(), kSortForwardOpaque);
         benchmark::DoNotOptimize(work.data());
     }
+    // Like for like: as many elements as the peer sorts.
+    state.counters["elements"] = double(work.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 BENCHMARK(BM_ForwardOpaqueSort)->Unit(benchmark::kMicrosecond);
@@ -168,6 +170,7 @@ void BM_StdSortKeys(benchmark::State& state)
         std::sort(work.begin(), work.end());
         benchmark::DoNotOptimize(work.data());
     }
+    state.counters["elements"] = double(work.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 BENCHMARK(BM_StdSortKeys)->Unit(benchmark::kMicrosecond);

@@ -197,18 +197,19 @@ template <PassSortOrder Order> struct SortKeyFields
     }
 };
 
-// Main thread only: the packed keys of the last sort, kept with their capacity.
+// Main thread only: the field rows, packed keys and listed entries of the last sort, kept with their
+// capacity.
+DynamicArray<uint32_t>& FieldRows()
+{
+    static DynamicArray<uint32_t> s_Rows(kMemDynamicArray);
+    return s_Rows;
+}
 DynamicArray<uint64_t>& PackedKeys()
 {
     static DynamicArray<uint64_t> s_Keys(kMemDynamicArray);
     return s_Keys;
 }
-DynamicArray<uint32_t>& FieldValues()
-{
-    static DynamicArray<uint32_t> s_Fields(kMemDynamicArray);
-    return s_Fields;
-}
-DynamicArray<PassEntry>& SortedEntries()
+DynamicArray<PassEntry>& ListedEntries()
 {
     static DynamicArray<PassEntry> s_Entries(kMemDynamicArray);
     return s_Entries;
@@ -217,69 +218,99 @@ DynamicArray<PassEntry>& SortedEntries()
 
 namespace
 {
-// Fields that vary over the list are packed, each as its offset from the list's minimum, into one 64-bit
-// key per entry that orders exactly as the key table does (fields that never vary cannot decide); the
-// entry's position closes the key in place of its object index when the entries come in object order.
-// False (nothing changed) when the entries are not in object order or the varying fields need more than
-// 64 bits.
+// Fields that vary over the list are packed into one 64-bit key per entry that orders exactly as the key
+// table does (fields that never vary cannot decide); the entry's position closes the key in place of its
+// object index when the entries come in object order. Each varying field goes in as the bits below its
+// highest bit that differs over the list (the bits above are the same for every entry), or, when those
+// do not fit, as its offset from the list's minimum. False (nothing changed) when the entries are not in
+// object order or the varying fields need more than 64 bits even so. The fields are read once into one
+// row per entry.
 template <PassSortOrder Order> bool SortPacked(const RenderObjectList& objects, PassEntry* entries, size_t count)
 {
     using Fields = SortKeyFields<Order>;
     constexpr int kCount = Fields::kCount;
-    DynamicArray<uint32_t>& values = FieldValues();
-    values.resize_uninitialized(count * size_t(kCount));
-    uint32_t low[kCount], high[kCount];
-    Fields::Read(objects.data(), entries[0], low);
-    for (int f = 0; f < kCount; ++f)
-        high[f] = low[f];
+    // The object index (the last field) gives way to the position.
+    constexpr int kKeyFields = kCount - 1;
+    const RenderObject* data = objects.data();
+    DynamicArray<uint32_t>& table = FieldRows();
+    table.resize_uninitialized(count * size_t(kCount));
+    uint32_t* rows = table.data();
+    DynamicArray<PassEntry>& listed = ListedEntries();
+    listed.resize_uninitialized(count);
     uint32_t previousObject = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const uint32_t object = PassEntryObject(entries[i]);
+        const PassEntry entry = entries[i];
+        const uint32_t object = PassEntryObject(entry);
         if (object < previousObject)
             return false;
         previousObject = object;
-        uint32_t* fields = values.data() + i * size_t(kCount);
-        Fields::Read(objects.data(), entries[i], fields);
-        for (int f = 0; f < kCount; ++f)
-        {
-            low[f] = std::min(low[f], fields[f]);
-            high[f] = std::max(high[f], fields[f]);
-        }
+        listed[i] = entry;
+        Fields::Read(data, entry, rows + i * size_t(kCount));
     }
-    // The varying fields and their widths; the object index (the last field) gives way to the position.
-    int active[kCount], widths[kCount];
-    int activeCount = 0;
+    uint32_t differing[kKeyFields] = {};
+    for (size_t i = 1; i < count; ++i)
+    {
+        const uint32_t* row = rows + i * size_t(kCount);
+        for (int f = 0; f < kKeyFields; ++f)
+            differing[f] |= row[f] ^ rows[f];
+    }
+    int varying[kKeyFields], widths[kKeyFields];
+    uint32_t low[kKeyFields], masks[kKeyFields];
+    int varyingCount = 0;
     const int positionBits = BitWidth(count - 1);
     int total = positionBits;
-    for (int f = 0; f < kCount - 1; ++f)
+    for (int f = 0; f < kKeyFields; ++f)
     {
-        const int width = BitWidth(uint64_t(high[f] - low[f]));
-        if (width == 0)
+        if (differing[f] == 0)
             continue;
-        active[activeCount] = f;
-        widths[activeCount++] = width;
-        total += width;
+        varying[varyingCount] = f;
+        widths[varyingCount] = BitWidth(differing[f]);
+        low[varyingCount] = 0;
+        masks[varyingCount] = uint32_t((uint64_t(1) << widths[varyingCount]) - 1);
+        total += widths[varyingCount++];
     }
     if (total > 64)
-        return false;
+    {
+        // Offsets from the minimum are never wider, and often narrower.
+        total = positionBits;
+        for (int v = 0; v < varyingCount; ++v)
+        {
+            const int f = varying[v];
+            uint32_t least = rows[f], most = rows[f];
+            for (size_t i = 1; i < count; ++i)
+            {
+                const uint32_t value = rows[i * size_t(kCount) + size_t(f)];
+                least = std::min(least, value);
+                most = std::max(most, value);
+            }
+            low[v] = least;
+            widths[v] = BitWidth(uint64_t(most - least));
+            masks[v] = ~0u;
+            total += widths[v];
+        }
+        if (total > 64)
+            return false;
+    }
     DynamicArray<uint64_t>& keys = PackedKeys();
     keys.resize_uninitialized(count);
+    uint64_t* out = keys.data();
     for (size_t i = 0; i < count; ++i)
+        out[i] = 0;
+    for (int v = 0; v < varyingCount; ++v)
     {
-        const uint32_t* fields = values.data() + i * size_t(kCount);
-        uint64_t key = 0;
-        for (int a = 0; a < activeCount; ++a)
-            key = (key << widths[a]) | uint64_t(fields[active[a]] - low[active[a]]);
-        keys[i] = (positionBits != 0 ? key << positionBits : key) | uint64_t(i);
+        const uint32_t* values = rows + varying[v];
+        const uint32_t least = low[v], mask = masks[v];
+        const int width = widths[v];
+        for (size_t i = 0; i < count; ++i)
+            out[i] = (out[i] << width) | uint64_t((values[i * size_t(kCount)] - least) & mask);
     }
-    std::sort(keys.begin(), keys.end());
-    DynamicArray<PassEntry>& sorted = SortedEntries();
-    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = (out[i] << positionBits) | uint64_t(i);
+    std::sort(out, out + count);
     const uint64_t positionMask = (uint64_t(1) << positionBits) - 1;
     for (size_t i = 0; i < count; ++i)
-        sorted[i] = entries[keys[i] & positionMask];
-    std::copy(sorted.begin(), sorted.end(), entries);
+        entries[i] = listed[out[i] & positionMask];
     return true;
 }
 } // namespace

@@ -382,7 +382,10 @@ TEST_F(RenderLoopTest, SortOrdersFollowTheirKeyTables)
 }
 
 // The packed-key sort (entries in object order, varying keys within 64 bits) and the comparison sort
-// (the same entries shuffled) give the same order, for every order.
+// (the same entries shuffled) give the same order, for every order. The lists are made to pack each way:
+// every varying field by its differing bits; some fields only by their offset from the minimum (values
+// either side of a power of two: sorting keys -1 and 0, static batches -1 to 1); and not at all (lightmap
+// indices over 16 bits and distances over many exponents), where both are the comparison sort.
 TEST_F(RenderLoopTest, PackedAndComparedSortsAgree)
 {
     Shader* shaders[3] = {MakeShader(kOpaqueShader), MakeShader(kOpaqueShader), MakeShader(kOpaqueShader)};
@@ -390,43 +393,61 @@ TEST_F(RenderLoopTest, PackedAndComparedSortsAgree)
     for (Shader* shader : shaders)
         for (int i = 0; i < 3; ++i)
             materials.push_back(MakeMaterial(shader));
-    uint32_t seed = 99u;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
+    struct Row
+    {
+        const char* name;
+        bool signedKeys;
+        bool wideKeys;
     };
-    RenderObjectList list(kMemTempAlloc);
-    std::vector<PassEntry> entries;
-    for (uint32_t i = 0; i < 300; ++i)
+    const Row rows[] = {
+        {"differing bits", false, false},
+        {"offsets from the minimum", true, false},
+        {"too wide to pack", true, true},
+    };
+    for (const Row& row : rows)
     {
-        RenderObject o{};
-        o.material = materials[next(uint32_t(materials.size()))];
-        o.shader = o.material->GetShader();
-        o.queue = int16_t(1990 + next(3) * 10);
-        o.lightmapIndex = uint16_t(next(3));
-        o.staticBatchIndex = next(4) == 0 ? int32_t(next(3)) - 1 : 0;
-        o.materialIndex = uint16_t(next(2));
-        // One exponent: the distances' key stays narrow enough to pack.
-        o.sortDistance = -1.0f - float(next(4)) * 0.25f;
-        o.distanceSortingOrder = uint16_t(next(2));
-        o.sortingKey = int32_t(next(2)) - 1;
-        list.push_back(o);
-        const uint32_t passes = 1 + next(2);
-        for (uint32_t p = 0; p < passes; ++p)
-            entries.push_back(MakePassEntry(i, p | (p == 0 ? kPassEntryFirstPass : 0u) |
-                                                   (passes == 2 ? kPassEntryMultiPass : 0u)));
-    }
-    for (PassSortOrder order :
-         {kSortForwardOpaque, kSortForwardTransparent, kSortVertexLitOpaque, kSortVertexLitTransparent})
-    {
-        std::vector<PassEntry> packed = entries;
-        SortPassEntries(list, packed.data(), packed.size(), order);
-        std::vector<PassEntry> compared = entries;
-        for (size_t i = compared.size(); i > 1; --i)
-            std::swap(compared[i - 1], compared[next(uint32_t(i))]);
-        SortPassEntries(list, compared.data(), compared.size(), order);
-        EXPECT_EQ(packed, compared) << int(order);
-        EXPECT_NE(packed, entries) << int(order);
+        uint32_t seed = 99u;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        RenderObjectList list(kMemTempAlloc);
+        std::vector<PassEntry> entries;
+        for (uint32_t i = 0; i < 300; ++i)
+        {
+            RenderObject o{};
+            o.material = materials[next(uint32_t(materials.size()))];
+            o.shader = o.material->GetShader();
+            o.queue = int16_t(1990 + next(3) * 10);
+            o.lightmapIndex = uint16_t(row.wideKeys ? next(65536) : next(3));
+            if (row.signedKeys)
+                o.staticBatchIndex = next(4) == 0 ? int32_t(next(3)) - 1 : 0;
+            else
+                o.staticBatchIndex = next(4) == 0 ? int32_t(next(3)) : 0;
+            o.materialIndex = uint16_t(next(2));
+            // One exponent keeps the distances' key narrow; the wide list spreads them over many.
+            o.sortDistance = row.wideKeys ? -std::ldexp(1.0f + float(next(1000)) * 0.001f, int(next(40)) - 20)
+                                               : -1.0f - float(next(4)) * 0.25f;
+            o.distanceSortingOrder = uint16_t(next(2));
+            o.sortingKey = row.signedKeys ? int32_t(next(2)) - 1 : int32_t(next(2)) << 16;
+            list.push_back(o);
+            const uint32_t passes = 1 + next(2);
+            for (uint32_t p = 0; p < passes; ++p)
+                entries.push_back(MakePassEntry(i, p | (p == 0 ? kPassEntryFirstPass : 0u) |
+                                                       (passes == 2 ? kPassEntryMultiPass : 0u)));
+        }
+        for (PassSortOrder order :
+             {kSortForwardOpaque, kSortForwardTransparent, kSortVertexLitOpaque, kSortVertexLitTransparent})
+        {
+            std::vector<PassEntry> packed = entries;
+            SortPassEntries(list, packed.data(), packed.size(), order);
+            std::vector<PassEntry> compared = entries;
+            for (size_t i = compared.size(); i > 1; --i)
+                std::swap(compared[i - 1], compared[next(uint32_t(i))]);
+            SortPassEntries(list, compared.data(), compared.size(), order);
+            EXPECT_EQ(packed, compared) << row.name << ", order " << int(order);
+            EXPECT_NE(packed, entries) << row.name << ", order " << int(order);
+        }
     }
 }
 
