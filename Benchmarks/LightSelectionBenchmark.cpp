@@ -1,7 +1,8 @@
 // Per-object light selection: SelectPerObjectLights (light culling, then every visible node's lights) and
 // BuildForwardLights for each of 2000 objects lit by 8 point lights, beside a plain loop over the same data
-// that tests each light's sphere against each object's box, computes the importance and picks the most
-// important lights with std::partial_sort. Goal: within 1.5x of the plain loop, with no heap allocation per
+// that tests each light's box against each object's box and then the light's sphere against the object's
+// box (the two tests the selection makes of a point light), computes the importance with its render-mode
+// bias and picks the most important lights with std::partial_sort. Goal: within 1.5x of the plain loop, with no heap allocation per
 // frame after warm-up (the "allocations" counter). And CullLights of 256 lights beside a plain
 // sphere-against-six-planes loop over the same spheres.
 
@@ -172,7 +173,8 @@ void BM_SelectPerObjectLightsAndBuildForwardLights(benchmark::State& state)
 }
 BENCHMARK(BM_SelectPerObjectLightsAndBuildForwardLights)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// The plain loop: per object, each light's sphere against the box, importance, the six most important.
+// The plain loop: per object, each light's box and then its sphere against the object's box, importance
+// with the render-mode bias, the six most important.
 void BM_PlainImportancePartialSort(benchmark::State& state)
 {
     LightScene scene(int(state.range(0)), 8, 40.0f);
@@ -182,13 +184,16 @@ void BM_PlainImportancePartialSort(benchmark::State& state)
         float importance;
     };
     std::vector<Vector3f> positions;
-    std::vector<float> ranges, strengths;
+    std::vector<float> ranges, strengths, biases;
     for (Light* light : scene.lights)
     {
         positions.push_back(light->GetWorldPosition());
         ranges.push_back(light->GetRange());
         const ColorRGBAf& c = light->GetColor();
         strengths.push_back(light->GetIntensity() * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b));
+        const int mode = light->GetRenderMode();
+        biases.push_back(mode == kLightRenderModeImportant ? 1000.0f
+                                                           : (mode == kLightRenderModeNotImportant ? -1000.0f : 0.0f));
     }
     std::vector<Record> records(positions.size());
     std::vector<const Light*> out;
@@ -200,12 +205,18 @@ void BM_PlainImportancePartialSort(benchmark::State& state)
         {
             const Vector3f centre = node.worldAABB.GetCenter();
             size_t n = 0;
+            const Vector3f extent = node.worldAABB.GetExtent();
             for (size_t k = 0; k < positions.size(); ++k)
             {
+                const Vector3f d = positions[k] - centre;
+                if (!(std::fabs(d.x) < ranges[k] + extent.x && std::fabs(d.y) < ranges[k] + extent.y &&
+                      std::fabs(d.z) < ranges[k] + extent.z))
+                    continue;
                 if (SqrDistancePointAABB(positions[k], node.worldAABB) > ranges[k] * ranges[k])
                     continue;
                 const float d2 = SqrMagnitude(centre - positions[k]);
-                records[n++] = Record{int(k), strengths[k] / (1.0f + 25.0f / (ranges[k] * ranges[k]) * d2)};
+                records[n++] =
+                    Record{int(k), strengths[k] / (1.0f + 25.0f / (ranges[k] * ranges[k]) * d2) + biases[k]};
             }
             const size_t keep = std::min<size_t>(n, 6);
             std::partial_sort(records.begin(), records.begin() + ptrdiff_t(keep), records.begin() + ptrdiff_t(n),

@@ -7,10 +7,13 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -29,6 +32,12 @@ void RegisterCameraClasses()
     // provider; the hidden identity transform from post-initialise to clean-up.
     RegisterClassCallbacks(Renderer::kClassID, &Renderer::RegisterClass, &Renderer::InitializeClass,
                            &Renderer::PostInitializeClass, &Renderer::CleanupClass);
+    // The filter's "OnDidAddComponent" handler, old stored name and mesh reader; the renderer's transform
+    // and mesh message handlers and renderer type 1's batch routine.
+    RegisterClassCallbacks(MeshFilter::kClassID, &MeshFilter::RegisterClass, &MeshFilter::InitializeClass, nullptr,
+                           &MeshFilter::CleanupClass);
+    RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, &MeshRenderer::InitializeClass,
+                           nullptr, &MeshRenderer::CleanupClass);
     // The default sprite material's loader after engine initialisation and renderer type 4's batch routine.
     RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
                            nullptr, &SpriteRenderer::CleanupClass);
@@ -47,6 +56,10 @@ void RegisterCameraClasses()
     // The light manager lives from this class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
                            nullptr, &RenderSettings::CleanupClass);
+    // The lightmap query of lights and probes and the level loader's lightmap hooks.
+    RegisterClassCallbacks(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
+                           &LightmapSettings::InitializeClass, nullptr, &LightmapSettings::CleanupClass);
+    RegisterClassCallbacks(LightProbeGroup::kClassID, &LightProbeGroup::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);

@@ -1,4 +1,6 @@
 #include "Runtime/Camera/RenderManager.h"
+
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Renderer.h"
 
 #include <algorithm>
@@ -442,7 +444,8 @@ void DestroyRenderManager()
 
 LightmapSet GetSceneLightmaps()
 {
-    return LightmapSet();
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightmapTextureIDs() : LightmapSet();
 }
 
 namespace

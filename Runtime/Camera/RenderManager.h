@@ -137,7 +137,7 @@ struct LightmapSet
     int count = 0;
     int mode = 0;
 };
-// The scene's lightmaps: none until the lightmap settings exist.
+// The scene's lightmaps: the lightmap settings' texture-ID table (none without lightmap settings).
 LightmapSet GetSceneLightmaps();
 
 // Binds one renderer's lightmaps and chooses the lightmap keywords: with a valid index whose entry has

@@ -5,6 +5,8 @@
 
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
@@ -73,13 +75,21 @@ bool PropertyBlockWords(const RendererPropertyBlock& block, const uint32_t*& wor
 
 const RendererPropertyBlockHooks kPropertyBlockHooks{&PropertyBlockWords};
 
-// The first renderer component's bounds in its game object's space, when it is active and visible.
+// The first renderer component's bounds in its game object's space, when it is active and visible; else
+// the local bounds of the mesh filter's mesh.
 bool RendererLocalBounds(GameObject& gameObject, AABB& out)
 {
     Component* component = gameObject.FindComponentDerivedFrom(ClassID::Renderer);
     auto* renderer = dynamic_cast<Renderer*>(component);
     if (renderer == nullptr || !gameObject.IsActiveInHierarchy() || !renderer->GetVisible())
-        return false;
+    {
+        auto* filter = dynamic_cast<MeshFilter*>(gameObject.FindComponentDerivedFrom(ClassID::MeshFilter));
+        Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+        if (mesh == nullptr)
+            return false;
+        out = mesh->GetLocalAABB();
+        return true;
+    }
     const TransformInfo& info = renderer->GetTransformInfo();
     Matrix4x4f toLocal;
     MultiplyMatrices4x4(gameObject.GetTransform().GetWorldToLocalMatrix(), info.worldMatrix, toLocal);

@@ -137,7 +137,7 @@ class Renderer : public Component, public BaseRenderer
     void ClearSubsetIndices();
     // An empty list is first filled with 0, 1, 2 ... (one per material); then element index = subset when
     // 0 <= index < size; BoundsChanged in every case.
-    void SetSubsetIndex(int index, int subset);
+    virtual void SetSubsetIndex(int index, int subset);
 
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }

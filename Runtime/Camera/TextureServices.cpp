@@ -1,5 +1,7 @@
 #include "Runtime/Camera/TextureServices.h"
 
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 
@@ -22,6 +24,11 @@ public:
     }
     // No skinned mesh renderer exists yet: nothing to skin.
     void UpdateAllSkinnedMeshes(int) override {}
+    void SetSharedMesh(Component& meshFilter, int meshInstanceID) override
+    {
+        if (auto* filter = dynamic_cast<MeshFilter*>(&meshFilter))
+            filter->SetSharedMesh(meshInstanceID);
+    }
 };
 CameraTextureServices s_Services;
 } // namespace

@@ -7,14 +7,13 @@
 
 class GameObject;
 
-// The renderer branch, installed by the rendering pipeline: the bounds of the game object's first renderer
-// component in the object's local space when that renderer is active in the hierarchy and visible (its
-// enabled flag is not consulted); false when the branch does not apply.
+// Installed by the rendering pipeline: the bounds of the game object's first renderer component in the
+// object's local space when that renderer is active in the hierarchy and visible (its enabled flag is not
+// consulted); else the local bounds of the mesh filter's mesh; false when neither applies.
 typedef bool (*LocalRendererBoundsProvider)(GameObject& gameObject, AABB& out);
 // Null uninstalls.
 void SetLocalRendererBoundsProvider(LocalRendererBoundsProvider provider);
 LocalRendererBoundsProvider GetLocalRendererBoundsProvider();
 
-// The bounds (centre, half extents) from the renderer branch, else (once mesh filters exist) of the mesh
-// filter's mesh; false and an empty box when neither answers.
+// The bounds (centre, half extents) the provider gives; false and an empty box when it gives none.
 bool CalculateLocalRendererBounds(GameObject& gameObject, Vector3f& centre, Vector3f& extents);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/Lighting/SHConstants.h"
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -22,6 +24,8 @@ namespace
 // Importance records of one object: on the stack for the usual few lights, else in a buffer kept between
 // objects so that a frame allocates nothing once it has seen its largest object.
 constexpr int kInlineLights = 32;
+
+volatile float s_OpaqueZero = 0.0f;
 
 std::vector<LightImportance>& ImportanceScratch()
 {
@@ -256,19 +260,34 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
     // 4. The block, with room for every light and one more.
     const size_t offset = AlignedEnd(buffer);
     buffer.resize_uninitialized(offset + sizeof(ForwardLightBlock) + sizeof(const ActiveLight*) * size_t(n + 1));
-    ForwardLightBlock block;
-    std::memset(block.sh, 0, sizeof(block.sh));
+    // Built in place: a copy made on the stack would be read back in wide loads right after its narrow
+    // stores.
+    ForwardLightBlock& block = *new (buffer.data() + offset) ForwardLightBlock;
+    // Zeroed four floats at a time: a memset of this size becomes a string store, slow to start and slow
+    // to read back from. The zero is read from memory so that the compiler cannot turn the stores into
+    // that memset again.
+    const simd::Float4 zero = simd::Splat(s_OpaqueZero);
+    for (int k = 0; k + 4 <= 27; k += 4)
+        simd::Store4(block.sh + k, zero);
+    block.sh[24] = block.sh[25] = block.sh[26] = 0.0f;
     block.mainLight = nullptr;
     block.addLightCount = 0;
     block.vertexLightCount = 0;
     block.lastAddLightFade = 1.0f;
     block.lastVertexLightFade = 1.0f;
     const ActiveLight** lights = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(ForwardLightBlock));
+    // At most four vertex lights remain (copied one by one: a copy of a variable length becomes a call).
     auto finish = [&](int vertexCount, const ActiveLight* const* vertexLights) {
-        for (int j = 0; j < vertexCount; ++j)
-            lights[block.addLightCount + j] = vertexLights[j];
+        const ActiveLight** vertexOut = lights + block.addLightCount;
+        if (vertexCount > 0)
+            vertexOut[0] = vertexLights[0];
+        if (vertexCount > 1)
+            vertexOut[1] = vertexLights[1];
+        if (vertexCount > 2)
+            vertexOut[2] = vertexLights[2];
+        if (vertexCount > 3)
+            vertexOut[3] = vertexLights[3];
         block.vertexLightCount = vertexCount;
-        std::memcpy(buffer.data() + offset, &block, sizeof(block));
         buffer.resize_uninitialized(offset + block.GetSize());
         return offset;
     };
@@ -280,7 +299,6 @@ size_t BuildForwardLights(DynamicArray<uint8_t>& buffer, const int* lightIndices
         for (int j = 0; j < vertexCount; ++j)
             lights[j] = &activeLights.lights[size_t(sorted[j].index)];
         block.vertexLightCount = vertexCount;
-        std::memcpy(buffer.data() + offset, &block, sizeof(block));
         buffer.resize_uninitialized(offset + block.GetSize());
         return offset;
     }

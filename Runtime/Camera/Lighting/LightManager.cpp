@@ -17,7 +17,12 @@
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+
+#if KAVRA_SIMD_SSE
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -80,6 +85,23 @@ inline float SqrDistanceToBox(const Vector3f& p, const AABB& box)
     const float dy = std::max(std::fabs(p.y - box.m_Center.y) - box.m_Extent.y, 0.0f);
     const float dz = std::max(std::fabs(p.z - box.m_Center.z) - box.m_Extent.z, 0.0f);
     return dx * dx + dy * dy + dz * dz;
+}
+
+// A spot light's frustum, in the node's local space, against the node's local bounds.
+bool SpotLightTouchesNode(const Light& source, const Matrix4x4f& nodeMatrix, const AABB& localBounds)
+{
+    const float range = source.GetRange();
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(source.GetCotanHalfSpotAngle(), std::max(range * 1e-5f, 1e-4f), range);
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f lightToNode, flipped, frustum;
+    MultiplyMatrices4x4(source.GetWorldToLocalMatrix(), nodeMatrix, lightToNode);
+    MultiplyMatrices4x4(flip, lightToNode, flipped);
+    MultiplyMatrices4x4(projection, flipped, frustum);
+    Plane planes[6];
+    ExtractProjectionPlanes(frustum, planes);
+    return IntersectAABBPlanes(localBounds, planes, 6);
 }
 
 float DepthOf(const LightCullingCamera& camera, const Vector3f& point)
@@ -584,19 +606,7 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
             continue;
         if (light.type == kLightSpot)
         {
-            const Light& source = *light.light;
-            const float range = source.GetRange();
-            Matrix4x4f projection;
-            projection.SetPerspectiveCotan(source.GetCotanHalfSpotAngle(), std::max(range * 1e-5f, 1e-4f), range);
-            Matrix4x4f flip;
-            flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-            Matrix4x4f lightToNode, flipped, frustum;
-            MultiplyMatrices4x4(source.GetWorldToLocalMatrix(), node.worldMatrix, lightToNode);
-            MultiplyMatrices4x4(flip, lightToNode, flipped);
-            MultiplyMatrices4x4(projection, flipped, frustum);
-            Plane planes[6];
-            ExtractProjectionPlanes(frustum, planes);
-            if (!IntersectAABBPlanes(localBounds, planes, 6))
+            if (!SpotLightTouchesNode(*light.light, node.worldMatrix, localBounds))
                 continue;
         }
         else if (rendererType != kRendererSprite)
@@ -611,6 +621,162 @@ void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, i
         }
         out.push_back(int(k));
     }
+}
+
+void NodeLightFinder::Prepare(const ActiveLights& activeLights)
+{
+    m_Lights = &activeLights;
+    const size_t first = size_t(activeLights.numDirLights);
+    const size_t total = activeLights.lights.size();
+    const size_t localCount = first < total ? total - first : 0;
+    m_Groups.resize((localCount + 3) / 4);
+    m_CullingMasks.resize(localCount);
+    m_IsSpot.resize(localCount);
+    m_IsAuto.resize(localCount);
+    for (size_t g = 0; g < m_Groups.size(); ++g)
+    {
+        LightGroup& group = m_Groups[g];
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const size_t k = g * 4 + lane;
+            // Lanes past the last light hold zeros; no node ever asks for them.
+            const AABB bounds = k < localCount ? activeLights.lights[first + k].bounds : AABB();
+            group.centreX[lane] = bounds.m_Center.x;
+            group.centreY[lane] = bounds.m_Center.y;
+            group.centreZ[lane] = bounds.m_Center.z;
+            group.extentX[lane] = bounds.m_Extent.x;
+            group.extentY[lane] = bounds.m_Extent.y;
+            group.extentZ[lane] = bounds.m_Extent.z;
+        }
+    }
+    for (size_t k = 0; k < localCount; ++k)
+    {
+        const ActiveLight& light = activeLights.lights[first + k];
+        m_CullingMasks[k] = light.cullingMask;
+        m_IsSpot[k] = light.type == kLightSpot ? 1 : 0;
+        m_IsAuto[k] = light.lightmapMode == kLightmappingAuto ? 1 : 0;
+    }
+}
+
+void NodeLightFinder::Find(const VisibleNode& node, int rendererType, uint32_t layerMask, bool excludeAutoLights,
+                           bool dualLightmaps, DynamicArray<int>& out) const
+{
+#if KAVRA_SIMD_SSE
+    const ActiveLights& activeLights = *m_Lights;
+    const ActiveLight* lights = activeLights.lights.data();
+    const size_t directionalCount = size_t(activeLights.numDirLights);
+    const size_t total = activeLights.lights.size();
+
+    // 1. Directional lights.
+    for (size_t k = 0; k < directionalCount && k < total; ++k)
+    {
+        const ActiveLight& light = lights[k];
+        if ((!excludeAutoLights || light.lightmapMode != kLightmappingAuto || dualLightmaps) &&
+            (light.cullingMask & layerMask) != 0)
+            out.push_back(int(k));
+    }
+
+    // 2. Local lights four at a time: each lane computes what FindNodeLights computes for its light, with the
+    // same operations in the same order, so the answers are the same to the bit.
+    const size_t localCount = m_CullingMasks.size();
+    if (localCount == 0)
+        return;
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 worldCentreX = _mm_set1_ps(node.worldAABB.m_Center.x);
+    const __m128 worldCentreY = _mm_set1_ps(node.worldAABB.m_Center.y);
+    const __m128 worldCentreZ = _mm_set1_ps(node.worldAABB.m_Center.z);
+    const __m128 worldExtentX = _mm_set1_ps(node.worldAABB.m_Extent.x);
+    const __m128 worldExtentY = _mm_set1_ps(node.worldAABB.m_Extent.y);
+    const __m128 worldExtentZ = _mm_set1_ps(node.worldAABB.m_Extent.z);
+    const Vector3f nodePosition = node.worldMatrix.GetPosition();
+    const Vector3f axisX = node.worldMatrix.GetAxisX();
+    const Vector3f axisY = node.worldMatrix.GetAxisY();
+    const Vector3f axisZ = node.worldMatrix.GetAxisZ();
+    const float invScale = node.invScale;
+    const __m128 scaleSquared = _mm_set1_ps(invScale * invScale);
+    const __m128 inverseScale = _mm_set1_ps(invScale);
+    const AABB localBounds = node.localAABB;
+    const __m128 localCentreX = _mm_set1_ps(localBounds.m_Center.x);
+    const __m128 localCentreY = _mm_set1_ps(localBounds.m_Center.y);
+    const __m128 localCentreZ = _mm_set1_ps(localBounds.m_Center.z);
+    const __m128 localExtentX = _mm_set1_ps(localBounds.m_Extent.x);
+    const __m128 localExtentY = _mm_set1_ps(localBounds.m_Extent.y);
+    const __m128 localExtentZ = _mm_set1_ps(localBounds.m_Extent.z);
+    const bool dropAutoLights = excludeAutoLights && !dualLightmaps;
+    const bool sprite = rendererType == kRendererSprite;
+    for (size_t g = 0; g < m_Groups.size(); ++g)
+    {
+        const size_t base = g * 4;
+        const size_t lanes = std::min<size_t>(4, localCount - base);
+        int eligible = 0, spots = 0;
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            const size_t k = base + lane;
+            if ((dropAutoLights && m_IsAuto[k] != 0) || (m_CullingMasks[k] & layerMask) == 0)
+                continue;
+            eligible |= 1 << lane;
+            spots |= m_IsSpot[k] << lane;
+        }
+        if (eligible == 0)
+            continue;
+        const LightGroup& group = m_Groups[g];
+        const __m128 centreX = _mm_load_ps(group.centreX);
+        const __m128 centreY = _mm_load_ps(group.centreY);
+        const __m128 centreZ = _mm_load_ps(group.centreZ);
+        const __m128 extentX = _mm_load_ps(group.extentX);
+
+        // Strict overlap of the light's box with the node's world box.
+        const __m128 overlapX = _mm_cmplt_ps(_mm_andnot_ps(signMask, _mm_sub_ps(centreX, worldCentreX)),
+                                             _mm_add_ps(extentX, worldExtentX));
+        const __m128 overlapY = _mm_cmplt_ps(_mm_andnot_ps(signMask, _mm_sub_ps(centreY, worldCentreY)),
+                                             _mm_add_ps(_mm_load_ps(group.extentY), worldExtentY));
+        const __m128 overlapZ = _mm_cmplt_ps(_mm_andnot_ps(signMask, _mm_sub_ps(centreZ, worldCentreZ)),
+                                             _mm_add_ps(_mm_load_ps(group.extentZ), worldExtentZ));
+        const int candidates = eligible & _mm_movemask_ps(_mm_and_ps(_mm_and_ps(overlapX, overlapY), overlapZ));
+        if (candidates == 0)
+            continue;
+
+        int accepted = candidates & ~spots;
+        if (!sprite && accepted != 0)
+        {
+            // The point light's sphere in the node's local space against the node's local box.
+            const __m128 offsetX = _mm_sub_ps(centreX, _mm_set1_ps(nodePosition.x));
+            const __m128 offsetY = _mm_sub_ps(centreY, _mm_set1_ps(nodePosition.y));
+            const __m128 offsetZ = _mm_sub_ps(centreZ, _mm_set1_ps(nodePosition.z));
+            auto dot = [&](const Vector3f& axis) {
+                return _mm_add_ps(_mm_add_ps(_mm_mul_ps(offsetX, _mm_set1_ps(axis.x)),
+                                             _mm_mul_ps(offsetY, _mm_set1_ps(axis.y))),
+                                  _mm_mul_ps(offsetZ, _mm_set1_ps(axis.z)));
+            };
+            const __m128 x = _mm_mul_ps(dot(axisX), scaleSquared);
+            const __m128 y = _mm_mul_ps(dot(axisY), scaleSquared);
+            const __m128 z = _mm_mul_ps(dot(axisZ), scaleSquared);
+            const __m128 radius = _mm_mul_ps(extentX, inverseScale);
+            // max(v, 0) as std::max gives it: v unless v < 0 (a NaN stays).
+            const __m128 dx = _mm_max_ps(
+                zero, _mm_sub_ps(_mm_andnot_ps(signMask, _mm_sub_ps(x, localCentreX)), localExtentX));
+            const __m128 dy = _mm_max_ps(
+                zero, _mm_sub_ps(_mm_andnot_ps(signMask, _mm_sub_ps(y, localCentreY)), localExtentY));
+            const __m128 dz = _mm_max_ps(
+                zero, _mm_sub_ps(_mm_andnot_ps(signMask, _mm_sub_ps(z, localCentreZ)), localExtentZ));
+            const __m128 distance =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            accepted &= _mm_movemask_ps(_mm_cmple_ps(distance, _mm_mul_ps(radius, radius)));
+        }
+        for (int spotLanes = candidates & spots; spotLanes != 0; spotLanes &= spotLanes - 1)
+        {
+            const int lane = __builtin_ctz(unsigned(spotLanes));
+            if (SpotLightTouchesNode(*lights[directionalCount + base + size_t(lane)].light, node.worldMatrix,
+                                     localBounds))
+                accepted |= 1 << lane;
+        }
+        for (; accepted != 0; accepted &= accepted - 1)
+            out.push_back(int(directionalCount + base + size_t(__builtin_ctz(unsigned(accepted)))));
+    }
+#else
+    FindNodeLights(*m_Lights, node, rendererType, layerMask, excludeAutoLights, dualLightmaps, out);
+#endif
 }
 
 void SelectPerObjectLights(const LightCullingCamera& camera, CullResults& results)
@@ -637,6 +803,9 @@ void SelectPerObjectLights(const LightCullingCamera& camera, CullResults& result
         const int lightmapsMode = GetLightmapsMode();
         const bool dualLightmaps = lightmapsMode == 1;
         const bool probesUsable = AreLightProbesUsable();
+        // Kept between cullings so that its storage is reused.
+        static thread_local NodeLightFinder s_Finder;
+        s_Finder.Prepare(activeLights);
         for (size_t i = 0; i < nodeCount; ++i)
         {
             const VisibleNode& node = results.nodes[i];
@@ -651,8 +820,7 @@ void SelectPerObjectLights(const LightCullingCamera& camera, CullResults& result
             const bool excludeAutoLights =
                 renderer->IsLightmapped() || (lightmapsMode != 1 && usesProbes && parameters.renderingPath != 0);
             const uint32_t layerMask = 1u << (uint32_t(renderer->GetLayer()) & 31u);
-            FindNodeLights(activeLights, node, rendererType, layerMask, excludeAutoLights, dualLightmaps,
-                           results.objectLightIndices);
+            s_Finder.Find(node, rendererType, layerMask, excludeAutoLights, dualLightmaps, results.objectLightIndices);
         }
         results.objectLightOffsets[nodeCount] = int(results.objectLightIndices.size());
     }

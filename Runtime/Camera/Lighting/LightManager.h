@@ -7,6 +7,7 @@
 // DestroyLightManager; main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Camera/Lighting/ActiveLights.h"
 #include "Runtime/Camera/Lighting/LightListElement.h"
@@ -101,6 +102,30 @@ void CullPerObjectLights(CullResults& results);
 // record's bounds (its position and range), as culling made them.
 void FindNodeLights(const ActiveLights& activeLights, const VisibleNode& node, int rendererType, uint32_t layerMask,
                     bool excludeAutoLights, bool dualLightmaps, DynamicArray<int>& out);
+
+// FindNodeLights for many nodes against one set of active lights: the local lights' boxes and spheres are
+// gathered once, four lights to a group, and each node tests a group at a time. Every node gets exactly the
+// indices FindNodeLights gives it. Prepare again whenever the active lights change; the storage is kept.
+class NodeLightFinder
+{
+public:
+    void Prepare(const ActiveLights& activeLights);
+    void Find(const VisibleNode& node, int rendererType, uint32_t layerMask, bool excludeAutoLights,
+              bool dualLightmaps, DynamicArray<int>& out) const;
+
+private:
+    struct alignas(16) LightGroup
+    {
+        float centreX[4], centreY[4], centreZ[4];
+        float extentX[4], extentY[4], extentZ[4];
+    };
+    const ActiveLights* m_Lights = nullptr;
+    std::vector<LightGroup> m_Groups;
+    // Per local light, in record order: its culling mask, and whether it is a spot light / an auto light.
+    std::vector<uint32_t> m_CullingMasks;
+    std::vector<uint8_t> m_IsSpot;
+    std::vector<uint8_t> m_IsAuto;
+};
 
 // The light's lightmap mode as the active lights keep it.
 int GetActiveLightLightmapMode(const Light& light);

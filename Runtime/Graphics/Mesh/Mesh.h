@@ -220,6 +220,15 @@ public:
         m_Head.prev->next = &node;
         m_Head.prev = &node;
     }
+    // Moves the node to the front of this list (out of any list it was in).
+    void push_front(Node& node)
+    {
+        node.RemoveFromList();
+        node.prev = &m_Head;
+        node.next = m_Head.next;
+        m_Head.next->prev = &node;
+        m_Head.next = &node;
+    }
     // Calls f(node) in list order; f may unlink the node it is given.
     template <class F> void ForEach(F&& f)
     {

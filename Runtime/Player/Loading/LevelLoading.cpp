@@ -33,6 +33,8 @@ namespace
 LoadedLevelState s_LoadedLevelState;
 const LoadingHooks s_NoLoadingHooks;
 const LoadingHooks* s_LoadingHooks = nullptr;
+const LightmapLoadingHooks s_NoLightmapLoadingHooks;
+const LightmapLoadingHooks* s_LightmapLoadingHooks = nullptr;
 
 constexpr const char* kMemoryLevelPrefix = "BuildPlayer-";
 constexpr const char* kMemoryLevelAssetSuffix = ".sharedAssets";
@@ -135,8 +137,8 @@ void ApplyLightmapsOfLoadedLevel(AwakeFromLoadQueue& queue, int offset)
 {
     if (offset == 0)
         return;
-    const LoadingHooks& hooks = GetLoadingHooks();
-    if (hooks.getLightmapIndex != nullptr && hooks.setLightmapIndex != nullptr)
+    const LightmapLoadingHooks& lightmapHooks = GetLightmapLoadingHooks();
+    if (lightmapHooks.getLightmapIndex != nullptr && lightmapHooks.setLightmapIndex != nullptr)
     {
         for (const AwakeFromLoadQueue::Item& item :
              queue.GetList(AwakeFromLoadQueue::kGameObjectAndComponentsList))
@@ -144,11 +146,12 @@ void ApplyLightmapsOfLoadedLevel(AwakeFromLoadQueue& queue, int offset)
             Object* renderer = Object::LookupInstanceID(item.instanceID);
             if (renderer == nullptr || !renderer->IsDerivedFrom(ClassID::Renderer))
                 continue;
-            const int index = hooks.getLightmapIndex(*renderer);
+            const int index = lightmapHooks.getLightmapIndex(*renderer);
             if (index < kFirstNonLightmapIndex)
-                hooks.setLightmapIndex(*renderer, index + offset);
+                lightmapHooks.setLightmapIndex(*renderer, index + offset);
         }
     }
+    const LoadingHooks& hooks = GetLoadingHooks();
     if (hooks.isBuiltinTerrainScript == nullptr)
         return;
     for (const AwakeFromLoadQueue::Item& item : queue.GetList(AwakeFromLoadQueue::kScriptBehaviourList))
@@ -171,6 +174,16 @@ void SetLoadingHooks(const LoadingHooks* hooks)
 const LoadingHooks& GetLoadingHooks()
 {
     return s_LoadingHooks != nullptr ? *s_LoadingHooks : s_NoLoadingHooks;
+}
+
+void SetLightmapLoadingHooks(const LightmapLoadingHooks* hooks)
+{
+    s_LightmapLoadingHooks = hooks;
+}
+
+const LightmapLoadingHooks& GetLightmapLoadingHooks()
+{
+    return s_LightmapLoadingHooks != nullptr ? *s_LightmapLoadingHooks : s_NoLightmapLoadingHooks;
 }
 
 void LoadedLevelState::Reset(int levelIndex)
@@ -370,7 +383,7 @@ void CheckLevelLightmapSettings(AwakeFromLoadQueue& queue)
     if (loaded == nullptr)
         return;
 
-    const LoadingHooks& hooks = GetLoadingHooks();
+    const LightmapLoadingHooks& hooks = GetLightmapLoadingHooks();
     Object* current = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
     const bool readable = hooks.getLightmapCount != nullptr && hooks.getLightmapsMode != nullptr &&
                           hooks.appendLightmaps != nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 
 // What background and level loading need of the subsystems above the player: the script runtime, the
-// unloading of unused assets, and the rendering pipeline's lightmap settings and renderers. Each
-// installs its functions when it starts; a null function skips its step (or reads as "none"). Installed
-// on the main thread before loading starts; the table is not copied.
+// unloading of unused assets, and (in a table of their own) the rendering pipeline's lightmap settings
+// and renderers. Each installs its functions when it starts; a null function skips its step (or reads as
+// "none"). Installed on the main thread before loading starts; the table is not copied.
 
 class Object;
 
@@ -24,6 +24,17 @@ struct LoadingHooks
     // Unloads every asset nothing refers to; with the flag set, managed references count as references.
     void (*unloadUnusedAssets)(bool includeManagedReferences) = nullptr;
 
+};
+
+// Null uninstalls.
+void SetLoadingHooks(const LoadingHooks* hooks);
+// An empty table when none is installed.
+const LoadingHooks& GetLoadingHooks();
+
+// The rendering pipeline's lightmap settings and renderers, for the merge of an additive load's lightmaps.
+// Installed by the lightmap settings class; the table is not copied.
+struct LightmapLoadingHooks
+{
     // A LightmapSettings object: its lightmaps mode (0-3) and number of lightmaps.
     int (*getLightmapsMode)(Object& settings) = nullptr;
     int (*getLightmapCount)(Object& settings) = nullptr;
@@ -36,6 +47,6 @@ struct LoadingHooks
 };
 
 // Null uninstalls.
-void SetLoadingHooks(const LoadingHooks* hooks);
+void SetLightmapLoadingHooks(const LightmapLoadingHooks* hooks);
 // An empty table when none is installed.
-const LoadingHooks& GetLoadingHooks();
+const LightmapLoadingHooks& GetLightmapLoadingHooks();

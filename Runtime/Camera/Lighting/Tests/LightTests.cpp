@@ -725,6 +725,106 @@ TEST_F(LightTest, AnAddedLightFollowsItsTransform)
     EXPECT_EQ(light.GetWorldToLocalMatrix().GetPosition().z, -6.0f);
 }
 
+// The batched node-light finder gives every node the lights FindNodeLights gives it, over rotated and
+// scaled nodes, sprites, layers, lightmapped and probe-lit renderers, nodes with NaN values, and more local
+// lights than fill whole groups of four.
+TEST_F(LightTest, TheNodeLightFinderAgreesWithFindNodeLights)
+{
+    Camera& camera = MakeCameraAt("Camera", Vector3f(0, 0, 0));
+    uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    MakeLight("Sun", kLightDirectional, Vector3f(0, 0, 0));
+    Light& bakedSun = MakeLight("BakedSun", kLightDirectional, Vector3f(0, 0, 0));
+    bakedSun.SetActuallyLightmapped(true);
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i)
+        names.push_back("Local" + std::to_string(i));
+    for (int i = 0; i < 11; ++i)
+    {
+        const bool spot = i % 3 == 1;
+        Light& light = MakeLight(names[size_t(i)].c_str(), spot ? kLightSpot : kLightPoint,
+                                 Vector3f((next() - 0.5f) * 30.0f, (next() - 0.5f) * 20.0f, 5.0f + next() * 40.0f));
+        light.SetRange(3.0f + next() * 12.0f);
+        if (spot)
+        {
+            light.SetSpotAngle(20.0f + next() * 100.0f);
+            light.GetGameObject().GetTransform().SetLocalRotation(
+                EulerToQuaternion(Vector3f(next() * 6.0f, next() * 6.0f, next() * 6.0f)));
+            light.RefreshTransform();
+        }
+        if (i == 4 || i == 9)
+            light.SetActuallyLightmapped(true);
+        if (i == 6)
+            light.SetCullingMask(1u << 3);
+    }
+    TestRenderer& anchor = MakeRenderer("Anchor", Vector3f(0, 0, 20));
+    (void)anchor;
+    CullResults results;
+    Cull(camera, results);
+    const ActiveLights& activeLights = results.activeLights;
+    ASSERT_GT(activeLights.lights.size() - activeLights.numDirLights, 8u);
+
+    std::vector<VisibleNode> nodes;
+    for (int i = 0; i < 300; ++i)
+    {
+        VisibleNode node;
+        const Vector3f position((next() - 0.5f) * 40.0f, (next() - 0.5f) * 30.0f, next() * 50.0f);
+        const Vector3f scale(0.25f + next() * 3.0f, i % 2 == 0 ? 1.0f : 0.25f + next() * 3.0f, 0.25f + next() * 3.0f);
+        const Quaternionf rotation = i % 4 == 0 ? Quaternionf(0, 0, 0, 1)
+                                                : EulerToQuaternion(Vector3f(next() * 6.0f, next() * 6.0f, next() * 6.0f));
+        node.worldMatrix.SetTRS(position, rotation, scale);
+        const Vector3f extent(next() * 2.0f, next() * 2.0f, next() * 2.0f);
+        node.localAABB = AABB(Vector3f((next() - 0.5f) * 0.5f, 0.0f, 0.0f), extent);
+        node.worldAABB = AABB(position, extent * std::max(scale.x, std::max(scale.y, scale.z)));
+        node.invScale = 1.0f / scale.x;
+        nodes.push_back(node);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    nodes[10].worldAABB.m_Center.x = nan;
+    nodes[11].worldMatrix(1, 3) = nan;
+    nodes[12].invScale = nan;
+    nodes[13].localAABB.m_Extent.z = nan;
+    nodes[14].localAABB.m_Extent = Vector3f(0, 0, 0);
+
+    NodeLightFinder finder;
+    finder.Prepare(activeLights);
+    size_t accepted = 0, tested = 0;
+    for (int rendererType : {int(kRendererMesh), int(kRendererSprite)})
+        for (uint32_t layerMask : {1u, 1u << 3, 0u})
+            for (int flags = 0; flags < 4; ++flags)
+                for (size_t i = 0; i < nodes.size(); ++i)
+                {
+                    const bool exclude = (flags & 1) != 0, dual = (flags & 2) != 0;
+                    DynamicArray<int> expected(kMemTempAlloc), actual(kMemTempAlloc);
+                    expected.push_back(-7);
+                    actual.push_back(-7);
+                    FindNodeLights(activeLights, nodes[i], rendererType, layerMask, exclude, dual, expected);
+                    finder.Find(nodes[i], rendererType, layerMask, exclude, dual, actual);
+                    ASSERT_EQ(std::vector<int>(actual.begin(), actual.end()),
+                              std::vector<int>(expected.begin(), expected.end()))
+                        << "node " << i << " type " << rendererType << " mask " << layerMask << " flags " << flags;
+                    accepted += expected.size() - 1;
+                    tested += activeLights.lights.size();
+                }
+    // Both answers occur often.
+    EXPECT_GT(accepted, tested / 20);
+    EXPECT_LT(accepted, tested / 2);
+
+    // The finder culling uses gives the same lists.
+    std::vector<int> perNode;
+    for (size_t i = 0; i < results.nodes.size(); ++i)
+    {
+        DynamicArray<int> expected(kMemTempAlloc);
+        FindNodeLights(activeLights, results.nodes[i], kRendererMesh, 1u, false, false, expected);
+        EXPECT_EQ(std::vector<int>(results.objectLightIndices.begin() + results.objectLightOffsets[i],
+                                   results.objectLightIndices.begin() + results.objectLightOffsets[i + 1]),
+                  std::vector<int>(expected.begin(), expected.end()));
+    }
+}
+
 // Forward light selection -----------------------------------------------------------------------------
 
 class ForwardLightsTest : public LightTest

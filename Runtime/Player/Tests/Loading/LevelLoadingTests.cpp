@@ -148,6 +148,12 @@ const LoadingHooks& LightmapHooks()
             ++s_DetachedOnAttachedThread;
         ++s_ThreadsDetached;
     };
+    return hooks;
+}
+
+const LightmapLoadingHooks& FakeLightmapLoadingHooks()
+{
+    static LightmapLoadingHooks hooks;
     hooks.getLightmapsMode = [](Object& settings)
     { return int(static_cast<FakeLightmapSettings&>(settings).mode); };
     hooks.getLightmapCount = [](Object& settings)
@@ -282,6 +288,7 @@ protected:
         fakes = std::make_unique<InstalledFakes>();
         SetLoadingServices(&GetPlayerLoadingServices());
         SetLoadingHooks(&LightmapHooks());
+        SetLightmapLoadingHooks(&FakeLightmapLoadingHooks());
         s_ThreadsAttached = 0;
         s_ThreadsDetached = 0;
         s_DetachedOnAttachedThread = 0;
@@ -303,6 +310,7 @@ protected:
     {
         PlayerCleanup();
         SetLoadingHooks(nullptr);
+        SetLightmapLoadingHooks(nullptr);
         PlayerPrefs::SetStorePath("");
         fakes.reset();
         ResetComponentRequirementTable();

@@ -176,25 +176,6 @@ Surfex::RuntimeShader* OwnKindShaderBuilder::ParseAndBuildShader(const char* tex
                                                                  rendererKind, shader, errors);
 }
 
-TestMeshRenderer::TestMeshRenderer(MemoryLabel label, ObjectCreateMode mode) : Renderer(kRendererMesh, label, mode) {}
-
-void TestMeshRenderer::Render(int subsetIndex, const ChannelAssignments& channels)
-{
-    if (m_Mesh != nullptr)
-        DrawMesh(channels, *m_Mesh, subsetIndex);
-}
-
-void TestMeshRenderer::UpdateLocalAABB()
-{
-    GetTransformInfoForWriting().localAABB = m_Mesh != nullptr ? m_Mesh->GetLocalAABB() : AABB();
-}
-
-void TestMeshRenderer::SetMesh(Mesh* mesh)
-{
-    m_Mesh = mesh;
-    BoundsChanged();
-}
-
 void CameraPixelTest::SetUp()
 {
     GLTest::SetUp();
@@ -208,8 +189,6 @@ void CameraPixelTest::SetUp()
     RegisterGraphicsClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
-    // The test renderer stands in for the mesh renderer.
-    RegisterClassCallbacks(TestMeshRenderer::kClassID, &TestMeshRenderer::RegisterClass, nullptr, nullptr, nullptr);
     RunClassRegisterCallbacks();
     Texture::ResetProcessState();
     InstallGraphicsServices();
@@ -401,11 +380,13 @@ Mesh& CameraPixelTest::MakeQuad(float side)
 TestMeshRenderer& CameraPixelTest::MakeMeshObject(const char* name, Mesh& mesh, Kavra::Material* material,
                                                   const Vector3f& position, const Quaternionf& rotation)
 {
-    GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "MeshRenderer", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithHideFlags(name, false, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     gameObject->GetTransform().SetLocalPosition(position);
     gameObject->GetTransform().SetLocalRotation(rotation);
-    auto* renderer = static_cast<TestMeshRenderer*>(gameObject->FindComponentExactClass(ClassID::MeshRenderer));
-    renderer->SetMesh(&mesh);
+    static_cast<MeshFilter*>(gameObject->FindComponentExactClass(ClassID::MeshFilter))
+        ->SetSharedMesh(mesh.GetInstanceID());
+    auto* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(ClassID::MeshRenderer));
     renderer->SetMaterialCount(1);
     renderer->SetMaterialAtIndex(material != nullptr ? material->GetInstanceID() : 0, 0);
     gameObject->Activate();

@@ -10,10 +10,9 @@
 // (MESA_GLES_VERSION_OVERRIDE=2.0) with the ES 2.0 device; each fixture shader carries a "!!GLES" and a
 // "!!GLES3" sub-program and each device builds only its own kind.
 //
-// Until the mesh renderer exists, scenes draw through TestMeshRenderer: a renderer (class 23) that draws
-// its mesh with DrawMesh. Viewport clears draw with the built-in "Internal-Clear.shader", which the
-// fixture's built-in resources answer with the eight-pass clear shader. A failing test writes its last
-// frame as a PNG into its temporary folder.
+// Scenes draw through MeshFilter and MeshRenderer. Viewport clears draw with the built-in
+// "Internal-Clear.shader", which the fixture's built-in resources answer with the eight-pass clear
+// shader. A failing test writes its last frame as a PNG into its temporary folder.
 
 #include <cstdint>
 #include <map>
@@ -23,6 +22,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/MeshRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
@@ -51,25 +52,8 @@ std::string ClearShaderText();
 // The face colours of "Test/Skybox6" in face order +Z, -Z, +X, -X, +Y, -Y (bytes).
 extern const uint8_t kSkyboxFaceColors[6][3];
 
-// The renderer the pixel scenes draw with: its mesh's sub-mesh per material slot through DrawMesh.
-class TestMeshRenderer : public Renderer
-{
-public:
-    using Super = Renderer;
-    static constexpr int kClassID = ClassID::MeshRenderer;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass() { RegisterObjectClass<TestMeshRenderer>(); }
-
-    TestMeshRenderer(MemoryLabel label, ObjectCreateMode mode);
-    void Render(int subsetIndex, const ChannelAssignments& channels) override;
-    void UpdateLocalAABB() override;
-
-    void SetMesh(Mesh* mesh);
-    Mesh* GetMesh() const { return m_Mesh; }
-
-private:
-    Mesh* m_Mesh = nullptr;
-};
+// The scenes draw through the real mesh filter and mesh renderer.
+using TestMeshRenderer = MeshRenderer;
 
 // One RGBA8 frame, bottom row first.
 struct Image
