@@ -25,8 +25,8 @@ struct LineParameters
     ColorRGBA32 endColor;
 
     static const char* GetTypeString() { return "LineParameters"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 16;
+    [[maybe_unused]] static constexpr bool kMightContainReference = false;
+    [[maybe_unused]] static constexpr size_t kMinStoredSize = 16;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(startWidth, "startWidth", kMetaManagerSettings);

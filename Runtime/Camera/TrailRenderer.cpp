@@ -27,8 +27,8 @@ struct TrailGradient
     ColorRGBA32 colors[5];
 
     static const char* GetTypeString() { return "Gradient"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 20;
+    [[maybe_unused]] static constexpr bool kMightContainReference = false;
+    [[maybe_unused]] static constexpr size_t kMinStoredSize = 20;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         static const char* const kNames[5] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
