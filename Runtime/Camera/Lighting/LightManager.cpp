@@ -628,33 +628,31 @@ void NodeLightFinder::Prepare(const ActiveLights& activeLights)
     m_Lights = &activeLights;
     const size_t first = size_t(activeLights.numDirLights);
     const size_t total = activeLights.lights.size();
-    const size_t localCount = first < total ? total - first : 0;
-    m_Groups.resize((localCount + 3) / 4);
-    m_CullingMasks.resize(localCount);
-    m_IsSpot.resize(localCount);
-    m_IsAuto.resize(localCount);
+    m_LocalCount = first < total ? total - first : 0;
+    m_Groups.resize((m_LocalCount + 3) / 4);
     for (size_t g = 0; g < m_Groups.size(); ++g)
     {
         LightGroup& group = m_Groups[g];
+        group.lanes = group.spots = group.autos = 0;
         for (size_t lane = 0; lane < 4; ++lane)
         {
             const size_t k = g * 4 + lane;
-            // Lanes past the last light hold zeros; no node ever asks for them.
-            const AABB bounds = k < localCount ? activeLights.lights[first + k].bounds : AABB();
+            // Lanes past the last light hold zeros and are never asked for.
+            const ActiveLight* light = k < m_LocalCount ? &activeLights.lights[first + k] : nullptr;
+            const AABB bounds = light != nullptr ? light->bounds : AABB();
             group.centreX[lane] = bounds.m_Center.x;
             group.centreY[lane] = bounds.m_Center.y;
             group.centreZ[lane] = bounds.m_Center.z;
             group.extentX[lane] = bounds.m_Extent.x;
             group.extentY[lane] = bounds.m_Extent.y;
             group.extentZ[lane] = bounds.m_Extent.z;
+            group.cullingMasks[lane] = light != nullptr ? light->cullingMask : 0u;
+            if (light == nullptr)
+                continue;
+            group.lanes |= 1 << lane;
+            group.spots |= (light->type == kLightSpot ? 1 : 0) << lane;
+            group.autos |= (light->lightmapMode == kLightmappingAuto ? 1 : 0) << lane;
         }
-    }
-    for (size_t k = 0; k < localCount; ++k)
-    {
-        const ActiveLight& light = activeLights.lights[first + k];
-        m_CullingMasks[k] = light.cullingMask;
-        m_IsSpot[k] = light.type == kLightSpot ? 1 : 0;
-        m_IsAuto[k] = light.lightmapMode == kLightmappingAuto ? 1 : 0;
     }
 }
 
@@ -678,9 +676,17 @@ void NodeLightFinder::Find(const VisibleNode& node, int rendererType, uint32_t l
 
     // 2. Local lights four at a time: each lane computes what FindNodeLights computes for its light, with the
     // same operations in the same order, so the answers are the same to the bit.
-    const size_t localCount = m_CullingMasks.size();
-    if (localCount == 0)
+    if (m_LocalCount == 0)
         return;
+    // Room for every light first; the indices are then written without a check each.
+    const size_t start = out.size();
+    if (out.capacity() < start + total)
+        out.reserve(std::max(out.capacity() * 2, start + total));
+    out.resize_uninitialized(start + total);
+    int* found = out.data() + start;
+    size_t foundCount = 0;
+    const __m128i layer = _mm_set1_epi32(int(layerMask));
+    const __m128i zeroBits = _mm_setzero_si128();
     const __m128 signMask = _mm_set1_ps(-0.0f);
     const __m128 zero = _mm_setzero_ps();
     const __m128 worldCentreX = _mm_set1_ps(node.worldAABB.m_Center.x);
@@ -708,19 +714,14 @@ void NodeLightFinder::Find(const VisibleNode& node, int rendererType, uint32_t l
     for (size_t g = 0; g < m_Groups.size(); ++g)
     {
         const size_t base = g * 4;
-        const size_t lanes = std::min<size_t>(4, localCount - base);
-        int eligible = 0, spots = 0;
-        for (size_t lane = 0; lane < lanes; ++lane)
-        {
-            const size_t k = base + lane;
-            if ((dropAutoLights && m_IsAuto[k] != 0) || (m_CullingMasks[k] & layerMask) == 0)
-                continue;
-            eligible |= 1 << lane;
-            spots |= m_IsSpot[k] << lane;
-        }
+        const LightGroup& group = m_Groups[g];
+        const __m128i masked =
+            _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(group.cullingMasks)), layer);
+        const int outsideLayer = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(masked, zeroBits)));
+        const int eligible = group.lanes & ~outsideLayer & ~(dropAutoLights ? group.autos : 0);
+        const int spots = group.spots;
         if (eligible == 0)
             continue;
-        const LightGroup& group = m_Groups[g];
         const __m128 centreX = _mm_load_ps(group.centreX);
         const __m128 centreY = _mm_load_ps(group.centreY);
         const __m128 centreZ = _mm_load_ps(group.centreZ);
@@ -772,8 +773,9 @@ void NodeLightFinder::Find(const VisibleNode& node, int rendererType, uint32_t l
                 accepted |= 1 << lane;
         }
         for (; accepted != 0; accepted &= accepted - 1)
-            out.push_back(int(directionalCount + base + size_t(__builtin_ctz(unsigned(accepted)))));
+            found[foundCount++] = int(directionalCount + base + size_t(__builtin_ctz(unsigned(accepted))));
     }
+    out.resize_uninitialized(start + foundCount);
 #else
     FindNodeLights(*m_Lights, node, rendererType, layerMask, excludeAutoLights, dualLightmaps, out);
 #endif

@@ -118,13 +118,13 @@ private:
     {
         float centreX[4], centreY[4], centreZ[4];
         float extentX[4], extentY[4], extentZ[4];
+        uint32_t cullingMasks[4];
+        // One bit per lane: the lane holds a light; the light is a spot light; an auto light.
+        int lanes, spots, autos;
     };
     const ActiveLights* m_Lights = nullptr;
     std::vector<LightGroup> m_Groups;
-    // Per local light, in record order: its culling mask, and whether it is a spot light / an auto light.
-    std::vector<uint32_t> m_CullingMasks;
-    std::vector<uint8_t> m_IsSpot;
-    std::vector<uint8_t> m_IsAuto;
+    size_t m_LocalCount = 0;
 };
 
 // The light's lightmap mode as the active lights keep it.
