@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Serialize/ResourceImageRecords.h"
 
 namespace
 {
@@ -20,37 +21,6 @@ const char* const kMatrixNames[3][4] = {
 bool InRange(int index, size_t count)
 {
     return index >= 0 && size_t(index) < count;
-}
-
-// An array that the reader may deliver from a resource image: it then views the image's memory, which
-// the asset does not own (a misaligned image is copied instead). The reader leaves that mode after one
-// array.
-template <class TransferFunction, class T>
-void TransferProbeArray(TransferFunction& transfer, DynamicArray<T>& data, const char* name, TransferMetaFlags flags)
-{
-    if constexpr (TransferFunction::IsReading())
-    {
-        if (transfer.GetCachedReader().HasPendingResourceImage())
-        {
-            int32_t count = 0;
-            const void* source = transfer.ReadResourceImageArray(count, sizeof(T));
-            if (source == nullptr || count <= 0)
-            {
-                data.clear_dealloc();
-                return;
-            }
-            if (reinterpret_cast<uintptr_t>(source) % alignof(T) == 0)
-                data.assign_external(static_cast<T*>(const_cast<void*>(source)), size_t(count));
-            else
-            {
-                data.clear_dealloc();
-                data.resize(size_t(count));
-                std::memcpy(static_cast<void*>(data.data()), source, size_t(count) * sizeof(T));
-            }
-            return;
-        }
-    }
-    transfer.Transfer(data, name, flags);
 }
 
 // The real cube root, negative for a negative argument.
@@ -97,10 +67,10 @@ LightProbes::~LightProbes() = default;
 template <class TransferFunction> void LightProbes::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TransferProbeArray(transfer, m_BakedPositions, "bakedPositions", kMetaHidden);
-    TransferProbeArray(transfer, m_BakedCoefficients, "bakedCoefficients", kMetaNone);
-    TransferProbeArray(transfer, m_Tetrahedra, "tetrahedra", kMetaHidden);
-    TransferProbeArray(transfer, m_HullRays, "hullRays", kMetaHidden);
+    TransferResourceImageRecords(transfer, m_BakedPositions, "bakedPositions", kMetaHidden);
+    TransferResourceImageRecords(transfer, m_BakedCoefficients, "bakedCoefficients", kMetaNone);
+    TransferResourceImageRecords(transfer, m_Tetrahedra, "tetrahedra", kMetaHidden);
+    TransferResourceImageRecords(transfer, m_HullRays, "hullRays", kMetaHidden);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightProbes)

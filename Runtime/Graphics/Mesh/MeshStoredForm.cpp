@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Serialize/ResourceImageRecords.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
 
@@ -56,39 +57,6 @@ namespace
 using meshstoredform::StoredChannel;
 using meshstoredform::StoredStream;
 
-// An array of plain records that the reader may deliver from a resource image: the array then points
-// into the image and does not own the memory. A pointer the record type cannot be read through
-// (misaligned) is copied instead.
-template <class TransferFunction, class T>
-void TransferPlainRecords(TransferFunction& transfer, DynamicArray<T>& data, const char* name)
-{
-    if constexpr (TransferFunction::IsReading())
-    {
-        if (transfer.GetCachedReader().HasPendingResourceImage())
-        {
-            int32_t count = 0;
-            const void* source = transfer.ReadResourceImageArray(count, sizeof(T));
-            if (source == nullptr || count <= 0)
-            {
-                data.clear_dealloc();
-                return;
-            }
-            if (reinterpret_cast<uintptr_t>(source) % alignof(T) == 0)
-            {
-                data.assign_external(static_cast<T*>(const_cast<void*>(source)), size_t(count));
-            }
-            else
-            {
-                data.clear_dealloc();
-                data.resize(size_t(count));
-                std::memcpy(static_cast<void*>(data.data()), source, size_t(count) * sizeof(T));
-            }
-            return;
-        }
-    }
-    transfer.Transfer(data, name);
-}
-
 bool IsStandardChannelFormat(int channel, const ChannelInfo& info)
 {
     for (int layout = 0; layout < 3; ++layout)
@@ -114,12 +82,12 @@ template <class TransferFunction> void MeshBlendShapeChannel::Transfer(TransferF
 
 template <class TransferFunction> void BlendShapeData::Transfer(TransferFunction& transfer)
 {
-    TransferPlainRecords(transfer, vertices, "vertices");
+    TransferResourceImageRecords(transfer, vertices, "vertices");
     // The two flags of a shape are bools: copied through the reader so that no byte other than 0 or 1
     // ever becomes one.
     transfer.Transfer(shapes, "shapes");
     transfer.Transfer(channels, "channels");
-    TransferPlainRecords(transfer, fullWeights, "fullWeights");
+    TransferResourceImageRecords(transfer, fullWeights, "fullWeights");
 }
 
 template <class TransferFunction> void VertexData::Transfer(TransferFunction& transfer)
@@ -246,8 +214,8 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
     {
         transfer.Transfer(m_SubMeshes, "m_SubMeshes");
         transfer.Transfer(m_Shapes, "m_Shapes");
-        TransferPlainRecords(transfer, m_BindPose, "m_BindPose");
-        TransferPlainRecords(transfer, m_BoneNameHashes, "m_BoneNameHashes");
+        TransferResourceImageRecords(transfer, m_BindPose, "m_BindPose");
+        TransferResourceImageRecords(transfer, m_BoneNameHashes, "m_BoneNameHashes");
         transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash");
         transfer.Transfer(m_MeshCompression, "m_MeshCompression");
         transfer.Transfer(m_StreamCompression, "m_StreamCompression");
@@ -267,7 +235,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
             }
             transfer.Transfer(m_IndexBuffer, "m_IndexBuffer");
             transfer.Align();
-            TransferPlainRecords(transfer, m_Skin, "m_Skin");
+            TransferResourceImageRecords(transfer, m_Skin, "m_Skin");
             transfer.Transfer(m_VertexData, "m_VertexData");
             transfer.Align();
             CompressedMesh unused;
@@ -280,7 +248,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
             VertexData vertices;
             transfer.Transfer(indices, "m_IndexBuffer");
             transfer.Align();
-            TransferPlainRecords(transfer, skin, "m_Skin");
+            TransferResourceImageRecords(transfer, skin, "m_Skin");
             transfer.Transfer(vertices, "m_VertexData");
             transfer.Align();
             CompressedMesh compressed;
