@@ -196,20 +196,9 @@ void LineRenderer::Render(int, const VertexChannelBindings& channels)
 
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    const uint32_t vertexCount = uint32_t(count) * 2;
-    if (!vbo.GetChunk(kLineChannels, vertexCount, 0, kPrimitiveTriangleStrip, &vertices, &indices))
-        return;
     MinMaxBox bounds;
-    m_Parameters.vertexOutput = static_cast<LineStripVertex*>(vertices);
-    m_Parameters.boundsOutput = &bounds;
-    m_Parameters.colorTable = nullptr;
-    m_Parameters.cameraMatrix = camera->GetWorldToCameraMatrix();
-    BuildLineStrip(m_Parameters, points, count);
-    m_Parameters.vertexOutput = nullptr;
-    m_Parameters.boundsOutput = nullptr;
-    vbo.ReleaseChunk(vertexCount, 0);
+    if (!BuildLineStripChunk(vbo, kLineChannels, m_Parameters, nullptr, *camera, points, count, bounds))
+        return;
     device.SetWorldMatrix(camera->GetCameraToWorldMatrix());
     if (RendererPropertyBlock* block = GetPropertyBlock())
         ApplyRendererPropertyBlock(device, *block);

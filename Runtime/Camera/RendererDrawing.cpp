@@ -3,8 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LineStrip.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 
 void ApplyRendererPropertyBlock(GfxDevice& device, const RendererPropertyBlock& block)
@@ -34,4 +37,25 @@ LinePointScratch::~LinePointScratch()
 {
     if (m_Points != m_Stack)
         KAVRA_FREE(kMemTempAlloc, m_Points);
+}
+
+bool BuildLineStripChunk(DynamicVBO& vbo, uint32_t channels, LineStripParameters& parameters,
+                         const ColorRGBA32* colorTable, const Camera& camera, const Vector3f* points, int count,
+                         MinMaxBox& bounds)
+{
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const uint32_t vertexCount = uint32_t(count) * 2;
+    if (!vbo.GetChunk(channels, vertexCount, 0, kPrimitiveTriangleStrip, &vertices, &indices))
+        return false;
+    parameters.vertexOutput = static_cast<LineStripVertex*>(vertices);
+    parameters.boundsOutput = &bounds;
+    parameters.colorTable = colorTable;
+    parameters.cameraMatrix = camera.GetWorldToCameraMatrix();
+    BuildLineStrip(parameters, points, count);
+    parameters.vertexOutput = nullptr;
+    parameters.boundsOutput = nullptr;
+    parameters.colorTable = nullptr;
+    vbo.ReleaseChunk(vertexCount, 0);
+    return true;
 }

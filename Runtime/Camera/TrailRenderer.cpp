@@ -177,21 +177,9 @@ void TrailRenderer::Render(int, const VertexChannelBindings& channels)
 
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    const uint32_t vertexCount = uint32_t(count) * 2;
-    if (!vbo.GetChunk(kTrailChannels, vertexCount, 0, kPrimitiveTriangleStrip, &vertices, &indices))
-        return;
     MinMaxBox box;
-    m_Parameters.vertexOutput = static_cast<LineStripVertex*>(vertices);
-    m_Parameters.boundsOutput = &box;
-    m_Parameters.colorTable = m_Colors;
-    m_Parameters.cameraMatrix = camera->GetWorldToCameraMatrix();
-    BuildLineStrip(m_Parameters, points, count);
-    m_Parameters.vertexOutput = nullptr;
-    m_Parameters.boundsOutput = nullptr;
-    m_Parameters.colorTable = nullptr;
-    vbo.ReleaseChunk(vertexCount, 0);
+    if (!BuildLineStripChunk(vbo, kTrailChannels, m_Parameters, m_Colors, *camera, points, count, box))
+        return;
 
     if (!box.IsEmpty())
     {
