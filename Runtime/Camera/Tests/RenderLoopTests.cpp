@@ -14,6 +14,8 @@
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
@@ -1268,5 +1270,88 @@ TEST_F(ForwardLitLoopTest, EqualLightBlocksShareTheBasePassState)
         EXPECT_EQ(applied, sameLights ? 3u : 4u) << calls;
         loop.cullResults = nullptr;
     }
+}
+
+// The vertex-lit loop -------------------------------------------------------------------------------
+TEST_F(ForwardLitLoopTest, VertexLitPassFilterTable)
+{
+    struct Row
+    {
+        uint32_t quality, required;
+        int mode;
+        bool lightmapped, rgbm, expected;
+    };
+    const Row rows[] = {
+        {0, 0, 0, false, false, true}, {0, 1, 0, false, false, false}, {0, 0, 1, false, false, true},
+        {0, 0, 1, true, false, false}, {0, 0, 2, true, false, true},   {0, 0, 2, true, true, false},
+        {0, 0, 3, true, true, true},   {0, 0, 3, false, true, false},  {0, 0, 4, false, false, false},
+        {0, 0, 5, false, false, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(VertexLitPassApplies(r.quality, r.required, r.mode, r.lightmapped, r.rgbm), r.expected)
+            << r.mode << " " << r.required << r.lightmapped << r.rgbm;
+
+    // Lightmapped only below the count and with a texture in the entry.
+    const LightmapEntry entries[2] = {{7, 0, 0}, {0, 0, 0}};
+    const LightmapSet set{entries, 2, 0};
+    EXPECT_TRUE(IsVertexLitLightmapped(0, set));
+    EXPECT_FALSE(IsVertexLitLightmapped(1, set));
+    EXPECT_FALSE(IsVertexLitLightmapped(2, set));
+    EXPECT_FALSE(IsVertexLitLightmapped(254, set));
+}
+
+// A renderer whose lightmap slot has no texture lists only its "VERTEX" pass; with the texture, only
+// "VERTEXLM" (no RGBM on two units). One pass each: bit 16 alone.
+TEST_F(ForwardLitLoopTest, VertexLitListingFollowsTheLightmapTexture)
+{
+    GetGraphicsCaps().maxTexUnits = 2;
+    Kavra::Material* material = MakeMaterial(MakeShader(kVertexOnlyShader));
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    renderer.SetLightmapIndex(1);
+    Camera& camera = MakeViewCamera();
+    const LightmapEntry entries[2] = {{0, 0, 0}, {0, 0, 0}};
+    for (const TextureID texture : {TextureID(0), TextureID(9)})
+    {
+        LightmapEntry withTexture[2] = {entries[0], entries[1]};
+        withTexture[1].lightmap = texture;
+        CullResults results;
+        FillNodes(results, {&renderer});
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        loop.BuildQueues();
+        DynamicArray<PassEntry> listed(kMemTempAlloc);
+        DynamicArray<int> subShaders(kMemTempAlloc);
+        ListVertexLitPasses(loop.opaqueObjects, true, LightmapSet{withTexture, 2, 0}, listed, subShaders);
+        ASSERT_EQ(listed.size(), 1u) << texture;
+        EXPECT_EQ(PassEntryFlags(listed[0]), (texture != 0 ? 1u : 0u) | kVertexLitEntryFirstPass) << texture;
+        loop.cullResults = nullptr;
+    }
+}
+
+// The camera class installs the vertex-lit loop: a camera of path 0 draws its objects through it, with
+// the object's vertex lights on the device.
+TEST_F(ForwardLitLoopTest, APathZeroCameraDrawsThroughTheVertexLitLoop)
+{
+    ASSERT_NE(GetRenderLoopPathHooks(), nullptr);
+    EXPECT_EQ(GetRenderLoopPathHooks()->renderVertexLit, &RenderVertexLit);
+    Kavra::Material* material = MakeMaterial(MakeShader(kVertexOnlyShader));
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(0);
+    CullResults results;
+    FillNodes(results, {&renderer});
+    AddLight(results, kLightPoint, 2.0f);
+    AddLight(results, kLightPoint, 1.0f);
+    LightEveryNode(results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    Log().clear();
+    device.ClearCalls();
+    RenderVertexLit(loop, loop.opaqueObjects, false);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
+    // Two vertex lights on, the rest switched off from index 2.
+    EXPECT_NE(device.GetCallText().find("DisableLights(2)"), std::string::npos) << device.GetCallText();
+    loop.cullResults = nullptr;
 }
 } // namespace
