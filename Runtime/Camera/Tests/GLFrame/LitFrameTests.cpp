@@ -154,4 +154,32 @@ TEST_F(LitFrame, TwoPointLightsAddTwoDrawsUnlessThePixelLightCountIsZero)
     RenderFrame();
     EXPECT_EQ(GetLastFrameDrawCalls(), unlitDraws);
 }
+
+// The same cube on a vertex-lit camera with a vertex-lit shader: the light arrives as the first
+// fixed-function light; the faces within 8 of the forward frame's.
+TEST_F(LitFrame, TheVertexLitPathLightsTheCubeLikeTheForwardPath)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    TestMeshRenderer& cube = MakeMeshObject("Cube", MakeCube(2.0f), Diffuse(), Vector3f(0, 0, 0), AboutY(45.0f));
+    MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), AboutY(45.0f));
+    RenderFrame();
+    const Image forward = ReadBackBuffer();
+
+    cube.SetMaterialAtIndex(MakeMaterial(MakeShader(VertexLitShaderText()), ColorRGBAf(1, 1, 1, 1))->GetInstanceID(), 0);
+    camera.SetRenderingPath(0);
+    ASSERT_EQ(camera.CalculateRenderingPath(), 0);
+    RenderFrame();
+    const Image vertexLit = ReadBackBuffer();
+    const float c = std::cos(3.14159265f / 4.0f), s = std::sin(3.14159265f / 4.0f);
+    for (const Vector3f& face : {Vector3f(-s, 0, -c), Vector3f(c, 0, -s)})
+    {
+        const Vector3f p = ScreenPoint(camera, face);
+        const uint8_t* f = forward.At(int(p.x), int(p.y));
+        ExpectPixel(vertexLit, int(p.x), int(p.y), Rgb{f[0], f[1], f[2]}, 8);
+    }
+    const Vector3f lit = ScreenPoint(camera, Vector3f(-s, 0, -c));
+    ExpectPixel(vertexLit, int(lit.x), int(lit.y), Rgb{204, 204, 204}, 8);
+}
 } // namespace

@@ -176,6 +176,33 @@ std::string ForwardDiffuseShaderText()
            " } } }";
 }
 
+std::string VertexLitShaderText()
+{
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 glstate_matrix_modelview0;\n"
+        "uniform lowp vec4 glstate_lightmodel_ambient;\n"
+        "uniform mediump vec4 glstate_light0_position;\n"
+        "uniform lowp vec4 glstate_light0_diffuse;\n"
+        "varying lowp vec3 xlv_LIGHT;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; mediump vec3 n = "
+        "normalize((glstate_matrix_modelview0 * vec4(_glesNormal, 0.0)).xyz); xlv_LIGHT = 2.0 * "
+        "glstate_lightmodel_ambient.rgb + glstate_light0_diffuse.rgb * max(0.0, dot(n, "
+        "normalize(glstate_light0_position.xyz))); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform lowp vec4 _Color;\n"
+        "varying lowp vec3 xlv_LIGHT;\n"
+        "void main() { gl_FragColor = vec4(_Color.rgb * xlv_LIGHT, 1.0); }\n"
+        "#endif\n";
+    return "Shader \"Test/VertexLit\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { Pass { "
+           "Tags { \"LightMode\"=\"Vertex\" } " +
+           Program(body) + " } } }";
+}
+
 std::string Skybox6ShaderText()
 {
     std::string text = "Shader \"Test/Skybox6\" { SubShader { Tags { \"Queue\"=\"Background\" } ";

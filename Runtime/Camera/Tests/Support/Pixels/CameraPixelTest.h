@@ -51,6 +51,9 @@ std::string LitAlwaysShaderText();
 // main light); "FORWARDADD" (additive) albedo times _LightColor0 x N . L, for point and spot lights
 // attenuated by the light-space distance of _LightMatrix0 (1 - t) / (1 + 25 t), t its square.
 std::string ForwardDiffuseShaderText();
+// "Test/VertexLit": one "VERTEX" pass, albedo _Color times (2 x the device ambient + the first vertex
+// light's colour x N . L), lit per vertex in view space.
+std::string VertexLitShaderText();
 std::string Skybox6ShaderText();
 std::string ClearShaderText();
 // The face colours of "Test/Skybox6" in face order +Z, -Z, +X, -X, +Y, -Y (bytes).
