@@ -1354,4 +1354,33 @@ TEST_F(ForwardLitLoopTest, APathZeroCameraDrawsThroughTheVertexLitLoop)
     EXPECT_NE(device.GetCallText().find("DisableLights(2)"), std::string::npos) << device.GetCallText();
     loop.cullResults = nullptr;
 }
+
+// LOD fades within 0.0625 share the base pass state (0.50 and 0.55); 0.50 and 0.60 apply it again.
+TEST_F(ForwardLitLoopTest, LODFadesCloserThanOneSixteenthShareAState)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kBaseOnlyShader));
+    FakeRenderer& a = MakeRenderer("A", {material});
+    FakeRenderer& b = MakeRenderer("B", {material}, Vector3f(0, 0, 6));
+    Camera& camera = MakeViewCamera();
+    for (const float secondFade : {0.55f, 0.60f})
+    {
+        CullResults results;
+        FillNodes(results, {&a, &b});
+        AddLight(results, kLightDirectional, 1.0f);
+        LightEveryNode(results);
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        results.nodes[0].lodFade = 0.50f;
+        results.nodes[1].lodFade = secondFade;
+        loop.BuildQueues();
+        device.ClearCalls();
+        RenderForward(loop, loop.opaqueObjects, true, false, nullptr, false, false);
+        const std::string calls = device.GetCallText();
+        size_t applied = 0;
+        for (size_t at = calls.find("SetWorldMatrix("); at != std::string::npos; at = calls.find("SetWorldMatrix(", at + 1))
+            ++applied;
+        EXPECT_EQ(applied, secondFade < 0.56f ? 3u : 4u) << secondFade;
+        loop.cullResults = nullptr;
+    }
+}
 } // namespace
