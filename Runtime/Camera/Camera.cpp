@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderingUtility.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
@@ -89,6 +90,7 @@ void Camera::InitializeClass()
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged, &HandleTransformChanged,
                                        kMessageParamInt);
     RegisterFieldNameConversion("Camera", "is ortho graphic", "orthographic");
+    SetRenderLoopPathHooks(&GetPlayerRenderLoopPathHooks());
 }
 
 template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)

@@ -5,14 +5,20 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/Lighting/SHConstants.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -22,11 +28,6 @@
 
 namespace
 {
-// The light modes the loop lists until per-object lights exist.
-bool IsListedLightMode(int lightMode)
-{
-    return lightMode == Surfex::kLightModeAlways;
-}
 
 int ChooseSubShader(const RenderObject& object, bool& vertexLitFallback)
 {
@@ -46,6 +47,7 @@ int ChooseSubShader(const RenderObject& object, bool& vertexLitFallback)
 }
 
 // The state a pass entry needs; equal consecutive states share a batch.
+// The state a pass entry needs; equal consecutive states share a batch.
 struct ForwardDrawState
 {
     int rendererType = 0;
@@ -57,19 +59,35 @@ struct ForwardDrawState
     int subShaderIndex = -1;
     int lightMode = -1;
     int passNumber = -1;
+    const ForwardLightBlock* lights = nullptr;
     int receiveShadows = 0;
     int lightmapIndex = 255;
     Vector4f lightmapScaleOffset;
     uint32_t customPropertiesHash = 0;
 
-    // Every object's light block is empty until per-object lights exist: two empty blocks are equal.
+    static bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
+    {
+        if (a == nullptr || b == nullptr)
+            return a == b;
+        if (a->mainLight != b->mainLight || a->addLightCount != b->addLightCount ||
+            a->vertexLightCount != b->vertexLightCount)
+            return false;
+        const int count = a->addLightCount + a->vertexLightCount;
+        for (int i = 0; i < count; ++i)
+            if (a->GetLights()[i] != b->GetLights()[i])
+                return false;
+        return std::memcmp(a->sh, b->sh, sizeof(a->sh)) == 0 &&
+               std::fabs(a->lastAddLightFade - b->lastAddLightFade) <= 1e-6f &&
+               std::fabs(a->lastVertexLightFade - b->lastVertexLightFade) <= 1e-6f;
+    }
+
     bool Equals(const ForwardDrawState& o) const
     {
         if (this == &o)
             return true;
         return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
-               shader == o.shader && subShaderIndex == o.subShaderIndex && lightMode == o.lightMode &&
-               passNumber == o.passNumber && std::fabs(invScale - o.invScale) <= 1e-6f &&
+               shader == o.shader && SameLights(lights, o.lights) && subShaderIndex == o.subShaderIndex &&
+               lightMode == o.lightMode && passNumber == o.passNumber && std::fabs(invScale - o.invScale) <= 1e-6f &&
                std::fabs(lodFade - o.lodFade) < 0.0625f && receiveShadows == o.receiveShadows &&
                lightmapIndex == o.lightmapIndex &&
                std::memcmp(&lightmapScaleOffset, &o.lightmapScaleOffset, sizeof(Vector4f)) == 0 &&
@@ -82,7 +100,131 @@ void DrawDirect(GfxDevice& device, const VisibleNode& node, int subset, const Ve
     SetWorldMatrixAndType(device, node.worldMatrix, node.transformType);
     node.renderer->Render(subset, channels);
 }
+
+bool HasPassOfMode(const Surfex::SubShader& subShader, int lightMode)
+{
+    for (int p = 0; p < subShader.GetPassCount(); ++p)
+    {
+        const Surfex::Pass* pass = subShader.GetPass(size_t(p));
+        if (pass != nullptr && pass->GetLightMode() == lightMode)
+            return true;
+    }
+    return false;
+}
+
+ColorRGBAf ForwardAmbient()
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    const ColorRGBAf color = settings->GetAmbientLight();
+    if (GetActiveColorSpace() != kLinearColorSpace)
+        return color;
+    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
+                      color.a);
+}
+
+const QualitySetting* CurrentQuality()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->m_QualitySettings.empty())
+        return nullptr;
+    return &quality->GetCurrent();
+}
+
+const ActiveLights& NoLights()
+{
+    static const ActiveLights s_None(kMemTempAlloc);
+    return s_None;
+}
+
+// With no quality settings loaded the loop keeps the usual few pixel lights.
+constexpr int kDefaultPixelLightCount = 4;
+
+bool CastsShadows(const ActiveLight* light)
+{
+    return light != nullptr && light->shadowedLight != nullptr;
+}
+
+void Grow(MinMaxBox& box, const AABB& bounds)
+{
+    box.Encapsulate(bounds.GetCenter() - bounds.GetExtent());
+    box.Encapsulate(bounds.GetCenter() + bounds.GetExtent());
+}
+
+void Inflate(MinMaxBox& box, float amount)
+{
+    const Vector3f d(amount, amount, amount);
+    box.m_Min = box.m_Min - d;
+    box.m_Max = box.m_Max + d;
+}
+
+// Step c of the listing: the object's part in the shadow receivers.
+void CollectShadowReceiver(ForwardShadowReceivers& receivers, const RenderObject& object, int objectIndex,
+                           const ForwardLightBlock& block, bool addPassesReceive, const Matrix4x4f* worldToCamera,
+                           float shadowDistance)
+{
+    const VisibleNode& node = *object.node;
+    receivers.mainReceivers.push_back(objectIndex);
+    if (!node.renderer->GetReceiveShadows())
+        return;
+    if (CastsShadows(block.mainLight))
+    {
+        if (receivers.mainLight == nullptr)
+            receivers.mainLight = block.mainLight;
+        if (block.mainLight == receivers.mainLight)
+            Grow(receivers.mainBounds, node.worldAABB);
+    }
+    if (!addPassesReceive)
+        return;
+    for (int i = 0; i < block.addLightCount; ++i)
+    {
+        const ActiveLight* light = block.GetAddLights()[i];
+        if (!CastsShadows(light))
+            continue;
+        ForwardShadowedLight* found = nullptr;
+        for (ForwardShadowedLight& shadowed : receivers.lights)
+            if (shadowed.light == light)
+                found = &shadowed;
+        if (found != nullptr)
+        {
+            Grow(found->receiverBounds, node.worldAABB);
+            continue;
+        }
+        if (light->type != kLightDirectional && worldToCamera != nullptr)
+        {
+            const Vector3f position = light->bounds.GetCenter();
+            const float depth = -worldToCamera->MultiplyPoint3(position).z;
+            if (depth - light->bounds.GetExtent().x > shadowDistance)
+                continue;
+        }
+        ForwardShadowedLight& added = receivers.lights.push_back();
+        added.light = light;
+        Grow(added.receiverBounds, node.worldAABB);
+    }
+}
 } // namespace
+
+const ForwardLightBlock* ForwardLightBlocks::Get(size_t objectIndex) const
+{
+    if (objectIndex >= offsets.size() || offsets[objectIndex] == SIZE_MAX)
+        return nullptr;
+    return reinterpret_cast<const ForwardLightBlock*>(bytes.data() + offsets[objectIndex]);
+}
+
+bool UseRGBMLightmaps()
+{
+    return GetGraphicsCaps().maxTexUnits >= 3;
+}
+
+RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight&, const MinMaxBox&, bool, bool,
+                                    Matrix4x4f& worldToShadow)
+{
+    GetGfxDevice().SetViewMatrix(loop.worldToCamera);
+    worldToShadow.SetIdentity();
+    return nullptr;
+}
+
 
 bool ForwardPassApplies(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool isLightmapped,
                         bool useRGBMLightmaps, bool vertexLitFallback, bool hasAddLights)
@@ -110,11 +252,34 @@ bool ForwardPassApplies(uint32_t qualityOptions, uint32_t requiredOptions, int l
     return lightMode == Surfex::kLightModeAlways || lightMode == Surfex::kLightModeForwardBase;
 }
 
+
 void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicArray<PassEntry>& entries,
-                       DynamicArray<int>& subShaders)
+                       DynamicArray<int>& subShaders, const CullResults* results, ForwardLightBlocks* blocks,
+                       ForwardShadowReceivers* receivers, const Matrix4x4f* worldToCamera)
 {
     const uint32_t qualityOptions = GetSoftVegetation() ? 1u : 0u;
-    const bool useRGBMLightmaps = false; // RGBM lightmaps come with the lightmap settings.
+    const bool useRGBMLightmaps = UseRGBMLightmaps();
+    const QualitySetting* quality = CurrentQuality();
+    const int pixelLightCount = quality != nullptr ? quality->pixelLightCount : kDefaultPixelLightCount;
+    const bool dualLightmaps = GetLightmapsMode() == 1;
+    const ColorRGBAf ambient = ForwardAmbient();
+    if (receivers != nullptr)
+    {
+        receivers->considered = isOpaque && quality != nullptr && quality->shadows != 0 && quality->shadowDistance > 0.0f;
+        receivers->mainLight = nullptr;
+        receivers->mainShadowMap = nullptr;
+        receivers->mainBounds.Init();
+        receivers->mainReceivers.resize_uninitialized(0);
+        receivers->lights.clear();
+    }
+    const bool haveLights = results != nullptr && results->objectLightOffsets.size() == results->nodes.size() + 1;
+    if (blocks != nullptr)
+    {
+        blocks->bytes.resize_uninitialized(0);
+        blocks->bytes.reserve(objects.size() * (sizeof(ForwardLightBlock) + 4 * sizeof(const ActiveLight*)));
+        blocks->offsets.resize_uninitialized(objects.size());
+    }
+
     entries.resize_uninitialized(0);
     subShaders.resize_uninitialized(objects.size());
     entries.reserve(objects.size());
@@ -124,29 +289,61 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
         bool vertexLitFallback = false;
         const int subShaderIndex = ChooseSubShader(object, vertexLitFallback);
         subShaders[i] = subShaderIndex;
+        if (blocks != nullptr)
+            blocks->offsets[i] = SIZE_MAX;
         const Surfex::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
         const Surfex::SubShader* subShader =
             runtime != nullptr && subShaderIndex >= 0 ? runtime->GetSubShader(size_t(subShaderIndex)) : nullptr;
         if (subShader == nullptr)
             continue;
+
+        // The object's lights.
+        bool hasAddLights = false;
+        if (blocks != nullptr)
+        {
+            const int* lightIndices = nullptr;
+            int lightCount = 0;
+            const VisibleNode& node = *object.node;
+            if (haveLights)
+            {
+                const size_t nodeIndex = size_t(&node - results->nodes.data());
+                if (nodeIndex < results->nodes.size())
+                {
+                    const int first = results->objectLightOffsets[nodeIndex];
+                    lightIndices = results->objectLightIndices.data() + first;
+                    lightCount = results->objectLightOffsets[nodeIndex + 1] - first;
+                }
+            }
+            const bool noAddPass = !HasPassOfMode(*subShader, Surfex::kLightModeForwardAdd);
+            const size_t offset =
+                BuildForwardLights(blocks->bytes, lightIndices, lightCount,
+                                   haveLights ? results->activeLights : NoLights(), node,
+                                   node.renderer->IsLightmapped(), dualLightmaps, vertexLitFallback, pixelLightCount,
+                                   noAddPass, ambient);
+            blocks->offsets[i] = offset;
+            const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(blocks->bytes.data() + offset);
+            hasAddLights = block.addLightCount > 0;
+            if (receivers != nullptr && receivers->considered)
+                CollectShadowReceiver(*receivers, object, int(i), block, !noAddPass, worldToCamera,
+                                      quality->shadowDistance);
+        }
+
         const bool lightmapped = object.lightmapIndex < 254;
         const int passCount = subShader->GetPassCount();
         int accepted = 0;
         for (int p = 0; p < passCount && accepted < 2; ++p)
         {
             const Surfex::Pass* pass = subShader->GetPass(size_t(p));
-            if (pass != nullptr && IsListedLightMode(pass->GetLightMode()) &&
-                ForwardPassApplies(qualityOptions, pass->GetOptions(), pass->GetLightMode(), lightmapped,
-                                   useRGBMLightmaps, vertexLitFallback, false))
+            if (pass != nullptr && ForwardPassApplies(qualityOptions, pass->GetOptions(), pass->GetLightMode(),
+                                                      lightmapped, useRGBMLightmaps, vertexLitFallback, hasAddLights))
                 ++accepted;
         }
         bool first = true;
         for (int p = 0; p < passCount; ++p)
         {
             const Surfex::Pass* pass = subShader->GetPass(size_t(p));
-            if (pass == nullptr || !IsListedLightMode(pass->GetLightMode()) ||
-                !ForwardPassApplies(qualityOptions, pass->GetOptions(), pass->GetLightMode(), lightmapped,
-                                    useRGBMLightmaps, vertexLitFallback, false))
+            if (pass == nullptr || !ForwardPassApplies(qualityOptions, pass->GetOptions(), pass->GetLightMode(),
+                                                       lightmapped, useRGBMLightmaps, vertexLitFallback, hasAddLights))
                 continue;
             uint32_t flags = uint32_t(p) | (uint32_t(pass->GetLightMode()) << kPassEntryLightModeShift);
             if (first)
@@ -161,17 +358,46 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
 }
 
 void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, bool drawsPrePassLeftovers,
-                   RenderTexture*, bool linearColorSpace, bool clearCameraAfterShadows)
+                   RenderTexture* prePassShadowTexture, bool linearColorSpace, bool clearCameraAfterShadows)
 {
     GfxDevice& device = GetGfxDevice();
     DynamicArray<PassEntry>& entries = loop.forwardPassEntries;
     DynamicArray<int>& subShaders = loop.forwardSubShaders;
-    ListForwardPasses(objects, isOpaque, entries, subShaders);
+    ForwardLightBlocks blocks;
+    ForwardShadowReceivers receivers;
+    ListForwardPasses(objects, isOpaque, entries, subShaders, loop.cullResults, &blocks, &receivers,
+                      &loop.worldToCamera);
 
     // Remember the scissor.
     const bool scissorWasOn = device.IsScissorEnabled();
     GfxRect scissorRect;
     device.GetScissorRect(scissorRect);
+
+    // The shadow maps: the main light's (or the pre-pass's screen-space texture), then the additional
+    // lights'. A light whose map was not rendered draws unshadowed.
+    const bool dualLightmaps = GetLightmapsMode() == 1;
+    bool anyShadowMap = false;
+    if (receivers.considered)
+    {
+        if (prePassShadowTexture != nullptr && GetGraphicsCaps().hasScreenSpaceShadowPass)
+            receivers.mainShadowMap = prePassShadowTexture;
+        else if (receivers.mainLight != nullptr)
+        {
+            Inflate(receivers.mainBounds, 0.01f);
+            receivers.mainShadowMap = RenderLightShadowMap(loop, *receivers.mainLight, receivers.mainBounds, true,
+                                                           dualLightmaps, receivers.mainWorldToShadow);
+            anyShadowMap = receivers.mainShadowMap != nullptr;
+        }
+        for (ForwardShadowedLight& shadowed : receivers.lights)
+        {
+            Inflate(shadowed.receiverBounds, 0.01f);
+            shadowed.shadowMap = RenderLightShadowMap(loop, *shadowed.light, shadowed.receiverBounds, false,
+                                                      dualLightmaps, shadowed.worldToShadow);
+            anyShadowMap = anyShadowMap || shadowed.shadowMap != nullptr;
+        }
+        if (anyShadowMap)
+            loop.camera.SetupRender(2);
+    }
 
     RenderTexture* currentTarget = loop.camera.GetCurrentTargetTexture();
     const bool srgbWrite =
@@ -182,11 +408,15 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
     else
         device.ResetActiveSurfacesClearedFlag();
 
+    GfxRect viewport;
+    device.GetViewport(viewport);
     CameraRenderableCursor renderables(loop, *loop.cullResults);
     RenderSettings* settings = GetRenderSettingsPtr();
     BatchRenderer batch;
     const LightmapSet lightmaps = GetSceneLightmaps();
     static const float kZeroSH[kSHFloatCount] = {};
+    const bool mainShadowed = receivers.mainShadowMap != nullptr;
+    const bool anyShadowed = receivers.mainLight != nullptr || !receivers.lights.empty();
 
     ForwardDrawState states[2];
     int current = 0;
@@ -209,6 +439,7 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         const int lightMode = int((flags >> kPassEntryLightModeShift) & 0xFFu);
         const int passNumber = int(flags & kPassEntryPassMask);
         const int subShaderIndex = subShaders[index];
+        const ForwardLightBlock* block = blocks.Get(index);
 
         ForwardDrawState& state = states[current];
         state.rendererType = renderer.GetRendererType();
@@ -220,14 +451,16 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         state.subShaderIndex = subShaderIndex;
         state.lightMode = lightMode;
         state.passNumber = passNumber;
-        state.receiveShadows = 0;
+        state.lights = block;
+        state.receiveShadows = anyShadowed && renderer.GetReceiveShadows() ? 1 : 0;
         state.lightmapIndex = object.lightmapIndex;
         state.lightmapScaleOffset = object.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
                                                                  : renderer.GetLightmapScaleOffset();
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         const bool soloDraw = object.staticBatchIndex == 0 &&
-                              (drawsPrePassLeftovers || (flags & kPassEntryMultiPass) != 0);
+                              (drawsPrePassLeftovers || (flags & kPassEntryMultiPass) != 0 ||
+                               (mainShadowed && renderer.GetCastShadows()));
         bool changed = false;
         if (lightMode == Surfex::kLightModeForwardAdd || !havePrevious || !state.Equals(states[1 - current]))
         {
@@ -242,13 +475,58 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         SetObjectScaleAndLODFade(device, node.lodFade, node.invScale);
         renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShaderIndex);
 
+        if (lightMode == Surfex::kLightModeForwardAdd)
+        {
+            // One additive draw per additional light, each scissored to its light unless directional.
+            const int addCount = block != nullptr ? block->addLightCount : 0;
+            for (int a = 0; a < addCount; ++a)
+            {
+                const ActiveLight& light = *block->GetAddLights()[a];
+                SetupForwardAddLight(light, a + 1 == addCount ? block->lastAddLightFade : 1.0f);
+                const bool scissored = light.type != kLightDirectional;
+                if (scissored)
+                    SetScissorFromLightRect(light.screenRect, viewport, device);
+                const VertexChannelBindings* addChannels =
+                    object.material->SetPassWithShader(passNumber, object.shader, subShaderIndex);
+                if (addChannels != nullptr)
+                    DrawDirect(device, node, object.subsetIndex, *addChannels);
+                if (scissored)
+                    RestoreScissor(scissorWasOn, scissorRect, device);
+            }
+            havePrevious = true;
+            current = 1 - current;
+            channels = nullptr;
+            continue;
+        }
+
         if (changed)
         {
-            // The "ALWAYS" passes take no lighting.
-            device.DisableLights(0);
-            SetSHConstants(device, kZeroSH);
-            SetupLightmaps(lightmaps, object.lightmapIndex < 254 ? int(object.lightmapIndex) : -1,
-                           state.lightmapScaleOffset, false);
+            const int lightmapIndex = object.lightmapIndex < 254 ? int(object.lightmapIndex) : -1;
+            switch (lightMode)
+            {
+            case Surfex::kLightModeVertex:
+            case Surfex::kLightModeVertexLM:
+            case Surfex::kLightModeVertexLMRGBM:
+                device.SetWorldMatrix(Matrix4x4f::Identity());
+                SetupLightmaps(lightmaps, lightmapIndex, state.lightmapScaleOffset, true);
+                if (block != nullptr)
+                    SetupVertexLights(block->vertexLightCount, block->GetVertexLights());
+                else
+                    SetupVertexLights(0, nullptr);
+                break;
+            case Surfex::kLightModeForwardBase:
+                device.SetWorldMatrix(Matrix4x4f::Identity());
+                if (block != nullptr)
+                    SetupForwardBaseLights(*block);
+                SetupLightmaps(lightmaps, lightmapIndex, state.lightmapScaleOffset, false);
+                break;
+            default:
+                // The "ALWAYS" passes take no lighting.
+                device.DisableLights(0);
+                SetSHConstants(device, kZeroSH);
+                SetupLightmaps(lightmaps, lightmapIndex, state.lightmapScaleOffset, false);
+                break;
+            }
             channels = object.material->SetPassWithShader(passNumber, object.shader, subShaderIndex);
             havePrevious = true;
             current = 1 - current;
@@ -269,10 +547,7 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         }
     }
     batch.Flush();
-    if (scissorWasOn)
-        device.SetScissorRect(scissorRect);
-    else
-        device.DisableScissor();
+    RestoreScissor(scissorWasOn, scissorRect, device);
     renderables.DrawRemaining();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera);

@@ -2,15 +2,50 @@
 
 // The forward render loop: RenderForward chooses each object's sub-shader and lists its passes (64-bit
 // pass entries), sorts them in the forward order and draws them in RenderForwardPasses, batching
-// consecutive entries whose draw state is equal. For now it lists the "ALWAYS" passes only: passes that
-// take no lighting, drawn with the lights off and zero spherical harmonics. The lit passes ("FORWARDBASE",
-// "FORWARDADD"), the shadow maps and the per-object lights come with the lights. Main thread only.
+// consecutive entries whose draw state is equal. Every object gets a forward light block (its main light,
+// additive pixel lights, vertex lights and spherical harmonics); "FORWARDADD" passes are drawn once per
+// additive light, scissored to the light's screen rectangle when it is not directional. Shadow maps have
+// their call point here but no renderer yet: every light draws unshadowed. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 
 class RenderTexture;
+struct ActiveLight;
+struct ForwardLightBlock;
+
+// One additional light that casts shadows onto some receiver of the list.
+struct ForwardShadowedLight
+{
+    const ActiveLight* light = nullptr;
+    RenderTexture* shadowMap = nullptr;
+    Matrix4x4f worldToShadow;
+    MinMaxBox receiverBounds;
+};
+
+// The shadow receivers of one opaque list: the main shadowed light with its receivers and bounds, and the
+// shadowed additional lights.
+struct ForwardShadowReceivers
+{
+    bool considered = false;
+    const ActiveLight* mainLight = nullptr;
+    RenderTexture* mainShadowMap = nullptr;
+    Matrix4x4f mainWorldToShadow;
+    MinMaxBox mainBounds;
+    DynamicArray<int> mainReceivers{kMemTempAlloc};
+    DynamicArray<ForwardShadowedLight> lights{kMemTempAlloc};
+};
+
+// The per-object light blocks of one list: offsets into one byte array, one per render object.
+struct ForwardLightBlocks
+{
+    DynamicArray<uint8_t> bytes{kMemTempAlloc};
+    DynamicArray<size_t> offsets{kMemTempAlloc};
+    const ForwardLightBlock* Get(size_t objectIndex) const;
+};
 
 // The pass filter: false unless every required option bit is in qualityOptions. With vertexLitFallback
 // only light modes 0-3 ("VERTEX" unlit objects only, "VERTEXLM" lightmapped ones without RGBM
@@ -25,6 +60,19 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                    RenderTexture* prePassShadowTexture, bool linearColorSpace, bool clearCameraAfterShadows);
 
 // The pass entries RenderForward lists for a list, sorted (tests and the benchmark). subShaders receives
-// each object's chosen sub-shader (-1: none).
+// each object's chosen sub-shader (-1: none). With blocks, every object's light block is built from the
+// cull results' per-object lights (none without results) and "FORWARDADD" passes are listed for objects
+// with additive lights; without, objects have no additive lights. receivers (opaque lists) collects the
+// shadow receivers when the quality level has shadows and a shadow distance above 0.
 void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicArray<PassEntry>& entries,
-                       DynamicArray<int>& subShaders);
+                       DynamicArray<int>& subShaders, const CullResults* results = nullptr,
+                       ForwardLightBlocks* blocks = nullptr, ForwardShadowReceivers* receivers = nullptr,
+                       const Matrix4x4f* worldToCamera = nullptr);
+
+// RGBM lightmaps: a device with at least three texture units.
+bool UseRGBMLightmaps();
+
+// Renders one light's shadow map for its receivers; returns the texture, or null when none was rendered
+// (shadow maps are not rendered yet: always null, and the light draws unshadowed).
+RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight& light, const MinMaxBox& receiverBounds,
+                                    bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow);

@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
@@ -475,8 +480,8 @@ TEST_F(RenderLoopTest, ForwardPassFilterTable)
             << r.mode << " " << r.required << " " << r.lightmapped << r.rgbm << r.fallback << r.addLights;
 }
 
-// Two "ALWAYS" passes listed with bits 24 and 25, the "FORWARDBASE" pass left for the lights.
-TEST_F(RenderLoopTest, TheForwardLoopListsTheAlwaysPasses)
+// Two "ALWAYS" passes and the "FORWARDBASE" pass listed; bit 24 on the first, bit 25 on all.
+TEST_F(RenderLoopTest, TheForwardLoopListsTheAlwaysAndBasePasses)
 {
     Kavra::Material* material = MakeMaterial(MakeShader(kTwoPassShader));
     FakeRenderer& renderer = MakeRenderer("R", {material});
@@ -489,9 +494,13 @@ TEST_F(RenderLoopTest, TheForwardLoopListsTheAlwaysPasses)
     DynamicArray<PassEntry> entries(kMemTempAlloc);
     DynamicArray<int> subShaders(kMemTempAlloc);
     ListForwardPasses(loop.opaqueObjects, true, entries, subShaders);
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(PassEntryFlags(entries[0]), 0u | kPassEntryFirstPass | kPassEntryMultiPass);
-    EXPECT_EQ(PassEntryFlags(entries[1]), 1u | kPassEntryMultiPass);
+    ASSERT_EQ(entries.size(), 3u);
+    std::vector<uint32_t> flags;
+    for (const PassEntry entry : entries)
+        flags.push_back(PassEntryFlags(entry));
+    std::sort(flags.begin(), flags.end());
+    EXPECT_EQ(flags, (std::vector<uint32_t>{1u | kPassEntryMultiPass, 0x402u | kPassEntryMultiPass,
+                                            0u | kPassEntryFirstPass | kPassEntryMultiPass}));
     EXPECT_EQ(subShaders[0], 0);
 }
 
@@ -1008,5 +1017,370 @@ TEST_F(RenderLoopTest, PreAndPostRenderFrameTheObjectsExceptInReplacementRenders
     Shader* replacement = MakeShader("Shader \"Test/Replace\" { SubShader { Pass { Color (1,1,1,1) } } }");
     camera.StandaloneRender(2, replacement, "");
     EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
+}
+
+// The lit forward passes -----------------------------------------------------------------------------
+const char* const kLitShader =
+    "Shader \"Test/Lit\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } "
+    "Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Color (1,1,1,1) } } }";
+const char* const kBaseOnlyShader =
+    "Shader \"Test/BaseOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } } }";
+const char* const kVertexOnlyShader =
+    "Shader \"Test/VertexOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"Vertex\" } Color (1,1,1,1) } "
+    "Pass { Tags { \"LightMode\"=\"VertexLM\" } Color (1,1,1,1) } } }";
+
+class ForwardLitLoopTest : public RenderLoopTest
+{
+protected:
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+        RenderLoopTest::TearDown();
+    }
+    // A light record of the cull results for a fresh light (not in the manager).
+    ActiveLight& AddLight(CullResults& results, int type, float intensity, const Rectf& screenRect = Rectf{0, 0, 1, 1})
+    {
+        GameObject* gameObject = CreateGameObjectWithHideFlags("L", false, 0, "Transform", "Light", nullptr);
+        auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(ClassID::Light));
+        light->SetType(type);
+        light->SetIntensity(intensity);
+        light->RefreshTransform();
+        ActiveLight& record = results.activeLights.lights.push_back();
+        record = ActiveLight();
+        record.light = light;
+        record.type = type;
+        record.cullingMask = 0xFFFFFFFFu;
+        record.screenRect = screenRect;
+        record.visibleOnScreen = true;
+        if (type == kLightDirectional)
+        {
+            results.activeLights.hasMainLight = results.activeLights.lights.size() == 1;
+            results.activeLights.numDirLights++;
+        }
+        else
+            results.activeLights.numPointLights++;
+        return record;
+    }
+    // Every node lit by every light.
+    static void LightEveryNode(CullResults& results)
+    {
+        results.objectLightIndices.clear();
+        results.objectLightOffsets.clear();
+        for (size_t n = 0; n < results.nodes.size(); ++n)
+        {
+            results.objectLightOffsets.push_back(int(results.objectLightIndices.size()));
+            for (size_t l = 0; l < results.activeLights.lights.size(); ++l)
+                results.objectLightIndices.push_back(int(l));
+        }
+        results.objectLightOffsets.push_back(int(results.objectLightIndices.size()));
+    }
+    QualitySettings& UseQuality(int pixelLightCount)
+    {
+        auto* quality = static_cast<QualitySettings*>(
+            Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].pixelLightCount = pixelLightCount;
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        return *quality;
+    }
+    // What each draw saw: the main or additive light colour and the scissor.
+    std::string DrawState()
+    {
+        const Vector4f color = device.GetBuiltinParamValues().GetVector(Index("_LightColor0"));
+        std::string text = " light " + std::to_string(int(std::lround(color.x * 100.0f)));
+        if (device.IsScissorEnabled())
+        {
+            GfxRect rect;
+            device.GetScissorRect(rect);
+            text += " scissor " + std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+                    std::to_string(rect.width) + "," + std::to_string(rect.height);
+        }
+        return text;
+    }
+    static int Index(const char* name)
+    {
+        int index = -1;
+        FindBuiltinVector(name, index);
+        return index;
+    }
+    static std::vector<int> LightModes(const DynamicArray<PassEntry>& entries)
+    {
+        std::vector<int> modes;
+        for (const PassEntry entry : entries)
+            modes.push_back(int((PassEntryFlags(entry) >> kPassEntryLightModeShift) & 0xFFu));
+        return modes;
+    }
+};
+
+// A main directional light and two point lights: the base pass with the directional light, then one
+// additive draw per point light, each scissored to its light's rectangle; the scissor is off again after.
+TEST_F(ForwardLitLoopTest, TwoPointLightsGiveTwoScissoredAdditiveDrawsAfterTheBasePass)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kLitShader));
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    renderer.onDraw = [this] { return DrawState(); };
+    Camera& camera = MakeViewCamera();
+    CullResults results;
+    FillNodes(results, {&renderer});
+    AddLight(results, kLightDirectional, 0.5f);
+    AddLight(results, kLightPoint, 3.0f, Rectf{0.25f, 0.25f, 0.5f, 0.25f});
+    AddLight(results, kLightPoint, 2.0f, Rectf{0.0f, 0.5f, 0.125f, 0.5f});
+    LightEveryNode(results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+
+    ForwardLightBlocks blocks;
+    DynamicArray<PassEntry> entries(kMemTempAlloc);
+    DynamicArray<int> subShaders(kMemTempAlloc);
+    ListForwardPasses(loop.opaqueObjects, true, entries, subShaders, &results, &blocks);
+    EXPECT_EQ(LightModes(entries), (std::vector<int>{4, 5}));
+    EXPECT_EQ(PassEntryFlags(entries[0]) & (kPassEntryFirstPass | kPassEntryMultiPass),
+              kPassEntryFirstPass | kPassEntryMultiPass);
+    const ForwardLightBlock* block = blocks.Get(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->mainLight, &results.activeLights.lights[0]);
+    EXPECT_EQ(block->addLightCount, 2);
+
+    device.SetViewport(GfxRect{0, 0, 64, 64});
+    device.DisableScissor();
+    Log().clear();
+    RenderForward(loop, loop.opaqueObjects, true, false, nullptr, false, false);
+    // The recording device's origin is at the top: rectangles are flipped in y.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0 light 50", "draw R 0 light 300 scissor 16,32,32,16",
+                                               "draw R 0 light 200 scissor 0,0,8,32"}));
+    EXPECT_FALSE(device.IsScissorEnabled());
+    loop.cullResults = nullptr;
+}
+
+// Per-pixel light counts: with 0 the point lights become vertex lights of the base pass and no additive
+// pass is listed; a shader without additive passes lists only its base pass whatever the count.
+TEST_F(ForwardLitLoopTest, PixelLightCountZeroLeavesOnlyTheBasePass)
+{
+    Kavra::Material* lit = MakeMaterial(MakeShader(kLitShader));
+    Kavra::Material* baseOnly = MakeMaterial(MakeShader(kBaseOnlyShader));
+    FakeRenderer& a = MakeRenderer("A", {lit});
+    FakeRenderer& b = MakeRenderer("B", {baseOnly}, Vector3f(0, 0, 6));
+    Camera& camera = MakeViewCamera();
+    struct Row
+    {
+        int pixelLights;
+        std::vector<int> modesA, modesB;
+        int vertexLightsA;
+    };
+    const Row rows[] = {{0, {4}, {4}, 2}, {1, {4, 5}, {4}, 1}, {4, {4, 5}, {4}, 0}};
+    for (const Row& row : rows)
+    {
+        UseQuality(row.pixelLights);
+        CullResults results;
+        FillNodes(results, {&a, &b});
+        AddLight(results, kLightPoint, 3.0f);
+        AddLight(results, kLightPoint, 2.0f);
+        LightEveryNode(results);
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        loop.BuildQueues();
+        ForwardLightBlocks blocks;
+        DynamicArray<PassEntry> entries(kMemTempAlloc);
+        DynamicArray<int> subShaders(kMemTempAlloc);
+        ListForwardPasses(loop.opaqueObjects, true, entries, subShaders, &results, &blocks);
+        std::vector<int> modesA, modesB;
+        for (const PassEntry entry : entries)
+        {
+            const int mode = int((PassEntryFlags(entry) >> kPassEntryLightModeShift) & 0xFFu);
+            (loop.opaqueObjects[PassEntryObject(entry)].node->renderer == &a ? modesA : modesB).push_back(mode);
+        }
+        EXPECT_EQ(modesA, row.modesA) << row.pixelLights;
+        EXPECT_EQ(modesB, row.modesB) << row.pixelLights;
+        for (size_t i = 0; i < loop.opaqueObjects.size(); ++i)
+        {
+            if (loop.opaqueObjects[i].node->renderer == &a)
+            {
+                EXPECT_EQ(blocks.Get(i)->vertexLightCount, row.vertexLightsA) << row.pixelLights;
+            }
+        }
+        loop.cullResults = nullptr;
+    }
+}
+
+// A shader without a forward sub-shader falls back to its vertex-lit one: "VERTEX" for an object without
+// lightmap, "VERTEXLM" for a lightmapped one only without RGBM lightmaps (three texture units).
+TEST_F(ForwardLitLoopTest, TheVertexLitFallbackAndRGBMWithThreeUnits)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kVertexOnlyShader));
+    FakeRenderer& plain = MakeRenderer("Plain", {material});
+    FakeRenderer& mapped = MakeRenderer("Mapped", {material}, Vector3f(0, 0, 6));
+    mapped.SetLightmapIndex(3);
+    Camera& camera = MakeViewCamera();
+    for (const int units : {2, 3})
+    {
+        GetGraphicsCaps().maxTexUnits = units;
+        EXPECT_EQ(UseRGBMLightmaps(), units >= 3);
+        CullResults results;
+        FillNodes(results, {&plain, &mapped});
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        loop.BuildQueues();
+        DynamicArray<PassEntry> entries(kMemTempAlloc);
+        DynamicArray<int> subShaders(kMemTempAlloc);
+        ListForwardPasses(loop.opaqueObjects, true, entries, subShaders);
+        std::vector<std::string> listed;
+        for (const PassEntry entry : entries)
+            listed.push_back(static_cast<FakeRenderer*>(loop.opaqueObjects[PassEntryObject(entry)].node->renderer)->name +
+                             " " + std::to_string((PassEntryFlags(entry) >> kPassEntryLightModeShift) & 0xFFu));
+        std::sort(listed.begin(), listed.end());
+        if (units >= 3)
+            EXPECT_EQ(listed, (std::vector<std::string>{"Plain 1"}));
+        else
+            EXPECT_EQ(listed, (std::vector<std::string>{"Mapped 2", "Plain 1"}));
+        loop.cullResults = nullptr;
+    }
+}
+
+// Two objects under the same lights share one batch state: the base pass is applied once; a different
+// light block (another main light) applies it again.
+TEST_F(ForwardLitLoopTest, EqualLightBlocksShareTheBasePassState)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kBaseOnlyShader));
+    FakeRenderer& a = MakeRenderer("A", {material});
+    FakeRenderer& b = MakeRenderer("B", {material}, Vector3f(0, 0, 6));
+    Camera& camera = MakeViewCamera();
+    for (const bool sameLights : {true, false})
+    {
+        CullResults results;
+        FillNodes(results, {&a, &b});
+        AddLight(results, kLightDirectional, 1.0f);
+        AddLight(results, kLightDirectional, 0.25f);
+        results.objectLightIndices = DynamicArray<int>(kMemTempAlloc);
+        for (const int index : {0, sameLights ? 0 : 1})
+            results.objectLightIndices.push_back(index);
+        results.objectLightOffsets.clear();
+        for (const int offset : {0, 1, 2})
+            results.objectLightOffsets.push_back(offset);
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        loop.BuildQueues();
+        device.ClearCalls();
+        RenderForward(loop, loop.opaqueObjects, true, false, nullptr, false, false);
+        const std::string calls = device.GetCallText();
+        size_t applied = 0;
+        for (size_t at = calls.find("SetWorldMatrix("); at != std::string::npos; at = calls.find("SetWorldMatrix(", at + 1))
+            ++applied;
+        // Each applied base pass sets the identity world matrix before its lights; each draw sets its own.
+        EXPECT_EQ(applied, sameLights ? 3u : 4u) << calls;
+        loop.cullResults = nullptr;
+    }
+}
+
+// The vertex-lit loop -------------------------------------------------------------------------------
+TEST_F(ForwardLitLoopTest, VertexLitPassFilterTable)
+{
+    struct Row
+    {
+        uint32_t quality, required;
+        int mode;
+        bool lightmapped, rgbm, expected;
+    };
+    const Row rows[] = {
+        {0, 0, 0, false, false, true}, {0, 1, 0, false, false, false}, {0, 0, 1, false, false, true},
+        {0, 0, 1, true, false, false}, {0, 0, 2, true, false, true},   {0, 0, 2, true, true, false},
+        {0, 0, 3, true, true, true},   {0, 0, 3, false, true, false},  {0, 0, 4, false, false, false},
+        {0, 0, 5, false, false, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(VertexLitPassApplies(r.quality, r.required, r.mode, r.lightmapped, r.rgbm), r.expected)
+            << r.mode << " " << r.required << r.lightmapped << r.rgbm;
+
+    // Lightmapped only below the count and with a texture in the entry.
+    const LightmapEntry entries[2] = {{7, 0, 0}, {0, 0, 0}};
+    const LightmapSet set{entries, 2, 0};
+    EXPECT_TRUE(IsVertexLitLightmapped(0, set));
+    EXPECT_FALSE(IsVertexLitLightmapped(1, set));
+    EXPECT_FALSE(IsVertexLitLightmapped(2, set));
+    EXPECT_FALSE(IsVertexLitLightmapped(254, set));
+}
+
+// A renderer whose lightmap slot has no texture lists only its "VERTEX" pass; with the texture, only
+// "VERTEXLM" (no RGBM on two units). One pass each: bit 16 alone.
+TEST_F(ForwardLitLoopTest, VertexLitListingFollowsTheLightmapTexture)
+{
+    GetGraphicsCaps().maxTexUnits = 2;
+    Kavra::Material* material = MakeMaterial(MakeShader(kVertexOnlyShader));
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    renderer.SetLightmapIndex(1);
+    Camera& camera = MakeViewCamera();
+    const LightmapEntry entries[2] = {{0, 0, 0}, {0, 0, 0}};
+    for (const TextureID texture : {TextureID(0), TextureID(9)})
+    {
+        LightmapEntry withTexture[2] = {entries[0], entries[1]};
+        withTexture[1].lightmap = texture;
+        CullResults results;
+        FillNodes(results, {&renderer});
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        loop.BuildQueues();
+        DynamicArray<PassEntry> listed(kMemTempAlloc);
+        DynamicArray<int> subShaders(kMemTempAlloc);
+        ListVertexLitPasses(loop.opaqueObjects, true, LightmapSet{withTexture, 2, 0}, listed, subShaders);
+        ASSERT_EQ(listed.size(), 1u) << texture;
+        EXPECT_EQ(PassEntryFlags(listed[0]), (texture != 0 ? 1u : 0u) | kVertexLitEntryFirstPass) << texture;
+        loop.cullResults = nullptr;
+    }
+}
+
+// The camera class installs the vertex-lit loop: a camera of path 0 draws its objects through it, with
+// the object's vertex lights on the device.
+TEST_F(ForwardLitLoopTest, APathZeroCameraDrawsThroughTheVertexLitLoop)
+{
+    ASSERT_NE(GetRenderLoopPathHooks(), nullptr);
+    EXPECT_EQ(GetRenderLoopPathHooks()->renderVertexLit, &RenderVertexLit);
+    Kavra::Material* material = MakeMaterial(MakeShader(kVertexOnlyShader));
+    FakeRenderer& renderer = MakeRenderer("R", {material});
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(0);
+    CullResults results;
+    FillNodes(results, {&renderer});
+    AddLight(results, kLightPoint, 2.0f);
+    AddLight(results, kLightPoint, 1.0f);
+    LightEveryNode(results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    Log().clear();
+    device.ClearCalls();
+    RenderVertexLit(loop, loop.opaqueObjects, false);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw R 0"}));
+    // Two vertex lights on, the rest switched off from index 2.
+    EXPECT_NE(device.GetCallText().find("DisableLights(2)"), std::string::npos) << device.GetCallText();
+    loop.cullResults = nullptr;
+}
+
+// LOD fades within 0.0625 share the base pass state (0.50 and 0.55); 0.50 and 0.60 apply it again.
+TEST_F(ForwardLitLoopTest, LODFadesCloserThanOneSixteenthShareAState)
+{
+    Kavra::Material* material = MakeMaterial(MakeShader(kBaseOnlyShader));
+    FakeRenderer& a = MakeRenderer("A", {material});
+    FakeRenderer& b = MakeRenderer("B", {material}, Vector3f(0, 0, 6));
+    Camera& camera = MakeViewCamera();
+    for (const float secondFade : {0.55f, 0.60f})
+    {
+        CullResults results;
+        FillNodes(results, {&a, &b});
+        AddLight(results, kLightDirectional, 1.0f);
+        LightEveryNode(results);
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(results, false);
+        results.nodes[0].lodFade = 0.50f;
+        results.nodes[1].lodFade = secondFade;
+        loop.BuildQueues();
+        device.ClearCalls();
+        RenderForward(loop, loop.opaqueObjects, true, false, nullptr, false, false);
+        const std::string calls = device.GetCallText();
+        size_t applied = 0;
+        for (size_t at = calls.find("SetWorldMatrix("); at != std::string::npos; at = calls.find("SetWorldMatrix(", at + 1))
+            ++applied;
+        EXPECT_EQ(applied, secondFade < 0.56f ? 3u : 4u) << secondFade;
+        loop.cullResults = nullptr;
+    }
 }
 } // namespace

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/Tests/Support/LayerDrawable.h"
 #include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture/ImageCoding.h"
@@ -124,6 +125,84 @@ std::string LitAlwaysShaderText()
            Program(body) + " } } }";
 }
 
+std::string ForwardDiffuseShaderText()
+{
+    const std::string vertex =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n"
+        "varying mediump vec3 xlv_NORMAL;\n"
+        "varying highp vec3 xlv_WORLD;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_NORMAL = (_Object2World * "
+        "vec4(_glesNormal, 0.0)).xyz; xlv_WORLD = (_Object2World * _glesVertex).xyz; }\n"
+        "#endif\n";
+    const std::string base =
+        vertex +
+        "#ifdef FRAGMENT\n"
+        "uniform lowp vec4 _Color;\n"
+        "uniform mediump vec4 _WorldSpaceLightPos0;\n"
+        "uniform lowp vec4 _LightColor0;\n"
+        "uniform mediump vec4 kavra_SHAr;\n"
+        "uniform mediump vec4 kavra_SHAg;\n"
+        "uniform mediump vec4 kavra_SHAb;\n"
+        "varying mediump vec3 xlv_NORMAL;\n"
+        "varying highp vec3 xlv_WORLD;\n"
+        "void main() { mediump vec4 n = vec4(normalize(xlv_NORMAL), 1.0); mediump vec3 sh = vec3(dot(kavra_SHAr, n), "
+        "dot(kavra_SHAg, n), dot(kavra_SHAb, n)); lowp vec3 light = sh + _LightColor0.rgb * max(0.0, dot(n.xyz, "
+        "_WorldSpaceLightPos0.xyz)); gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
+        "#endif\n";
+    // The additive light: its direction from the light position (w 1) or direction (w 0), attenuated by
+    // the squared light-space distance of _LightMatrix0 through the attenuation curve 1 / (1 + 25 t).
+    const std::string add =
+        vertex +
+        "#ifdef FRAGMENT\n"
+        "uniform lowp vec4 _Color;\n"
+        "uniform highp vec4 _WorldSpaceLightPos0;\n"
+        "uniform lowp vec4 _LightColor0;\n"
+        "uniform highp mat4 _LightMatrix0;\n"
+        "varying mediump vec3 xlv_NORMAL;\n"
+        "varying highp vec3 xlv_WORLD;\n"
+        "void main() { mediump vec3 n = normalize(xlv_NORMAL); highp vec3 toLight = _WorldSpaceLightPos0.xyz - "
+        "xlv_WORLD * _WorldSpaceLightPos0.w; highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz; highp "
+        "float t = dot(lc, lc); lowp float atten = _WorldSpaceLightPos0.w > 0.5 ? max(0.0, 1.0 - t) / (1.0 + 25.0 * "
+        "t) : 1.0; gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * max(0.0, dot(n, normalize(toLight))) * atten, "
+        "1.0); }\n"
+        "#endif\n";
+    return "Shader \"Test/ForwardDiffuse\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { "
+           "Pass { Tags { \"LightMode\"=\"ForwardBase\" } " +
+           Program(base) + " } Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Blend One One ZWrite Off " + Program(add) +
+           " } } }";
+}
+
+std::string VertexLitShaderText()
+{
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 glstate_matrix_modelview0;\n"
+        "uniform lowp vec4 glstate_lightmodel_ambient;\n"
+        "uniform mediump vec4 glstate_light0_position;\n"
+        "uniform lowp vec4 glstate_light0_diffuse;\n"
+        "varying lowp vec3 xlv_LIGHT;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; mediump vec3 n = "
+        "normalize((glstate_matrix_modelview0 * vec4(_glesNormal, 0.0)).xyz); xlv_LIGHT = 2.0 * "
+        "glstate_lightmodel_ambient.rgb + glstate_light0_diffuse.rgb * max(0.0, dot(n, "
+        "normalize(glstate_light0_position.xyz))); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform lowp vec4 _Color;\n"
+        "varying lowp vec3 xlv_LIGHT;\n"
+        "void main() { gl_FragColor = vec4(_Color.rgb * xlv_LIGHT, 1.0); }\n"
+        "#endif\n";
+    return "Shader \"Test/VertexLit\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { Pass { "
+           "Tags { \"LightMode\"=\"Vertex\" } " +
+           Program(body) + " } } }";
+}
+
 std::string Skybox6ShaderText()
 {
     std::string text = "Shader \"Test/Skybox6\" { SubShader { Tags { \"Queue\"=\"Background\" } ";
@@ -189,6 +268,8 @@ void CameraPixelTest::SetUp()
     RegisterGraphicsClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
+    // The quality levels the forward loop reads its pixel light count from (scenes that set one).
+    RegisterClassCallbacksOf<QualitySettings>();
     RunClassRegisterCallbacks();
     Texture::ResetProcessState();
     InstallGraphicsServices();

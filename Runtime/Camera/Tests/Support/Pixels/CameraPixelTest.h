@@ -47,6 +47,13 @@ namespace pixeltest
 // passes of the viewport clear (colour bit 0, depth bit 1, stencil bit 2 of the pass number).
 std::string UnlitShaderText();
 std::string LitAlwaysShaderText();
+// "Test/ForwardDiffuse": "FORWARDBASE" albedo _Color times (the SH ambient + _LightColor0 x N . L of the
+// main light); "FORWARDADD" (additive) albedo times _LightColor0 x N . L, for point and spot lights
+// attenuated by the light-space distance of _LightMatrix0 (1 - t) / (1 + 25 t), t its square.
+std::string ForwardDiffuseShaderText();
+// "Test/VertexLit": one "VERTEX" pass, albedo _Color times (2 x the device ambient + the first vertex
+// light's colour x N . L), lit per vertex in view space.
+std::string VertexLitShaderText();
 std::string Skybox6ShaderText();
 std::string ClearShaderText();
 // The face colours of "Test/Skybox6" in face order +Z, -Z, +X, -X, +Y, -Y (bytes).

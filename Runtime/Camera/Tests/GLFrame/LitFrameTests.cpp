@@ -1,0 +1,185 @@
+// Lit scenes through the forward loop on the engine's OpenGL ES devices, read back: real lights (light
+// components culled by the camera) reach the "Test/ForwardDiffuse" passes as the main light, additive
+// lights and spherical harmonics.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+
+using namespace pixeltest;
+
+namespace
+{
+const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
+const Rgb kBackgroundBytes{51, 76, 102};
+
+Quaternionf AboutY(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
+}
+
+class LitFrame : public CameraPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraPixelTest::SetUp();
+        if (!IsStarted())
+            return;
+        GetSettings().SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+        if (quality != nullptr)
+            DestroySingleObject(quality);
+        CameraPixelTest::TearDown();
+    }
+
+    // An active light of a type, grey colour value, at a position with a rotation.
+    Light& MakeLight(int type, float grey, const Vector3f& position, const Quaternionf& rotation, float range = 10.0f)
+    {
+        GameObject* gameObject = CreateGameObjectWithHideFlags("Light", false, 0, "Transform", "Light", nullptr);
+        auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(ClassID::Light));
+        gameObject->GetTransform().SetLocalPosition(position);
+        gameObject->GetTransform().SetLocalRotation(rotation);
+        light->SetType(type);
+        light->SetColor(ColorRGBAf(grey, grey, grey, 1.0f));
+        light->SetIntensity(1.0f);
+        light->SetRange(range);
+        gameObject->Activate();
+        light->RefreshTransform();
+        return *light;
+    }
+    void UsePixelLightCount(int count)
+    {
+        if (quality == nullptr)
+        {
+            quality = static_cast<QualitySettings*>(
+                Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(quality, nullptr);
+            quality->Reset();
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        }
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].pixelLightCount = count;
+    }
+    Kavra::Material* Diffuse() { return MakeMaterial(MakeShader(ForwardDiffuseShaderText()), ColorRGBAf(1, 1, 1, 1)); }
+
+    QualitySettings* quality = nullptr;
+};
+
+// The first frame's turned cube, lit by a directional light of colour 0.6 shining along (1, 0, 1) instead
+// of material values: the lit face 0.2 + 0.6, the face turned away the ambient 0.2, as before.
+TEST_F(LitFrame, TheTurnedCubeUnderADirectionalLightGivesTheFirstFramesPixels)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    MakeMeshObject("Cube", MakeCube(2.0f), Diffuse(), Vector3f(0, 0, 0), AboutY(45.0f));
+    MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), AboutY(45.0f));
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    const float c = std::cos(3.14159265f / 4.0f), s = std::sin(3.14159265f / 4.0f);
+    // The visible faces of local normals -z (facing the light) and +x (edge-on to it), turned by 45
+    // degrees about y.
+    const Vector3f left = ScreenPoint(camera, Vector3f(-s, 0, -c));
+    const Vector3f right = ScreenPoint(camera, Vector3f(c, 0, -s));
+    ExpectPixel(image, int(left.x), int(left.y), Rgb{204, 204, 204}, 3);
+    ExpectPixel(image, int(right.x), int(right.y), Rgb{51, 51, 51}, 3);
+    ExpectPixel(image, 1, 1, kBackgroundBytes, 1);
+}
+
+// A plane facing the camera under a directional light 60 degrees off its normal: 0.2 + 0.6 x 0.5.
+TEST_F(LitFrame, ADirectionalLightGivesNDotLOnAPlane)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    MakeMeshObject("Plane", MakeQuad(4.0f), Diffuse(), Vector3f(0, 0, 0), Quaternionf::identity());
+    // The light shines along +z turned 60 degrees about y: towards it is (-sin 60, 0, -cos 60).
+    MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), AboutY(60.0f));
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    ExpectRegion(image, PixelRect{28, 28, 36, 36}, Rgb{128, 128, 128}, 3);
+}
+
+// Two point lights in front of a plane: two additive draws more than without them, each adding light
+// around its own position; with no pixel lights they become vertex lights of the base pass and the
+// additive draws go.
+TEST_F(LitFrame, TwoPointLightsAddTwoDrawsUnlessThePixelLightCountIsZero)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    MakeMeshObject("Plane", MakeQuad(4.0f), Diffuse(), Vector3f(0, 0, 0), Quaternionf::identity());
+    RenderFrame();
+    const int unlitDraws = GetLastFrameDrawCalls();
+    const Image ambientOnly = ReadBackBuffer();
+
+    MakeLight(kLightPoint, 1.0f, Vector3f(-1.0f, 0, -0.5f), Quaternionf::identity(), 3.0f);
+    MakeLight(kLightPoint, 1.0f, Vector3f(1.0f, 0, -0.5f), Quaternionf::identity(), 3.0f);
+    UsePixelLightCount(4);
+    RenderFrame();
+    EXPECT_EQ(GetLastFrameDrawCalls(), unlitDraws + 2);
+    const Image lit = ReadBackBuffer();
+    for (const float x : {-1.0f, 1.0f})
+    {
+        const Vector3f p = ScreenPoint(camera, Vector3f(x, 0, 0));
+        const uint8_t* before = ambientOnly.At(int(p.x), int(p.y));
+        const uint8_t* after = lit.At(int(p.x), int(p.y));
+        EXPECT_NEAR(before[0], 51, 3) << x;
+        // Right under the light (distance 0.5 of range 3) the additive pass adds about 0.57 of white.
+        EXPECT_GT(int(after[0]) - int(before[0]), 120) << x;
+        EXPECT_EQ(after[0], after[2]) << x;
+    }
+    // Between the lights each adds less than under itself.
+    const Vector3f middle = ScreenPoint(camera, Vector3f(0, 0, 0));
+    const Vector3f under = ScreenPoint(camera, Vector3f(1.0f, 0, 0));
+    EXPECT_LT(lit.At(int(middle.x), int(middle.y))[0], lit.At(int(under.x), int(under.y))[0]);
+
+    UsePixelLightCount(0);
+    ASSERT_EQ(GetQualitySettingsPtr(), quality);
+    RenderFrame();
+    EXPECT_EQ(GetLastFrameDrawCalls(), unlitDraws);
+}
+
+// The same cube on a vertex-lit camera with a vertex-lit shader: the light arrives as the first
+// fixed-function light; the faces within 8 of the forward frame's.
+TEST_F(LitFrame, TheVertexLitPathLightsTheCubeLikeTheForwardPath)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    TestMeshRenderer& cube = MakeMeshObject("Cube", MakeCube(2.0f), Diffuse(), Vector3f(0, 0, 0), AboutY(45.0f));
+    MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), AboutY(45.0f));
+    RenderFrame();
+    const Image forward = ReadBackBuffer();
+
+    cube.SetMaterialAtIndex(MakeMaterial(MakeShader(VertexLitShaderText()), ColorRGBAf(1, 1, 1, 1))->GetInstanceID(), 0);
+    camera.SetRenderingPath(0);
+    ASSERT_EQ(camera.CalculateRenderingPath(), 0);
+    RenderFrame();
+    const Image vertexLit = ReadBackBuffer();
+    const float c = std::cos(3.14159265f / 4.0f), s = std::sin(3.14159265f / 4.0f);
+    for (const Vector3f& face : {Vector3f(-s, 0, -c), Vector3f(c, 0, -s)})
+    {
+        const Vector3f p = ScreenPoint(camera, face);
+        const uint8_t* f = forward.At(int(p.x), int(p.y));
+        ExpectPixel(vertexLit, int(p.x), int(p.y), Rgb{f[0], f[1], f[2]}, 8);
+    }
+    const Vector3f lit = ScreenPoint(camera, Vector3f(-s, 0, -c));
+    ExpectPixel(vertexLit, int(lit.x), int(lit.y), Rgb{204, 204, 204}, 8);
+}
+} // namespace
