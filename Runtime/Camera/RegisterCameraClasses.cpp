@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Effects/WindZone.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
@@ -63,4 +64,7 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
+    // The active wind-zone list, empty from start-up and emptied at clean-up.
+    RegisterClassCallbacks(WindZone::kClassID, &WindZone::RegisterClass, &WindZone::InitializeClass, nullptr,
+                           &WindZone::CleanupClass);
 }
