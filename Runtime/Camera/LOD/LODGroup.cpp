@@ -115,7 +115,6 @@ template <class TransferFunction> void LODGroup::Transfer(TransferFunction& tran
     transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
     transfer.Transfer(m_LODs, "m_LODs");
     transfer.Transfer(m_Enabled, "m_Enabled", kMetaHidden);
-    transfer.Align();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LODGroup)

@@ -10,7 +10,11 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 
@@ -319,5 +323,68 @@ TEST_F(LODGroupTest, ScalingChangesTheDistancesAndMovingOnlyTheReferencePoint)
     EXPECT_FLOAT_EQ(manager.GetRecord(1).worldReferencePoint.x, 5.0f);
     EXPECT_FLOAT_EQ(manager.GetRecord(1).worldReferencePoint.y, -3.0f);
     EXPECT_FLOAT_EQ(manager.GetRecord(1).distances[0], 6.0f);
+}
+TEST_F(LODGroupTest, StoredFormRoundTripsInItsFieldOrder)
+{
+    LODBoxRenderer& a = MakeRenderer("A");
+    LODGroup& source = MakeGroup("G", {0.7f, 0.2f}, {{&a}, {&a}}, 0.05f, false, false);
+    source.SetLocalReferencePoint(Vector3f(1, 2, 3));
+    source.SetSize(4.0f);
+    const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(source);
+
+    LODGroup& copy = MakeGroup("H", {}, {}, 0.0f, true, false);
+    EXPECT_EQ(objectmodeltest::ReadStoredForm(copy, bytes), bytes.size());
+    EXPECT_EQ(copy.GetLocalReferencePoint(), Vector3f(1, 2, 3));
+    EXPECT_EQ(copy.GetSize(), 4.0f);
+    EXPECT_EQ(copy.GetScreenRelativeTransitionHeight(), 0.05f);
+    EXPECT_FALSE(copy.GetEnabled());
+    ASSERT_EQ(copy.GetLODCount(), 2);
+    EXPECT_EQ(copy.GetLODs()[1].screenRelativeHeight, 0.2f);
+    ASSERT_EQ(copy.GetLODs()[1].renderers.size(), 1u);
+    EXPECT_EQ(copy.GetLODs()[1].renderers[0].renderer.GetInstanceID(), a.GetInstanceID());
+    EXPECT_EQ(objectmodeltest::WriteStoredForm(copy), bytes);
+
+    TypeTreeNode root;
+    GenerateTypeTree(source, root, kTransferNone);
+    std::vector<std::string> order;
+    for (const TypeTreeNode& child : root.m_Children)
+        order.push_back(child.m_Name.c_str());
+    EXPECT_EQ(order, (std::vector<std::string>{"m_GameObject", "m_LocalReferencePoint", "m_Size",
+                                                "m_ScreenRelativeTransitionHeight", "m_LODs", "m_Enabled"}));
+    struct Node
+    {
+        const char* path;
+        const char* type;
+        uint32_t flags;
+    };
+    const Node nodes[] = {
+        {"m_LocalReferencePoint", "Vector3f", kMetaValueStructure},
+        {"m_LODs.Array.data", "LOD", 0},
+        {"m_LODs.Array.data.screenRelativeHeight", "float", 0},
+        {"m_LODs.Array.data.renderers.Array.data", "LODRenderer", 0},
+        {"m_LODs.Array.data.renderers.Array.data.renderer", "PPtr<Renderer>", 0},
+        {"m_Enabled", "bool", kMetaHidden},
+    };
+    for (const Node& n : nodes)
+    {
+        const TypeTreeNode* node = FindTypeTreeNodeByPath(root, n.path);
+        ASSERT_NE(node, nullptr) << n.path;
+        EXPECT_EQ(std::string(node->m_Type.c_str()), n.type) << n.path;
+        EXPECT_EQ(node->m_MetaFlag & ~uint32_t(kMetaAnyChildAligned), n.flags) << n.path;
+    }
+}
+
+TEST_F(LODGroupTest, CullingCallPointsSeeTheRecordCountAndFillOnlyArraysOfThatSize)
+{
+    MakeGroup("G", {0.5f});
+    EXPECT_EQ(GetLODGroupCountForCulling(), 2);
+    std::vector<uint8_t> masks(2, 0xEE);
+    std::vector<float> fades(2, -1.0f);
+    // A count that is not the record count leaves the arrays alone.
+    CalculateLODMasksForCulling(Perspective(0.1f), masks.data(), fades.data(), 3);
+    EXPECT_EQ(masks[1], 0xEE);
+    CalculateLODMasksForCulling(Perspective(0.1f), masks.data(), fades.data(), 2);
+    EXPECT_EQ(masks[0], 0);
+    EXPECT_EQ(masks[1], 1);
 }
 } // namespace
