@@ -50,7 +50,8 @@ LODGroup::LODGroup(MemoryLabel label, ObjectCreateMode mode) : Component(label, 
 
 LODGroup::~LODGroup()
 {
-    ClearCachedRenderers();
+    // Deactivation normally came first; a group destroyed while registered leaves no record behind.
+    UnregisterFromManager();
 }
 
 void LODGroup::InitializeClass()
