@@ -62,6 +62,7 @@ struct LODParameters
     float fieldOfView = 0.0f;
     float orthoSize = 0.0f;
     int cameraPixelHeight = 0;
+    uint8_t isOrthographic = 0;
 };
 
 struct CullingNodeArray

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/LOD/LODGroup.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
@@ -67,4 +68,8 @@ void RegisterCameraClasses()
     // The active wind-zone list, empty from start-up and emptied at clean-up.
     RegisterClassCallbacks(WindZone::kClassID, &WindZone::RegisterClass, &WindZone::InitializeClass, nullptr,
                            &WindZone::CleanupClass);
+    // The LOD group manager and the group's "OnTransformChanged" handler live from this class's initialise
+    // callback to its clean-up callback.
+    RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, &LODGroup::InitializeClass, nullptr,
+                           &LODGroup::CleanupClass);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/LOD/LODGroup.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -120,7 +121,8 @@ Renderer::~Renderer()
     m_Materials.clear_dealloc();
     m_SubsetIndices.clear_dealloc();
     ClearPropertyBlock();
-    // The LOD group's cached list forgets this renderer once LOD groups keep one.
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
 }
 
 void Renderer::InitializeClass()
@@ -429,8 +431,13 @@ void Renderer::UpdateSceneEntry()
 void Renderer::UpdateLODGroupInfo()
 {
     // The LOD group sets itself on the renderers it lists; without one both fields are 0.
-    if (m_SceneHandle != kInvalidSceneHandle && m_LODGroup == nullptr)
-        GetRendererScene().SetRendererLOD(m_SceneHandle, 0, 0);
+    if (m_SceneHandle == kInvalidSceneHandle)
+        return;
+    int32_t index = 0;
+    uint32_t mask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, index, mask);
+    GetRendererScene().SetRendererLOD(m_SceneHandle, index, mask);
 }
 
 void Renderer::BoundsChanged()

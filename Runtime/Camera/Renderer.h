@@ -146,6 +146,8 @@ class Renderer : public Component, public BaseRenderer
     PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     LODGroup* GetLODGroup() const { return m_LODGroup; }
+    // Set by the LOD group that lists this renderer; the scene entry's LOD fields are the group's.
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
 
     // Sorting ---------------------------------------------------------------------------------------------
     // When different: stores it, recomputes the layer value and the sorting key.

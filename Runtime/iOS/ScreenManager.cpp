@@ -1,5 +1,6 @@
 #include "Runtime/iOS/ScreenManager.h"
 
+#include "Runtime/Camera/LOD/LODGroupManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -23,9 +24,17 @@ public:
     {
         Texture::SetMasterTextureLimit(limit, reloadTextures);
     }
-    bool HasLODGroupManager() override { return false; }
-    void SetLODBias(float) override {}
-    void SetMaximumLODLevel(int) override {}
+    bool HasLODGroupManager() override { return GetLODGroupManagerPtr() != nullptr; }
+    void SetLODBias(float bias) override
+    {
+        if (LODGroupManager* manager = GetLODGroupManagerPtr())
+            manager->SetLODBias(bias);
+    }
+    void SetMaximumLODLevel(int level) override
+    {
+        if (LODGroupManager* manager = GetLODGroupManagerPtr())
+            manager->SetMaximumLOD(level);
+    }
 
     ScreenMode GetRequestedScreenMode() override
     {

@@ -308,6 +308,7 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderingP
     p.worldToClip = worldToClip;
     p.position = position;
     p.isOrthographic = camera.GetOrthographic() ? 1 : 0;
+    p.lodParameters.isOrthographic = p.isOrthographic;
 
     // 8. Flags.
     const uint8_t occlusion = p.occlusionData != nullptr ? 1 : 0;

@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Camera/LOD/LODGroupManager.h"
 #include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 
@@ -31,6 +32,8 @@ LightManager* s_LightManager = nullptr;
 const CullingHooks kLightCullingHooks = [] {
     CullingHooks hooks{};
     hooks.cullPerObjectLights = &CullPerObjectLights;
+    hooks.getLODGroupCount = &GetLODGroupCountForCulling;
+    hooks.computeLODMasks = &CalculateLODMasksForCulling;
     return hooks;
 }();
 
