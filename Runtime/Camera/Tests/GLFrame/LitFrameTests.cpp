@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Light.h"
@@ -28,6 +29,26 @@ Quaternionf AboutY(float degrees)
 {
     const float half = degrees * 3.14159265f / 360.0f;
     return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
+}
+
+// A "Test/Transparent" shader in the transparent queue: _Color blended over what is drawn, no depth writes.
+std::string TransparentShaderText()
+{
+    const std::string body = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform lowp vec4 _Color;\n"
+                             "void main() { gl_FragColor = _Color; }\n"
+                             "#endif\n";
+    const std::string program = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+                                "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
+    return "Shader \"Test/Transparent\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) } SubShader { Tags { "
+           "\"Queue\"=\"Transparent\" } Pass { Tags { \"LightMode\"=\"Always\" } Blend SrcAlpha OneMinusSrcAlpha "
+           "ZWrite Off Cull Off " +
+           program + " } } }";
 }
 
 class LitFrame : public CameraPixelTest
@@ -181,5 +202,93 @@ TEST_F(LitFrame, TheVertexLitPathLightsTheCubeLikeTheForwardPath)
     }
     const Vector3f lit = ScreenPoint(camera, Vector3f(-s, 0, -c));
     ExpectPixel(vertexLit, int(lit.x), int(lit.y), Rgb{204, 204, 204}, 8);
+}
+
+// An unlit quad covers exactly the rectangle of its projected corners, give or take a pixel.
+TEST_F(LitFrame, AnUnlitQuadCoversItsProjectedCorners)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    MakeMeshObject("Quad", MakeQuad(2.0f), MakeMaterial(MakeShader(UnlitShaderText()), ColorRGBAf(1, 0, 0, 1)),
+                   Vector3f(0.3f, -0.2f, 0), Quaternionf::identity());
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    const PixelRect covered = ProjectedRect(camera, {Vector3f(-0.7f, -1.2f, 0), Vector3f(1.3f, -1.2f, 0),
+                                                     Vector3f(-0.7f, 0.8f, 0), Vector3f(1.3f, 0.8f, 0)});
+    ExpectCoverage(image, covered, kBackgroundBytes, 1, 1);
+    ExpectOutside(image, covered, 1, kBackgroundBytes, 1);
+    ExpectRegion(image, PixelRect{covered.x0 + 2, covered.y0 + 2, covered.x1 - 2, covered.y1 - 2}, Rgb{255, 0, 0}, 1);
+}
+
+// Two overlapping opaque quads: the nearer covers the farther where they overlap, whichever of them was
+// made first (the left pair the near one first, the right pair the far one first).
+TEST_F(LitFrame, TheNearerOfTwoOpaqueQuadsWinsInEitherOrder)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    Shader* unlit = MakeShader(UnlitShaderText());
+    Kavra::Material* nearColour = MakeMaterial(unlit, ColorRGBAf(0, 1, 0, 1));
+    Kavra::Material* farColour = MakeMaterial(unlit, ColorRGBAf(1, 0, 0, 1));
+    MakeMeshObject("NearLeft", MakeQuad(0.8f), nearColour, Vector3f(-1.2f, 0, 0), Quaternionf::identity());
+    MakeMeshObject("FarLeft", MakeQuad(1.6f), farColour, Vector3f(-1.2f, 0, 1.0f), Quaternionf::identity());
+    MakeMeshObject("FarRight", MakeQuad(1.6f), farColour, Vector3f(1.2f, 0, 1.0f), Quaternionf::identity());
+    MakeMeshObject("NearRight", MakeQuad(0.8f), nearColour, Vector3f(1.2f, 0, 0), Quaternionf::identity());
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    for (const float x : {-1.2f, 1.2f})
+    {
+        const Vector3f centre = ScreenPoint(camera, Vector3f(x, 0, 0));
+        ExpectPixel(image, int(centre.x), int(centre.y), Rgb{0, 255, 0}, 1);
+        // The far quad's rim around the near one.
+        const Vector3f rim = ScreenPoint(camera, Vector3f(x, 0.6f, 1.0f));
+        ExpectPixel(image, int(rim.x), int(rim.y), Rgb{255, 0, 0}, 1);
+    }
+}
+
+// Two half-transparent quads are blended back to front even when the nearer was made first: blue over
+// (red over the background).
+TEST_F(LitFrame, TwoTransparentQuadsBlendBackToFront)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    Shader* transparent = MakeShader(TransparentShaderText());
+    MakeMeshObject("Near", MakeQuad(1.0f), MakeMaterial(transparent, ColorRGBAf(0, 0, 1, 0.5f)), Vector3f(0, 0, 0),
+                   Quaternionf::identity());
+    MakeMeshObject("Far", MakeQuad(2.0f), MakeMaterial(transparent, ColorRGBAf(1, 0, 0, 0.5f)), Vector3f(0, 0, 1.0f),
+                   Quaternionf::identity());
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    // Red over the background: (153, 38, 51); blue over that: (77, 19, 153). The other order would give
+    // (153, 19, 89).
+    const Vector3f centre = ScreenPoint(camera, Vector3f(0, 0, 0));
+    ExpectPixel(image, int(centre.x), int(centre.y), Rgb{77, 19, 153}, 2);
+    const Vector3f rim = ScreenPoint(camera, Vector3f(0, 0.8f, 1.0f));
+    ExpectPixel(image, int(rim.x), int(rim.y), Rgb{153, 38, 51}, 2);
+}
+
+// A point light of render mode "not important" stays a vertex light of the base pass with pixel lights
+// to spare: no additive draw.
+TEST_F(LitFrame, ALightThatIsNotImportantIsNeverAdditive)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    MakeMeshObject("Plane", MakeQuad(4.0f), Diffuse(), Vector3f(0, 0, 0), Quaternionf::identity());
+    UsePixelLightCount(4);
+    RenderFrame();
+    const int unlitDraws = GetLastFrameDrawCalls();
+    Light& light = MakeLight(kLightPoint, 1.0f, Vector3f(0, 0, -0.5f), Quaternionf::identity(), 3.0f);
+    RenderFrame();
+    ASSERT_EQ(GetLastFrameDrawCalls(), unlitDraws + 1);
+    light.SetRenderMode(kLightRenderModeNotImportant);
+    RenderFrame();
+    EXPECT_EQ(GetLastFrameDrawCalls(), unlitDraws);
+    // With a directional main light beside it the point light still adds no draw.
+    MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), Quaternionf::identity());
+    RenderFrame();
+    EXPECT_EQ(GetLastFrameDrawCalls(), unlitDraws);
 }
 } // namespace
