@@ -15,6 +15,8 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -48,6 +50,28 @@ std::string TransparentShaderText()
     return "Shader \"Test/Transparent\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) } SubShader { Tags { "
            "\"Queue\"=\"Transparent\" } Pass { Tags { \"LightMode\"=\"Always\" } Blend SrcAlpha OneMinusSrcAlpha "
            "ZWrite Off Cull Off " +
+           program + " } } }";
+}
+
+// A "Test/Textured" shader: _MainTex on a quad of side 2, its coordinates from the object-space position.
+std::string TexturedShaderText()
+{
+    const std::string body = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "varying mediump vec2 xlv_UV;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
+                             "_glesVertex.xy * 0.5 + 0.5; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform sampler2D _MainTex;\n"
+                             "varying mediump vec2 xlv_UV;\n"
+                             "void main() { gl_FragColor = texture2D(_MainTex, xlv_UV); }\n"
+                             "#endif\n";
+    const std::string program = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+                                "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
+    return "Shader \"Test/Textured\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { "
+           "Tags { \"LightMode\"=\"Always\" } Cull Off " +
            program + " } } }";
 }
 
@@ -290,5 +314,30 @@ TEST_F(LitFrame, ALightThatIsNotImportantIsNeverAdditive)
     MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), Quaternionf::identity());
     RenderFrame();
     EXPECT_EQ(GetLastFrameDrawCalls(), unlitDraws);
+}
+
+// An off-screen camera draws a red quad on green into a render texture; in the same frame the on-screen
+// camera draws a quad showing that texture: red in its middle, green at its rim.
+TEST_F(LitFrame, AnOnScreenQuadShowsTheRenderTextureDrawnInTheSameFrame)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    RenderTexture& target = MakeRenderTexture(64);
+    Camera& offscreen = MakeCamera("Offscreen", Vector3f(100, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 1, 0, 1));
+    offscreen.SetTargetTexture(&target);
+    offscreen.SetDepth(-1.0f);
+    MakeMeshObject("Red", MakeQuad(2.0f), MakeMaterial(MakeShader(UnlitShaderText()), ColorRGBAf(1, 0, 0, 1)),
+                   Vector3f(100, 0, 0), Quaternionf::identity());
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    Kavra::Material* showing = MakeMaterial(MakeShader(TexturedShaderText()));
+    showing->SetTexture(ShaderPropertyName::Init("_MainTex"), &target);
+    MakeMeshObject("Screen", MakeQuad(2.0f), showing, Vector3f(0, 0, 0), Quaternionf::identity());
+    RenderFrame();
+    const Image image = ReadBackBuffer();
+    const Vector3f centre = ScreenPoint(camera, Vector3f(0, 0, 0));
+    ExpectPixel(image, int(centre.x), int(centre.y), Rgb{255, 0, 0}, 2);
+    const Vector3f rim = ScreenPoint(camera, Vector3f(0.9f, 0.9f, 0));
+    ExpectPixel(image, int(rim.x), int(rim.y), Rgb{0, 255, 0}, 2);
+    ExpectPixel(image, 1, 1, kBackgroundBytes, 1);
 }
 } // namespace
