@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture/ImageCoding.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -241,6 +242,11 @@ std::string ClearShaderText()
 
 Object* BuiltinShaderResources::GetBuiltinResource(int classID, const char* name)
 {
+    if (classID == ClassID::Texture2D)
+    {
+        const auto texture = textures.find(name);
+        return texture != textures.end() ? Object::LookupInstanceID(texture->second) : nullptr;
+    }
     const auto found = shaders.find(name);
     return classID == ClassID::Shader && found != shaders.end() ? Object::LookupInstanceID(found->second) : nullptr;
 }
@@ -456,6 +462,11 @@ Mesh& CameraPixelTest::MakeQuad(float side)
     mesh->SetTriangles(indices, 6, 0);
     mesh->RecalculateBounds();
     return *mesh;
+}
+
+void CameraPixelTest::AnswerBuiltinTexture(const char* name, Texture2D& texture)
+{
+    m_Resources.textures[name] = texture.GetInstanceID();
 }
 
 TestMeshRenderer& CameraPixelTest::MakeMeshObject(const char* name, Mesh& mesh, Kavra::Material* material,

@@ -34,6 +34,7 @@
 
 class Mesh;
 class Shader;
+class Texture2D;
 namespace Kavra
 {
 class Material;
@@ -96,7 +97,7 @@ private:
     bool m_ES3;
 };
 
-// The built-in resources of the pixel scenes: shaders by resource name.
+// The built-in resources of the pixel scenes: shaders and 2D textures by resource name.
 class BuiltinShaderResources : public ILoadingServices
 {
 public:
@@ -110,6 +111,7 @@ public:
     Object* GetBuiltinResource(int classID, const char* name) override;
 
     std::map<std::string, int> shaders;
+    std::map<std::string, int> textures;
 };
 
 class CameraPixelTest : public GLTest
@@ -137,6 +139,8 @@ protected:
     TestMeshRenderer& MakeMeshObject(const char* name, Mesh& mesh, Kavra::Material* material,
                                      const Vector3f& position, const Quaternionf& rotation);
     RenderSettings& GetSettings() { return *m_Settings; }
+    // The built-in resources answer name with texture from now on.
+    void AnswerBuiltinTexture(const char* name, Texture2D& texture);
 
     // Frames -----------------------------------------------------------------------------------------
     // One frame: BeginFrame, the render manager's off-screen and on-screen passes, EndFrame. The draw
