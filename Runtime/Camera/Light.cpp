@@ -100,6 +100,13 @@ void Light::InitializeClass()
     LightTexture0Name();
 }
 
+void Light::CleanupClass()
+{
+    // The property names die with the shader system: a later start-up hands "_LightTexture0" a new ID,
+    // and a light setting the old one would leave the programs' cookie sampler on the default texture.
+    s_LightTexture0 = -1;
+}
+
 void Light::Reset()
 {
     Super::Reset();

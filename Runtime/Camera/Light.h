@@ -145,6 +145,8 @@ class Light : public Behaviour, public LightListElement
 
     // The "OnTransformChanged" handler.
     static void InitializeClass();
+    // Forgets the cached "_LightTexture0" name: it dies with the shader system's names.
+    static void CleanupClass();
 
     // Behaviour's step; unless bit 0 of the mode is set, an added light refreshes its transform copy,
     // halo and flare; then the cached vertex light is dropped and Precalc runs.

@@ -49,7 +49,8 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(TrailRenderer::kClassID, &TrailRenderer::RegisterClass, &TrailRenderer::InitializeClass,
                            nullptr, nullptr);
     // The light's "OnTransformChanged" handler; the light manager comes with the render settings below.
-    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr,
+                           &Light::CleanupClass);
     RegisterClassCallbacks(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
     InstallLightManagerHooks();
     // The renderer scene lives from this class's initialise callback to its clean-up callback.

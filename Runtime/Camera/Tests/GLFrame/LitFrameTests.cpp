@@ -393,11 +393,6 @@ TEST_F(LitFrame, ASpotLightWithTheBuiltinSoftCookieIsBrighterInTheMiddleThanAtTh
 {
     if (!IsStarted())
         GTEST_SKIP();
-    // Known fault: on the ES 2.0 device the cookie is sampled only in the first scene of a process that
-    // draws a spot light; in a later one nothing is bound on the cookie's unit at the additive draw
-    // (the spot light holds the right texture) and the cookie reads as constant 1.
-    if (!IsES3Device())
-        GTEST_SKIP() << "the ES 2.0 device leaves the spot cookie unbound after the first spot scene";
     auto* soft = static_cast<Texture2D*>(
         Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     const int size = 32;
