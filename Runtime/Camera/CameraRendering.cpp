@@ -257,8 +257,9 @@ void Camera::SetCameraShaderProps()
         // × Scale(1, -1, 1): column 1 negated.
         for (int row = 0; row < 4; ++row)
             reflection(row, 1) = -reflection(row, 1);
-        static const ShaderPropertyNameID kReflection = ShaderPropertyName::Init("_Reflection");
-        sheet->SetArray(kReflection, 16, reflection.GetPtr());
+        // Looked up per camera like the built-ins around it: a cached ID goes stale when the shader system restarts.
+        const ShaderPropertyNameID reflectionID = ShaderPropertyName::Init("_Reflection");
+        sheet->SetArray(reflectionID, 16, reflection.GetPtr());
     }
     UpdateDeviceClipPlanes(device);
 
