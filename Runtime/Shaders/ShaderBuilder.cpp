@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 
 namespace Surfex
@@ -182,6 +183,7 @@ RuntimeShader* ParseAndBuildShaderText(const char* text, size_t length, ShaderRe
     if (!parsed || errors.HasErrors())
         return nullptr;
     RuntimeShader* shader = BuildShader(*parsed, dependencies, dependenciesFixed, errors);
+    ReleaseSpareProgramErrors();
     if (shader->GetSubShaderCount() > 0)
         return shader;
     if (!parsed->fallbackOff)

@@ -16,13 +16,20 @@ namespace Surfex
 namespace
 {
 // The error list lent to each program creation on this thread and taken back empty: shader building makes
-// hundreds of programs, and a list of their own each would cost an allocation and a free apiece.
+// hundreds of programs, and a list of their own each would cost an allocation and a free apiece. A build
+// gives it back when it ends (ReleaseSpareProgramErrors): a thread that is never joined, like the loading
+// thread at exit, would otherwise keep it for good.
 std::unique_ptr<IShaderErrorList>& SpareCreationErrors()
 {
     thread_local std::unique_ptr<IShaderErrorList> spare;
     return spare;
 }
 } // namespace
+
+void ReleaseSpareProgramErrors()
+{
+    SpareCreationErrors().reset();
+}
 
 SubProgram::SubProgram(const char* source, ShaderErrors* errors)
 {

@@ -27,6 +27,10 @@ class ShaderErrors;
 namespace Surfex
 {
 // One compiled variant: the device's GPU program, its parameter layout and its vertex channel bindings.
+// Frees the error list this thread lends to program creations (made again by the next one). Shader building
+// calls it when a build ends.
+void ReleaseSpareProgramErrors();
+
 class SubProgram
 {
 public:
