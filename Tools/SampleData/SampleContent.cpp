@@ -27,6 +27,12 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/MeshRenderer.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Loading/PreloadData.h"
@@ -371,7 +377,181 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, Shader*&
     }
     return nullptr;
 }
+
+// Level 0's lit corner: a camera looking down at a plane with a cube on it, under a directional light,
+// drawn with LitShaderSource(). The cube is turned 45 degrees about y so that the camera sees one side
+// towards the light and one away from it.
+const char* const kLitShaderName = "Sample/Diffuse";
+std::string LitProgram(const std::string& body)
+{
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles3 \" { \"!!GLES3\n" +
+           body + "\" } }";
+}
+// "FORWARDBASE": albedo _Color times (the SH ambient + _LightColor0 x N . L).
+std::string LitShaderSource()
+{
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n"
+        "varying mediump vec3 xlv_NORMAL;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_NORMAL = (_Object2World * "
+        "vec4(_glesNormal, 0.0)).xyz; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform lowp vec4 _Color;\n"
+        "uniform mediump vec4 _WorldSpaceLightPos0;\n"
+        "uniform lowp vec4 _LightColor0;\n"
+        "uniform mediump vec4 kavra_SHAr;\n"
+        "uniform mediump vec4 kavra_SHAg;\n"
+        "uniform mediump vec4 kavra_SHAb;\n"
+        "varying mediump vec3 xlv_NORMAL;\n"
+        "void main() { mediump vec4 n = vec4(normalize(xlv_NORMAL), 1.0); mediump vec3 sh = vec3(dot(kavra_SHAr, n), "
+        "dot(kavra_SHAg, n), dot(kavra_SHAb, n)); lowp vec3 light = sh + _LightColor0.rgb * max(0.0, dot(n.xyz, "
+        "_WorldSpaceLightPos0.xyz)); gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
+        "#endif\n";
+    return std::string("Shader \"") + kLitShaderName +
+           "\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { Pass { Tags { "
+           "\"LightMode\"=\"ForwardBase\" } " +
+           LitProgram(body) + " } } Fallback Off }";
+}
+
+Mesh& MakeMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
+               const std::vector<uint32_t>& indices)
+{
+    auto* mesh = static_cast<Mesh*>(enginesetup::MakeInstance(ClassID::Mesh, name));
+    mesh->SetName(name);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
+    mesh->RecalculateBounds();
+    return *mesh;
+}
+
+// A cube of side 1 about its origin, four vertices a face (faces wound clockwise seen from outside).
+Mesh& MakeCubeMesh()
+{
+    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const Vector3f us[6] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {-1, 0, 0}};
+    std::vector<Vector3f> positions, vertexNormals;
+    std::vector<uint32_t> indices;
+    for (int f = 0; f < 6; ++f)
+    {
+        const Vector3f& n = normals[f];
+        const Vector3f& u = us[f];
+        const Vector3f v(n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x);
+        const uint32_t base = uint32_t(positions.size());
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& s : signs)
+        {
+            positions.push_back(Vector3f((n.x + s[0] * u.x + s[1] * v.x) * 0.5f, (n.y + s[0] * u.y + s[1] * v.y) * 0.5f,
+                                         (n.z + s[0] * u.z + s[1] * v.z) * 0.5f));
+            vertexNormals.push_back(n);
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
+    }
+    return MakeMesh("Sample Cube", positions, vertexNormals, indices);
+}
+
+// A square in the y = 0 plane facing up.
+Mesh& MakePlaneMesh()
+{
+    const float h = kLitPlaneSide * 0.5f;
+    const std::vector<Vector3f> positions = {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}};
+    const std::vector<Vector3f> normals(4, Vector3f(0, 1, 0));
+    const std::vector<uint32_t> indices = {0, 3, 2, 0, 2, 1};
+    return MakeMesh("Sample Plane", positions, normals, indices);
+}
+
+GameObject& MakeLitNode(const char* name, const Vector3f& position, const Vector3f& euler, const char* component,
+                        const char* second = nullptr)
+{
+    GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", component, second, nullptr);
+    gameObject->GetTransform().SetLocalPosition(position);
+    gameObject->GetTransform().SetLocalEulerAngles(euler);
+    return *gameObject;
+}
+
+void AddLitScene(SampleFile& file)
+{
+    const LitSceneValues& values = GetLitSceneValues();
+    auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, kLitShaderName));
+    shader->SetName(kLitShaderName);
+    shader->TextAsset::SetScript(EngineString(LitShaderSource()), true);
+    const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
+    Kavra::Material* materials[2];
+    const char* const materialNames[2] = {"Sample Plane", "Sample Cube"};
+    const float* const albedos[2] = {values.planeAlbedo, values.cubeAlbedo};
+    for (int i = 0; i < 2; ++i)
+    {
+        materials[i] = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, materialNames[i]));
+        materials[i]->SetName(materialNames[i]);
+        materials[i]->SetShader(shader);
+        // Stored as the material's saved colour; the player fills the property sheet from it on load.
+        materials[i]->GetSavedProperties().m_Colors[FastPropertyName{color}] =
+            ColorRGBAf(albedos[i][0], albedos[i][1], albedos[i][2], 1.0f);
+    }
+    Mesh* meshes[2] = {&MakePlaneMesh(), &MakeCubeMesh()};
+
+    std::vector<GameObject*> nodes;
+    GameObject& cameraNode = MakeLitNode(kLitCameraNode, Vector3f(values.cameraPosition[0], values.cameraPosition[1],
+                                                                   values.cameraPosition[2]),
+                                         Vector3f(values.cameraPitch, 0.0f, 0.0f), "Camera");
+    auto* camera = static_cast<Camera*>(cameraNode.FindComponentExactClass(ClassID::Camera));
+    camera->SetFov(values.cameraFov);
+    camera->SetNear(0.3f);
+    camera->SetFar(100.0f);
+    camera->SetRenderingPath(1);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(
+        ColorRGBAf(values.background[0], values.background[1], values.background[2], 1.0f));
+    nodes.push_back(&cameraNode);
+
+    GameObject& lightNode =
+        MakeLitNode("Sun", Vector3f(0.0f, 5.0f, 0.0f),
+                    Vector3f(values.lightEuler[0], values.lightEuler[1], values.lightEuler[2]), "Light");
+    auto* light = static_cast<Light*>(lightNode.FindComponentExactClass(ClassID::Light));
+    light->SetType(kLightDirectional);
+    light->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    nodes.push_back(&lightNode);
+
+    const char* const meshNodes[2] = {"Floor", "Block"};
+    const Vector3f positions[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.5f, 0.0f)};
+    const Vector3f eulers[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, values.cubeYaw, 0.0f)};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& node = MakeLitNode(meshNodes[i], positions[i], eulers[i], "MeshFilter", "MeshRenderer");
+        static_cast<MeshFilter*>(node.FindComponentExactClass(ClassID::MeshFilter))
+            ->SetSharedMesh(meshes[i]->GetInstanceID());
+        auto* renderer = static_cast<MeshRenderer*>(node.FindComponentExactClass(ClassID::MeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(materials[i]->GetInstanceID(), 0);
+        nodes.push_back(&node);
+    }
+    for (GameObject* gameObject : nodes)
+    {
+        file.Add(*gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            file.Add(gameObject->GetComponentAtIndex(i));
+    }
+    file.Add(*shader);
+    for (int i = 0; i < 2; ++i)
+        file.Add(*materials[i]);
+    for (Mesh* mesh : meshes)
+        file.Add(*mesh);
+}
 } // namespace
+
+const LitSceneValues& GetLitSceneValues()
+{
+    static const LitSceneValues s_Values = {
+        {0.0f, 3.0f, -7.0f}, 20.0f, 60.0f, {0.1f, 0.2f, 0.4f}, {0.2f, 0.8f, 0.2f}, {0.8f, 0.4f, 0.2f}, 45.0f, {35.26439f, -45.0f, 0.0f},
+    };
+    return s_Values;
+}
 
 const CarSetupValues& GetCarSetupValues()
 {
@@ -474,6 +654,7 @@ void AddMainData(SampleFile& file)
         file.Add(*manager);
     }
     AddScene(file, kLevel0Scene, true);
+    AddLitScene(file);
 }
 
 void AddLevel(SampleFile& file, int level)

@@ -66,6 +66,23 @@ inline constexpr const char* kCrateNode = "Crate";
 // The resource manager's path of the sample's "Resources" asset (a text asset).
 inline constexpr const char* kResourcePath = "credits";
 
+// Level 0's lit corner (a camera, a plane of side kLitPlaneSide at the origin facing up, a cube of side 1
+// standing on it turned by cubeYaw about y, a white directional light), for the checks of its pixels.
+inline constexpr const char* kLitCameraNode = "Main Camera";
+inline constexpr float kLitPlaneSide = 4.0f; // [m]
+struct LitSceneValues
+{
+    float cameraPosition[3]; // [m]
+    float cameraPitch;       // [deg] down about x
+    float cameraFov;         // [deg] vertical
+    float background[3];
+    float planeAlbedo[3];
+    float cubeAlbedo[3];
+    float cubeYaw;       // [deg]
+    float lightEuler[3]; // [deg] of the light's transform
+};
+const LitSceneValues& GetLitSceneValues();
+
 // The stored fields of the "Race Director"'s RaceDirector.
 struct RaceDirectorValues
 {

@@ -140,6 +140,7 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
     }
     // The built-in shaders load; no shader building is installed yet, so each says it cannot run.
     EXPECT_EQ(WithoutEngineImageLookups(log),
+              "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n");
@@ -337,6 +338,20 @@ const char* const kSpriteShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sprites/Default' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sprites/Default' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n"};
+// The lit scene's shader has only GLSL programs: without a GPU its pass is refused the same way.
+const char* const kLitShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Sample/Diffuse' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"};
+// The lit scene's camera clears through the built-in clear shader, built on its first use.
+const char* const kClearShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Pass '' has no shader programs (Fixed-Function "
+    "not supported)\n",
+    "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"};
 
 TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
 {
@@ -361,7 +376,9 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1],
                                    kErrorShaderLines[2], kErrorShaderLines[3], kSpriteShaderLines[0],
                                    kSpriteShaderLines[1], kSpriteShaderLines[2], kSpriteShaderLines[3],
-                                   "kavra-player: 50 frames, 1 level loaded, "});
+                                   kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], kLitShaderLines[3],
+                                   kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2],
+                                   kClearShaderLines[3], "kavra-player: 50 frames, 1 level loaded, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -454,8 +471,9 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     ExpectLinesBeginningWith(
         log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
               kErrorShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
-              kSpriteShaderLines[3], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 4 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
+              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
+              kLitShaderLines[3], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
+              "Unloading 9 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that

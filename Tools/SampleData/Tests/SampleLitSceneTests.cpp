@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Tools/SampleData/SampleContent.h"
+
+namespace
+{
+struct Rgb
+{
+    int r, g, b;
+};
+
+struct Capture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // top row first
+
+    Rgb At(int x, int y) const
+    {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+// The screen pixel (top row 0) of a world point seen by level 0's lit camera: pitched down about x, no yaw.
+void Project(float x, float y, float z, const Capture& image, int& px, int& py)
+{
+    const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
+    const float pitch = v.cameraPitch * 3.14159265f / 180.0f;
+    const float rx = x - v.cameraPosition[0], ry = y - v.cameraPosition[1], rz = z - v.cameraPosition[2];
+    const float forward = -ry * std::sin(pitch) + rz * std::cos(pitch);
+    const float up = ry * std::cos(pitch) + rz * std::sin(pitch);
+    const float tanHalf = std::tan(v.cameraFov * 0.5f * 3.14159265f / 180.0f);
+    const float aspect = float(image.width) / float(image.height);
+    const float ndcX = rx / (forward * tanHalf * aspect);
+    const float ndcY = up / (forward * tanHalf);
+    px = int((ndcX + 1.0f) * 0.5f * float(image.width));
+    py = int((1.0f - ndcY) * 0.5f * float(image.height));
+}
+
+int Channel(float albedo, float light)
+{
+    return int(std::lround(std::fmin(1.0f, albedo * light) * 255.0f));
+}
+
+// The player on the build's bundle through ES 3.0 for a few frames; the last presented frame is captured
+// by the host and read back from its PNG.
+TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCube)
+{
+    TemporaryFolder folder;
+    const std::string captures = folder / "Captures";
+    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
+                          " --api gles3 --frames 3 --capture --capture-every 3 --capture-dir " + captures +
+                          " --preferences " + folder.Path() + " --home " + folder.Path() + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_EQ(output.find("OpenGLES error"), std::string::npos) << output;
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (captures + "/frame_000003.png").c_str())) << output;
+    png.format = PNG_FORMAT_RGBA;
+    Capture image;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr));
+    ASSERT_GT(image.width, 16);
+    ASSERT_GT(image.height, 16);
+
+    const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
+    const Rgb clear = {Channel(v.background[0], 1.0f), Channel(v.background[1], 1.0f),
+                       Channel(v.background[2], 1.0f)};
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{image.width - 3, 2}, std::pair{2, image.height - 3},
+                               std::pair{image.width - 3, image.height - 3}})
+    {
+        const Rgb c = image.At(x, y);
+        EXPECT_NEAR(c.r, clear.r, 1) << x << "," << y;
+        EXPECT_NEAR(c.g, clear.g, 1) << x << "," << y;
+        EXPECT_NEAR(c.b, clear.b, 1) << x << "," << y;
+    }
+
+    // The light comes from (1, 1, -1) / sqrt(3): N . L of the plane is 1 / sqrt(3); the default ambient adds
+    // 0.2 on every side.
+    int px = 0, py = 0;
+    Project(-1.5f, 0.0f, -1.5f, image, px, py);
+    const float ambient = 0.2f;
+    const float planeLight = ambient + 1.0f / std::sqrt(3.0f);
+    const Rgb plane = image.At(px, py);
+    EXPECT_NEAR(plane.r, Channel(v.planeAlbedo[0], planeLight), 3) << px << "," << py;
+    EXPECT_NEAR(plane.g, Channel(v.planeAlbedo[1], planeLight), 3) << px << "," << py;
+    EXPECT_NEAR(plane.b, Channel(v.planeAlbedo[2], planeLight), 3) << px << "," << py;
+
+    // The cube turned 45 degrees: the side facing (1, 0, -1) takes the light, the one facing (-1, 0, -1)
+    // only the ambient.
+    const float h = 0.5f * std::sqrt(0.5f);
+    Project(h * 0.8f, 0.5f, -h * 1.2f, image, px, py);
+    const Rgb lit = image.At(px, py);
+    Project(-h * 0.8f, 0.5f, -h * 1.2f, image, px, py);
+    const Rgb dark = image.At(px, py);
+    EXPECT_GT(lit.r + lit.g + lit.b, dark.r + dark.g + dark.b + 150);
+    EXPECT_NEAR(dark.r, Channel(v.cubeAlbedo[0], ambient), 3);
+    EXPECT_NEAR(dark.g, Channel(v.cubeAlbedo[1], ambient), 3);
+    EXPECT_NEAR(dark.b, Channel(v.cubeAlbedo[2], ambient), 3);
+    const float litLight = ambient + 2.0f / std::sqrt(6.0f);
+    EXPECT_NEAR(lit.r, Channel(v.cubeAlbedo[0], litLight), 3);
+    EXPECT_NEAR(lit.g, Channel(v.cubeAlbedo[1], litLight), 3);
+    EXPECT_NEAR(lit.b, Channel(v.cubeAlbedo[2], litLight), 3);
+}
+} // namespace
