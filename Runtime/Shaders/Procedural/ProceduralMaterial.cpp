@@ -320,21 +320,34 @@ bool ProceduralMaterial::ApplyInputValue(const EngineString& name, const Substan
     return changed;
 }
 
+namespace
+{
+// Gives back one reference of a handle record; the last frees the kit handle, the linked data the record
+// owns and the record.
+void DropHandleRecordReference(SubstanceHandleRecord* record)
+{
+    if (record == nullptr || record->referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (record->handle != nullptr)
+        substanceHandleRelease(record->handle);
+    if (!record->archiveOwnsData && record->linkedData != nullptr)
+        FreeLabeled(record->linkedData, kMemSubstance);
+    record->~SubstanceHandleRecord();
+    FreeLabeled(record, kMemSubstance);
+}
+} // namespace
+
+void ProceduralMaterial::AdoptHandleRecord(SubstanceHandleRecord* record)
+{
+    // A material linked again while it still held a record would otherwise keep that record alive forever.
+    SubstanceHandleRecord* previous = m_HandleRecord.exchange(record, std::memory_order_acq_rel);
+    if (previous != record)
+        DropHandleRecordReference(previous);
+}
+
 void ProceduralMaterial::ReleaseHandle()
 {
-    SubstanceHandleRecord* record = m_HandleRecord.exchange(nullptr, std::memory_order_acq_rel);
-    if (record != nullptr)
-    {
-        if (record->referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        {
-            if (record->handle != nullptr)
-                substanceHandleRelease(record->handle);
-            if (!record->archiveOwnsData && record->linkedData != nullptr)
-                FreeLabeled(record->linkedData, kMemSubstance);
-            record->~SubstanceHandleRecord();
-            FreeLabeled(record, kMemSubstance);
-        }
-    }
+    DropHandleRecordReference(m_HandleRecord.exchange(nullptr, std::memory_order_acq_rel));
     SubstanceLock::AutoLock inputs(SubstanceSystem::GetInputsLock());
     for (SubstanceInput& input : m_Inputs)
         input.flags |= kSubstanceInputMustSend;

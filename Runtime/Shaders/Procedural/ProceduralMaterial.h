@@ -102,6 +102,9 @@ class ProceduralMaterial : public Kavra::Material
     {
         m_HandleRecord.store(record, std::memory_order_release);
     }
+    // Linking: takes one reference of record (counted by the caller); a different record held before gives
+    // its reference back.
+    void AdoptHandleRecord(SubstanceHandleRecord* record);
     // The kit handle of the record, or null.
     SubstanceHandle* GetHandle() const;
     SubstanceHandle* GetSubstanceHandle() const { return GetHandle(); }

@@ -410,7 +410,7 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
             continue;
         }
         record->referenceCount.fetch_add(1, std::memory_order_acq_rel);
-        material->SetHandleRecord(record);
+        material->AdoptHandleRecord(record);
     }
     if (record->referenceCount.load(std::memory_order_acquire) == 0)
     {
