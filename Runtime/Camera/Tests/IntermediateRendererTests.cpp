@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -467,5 +469,38 @@ TEST_F(IntermediateRendererTest, ClearFromAnIndexKeepsTheFirstRenderers)
     EXPECT_EQ(mesh.GetIntermediateUsers().size(), 2u);
     SceneList().Clear(9);
     EXPECT_EQ(LiveBlocks(), 2);
+}
+} // namespace
+
+namespace
+{
+// A creator's values in the inline property block reach the device with the draw; a renderer without
+// them hands the device nothing.
+TEST_F(IntermediateRendererTest, TheInlinePropertyBlockReachesTheDeviceWhenUsed)
+{
+    Mesh& mesh = MakeMesh(1);
+    Kavra::Material* material = MakeOpaqueMaterial();
+    MakeViewCamera("Main");
+    MeshIntermediateRenderer* plain = AddMeshIntermediateRenderer(Translation(Vector3f(0, 0, 5)), &mesh,
+                                                                  PPtr<Kavra::Material>(material), 0, false, false,
+                                                                  0, nullptr);
+    EXPECT_EQ(plain->GetPropertyBlock(), nullptr);
+    MeshIntermediateRenderer* tinted = AddMeshIntermediateRenderer(Translation(Vector3f(0, 0, 8)), &mesh,
+                                                                   PPtr<Kavra::Material>(material), 0, false, false,
+                                                                   0, nullptr);
+    tinted->GetInlinePropertyBlock().AddFloat(ShaderPropertyName::Init("_Tint"), 0.25f);
+    tinted->UsePropertyBlock();
+    EXPECT_EQ(tinted->GetPropertyBlock(), &tinted->GetInlinePropertyBlock());
+
+    drawDevice.draws.clear();
+    manager->RenderCameras();
+    ASSERT_EQ(drawDevice.draws.size(), 2u);
+    // The farther renderer draws last (front to back): its block is the device's last.
+    ASSERT_EQ(drawDevice.GetMaterialPropertyRecords().size(), 1u);
+    ASSERT_EQ(drawDevice.GetMaterialPropertyValues().size(), 1u);
+    float value = 0.0f;
+    std::memcpy(&value, &drawDevice.GetMaterialPropertyValues()[0], sizeof(float));
+    EXPECT_EQ(value, 0.25f);
+    EndFrame();
 }
 } // namespace
