@@ -267,9 +267,11 @@ void DestroyIntermediateRendererPools()
         scene->ClearIntermediateRenderers();
     for (IntermediatePool& entry : s_Pools)
     {
-        if (entry.pool != nullptr)
-            KAVRA_DELETE(entry.pool, kMemPoolAlloc);
+        // Renderers still listed somewhere (a camera that outlives the clean-up) live in the pool's
+        // bubbles: the pool stays rather than leave them in freed memory.
+        if (entry.pool == nullptr || entry.liveBlocks != 0)
+            continue;
+        KAVRA_DELETE(entry.pool, kMemPoolAlloc);
         entry.pool = nullptr;
-        entry.liveBlocks = 0;
     }
 }

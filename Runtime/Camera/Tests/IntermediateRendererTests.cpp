@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -405,7 +406,8 @@ TEST_F(IntermediateRendererTest, CameraListIsSeenByItsCameraAndSurvivesOnlyFlag6
 }
 
 // The mesh destroyed while renderers still use it: they forget it, draw nothing and are destroyed with
-// their list; a bounds change leaves them as they are. A null mesh and a null material draw nothing.
+// their list; a bounds change leaves them as they are. A null mesh, a null material and a NaN matrix draw
+// nothing.
 TEST_F(IntermediateRendererTest, DestroyedNullMeshAndNullMaterialDrawNothing)
 {
     Kavra::Material* material = MakeOpaqueMaterial();
@@ -441,6 +443,11 @@ TEST_F(IntermediateRendererTest, DestroyedNullMeshAndNullMaterialDrawNothing)
                                 false, 0, nullptr);
     AddMeshIntermediateRenderer(Translation(Vector3f(0, 0, 5)), &kept, PPtr<Kavra::Material>(), 0, false, false, 0,
                                 nullptr);
+
+    // A matrix with NaN: its world bounds are NaN and culling leaves it out.
+    Matrix4x4f broken = Translation(Vector3f(0, 0, 5));
+    broken(0, 3) = std::numeric_limits<float>::quiet_NaN();
+    AddMeshIntermediateRenderer(broken, &kept, PPtr<Kavra::Material>(material), 0, false, false, 0, nullptr);
 
     drawDevice.draws.clear();
     manager->RenderCameras();
@@ -501,6 +508,39 @@ TEST_F(IntermediateRendererTest, TheInlinePropertyBlockReachesTheDeviceWhenUsed)
     float value = 0.0f;
     std::memcpy(&value, &drawDevice.GetMaterialPropertyValues()[0], sizeof(float));
     EXPECT_EQ(value, 0.25f);
+    EndFrame();
+}
+} // namespace
+
+namespace
+{
+// The clean-up callback empties the scene-wide list before it destroys the pools, and keeps a pool whose
+// blocks a camera's list still holds; the start-up callback (or the next renderer) makes them again.
+TEST_F(IntermediateRendererTest, CleanUpEmptiesTheSceneListAndKeepsPoolsStillInUse)
+{
+    Mesh& mesh = MakeMesh(1);
+    Camera& camera = MakeViewCamera("Main");
+    AddMeshIntermediateRenderer(Translation(Vector3f(0, 0, 5)), &mesh, PPtr<Kavra::Material>(), 0, false, false, 0,
+                                nullptr);
+    MeshIntermediateRenderer* kept = AddMeshIntermediateRenderer(Translation(Vector3f(0, 0, 5)), &mesh,
+                                                                 PPtr<Kavra::Material>(), 0, false, false, 0, &camera);
+    AddMeshIntermediateRendererWithDistanceSortingOrder(Translation(Vector3f(0, 0, 5)), &mesh, 3, mesh.GetLocalAABB(),
+                                                        PPtr<Kavra::Material>(), 0, false, false, 0, nullptr);
+    DestroyIntermediateRendererPools();
+    EXPECT_EQ(SceneList().GetNodeCount(), 0);
+    EXPECT_EQ(GetIntermediateRendererPoolStats(0).liveBlocks, 1);
+    EXPECT_GT(GetIntermediateRendererPoolStats(0).bubbles, 0) << "the camera's renderer keeps its pool";
+    EXPECT_EQ(GetIntermediateRendererPoolStats(1).bubbles, 0);
+    EXPECT_EQ(kept->GetMesh(), &mesh);
+
+    camera.GetIntermediateRenderers().Clear(0);
+    DestroyIntermediateRendererPools();
+    EXPECT_EQ(LiveBlocks(), 0);
+    EXPECT_EQ(GetIntermediateRendererPoolStats(0).bubbles, 0);
+    CreateIntermediateRendererPools();
+    EXPECT_NE(AddMeshIntermediateRenderer(Translation(Vector3f(0, 0, 5)), &mesh, PPtr<Kavra::Material>(), 0, false,
+                                          false, 0, nullptr),
+              nullptr);
     EndFrame();
 }
 } // namespace
