@@ -8,9 +8,9 @@
 // Everything about the transform is computed once when the renderer is made: UpdateTransformInfo does
 // nothing. The mesh variants come from two fixed-block pools ("MeshIntermediateRenderer" and
 // "MeshIntermediateRendererWithDistanceSortingOrder", 288-byte blocks, 65536-byte bubbles) made by a
-// start-up callback and destroyed by its clean-up. A pool that was emptied at the end of a frame and
-// holds more than kIntermediateRendererKeptBubbles bubbles gives them all back, so that one frame's spike
-// does not stay resident.
+// start-up callback and destroyed by its clean-up. A pool left without live blocks when a list was
+// emptied gives all its bubbles back if it holds more than kIntermediateRendererKeptBubbles, so that one
+// frame's spike does not stay resident while a steady load keeps its memory.
 //
 // A mesh renderer links itself into its mesh's intermediate-user list: when the mesh is destroyed it
 // forgets the mesh and draws nothing. Main thread only.
