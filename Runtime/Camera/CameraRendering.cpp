@@ -419,8 +419,9 @@ void Camera::RenderFrame(CullResults& results, int renderFlags)
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
     }
     m_CurrentTargetTexture = GetTargetTexture();
-    // The GUI layer (when the game object has an enabled one) and the camera's intermediate renderers
-    // join here with their subsystems.
+    // The GUI layer (when the game object has an enabled one) joins here with its subsystem.
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers.Clear(0);
     m_RenderLoop->ReleaseTempTextures();
     CleanupDepthTextures();
 }
