@@ -362,15 +362,11 @@ void FlareManager::Update(const Camera& camera, float deltaTime)
             continue;
 
         float target = 0.0f;
-        Vector3f viewport;
-        bool inFront = true;
-        if (slot.directional)
-            viewport = camera.WorldToViewportPoint(cameraPosition + slot.position);
-        else
-        {
-            viewport = camera.WorldToViewportPoint(slot.position);
-            inFront = viewport.z < camera.GetFar();
-        }
+        // A directional source lies against its direction, where the ray goes and the flare is drawn. A
+        // point behind the camera projects mirrored through the centre: it is not on screen.
+        const Vector3f viewport =
+            camera.WorldToViewportPoint(slot.directional ? cameraPosition - slot.position : slot.position);
+        const bool inFront = viewport.z > 0.0f && (slot.directional || viewport.z < camera.GetFar());
         if (inFront && viewport.x > 0.0f && viewport.x < 1.0f && viewport.y > 0.0f && viewport.y < 1.0f)
         {
             target = 1.0f;
