@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Tests/EffectsTestSupport.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
@@ -574,5 +575,35 @@ TEST_F(FlareTest, StoredFormsAndDefaults)
     GenerateTypeTree(*camera.GetGameObject().FindComponentExactClass(ClassID::FlareLayer), layer, kTransferNone);
     ASSERT_FALSE(layer.m_Children.empty());
     EXPECT_TRUE(FieldsAfter(layer, "m_Enabled").empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(FlareTest, ALightWithAFlareOwnsASlot)
+{
+    Texture2D& texture = MakeTexture(8, 8);
+    Flare& asset = MakeFlare(&texture);
+    GameObject* gameObject = CreateGameObjectWithHideFlags("Lamp", false, 0, "Transform", "Light", nullptr);
+    auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(ClassID::Light));
+    light->SetType(kLightPoint);
+    gameObject->GetTransform().SetPosition(Vector3f(1, 2, 3));
+    gameObject->Activate();
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    light->SetFlare(asset.GetInstanceID());
+    ASSERT_NE(light->GetFlareHandle(), -1);
+    const FlareEntry& slot = GetFlareManager().GetSlots()[size_t(light->GetFlareHandle())];
+    EXPECT_TRUE(slot.used);
+    EXPECT_EQ(slot.flare, asset.GetInstanceID());
+    ExpectNear(slot.position, Vector3f(1, 2, 3));
+    EXPECT_FALSE(slot.directional);
+
+    // A flare that no longer resolves gives the slot back.
+    const int handle = light->GetFlareHandle();
+    DestroySingleObject(&asset);
+    light->SetFlare(light->GetFlare().GetInstanceID());
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    EXPECT_FALSE(GetFlareManager().GetSlots()[size_t(handle)].used);
+    DestroyGameObjectHierarchy(*gameObject);
 }
 } // namespace

@@ -128,6 +128,8 @@ protected:
                 texel[0] = texel[1] = texel[2] = texel[3] = uint8_t(std::lround(value * 255.0f));
             }
         glow->UploadImageData(true);
+        glow->SetFilterMode(1);
+        glow->SetWrapMode(1);
         return *glow;
     }
 
