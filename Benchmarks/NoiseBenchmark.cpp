@@ -85,8 +85,9 @@ void BM_HaloStrip3000(benchmark::State& state)
 void BM_PlainHaloVertexLoop3000(benchmark::State& state)
 {
     HaloScene scene;
-    static const float kRing[9][4] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0}, {0, -1, 0.5f, 0}, {1, -1, 1, 0}, {1, 0, 1, 0.5f},
-                                      {1, 1, 1, 1},     {0, 1, 0.5f, 1}, {-1, 1, 0, 1},   {-1, 0, 0, 0.5f}};
+    static const float kRing[9][4] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0},  {0, -1, 0.5f, 0},
+                                      {1, -1, 1, 0},    {1, 0, 1, 0.5f}, {1, 1, 1, 1},
+                                      {0, 1, 0.5f, 1},  {-1, 1, 0, 1},   {-1, 0, 0, 0.5f}};
     for (auto _ : state)
     {
         HaloVertex* out = scene.vertices.data();
@@ -99,7 +100,8 @@ void BM_PlainHaloVertexLoop3000(benchmark::State& state)
             *out++ = centre;
             for (const auto& k : kRing)
             {
-                *out++ = HaloVertex{Vector3f(p.x + k[0] * s, p.y + k[1] * s, p.z), r.color, Vector2f(k[2], k[3])};
+                *out++ =
+                    HaloVertex{Vector3f(p.x + k[0] * s, p.y + k[1] * s, p.z), r.color, Vector2f(k[2], k[3])};
                 *out++ = centre;
             }
             *out++ = centre;

@@ -54,10 +54,12 @@ int LightAddHalo()
     return manager != nullptr ? manager->AddHalo() : 0;
 }
 
-void LightUpdateHalo(int handle, const Vector3f& position, const uint8_t color[4], uint32_t layerMask, float size)
+void LightUpdateHalo(int handle, const Vector3f& position, const uint8_t color[4], uint32_t layerMask,
+                     float size)
 {
     if (HaloManager* manager = GetHaloManagerPtr())
-        manager->UpdateHalo(handle, position, ColorRGBA32(color[0], color[1], color[2], color[3]), size, layerMask);
+        manager->UpdateHalo(handle, position, ColorRGBA32(color[0], color[1], color[2], color[3]), size,
+                            layerMask);
 }
 
 void LightDeleteHalo(int handle)
@@ -89,8 +91,9 @@ bool LightFlareResolves(int flareInstanceID)
     return PPtr<Flare>::Dereference(flareInstanceID) != nullptr;
 }
 
-const LightHaloFlareHooks kLightHooks = {&LightAddHalo,  &LightUpdateHalo,  &LightDeleteHalo,   &LightAddFlare,
-                                         &LightUpdateFlare, &LightDeleteFlare, &LightFlareResolves};
+const LightHaloFlareHooks kLightHooks = {&LightAddHalo,      &LightUpdateHalo,  &LightDeleteHalo,
+                                         &LightAddFlare,     &LightUpdateFlare, &LightDeleteFlare,
+                                         &LightFlareResolves};
 } // namespace
 
 int FlareTextureName()
@@ -160,9 +163,7 @@ bool GetFlareImageRect(int layout, uint32_t k, Vector2f inset, FlareImageRect& r
 
 // Flare --------------------------------------------------------------------------------------------------
 
-Flare::Flare(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode), m_Elements(label)
-{
-}
+Flare::Flare(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode), m_Elements(label) {}
 
 Flare::~Flare() = default;
 
@@ -266,9 +267,11 @@ void Flare::Render(const Vector3f& p, const ColorRGBAf& slotColor, const VertexC
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     void* vertices = nullptr;
     void* indices = nullptr;
-    if (!vbo.GetChunk(kFlareChannels, uint32_t(m_Elements.size() * 4), 0, kPrimitiveQuads, &vertices, &indices))
+    if (!vbo.GetChunk(kFlareChannels, uint32_t(m_Elements.size() * 4), 0, kPrimitiveQuads, &vertices,
+                      &indices))
         return;
-    const int written = BuildVertices(p, slotColor, brightness, m_HalfTexelInset, static_cast<FlareVertex*>(vertices));
+    const int written =
+        BuildVertices(p, slotColor, brightness, m_HalfTexelInset, static_cast<FlareVertex*>(vertices));
     vbo.ReleaseChunk(uint32_t(written), 0);
     if (written > 0)
         vbo.DrawChunk(channels.GetSourceMask());
@@ -302,8 +305,8 @@ int FlareManager::AddFlare()
 }
 
 void FlareManager::UpdateFlare(int handle, int flareInstanceID, const Vector3f& position, bool directional,
-                               const ColorRGBAf& color, uint32_t layerMask, uint32_t ignoreLayers, float brightness,
-                               float fadeSpeed)
+                               const ColorRGBAf& color, uint32_t layerMask, uint32_t ignoreLayers,
+                               float brightness, float fadeSpeed)
 {
     if (handle < 0 || size_t(handle) >= m_Slots.size() || !m_Slots[size_t(handle)].used)
         return;
@@ -388,7 +391,8 @@ void FlareManager::Update(const Camera& camera, float deltaTime)
                 if (length > 0.0f && std::isfinite(length))
                 {
                     RaycastServiceHit hit;
-                    if (raycast->Raycast(Ray(cameraPosition, direction / length), ~slot.ignoreLayers, hit, distance))
+                    if (raycast->Raycast(Ray(cameraPosition, direction / length), ~slot.ignoreLayers, hit,
+                                         distance))
                         target = 0.0f;
                 }
             }
@@ -466,7 +470,8 @@ void RenderCameraLensFlares(Camera& camera)
     const GameObject* gameObject = camera.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    const auto* layer = static_cast<const FlareLayer*>(gameObject->FindComponentExactClass(ClassID::FlareLayer));
+    const auto* layer =
+        static_cast<const FlareLayer*>(gameObject->FindComponentExactClass(ClassID::FlareLayer));
     if (layer == nullptr || !layer->GetEnabled())
         return;
     GetFlareManager().RenderFlares();
@@ -474,9 +479,7 @@ void RenderCameraLensFlares(Camera& camera)
 
 // LensFlare ----------------------------------------------------------------------------------------------
 
-LensFlare::LensFlare(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode)
-{
-}
+LensFlare::LensFlare(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode) {}
 
 LensFlare::~LensFlare()
 {
@@ -486,8 +489,8 @@ LensFlare::~LensFlare()
 
 void LensFlare::InitializeClass()
 {
-    GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged, &OnTransformChangedHandler,
-                                       kMessageParamInt);
+    GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged,
+                                       &OnTransformChangedHandler, kMessageParamInt);
     FlareTextureName();
     GetFlareManager().Clear();
     SetLightHaloFlareHooks(&kLightHooks);
@@ -577,8 +580,9 @@ void LensFlare::UpdateSlot()
     const Vector3f where =
         m_Directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
     const int flare = m_Flare.Get() != nullptr ? m_Flare.GetInstanceID() : 0;
-    GetFlareManager().UpdateFlare(m_FlareHandle, flare, where, m_Directional, m_Color, gameObject.GetLayerMask(),
-                                  m_IgnoreLayers.m_Bits, m_Brightness, m_FadeSpeed);
+    GetFlareManager().UpdateFlare(m_FlareHandle, flare, where, m_Directional, m_Color,
+                                  gameObject.GetLayerMask(), m_IgnoreLayers.m_Bits, m_Brightness,
+                                  m_FadeSpeed);
 }
 
 void LensFlare::AddToManager()
@@ -595,9 +599,7 @@ void LensFlare::RemoveFromManager()
 
 // FlareLayer ---------------------------------------------------------------------------------------------
 
-FlareLayer::FlareLayer(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode)
-{
-}
+FlareLayer::FlareLayer(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode) {}
 
 FlareLayer::~FlareLayer()
 {
@@ -615,7 +617,8 @@ IMPLEMENT_OBJECT_SERIALIZE(FlareLayer)
 void FlareLayer::AddToManager()
 {
     const GameObject* gameObject = GetGameObjectPtr();
-    const Component* camera = gameObject != nullptr ? gameObject->FindComponentExactClass(ClassID::Camera) : nullptr;
+    const Component* camera =
+        gameObject != nullptr ? gameObject->FindComponentExactClass(ClassID::Camera) : nullptr;
     if (camera == nullptr)
         return;
     m_CameraID = camera->GetInstanceID();

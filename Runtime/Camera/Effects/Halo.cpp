@@ -35,9 +35,7 @@ void OnTransformChangedHandler(Object* receiver, int, MessageData&)
 
 // HaloManager ---------------------------------------------------------------------------------------------
 
-HaloManager::HaloManager(MemoryLabel label, ObjectCreateMode mode) : LevelGameManager(label, mode)
-{
-}
+HaloManager::HaloManager(MemoryLabel label, ObjectCreateMode mode) : LevelGameManager(label, mode) {}
 
 HaloManager::~HaloManager()
 {
@@ -89,8 +87,8 @@ void HaloManager::RenderRenderable(const CullResults& cullResults)
     DynamicVBO& vbo = device.GetDynamicVBO();
     void* vertices = nullptr;
     void* indices = nullptr;
-    if (!vbo.GetChunk(kHaloChannels, uint32_t(count * kHaloVertexCount), 0, kPrimitiveTriangleStrip, &vertices,
-                      &indices))
+    if (!vbo.GetChunk(kHaloChannels, uint32_t(count * kHaloVertexCount), 0, kPrimitiveTriangleStrip,
+                      &vertices, &indices))
         return;
     const int drawn = BuildHaloVertices(records.data(), count, camera->GetWorldToCameraMatrix(),
                                         camera->GetCullingMask(), static_cast<HaloVertex*>(vertices));
@@ -103,7 +101,8 @@ void HaloManager::RenderRenderable(const CullResults& cullResults)
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::Identity());
     device.SetWorldMatrix(Matrix4x4f::Identity());
-    if (const VertexChannelBindings* channels = material->SetPassWithShader(0, shader, shader->GetActiveSubShaderIndex()))
+    if (const VertexChannelBindings* channels =
+            material->SetPassWithShader(0, shader, shader->GetActiveSubShaderIndex()))
         vbo.DrawChunk(channels->GetSourceMask());
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
@@ -119,9 +118,7 @@ HaloManager* GetHaloManagerPtr()
 
 // Halo ------------------------------------------------------------------------------------------------------
 
-Halo::Halo(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode)
-{
-}
+Halo::Halo(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode) {}
 
 Halo::~Halo()
 {
@@ -132,8 +129,8 @@ Halo::~Halo()
 
 void Halo::InitializeClass()
 {
-    GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged, &OnTransformChangedHandler,
-                                       kMessageParamInt);
+    GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged,
+                                       &OnTransformChangedHandler, kMessageParamInt);
 }
 
 void Halo::Reset()
@@ -205,9 +202,7 @@ void Halo::RemoveFromManager()
 
 // HaloLayer -------------------------------------------------------------------------------------------------
 
-HaloLayer::HaloLayer(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode)
-{
-}
+HaloLayer::HaloLayer(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode) {}
 
 HaloLayer::~HaloLayer() = default;
 

@@ -57,7 +57,8 @@ public:
         chunk.mask = channelMask;
         chunk.mode = renderMode;
         chunk.askedVertices = maxVertices;
-        chunk.vertices.assign(maxVertices, FlareVertex{Vector3f(7, 7, 7), ColorRGBA32(1, 2, 3, 4), Vector2f(7, 7)});
+        chunk.vertices.assign(maxVertices,
+                              FlareVertex{Vector3f(7, 7, 7), ColorRGBA32(1, 2, 3, 4), Vector2f(7, 7)});
         *outVertices = chunk.vertices.data();
         *outIndices = nullptr;
         return true;
@@ -144,8 +145,8 @@ protected:
     {
         char text[256];
         std::snprintf(text, sizeof text, kHiddenShaderText, name);
-        auto* shader =
-            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         ScopedLogCapture log;
         shader->SetScript(EngineString(text));
         EXPECT_NE(shader->GetRuntimeShader(), nullptr) << log.All();

@@ -29,7 +29,8 @@ protected:
     };
     Source MakeSource(const char* name, const Vector3f& position, Flare* asset = nullptr)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "LensFlare", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "Transform", "LensFlare", nullptr);
         Source s{gameObject, static_cast<LensFlare*>(gameObject->FindComponentExactClass(ClassID::LensFlare)),
                  static_cast<Transform*>(gameObject->FindComponentExactClass(ClassID::Transform))};
         s.flare->Reset();
@@ -40,7 +41,8 @@ protected:
     }
     static Flare& MakeFlare(Texture* texture, int layout = 0)
     {
-        auto* flare = static_cast<Flare*>(Object::CreateByClassID(ClassID::Flare, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* flare = static_cast<Flare*>(
+            Object::CreateByClassID(ClassID::Flare, 0, kMemBaseObject, kCreateObjectDefault));
         flare->Reset();
         flare->SetTexture(PPtr<Texture>(texture));
         flare->SetTextureLayout(layout);
@@ -223,7 +225,8 @@ TEST_F(FlareTest, ElementColoursAndFog)
         element.m_UseLightColor = c.useLightColor;
         element.m_Fade = c.fade;
         FlareVertex out[4];
-        ASSERT_EQ(flare.BuildVertices(Vector3f(0, 0, -5), ColorRGBAf(0.5f, 1, 1, 1), 0.5f, Vector2f(0, 0), out), 4);
+        ASSERT_EQ(
+            flare.BuildVertices(Vector3f(0, 0, -5), ColorRGBAf(0.5f, 1, 1, 1), 0.5f, Vector2f(0, 0), out), 4);
         for (const FlareVertex& v : out)
             EXPECT_EQ(v.color, c.expected) << c.useLightColor << c.fade;
     }
@@ -296,7 +299,8 @@ TEST_F(FlareTest, SlotsAreReusedAndStaleHandlesIgnored)
     // A second camera gets one 0 per slot; a camera's list leaves with its flare layer.
     Camera& other = MakeFlareCamera("Other");
     EXPECT_EQ(*flares.GetCameraBrightness(other.GetInstanceID()), std::vector<float>(4, 0.0f));
-    static_cast<Behaviour*>(other.GetGameObject().FindComponentExactClass(ClassID::FlareLayer))->SetEnabled(false);
+    static_cast<Behaviour*>(other.GetGameObject().FindComponentExactClass(ClassID::FlareLayer))
+        ->SetEnabled(false);
     EXPECT_EQ(flares.GetCameraBrightness(other.GetInstanceID()), nullptr);
 }
 
@@ -461,8 +465,8 @@ TEST_F(FlareTest, RenderFlaresDrawsOneChunkPerFlareInCameraSpace)
     }
     // The default element sits at the source: its quad is centred on the camera-space position.
     const std::vector<FlareVertex>& v = Chunks()[0].vertices;
-    const Vector3f centre((v[0].position.x + v[2].position.x) * 0.5f, (v[0].position.y + v[2].position.y) * 0.5f,
-                          v[0].position.z);
+    const Vector3f centre((v[0].position.x + v[2].position.x) * 0.5f,
+                          (v[0].position.y + v[2].position.y) * 0.5f, v[0].position.z);
     ExpectNear(centre, Vector3f(0, 2, -10));
     // A directional source at twice the near distance toward the sun (against its direction).
     EXPECT_NEAR(Chunks()[2].vertices[0].position.z, -1.0f, 1e-5f);
@@ -477,7 +481,8 @@ TEST_F(FlareTest, RenderFlaresDrawsOneChunkPerFlareInCameraSpace)
 
     // A disabled flare layer draws nothing.
     Chunks().clear();
-    static_cast<Behaviour*>(camera.GetGameObject().FindComponentExactClass(ClassID::FlareLayer))->SetEnabled(false);
+    static_cast<Behaviour*>(camera.GetGameObject().FindComponentExactClass(ClassID::FlareLayer))
+        ->SetEnabled(false);
     RenderCameraLensFlares(camera);
     EXPECT_TRUE(Chunks().empty());
 }
@@ -494,7 +499,8 @@ TEST_F(FlareTest, NoShaderNoFlares)
 
 TEST_F(FlareTest, StoredFormsAndDefaults)
 {
-    auto* constructed = static_cast<Flare*>(Object::CreateByClassID(ClassID::Flare, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* constructed =
+        static_cast<Flare*>(Object::CreateByClassID(ClassID::Flare, 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_TRUE(constructed->GetElements().empty());
     EXPECT_EQ(constructed->GetHalfTexelInset().x, 0.0f);
     constructed->Reset();
@@ -548,11 +554,12 @@ TEST_F(FlareTest, StoredFormsAndDefaults)
     EXPECT_EQ(s.flare->GetIgnoreLayers(), 6u);
     TypeTreeNode lens;
     GenerateTypeTree(*s.flare, lens, kTransferNone);
-    EXPECT_EQ(FieldsAfter(lens, "m_Enabled"), (std::vector<std::string>{"m_Flare", "m_Color", "m_Brightness",
-                                                                         "m_FadeSpeed", "m_IgnoreLayers",
-                                                                         "m_Directional"}));
+    EXPECT_EQ(FieldsAfter(lens, "m_Enabled"),
+              (std::vector<std::string>{"m_Flare", "m_Color", "m_Brightness", "m_FadeSpeed", "m_IgnoreLayers",
+                                        "m_Directional"}));
     EXPECT_EQ(std::string(FindTypeTreeNodeByPath(lens, "m_IgnoreLayers")->m_Type.c_str()), "BitField");
-    EXPECT_EQ(std::string(FindTypeTreeNodeByPath(lens, "m_IgnoreLayers.m_Bits")->m_Type.c_str()), "unsigned int");
+    EXPECT_EQ(std::string(FindTypeTreeNodeByPath(lens, "m_IgnoreLayers.m_Bits")->m_Type.c_str()),
+              "unsigned int");
     EXPECT_EQ(std::string(FindTypeTreeNodeByPath(lens, "m_Flare")->m_Type.c_str()), "PPtr<Flare>");
     s.flare->SetColor(ColorRGBAf(0.5f, 0.25f, 1, 1));
     s.flare->SetBrightness(2.0f);
@@ -572,7 +579,8 @@ TEST_F(FlareTest, StoredFormsAndDefaults)
     // FlareLayer stores Behaviour's fields only.
     Camera& camera = MakeFlareCamera();
     TypeTreeNode layer;
-    GenerateTypeTree(*camera.GetGameObject().FindComponentExactClass(ClassID::FlareLayer), layer, kTransferNone);
+    GenerateTypeTree(*camera.GetGameObject().FindComponentExactClass(ClassID::FlareLayer), layer,
+                     kTransferNone);
     ASSERT_FALSE(layer.m_Children.empty());
     EXPECT_TRUE(FieldsAfter(layer, "m_Enabled").empty());
 }

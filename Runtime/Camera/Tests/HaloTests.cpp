@@ -140,10 +140,10 @@ TEST_F(HaloTest, RenderDrawsEveryHaloInOneStripInCameraSpace)
 {
     AddHiddenShader("Hidden/Internal-Halo");
     UseCameraAtOrigin();
-    MakeHalo("Far", Vector3f(0, 0, 10));            // depth -10, size 5: full colour
-    MakeHalo("Half", Vector3f(1, 0, 7.5f));          // depth -7.5: k = 129
-    MakeHalo("Near", Vector3f(0, 0, 4));             // within one size: left out
-    MakeHalo("Behind", Vector3f(0, 0, -10));         // behind the camera: left out
+    MakeHalo("Far", Vector3f(0, 0, 10));     // depth -10, size 5: full colour
+    MakeHalo("Half", Vector3f(1, 0, 7.5f));  // depth -7.5: k = 129
+    MakeHalo("Near", Vector3f(0, 0, 4));     // within one size: left out
+    MakeHalo("Behind", Vector3f(0, 0, -10)); // behind the camera: left out
     Glow culled = MakeHalo("Culled", Vector3f(0, 0, 20), false);
     culled.gameObject->SetLayer(3);
     culled.gameObject->Activate();

@@ -29,33 +29,35 @@ const Rgb kDarkBytes{13, 13, 13};
 
 std::string Program(const std::string& body)
 {
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles \" { \"!!GLES3\n" +
-           body + "\" } }";
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
 }
 
 // Vertex colour and texture coordinate through; the fragment's colour from them; added to the frame.
 std::string EffectShaderText(const char* name, const char* fragmentColour, const char* declarations)
 {
-    const std::string body = std::string("#ifdef VERTEX\n"
-                                         "attribute vec4 _glesVertex;\n"
-                                         "attribute vec4 _glesColor;\n"
-                                         "attribute vec4 _glesMultiTexCoord0;\n"
-                                         "uniform highp mat4 glstate_matrix_mvp;\n"
-                                         "varying lowp vec4 xlv_COLOR;\n"
-                                         "varying mediump vec2 xlv_UV;\n"
-                                         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = "
-                                         "_glesColor; xlv_UV = _glesMultiTexCoord0.xy; }\n"
-                                         "#endif\n"
-                                         "#ifdef FRAGMENT\n") +
-                             declarations +
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_UV;\n"
-                             "void main() { gl_FragColor = " +
-                             fragmentColour +
-                             "; }\n"
-                             "#endif\n";
+    const std::string body =
+        std::string("#ifdef VERTEX\n"
+                    "attribute vec4 _glesVertex;\n"
+                    "attribute vec4 _glesColor;\n"
+                    "attribute vec4 _glesMultiTexCoord0;\n"
+                    "uniform highp mat4 glstate_matrix_mvp;\n"
+                    "varying lowp vec4 xlv_COLOR;\n"
+                    "varying mediump vec2 xlv_UV;\n"
+                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = "
+                    "_glesColor; xlv_UV = _glesMultiTexCoord0.xy; }\n"
+                    "#endif\n"
+                    "#ifdef FRAGMENT\n") +
+        declarations +
+        "varying lowp vec4 xlv_COLOR;\n"
+        "varying mediump vec2 xlv_UV;\n"
+        "void main() { gl_FragColor = " +
+        fragmentColour +
+        "; }\n"
+        "#endif\n";
     return std::string("Shader \"") + name +
-           "\" { SubShader { Pass { Tags { \"LightMode\"=\"Always\" } ZWrite Off ZTest Always Cull Off Blend One "
+           "\" { SubShader { Pass { Tags { \"LightMode\"=\"Always\" } ZWrite Off ZTest Always Cull Off Blend "
+           "One "
            "One " +
            Program(body) + " } } }";
 }
@@ -122,7 +124,8 @@ protected:
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
             {
-                const float u = (float(x) + 0.5f) / float(size) - 0.5f, v = (float(y) + 0.5f) / float(size) - 0.5f;
+                const float u = (float(x) + 0.5f) / float(size) - 0.5f,
+                            v = (float(y) + 0.5f) / float(size) - 0.5f;
                 const float value = std::max(0.0f, 1.0f - std::sqrt(u * u + v * v) / 0.5f);
                 uint8_t* texel = texels + (size_t(y) * size_t(size) + size_t(x)) * 4;
                 texel[0] = texel[1] = texel[2] = texel[3] = uint8_t(std::lround(value * 255.0f));
@@ -173,7 +176,8 @@ TEST_F(EffectsFrame, AFlareIsBrightestAtItsSourcesScreenPosition)
     ASSERT_NE(AddComponentByName(camera.GetGameObject(), "FlareLayer", nullptr), nullptr);
 
     Texture2D& texture = MakeGlowTexture();
-    auto* asset = static_cast<Flare*>(Object::CreateByClassID(ClassID::Flare, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* asset =
+        static_cast<Flare*>(Object::CreateByClassID(ClassID::Flare, 0, kMemBaseObject, kCreateObjectDefault));
     asset->Reset();
     asset->SetTexture(PPtr<Texture>(&texture));
     asset->SetTextureLayout(2); // one image over the whole texture
