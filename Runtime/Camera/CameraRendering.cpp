@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/Culling.h"
+#include "Runtime/Camera/Effects/Flare.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -413,9 +414,12 @@ void Camera::RenderFrame(CullResults& results, int renderFlags)
         return;
     if ((renderFlags & kRenderFlagExplicit) != 0 || GetEnabled())
     {
-        // The lens flares of an enabled flare layer join here with the flares.
-        if (results.replacementShader == nullptr && manager != nullptr)
-            manager->InvokeOnRenderObject();
+        if (results.replacementShader == nullptr)
+        {
+            RenderCameraLensFlares(*this);
+            if (manager != nullptr)
+                manager->InvokeOnRenderObject();
+        }
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
     }
     m_CurrentTargetTexture = GetTargetTexture();
