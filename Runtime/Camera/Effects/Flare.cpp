@@ -29,8 +29,6 @@ static_assert(sizeof(FlareVertex) == 24, "the dynamic buffer's vertex of channel
 // How far a directional flare's ray reaches.
 constexpr float kDirectionalRayLength = 10000.0f;
 
-ShaderPropertyNameID s_FlareTextureName = -1;
-
 HiddenEffectMaterial& FlareMaterial()
 {
     static HiddenEffectMaterial s_Material("Hidden/Internal-Flare");
@@ -96,11 +94,12 @@ const LightHaloFlareHooks kLightHooks = {&LightAddHalo,      &LightUpdateHalo,  
                                          &LightFlareResolves};
 } // namespace
 
+// Looked up on use, never kept: the property names die with the shader system, and a later start-up hands
+// "_FlareTexture" a new ID (a kept one put the texture under a stale name, so the program sampled its
+// default texture).
 int FlareTextureName()
 {
-    if (s_FlareTextureName == -1)
-        s_FlareTextureName = ShaderPropertyName::Init("_FlareTexture");
-    return s_FlareTextureName;
+    return ShaderPropertyName::Init("_FlareTexture");
 }
 
 bool GetFlareImageRect(int layout, uint32_t k, Vector2f inset, FlareImageRect& rect)
@@ -491,7 +490,6 @@ void LensFlare::InitializeClass()
 {
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged,
                                        &OnTransformChangedHandler, kMessageParamInt);
-    FlareTextureName();
     GetFlareManager().Clear();
     SetLightHaloFlareHooks(&kLightHooks);
 }
