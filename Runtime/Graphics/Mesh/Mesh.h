@@ -368,6 +368,14 @@ class Mesh : public NamedObject
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
     BlendShapeData& GetBlendShapeDataForWriting() { return m_Shapes; }
     const DynamicArray<BoneInfluence>& GetSkin() const { return m_Skin; }
+    const DynamicArray<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    // One hash per bind pose (the animation binds bones by them); null with count 0 removes them.
+    void SetBoneNameHashes(const uint32_t* hashes, size_t count)
+    {
+        m_BoneNameHashes.assign(hashes, hashes + (hashes != nullptr ? count : 0));
+    }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
