@@ -841,6 +841,7 @@ void SkinnedMeshRenderer::SkinJobToDevice(SkinJob& job, bool lastGpuJob, uint32_
         device.UpdateSkinBonePoses(job.gpuSkinningInfo, job.boneCount, job.cachedPose);
         FreeSkinJobBuffer(job);
         device.SkinOnGPU(job.gpuSkinningInfo, lastGpuJob);
+        device.GetFrameStats().AddSkinnedMesh(job.vertexCount);
         return;
     }
     if (m_CachedMesh != nullptr)
