@@ -442,6 +442,71 @@ TEST_F(SkinnedMeshRendererTest, StoredWeightsAreFittedToTheMeshChannelsAfterLoad
         DestroyFieldNameConversionTable();
 }
 
+namespace
+{
+// The physics module's cloth hand-over: the vertices it was given.
+class ClothPhysics : public IPhysics
+{
+public:
+    void SetSkinnedClothVertices(Object& cloth, const void* positions, const void* normals, const void* tangents,
+                                 int stride) override
+    {
+        ++calls;
+        lastCloth = &cloth;
+        Vector3f p;
+        std::memcpy(&p, static_cast<const uint8_t*>(positions) + stride, 12);
+        secondPosition = p;
+        hadNormals = normals != nullptr;
+        hadTangents = tangents != nullptr;
+        lastStride = stride;
+    }
+    int calls = 0;
+    Object* lastCloth = nullptr;
+    Vector3f secondPosition;
+    bool hadNormals = false;
+    bool hadTangents = true;
+    int lastStride = 0;
+};
+} // namespace
+
+TEST_F(SkinnedMeshRendererTest, ClothRenderersAreSkinnedIntoMemoryByTheClothPhaseOnly)
+{
+    ClothPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    Mesh& mesh = MakeSkinnedMesh();
+    SkinnedMeshRenderer& renderer = MakeRenderer(mesh);
+    GameObject& clothObject = MakeObject("Cloth", "Transform");
+    renderer.SetCloth(&clothObject);
+    renderer.RendererBecameVisible();
+
+    // The player's phase leaves it to the cloth step.
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+    EXPECT_TRUE(renderer.GetCPUOutput().empty());
+    EXPECT_EQ(physics.calls, 0);
+
+    DynamicArray<SkinnedMeshRenderer*> prepared;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(0, &prepared);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0], &renderer);
+    ASSERT_EQ(physics.calls, 1);
+    EXPECT_EQ(physics.lastCloth, &clothObject);
+    // Phase 0 skins relative to the root's position: the root is at the origin here.
+    ExpectNear(physics.secondPosition, Vector3f(2, 1, 0), "skinned into memory");
+    EXPECT_TRUE(physics.hadNormals);
+    EXPECT_FALSE(physics.hadTangents);
+    EXPECT_EQ(physics.lastStride, 24);
+    ASSERT_EQ(renderer.GetCPUOutput().size(), 3u * 24u);
+
+    // After the cloth step the output reaches the device buffer.
+    ASSERT_NE(renderer.GetDeviceBuffer(), nullptr);
+    auto* buffer = static_cast<CpuFakeVBO*>(renderer.GetDeviceBuffer());
+    std::fill(buffer->streamBytes[0].begin(), buffer->streamBytes[0].end(), 0);
+    SkinnedMeshRenderer::CopyClothSkinningToBuffers(prepared);
+    ExpectNear(Positions(buffer)[1], Vector3f(2, 1, 0), "copied into the buffer");
+    SetIPhysics(previous);
+}
+
 // The blend-shape animation binding ------------------------------------------------------------------------
 
 TEST_F(SkinnedMeshRendererTest, TheBlendShapeBindingHashesNamesAndBindsTheFirstMatchingChannel)
