@@ -719,8 +719,15 @@ bool SkinnedMeshRenderer::PrepareSkinJob(uint32_t channelMask, int flags, SkinJo
     const bool gpu = skinned && (flags & kSkinAllowGPU) != 0 && !blendShapes && m_Cloth == nullptr &&
                      m_GPUSkinningInfo != nullptr && PlayerAllowsGPUSkinning();
 
+    // A pass that reads colours from a mesh without them gets white ones, as for any drawn mesh.
+    const uint32_t colorBit = 1u << kVertexChannelColor;
+    if ((channelMask & colorBit) != 0 && !mesh->GetVertexData().HasChannel(kVertexChannelColor))
+    {
+        const uint32_t vertexCount = mesh->GetVertexCount();
+        mesh->ResizeVerticesWithLayout(vertexCount, mesh->GetAvailableChannels() | colorBit);
+        mesh->InitVertexDefaults(0, vertexCount, colorBit);
+    }
     m_BufferChannelMask = mesh->GetAvailableChannels();
-    (void)channelMask;
     if (!PrepareDeviceBuffer(skinned, blendShapes, gpu))
         return false;
 

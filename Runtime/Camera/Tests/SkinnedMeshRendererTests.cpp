@@ -175,6 +175,14 @@ TEST_F(SkinnedMeshRendererTest, SkinNowWritesTheBonesPosesRelativeToTheRootIntoI
     ASSERT_TRUE(renderer.SkinNow(mesh.GetAvailableChannels()));
     p = Positions(renderer.GetDeviceBuffer());
     ExpectNear(p[1], Vector3f(-8, 1, 0), "relative to the root");
+
+    // A pass reading colours from a mesh without them gives the mesh white ones; the skinned stream keeps
+    // only positions and normals.
+    const uint32_t colors = 1u << kVertexChannelColor;
+    ASSERT_TRUE(renderer.SkinNow(mesh.GetAvailableChannels() | colors));
+    EXPECT_NE(mesh.GetAvailableChannels() & colors, 0u);
+    EXPECT_EQ(mesh.GetVertexData().GetStream(0).channelMask, 3u);
+    ExpectNear(Positions(renderer.GetDeviceBuffer())[1], Vector3f(-8, 1, 0), "still skinned");
     EXPECT_TRUE(mesh.GetSharedVBO() == nullptr || mesh.GetSharedVBO() != renderer.GetDeviceBuffer());
 }
 
