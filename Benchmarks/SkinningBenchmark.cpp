@@ -15,6 +15,7 @@
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Camera/Renderers/SkinJob.h"
+#include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Math/SkinKernels.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -103,6 +104,9 @@ struct SkinScene
 
 SkinScene& Scene()
 {
+    // Channel names are constant strings: the shared table comes first.
+    static const bool strings = (InitializeCommonStringTable(), true);
+    (void)strings;
     static SkinScene scene;
     return scene;
 }
