@@ -478,6 +478,11 @@ class Mesh : public NamedObject
     bool SetBoneWeights(const BoneInfluence* weights, size_t count);
     void SetBindposes(const Matrix4x4f* matrices, size_t count);
     int32_t GetHighestBoneIndex();
+    // The lowest bone index any influence names (0 without skin); negative when some influence names no bone.
+    int32_t GetLowestBoneIndex();
+    // One name hash per bind pose (the skeleton binding of animated renderers).
+    const DynamicArray<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, size_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     // bonesPerVertex 4: BoneInfluence, 2: TwoBoneInfluence, 1: int32 bone index; null otherwise or
     // without skin.
     const void* GetInfluences(int bonesPerVertex);
@@ -531,6 +536,7 @@ private:
     DynamicArray<TwoBoneInfluence> twoBoneSkinCache;
     DynamicArray<int32_t> oneBoneSkinCache;
     int32_t highestBoneIndex = -1;
+    int32_t lowestBoneIndex = 0;
     AABB m_LocalAABB;
     CollisionMeshCache collisionCache;
     MeshObjectUserList objectUsers;
