@@ -369,7 +369,8 @@ class Mesh : public NamedObject
     BlendShapeData& GetBlendShapeDataForWriting() { return m_Shapes; }
     const DynamicArray<BoneInfluence>& GetSkin() const { return m_Skin; }
     const DynamicArray<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
-    // One hash per bind pose (the animation binds bones by them); null with count 0 removes them.
+    // One name hash per bind pose (the skeleton binding of animated renderers binds bones by them); null
+    // with count 0 removes them.
     void SetBoneNameHashes(const uint32_t* hashes, size_t count)
     {
         m_BoneNameHashes.assign(hashes, hashes + (hashes != nullptr ? count : 0));
@@ -480,9 +481,6 @@ class Mesh : public NamedObject
     int32_t GetHighestBoneIndex();
     // The lowest bone index any influence names (0 without skin); negative when some influence names no bone.
     int32_t GetLowestBoneIndex();
-    // One name hash per bind pose (the skeleton binding of animated renderers).
-    const DynamicArray<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
-    void SetBoneNameHashes(const uint32_t* hashes, size_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     // bonesPerVertex 4: BoneInfluence, 2: TwoBoneInfluence, 1: int32 bone index; null otherwise or
     // without skin.
     const void* GetInfluences(int bonesPerVertex);
