@@ -37,6 +37,8 @@ struct ShadowLightData
     // Centre and squared radius per cascade; -infinity squared radius: no sphere.
     Vector4f splitSpheres[kMaxShadowCascades];
     int resolutionShift = 0;
+    // Whether lightmapped renderers are left out as casters; -1: the camera's culling parameters decide.
+    int excludeLightmappedCasters = -1;
 };
 
 // One cascade's fit.
@@ -135,3 +137,20 @@ bool AreSoftShadowsEnabled();
 // clamp(viewport area / (640 x 480), 1, 2) times the source's texel size.
 void CalculateShadowBlurOffsets(float softness, bool rotated, float viewportWidth, float viewportHeight,
                                 float texelWidth, float texelHeight, Vector4f offsets[8]);
+
+class RenderTexture;
+struct ActiveLight;
+
+// Draws the casters whose mask has bit cascadeIndex, sorted by their keys, with their shadow-caster passes.
+void RenderShadowCasters(int cascadeIndex, ShadowCasters& casters, const ShadowCasterParts& parts,
+                         const ShadowLightData& data);
+// The cascade matrices 1-3, the split distances and the split spheres as device values.
+void SetShadowCascadeConstants(const Matrix4x4f shadowMatrices[kMaxShadowCascades],
+                               const float splitDistances[kMaxShadowCascades + 1],
+                               const Vector4f splitSpheres[kMaxShadowCascades]);
+// The light's shadow map for these receivers (a temporary render texture the caller gives back), with the
+// world-to-shadow matrix of each cascade; null when nothing receives, nothing casts, the map would be
+// smaller than 5 pixels, a point light meets a device without cube rendering, the texture cannot be made,
+// or no slice of the view lies within the shadow distance.
+RenderTexture* RenderShadowMaps(ShadowLightData& data, const ActiveLight& activeLight, const MinMaxBox& receiverBounds,
+                                Matrix4x4f shadowMatrices[kMaxShadowCascades]);
