@@ -15,7 +15,10 @@
 #include "Runtime/Camera/Shadows/Tests/ShadowTestSupport.h"
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
+#include "Runtime/Camera/Lighting/ActiveLights.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -620,5 +623,171 @@ TEST_F(ShadowMapsEngineTest, DirectionalCascadesCoverTheirSplitsAndCastersGetThe
         for (float v : cascade.projectionMatrix.m_Data)
             EXPECT_TRUE(std::isfinite(v));
     }
+}
+
+// The map drawn on the recording device: one viewport per cascade in its tile (the single cascade inset by
+// a pixel), each caster drawn once per cascade it reaches, the texture from the pool. Cascades 2 and 4
+// need a device that collects screen-space shadows: the capability record says so here.
+class ShadowMapDrawingTest : public ShadowMapsEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowMapsEngineTest::SetUp();
+        GfxDeviceCaps& caps = GetGraphicsCaps();
+        caps.shaderLevel = 30;
+        caps.hasRenderToTexture = true;
+        caps.hasRenderToCubemap = true;
+        caps.npotRenderTextureSupport = 2;
+        caps.maxRenderTextureSize = 4096;
+        caps.maxCubeMapSize = 4096;
+        caps.videoMemoryMB = 512.0f;
+        caps.hasNativeShadowMap = true;
+        for (int format : {0, 1, 3})
+            caps.supportsRenderTextureFormat[format] = true;
+        CreateTemporaryRenderTexturePool();
+        Level().shadowResolution = 0;
+        // A 640 x 480 view: directional maps of 640 x 3.8 -> 4096 >> 3 = 512.
+        manager->SetWindowRect(Rectf{0, 0, 640, 480});
+    }
+    void TearDown() override
+    {
+        ReleaseTemporaryRenderTexturePool();
+        ShadowMapsEngineTest::TearDown();
+    }
+
+    static std::vector<std::string> Viewports(const std::vector<std::string>& calls)
+    {
+        std::vector<std::string> viewports;
+        for (const std::string& call : calls)
+            if (call.rfind("SetViewport", 0) == 0)
+                viewports.push_back(call);
+        return viewports;
+    }
+
+    // Renders the light's map for the camera with receivers around the origin; the texture goes back.
+    RenderTexture* Render(Camera& camera, Light& light, int& width, int& height, std::vector<std::string>& viewports,
+                          int& casterDraws, Matrix4x4f matrices[kMaxShadowCascades])
+    {
+        CullResults results;
+        Cull(camera, results);
+        EXPECT_NE(results.shadowCullData, nullptr);
+        if (results.shadowCullData == nullptr)
+            return nullptr;
+        ShadowLightData data;
+        data.cull = *results.shadowCullData;
+        ActiveLight active;
+        active.light = &light;
+        active.type = light.GetType();
+        active.screenRect = Rectf{0, 0, 0.5f, 0.5f};
+        MinMaxBox receivers(Vector3f(-10, -1, 0), Vector3f(10, 0, 38));
+        device.ClearCalls();
+        device.GetFrameStats().mainThreadCounters.shadowCasterDraws = 0;
+        RenderTexture* texture = RenderShadowMaps(data, active, receivers, matrices);
+        viewports = Viewports(device.GetCalls());
+        casterDraws = device.GetFrameStats().mainThreadCounters.shadowCasterDraws;
+        width = texture != nullptr ? texture->GetWidth() : 0;
+        height = texture != nullptr ? texture->GetHeight() : 0;
+        RenderTexture::SetActive(nullptr);
+        if (texture != nullptr)
+            GetTemporaryRenderTexturePool()->ReleaseTempBuffer(texture);
+        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetHandedOutCount(), 0u);
+        return texture;
+    }
+};
+
+TEST_F(ShadowMapDrawingTest, CascadeTilesAndCasterDrawsOnTheRecordingDevice)
+{
+    Camera& camera = MakeCameraAt("Main", Vector3f(0, 0, 0));
+    Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 50, 0), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
+    MakeCaster("Near", Vector3f(0, 0.5f, 1.5f));
+    MakeCaster("Far", Vector3f(0, 0.5f, 30.0f));
+    struct Case
+    {
+        bool screenSpace;
+        int cascades;
+        int width;
+        int height;
+        std::vector<std::string> viewports;
+    };
+    const Case cases[] = {
+        {false, 4, 512, 512, {"SetViewport((1, 1, 510, 510))"}},
+        {true, 1, 512, 512, {"SetViewport((1, 1, 510, 510))"}},
+        {true, 2, 512, 256, {"SetViewport((0, 0, 256, 256))", "SetViewport((256, 0, 256, 256))"}},
+        {true, 4, 512, 512,
+         {"SetViewport((0, 0, 256, 256))", "SetViewport((256, 0, 256, 256))", "SetViewport((0, 256, 256, 256))",
+          "SetViewport((256, 256, 256, 256))"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "screen space " << c.screenSpace << " cascades " << c.cascades);
+        GetGraphicsCaps().hasScreenSpaceShadowPass = c.screenSpace;
+        Level().shadowCascades = c.cascades;
+        int width = 0;
+        int height = 0;
+        int draws = 0;
+        std::vector<std::string> viewports;
+        Matrix4x4f matrices[kMaxShadowCascades];
+        ASSERT_NE(Render(camera, sun, width, height, viewports, draws, matrices), nullptr);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        // Each viewport is set by the cascade that draws into it (the clear comes first, over the whole map).
+        std::vector<std::string> tiles(viewports.end() - std::min(viewports.size(), c.viewports.size()), viewports.end());
+        EXPECT_EQ(tiles, c.viewports);
+        // The near caster reaches the first cascade only, the far one the last only: one draw each; a
+        // single cascade draws both once.
+        EXPECT_EQ(draws, 2);
+        // Each cascade's matrix takes the near caster's centre into its tile when it holds it.
+        Vector3f s;
+        ASSERT_TRUE(matrices[0].PerspectiveMultiplyPoint3(Vector3f(0, 0.5f, 1.5f), s));
+        int columns = 1;
+        int rows = 1;
+        GetShadowCascadeLayout(c.screenSpace ? c.cascades : 1, columns, rows);
+        EXPECT_GE(s.x, 0.0f);
+        EXPECT_LE(s.x, 1.0f / float(columns));
+        EXPECT_GE(s.y, 0.0f);
+        EXPECT_LE(s.y, 1.0f / float(rows));
+    }
+}
+
+TEST_F(ShadowMapDrawingTest, NoMapWithoutSliceCastersCubeRenderingOrMemory)
+{
+    Camera& camera = MakeCameraAt("Main", Vector3f(0, 0, 0));
+    Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 50, 0), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
+    Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(0, 3, 10));
+    lamp.SetRange(10.0f);
+    CasterRenderer& caster = MakeCaster("Box", Vector3f(0, 0.5f, 10.0f));
+    Level().shadowCascades = 1;
+    int width = 0;
+    int height = 0;
+    int draws = 0;
+    std::vector<std::string> viewports;
+    Matrix4x4f matrices[kMaxShadowCascades];
+
+    // A point light: six faces of a cube, each caster drawn per face it is in.
+    ASSERT_NE(Render(camera, lamp, width, height, viewports, draws, matrices), nullptr);
+    EXPECT_EQ(width, height);
+    EXPECT_EQ(draws, 1);
+    GetGraphicsCaps().hasRenderToCubemap = false;
+    EXPECT_EQ(Render(camera, lamp, width, height, viewports, draws, matrices), nullptr);
+    GetGraphicsCaps().hasRenderToCubemap = true;
+
+    // A shadow distance short of the near plane leaves no slice of the view: no map, nothing drawn.
+    Level().shadowDistance = 0.2f;
+    EXPECT_EQ(Render(camera, sun, width, height, viewports, draws, matrices), nullptr);
+    EXPECT_EQ(draws, 0);
+    Level().shadowDistance = 40.0f;
+
+    // Nothing casts.
+    caster.SetCastShadows(false);
+    EXPECT_EQ(Render(camera, sun, width, height, viewports, draws, matrices), nullptr);
+    caster.SetCastShadows(true);
+
+    // No video memory to spare: the map halves below 5 pixels.
+    GetGraphicsCaps().videoMemoryMB = 0.0f;
+    EXPECT_EQ(Render(camera, sun, width, height, viewports, draws, matrices), nullptr);
+    GetGraphicsCaps().videoMemoryMB = 512.0f;
+    ASSERT_NE(Render(camera, sun, width, height, viewports, draws, matrices), nullptr);
+    EXPECT_EQ(draws, 1);
 }
 } // namespace
