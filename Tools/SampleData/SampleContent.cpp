@@ -29,6 +29,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Camera/Renderers/MeshRenderer.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
@@ -277,6 +278,13 @@ void FillGlobalManager(Object& manager)
         settings.SetLevels(levels);
         settings.SetVersion("4.7.2f1");
     }
+    // Real-time shadows at every quality level, within 20 m.
+    if (manager.GetClassID() == ClassID::QualitySettings)
+        for (QualitySetting& level : static_cast<QualitySettings&>(manager).m_QualitySettings)
+        {
+            level.shadows = 1;
+            level.shadowDistance = 20.0f;
+        }
     if (manager.GetClassID() == ClassID::ResourceManager && s_Shared.resource != nullptr)
         static_cast<ResourceManager&>(manager).AddResource(
             kResourcePath, PPtr<Object>::FromInstanceID(s_Shared.resource->GetInstanceID()));
@@ -387,7 +395,58 @@ std::string LitProgram(const std::string& body)
     return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles3 \" { \"!!GLES3\n" +
            body + "\" } }";
 }
-// "FORWARDBASE": albedo _Color times (the SH ambient + _LightColor0 x N . L).
+// The shadowed "FORWARDBASE" variant on OpenGL ES 3.0 (GLSL ES 3.00 for its shadow sampler): the light
+// term times the depth-compare sample of _ShadowMapTexture at _World2Shadow.
+std::string ShadowedLitBody()
+{
+    return "#version 300 es\n"
+           "#ifdef VERTEX\n"
+           "in vec4 _glesVertex;\n"
+           "in vec3 _glesNormal;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "uniform highp mat4 _Object2World;\n"
+           "out mediump vec3 xlv_NORMAL;\n"
+           "out highp vec3 xlv_WORLD;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_NORMAL = (_Object2World * "
+           "vec4(_glesNormal, 0.0)).xyz; xlv_WORLD = (_Object2World * _glesVertex).xyz; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "precision mediump float;\n"
+           "uniform lowp vec4 _Color;\n"
+           "uniform mediump vec4 _WorldSpaceLightPos0;\n"
+           "uniform lowp vec4 _LightColor0;\n"
+           "uniform mediump vec4 kavra_SHAr;\n"
+           "uniform mediump vec4 kavra_SHAg;\n"
+           "uniform mediump vec4 kavra_SHAb;\n"
+           "uniform highp mat4 _World2Shadow;\n"
+           "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
+           "in mediump vec3 xlv_NORMAL;\n"
+           "in highp vec3 xlv_WORLD;\n"
+           "out lowp vec4 fragColor;\n"
+           "void main() { mediump vec4 n = vec4(normalize(xlv_NORMAL), 1.0); mediump vec3 sh = vec3(dot(kavra_SHAr, n), "
+           "dot(kavra_SHAg, n), dot(kavra_SHAb, n)); highp vec4 s = _World2Shadow * vec4(xlv_WORLD, 1.0); lowp float "
+           "shadow = texture(_ShadowMapTexture, vec3(s.xy / s.w, s.z / s.w - 0.002)); lowp vec3 light = sh + "
+           "_LightColor0.rgb * shadow * max(0.0, dot(n.xyz, _WorldSpaceLightPos0.xyz)); fragColor = vec4(_Color.rgb * "
+           "light, 1.0); }\n"
+           "#endif\n";
+}
+
+// "SHADOWCASTER": depth only.
+std::string ShadowCasterProgram()
+{
+    const std::string body = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "void main() { gl_FragColor = vec4(0.0); }\n"
+                             "#endif\n";
+    return LitProgram(body);
+}
+
+// "FORWARDBASE": albedo _Color times (the SH ambient + _LightColor0 x N . L), the light term shadowed on
+// OpenGL ES 3.0; and the shadow-caster pass.
 std::string LitShaderSource()
 {
     const std::string body =
@@ -412,10 +471,15 @@ std::string LitShaderSource()
         "dot(kavra_SHAg, n), dot(kavra_SHAb, n)); lowp vec3 light = sh + _LightColor0.rgb * max(0.0, dot(n.xyz, "
         "_WorldSpaceLightPos0.xyz)); gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
         "#endif\n";
+    const std::string base = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+                             "\" } SubProgram \"gles3 \" { \"!!GLES3\n" + body +
+                             "\" } SubProgram \"gles3 \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES3\n" +
+                             ShadowedLitBody() + "\" } }";
     return std::string("Shader \"") + kLitShaderName +
            "\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { Pass { Tags { "
            "\"LightMode\"=\"ForwardBase\" } " +
-           LitProgram(body) + " } } Fallback Off }";
+           base + " } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } " + ShadowCasterProgram() +
+           " } } Fallback Off }";
 }
 
 Mesh& MakeMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
@@ -516,6 +580,7 @@ void AddLitScene(SampleFile& file)
     auto* light = static_cast<Light*>(lightNode.FindComponentExactClass(ClassID::Light));
     light->SetType(kLightDirectional);
     light->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    light->SetShadowType(kLightShadowsHard);
     nodes.push_back(&lightNode);
 
     const char* const meshNodes[2] = {"Floor", "Block"};

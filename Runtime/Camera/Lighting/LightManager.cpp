@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -34,6 +35,8 @@ const CullingHooks kLightCullingHooks = [] {
     hooks.cullPerObjectLights = &CullPerObjectLights;
     hooks.getLODGroupCount = &GetLODGroupCountForCulling;
     hooks.computeLODMasks = &CalculateLODMasksForCulling;
+    hooks.createShadowCullData = &CreateShadowCullDataForCulling;
+    hooks.destroyShadowCullData = &DestroyShadowCullDataForCulling;
     return hooks;
 }();
 

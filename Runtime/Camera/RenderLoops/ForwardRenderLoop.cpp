@@ -12,6 +12,11 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -217,12 +222,67 @@ bool UseRGBMLightmaps()
     return GetGraphicsCaps().maxTexUnits >= 3;
 }
 
-RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight&, const MinMaxBox&, bool, bool,
-                                    Matrix4x4f& worldToShadow)
+RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight& light, const MinMaxBox& receiverBounds,
+                                    bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow)
 {
-    GetGfxDevice().SetViewMatrix(loop.worldToCamera);
+    GfxDevice& device = GetGfxDevice();
     worldToShadow.SetIdentity();
-    return nullptr;
+    RenderTexture* texture = nullptr;
+    if (loop.shadowCullData != nullptr && light.light != nullptr)
+    {
+        SetShadowKeywords(light.type, light.light->GetShadows(), false, AreSoftShadowsEnabled());
+        device.SetViewMatrix(loop.worldToCamera);
+        ShadowLightData data;
+        data.cull = *loop.shadowCullData;
+        // Under dual lightmaps the main light's lightmapped casters still cast real-time shadows near the
+        // camera; additional lights never shadow from lightmapped casters.
+        data.excludeLightmappedCasters = isMainLight ? (dualLightmaps ? 0 : 1) : 1;
+        Matrix4x4f matrices[kMaxShadowCascades];
+        texture = RenderShadowMaps(data, light, receiverBounds, matrices);
+        if (texture != nullptr)
+            worldToShadow = matrices[0];
+    }
+    ResetShadowKeywords();
+    device.SetViewMatrix(loop.worldToCamera);
+    return texture;
+}
+
+void SetupShadowReceiver(Camera& camera, const Light& light, RenderTexture* shadowTexture,
+                         const Matrix4x4f& worldToShadow, bool dropFadeTerms)
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    int index = -1;
+    if (FindBuiltinMatrix("_World2Shadow", index))
+        values.GetMatrix(index) = worldToShadow;
+    if (Surfex::PropertySheet* sheet = Surfex::GetGlobalPropertySheet())
+        sheet->SetTexture(ShaderPropertyName::Init("_ShadowMapTexture"), shadowTexture);
+    const auto setVector = [&](const char* name, const Vector4f& value) {
+        int i = -1;
+        if (FindBuiltinVector(name, i))
+            values.GetVector(i) = value;
+    };
+    if (light.GetType() == kLightPoint)
+    {
+        const Vector3f p = light.GetWorldPosition();
+        const float range = light.GetRange();
+        setVector("_LightPositionRange", Vector4f(p.x, p.y, p.z, range > 0.0f ? 1.0f / range : 0.0f));
+    }
+    Vector4f fade;
+    Vector4f sphere;
+    CalculateShadowFadeParameters(camera, light.GetShadowStrength(), fade, sphere);
+    setVector("kavra_LightmapFade", fade);
+    Vector4f shadowData = fade;
+    if (dropFadeTerms)
+        shadowData.z = shadowData.w = 0.0f;
+    setVector("_LightShadowData", shadowData);
+    setVector("kavra_ShadowFadeCenterAndType", sphere);
+    const float w = shadowTexture != nullptr && shadowTexture->GetWidth() > 0 ? float(shadowTexture->GetWidth()) : 1.0f;
+    const float h = shadowTexture != nullptr && shadowTexture->GetHeight() > 0 ? float(shadowTexture->GetHeight()) : 1.0f;
+    setVector("_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0.0f, 0.0f));
+    setVector("_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0.0f, 0.0f));
+    setVector("_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0.0f, 0.0f));
+    setVector("_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0.0f, 0.0f));
 }
 
 
@@ -265,7 +325,8 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
     const ColorRGBAf ambient = ForwardAmbient();
     if (receivers != nullptr)
     {
-        receivers->considered = isOpaque && quality != nullptr && quality->shadows != 0 && quality->shadowDistance > 0.0f;
+        receivers->considered = isOpaque && quality != nullptr && quality->shadows != 0 && quality->shadowDistance > 0.0f &&
+                                AreShadowsSupported();
         receivers->mainLight = nullptr;
         receivers->mainShadowMap = nullptr;
         receivers->mainBounds.Init();
@@ -323,7 +384,9 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
             blocks->offsets[i] = offset;
             const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(blocks->bytes.data() + offset);
             hasAddLights = block.addLightCount > 0;
-            if (receivers != nullptr && receivers->considered)
+            if (receivers != nullptr && receivers->considered &&
+                (results == nullptr || results->shadowCullData == nullptr ||
+                 IsShadowReceiverInRange(*results->shadowCullData, object.node->worldAABB)))
                 CollectShadowReceiver(*receivers, object, int(i), block, !noAddPass, worldToCamera,
                                       quality->shadowDistance);
         }
@@ -396,7 +459,10 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
             anyShadowMap = anyShadowMap || shadowed.shadowMap != nullptr;
         }
         if (anyShadowMap)
+        {
             loop.camera.SetupRender(2);
+            ResetShadowKeywords();
+        }
     }
 
     RenderTexture* currentTarget = loop.camera.GetCurrentTargetTexture();
@@ -452,7 +518,11 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         state.lightMode = lightMode;
         state.passNumber = passNumber;
         state.lights = block;
-        state.receiveShadows = anyShadowed && renderer.GetReceiveShadows() ? 1 : 0;
+        state.receiveShadows = anyShadowed && renderer.GetReceiveShadows() &&
+                                       (loop.shadowCullData == nullptr ||
+                                        IsShadowReceiverInRange(*loop.shadowCullData, node.worldAABB))
+                                   ? 1
+                                   : 0;
         state.lightmapIndex = object.lightmapIndex;
         state.lightmapScaleOffset = object.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
                                                                  : renderer.GetLightmapScaleOffset();
@@ -486,10 +556,22 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                 const bool scissored = light.type != kLightDirectional;
                 if (scissored)
                     SetScissorFromLightRect(light.screenRect, viewport, device);
+                bool shadowKeywords = false;
+                if (state.receiveShadows != 0)
+                    for (const ForwardShadowedLight& shadowed : receivers.lights)
+                        if (shadowed.light == &light && shadowed.shadowMap != nullptr && light.light != nullptr)
+                        {
+                            SetupShadowReceiver(loop.camera, *light.light, shadowed.shadowMap, shadowed.worldToShadow,
+                                                false);
+                            SetShadowKeywords(light.type, light.light->GetShadows(), false, AreSoftShadowsEnabled());
+                            shadowKeywords = true;
+                        }
                 const VertexChannelBindings* addChannels =
                     object.material->SetPassWithShader(passNumber, object.shader, subShaderIndex);
                 if (addChannels != nullptr)
                     DrawDirect(device, node, object.subsetIndex, *addChannels);
+                if (shadowKeywords)
+                    ResetShadowKeywords();
                 if (scissored)
                     RestoreScissor(scissorWasOn, scissorRect, device);
             }
@@ -519,6 +601,14 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                 if (block != nullptr)
                     SetupForwardBaseLights(*block);
                 SetupLightmaps(lightmaps, lightmapIndex, state.lightmapScaleOffset, false);
+                if (state.receiveShadows != 0 && mainShadowed && block != nullptr &&
+                    block->mainLight == receivers.mainLight && receivers.mainLight->light != nullptr)
+                {
+                    const Light& mainLight = *receivers.mainLight->light;
+                    SetupShadowReceiver(loop.camera, mainLight, receivers.mainShadowMap, receivers.mainWorldToShadow,
+                                        false);
+                    SetShadowKeywords(mainLight.GetType(), mainLight.GetShadows(), false, AreSoftShadowsEnabled());
+                }
                 break;
             default:
                 // The "ALWAYS" passes take no lighting.
@@ -528,6 +618,8 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                 break;
             }
             channels = object.material->SetPassWithShader(passNumber, object.shader, subShaderIndex);
+            if (lightMode == Surfex::kLightModeForwardBase)
+                ResetShadowKeywords();
             havePrevious = true;
             current = 1 - current;
         }
@@ -547,7 +639,17 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         }
     }
     batch.Flush();
+    if (receivers.considered)
+        ResetShadowKeywords();
     RestoreScissor(scissorWasOn, scissorRect, device);
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+    {
+        if (receivers.mainShadowMap != nullptr && receivers.mainShadowMap != prePassShadowTexture)
+            pool->ReleaseTempBuffer(receivers.mainShadowMap);
+        for (ForwardShadowedLight& shadowed : receivers.lights)
+            if (shadowed.shadowMap != nullptr)
+                pool->ReleaseTempBuffer(shadowed.shadowMap);
+    }
     renderables.DrawRemaining();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera);

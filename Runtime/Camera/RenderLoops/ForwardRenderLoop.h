@@ -4,8 +4,9 @@
 // pass entries), sorts them in the forward order and draws them in RenderForwardPasses, batching
 // consecutive entries whose draw state is equal. Every object gets a forward light block (its main light,
 // additive pixel lights, vertex lights and spherical harmonics); "FORWARDADD" passes are drawn once per
-// additive light, scissored to the light's screen rectangle when it is not directional. Shadow maps have
-// their call point here but no renderer yet: every light draws unshadowed. Main thread only.
+// additive light, scissored to the light's screen rectangle when it is not directional. Shadowed lights
+// render their shadow maps before the list is drawn; receivers get the map, its matrix and the shadow
+// keywords for the passes of that light. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 
+class Camera;
+class Light;
 class RenderTexture;
 struct ActiveLight;
 struct ForwardLightBlock;
@@ -72,7 +75,11 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
 // RGBM lightmaps: a device with at least three texture units.
 bool UseRGBMLightmaps();
 
-// Renders one light's shadow map for its receivers; returns the texture, or null when none was rendered
-// (shadow maps are not rendered yet: always null, and the light draws unshadowed).
+// Renders one light's shadow map for its receivers; returns the texture (from the temporary pool), or null
+// when none was rendered and the light draws unshadowed.
 RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight& light, const MinMaxBox& receiverBounds,
                                     bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow);
+// The receiver constants of one light: its world-to-shadow matrix, the map as "_ShadowMapTexture", the
+// fade terms (z and w of "_LightShadowData" zeroed with dropFadeTerms) and the four sample offsets.
+void SetupShadowReceiver(Camera& camera, const Light& light, RenderTexture* shadowTexture,
+                         const Matrix4x4f& worldToShadow, bool dropFadeTerms);

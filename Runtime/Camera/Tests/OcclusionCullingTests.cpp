@@ -7,10 +7,13 @@
 #include "Platform/OcclusionKit/OcclusionDataWriter.h"
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Runtime/Camera/Culling/OcclusionVisibility.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Tests/Support/CullingTestSupport.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 
 using culltest::Calls;
 using culltest::CullingTest;
@@ -331,5 +334,53 @@ TEST_F(OcclusionCullingTest, DestroyingTheSettingsInUseNeverLeavesFreedDataToCul
     CullResults results;
     camera.Cull(results);
     EXPECT_NE(results.output.occlusionVisibility, nullptr);
+}
+
+// Directional shadow casters of an occlusion-culled camera go through the kit's shadow culler: with the
+// door closed only room A's visible objects cast (straight down onto what the camera sees); with it open
+// room B's objects and the dynamic renderer cast too. The casters behind the camera never do.
+TEST_F(OcclusionCullingTest, DirectionalShadowCastersThroughTheOcclusionData)
+{
+    Camera& camera = MakeRoomCamera();
+    Scene().RebuildOcclusionIfNeeded();
+    GameObject* sunObject = CreateGameObjectWithHideFlags("Sun", false, 0, "Transform", "Light", nullptr);
+    sunObject->GetTransform().SetLocalRotation(EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
+    auto* sun = static_cast<Light*>(sunObject->FindComponentExactClass(ClassID::Light));
+    sun->SetType(kLightDirectional);
+    sunObject->Activate();
+    sun->RefreshTransform();
+
+    const auto casters = [&](bool open) {
+        portal->SetOpen(open);
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_NE(results.shadowCullData, nullptr);
+        NameList names;
+        if (results.shadowCullData == nullptr)
+            return names;
+        EXPECT_EQ(results.shadowCullData->visibleResults, &results);
+        // A shadow distance of 20 (no quality settings here).
+        ShadowCullData data = *results.shadowCullData;
+        const Vector3f forward = data.viewDirection;
+        data.shadowDistance = 20.0f;
+        data.shadowFarScale = 20.0f / camera.GetFar();
+        data.shadowFrustumPlanes[5] = data.casterFrustumPlanes[5] =
+            Plane(-forward, Dot(forward, data.cameraPosition) + 20.0f);
+        int counts[kCullingNodeListCount];
+        for (int i = 0; i < kCullingNodeListCount; ++i)
+            counts[i] = results.sceneCullParameters.nodeLists[i].count;
+        CullingOutput output;
+        output.Allocate(counts);
+        CullShadowCasters(*sun, data, false, output);
+        for (int list = 0; list < kCullingNodeListCount; ++list)
+            for (int k = 0; k < output.visible[list].size; ++k)
+            {
+                const SceneNode& node = results.sceneCullParameters.nodeLists[list].nodes[output.visible[list].indices[k]];
+                names.push_back(static_cast<TestRenderer*>(node.renderer)->Name());
+            }
+        return Sorted(names);
+    };
+    EXPECT_EQ(casters(false), (NameList{"O1", "O5"}));
+    EXPECT_EQ(casters(true), Sorted(NameList{"O1", "O5", "O2", "O3", "O6", "O7", "Dyn"}));
 }
 } // namespace

@@ -338,13 +338,15 @@ const char* const kSpriteShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sprites/Default' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sprites/Default' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n"};
-// The lit scene's shader has only GLSL programs: without a GPU its pass is refused the same way.
+// The lit scene's shader has only GLSL programs: without a GPU its base pass is refused the same way and
+// removed; its shadow-caster pass is refused too but stays (shadow passes are looked up, not drawn in
+// order), so the sub-shader keeps a pass and the shader is not replaced.
 const char* const kLitShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' has no shader programs (Fixed-Function not "
     "supported)\n",
     "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' removed.\n",
-    "WARNING: Shader Unsupported: 'Sample/Diffuse' - All passes removed\n",
-    "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"};
+    "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n"};
 // The lit scene's camera clears through the built-in clear shader, built on its first use.
 const char* const kClearShaderLines[] = {
     "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Pass '' has no shader programs (Fixed-Function "
@@ -376,7 +378,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1],
                                    kErrorShaderLines[2], kErrorShaderLines[3], kSpriteShaderLines[0],
                                    kSpriteShaderLines[1], kSpriteShaderLines[2], kSpriteShaderLines[3],
-                                   kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], kLitShaderLines[3],
+                                   kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
                                    kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2],
                                    kClearShaderLines[3], "kavra-player: 50 frames, 1 level loaded, "});
 
@@ -471,8 +473,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     ExpectLinesBeginningWith(
         log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
               kErrorShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
-              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
-              kLitShaderLines[3], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
+              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
               "Unloading 9 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
 }
 

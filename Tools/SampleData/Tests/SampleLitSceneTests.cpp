@@ -54,7 +54,7 @@ int Channel(float albedo, float light)
 
 // The player on the build's bundle through ES 3.0 for a few frames; the last presented frame is captured
 // by the host and read back from its PNG.
-TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCube)
+TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShadow)
 {
     TemporaryFolder folder;
     const std::string captures = folder / "Captures";
@@ -123,5 +123,14 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCube)
     EXPECT_NEAR(lit.r, Channel(v.cubeAlbedo[0], litLight), 3);
     EXPECT_NEAR(lit.g, Channel(v.cubeAlbedo[1], litLight), 3);
     EXPECT_NEAR(lit.b, Channel(v.cubeAlbedo[2], litLight), 3);
+
+    // The cube's shadow: the light comes down towards (-1, -1, 1), so the plane behind the cube on the
+    // left lies in it and gets the ambient only.
+    Project(-1.0f, 0.0f, 0.9f, image, px, py);
+    const Rgb shadow = image.At(px, py);
+    EXPECT_LE(shadow.r + shadow.g + shadow.b, int(0.6f * float(plane.r + plane.g + plane.b))) << px << "," << py;
+    EXPECT_NEAR(shadow.r, Channel(v.planeAlbedo[0], ambient), 3) << px << "," << py;
+    EXPECT_NEAR(shadow.g, Channel(v.planeAlbedo[1], ambient), 3) << px << "," << py;
+    EXPECT_NEAR(shadow.b, Channel(v.planeAlbedo[2], ambient), 3) << px << "," << py;
 }
 } // namespace
