@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 
 struct CullResults;
@@ -148,6 +149,9 @@ class Camera : public Behaviour
     void CullWithReplacement(Shader* shader, const char* tag, CullResults& results);
     // Makes the camera the device's current view (target, viewport, matrices, built-in values).
     void SetupRender(int renderFlags);
+    // A script's "OnRenderImage" filter into, or out of, the render loop's image filters.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Object* behaviour, ImageFilterRenderFunction render);
     // Clears the camera's area of the current target by the clear flags (only colour with colourOnly).
     void Clear(bool colourOnly);
     // The skybox with GetSkyboxMaterial when the clear flags are 1.

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
@@ -162,8 +163,7 @@ bool Camera::NeedsIntermediateTarget() const
         return true;
     if (GetGraphicsCaps().hasMultiSample && QualityAntiAliasing() > 1)
         return false;
-    // No image filters exist yet, so none runs after opaque objects.
-    return false;
+    return m_RenderLoop->GetImageFilters().HasAfterOpaqueFilters();
 }
 
 bool Camera::RendersDirectToBackBuffer(bool needIntermediate) const
@@ -199,11 +199,23 @@ void Camera::SetupRender(int renderFlags)
     RenderManager* manager = GetRenderManager();
     m_UsingHDR = CalculateUsingHDR();
     const bool needIntermediate = NeedsIntermediateTarget();
-    // The image filters' targets (bit 2 prepares them, bit 4 picks their result target) come with the
-    // image filters: until then the camera's own target texture is drawn into.
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(needIntermediate, m_UsingHDR, GetFilterAntiAliasing());
     m_CurrentTargetTexture = nullptr;
     if (!RendersDirectToBackBuffer(needIntermediate))
-        m_CurrentTargetTexture = GetTargetTexture();
+    {
+        const bool result = (renderFlags & kRenderFlagImageFilterResult) != 0;
+        m_CurrentTargetTexture = result ? filters.GetResultTarget() : filters.GetFirstTarget();
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+        else if (!result && GetTargetTexture() != nullptr &&
+                 (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing))
+        {
+            // The camera keeps what its target held: the filters' first target starts from it.
+            ImageFilters::Blit(GetTargetTexture(), m_CurrentTargetTexture);
+        }
+    }
     if (manager != nullptr)
         manager->GetCurrentViewportForWriting() = RectToPixelRect(GetPixelRect(false));
 
@@ -331,6 +343,16 @@ void Camera::RenderSkybox()
         return;
     if (Kavra::Material* material = GetSkyboxMaterial())
         DrawSkybox(material, *this);
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(Object* behaviour, ImageFilterRenderFunction render)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(behaviour, render);
 }
 
 void Camera::CleanupDepthTextures()
