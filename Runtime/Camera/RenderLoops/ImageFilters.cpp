@@ -26,10 +26,10 @@ int s_BlitCopyMaterialID = 0;
 bool s_BlitCopyShaderLookedUp = false;
 int s_BlitCopyShaderID = 0;
 
+// Looked up on every blit: the name table may be rebuilt (a new object model) during the process.
 ShaderPropertyNameID MainTexName()
 {
-    static const ShaderPropertyNameID s_Name = ShaderPropertyName::Init("_MainTex");
-    return s_Name;
+    return ShaderPropertyName::Init("_MainTex");
 }
 
 int ComponentIndex(Object* behaviour)
@@ -130,9 +130,12 @@ ImageFilterBlitState& GetImageFilterBlitState()
     return s_BlitState;
 }
 
-void ResetImageFilterWarningForTests()
+void ResetImageFiltersForTests()
 {
     s_UnusableLogged = false;
+    s_BlitCopyShaderLookedUp = false;
+    s_BlitCopyShaderID = 0;
+    s_BlitCopyMaterialID = 0;
 }
 
 ImageFilters::ImageFilters() : m_AfterOpaque(kMemDynamicArray), m_AfterEverything(kMemDynamicArray)

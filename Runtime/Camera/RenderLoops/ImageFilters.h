@@ -95,5 +95,6 @@ private:
 RenderTexture* CreateImageFilterTarget(bool withDepth, bool hdr, bool linear, int antiAliasing, bool halfWidth,
                                        bool halfHeight);
 
-// Tests: the once-per-process message of Prepare may be logged again.
-void ResetImageFilterWarningForTests();
+// Tests: the once-per-process message of Prepare may be logged again, and the copy shader is looked up
+// again (its material made anew) on the next Blit.
+void ResetImageFiltersForTests();

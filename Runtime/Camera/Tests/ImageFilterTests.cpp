@@ -249,7 +249,7 @@ TEST_F(ImageFilterTest, TheTargetAfterTheOpaqueFiltersFollowsTheTable)
 // On a device without render textures of any size the filters refuse once per process and never run.
 TEST_F(ImageFilterTest, ADeviceWithoutAnySizeRenderTexturesRefusesOnce)
 {
-    ResetImageFilterWarningForTests();
+    ResetImageFiltersForTests();
     GetGraphicsCaps().npotRenderTextureSupport = 0;
     ScopedLogCapture log;
     for (int round = 0; round < 2; ++round)
@@ -265,7 +265,7 @@ TEST_F(ImageFilterTest, ADeviceWithoutAnySizeRenderTexturesRefusesOnce)
     EXPECT_TRUE(Draws().empty());
     EXPECT_EQ(Pool().GetCreatedCount(), 0);
     // Nothing to run and no intermediate target: not even the check.
-    ResetImageFilterWarningForTests();
+    ResetImageFiltersForTests();
     ImageFilters none;
     none.Prepare(false, false, 1);
     EXPECT_EQ(log.Count(), 1u);
