@@ -377,6 +377,8 @@ Kavra::Material* ImageFilters::GetBlitCopyMaterial()
 
 void ImageFilters::Blit(Texture* source, RenderTexture* destination)
 {
+    if (!IsGfxDevicePresent())
+        return;
     BlitMaterial(source, destination, GetBlitCopyMaterial(), -1, true);
 }
 
