@@ -233,10 +233,16 @@ void Projector::RenderRenderable(const CullResults& cullResults)
     if (camera == nullptr || gameObject == nullptr || (camera->GetCullingMask() & gameObject->GetLayerMask()) == 0)
         return;
 
+    const ProjectorMatrices m = ComputeProjectorMatrices();
+    // A degenerate frustum (a zero or infinite clip range or field of view not yet made consistent)
+    // projects nothing.
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m.culling.m_Data[i]) || !std::isfinite(m.projector.m_Data[i]) ||
+            !std::isfinite(m.clip.m_Data[i]) || !std::isfinite(m.distance.m_Data[i]))
+            return;
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    const ProjectorMatrices m = ComputeProjectorMatrices();
     Plane planes[6];
     ExtractProjectionPlanes(m.culling, planes);
     Shader* shader = material->GetShader();
