@@ -1,5 +1,5 @@
 // A projector drawn by the engine's OpenGL ES device and read back: its footprint on a white plane, none
-// on a plane of an ignored layer, none for a camera that does not see the projector's layer.
+// on a plane of an ignored layer or with a shader that ignores projectors, none for a camera that does not see the projector's layer.
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST_F(ProjectorFrame, TheFootprintCoversTheProjectedSquareOnly)
     ExpectOutside(image, footprint, 1, kWhite, 2);
 }
 
-TEST_F(ProjectorFrame, AnIgnoredLayerOrAnUnseenProjectorShowsNoFootprint)
+TEST_F(ProjectorFrame, AnIgnoredLayerOrShaderOrAnUnseenProjectorShowsNoFootprint)
 {
     ASSERT_TRUE(IsStarted());
     Scene scene = MakeScene();
@@ -107,6 +107,17 @@ TEST_F(ProjectorFrame, AnIgnoredLayerOrAnUnseenProjectorShowsNoFootprint)
     scene.projector->SetIgnoreLayers(1u << 9);
     RenderFrame();
     ExpectPixel(ReadBackBuffer(), 32, 32, Rgb{255, 0, 0}, 2);
+    // A plane whose shader ignores projectors.
+    const std::string unlit = UnlitShaderText();
+    const size_t subShader = unlit.find("SubShader {");
+    ASSERT_NE(subShader, std::string::npos);
+    std::string ignoring = unlit;
+    ignoring.insert(subShader + 11, " Tags { \"IgnoreProjector\"=\"True\" } ");
+    Kavra::Material* own = scene.plane->GetMaterial(0).Get();
+    scene.plane->SetMaterialAtIndex(MakeMaterial(MakeShader(ignoring), ColorRGBAf(1, 1, 1, 1))->GetInstanceID(), 0);
+    RenderFrame();
+    ExpectRegion(ReadBackBuffer(), PixelRect{0, 0, 64, 64}, kWhite, 2);
+    scene.plane->SetMaterialAtIndex(own->GetInstanceID(), 0);
     // The camera does not see the projector's layer.
     scene.projector->GetGameObject().SetLayer(9);
     scene.camera->SetCullingMask(~(1u << 9));
