@@ -172,6 +172,11 @@ class Camera : public Behaviour
     // The depth textures the camera asks for (only the keyword part until the depth-texture pass exists).
     void UpdateDepthTextures(CullResults& results);
     void CleanupDepthTextures();
+    // One depth texture of the camera: a pool texture of the camera's size with depth in the slot,
+    // cleared, the visible nodes drawn into it with the shader (tag "RenderType"), then the global
+    // texture of that name. Nothing without a shader or a pool texture.
+    void RenderDepthTexture(CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                            const ColorRGBAf& clearColor, const char* globalName);
     const Vector3f& GetVelocity() const { return m_Velocity; }
     bool IsRendering() const { return m_IsRendering; }
 

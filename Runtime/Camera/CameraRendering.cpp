@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
@@ -366,7 +367,7 @@ void Camera::CleanupDepthTextures()
     }
 }
 
-void Camera::UpdateDepthTextures(CullResults&)
+void Camera::UpdateDepthTextures(CullResults& results)
 {
     ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
     DisableShaderKeyword(keywords, SoftParticlesKeyword());
@@ -391,7 +392,37 @@ void Camera::UpdateDepthTextures(CullResults&)
         return;
     if ((mode & 1) != 0 && soft)
         EnableShaderKeyword(keywords, SoftParticlesKeyword());
-    // The depth and depth-normals passes themselves come with the replacement-shader rendering.
+    if (!IsValidToRender())
+        return;
+    if ((mode & 1) != 0)
+        RenderDepthTexture(results, m_DepthTexture, 1, FindDepthTextureShader(), ColorRGBAf(1, 1, 1, 1),
+                           "_CameraDepthTexture");
+    if ((mode & 2) != 0)
+        RenderDepthTexture(results, m_DepthNormalsTexture, 0, FindDepthNormalsTextureShader(),
+                           ColorRGBAf(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture");
+    if (IsGfxDevicePresent() && GetGfxDevice().GetRenderer() != kGfxRendererMetal)
+        RenderTexture::SetActive(m_CurrentTargetTexture, 0, -1, 0);
+}
+
+void Camera::RenderDepthTexture(CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                                const ColorRGBAf& clearColor, const char* globalName)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (shader == nullptr || pool == nullptr || !IsGfxDevicePresent())
+        return;
+    if (slot != nullptr)
+        pool->ReleaseTempBuffer(slot);
+    slot = pool->GetTempBuffer(-1, -1, 2, format, 0, kRTReadWriteDefault, 1);
+    if (slot == nullptr)
+        return;
+    slot->SetFilterMode(0);
+    RenderTexture::SetActive(slot);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    SetupRender(0);
+    RenderNodesWithShader(results.nodes, shader, "RenderType");
+    device.SetNormalizationBackface(0, false);
+    slot->SetGlobalShaderProperty(globalName);
 }
 
 void Camera::DoRender(CullResults& results, int renderFlags)
