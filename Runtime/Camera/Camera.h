@@ -223,6 +223,9 @@ class Camera : public Behaviour
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    // The depth and depth-normals textures of the render in progress (null outside one or when not made).
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     // Per-layer culling distances (0: the far plane), measured along the view axis or spherically.
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
