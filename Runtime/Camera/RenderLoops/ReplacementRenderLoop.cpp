@@ -101,7 +101,7 @@ void SortReplacementRecords(DynamicArray<ReplacementDrawRecord>& records)
                          if (a.subShaderIndex != b.subShaderIndex)
                              return a.subShaderIndex < b.subShaderIndex;
                          if (a.distance != b.distance)
-                             return a.distance < b.distance;
+                             return a.distance > b.distance;
                          return a.distanceSortingOrder > b.distanceSortingOrder;
                      });
 }

@@ -5,7 +5,7 @@
 // value of the tag equals the value of that tag in the slot's own shader (slots without the tag, or with
 // a value the replacement does not serve, are left out; an empty tag takes sub-shader 0). Properties
 // still come from each slot's material. Records are sorted by sorting layer, sorting order, sub-shader,
-// then far to near; nothing is batched. Main thread only.
+// then near to far; nothing is batched. Main thread only.
 
 #include <cstdint>
 
@@ -35,8 +35,8 @@ struct ReplacementDrawRecord
     int32_t distanceSortingOrder;
 };
 
-// Sorting layer up, sorting order up, sub-shader up, distance down (far first), then distance sorting
-// order down. Stable for equal keys.
+// Sorting layer up, sorting order up, sub-shader up, distance down (nearest first), then distance
+// sorting order down. Stable for equal keys.
 void SortReplacementRecords(DynamicArray<ReplacementDrawRecord>& records);
 
 // The visible nodes with the shader; the view is the render manager's current camera's.
