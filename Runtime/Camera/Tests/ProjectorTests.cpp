@@ -10,6 +10,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Serialize/FieldNameConversion.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/TypeTree.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
@@ -28,6 +32,7 @@ protected:
     void RegisterMoreClasses() override { RegisterShaderClasses(); }
     void SetUp() override
     {
+        CreateFieldNameConversionTable();
         CameraTest::SetUp();
         GetGraphicsCaps().shaderFlags[0] = true;
         GetGraphicsCaps().shaderLevel = 30;
@@ -40,6 +45,7 @@ protected:
         CameraTest::TearDown();
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();
+        DestroyFieldNameConversionTable();
     }
 
     static Projector& MakeProjector(bool active = true)
@@ -118,6 +124,54 @@ TEST_F(ProjectorTest, DefaultsAndConsistencyRules)
     projector.CheckConsistency();
     EXPECT_FLOAT_EQ(projector.GetAspectRatio(), 1e-8f);
     EXPECT_FLOAT_EQ(projector.GetOrthographicSize(), 1e-8f);
+}
+
+// The stored fields in order with their meta flags, the older names mapped, and a round trip.
+TEST_F(ProjectorTest, StoredFormFieldsInOrderAndRoundTrip)
+{
+    Projector& projector = MakeProjector(false);
+    TypeTreeNode root;
+    GenerateTypeTree(projector, root, kTransferNone);
+    EXPECT_EQ(root.m_Type, "Projector");
+    EXPECT_EQ(root.m_Version, 2);
+    const char* const names[] = {"m_NearClipPlane", "m_FarClipPlane", "m_FieldOfView", "m_AspectRatio",
+                                 "m_Orthographic", "m_OrthographicSize", "m_Material", "m_IgnoreLayers"};
+    ASSERT_EQ(root.m_Children.size(), 2u + 8u);
+    auto child = root.m_Children.begin();
+    std::advance(child, 2);
+    for (const char* name : names)
+        EXPECT_EQ((child++)->m_Name, name);
+    for (const char* flagged : {"m_NearClipPlane", "m_FarClipPlane", "m_FieldOfView", "m_Material"})
+        EXPECT_EQ(FindTypeTreeNodeByPath(root, flagged)->m_MetaFlag & 0x800u, 0x800u) << flagged;
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_AspectRatio")->m_MetaFlag & 0x800u, 0u);
+    EXPECT_NE(FindTypeTreeNodeByPath(root, "m_Orthographic")->m_MetaFlag & kMetaAlignBytes, 0u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_IgnoreLayers")->m_Type, "BitField");
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Material")->m_Type, "PPtr<Material>");
+    const FieldNameConversionTable::FormerNames* ortho =
+        GetFieldNameConversionTable()->Find("Projector", "m_Orthographic");
+    ASSERT_NE(ortho, nullptr);
+    EXPECT_EQ(ortho->count("m_IsOrthoGraphic"), 1u);
+    const FieldNameConversionTable::FormerNames* size =
+        GetFieldNameConversionTable()->Find("Projector", "m_OrthographicSize");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->count("m_OrthoGraphicSize"), 1u);
+
+    projector.SetNearClipPlane(2.0f);
+    projector.SetFarClipPlane(30.0f);
+    projector.SetFieldOfView(45.0f);
+    projector.SetAspectRatio(1.5f);
+    projector.SetOrthographic(true);
+    projector.SetOrthographicSize(4.0f);
+    projector.SetIgnoreLayers(0x80000101u);
+    const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(projector);
+    Projector& copy = MakeProjector(false);
+    EXPECT_EQ(objectmodeltest::ReadStoredForm(copy, bytes), bytes.size());
+    EXPECT_EQ(objectmodeltest::WriteStoredForm(copy), bytes);
+    EXPECT_FLOAT_EQ(copy.GetNearClipPlane(), 2.0f);
+    EXPECT_FLOAT_EQ(copy.GetFieldOfView(), 45.0f);
+    EXPECT_TRUE(copy.GetOrthographic());
+    EXPECT_FLOAT_EQ(copy.GetOrthographicSize(), 4.0f);
+    EXPECT_EQ(copy.GetIgnoreLayers(), 0x80000101u);
 }
 
 // Queue 2501 without a material or for queue 2000, else the material's; re-queued when the material
