@@ -9,6 +9,8 @@
 
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -174,6 +176,34 @@ TEST_F(ImageFilterFrame, AnAfterOpaqueFilterSeesNoTransparentObject)
     ExpectPixel(image, int(transparent.x), int(transparent.y), Rgb{0, 255, 0}, 2);
     ExpectPixel(image, 61, 61, kInvertedBackground, 2);
     EXPECT_EQ(GetTemporaryRenderTexturePool()->GetHandedOutCount(), 0u);
+}
+
+// A second camera that keeps the colour (clear flags 3 and 4) draws straight into the back buffer: its
+// filter's source is grabbed from the back buffer, so the first camera's picture comes out inverted.
+TEST_F(ImageFilterFrame, ACameraDrawingStraightIntoTheBackBufferGrabsItsSource)
+{
+    ASSERT_TRUE(IsStarted());
+    for (uint32_t flags : {uint32_t(kCameraClearDepthOnly), uint32_t(kCameraClearNothing)})
+    {
+        SCOPED_TRACE(flags);
+        Camera& first = MakeRedQuadScene();
+        Camera& second = MakeCamera("Over", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 1, 0, 1), flags);
+        second.SetDepth(1.0f);
+        second.SetCullingMask(0);
+        AddInvert(second, false);
+        s_Filtered = 0;
+        const uint32_t grabs = RenderTexture::GetGrabCount();
+        RenderFrame();
+        EXPECT_EQ(s_Filtered, 1);
+        EXPECT_EQ(RenderTexture::GetGrabCount(), grabs + 1);
+        const Image image = ReadBackBuffer();
+        const Vector3f centre = ScreenPoint(first, Vector3f(0, 0, 0));
+        ExpectPixel(image, int(centre.x), int(centre.y), Rgb{0, 255, 255}, 2);
+        ExpectPixel(image, 2, 2, kInvertedBackground, 2);
+        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetHandedOutCount(), 0u);
+        for (Object* object : {static_cast<Object*>(&first.GetGameObject()), static_cast<Object*>(&second.GetGameObject())})
+            DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
+    }
 }
 
 // A source whose lower half is red and upper half green: copied as stored with a positive vertical texel
