@@ -41,7 +41,8 @@ const char* const kCopyProgram = "#ifdef VERTEX\n"
 std::string CopyShaderText()
 {
     const std::string body = kCopyProgram;
-    return "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { "
+    return "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { "
+           "Pass { "
            "ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" +
            body + "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } } } } }";
 }
@@ -129,7 +130,8 @@ void BM_HandGLQuad(benchmark::State& state)
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
-    const float quad[] = {0, 0, 0.1f, 0, 0, 0, 1, 0.1f, 0, 1, 1, 1, 0.1f, 1, 1, 0, 0, 0.1f, 0, 0, 1, 1, 0.1f, 1, 1, 1, 0, 0.1f, 1, 0};
+    const float quad[] = {0, 0, 0.1f, 0, 0, 0, 1, 0.1f, 0, 1, 1, 1, 0.1f, 1, 1,
+                          0, 0, 0.1f, 0, 0, 1, 1, 0.1f, 1, 1, 1, 0, 0.1f, 1, 0};
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);

@@ -139,7 +139,8 @@ void Projector::CheckConsistency()
     if (m_Orthographic)
     {
         if (std::fabs(m_FarClipPlane - m_NearClipPlane) < 0.01f)
-            m_FarClipPlane = m_FarClipPlane < m_NearClipPlane ? m_NearClipPlane - 0.01f : m_NearClipPlane + 0.01f;
+            m_FarClipPlane =
+                m_FarClipPlane < m_NearClipPlane ? m_NearClipPlane - 0.01f : m_NearClipPlane + 0.01f;
     }
     else
     {
@@ -215,7 +216,8 @@ ProjectorMatrices Projector::ComputeProjectorMatrices() const
     ProjectorMatrices m;
     m.projector =
         Product({Translate(0.5f, 0.5f, 0.0f), projection, flip, Scale(0.5f, 0.5f, 1.0f), worldToProjector});
-    m.distance = Product({ZIntoX(), Scale(1.0f / farPlane, 1.0f / farPlane, 1.0f / farPlane), worldToProjector});
+    m.distance =
+        Product({ZIntoX(), Scale(1.0f / farPlane, 1.0f / farPlane, 1.0f / farPlane), worldToProjector});
     m.clip = Product({ZIntoX(), Scale(1.0f / range, 1.0f / range, 1.0f / range),
                       Translate(-m_NearClipPlane, -m_NearClipPlane, -m_NearClipPlane), worldToProjector});
     m.culling = Product({projection, flip, worldToProjector});
@@ -230,7 +232,8 @@ void Projector::RenderRenderable(const CullResults& cullResults)
     RenderManager* manager = GetRenderManager();
     const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     const GameObject* gameObject = GetGameObjectPtr();
-    if (camera == nullptr || gameObject == nullptr || (camera->GetCullingMask() & gameObject->GetLayerMask()) == 0)
+    if (camera == nullptr || gameObject == nullptr ||
+        (camera->GetCullingMask() & gameObject->GetLayerMask()) == 0)
         return;
 
     const ProjectorMatrices m = ComputeProjectorMatrices();

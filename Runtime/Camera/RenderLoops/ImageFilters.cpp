@@ -51,13 +51,15 @@ void Insert(DynamicArray<ImageFilter>& list, const ImageFilter& filter)
 void RemoveFrom(DynamicArray<ImageFilter>& list, Object* behaviour, ImageFilterRenderFunction render)
 {
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const ImageFilter& f) { return f.behaviour == behaviour && f.render == render; }),
+                              [&](const ImageFilter& f)
+                              { return f.behaviour == behaviour && f.render == render; }),
                list.end());
 }
 
 bool Contains(const DynamicArray<ImageFilter>& list, const ImageFilter& filter)
 {
-    return std::any_of(list.begin(), list.end(), [&](const ImageFilter& f)
+    return std::any_of(list.begin(), list.end(),
+                       [&](const ImageFilter& f)
                        { return f.behaviour == filter.behaviour && f.render == filter.render; });
 }
 
@@ -138,9 +140,7 @@ void ResetImageFiltersForTests()
     s_BlitCopyMaterialID = 0;
 }
 
-ImageFilters::ImageFilters() : m_AfterOpaque(kMemDynamicArray), m_AfterEverything(kMemDynamicArray)
-{
-}
+ImageFilters::ImageFilters() : m_AfterOpaque(kMemDynamicArray), m_AfterEverything(kMemDynamicArray) {}
 
 ImageFilters::~ImageFilters()
 {
@@ -168,11 +168,12 @@ RenderTexture* ImageFilters::GetTargetTexture(bool intermediate, bool grab) cons
 
 bool ImageFilters::IsUsable()
 {
-    return IsGfxDevicePresent() && RenderTexture::IsSupported() && GetGraphicsCaps().npotRenderTextureSupport > 0;
+    return IsGfxDevicePresent() && RenderTexture::IsSupported() &&
+           GetGraphicsCaps().npotRenderTextureSupport > 0;
 }
 
-RenderTexture* CreateImageFilterTarget(bool withDepth, bool hdr, bool linear, int antiAliasing, bool halfWidth,
-                                       bool halfHeight)
+RenderTexture* CreateImageFilterTarget(bool withDepth, bool hdr, bool linear, int antiAliasing,
+                                       bool halfWidth, bool halfHeight)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     if (pool == nullptr || !IsGfxDevicePresent())
@@ -180,8 +181,8 @@ RenderTexture* CreateImageFilterTarget(bool withDepth, bool hdr, bool linear, in
     GfxDevice& device = GetGfxDevice();
     const int format = hdr ? device.GetDefaultHDRRTFormat() : device.GetDefaultRTFormat();
     const int readWrite = !hdr && linear ? kRTReadWriteSRGB : kRTReadWriteLinear;
-    RenderTexture* texture = pool->GetTempBuffer(halfWidth ? -2 : -1, halfHeight ? -2 : -1, withDepth ? 2 : 0, format,
-                                                 0, readWrite, antiAliasing);
+    RenderTexture* texture = pool->GetTempBuffer(halfWidth ? -2 : -1, halfHeight ? -2 : -1, withDepth ? 2 : 0,
+                                                 format, 0, readWrite, antiAliasing);
     if (texture != nullptr)
         Texture::CorrectVerticalTexelSize(*texture, true);
     return texture;
@@ -236,7 +237,8 @@ void ImageFilters::ReleaseTarget(RenderTexture* texture)
         m_SecondTarget = nullptr;
 }
 
-void ImageFilters::DoRender(RenderTexture* finalTarget, bool intermediate, bool afterOpaque, bool grab, bool hdr)
+void ImageFilters::DoRender(RenderTexture* finalTarget, bool intermediate, bool afterOpaque, bool grab,
+                            bool hdr)
 {
     if (!IsUsable())
         return;
@@ -250,13 +252,14 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool intermediate, bool 
     if (afterOpaque)
     {
         source = m_FirstTarget;
-        lastDestination = (!m_AfterEverything.empty() && !grab) || intermediate ? m_SecondTarget : finalTarget;
+        lastDestination =
+            (!m_AfterEverything.empty() && !grab) || intermediate ? m_SecondTarget : finalTarget;
     }
     else
     {
         lastDestination = finalTarget;
-        const bool second = !m_AfterOpaque.empty() && (!m_AfterEverything.empty() || intermediate) &&
-                            (!grab || intermediate);
+        const bool second =
+            !m_AfterOpaque.empty() && (!m_AfterEverything.empty() || intermediate) && (!grab || intermediate);
         source = second ? m_SecondTarget : m_FirstTarget;
     }
 
@@ -336,7 +339,8 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool intermediate, bool 
     else
         m_ResultTarget = lastDestination;
 
-    auto isTarget = [this](RenderTexture* texture) { return texture == m_FirstTarget || texture == m_SecondTarget; };
+    auto isTarget = [this](RenderTexture* texture)
+    { return texture == m_FirstTarget || texture == m_SecondTarget; };
     if (source != nullptr && !isTarget(source) && source != lastDestination)
         ReleaseToPool(source);
     if (spare != nullptr && spare != source && !isTarget(spare) && spare != lastDestination)
@@ -382,8 +386,8 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination)
     BlitMaterial(source, destination, GetBlitCopyMaterial(), -1, true);
 }
 
-void ImageFilters::BlitMaterial(Texture* source, RenderTexture* destination, Kavra::Material* material, int pass,
-                                bool setRenderTarget)
+void ImageFilters::BlitMaterial(Texture* source, RenderTexture* destination, Kavra::Material* material,
+                                int pass, bool setRenderTarget)
 {
     if (!IsGfxDevicePresent() || material == nullptr)
         return;

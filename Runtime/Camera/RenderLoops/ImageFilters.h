@@ -92,8 +92,8 @@ private:
 // depth format 2 with depth, the device's default HDR or default format, sRGB for an LDR target in linear
 // colour space, the given sample count; its vertical texel size made positive. Null when the pool has
 // none.
-RenderTexture* CreateImageFilterTarget(bool withDepth, bool hdr, bool linear, int antiAliasing, bool halfWidth,
-                                       bool halfHeight);
+RenderTexture* CreateImageFilterTarget(bool withDepth, bool hdr, bool linear, int antiAliasing,
+                                       bool halfWidth, bool halfHeight);
 
 // Tests: the once-per-process message of Prepare may be logged again, and the copy shader is looked up
 // again (its material made anew) on the next Blit.

@@ -91,7 +91,8 @@ void SortReplacementRecords(DynamicArray<ReplacementDrawRecord>& records)
     std::stable_sort(records.begin(), records.end(),
                      [](const ReplacementDrawRecord& a, const ReplacementDrawRecord& b)
                      {
-                         const int16_t layerA = int16_t(a.sortingKey & 0xFFFF), layerB = int16_t(b.sortingKey & 0xFFFF);
+                         const int16_t layerA = int16_t(a.sortingKey & 0xFFFF),
+                                       layerB = int16_t(b.sortingKey & 0xFFFF);
                          if (layerA != layerB)
                              return layerA < layerB;
                          const int16_t orderA = int16_t(uint32_t(a.sortingKey) >> 16);
@@ -127,8 +128,8 @@ void RenderNodesWithShader(DynamicArray<VisibleNode>& nodes, Shader* shader, con
         if (renderer == nullptr)
             continue;
         const Vector3f& c = node.worldAABB.m_Center;
-        const float depth = worldToCamera(2, 0) * c.x + worldToCamera(2, 1) * c.y + worldToCamera(2, 2) * c.z +
-                            worldToCamera(2, 3);
+        const float depth = worldToCamera(2, 0) * c.x + worldToCamera(2, 1) * c.y +
+                            worldToCamera(2, 2) * c.z + worldToCamera(2, 3);
         const int slots = renderer->GetMaterialCount();
         for (int i = 0; i < slots; ++i)
         {
@@ -173,17 +174,18 @@ void RenderObjectsWithShader(RenderObjectList& objects, Shader* shader, const ch
     DrawRecords(records);
 }
 
-void RenderCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                               RenderObjectList& objects, bool depthTextureIsSeparate, bool skipDepthTexture,
-                               bool afterLeftovers)
+void RenderCameraDepthTextures(Camera& camera, RenderTexture* depthTexture,
+                               RenderTexture* depthNormalsTexture, RenderObjectList& objects,
+                               bool depthTextureIsSeparate, bool skipDepthTexture, bool afterLeftovers)
 {
     if (depthTexture == nullptr || objects.empty() || !IsGfxDevicePresent())
         return;
     GfxDevice& device = GetGfxDevice();
     RenderTexture* target = camera.GetCurrentTargetTexture();
-    RenderSurfaceHandle targetDepth = target != nullptr ? target->GetDepthSurfaceHandle()
-                                                        : device.GetBackBufferDepthSurface();
-    const int restoreFlags = afterLeftovers ? kRenderFlagSetupTarget : kRenderFlagSetupTarget | kRenderFlagImageFilterResult;
+    RenderSurfaceHandle targetDepth =
+        target != nullptr ? target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();
+    const int restoreFlags =
+        afterLeftovers ? kRenderFlagSetupTarget : kRenderFlagSetupTarget | kRenderFlagImageFilterResult;
     const int mode = camera.GetDepthTextureMode();
     if (GetGraphicsCaps().hasRenderToTexture && GetGraphicsCaps().supportsRenderTextureFormat[1] &&
         !skipDepthTexture && (mode & 1) != 0)

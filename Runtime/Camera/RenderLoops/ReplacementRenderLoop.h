@@ -46,9 +46,9 @@ void RenderObjectsWithShader(RenderObjectList& objects, Shader* shader, const ch
 
 // Adds objects to the light pre-pass's depth texture and the camera's depth-normals texture; nothing
 // without a depth texture or without objects.
-void RenderCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                               RenderObjectList& objects, bool depthTextureIsSeparate, bool skipDepthTexture,
-                               bool afterLeftovers);
+void RenderCameraDepthTextures(Camera& camera, RenderTexture* depthTexture,
+                               RenderTexture* depthNormalsTexture, RenderObjectList& objects,
+                               bool depthTextureIsSeparate, bool skipDepthTexture, bool afterLeftovers);
 
 // "Hidden/Camera-DepthTexture" and "Hidden/Camera-DepthNormalTexture" by name (the built-in resources'
 // "Camera-DepthTexture.shader" and "Camera-DepthNormalTexture.shader" without a shader map entry) when

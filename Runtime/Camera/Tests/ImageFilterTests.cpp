@@ -58,7 +58,8 @@ std::string NameOfBehaviour(Object* behaviour)
 bool Logged(const ScopedLogCapture& log, const std::string& text)
 {
     const std::vector<std::string> texts = log.Texts();
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(text, 0) == 0; });
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.rfind(text, 0) == 0; });
 }
 
 void RecordA(Object* behaviour, Object* source, Object* destination)
@@ -101,8 +102,8 @@ protected:
         Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
         CreateTemporaryRenderTexturePool();
         // The components give the filters their indices 0 (Transform) to 4.
-        GameObject* gameObject = CreateGameObjectWithHideFlags("Effects", false, 0, "Transform", "Camera", "Light",
-                                                               "Skybox", "WindZone", nullptr);
+        GameObject* gameObject = CreateGameObjectWithHideFlags("Effects", false, 0, "Transform", "Camera",
+                                                               "Light", "Skybox", "WindZone", nullptr);
         gameObject->Activate();
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
@@ -154,12 +155,8 @@ TEST_F(ImageFilterTest, FiltersAreOrderedByComponentIndexStably)
         const char* expected;
     };
     const Case cases[] = {
-        {{3, 1}, "c1a c3a "},
-        {{1, 3}, "c1a c3a "},
-        {{4, 2, 3, 2}, "c2a c2a c3a c4a "},
-        {{2, 12, 1}, "c1a c2a c2b "},
-        {{12, 2}, "c2b c2a "},
-        {{4, 0, 4, 1}, "c0a c1a c4a c4a "},
+        {{3, 1}, "c1a c3a "},         {{1, 3}, "c1a c3a "},  {{4, 2, 3, 2}, "c2a c2a c3a c4a "},
+        {{2, 12, 1}, "c1a c2a c2b "}, {{12, 2}, "c2b c2a "}, {{4, 0, 4, 1}, "c0a c1a c4a c4a "},
     };
     for (const Case& c : cases)
     {
@@ -219,8 +216,9 @@ TEST_F(ImageFilterTest, TheTargetAfterTheOpaqueFiltersFollowsTheTable)
         bool second;
     };
     const Case cases[] = {
-        {false, false, false, false, false}, {false, true, true, false, false}, {true, false, false, false, false},
-        {true, false, true, false, true},    {true, true, false, false, true},  {true, true, false, true, false},
+        {false, false, false, false, false}, {false, true, true, false, false},
+        {true, false, false, false, false},  {true, false, true, false, true},
+        {true, true, false, false, true},    {true, true, false, true, false},
         {true, true, true, true, true},
     };
     for (const Case& c : cases)
@@ -261,7 +259,8 @@ TEST_F(ImageFilterTest, ADeviceWithoutAnySizeRenderTexturesRefusesOnce)
         filters.DoRender(nullptr, false, false, false, false);
     }
     EXPECT_EQ(log.Count(), 1u);
-    EXPECT_TRUE(Logged(log, "can't use image filters (npot-RT are not supported or RT are disabled completely)"));
+    EXPECT_TRUE(
+        Logged(log, "can't use image filters (npot-RT are not supported or RT are disabled completely)"));
     EXPECT_TRUE(Draws().empty());
     EXPECT_EQ(Pool().GetCreatedCount(), 0);
     // Nothing to run and no intermediate target: not even the check.
@@ -380,8 +379,8 @@ TEST_F(ImageFilterTest, AFilterRemovingFiltersWhileItDrawsLeavesAWholeChain)
 // error and draw nothing; a blit outside a frame begins one and ends it, also when refused.
 TEST_F(ImageFilterTest, BlitPassNumbersAndTheFrameAroundIt)
 {
-    auto* shader =
-        static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* shader = static_cast<Shader*>(
+        Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
     {
         ScopedLogCapture log;
         shader->SetScript(EngineString("Shader \"Test/TwoPasses\" { SubShader { Pass { } Pass { } } }"));
@@ -396,15 +395,16 @@ TEST_F(ImageFilterTest, BlitPassNumbersAndTheFrameAroundIt)
         int quads;
         bool refused;
     };
-    for (const Case c : {Case{-1, 2, false}, Case{0, 1, false}, Case{1, 1, false}, Case{-2, 0, true},
-                         Case{2, 0, true}})
+    for (const Case c :
+         {Case{-1, 2, false}, Case{0, 1, false}, Case{1, 1, false}, Case{-2, 0, true}, Case{2, 0, true}})
     {
         SCOPED_TRACE(c.pass);
         device.ClearCalls();
         ScopedLogCapture log;
         ImageFilters::BlitMaterial(nullptr, &destination, material, c.pass, true);
         const std::vector<std::string>& calls = device.GetCalls();
-        const auto count = [&](const char* name) { return std::count(calls.begin(), calls.end(), std::string(name)); };
+        const auto count = [&](const char* name)
+        { return std::count(calls.begin(), calls.end(), std::string(name)); };
         EXPECT_EQ(count("ImmediateEnd()"), c.quads);
         EXPECT_EQ(count("BeginFrame()"), 1);
         EXPECT_EQ(count("EndFrame()"), 1);

@@ -50,7 +50,8 @@ protected:
 
     static Projector& MakeProjector(bool active = true)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags("Projector", false, 0, "Transform", "Projector", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags("Projector", false, 0, "Transform", "Projector", nullptr);
         auto* projector = static_cast<Projector*>(gameObject->FindComponentExactClass(ClassID::Projector));
         if (active)
             gameObject->Activate();
@@ -59,8 +60,8 @@ protected:
 
     static Kavra::Material* MakeMaterial(int queue)
     {
-        auto* shader =
-            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         shader->SetScript(EngineString("Shader \"Test/Projected\" { SubShader { Pass { } } }"));
         Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
         material->SetCustomRenderQueue(queue);
@@ -102,9 +103,9 @@ TEST_F(ProjectorTest, DefaultsAndConsistencyRules)
         float nearOut, farOut, fovOut;
     };
     const Case cases[] = {
-        {true, 5.0f, 5.0f, 60.0f, 5.0f, 5.01f, 60.0f},   {true, 5.0f, 4.995f, 60.0f, 5.0f, 4.99f, 60.0f},
-        {true, -3.0f, 2.0f, 60.0f, -3.0f, 2.0f, 60.0f},  {false, 0.0f, 0.0f, 60.0f, 0.01f, 0.02f, 60.0f},
-        {false, 2.0f, 1.0f, 0.0f, 2.0f, 2.01f, 1e-8f},   {false, 1.0f, 10.0f, -1e-12f, 1.0f, 10.0f, -1e-8f},
+        {true, 5.0f, 5.0f, 60.0f, 5.0f, 5.01f, 60.0f},     {true, 5.0f, 4.995f, 60.0f, 5.0f, 4.99f, 60.0f},
+        {true, -3.0f, 2.0f, 60.0f, -3.0f, 2.0f, 60.0f},    {false, 0.0f, 0.0f, 60.0f, 0.01f, 0.02f, 60.0f},
+        {false, 2.0f, 1.0f, 0.0f, 2.0f, 2.01f, 1e-8f},     {false, 1.0f, 10.0f, -1e-12f, 1.0f, 10.0f, -1e-8f},
         {false, 1.0f, 10.0f, 180.0f, 1.0f, 10.0f, 180.0f},
     };
     for (const Case& c : cases)
@@ -134,8 +135,8 @@ TEST_F(ProjectorTest, StoredFormFieldsInOrderAndRoundTrip)
     GenerateTypeTree(projector, root, kTransferNone);
     EXPECT_EQ(root.m_Type, "Projector");
     EXPECT_EQ(root.m_Version, 2);
-    const char* const names[] = {"m_NearClipPlane", "m_FarClipPlane", "m_FieldOfView", "m_AspectRatio",
-                                 "m_Orthographic", "m_OrthographicSize", "m_Material", "m_IgnoreLayers"};
+    const char* const names[] = {"m_NearClipPlane", "m_FarClipPlane",     "m_FieldOfView", "m_AspectRatio",
+                                 "m_Orthographic",  "m_OrthographicSize", "m_Material",    "m_IgnoreLayers"};
     ASSERT_EQ(root.m_Children.size(), 2u + 8u);
     auto child = root.m_Children.begin();
     std::advance(child, 2);

@@ -12,7 +12,8 @@
 // The source over the whole destination (null: the back buffer) through the built-in copy material.
 void Graphics_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
 {
-    ImageFilters::Blit(WrapperToNativeObject<Texture>(source), WrapperToNativeObject<RenderTexture>(destination));
+    ImageFilters::Blit(WrapperToNativeObject<Texture>(source),
+                       WrapperToNativeObject<RenderTexture>(destination));
 }
 
 // Through a material: pass -1 draws every pass.
@@ -25,8 +26,9 @@ void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPt
         ErrorString("Graphics.Blit: material is null");
         return;
     }
-    ImageFilters::BlitMaterial(WrapperToNativeObject<Texture>(source), WrapperToNativeObject<RenderTexture>(destination),
-                               native, pass, setRenderTarget != 0);
+    ImageFilters::BlitMaterial(WrapperToNativeObject<Texture>(source),
+                               WrapperToNativeObject<RenderTexture>(destination), native, pass,
+                               setRenderTarget != 0);
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING

@@ -18,8 +18,8 @@ namespace
 {
 std::string Program(const std::string& body)
 {
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles \" { \"!!GLES3\n" +
-           body + "\" } }";
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
 }
 
 std::string PositionOnly(const char* colour)
@@ -37,9 +37,11 @@ std::string PositionOnly(const char* colour)
 // "Test/OpaqueTagged": green, "RenderType" "Opaque".
 std::string TaggedShaderText(const char* renderType)
 {
-    std::string tags = renderType != nullptr ? std::string("Tags { \"RenderType\"=\"") + renderType + "\" } " : "";
-    return "Shader \"Test/OpaqueTagged\" { SubShader { " + tags + "Pass { Tags { \"LightMode\"=\"Always\" } " +
-           Program(PositionOnly("vec4(0.0, 1.0, 0.0, 1.0)")) + " } } }";
+    std::string tags =
+        renderType != nullptr ? std::string("Tags { \"RenderType\"=\"") + renderType + "\" } " : "";
+    return "Shader \"Test/OpaqueTagged\" { SubShader { " + tags +
+           "Pass { Tags { \"LightMode\"=\"Always\" } " + Program(PositionOnly("vec4(0.0, 1.0, 0.0, 1.0)")) +
+           " } } }";
 }
 
 // "Hidden/Camera-DepthTexture": the depth of "Opaque" objects only.
@@ -53,21 +55,23 @@ std::string DepthShaderText()
 // "Test/ShowDepth": the red channel of _MainTex (the depth) as grey, over the whole destination.
 std::string ShowDepthShaderText()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying highp vec2 xlv_UV;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
-                             "_glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform highp sampler2D _MainTex;\n"
-                             "varying highp vec2 xlv_UV;\n"
-                             "void main() { highp float d = texture2D(_MainTex, xlv_UV).r; gl_FragColor = vec4(d, d, "
-                             "d, 1.0); }\n"
-                             "#endif\n";
-    return "Shader \"Test/ShowDepth\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { "
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "varying highp vec2 xlv_UV;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
+        "_glesMultiTexCoord0.xy; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform highp sampler2D _MainTex;\n"
+        "varying highp vec2 xlv_UV;\n"
+        "void main() { highp float d = texture2D(_MainTex, xlv_UV).r; gl_FragColor = vec4(d, d, "
+        "d, 1.0); }\n"
+        "#endif\n";
+    return "Shader \"Test/ShowDepth\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { "
+           "Pass { "
            "ZTest Always Cull Off ZWrite Off " +
            Program(body) + " } } }";
 }
@@ -129,8 +133,8 @@ TEST_F(DepthTextureFrame, TheShownDepthGrowsWithDistanceAlongARowOfQuads)
     for (int i = 0; i < 4; ++i)
         MakeMeshObject("Quad", MakeQuad(1.0f), tagged, Vector3f(xs[i], 0, zs[i]), Quaternionf::identity());
     // An untagged quad above: not in the depth texture.
-    MakeMeshObject("Untagged", MakeQuad(1.0f), MakeMaterial(MakeShader(TaggedShaderText(nullptr))), Vector3f(0, 1.5f, 0),
-                   Quaternionf::identity());
+    MakeMeshObject("Untagged", MakeQuad(1.0f), MakeMaterial(MakeShader(TaggedShaderText(nullptr))),
+                   Vector3f(0, 1.5f, 0), Quaternionf::identity());
     RenderFrame();
     EXPECT_EQ(s_Shown, 1);
     EXPECT_EQ(camera.GetDepthTexture(), nullptr);

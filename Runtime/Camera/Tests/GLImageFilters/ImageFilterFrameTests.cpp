@@ -23,30 +23,32 @@ namespace
 {
 std::string Program(const std::string& body)
 {
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles \" { \"!!GLES3\n" +
-           body + "\" } }";
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
 }
 
 // A full-screen pass over _MainTex: the copy, or 1 - colour.
 std::string FullScreenShaderText(const char* name, bool invert)
 {
-    const std::string body = std::string("#ifdef VERTEX\n"
-                                         "attribute vec4 _glesVertex;\n"
-                                         "attribute vec4 _glesMultiTexCoord0;\n"
-                                         "uniform highp mat4 glstate_matrix_mvp;\n"
-                                         "varying mediump vec2 xlv_UV;\n"
-                                         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
-                                         "_glesMultiTexCoord0.xy; }\n"
-                                         "#endif\n"
-                                         "#ifdef FRAGMENT\n"
-                                         "uniform sampler2D _MainTex;\n"
-                                         "varying mediump vec2 xlv_UV;\n"
-                                         "void main() { lowp vec4 c = texture2D(_MainTex, xlv_UV); gl_FragColor = ") +
-                             (invert ? "vec4(1.0 - c.rgb, 1.0)" : "c") +
-                             "; }\n"
-                             "#endif\n";
+    const std::string body =
+        std::string("#ifdef VERTEX\n"
+                    "attribute vec4 _glesVertex;\n"
+                    "attribute vec4 _glesMultiTexCoord0;\n"
+                    "uniform highp mat4 glstate_matrix_mvp;\n"
+                    "varying mediump vec2 xlv_UV;\n"
+                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
+                    "_glesMultiTexCoord0.xy; }\n"
+                    "#endif\n"
+                    "#ifdef FRAGMENT\n"
+                    "uniform sampler2D _MainTex;\n"
+                    "varying mediump vec2 xlv_UV;\n"
+                    "void main() { lowp vec4 c = texture2D(_MainTex, xlv_UV); gl_FragColor = ") +
+        (invert ? "vec4(1.0 - c.rgb, 1.0)" : "c") +
+        "; }\n"
+        "#endif\n";
     return std::string("Shader \"") + name +
-           "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { ZTest Always Cull Off "
+           "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { ZTest Always Cull "
+           "Off "
            "ZWrite Off " +
            Program(body) + " } } }";
 }
@@ -63,8 +65,10 @@ std::string TransparentShaderText()
                              "uniform lowp vec4 _Color;\n"
                              "void main() { gl_FragColor = _Color; }\n"
                              "#endif\n";
-    return "Shader \"Test/UnlitTransparent\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader { "
-           "Tags { \"Queue\"=\"Transparent\" } Pass { Tags { \"LightMode\"=\"Always\" } ZWrite Off Cull Off " +
+    return "Shader \"Test/UnlitTransparent\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } "
+           "SubShader { "
+           "Tags { \"Queue\"=\"Transparent\" } Pass { Tags { \"LightMode\"=\"Always\" } ZWrite Off Cull "
+           "Off " +
            Program(body) + " } } }";
 }
 
@@ -79,8 +83,8 @@ int s_Filtered = 0;
 void InvertFilter(Object*, Object* source, Object* destination)
 {
     ++s_Filtered;
-    ImageFilters::BlitMaterial(static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination), s_Invert,
-                               -1, true);
+    ImageFilters::BlitMaterial(static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination),
+                               s_Invert, -1, true);
 }
 
 class ImageFilterFrame : public CameraPixelTest
@@ -93,7 +97,8 @@ protected:
             return;
         ResetImageFiltersForTests();
         CreateTemporaryRenderTexturePool();
-        AnswerBuiltinShader("Internal-BlitCopy.shader", *MakeShader(FullScreenShaderText("Hidden/BlitCopy", false)));
+        AnswerBuiltinShader("Internal-BlitCopy.shader",
+                            *MakeShader(FullScreenShaderText("Hidden/BlitCopy", false)));
         s_Invert = MakeMaterial(MakeShader(FullScreenShaderText("Test/Invert", true)));
         s_Filtered = 0;
     }
@@ -109,8 +114,9 @@ protected:
     Camera& MakeRedQuadScene()
     {
         Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
-        MakeMeshObject("Red", MakeQuad(2.0f), MakeMaterial(MakeShader(UnlitShaderText()), ColorRGBAf(1, 0, 0, 1)),
-                       Vector3f(0, 0, 0), Quaternionf::identity());
+        MakeMeshObject("Red", MakeQuad(2.0f),
+                       MakeMaterial(MakeShader(UnlitShaderText()), ColorRGBAf(1, 0, 0, 1)), Vector3f(0, 0, 0),
+                       Quaternionf::identity());
         return camera;
     }
 
@@ -187,7 +193,8 @@ TEST_F(ImageFilterFrame, ACameraDrawingStraightIntoTheBackBufferGrabsItsSource)
     {
         SCOPED_TRACE(flags);
         Camera& first = MakeRedQuadScene();
-        Camera& second = MakeCamera("Over", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 1, 0, 1), flags);
+        Camera& second =
+            MakeCamera("Over", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 1, 0, 1), flags);
         second.SetDepth(1.0f);
         second.SetCullingMask(0);
         AddInvert(second, false);
@@ -201,7 +208,8 @@ TEST_F(ImageFilterFrame, ACameraDrawingStraightIntoTheBackBufferGrabsItsSource)
         ExpectPixel(image, int(centre.x), int(centre.y), Rgb{0, 255, 255}, 2);
         ExpectPixel(image, 2, 2, kInvertedBackground, 2);
         EXPECT_EQ(GetTemporaryRenderTexturePool()->GetHandedOutCount(), 0u);
-        for (Object* object : {static_cast<Object*>(&first.GetGameObject()), static_cast<Object*>(&second.GetGameObject())})
+        for (Object* object :
+             {static_cast<Object*>(&first.GetGameObject()), static_cast<Object*>(&second.GetGameObject())})
             DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
     }
 }
@@ -232,7 +240,8 @@ TEST_F(ImageFilterFrame, ABlitOfASourceWithNegativeTexelHeightIsUpsideDown)
         bool negative;
         Rgb bottom, top;
     };
-    for (const Case c : {Case{false, Rgb{255, 0, 0}, Rgb{0, 255, 0}}, Case{true, Rgb{0, 255, 0}, Rgb{255, 0, 0}}})
+    for (const Case c :
+         {Case{false, Rgb{255, 0, 0}, Rgb{0, 255, 0}}, Case{true, Rgb{0, 255, 0}, Rgb{255, 0, 0}}})
     {
         SCOPED_TRACE(c.negative);
         OverrideRenderTextureCapsForTests(&flipping);
@@ -255,7 +264,8 @@ TEST_F(ImageFilterFrame, ABlitWithANullMaterialOrABadPassDrawsNothing)
     for (RenderTexture* texture : {&source, &destination})
     {
         ASSERT_TRUE(RenderTexture::SetActive(texture));
-        device->Clear(kGfxClearAll, texture == &source ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        device->Clear(kGfxClearAll, texture == &source ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1),
+                      1.0f, 0);
     }
     ImageFilters::BlitMaterial(&source, &destination, nullptr, -1, true);
     ImageFilters::BlitMaterial(&source, &destination, s_Invert, 1, true);

@@ -1,5 +1,6 @@
 // A projector drawn by the engine's OpenGL ES device and read back: its footprint on a white plane, none
-// on a plane of an ignored layer or with a shader that ignores projectors, none for a camera that does not see the projector's layer.
+// on a plane of an ignored layer or with a shader that ignores projectors, none for a camera that does not
+// see the projector's layer.
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,24 @@ namespace
 // between the near and far planes, nothing elsewhere.
 std::string ProjectedShaderText()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "uniform highp mat4 _Projector;\n"
-                             "uniform highp mat4 _ProjectorClip;\n"
-                             "varying highp vec4 xlv_UV;\n"
-                             "varying highp float xlv_CLIP;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = _Projector * "
-                             "_glesVertex; xlv_CLIP = (_ProjectorClip * _glesVertex).x; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "varying highp vec4 xlv_UV;\n"
-                             "varying highp float xlv_CLIP;\n"
-                             "void main() { highp vec2 uv = xlv_UV.xy / xlv_UV.w; if (uv.x < 0.0 || uv.x > 1.0 || "
-                             "uv.y < 0.0 || uv.y > 1.0 || xlv_CLIP < 0.0 || xlv_CLIP > 1.0) discard; gl_FragColor = "
-                             "vec4(1.0, 0.0, 0.0, 1.0); }\n"
-                             "#endif\n";
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Projector;\n"
+        "uniform highp mat4 _ProjectorClip;\n"
+        "varying highp vec4 xlv_UV;\n"
+        "varying highp float xlv_CLIP;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = _Projector * "
+        "_glesVertex; xlv_CLIP = (_ProjectorClip * _glesVertex).x; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying highp vec4 xlv_UV;\n"
+        "varying highp float xlv_CLIP;\n"
+        "void main() { highp vec2 uv = xlv_UV.xy / xlv_UV.w; if (uv.x < 0.0 || uv.x > 1.0 || "
+        "uv.y < 0.0 || uv.y > 1.0 || xlv_CLIP < 0.0 || xlv_CLIP > 1.0) discard; gl_FragColor = "
+        "vec4(1.0, 0.0, 0.0, 1.0); }\n"
+        "#endif\n";
     const std::string program = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
                                 "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
     return "Shader \"Test/ProjectedRed\" { SubShader { Pass { ZWrite Off ZTest LEqual Cull Off " + program +
@@ -79,7 +81,8 @@ protected:
     }
     static std::vector<Vector3f> Footprint()
     {
-        return {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0)};
+        return {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0),
+                Vector3f(0.5f, 0.5f, 0)};
     }
 };
 
@@ -114,7 +117,8 @@ TEST_F(ProjectorFrame, AnIgnoredLayerOrShaderOrAnUnseenProjectorShowsNoFootprint
     std::string ignoring = unlit;
     ignoring.insert(subShader + 11, " Tags { \"IgnoreProjector\"=\"True\" } ");
     Kavra::Material* own = scene.plane->GetMaterial(0).Get();
-    scene.plane->SetMaterialAtIndex(MakeMaterial(MakeShader(ignoring), ColorRGBAf(1, 1, 1, 1))->GetInstanceID(), 0);
+    scene.plane->SetMaterialAtIndex(
+        MakeMaterial(MakeShader(ignoring), ColorRGBAf(1, 1, 1, 1))->GetInstanceID(), 0);
     RenderFrame();
     ExpectRegion(ReadBackBuffer(), PixelRect{0, 0, 64, 64}, kWhite, 2);
     scene.plane->SetMaterialAtIndex(own->GetInstanceID(), 0);
