@@ -2,4 +2,5 @@
 # pkg-config; the implementations are in the library, so no implementation macro).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-target_link_libraries(NoiseBenchmark PRIVATE KavraGraphics PkgConfig::STB)
+# The halo strip builder comes with the camera library.
+target_link_libraries(NoiseBenchmark PRIVATE KavraGraphics KavraCamera PkgConfig::STB)

@@ -31,6 +31,8 @@ set(KAVRA_THREADED_SUITES
     PhysicsRaycastThreadedTest
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
+    # the skinned mesh renderer's skin jobs run through the device's skinning group on 0 and 3 workers
+    SkinJob
     # a writer and a reader thread on one command ring
     CommandRingThreads GfxCommandRemoteReply
     # the threaded device's worker thread (also over the ES 2.0 and ES 3.0 devices, their programs' own

@@ -136,6 +136,12 @@ public:
 
 protected:
     TransformInfo& GetTransformInfoForWriting() { return m_TransformInfo; }
+    // For renderers whose transform info is final once written: nothing refreshes it afterwards.
+    void ClearTransformDirtyFlags()
+    {
+        m_TransformDirty = false;
+        m_BoundsDirty = false;
+    }
 
 private:
     Vector4f m_LightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};

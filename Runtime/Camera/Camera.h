@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
@@ -250,6 +251,9 @@ class Camera : public Behaviour
     RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // The renderers drawn by this camera only (culling list 3): emptied after each of its renders unless
+    // the render's flags keep them (kRenderFlagKeepIntermediateRenderers), and when the camera goes.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     // Matrices ----------------------------------------------------------------------------------------
     const Matrix4x4f& GetProjectionMatrix() const;
@@ -339,6 +343,7 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     Matrix4x4f m_NonObliqueProjection;
     std::unique_ptr<RenderLoop> m_RenderLoop;
+    IntermediateRenderers m_IntermediateRenderers;
     RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetColorBuffers] = {};
     int m_TargetColorBufferCount = 0;
     RenderSurfaceHandle m_TargetDepthBuffer = nullptr;

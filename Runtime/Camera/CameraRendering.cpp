@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/Culling.h"
+#include "Runtime/Camera/Effects/Flare.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -466,14 +467,18 @@ void Camera::RenderFrame(CullResults& results, int renderFlags)
         return;
     if ((renderFlags & kRenderFlagExplicit) != 0 || GetEnabled())
     {
-        // The lens flares of an enabled flare layer join here with the flares.
-        if (results.replacementShader == nullptr && manager != nullptr)
-            manager->InvokeOnRenderObject();
+        if (results.replacementShader == nullptr)
+        {
+            RenderCameraLensFlares(*this);
+            if (manager != nullptr)
+                manager->InvokeOnRenderObject();
+        }
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
     }
     m_CurrentTargetTexture = GetTargetTexture();
-    // The GUI layer (when the game object has an enabled one) and the camera's intermediate renderers
-    // join here with their subsystems.
+    // The GUI layer (when the game object has an enabled one) joins here with its subsystem.
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers.Clear(0);
     m_RenderLoop->ReleaseTempTextures();
     CleanupDepthTextures();
 }

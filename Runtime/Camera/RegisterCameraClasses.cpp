@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Effects/Flare.h"
+#include "Runtime/Camera/Effects/Halo.h"
 #include "Runtime/Camera/Effects/WindZone.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Camera/Renderers/MeshRenderer.h"
+#include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -41,6 +44,10 @@ void RegisterCameraClasses()
                            &MeshFilter::CleanupClass);
     RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, &MeshRenderer::InitializeClass,
                            nullptr, &MeshRenderer::CleanupClass);
+    // The skinned renderer's mesh and transform message handlers and old stored names, the blend-shape
+    // animation binding and the device's CPU-skinning services.
+    RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::RegisterClass,
+                           &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass);
     // The default sprite material's loader after engine initialisation and renderer type 4's batch routine.
     RegisterClassCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
                            nullptr, &SpriteRenderer::CleanupClass);
@@ -72,6 +79,16 @@ void RegisterCameraClasses()
     // The active wind-zone list, empty from start-up and emptied at clean-up.
     RegisterClassCallbacks(WindZone::kClassID, &WindZone::RegisterClass, &WindZone::InitializeClass, nullptr,
                            &WindZone::CleanupClass);
+    // Halos: the component's "OnTransformChanged" handler; the scene's manager is a camera renderable.
+    RegisterClassCallbacks(Halo::kClassID, &Halo::RegisterClass, &Halo::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(HaloLayer::kClassID, &HaloLayer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(HaloManager::kClassID, &HaloManager::RegisterClass, nullptr, nullptr, nullptr);
+    // Flares: the source's "OnTransformChanged" handler, the "_FlareTexture" name and the lights' halo and
+    // flare calls from initialise to clean-up; the flare manager emptied at both.
+    RegisterClassCallbacks(Flare::kClassID, &Flare::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LensFlare::kClassID, &LensFlare::RegisterClass, &LensFlare::InitializeClass, nullptr,
+                           &LensFlare::CleanupClass);
+    RegisterClassCallbacks(FlareLayer::kClassID, &FlareLayer::RegisterClass, nullptr, nullptr, nullptr);
     // The LOD group manager and the group's "OnTransformChanged" handler live from this class's initialise
     // callback to its clean-up callback.
     RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, &LODGroup::InitializeClass, nullptr,

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/TextureServices.h"
 
 #include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
@@ -22,8 +23,8 @@ public:
         if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
             pool->ReleaseAll();
     }
-    // No skinned mesh renderer exists yet: nothing to skin.
-    void UpdateAllSkinnedMeshes(int) override {}
+    // The visible skinned renderers deformed for this frame (phase 1; the cloth pre-step runs phase 0 itself).
+    void UpdateAllSkinnedMeshes(int phase) override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(phase, nullptr); }
     void SetSharedMesh(Component& meshFilter, int meshInstanceID) override
     {
         if (auto* filter = dynamic_cast<MeshFilter*>(&meshFilter))

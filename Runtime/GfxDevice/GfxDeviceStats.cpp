@@ -66,6 +66,8 @@ void GfxDeviceStats::ClearCounters()
     batchedCalls = 0;
     batchedTriangles = 0;
     batchedVertices = 0;
+    skinnedMeshes = 0;
+    skinnedVertices = 0;
     std::memset(furtherCounters, 0, sizeof(furtherCounters));
     mainThreadCounters.shadowCasterDraws = 0;
     mainThreadCounters.counter = 0;
@@ -113,6 +115,8 @@ void GfxDeviceStats::CopyDrawGroup(const GfxDeviceStats& source)
     batchedCalls = source.batchedCalls;
     batchedTriangles = source.batchedTriangles;
     batchedVertices = source.batchedVertices;
+    skinnedMeshes = source.skinnedMeshes;
+    skinnedVertices = source.skinnedVertices;
     std::memcpy(furtherCounters, source.furtherCounters, sizeof(furtherCounters));
     secondTime = source.secondTime;
 }

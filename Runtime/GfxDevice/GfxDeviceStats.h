@@ -55,6 +55,13 @@ public:
         drawCounters[kDrawVertices] += vertices;
     }
 
+    // One mesh skinned on the GPU this frame, with its vertices.
+    void AddSkinnedMesh(int vertices)
+    {
+        skinnedMeshes += 1;
+        skinnedVertices += vertices;
+    }
+
     struct MainThreadCounters
     {
         int32_t shadowCasterDraws;
@@ -74,6 +81,9 @@ public:
     int32_t batchedCalls;
     int32_t batchedTriangles;
     int32_t batchedVertices;
+    // Meshes and vertices skinned this frame (part of the draw group).
+    int32_t skinnedMeshes = 0;
+    int32_t skinnedVertices = 0;
     // [0] monotonic nanoseconds in timed draw calls, [1] in static and dynamic batching, [2] not written.
     uint64_t furtherCounters[3];
     MainThreadCounters mainThreadCounters;

@@ -39,6 +39,48 @@ struct CollisionContactPoint
     Vector3f normal; // the normal of the point's patch
 };
 
+// The contact points of one collision record. The common cases (a box on a face reports four points)
+// stay inside the record, so that queueing, copying and clearing the step's records allocate nothing;
+// more points move into a heap block.
+class CollisionContactList
+{
+public:
+    static constexpr size_t kInlineCapacity = 4;
+
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    const CollisionContactPoint* data() const { return m_Overflow.empty() ? m_Inline : m_Overflow.data(); }
+    CollisionContactPoint* data() { return m_Overflow.empty() ? m_Inline : m_Overflow.data(); }
+    const CollisionContactPoint& operator[](size_t i) const { return data()[i]; }
+    CollisionContactPoint& operator[](size_t i) { return data()[i]; }
+    const CollisionContactPoint* begin() const { return data(); }
+    const CollisionContactPoint* end() const { return data() + m_Size; }
+
+    void push_back(const CollisionContactPoint& point)
+    {
+        if (m_Overflow.empty() && m_Size < kInlineCapacity)
+        {
+            m_Inline[m_Size++] = point;
+            return;
+        }
+        if (m_Overflow.empty())
+            m_Overflow.assign(m_Inline, m_Inline + m_Size);
+        m_Overflow.push_back(point);
+        ++m_Size;
+    }
+    // Keeps a heap block's capacity for the next points.
+    void clear()
+    {
+        m_Size = 0;
+        m_Overflow.clear();
+    }
+
+private:
+    CollisionContactPoint m_Inline[kInlineCapacity];
+    size_t m_Size = 0;
+    std::vector<CollisionContactPoint> m_Overflow; // every point once there are more than fit in place
+};
+
 // The parameter of the collision messages (parameter class 100004): one touching pair of one report.
 struct CollisionRecord
 {
@@ -51,7 +93,7 @@ struct CollisionRecord
     Vector3f sumNormalForce;
     Vector3f sumFrictionForce;
     Vector3f relativeVelocity; // actor 0's velocity minus actor 1's
-    std::vector<CollisionContactPoint> contacts;
+    CollisionContactList contacts;
 };
 
 class Collider : public Component

@@ -232,15 +232,12 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderingP
         const int statics = scene->GetStaticObjectCount() < total ? scene->GetStaticObjectCount() : total;
         p.nodeLists[kStaticRenderers] = {scene->GetBounds(), scene->GetNodes(), statics};
         p.nodeLists[kDynamicRenderers] = {scene->GetBounds() + statics, scene->GetNodes() + statics, total - statics};
-        IntermediateRenderers& intermediate = scene->GetIntermediateRenderers();
-        const int intermediateCount = int(intermediate.nodes.size() < intermediate.bounds.size()
-                                              ? intermediate.nodes.size()
-                                              : intermediate.bounds.size());
-        p.nodeLists[kSceneIntermediateRenderers] = {intermediate.bounds.data(), intermediate.nodes.data(),
-                                                    intermediateCount};
+        const IntermediateRenderers& intermediate = scene->GetIntermediateRenderers();
+        p.nodeLists[kSceneIntermediateRenderers] = {intermediate.GetBounds(), intermediate.GetNodes(),
+                                                    intermediate.GetNodeCount()};
     }
-    // The camera's own intermediate renderers come with the intermediate renderers: none yet.
-    p.nodeLists[kCameraIntermediateRenderers] = {};
+    const IntermediateRenderers& own = camera.GetIntermediateRenderers();
+    p.nodeLists[kCameraIntermediateRenderers] = {own.GetBounds(), own.GetNodes(), own.GetNodeCount()};
     results.terrainNodes.clear();
     results.terrainBounds.clear();
     if (ITerrainManager* terrain = GetITerrainManager())

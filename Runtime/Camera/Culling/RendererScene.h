@@ -51,17 +51,27 @@ enum : uint8_t
     kBecameVisibleSent = 4,
 };
 
-// One-frame draws without a camera: nodes and their world bounds, emptied after each frame's rendering.
+// A list of intermediate renderers (Runtime/Camera/IntermediateRenderer.h): their nodes and world bounds,
+// parallel arrays that culling streams over. The list owns the renderers: Clear destroys them. Both arrays
+// grow by doubling and keep their capacity when emptied. The renderer scene holds the scene-wide list,
+// each camera its own.
 struct IntermediateRenderers
 {
     DynamicArray<SceneNode> nodes;
     DynamicArray<AABB> bounds;
 
-    void Clear()
-    {
-        nodes.clear();
-        bounds.clear();
-    }
+    IntermediateRenderers() = default;
+    IntermediateRenderers(const IntermediateRenderers&) = delete;
+    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
+    ~IntermediateRenderers() { Clear(0); }
+
+    // Appends the renderer's node (layer as given, no occlusion index, no LOD) and its world bounds.
+    void Add(BaseRenderer* renderer, int layer);
+    // Destroys the renderers from startIndex on and cuts both arrays there.
+    void Clear(size_t startIndex = 0);
+    const SceneNode* GetNodes() const { return nodes.data(); }
+    const AABB* GetBounds() const { return bounds.data(); }
+    int GetNodeCount() const { return int(nodes.size()); }
 };
 
 class RendererScene

@@ -85,8 +85,12 @@ Vector4f WindZone::ComputeWindForce(const AABB& bounds, float time) const
 {
     const Vector3f& center = bounds.GetCenter();
     const float angle = time * 3.14159265f * m_WindPulseFrequency + center.x * 0.1f + center.z * 0.1f;
-    const float pulse =
+    float pulse =
         1.0f + m_WindPulseMagnitude * (std::cos(angle) + std::cos(0.375f * angle) + std::cos(0.05f * angle)) * 0.333f;
+    // A NaN or infinite pulse frequency or magnitude leaves the wind unpulsed rather than NaN (which every
+    // tree and particle it reaches would take on).
+    if (!std::isfinite(pulse))
+        pulse = 1.0f;
 
     const Transform* transform = ZoneTransform(*this);
     if (IsSpherical())

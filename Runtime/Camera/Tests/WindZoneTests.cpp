@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,26 @@ TEST_F(WindZoneTest, RadiusZeroGivesNothing)
     z.zone->SetRadius(0.0f);
     ExpectForce(z.zone->ComputeWindForce(AABB({0, 0, 0}, {1, 1, 1}), 0), {0, 0, 0, 0});
     ExpectForce(z.zone->ComputeWindForce(AABB({3, 0, 0}, {1, 1, 1}), 0), {0, 0, 0, 0});
+    DestroyGameObjectHierarchy(*z.gameObject);
+}
+
+TEST_F(WindZoneTest, ANonFinitePulseBlowsUnpulsed)
+{
+    Zone z = MakeZone("W");
+    z.zone->SetWindMain(2.0f);
+    z.zone->SetWindTurbulence(0.5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float frequency, magnitude;
+    } cases[] = {{nan, 0.5f}, {inf, 0.5f}, {0.25f, nan}, {0.25f, inf}};
+    for (const auto& c : cases)
+    {
+        z.zone->SetWindPulseFrequency(c.frequency);
+        z.zone->SetWindPulseMagnitude(c.magnitude);
+        SCOPED_TRACE(testing::Message() << c.frequency << " " << c.magnitude);
+        ExpectForce(z.zone->ComputeWindForce(AABB({0, 0, 5}, {1, 1, 1}), 3.0f), {0, 0, 2.0f, 0.5f});
+    }
     DestroyGameObjectHierarchy(*z.gameObject);
 }
 

@@ -10,6 +10,7 @@
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
@@ -181,10 +182,51 @@ public:
     // module provides it.
     virtual ScriptingObject* Collision2DToManaged(void* /*contactRecord*/) { return nullptr; }
 };
+// One skinned renderer's bone matrices to compute from an animator's skeleton pose: destination[i] :=
+// rootMatrix x (world matrix of skeleton bone skeletonIndices[i]) x bindPoses[i] (no bind pose when
+// bindPoses is null), for boneCount bones.
+struct SkeletonPoseRequest
+{
+    const void* skeletonPose = nullptr;
+    const uint16_t* skeletonIndices = nullptr;
+    Matrix4x4f rootMatrix;
+    int32_t boneCount = 0;
+    const Matrix4x4f* bindPoses = nullptr;
+    Matrix4x4f* destination = nullptr;
+};
+
+// The skeletal animation module as the skinned renderers use it. The answers here are those of a player
+// without the module: no poses, no bindings, no job.
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
+
+    // The animator's current skeleton pose, or null.
+    virtual const void* GetSkeletonPose(Object& /*animator*/) { return nullptr; }
+    // The world matrices of the given skeleton bones (bind poses are the caller's).
+    virtual bool CalculateSkinMatrices(Object& /*animator*/, const uint16_t* /*skeletonIndices*/, int /*count*/,
+                                       Matrix4x4f* /*out*/)
+    {
+        return false;
+    }
+    // A job function taking a SkeletonPoseRequest* as its user data, or null.
+    using SkinMatricesJobFunction = void* (*)(void* request);
+    virtual SkinMatricesJobFunction GetSkinMatricesJobFunction() { return nullptr; }
+    // outIndices[i] := the skeleton index of the bone whose name hash is boneNameHashes[i].
+    virtual bool BindBonesToSkeleton(Object& /*animator*/, const uint32_t* /*boneNameHashes*/, int /*count*/,
+                                     uint16_t* /*outIndices*/)
+    {
+        return false;
+    }
+    // Listeners of an animator's events; kind 3 = its skeleton binding became invalid.
+    enum
+    {
+        kAnimatorEventSkeletonInvalid = 3
+    };
+    using AnimatorEventCallback = void (*)(void* userData, Object& animator, int kind);
+    virtual void AddAnimatorEventCallback(Object& /*animator*/, AnimatorEventCallback, void* /*userData*/) {}
+    virtual void RemoveAnimatorEventCallback(Object& /*animator*/, AnimatorEventCallback, void* /*userData*/) {}
 };
 class IAnimationStateNetworkProvider
 {

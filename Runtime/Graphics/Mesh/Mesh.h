@@ -368,6 +368,15 @@ class Mesh : public NamedObject
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
     BlendShapeData& GetBlendShapeDataForWriting() { return m_Shapes; }
     const DynamicArray<BoneInfluence>& GetSkin() const { return m_Skin; }
+    const DynamicArray<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    // One name hash per bind pose (the skeleton binding of animated renderers binds bones by them); null
+    // with count 0 removes them.
+    void SetBoneNameHashes(const uint32_t* hashes, size_t count)
+    {
+        m_BoneNameHashes.assign(hashes, hashes + (hashes != nullptr ? count : 0));
+    }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
@@ -470,6 +479,8 @@ class Mesh : public NamedObject
     bool SetBoneWeights(const BoneInfluence* weights, size_t count);
     void SetBindposes(const Matrix4x4f* matrices, size_t count);
     int32_t GetHighestBoneIndex();
+    // The lowest bone index any influence names (0 without skin); negative when some influence names no bone.
+    int32_t GetLowestBoneIndex();
     // bonesPerVertex 4: BoneInfluence, 2: TwoBoneInfluence, 1: int32 bone index; null otherwise or
     // without skin.
     const void* GetInfluences(int bonesPerVertex);
@@ -523,6 +534,7 @@ private:
     DynamicArray<TwoBoneInfluence> twoBoneSkinCache;
     DynamicArray<int32_t> oneBoneSkinCache;
     int32_t highestBoneIndex = -1;
+    int32_t lowestBoneIndex = 0;
     AABB m_LocalAABB;
     CollisionMeshCache collisionCache;
     MeshObjectUserList objectUsers;

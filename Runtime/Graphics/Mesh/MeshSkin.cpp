@@ -127,17 +127,28 @@ int32_t Mesh::GetHighestBoneIndex()
     if (highestBoneIndex == -1)
     {
         if (m_Skin.empty())
-            highestBoneIndex = 0;
+            highestBoneIndex = lowestBoneIndex = 0;
         else
         {
             int32_t highest = m_Skin[0].boneIndex[0];
+            int32_t lowest = highest;
             for (const BoneInfluence& influence : m_Skin)
                 for (int k = 0; k < 4; ++k)
+                {
                     highest = std::max(highest, influence.boneIndex[k]);
+                    lowest = std::min(lowest, influence.boneIndex[k]);
+                }
             highestBoneIndex = highest;
+            lowestBoneIndex = lowest;
         }
     }
     return highestBoneIndex;
+}
+
+int32_t Mesh::GetLowestBoneIndex()
+{
+    GetHighestBoneIndex();
+    return lowestBoneIndex;
 }
 
 const void* Mesh::GetInfluences(int bonesPerVertex)

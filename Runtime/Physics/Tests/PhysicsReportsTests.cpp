@@ -405,4 +405,47 @@ TEST_F(PhysicsReportsTest, ReportObjectsAreInstalledAndReplacedWithTheScene)
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed->GetManager(), manager);
 }
+// A record's contact points stay in order and intact across the move from in-place storage to a heap
+// block, through copies (the queue is copied and cleared every step) and after a clear.
+TEST(CollisionContactList, KeepsEveryPointInOrderAcrossTheMoveToTheHeap)
+{
+    const auto point = [](int i)
+    {
+        return CollisionContactPoint{nullptr, reinterpret_cast<Collider*>(uintptr_t(16 * (i + 1))),
+                                     Vector3f(float(i), 0.5f, -float(i)), Vector3f(0.0f, float(i), 1.0f)};
+    };
+    const auto expectPoints = [&](const CollisionContactList& list, size_t count, const char* what)
+    {
+        ASSERT_EQ(list.size(), count) << what;
+        size_t i = 0;
+        for (const CollisionContactPoint& p : list)
+        {
+            EXPECT_EQ(p.collider1, point(int(i)).collider1) << what << " " << i;
+            EXPECT_EQ(p.point.x, float(i)) << what << " " << i;
+            EXPECT_EQ(list[i].normal.y, float(i)) << what << " " << i;
+            ++i;
+        }
+        EXPECT_EQ(i, count) << what;
+    };
+    for (size_t count : {size_t(0), size_t(1), CollisionContactList::kInlineCapacity,
+                         CollisionContactList::kInlineCapacity + 1, size_t(11)})
+    {
+        CollisionContactList list;
+        for (size_t i = 0; i < count; ++i)
+            list.push_back(point(int(i)));
+        expectPoints(list, count, "filled");
+        const CollisionContactList copy = list;
+        expectPoints(copy, count, "copied");
+        CollisionContactList assigned;
+        assigned.push_back(point(7));
+        assigned = list;
+        expectPoints(assigned, count, "assigned");
+        list.clear();
+        EXPECT_TRUE(list.empty());
+        for (size_t i = 0; i < 3; ++i)
+            list.push_back(point(int(i)));
+        expectPoints(list, 3, "refilled");
+        expectPoints(copy, count, "the copy after the original's clear");
+    }
+}
 } // namespace

@@ -29,6 +29,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
+#include "Runtime/Camera/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
@@ -153,7 +154,7 @@ const SeamRow kSetterRows[] = {
     {"SetRealGfxDevice", nullptr, kDefault, "the main device stands; set only behind a threaded client (device selection, threaded device)"},
     {"SetGfxShellServices", [] { return GetGfxShellServices() != nullptr; }, kInstalled, "engine interface"},
     {"SetGfxPluginEventServices", [] { return GetGfxPluginEventServices() != nullptr; }, kInstalled, "player start-up (render plug-in events)"},
-    {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kAbsent, "skinned mesh renderer and per-frame skinning (Runtime/Graphics)"},
+    {"SetGfxSkinningServices", [] { return GetGfxSkinningServices() != nullptr; }, kInstalled, "skinned mesh renderer (Runtime/Camera/Renderers): the skin job record and its deformation, installed with the renderer class"},
     {"SetGfxAssetServices", [] { return GetGfxAssetServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics); the shader reload goes to the shader layer's function"},
     {"SetGfxRenderingServices", [] { return GetGfxRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the window rectangle; quad clears go to the shader clear, which draws once the built-in clear shader exists (shader assets)"},
     {"SetGfxImageServices", [] { return GetGfxImageServices() != nullptr; }, kInstalled, "textures (Runtime/Graphics): the image blitter and software decoders for device uploads and read-backs"},
@@ -180,12 +181,12 @@ const SeamRow kSetterRows[] = {
     {"SetRenderLoopPathHooks", [] { return GetRenderLoopPathHooks() != nullptr && GetRenderLoopPathHooks()->renderVertexLit != nullptr && GetRenderLoopPathHooks()->renderPrePass != nullptr && GetRenderLoopPathHooks()->renderCameraDepthTextures != nullptr; }, kAbsent, "render loops (Runtime/Camera/RenderLoops): installed with the camera class, the vertex-lit loop filled; still empty: the light pre-pass loop and the camera depth textures"},
     {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr && GetCullingHooks().computeLODMasks != nullptr && GetCullingHooks().getLODGroupCount != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): per-object lights, installed with the manager; LOD masks from the LOD group manager (Runtime/Camera/LOD); still empty: shadow cull data (Shadow-caster culling, shadow maps), pre-pass forward flag (Renderer component and materials)"},
     {"SetRenderSettingsLightHooks", [] { return GetRenderSettingsLightHooks() != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): its creation and destruction with the render settings class, the loaded lights' halo and flare refresh"},
-    {"SetLightHaloFlareHooks", [] { return GetLightHaloFlareHooks().addHalo != nullptr; }, kAbsent, "flares, halos, wind zones and gradient noise (Runtime/Camera): the halo records and flare slots of lights"},
+    {"SetLightHaloFlareHooks", [] { return GetLightHaloFlareHooks().addHalo != nullptr && GetLightHaloFlareHooks().addFlare != nullptr && GetLightHaloFlareHooks().flareResolves != nullptr; }, kInstalled, "halos and flares (Runtime/Camera/Effects): the lights' halo records in the scene's halo manager and flare slots in the flare manager, installed with the lens flare class"},
     {"SetLightmapSceneQuery", [] { return GetLightmapSceneQuery().getLightProbes != nullptr; }, kInstalled, "lightmap settings (Runtime/Camera): the current light probes and lightmaps mode"},
     {"SetRendererPropertyBlockHooks", [] { return GetRendererPropertyBlockHooks() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the property block's value words for the batching hash"},
     {"SetMeshFilterMeshReader", [] { return GetMeshFilterMeshReader() != nullptr; }, kInstalled, "mesh filter (Runtime/Camera/Renderers): the filter's mesh for the mesh collider's Reset"},
     {"SetLocalRendererBoundsProvider", [] { return GetLocalRendererBoundsProvider() != nullptr; }, kInstalled, "Renderer class (Runtime/Camera): the collider-fitting bounds, the renderer branch and the mesh filter's mesh"},
-    {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool and the mesh filters' shared meshes; skinning comes with the skinned mesh renderers"},
+    {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool, the mesh filters' shared meshes and the per-frame skinning of the visible skinned mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
     {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
@@ -305,6 +306,7 @@ struct Snapshot
     bool spriteUVRefreshHook = false;
     bool spriteBatchRoutine = false;
     bool rendererAnimationBindings = false;
+    bool blendShapeBinding = false;
     bool lineAndTrailClasses = false;
     bool proceduralWorker = false;
     bool proceduralReloadHook = false;
@@ -336,6 +338,8 @@ void TakeSnapshot()
     s_Snapshot.proceduralReloadHook = Texture::GetReloadHooks().reloadProceduralMaterials == &ProceduralMaterial::ReloadAll;
     s_Snapshot.spriteBatchRoutine = GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches;
     s_Snapshot.rendererAnimationBindings = RendererAnimationBindingsRegistered();
+    s_Snapshot.blendShapeBinding =
+        dynamic_cast<BlendshapePropertyBinding*>(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20)) != nullptr;
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
@@ -432,6 +436,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.rendererAnimationBindings);
     EXPECT_FALSE(RendererAnimationBindingsRegistered());
     EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::Renderer, 21), nullptr);
+    // The skinned renderer class's blend-shape binding, likewise.
+    EXPECT_TRUE(s_Snapshot.blendShapeBinding);
+    EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
     EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);

@@ -1,6 +1,7 @@
 // Mesh renderers drawn in batches by the render loop on the engine's OpenGL ES devices and read back:
 // ten small cubes of one material as one dynamic batch, with the same pixels as when each is drawn
-// alone, and two renderers of one combined mesh as one static batch.
+// alone, and two renderers of one combined mesh as one static batch; lit cubes under rotations, a
+// non-uniform scale and a mirroring scale combined into one static mesh give the pixels they give unbatched.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Runtime/Camera/Renderers/StaticBatching.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -160,5 +162,69 @@ TEST_F(MeshRendererFrame, TwoRenderersOfOneCombinedMeshDrawAsOneStaticBatch)
         static_cast<MeshRenderer*>(object)->ClearSubsetIndices();
     RenderFrame();
     EXPECT_EQ(GetLastFrameDrawCalls(), staticDraws + 1);
+}
+
+TEST_F(MeshRendererFrame, LitCubesCombinedIntoOneStaticMeshMatchTheirUnbatchedDraw)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    MakeCamera("Main", Vector3f(0, 0, -6), Quaternionf::identity(), kBackground);
+    build->enableDynamicBatching = false;
+    GetSettings().SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    Kavra::Material* material = LitMaterial();
+    Mesh& cube = MakeCube(1.0f);
+    struct Placement
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+    };
+    const Placement placements[] = {
+        {Vector3f(-2.1f, 1.1f, 0.0f), AboutAxis(1.0f, 1.0f, 0.0f, 35.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {Vector3f(0.0f, 1.1f, 0.0f), AboutAxis(0.2f, 1.0f, 0.4f, 50.0f), Vector3f(1.5f, 1.5f, 1.5f)},
+        {Vector3f(2.1f, 1.1f, 0.0f), AboutAxis(1.0f, 0.3f, 0.0f, 40.0f), Vector3f(1.6f, 0.6f, 1.0f)},
+        {Vector3f(-1.1f, -1.2f, 0.0f), AboutAxis(0.0f, 1.0f, 1.0f, 30.0f), Vector3f(-1.0f, 1.0f, 1.0f)},
+        {Vector3f(1.1f, -1.2f, 0.0f), AboutAxis(1.0f, 0.0f, 1.0f, 60.0f), Vector3f(-1.2f, 0.8f, -1.0f)},
+    };
+    std::vector<MeshRenderer*> renderers;
+    for (const Placement& p : placements)
+    {
+        MeshRenderer& renderer = MakeMeshObject("Cube", cube, material, p.position, p.rotation);
+        renderer.GetGameObject().GetTransform().SetLocalScale(p.scale);
+        renderers.push_back(&renderer);
+    }
+    RenderFrame();
+    const Image unbatched = ReadBackBuffer();
+    const int unbatchedDraws = GetLastFrameDrawCalls();
+
+    // What the script side does: one vertex combine, one index combine with each source's vertex
+    // offset, then every renderer drawing its sub-mesh of the combined mesh.
+    std::vector<ScriptingMeshInstance> vertices;
+    std::vector<ScriptingSubMeshInstance> subMeshes;
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        const Matrix4x4f world = renderers[i]->GetGameObject().GetTransform().GetLocalToWorldMatrix();
+        vertices.push_back({cube.GetInstanceID(), world, Vector4f(1.0f, 1.0f, 0.0f, 0.0f)});
+        subMeshes.push_back({cube.GetInstanceID(), int32_t(i * cube.GetVertexCount()), 0, 0, world});
+    }
+    Mesh* combined = CombineStaticBatchVertices(vertices.data(), vertices.size(), "Combined Mesh");
+    ASSERT_NE(combined, nullptr);
+    ASSERT_TRUE(CombineStaticBatchIndices(subMeshes.data(), subMeshes.size(), *combined));
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        renderers[i]->SetSharedMesh(combined->GetInstanceID());
+        renderers[i]->SetSubsetIndex(0, int(i));
+    }
+    RenderFrame();
+    const Image batched = ReadBackBuffer();
+    EXPECT_LT(GetLastFrameDrawCalls(), unbatchedDraws);
+
+    // The cubes are there (their centres differ from the background) and both frames agree; the
+    // vertices transformed on the CPU may round a rare edge pixel the other way.
+    int covered = 0;
+    for (size_t i = 0; i + 3 < batched.rgba.size(); i += 4)
+        covered += batched.rgba[i] != kBackgroundBytes.r || batched.rgba[i + 2] != kBackgroundBytes.b;
+    EXPECT_GT(covered, 700);
+    EXPECT_LE(CountDifferences(unbatched, batched, 2), 12);
 }
 } // namespace

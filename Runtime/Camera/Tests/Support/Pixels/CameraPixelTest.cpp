@@ -26,6 +26,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Graphics/Texture/ImageCoding.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -276,6 +277,8 @@ void CameraPixelTest::SetUp()
     RegisterCameraClasses();
     // The quality levels the forward loop reads its pixel light count from (scenes that set one).
     RegisterClassCallbacksOf<QualitySettings>();
+    // The player settings whose GPU-skinning switch skinned scenes turn on.
+    RegisterClassCallbacksOf<PlayerSettings>();
     RunClassRegisterCallbacks();
     Texture::ResetProcessState();
     InstallGraphicsServices();
