@@ -24,6 +24,7 @@
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 
 struct CullResults;
@@ -149,6 +150,9 @@ class Camera : public Behaviour
     void CullWithReplacement(Shader* shader, const char* tag, CullResults& results);
     // Makes the camera the device's current view (target, viewport, matrices, built-in values).
     void SetupRender(int renderFlags);
+    // A script's "OnRenderImage" filter into, or out of, the render loop's image filters.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Object* behaviour, ImageFilterRenderFunction render);
     // Clears the camera's area of the current target by the clear flags (only colour with colourOnly).
     void Clear(bool colourOnly);
     // The skybox with GetSkyboxMaterial when the clear flags are 1.
@@ -169,6 +173,11 @@ class Camera : public Behaviour
     // The depth textures the camera asks for (only the keyword part until the depth-texture pass exists).
     void UpdateDepthTextures(CullResults& results);
     void CleanupDepthTextures();
+    // One depth texture of the camera: a pool texture of the camera's size with depth in the slot,
+    // cleared, the visible nodes drawn into it with the shader (tag "RenderType"), then the global
+    // texture of that name. Nothing without a shader or a pool texture.
+    void RenderDepthTexture(CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                            const ColorRGBAf& clearColor, const char* globalName);
     const Vector3f& GetVelocity() const { return m_Velocity; }
     bool IsRendering() const { return m_IsRendering; }
 
@@ -215,6 +224,9 @@ class Camera : public Behaviour
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    // The depth and depth-normals textures of the render in progress (null outside one or when not made).
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     // Per-layer culling distances (0: the far plane), measured along the view axis or spherically.
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }

@@ -10,6 +10,8 @@
 #include "Runtime/Camera/Effects/Flare.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
@@ -163,8 +165,7 @@ bool Camera::NeedsIntermediateTarget() const
         return true;
     if (GetGraphicsCaps().hasMultiSample && QualityAntiAliasing() > 1)
         return false;
-    // No image filters exist yet, so none runs after opaque objects.
-    return false;
+    return m_RenderLoop->GetImageFilters().HasAfterOpaqueFilters();
 }
 
 bool Camera::RendersDirectToBackBuffer(bool needIntermediate) const
@@ -200,11 +201,23 @@ void Camera::SetupRender(int renderFlags)
     RenderManager* manager = GetRenderManager();
     m_UsingHDR = CalculateUsingHDR();
     const bool needIntermediate = NeedsIntermediateTarget();
-    // The image filters' targets (bit 2 prepares them, bit 4 picks their result target) come with the
-    // image filters: until then the camera's own target texture is drawn into.
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(needIntermediate, m_UsingHDR, GetFilterAntiAliasing());
     m_CurrentTargetTexture = nullptr;
     if (!RendersDirectToBackBuffer(needIntermediate))
-        m_CurrentTargetTexture = GetTargetTexture();
+    {
+        const bool result = (renderFlags & kRenderFlagImageFilterResult) != 0;
+        m_CurrentTargetTexture = result ? filters.GetResultTarget() : filters.GetFirstTarget();
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+        else if (!result && GetTargetTexture() != nullptr &&
+                 (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing))
+        {
+            // The camera keeps what its target held: the filters' first target starts from it.
+            ImageFilters::Blit(GetTargetTexture(), m_CurrentTargetTexture);
+        }
+    }
     if (manager != nullptr)
         manager->GetCurrentViewportForWriting() = RectToPixelRect(GetPixelRect(false));
 
@@ -334,6 +347,16 @@ void Camera::RenderSkybox()
         DrawSkybox(material, *this);
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(Object* behaviour, ImageFilterRenderFunction render)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(behaviour, render);
+}
+
 void Camera::CleanupDepthTextures()
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
@@ -345,7 +368,7 @@ void Camera::CleanupDepthTextures()
     }
 }
 
-void Camera::UpdateDepthTextures(CullResults&)
+void Camera::UpdateDepthTextures(CullResults& results)
 {
     ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
     DisableShaderKeyword(keywords, SoftParticlesKeyword());
@@ -370,7 +393,37 @@ void Camera::UpdateDepthTextures(CullResults&)
         return;
     if ((mode & 1) != 0 && soft)
         EnableShaderKeyword(keywords, SoftParticlesKeyword());
-    // The depth and depth-normals passes themselves come with the replacement-shader rendering.
+    if (!IsValidToRender())
+        return;
+    if ((mode & 1) != 0)
+        RenderDepthTexture(results, m_DepthTexture, 1, FindDepthTextureShader(), ColorRGBAf(1, 1, 1, 1),
+                           "_CameraDepthTexture");
+    if ((mode & 2) != 0)
+        RenderDepthTexture(results, m_DepthNormalsTexture, 0, FindDepthNormalsTextureShader(),
+                           ColorRGBAf(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture");
+    if (IsGfxDevicePresent() && GetGfxDevice().GetRenderer() != kGfxRendererMetal)
+        RenderTexture::SetActive(m_CurrentTargetTexture, 0, -1, 0);
+}
+
+void Camera::RenderDepthTexture(CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                                const ColorRGBAf& clearColor, const char* globalName)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (shader == nullptr || pool == nullptr || !IsGfxDevicePresent())
+        return;
+    if (slot != nullptr)
+        pool->ReleaseTempBuffer(slot);
+    slot = pool->GetTempBuffer(-1, -1, 2, format, 0, kRTReadWriteDefault, 1);
+    if (slot == nullptr)
+        return;
+    slot->SetFilterMode(0);
+    RenderTexture::SetActive(slot);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    SetupRender(0);
+    RenderNodesWithShader(results.nodes, shader, "RenderType");
+    device.SetNormalizationBackface(0, false);
+    slot->SetGlobalShaderProperty(globalName);
 }
 
 void Camera::DoRender(CullResults& results, int renderFlags)

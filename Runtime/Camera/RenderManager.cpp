@@ -139,6 +139,19 @@ void AddRenderObjectBehaviour(BehaviourListNode& node)
         s_RenderManager->AddOnRenderObject(node);
 }
 
+// A script's image filter on the camera of its game object.
+void AddCameraImageFilter(Object& camera, const ImageFilter& filter)
+{
+    if (Camera* target = ObjectDynamicCast<Camera>(&camera))
+        target->AddImageFilter(filter);
+}
+
+void RemoveCameraImageFilter(Object& camera, Object* behaviour, ImageFilterRenderFunction render)
+{
+    if (Camera* target = ObjectDynamicCast<Camera>(&camera))
+        target->RemoveImageFilter(behaviour, render);
+}
+
 void EraseID(RenderManager::CameraList& list, int id)
 {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
@@ -423,7 +436,10 @@ void CreateRenderManager()
     SetGfxRenderingServices(&s_GfxServices);
     SetGraphicsCameraServices(&s_CameraServices);
     SetRenderingServices(&s_PlayerServices);
-    GetBridgeBehaviourServices().addRenderObjectBehaviour = &AddRenderObjectBehaviour;
+    ScriptBehaviourServices& bridge = GetBridgeBehaviourServices();
+    bridge.addRenderObjectBehaviour = &AddRenderObjectBehaviour;
+    bridge.addImageFilter = &AddCameraImageFilter;
+    bridge.removeImageFilter = &RemoveCameraImageFilter;
 }
 
 void DestroyRenderManager()
@@ -434,8 +450,13 @@ void DestroyRenderManager()
         SetGraphicsCameraServices(nullptr);
     if (GetRenderingServices() == &s_PlayerServices)
         SetRenderingServices(nullptr);
-    if (GetBridgeBehaviourServices().addRenderObjectBehaviour == &AddRenderObjectBehaviour)
-        GetBridgeBehaviourServices().addRenderObjectBehaviour = nullptr;
+    ScriptBehaviourServices& bridge = GetBridgeBehaviourServices();
+    if (bridge.addRenderObjectBehaviour == &AddRenderObjectBehaviour)
+        bridge.addRenderObjectBehaviour = nullptr;
+    if (bridge.addImageFilter == &AddCameraImageFilter)
+        bridge.addImageFilter = nullptr;
+    if (bridge.removeImageFilter == &RemoveCameraImageFilter)
+        bridge.removeImageFilter = nullptr;
     delete s_RenderManager;
     s_RenderManager = nullptr;
 }

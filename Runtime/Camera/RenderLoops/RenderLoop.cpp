@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -535,9 +536,36 @@ void RenderLoop::ReleaseTempTextures()
     // The grab passes' temporary textures go back with the shader system's end of frame.
 }
 
-void RenderLoop::RenderImageFilters(RenderTexture*, bool)
+void RenderLoop::RenderImageFilters(RenderTexture* target, bool afterOpaqueOnly)
 {
-    // The image filters (and their grab of the back buffer) join here with the image-filter work.
+    if (!IsGfxDevicePresent())
+        return;
+    const bool intermediate = camera.NeedsIntermediateTarget();
+    const bool grab = imageFilters.HasFilters() && camera.RendersDirectToBackBuffer(intermediate);
+    if (grab)
+    {
+        RenderTexture* source = afterOpaqueOnly
+                                    ? (imageFilters.HasAfterOpaqueFilters() ? imageFilters.GetFirstTarget() : nullptr)
+                                    : imageFilters.GetTargetTexture(intermediate, grab);
+        if (source != nullptr)
+        {
+            GfxDevice& device = GetGfxDevice();
+            device.ResetActiveSurfacesClearedFlag();
+            const Rectf rect = camera.GetPixelRect(false);
+            const int x = int(std::floor(rect.x + 0.5f));
+            const int y = int(std::floor(rect.y + 0.5f));
+            const int width = int(std::floor(rect.width + 0.5f));
+            const int height = int(std::floor(rect.height + 0.5f));
+            source->GrabPixels(x, y, width, height);
+            Texture::CorrectVerticalTexelSize(*source, false);
+        }
+    }
+    imageFilters.DoRender(target, intermediate, afterOpaqueOnly, grab, camera.IsUsingHDR());
+    if (!grab && afterOpaqueOnly && imageFilters.HasAfterOpaqueFilters() && ImageFilters::IsUsable())
+    {
+        // The transparent objects go on over the after-opaque filters' result.
+        camera.SetupRender(kRenderFlagSetupTarget | kRenderFlagImageFilterResult);
+    }
 }
 
 CameraRenderableCursor::CameraRenderableCursor(const RenderLoop& loop, const CullResults& results)

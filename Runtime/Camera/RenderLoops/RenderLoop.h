@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
@@ -86,9 +87,11 @@ public:
     void ReleaseTempTextures();
     // Appends to the temporary textures (at most 8; more are returned to the pool at once).
     void QueueTempTexture(RenderTexture* texture);
-    // The image filters of the camera after opaque objects (afterOpaqueOnly) or after everything. No
-    // filters exist yet: nothing runs.
+    // The image filters of the camera after opaque objects (afterOpaqueOnly) or after everything. A
+    // camera that draws straight into the back buffer first grabs its pixels into the filters' source.
+    // After the after-opaque filters the camera draws on into their result.
     void RenderImageFilters(RenderTexture* target, bool afterOpaqueOnly);
+    ImageFilters& GetImageFilters() { return imageFilters; }
 
     // Step 2 and 3 of Render on their own (also the queue tests' and the benchmark's entry).
     void Prepare(CullResults& results, bool skip);
@@ -111,6 +114,7 @@ public:
     // capacity from list to list, so that a steady scene allocates nothing per frame.
     DynamicArray<uint64_t> forwardPassEntries;
     DynamicArray<int> forwardSubShaders;
+    ImageFilters imageFilters;
 };
 
 // The device's inverse scale, its object scale value (0, 0, lodFade, invScale), and the global keyword

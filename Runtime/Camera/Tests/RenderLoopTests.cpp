@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -1382,5 +1383,83 @@ TEST_F(ForwardLitLoopTest, LODFadesCloserThanOneSixteenthShareAState)
         EXPECT_EQ(applied, secondFade < 0.56f ? 3u : 4u) << secondFade;
         loop.cullResults = nullptr;
     }
+}
+} // namespace
+
+namespace
+{
+// The replacement order, one row per key: two records differing in that key only, and which comes first.
+TEST_F(RenderLoopTest, ReplacementRecordsSortByLayerOrderSubShaderDistanceThenDistanceOrder)
+{
+    struct Case
+    {
+        const char* key;
+        ReplacementDrawRecord a, b;
+        bool aFirst;
+    };
+    const auto record = [](float distance, int subShader, int layer, int order, int distanceOrder)
+    {
+        return ReplacementDrawRecord{distance, subShader, nullptr, nullptr, nullptr, 0,
+                                     int32_t((uint32_t(uint16_t(order)) << 16) | uint16_t(layer)), distanceOrder};
+    };
+    const Case cases[] = {
+        {"layer", record(0, 0, -1, 0, 0), record(0, 0, 2, 0, 0), true},
+        {"order", record(0, 0, 0, 3, 0), record(0, 0, 0, -2, 0), false},
+        {"sub-shader", record(0, 1, 0, 0, 0), record(0, 0, 0, 0, 0), false},
+        {"distance", record(-2, 0, 0, 0, 0), record(-8, 0, 0, 0, 0), true},
+        {"distance order", record(-2, 0, 0, 0, 1), record(-2, 0, 0, 0, 4), false},
+        {"layer before distance", record(-9, 0, 1, 0, 0), record(-1, 0, 2, 0, 0), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        for (bool swapped : {false, true})
+        {
+            DynamicArray<ReplacementDrawRecord> records(kMemTempAlloc);
+            records.push_back(swapped ? c.b : c.a);
+            records.push_back(swapped ? c.a : c.b);
+            SortReplacementRecords(records);
+            const ReplacementDrawRecord& first = c.aFirst ? c.a : c.b;
+            EXPECT_EQ(records[0].distance, first.distance);
+            EXPECT_EQ(records[0].subShaderIndex, first.subShaderIndex);
+            EXPECT_EQ(records[0].sortingKey, first.sortingKey);
+            EXPECT_EQ(records[0].distanceSortingOrder, first.distanceSortingOrder);
+        }
+    }
+}
+
+// With "RenderType" only the slot whose value the replacement serves is drawn, with that sub-shader;
+// an empty tag draws every slot; nearer nodes first.
+TEST_F(RenderLoopTest, NodesDrawnWithAReplacementShaderFollowTheTag)
+{
+    Shader* replacement = MakeShader("Shader \"Test/Replace\" { SubShader { Tags { \"RenderType\"=\"Other\" } Pass "
+                                     "{ Color (1,1,1,1) } } SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { "
+                                     "Color (1,1,1,1) } } }");
+    Kavra::Material* tagged = MakeMaterial(MakeShader(kOpaqueShader));
+    Kavra::Material* untagged = MakeMaterial(MakeShader(kTransparentShader));
+    FakeRenderer& far = MakeRenderer("Far", {tagged, untagged}, Vector3f(0, 0, 9));
+    FakeRenderer& near = MakeRenderer("Near", {untagged, tagged}, Vector3f(0, 0, 3));
+    Camera& camera = MakeViewCamera();
+    manager->SetCurrentCamera(&camera);
+    CullResults results;
+    FillNodes(results, {&far, &near});
+    Log().clear();
+    RenderNodesWithShader(results.nodes, replacement, "RenderType");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw Near 1", "draw Far 0"}));
+    Log().clear();
+    RenderNodesWithShader(results.nodes, replacement, "");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw Near 0", "draw Near 1", "draw Far 0", "draw Far 1"}));
+    // The render objects' form: the same slots from the lists.
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.Prepare(results, false);
+    loop.BuildQueues();
+    Log().clear();
+    RenderObjectsWithShader(loop.opaqueObjects, replacement, "RenderType");
+    RenderObjectsWithShader(loop.transparentObjects, replacement, "RenderType");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"draw Near 1", "draw Far 0"}));
+    // No shader: nothing.
+    Log().clear();
+    RenderNodesWithShader(results.nodes, nullptr, "RenderType");
+    EXPECT_TRUE(Log().empty());
 }
 } // namespace

@@ -24,8 +24,8 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
 
 // Registered for managed classes that are not converted yet (and so have no slots): none at present.
 const std::set<std::string> kAwaitingManagedCallers = {};
-// Whole groups registered ahead of their managed classes.
-const std::set<std::string> kGroupsAwaitingManagedCallers = {};
+// Whole groups registered ahead of their managed classes (Graphics waits for the managed Material).
+const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics"};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -151,7 +151,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"TimeRandomPrefs", 22},
         {"Input", 37},       {"WWW", 7},
-        {"RenderTexture", 2}};
+        {"RenderTexture", 2}, {"Graphics", 2}};
     EXPECT_EQ(groups, expected);
 }
 

@@ -271,8 +271,8 @@ const SeamRow kBehaviourServiceRows[] = {
     {"endObjectState", [] { return GetScriptBehaviourServices().endObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
     {"currentEventType", [] { return GetScriptBehaviourServices().currentEventType != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
     {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kInstalled, "render manager (Runtime/Camera)"},
-    {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
-    {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kAbsent, "rendering pipeline (Runtime/Camera)"},
+    {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kInstalled, "rendering pipeline (Runtime/Camera)"},
+    {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kInstalled, "rendering pipeline (Runtime/Camera)"},
     {"startCoroutine", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     {"stopAllCoroutines", [] { return GetScriptBehaviourServices().stopAllCoroutines != nullptr; }, kInstalled, "scripting bridge"},
 };

@@ -472,6 +472,11 @@ void CameraPixelTest::AnswerBuiltinTexture(const char* name, Texture2D& texture)
     m_Resources.textures[name] = texture.GetInstanceID();
 }
 
+void CameraPixelTest::AnswerBuiltinShader(const char* name, Shader& shader)
+{
+    m_Resources.shaders[name] = shader.GetInstanceID();
+}
+
 TestMeshRenderer& CameraPixelTest::MakeMeshObject(const char* name, Mesh& mesh, Kavra::Material* material,
                                                   const Vector3f& position, const Quaternionf& rotation)
 {

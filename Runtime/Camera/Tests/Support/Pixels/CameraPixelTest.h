@@ -141,6 +141,8 @@ protected:
     RenderSettings& GetSettings() { return *m_Settings; }
     // The built-in resources answer name with texture from now on.
     void AnswerBuiltinTexture(const char* name, Texture2D& texture);
+    // The built-in resources answer name (a built-in shader file name) with shader from now on.
+    void AnswerBuiltinShader(const char* name, Shader& shader);
 
     // Frames -----------------------------------------------------------------------------------------
     // One frame: BeginFrame, the render manager's off-screen and on-screen passes, EndFrame. The draw

@@ -1,0 +1,10 @@
+#pragma once
+
+// The callbacks of KavraEngine.Graphics (registered through GraphicsBindings.def).
+
+#include "Runtime/Scripting/ScriptingCallFrame.h"
+
+void Graphics_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination);
+// A null material logs "Graphics.Blit: material is null" and blits nothing.
+void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination,
+                                    ScriptingObjectPtr material, int32_t pass, ScriptingBool setRenderTarget);
