@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,12 @@ std::vector<Object*>& Known()
 std::string NameOfBehaviour(Object* behaviour)
 {
     const auto found = std::find(Known().begin(), Known().end(), behaviour);
-    return found != Known().end() ? "c" + std::to_string(found - Known().begin()) : std::string("loose");
+    if (found == Known().end())
+        return "loose";
+    // One formatted write: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal added to a string.
+    char name[24];
+    std::snprintf(name, sizeof(name), "c%d", int(found - Known().begin()));
+    return name;
 }
 
 bool Logged(const ScopedLogCapture& log, const std::string& text)
@@ -64,7 +70,7 @@ bool Logged(const ScopedLogCapture& log, const std::string& text)
 
 void RecordA(Object* behaviour, Object* source, Object* destination)
 {
-    Draws().push_back(Draw{"A:" + NameOfBehaviour(behaviour), static_cast<RenderTexture*>(source),
+    Draws().push_back(Draw{std::string("A:").append(NameOfBehaviour(behaviour)), static_cast<RenderTexture*>(source),
                            static_cast<RenderTexture*>(destination)});
     if (s_OnDraw != nullptr)
         s_OnDraw(behaviour);
@@ -72,7 +78,7 @@ void RecordA(Object* behaviour, Object* source, Object* destination)
 
 void RecordB(Object* behaviour, Object* source, Object* destination)
 {
-    Draws().push_back(Draw{"B:" + NameOfBehaviour(behaviour), static_cast<RenderTexture*>(source),
+    Draws().push_back(Draw{std::string("B:").append(NameOfBehaviour(behaviour)), static_cast<RenderTexture*>(source),
                            static_cast<RenderTexture*>(destination)});
 }
 
