@@ -99,6 +99,34 @@ std::string ShadowDiffuseShaderText()
     const std::string addMain = "highp vec3 l = normalize(_WorldSpaceLightPos0.xyz - xlv_WORLD); fragColor = "
                                 "vec4(_Color.rgb * _LightColor0.rgb * lit * max(0.0, dot(n.xyz, l)), 1.0); }";
     addShadowed.replace(addShadowed.find(baseMain), baseMain.size(), addMain);
+    // The point light's variant: the distance to the light in range units, decoded from the RGBA8 cube
+    // map of the caster pass below.
+    std::string addCube = addShadowed;
+    addCube.replace(addCube.find("uniform lowp sampler2DShadow _ShadowMapTexture;"),
+                    std::string("uniform lowp sampler2DShadow _ShadowMapTexture;").size(),
+                    "uniform highp vec4 _LightPositionRange;\nuniform lowp samplerCube _ShadowMapTexture;");
+    const std::string shadowSample = "highp vec4 s = _World2Shadow * vec4(xlv_WORLD, 1.0); lowp float lit = "
+                                     "texture(_ShadowMapTexture, vec3(s.xy / s.w, s.z / s.w - 0.002));";
+    addCube.replace(addCube.find(shadowSample), shadowSample.size(),
+                    "highp vec3 v = xlv_WORLD - _LightPositionRange.xyz; highp float stored = "
+                    "dot(texture(_ShadowMapTexture, v), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); "
+                    "lowp float lit = stored < length(v) * _LightPositionRange.w - 0.01 ? 0.0 : 1.0;");
+    const std::string casterCube =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n"
+        "varying highp vec3 xlv_WORLD;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_WORLD = (_Object2World * "
+        "_glesVertex).xyz; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform highp vec4 _LightPositionRange;\n"
+        "varying highp vec3 xlv_WORLD;\n"
+        "void main() { highp float d = min(length(xlv_WORLD - _LightPositionRange.xyz) * _LightPositionRange.w, "
+        "0.999); highp vec4 e = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d); gl_FragColor = e - e.yzww * "
+        "vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n"
+        "#endif\n";
     const std::string caster = "#ifdef VERTEX\n"
                                "attribute vec4 _glesVertex;\n"
                                "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -112,12 +140,14 @@ std::string ShadowDiffuseShaderText()
                              shadowed + "\" } }";
     const std::string add = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES3\n" + addPlain +
                             "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES3\n" +
-                            addShadowed + "\" } }";
+                            addShadowed + "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES3\n" +
+                            addCube + "\" } }";
     return "Shader \"Test/ShadowDiffuse\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { Pass { "
            "Tags { \"LightMode\"=\"ForwardBase\" } " +
            base + " } Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Blend One One ZWrite Off " + add + " } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Program \"vp\" { SubProgram \"gles \" { "
                   "\"!!GLES3\n" +
-           caster + "\" } } } } }";
+           caster + "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES3\n" + casterCube +
+           "\" } } } } }";
 }
 
 class ShadowFrame : public CameraPixelTest
@@ -238,5 +268,53 @@ TEST_F(ShadowFrame, ASpotLightShadowsThePlaneUnderTheCube)
     cube.SetCastShadows(false);
     RenderFrame();
     EXPECT_GT(Red(ReadBackBuffer(), *camera, Vector3f(0, 0, -0.3f)), 150);
+}
+// A point light around the cube: its additive pass compares each plane point's distance to the light with
+// the distance the cube map holds in that direction; the plane in the cube's shadow keeps the ambient
+// only. The lights stand so that the shadow falls through different faces of the map: straight down
+// (-Y), sideways along -X and +X, and towards the camera along -Z.
+TEST_F(ShadowFrame, APointLightShadowsThePlaneBehindTheCube)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    if (!IsES3Device())
+        GTEST_SKIP() << "the test shader's receiver is written for OpenGL ES 3.0";
+    struct Case
+    {
+        Vector3f light;
+        Vector3f shadowed;
+        Vector3f lit;
+    };
+    // The shadow's centre is where the line from the light through the cube's centre (0, 1, 0) meets the
+    // plane; the lit point lies as far from the cube on the light's side.
+    const Case cases[] = {
+        {Vector3f(0, 4, 0), Vector3f(0, 0, -0.3f), Vector3f(1.5f, 0, -0.3f)},
+        {Vector3f(2.5f, 2.5f, 0), Vector3f(-1.6f, 0, 0), Vector3f(1.6f, 0, 0)},
+        {Vector3f(0, 2.5f, 2.5f), Vector3f(0, 0, -1.6f), Vector3f(1.6f, 0, -1.6f)},
+        {Vector3f(-2.5f, 2.5f, 0), Vector3f(1.6f, 0, 0), Vector3f(-1.6f, 0, 0)},
+    };
+    Camera* camera = nullptr;
+    TestMeshRenderer& cube = MakeScene(camera);
+    Light& light = MakeLight(kLightPoint, cases[0].light, Quaternionf::identity());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "light at " << c.light.x << ", " << c.light.y << ", " << c.light.z);
+        cube.SetCastShadows(true);
+        light.GetGameObject().GetTransform().SetLocalPosition(c.light);
+        light.RefreshTransform();
+        RenderFrame();
+        const Image image = ReadBackBuffer();
+        const int lit = Red(image, *camera, c.lit);
+        const int shadowed = Red(image, *camera, c.shadowed);
+        EXPECT_GT(lit, 100);
+        EXPECT_LE(shadowed, int(0.6f * float(lit)));
+        EXPECT_NEAR(shadowed, 51, 4);
+        // The cube is drawn into each face that it reaches.
+        EXPECT_GE(GetGfxDevice().GetFrameStats().mainThreadCounters.shadowCasterDraws, 2);
+
+        cube.SetCastShadows(false);
+        RenderFrame();
+        EXPECT_GT(Red(ReadBackBuffer(), *camera, c.shadowed), 100);
+    }
 }
 } // namespace
