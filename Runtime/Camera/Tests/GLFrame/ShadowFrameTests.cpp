@@ -1,13 +1,17 @@
 // Real-time shadows through the forward loop, read back: a cube floating over a plane under a light, the
-// plane's receiver pass sampling the light's shadow map with depth compare ("Test/ShadowDiffuse"), the
-// cube drawn into the map by its shadow-caster pass.
+// plane's receiver pass sampling the light's shadow map ("Test/ShadowDiffuse": depth compare of a native
+// shadow map on ES 3.0, a depth texture compared in the shader without native sampling, distances in a
+// cube map for point lights, or the collected screen-space texture), the cube drawn into the map by its
+// shadow-caster pass.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -139,6 +143,32 @@ std::string ShadowDiffuseShaderText()
                                "#ifdef FRAGMENT\n"
                                "void main() { gl_FragColor = vec4(0.0); }\n"
                                "#endif\n";
+    // The depth-texture receivers (and the ES 2.0 ones): without shadow samplers the map is a depth texture compared in the shader;
+    // with them (GL_EXT_shadow_samplers) a depth-compare sample.
+    // kind 0: a depth texture compared in the shader; 1: a depth-compare sample; 2: the point light's
+    // distance cube map.
+    const auto es2Shadowed = [](std::string text, int kind) {
+        static const char* const kDeclarations[3] = {
+            "uniform highp mat4 _World2Shadow;\nuniform highp sampler2D _ShadowMapTexture;\n",
+            "#extension GL_EXT_shadow_samplers : require\nuniform highp mat4 _World2Shadow;\nuniform lowp "
+            "sampler2DShadow _ShadowMapTexture;\n",
+            "uniform highp vec4 _LightPositionRange;\nuniform lowp samplerCube _ShadowMapTexture;\n"};
+        static const char* const kSamples[3] = {
+            "highp vec4 s = _World2Shadow * vec4(xlv_WORLD, 1.0); s.xyz /= s.w; lowp float lit = "
+            "texture2D(_ShadowMapTexture, s.xy).r < s.z - 0.002 ? 0.0 : 1.0; ",
+            "highp vec4 s = _World2Shadow * vec4(xlv_WORLD, 1.0); s.xyz /= s.w; lowp float lit = "
+            "shadow2DEXT(_ShadowMapTexture, vec3(s.xy, s.z - 0.002)); ",
+            "highp vec3 v = xlv_WORLD - _LightPositionRange.xyz; highp float stored = "
+            "dot(textureCube(_ShadowMapTexture, v), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); "
+            "lowp float lit = stored < length(v) * _LightPositionRange.w - 0.01 ? 0.0 : 1.0; "};
+        const std::string fragment = "#ifdef FRAGMENT\n";
+        text.replace(text.find(fragment), fragment.size(), fragment + kDeclarations[kind]);
+        text.replace(text.find("void main() { mediump"), std::string("void main() { ").size(),
+                     std::string("void main() { ") + kSamples[kind]);
+        text.replace(text.find("_LightColor0.rgb * max"), std::string("_LightColor0.rgb * max").size(),
+                     "_LightColor0.rgb * lit * max");
+        return text;
+    };
     // Screen-space shadows: the light's term scaled by the collected texture at the fragment's screen
     // position.
     const std::string screenVertex = "#ifdef VERTEX\n"
@@ -165,13 +195,15 @@ std::string ShadowDiffuseShaderText()
                                "gl_FragColor = vec4(_Color.rgb * (vec3(dot(kavra_SHAr, n)) + _LightColor0.rgb * lit * "
                                "max(0.0, dot(n.xyz, _WorldSpaceLightPos0.xyz))), 1.0); }\n"
                                "#endif\n";
-    const std::string base = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES3\n" + plain +
+    const std::string base3 = "SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES3\n" +
+                              es2Shadowed(plain, 0) + "\" } SubProgram \"gles \" { \"!!GLES3\n" + plain +
                              "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES3\n" +
                              shadowed + "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } \"!!GLES3\n" +
-                             screen + "\" } }";
+                             screen + "\" }";
     // The shadow collector: the cascade of the fragment chosen by its view depth between the split
     // distances, or with split spheres by the first sphere holding it; its depth compared in that
-    // cascade's tile of the map. White where lit.
+    // cascade's tile of the map. White where lit. Devices without native shadow maps (the ES 2.0
+    // one) never collect here; the unkeyed sub-programs only keep the shader supported there.
     const std::string collectorHead =
         "#version 300 es\n"
         "#ifdef VERTEX\n"
@@ -218,19 +250,35 @@ std::string ShadowDiffuseShaderText()
         "1.0); w.w = clamp(w.w - w.y, 0.0, 1.0); return w; }\n" +
         collectorTail;
     const std::string collector =
-        "Pass { Tags { \"LightMode\"=\"ShadowCollector\" } Program \"vp\" { SubProgram \"gles \" { Keywords { "
+        "Pass { Tags { \"LightMode\"=\"ShadowCollector\" } Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" +
+        caster + "\" } SubProgram \"gles \" { \"!!GLES3\n" + caster + "\" } SubProgram \"gles \" { Keywords { "
         "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES3\n" +
         byDepth + "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" \"SHADOWS_SPLIT_SPHERES\" } "
                   "\"!!GLES3\n" +
         bySphere + "\" } } }";
-    const std::string add = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES3\n" + addPlain +
+    const std::string es2Base = " SubProgram \"gles \" { \"!!GLES\n" + plain +
+                                "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\n" +
+                                es2Shadowed(plain, 0) +
+                                "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES\n" +
+                                es2Shadowed(plain, 1) + "\" }";
+    const std::string es2Add = " SubProgram \"gles \" { \"!!GLES\n" + addPlain +
+                               "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\n" +
+                               es2Shadowed(addPlain, 0) +
+                               "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES\n" +
+                               es2Shadowed(addPlain, 1) +
+                               "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES\n" +
+                               es2Shadowed(addPlain, 2) + "\" }";
+    const std::string add = "Program \"vp\" {" + es2Add + " SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES3\n" +
+                            es2Shadowed(addPlain, 0) + "\" } SubProgram \"gles \" { \"!!GLES3\n" + addPlain +
                             "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES3\n" +
                             addShadowed + "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES3\n" +
                             addCube + "\" } }";
     return "Shader \"Test/ShadowDiffuse\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { Pass { "
            "Tags { \"LightMode\"=\"ForwardBase\" } " +
-           base + " } Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Blend One One ZWrite Off " + add + " } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Program \"vp\" { SubProgram \"gles \" { "
-                  "\"!!GLES3\n" +
+           std::string("Program \"vp\" {") + es2Base + " " + base3 + " } } Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Blend One One ZWrite Off " + add + " } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + caster +
+           "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES\n" + casterCube +
+           "\" } SubProgram \"gles \" { "
+           "\"!!GLES3\n" +
            caster + "\" } SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES3\n" + casterCube +
            "\" } } } " + collector + " } }";
 }
@@ -309,8 +357,6 @@ TEST_F(ShadowFrame, ADirectionalLightShadowsThePlaneUnderTheCube)
 {
     if (!IsStarted())
         GTEST_SKIP();
-    if (!IsES3Device())
-        GTEST_SKIP() << "the test shader's receiver is written for OpenGL ES 3.0";
     Camera* camera = nullptr;
     TestMeshRenderer& cube = MakeScene(camera);
     MakeLight(kLightDirectional, Vector3f(0, 10, 0), AboutX(90.0f));
@@ -336,8 +382,6 @@ TEST_F(ShadowFrame, ASpotLightShadowsThePlaneUnderTheCube)
 {
     if (!IsStarted())
         GTEST_SKIP();
-    if (!IsES3Device())
-        GTEST_SKIP() << "the test shader's receiver is written for OpenGL ES 3.0";
     Camera* camera = nullptr;
     TestMeshRenderer& cube = MakeScene(camera);
     MakeLight(kLightSpot, Vector3f(0, 6, 0), AboutX(90.0f));
@@ -349,6 +393,12 @@ TEST_F(ShadowFrame, ASpotLightShadowsThePlaneUnderTheCube)
     EXPECT_LE(shadowed, int(0.6f * float(lit)));
     EXPECT_NEAR(shadowed, 51, 4);
     EXPECT_EQ(GetGfxDevice().GetFrameStats().mainThreadCounters.shadowCasterDraws, 2);
+
+    // A device that marks native spot shadows unusable gets a depth texture compared in the shader.
+    GetShadowDeviceLimits().nativeSpotShadowsUnusable = true;
+    RenderFrame();
+    GetShadowDeviceLimits().nativeSpotShadowsUnusable = false;
+    EXPECT_NEAR(Red(ReadBackBuffer(), *camera, Vector3f(0, 0, -0.3f)), 51, 4);
 
     cube.SetCastShadows(false);
     RenderFrame();
@@ -362,8 +412,6 @@ TEST_F(ShadowFrame, APointLightShadowsThePlaneBehindTheCube)
 {
     if (!IsStarted())
         GTEST_SKIP();
-    if (!IsES3Device())
-        GTEST_SKIP() << "the test shader's receiver is written for OpenGL ES 3.0";
     struct Case
     {
         Vector3f light;
@@ -577,6 +625,54 @@ TEST_F(ScreenSpaceShadowFrame, SoftShadowsBlurTheShadowsEdges)
         EXPECT_GE(penumbra(soft), penumbra(hard) + 4);
         EXPECT_LE(Red(image, *camera, middle), int(0.6f * float(lit)));
         EXPECT_NEAR(Red(image, *camera, far), lit, 4);
+    }
+}
+
+// Without native shadow-map sampling (Mesa's ES 2.0 device; the ES 3.0 one through the capabilities hook)
+// directional and spot maps are depth textures that the receivers compare themselves.
+void NoNativeShadowMaps(GfxDeviceCaps& caps)
+{
+    caps.hasNativeShadowMap = false;
+}
+
+class DepthTextureShadowFrame : public ShadowFrame
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDeviceCapsOverrideForTests(&NoNativeShadowMaps);
+        ShadowFrame::SetUp();
+    }
+};
+
+TEST_F(DepthTextureShadowFrame, DirectionalAndSpotLightsShadowThePlaneUnderTheCube)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    ASSERT_FALSE(GetGraphicsCaps().hasNativeShadowMap);
+    struct Case
+    {
+        int type;
+        Vector3f position;
+        Vector3f lit;
+    };
+    const Case cases[] = {{kLightDirectional, Vector3f(0, 10, 0), Vector3f(2.0f, 0, -0.3f)},
+                          {kLightSpot, Vector3f(0, 6, 0), Vector3f(1.5f, 0, -0.3f)}};
+    Camera* camera = nullptr;
+    MakeScene(camera);
+    Light& light = MakeLight(cases[0].type, cases[0].position, AboutX(90.0f));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "light type " << c.type);
+        light.SetType(c.type);
+        light.GetGameObject().GetTransform().SetLocalPosition(c.position);
+        light.RefreshTransform();
+        RenderFrame();
+        const Image image = ReadBackBuffer();
+        const int lit = Red(image, *camera, c.lit);
+        EXPECT_GT(lit, 150);
+        EXPECT_NEAR(Red(image, *camera, Vector3f(0, 0, -0.3f)), 51, 4);
+        EXPECT_EQ(GetGfxDevice().GetFrameStats().mainThreadCounters.shadowCasterDraws, 2);
     }
 }
 } // namespace
