@@ -581,6 +581,28 @@ TEST_F(ScreenSpaceShadowFrame, CascadedShadowsDarkenThePlaneUnderTheCube)
     }
 }
 
+// A camera drawing into a texture with its own depth buffer: the collection draws against that depth
+// buffer instead of one of its own, and the texture shows the shadow as the back buffer would.
+TEST_F(ScreenSpaceShadowFrame, ACameraDrawingIntoATextureCollectsAgainstItsDepthBuffer)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    if (!IsES3Device())
+        GTEST_SKIP() << "the test shader's collector is written for OpenGL ES 3.0";
+    Camera* camera = nullptr;
+    MakeScene(camera);
+    MakeLight(kLightDirectional, Vector3f(0, 10, 0), AboutX(90.0f));
+    RenderTexture& target = MakeRenderTexture(EglTestContext::kWidth);
+    camera->SetTargetTexture(&target);
+    RenderFrame();
+    const Image image = ReadRenderTexture(target);
+    const int lit = Red(image, *camera, Vector3f(2.0f, 0, -0.3f));
+    EXPECT_NEAR(lit, 204, 4);
+    EXPECT_NEAR(Red(image, *camera, Vector3f(0, 0, -0.3f)), 51, 4);
+    EXPECT_NEAR(Red(image, *camera, Vector3f(0, 0, -2.0f)), 204, 4);
+    camera->SetTargetTexture(nullptr);
+}
+
 // Soft shadows through the screen-space blur (either blur shader). The light falls at 45 degrees towards
 // the camera, so that the cube's shadow lies in front of it on the plane, about 8 by 10 pixels: the
 // shadow's edges spread into a gradient several pixels wide where hard shadows step within a pixel or
