@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -223,10 +224,13 @@ bool UseRGBMLightmaps()
 }
 
 RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight& light, const MinMaxBox& receiverBounds,
-                                    bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow)
+                                    bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow,
+                                    const ForwardShadowCollection* collection, bool* screenSpace)
 {
     GfxDevice& device = GetGfxDevice();
     worldToShadow.SetIdentity();
+    if (screenSpace != nullptr)
+        *screenSpace = false;
     RenderTexture* texture = nullptr;
     if (loop.shadowCullData != nullptr && light.light != nullptr)
     {
@@ -241,9 +245,171 @@ RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight& light, 
         texture = RenderShadowMaps(data, light, receiverBounds, matrices);
         if (texture != nullptr)
             worldToShadow = matrices[0];
+        if (texture != nullptr && collection != nullptr && GetGraphicsCaps().hasScreenSpaceShadowPass &&
+            light.type == kLightDirectional)
+        {
+            SetShadowKeywords(kLightDirectional, light.light->GetShadows(), false, AreSoftShadowsEnabled());
+            const bool soft = light.light->GetShadows() == kLightShadowsSoft;
+            texture = CollectScreenSpaceShadows(loop, *collection, texture, *light.light, matrices,
+                                                data.splitDistances, data.splitSpheres, soft, dualLightmaps);
+            if (screenSpace != nullptr)
+                *screenSpace = texture != nullptr;
+        }
     }
     ResetShadowKeywords();
     device.SetViewMatrix(loop.worldToCamera);
+    return texture;
+}
+
+namespace
+{
+struct CollectorEntry
+{
+    uint64_t key;
+    int object;
+};
+} // namespace
+
+RenderTexture* CollectScreenSpaceShadows(RenderLoop& loop, const ForwardShadowCollection& collection,
+                                         RenderTexture* shadowMap, const Light& light,
+                                         const Matrix4x4f worldToShadow[4], const float splitDistances[5],
+                                         const Vector4f splitSpheres[4], bool softShadows, bool dualLightmaps)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (shadowMap == nullptr || pool == nullptr || collection.objects == nullptr || collection.receivers == nullptr)
+    {
+        if (pool != nullptr && shadowMap != nullptr)
+            pool->ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = loop.camera;
+    const RenderObjectList& objects = *collection.objects;
+
+    // 1. The receivers with a collector pass, in key order.
+    DynamicArray<CollectorEntry> entries(kMemTempAlloc);
+    entries.reserve(collection.receivers->size());
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    for (const int index : *collection.receivers)
+    {
+        if (index < 0 || size_t(index) >= objects.size())
+            continue;
+        const RenderObject& object = objects[size_t(index)];
+        const int subShader = collection.subShaders != nullptr && size_t(index) < collection.subShaders->size()
+                                  ? (*collection.subShaders)[size_t(index)]
+                                  : object.subShaderIndex;
+        if (object.node == nullptr || object.node->renderer == nullptr || object.material == nullptr ||
+            object.shader == nullptr || object.shader->GetShadowCollectorPass(subShader) == nullptr)
+            continue;
+        const VisibleNode& node = *object.node;
+        Vector3f clip(0, 0, 0);
+        float depth = 0.0f;
+        if (worldToClip.PerspectiveMultiplyPoint3(node.worldAABB.GetCenter(), clip))
+            depth = clip.z;
+        entries.push_back(CollectorEntry{MakeShadowCasterSortKey(object.material->GetShadowCollectorHash(),
+                                                                 node.renderer->GetMeshInternalID(),
+                                                                 node.transformType, depth),
+                                         index});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CollectorEntry& a, const CollectorEntry& b) { return a.key < b.key; });
+
+    // 2. The target, sharing the camera target's depth buffer when it has one of its own.
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    bool reuseDepth = cameraTarget != nullptr && cameraTarget->GetDepthFormat() != 0 &&
+                      cameraTarget->GetAntiAliasing() <= 1;
+    if (reuseDepth && !cameraTarget->IsCreated() && !cameraTarget->Create())
+        reuseDepth = false;
+    RenderTexture* texture = pool->GetTempBuffer(-1, -1, reuseDepth ? 0 : 2, 7, 0u, 0, 1);
+    if (texture != nullptr && !texture->IsCreated() && !texture->Create())
+    {
+        pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+    if (texture == nullptr)
+    {
+        pool->ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    if (reuseDepth)
+    {
+        RenderSurfaceHandle color = texture->GetColorSurfaceHandle();
+        RenderTexture* textures[1] = {texture};
+        RenderTexture::SetActive(1, &color, cameraTarget->GetDepthSurfaceHandle(), textures, 0, -1, 0);
+    }
+    else
+        RenderTexture::SetActive(texture, 0, -1, 0);
+
+    // 3. White is unshadowed; a depth buffer shared with a camera that does not clear after the shadows
+    // keeps its depth.
+    const bool keepDepth = reuseDepth && !collection.clearCameraAfterShadows;
+    ClearTarget(keepDepth ? uint32_t(kGfxClearColor) : uint32_t(kGfxClearAll), ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f), 0,
+                1.0f);
+    if (keepDepth)
+        device.ResetActiveSurfacesClearedFlag();
+
+    // 4. Receiver and cascade constants.
+    camera.SetupRender(0);
+    SetupShadowReceiver(camera, light, shadowMap, worldToShadow[0], dualLightmaps);
+    SetShadowCascadeConstants(worldToShadow, splitDistances, splitSpheres);
+    light.SetLightColorAndTexture(1.0f);
+    device.SetViewMatrix(loop.worldToCamera);
+    SetObjectScaleAndLODFade(device, 1.0f, 1.0f);
+
+    // 5. The receivers.
+    BatchRenderer batch;
+    const VertexChannelBindings* channels = nullptr;
+    uint64_t previousState = 0;
+    uint32_t previousHash = 0;
+    bool first = true;
+    for (const CollectorEntry& entry : entries)
+    {
+        const RenderObject& object = objects[size_t(entry.object)];
+        const VisibleNode& node = *object.node;
+        BaseRenderer& renderer = *node.renderer;
+        const int subShader = collection.subShaders != nullptr && size_t(entry.object) < collection.subShaders->size()
+                                  ? (*collection.subShaders)[size_t(entry.object)]
+                                  : object.subShaderIndex;
+        renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShader);
+        const uint64_t state = entry.key & ~kShadowCasterKeyDepthMask;
+        const uint32_t hash = renderer.GetCustomPropertiesHash();
+        if (hash != previousHash || reuseDepth)
+        {
+            batch.Flush();
+            channels = object.material->SetShadowCollectorPassWithShader(object.shader, subShader);
+            if (channels != nullptr)
+                DrawDirect(device, node, object.subsetIndex, *channels);
+            previousHash = hash;
+            previousState = state;
+            first = false;
+            continue;
+        }
+        if (first || state != previousState)
+        {
+            batch.Flush();
+            channels = object.material->SetShadowCollectorPassWithShader(object.shader, subShader);
+            previousState = state;
+            first = false;
+        }
+        if (channels == nullptr)
+            continue;
+        if (auto* batchable = dynamic_cast<IBatchableRenderer*>(&renderer))
+            batch.Add(batchable, object.subsetIndex, channels, node.worldMatrix, node.transformType);
+        else
+        {
+            batch.Flush();
+            DrawDirect(device, node, object.subsetIndex, *channels);
+        }
+    }
+    batch.Flush();
+
+    // 6. The map is done with; soft shadows are blurred.
+    pool->ReleaseTempBuffer(shadowMap);
+    if (softShadows && AreSoftShadowsEnabled())
+    {
+        const LightShadowSettings& settings = light.GetShadowSettings();
+        return BlurScreenSpaceShadows(texture, camera.GetFar(), settings.m_Softness, settings.m_SoftnessFade);
+    }
     return texture;
 }
 
@@ -440,15 +606,26 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
     // lights'. A light whose map was not rendered draws unshadowed.
     const bool dualLightmaps = GetLightmapsMode() == 1;
     bool anyShadowMap = false;
+    // The main light's texture holds screen-space shadows (collected here or by the pre-pass).
+    bool mainScreenSpace = false;
     if (receivers.considered)
     {
         if (prePassShadowTexture != nullptr && GetGraphicsCaps().hasScreenSpaceShadowPass)
+        {
             receivers.mainShadowMap = prePassShadowTexture;
+            mainScreenSpace = true;
+        }
         else if (receivers.mainLight != nullptr)
         {
             Inflate(receivers.mainBounds, 0.01f);
-            receivers.mainShadowMap = RenderLightShadowMap(loop, *receivers.mainLight, receivers.mainBounds, true,
-                                                           dualLightmaps, receivers.mainWorldToShadow);
+            ForwardShadowCollection collection;
+            collection.objects = &objects;
+            collection.receivers = &receivers.mainReceivers;
+            collection.subShaders = &subShaders;
+            collection.clearCameraAfterShadows = clearCameraAfterShadows;
+            receivers.mainShadowMap =
+                RenderLightShadowMap(loop, *receivers.mainLight, receivers.mainBounds, true, dualLightmaps,
+                                     receivers.mainWorldToShadow, &collection, &mainScreenSpace);
             anyShadowMap = receivers.mainShadowMap != nullptr;
         }
         for (ForwardShadowedLight& shadowed : receivers.lights)
@@ -607,7 +784,8 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
                     const Light& mainLight = *receivers.mainLight->light;
                     SetupShadowReceiver(loop.camera, mainLight, receivers.mainShadowMap, receivers.mainWorldToShadow,
                                         false);
-                    SetShadowKeywords(mainLight.GetType(), mainLight.GetShadows(), false, AreSoftShadowsEnabled());
+                    SetShadowKeywords(mainLight.GetType(), mainLight.GetShadows(), mainScreenSpace,
+                                      AreSoftShadowsEnabled());
                 }
                 break;
             default:

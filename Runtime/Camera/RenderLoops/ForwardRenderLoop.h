@@ -75,10 +75,34 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
 // RGBM lightmaps: a device with at least three texture units.
 bool UseRGBMLightmaps();
 
+// The main light's receivers of one list, drawn with their shadow-collector passes when the device collects
+// shadows in screen space.
+struct ForwardShadowCollection
+{
+    const RenderObjectList* objects = nullptr;
+    // Object indices into objects, and each object's chosen sub-shader (-1: none).
+    const DynamicArray<int>* receivers = nullptr;
+    const DynamicArray<int>* subShaders = nullptr;
+    bool clearCameraAfterShadows = false;
+};
+
 // Renders one light's shadow map for its receivers; returns the texture (from the temporary pool), or null
-// when none was rendered and the light draws unshadowed.
+// when none was rendered and the light draws unshadowed. With a collection, on a device that collects
+// shadows in screen space, a directional light's map is replaced by the screen-space shadow texture of
+// those receivers (screenSpace set); the map itself goes back to the pool.
 RenderTexture* RenderLightShadowMap(RenderLoop& loop, const ActiveLight& light, const MinMaxBox& receiverBounds,
-                                    bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow);
+                                    bool isMainLight, bool dualLightmaps, Matrix4x4f& worldToShadow,
+                                    const ForwardShadowCollection* collection = nullptr, bool* screenSpace = nullptr);
+// The screen-space shadow texture of a directional light: a camera-sized temporary texture cleared to
+// white, the receivers drawn with their shadow-collector passes in key order (material, mesh, transform
+// type, depth) sampling the light's map through the cascade constants, then blurred when the light's
+// shadows are soft and soft shadows are enabled. The map goes back to the pool. When the camera renders
+// into a texture with its own depth buffer (no anti-aliasing), that depth buffer is reused. Null when no
+// texture can be had (the map is then given back too).
+RenderTexture* CollectScreenSpaceShadows(RenderLoop& loop, const ForwardShadowCollection& collection,
+                                         RenderTexture* shadowMap, const Light& light,
+                                         const Matrix4x4f worldToShadow[4], const float splitDistances[5],
+                                         const Vector4f splitSpheres[4], bool softShadows, bool dualLightmaps);
 // The receiver constants of one light: its world-to-shadow matrix, the map as "_ShadowMapTexture", the
 // fade terms (z and w of "_LightShadowData" zeroed with dropFadeTerms) and the four sample offsets.
 void SetupShadowReceiver(Camera& camera, const Light& light, RenderTexture* shadowTexture,

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/HiddenEffectMaterial.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Camera/Light.h"
@@ -394,4 +396,76 @@ RenderTexture* RenderShadowMaps(ShadowLightData& data, const ActiveLight& active
         return nullptr;
     }
     return texture;
+}
+
+RenderTexture* BlurScreenSpaceShadows(RenderTexture* source, float cameraFar, float softness, float softnessFade)
+{
+    if (source == nullptr)
+        return nullptr;
+    static HiddenEffectMaterial s_Blur("Hidden/Shadow-ScreenBlur");
+    static HiddenEffectMaterial s_BlurRotated("Hidden/Shadow-ScreenBlurRotated");
+    Kavra::Material* material = s_BlurRotated.Get();
+    const bool rotated = material != nullptr;
+    if (!rotated)
+        material = s_Blur.Get();
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    // Without a blur shader the collected shadows stay hard.
+    if (material == nullptr || pool == nullptr)
+        return source;
+
+    const float far = cameraFar > 0.0f ? cameraFar : 1.0f;
+    SetGlobalVector("kavra_ShadowBlurParams", Vector4f(0.2f / far, 4.0f / far * softnessFade, 0.0f, 0.0f));
+    source->SetFilterMode(0);
+    source->ApplySettings();
+
+    RenderTexture* target = pool->GetTempBuffer(-1, -1, 0, 0, 0u, 0, 1);
+    if (target == nullptr)
+        return source;
+    if (!target->IsCreated() && !target->Create())
+    {
+        pool->ReleaseTempBuffer(target);
+        return source;
+    }
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(target, 0, -1, 0);
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+
+    float viewportWidth = 0.0f;
+    float viewportHeight = 0.0f;
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        viewportWidth = float(manager->GetCurrentViewport().width);
+        viewportHeight = float(manager->GetCurrentViewport().height);
+    }
+    Vector4f offsets[8];
+    CalculateShadowBlurOffsets(softness, rotated, viewportWidth, viewportHeight, source->GetTexelSizeX(),
+                               source->GetTexelSizeY(), offsets);
+    static const char* const kOffsetNames[8] = {"_BlurOffsets0", "_BlurOffsets1", "_BlurOffsets2", "_BlurOffsets3",
+                                                "_BlurOffsets4", "_BlurOffsets5", "_BlurOffsets6", "_BlurOffsets7"};
+    for (int i = 0; i < 8; ++i)
+        SetGlobalVector(kOffsetNames[i], offsets[i]);
+    material->SetTexture(ShaderPropertyName::Init("_MainTex"), source);
+    {
+        SavedDeviceMatrices saved(device);
+        device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 1.0f, 0.0f), 1.0f, 0);
+        LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
+        if (material->SetPass(0) != nullptr)
+        {
+            device.ImmediateBegin(kPrimitiveQuads);
+            device.ImmediateTexCoordAll(0.0f, 0.0f, 0.0f);
+            device.ImmediateVertex(0.0f, 0.0f, 0.0f);
+            device.ImmediateTexCoordAll(1.0f, 0.0f, 0.0f);
+            device.ImmediateVertex(1.0f, 0.0f, 0.0f);
+            device.ImmediateTexCoordAll(1.0f, 1.0f, 0.0f);
+            device.ImmediateVertex(1.0f, 1.0f, 0.0f);
+            device.ImmediateTexCoordAll(0.0f, 1.0f, 0.0f);
+            device.ImmediateVertex(0.0f, 1.0f, 0.0f);
+            device.ImmediateEnd();
+        }
+    }
+    device.SetWireframe(wireframe);
+    material->SetTexture(ShaderPropertyName::Init("_MainTex"), nullptr);
+    pool->ReleaseTempBuffer(source);
+    return target;
 }

@@ -154,3 +154,7 @@ void SetShadowCascadeConstants(const Matrix4x4f shadowMatrices[kMaxShadowCascade
 // or no slice of the view lies within the shadow distance.
 RenderTexture* RenderShadowMaps(ShadowLightData& data, const ActiveLight& activeLight, const MinMaxBox& receiverBounds,
                                 Matrix4x4f shadowMatrices[kMaxShadowCascades]);
+// A soft-shadow pass over a screen-space shadow texture: the eight-tap blur ("Hidden/Shadow-ScreenBlurRotated"
+// when its shader is supported, else "Hidden/Shadow-ScreenBlur") into a new screen-sized temporary texture;
+// the source goes back to the pool. Without either shader the source is returned as it is.
+RenderTexture* BlurScreenSpaceShadows(RenderTexture* source, float cameraFar, float softness, float softnessFade);

@@ -1,13 +1,15 @@
 // Shadow maps headless: cascade splits and counts, map sizes per light type and resolution, formats, the
 // memory-halving loop, the tile layout with its inset, texel snapping, the directional cascade fit and
-// the casters' cascade masks, caster sort keys, the keyword rules, the capability tests and the blur
-// offsets.
+// the casters' cascade masks, caster sort keys, the keyword rules, the capability tests, the blur
+// offsets, and the screen-space collection on the recording device.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Camera/Lighting/ActiveLights.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -789,5 +792,100 @@ TEST_F(ShadowMapDrawingTest, NoMapWithoutSliceCastersCubeRenderingOrMemory)
     GetGraphicsCaps().videoMemoryMB = 512.0f;
     ASSERT_NE(Render(camera, sun, width, height, viewports, draws, matrices), nullptr);
     EXPECT_EQ(draws, 1);
+}
+
+// Screen-space collection on the recording device: only the receivers whose shader has a collector pass
+// are drawn, in key order (one material and mesh here: near to far); the texture has a depth buffer of
+// its own (the camera draws to the back buffer); the map goes back to the pool; soft shadows without a
+// blur shader keep the collected texture.
+namespace collecttest
+{
+std::vector<std::string>& Drawn()
+{
+    static std::vector<std::string> s_Drawn;
+    return s_Drawn;
+}
+
+class ReceiverRenderer : public CasterRenderer
+{
+public:
+    using CasterRenderer::CasterRenderer;
+    void Render(int, const ChannelAssignments&) override { Drawn().push_back(name); }
+};
+} // namespace collecttest
+
+TEST_F(ShadowMapDrawingTest, ScreenSpaceCollectionDrawsTheCollectorReceiversInKeyOrder)
+{
+    GetGraphicsCaps().hasScreenSpaceShadowPass = true;
+    Camera& camera = MakeCameraAt("Main", Vector3f(0, 0, 0));
+    Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 50, 0), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
+    Kavra::Material* collector = Kavra::Material::CreateMaterial(
+        MakeShader("Shader \"Test/Collector\" { SubShader { Pass { Color (1,1,1,1) } Pass { Tags { "
+                   "\"LightMode\"=\"ShadowCollector\" } Color (1,1,1,1) } } }"),
+        0);
+    Kavra::Material* plain = Kavra::Material::CreateMaterial(MakeShader(kPlainShader), 0);
+    struct Receiver
+    {
+        const char* name;
+        float z;
+        Kavra::Material* material;
+    };
+    const Receiver receivers[] = {
+        {"Far", 30.0f, collector}, {"Plain", 2.0f, plain}, {"Near", 5.0f, collector}, {"Mid", 15.0f, collector}};
+    std::vector<std::unique_ptr<collecttest::ReceiverRenderer>> renderers;
+    std::vector<VisibleNode> nodes(std::size(receivers));
+    RenderObjectList objects(kMemTempAlloc);
+    DynamicArray<int> indices(kMemTempAlloc);
+    DynamicArray<int> subShaders(kMemTempAlloc);
+    for (size_t i = 0; i < std::size(receivers); ++i)
+    {
+        auto& renderer = *renderers.emplace_back(std::make_unique<collecttest::ReceiverRenderer>(receivers[i].name));
+        renderer.matrix.SetTranslate(Vector3f(0, 0, receivers[i].z));
+        renderer.UpdateTransformInfo();
+        nodes[i].SetTransformInfo(renderer.GetTransformInfo());
+        nodes[i].renderer = &renderer;
+        RenderObject object = {};
+        object.material = receivers[i].material;
+        object.shader = receivers[i].material->GetShader();
+        object.node = &nodes[i];
+        object.lightmapIndex = 255;
+        objects.push_back(object);
+        indices.push_back(int(i));
+        subShaders.push_back(0);
+    }
+    ForwardShadowCollection collection;
+    collection.objects = &objects;
+    collection.receivers = &indices;
+    collection.subShaders = &subShaders;
+    collection.clearCameraAfterShadows = true;
+    Matrix4x4f matrices[kMaxShadowCascades];
+    const float splits[kMaxShadowCascades + 1] = {0.3f, 40.0f, 44.0f, 48.4f, 53.24f};
+    Vector4f spheres[kMaxShadowCascades];
+    for (Vector4f& sphere : spheres)
+        sphere = Vector4f(0, 0, 0, -kInf);
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    RenderLoop& loop = camera.GetRenderLoop();
+    loop.worldToCamera = camera.GetWorldToCameraMatrix();
+    // The texture takes the current camera's size.
+    manager->SetCurrentCamera(&camera);
+
+    for (const bool soft : {false, true})
+    {
+        SCOPED_TRACE(soft ? "soft" : "hard");
+        Level().shadows = soft ? 2 : 1;
+        RenderTexture* map = pool.GetTempBuffer(64, 64, 1, 3, 0u, 0, 1);
+        ASSERT_NE(map, nullptr);
+        collecttest::Drawn().clear();
+        RenderTexture* texture =
+            CollectScreenSpaceShadows(loop, collection, map, sun, matrices, splits, spheres, soft, false);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NE(texture, map);
+        EXPECT_EQ(collecttest::Drawn(), (std::vector<std::string>{"Near", "Mid", "Far"}));
+        EXPECT_EQ(texture->GetDepthFormat(), 2);
+        EXPECT_EQ(pool.GetHandedOutCount(), 1u);
+        RenderTexture::SetActive(nullptr);
+        pool.ReleaseTempBuffer(texture);
+    }
+    manager->SetCurrentCamera(nullptr);
 }
 } // namespace
