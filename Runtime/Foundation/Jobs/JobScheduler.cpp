@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 
+#include <chrono>
 #include <new>
 #include <sched.h>
 
@@ -7,10 +8,41 @@
 #include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
+namespace
+{
+// How long an idle thread polls before it sleeps. A wall-clock budget on purpose: the engine's clock
+// can be driven by hand and must not stall a worker.
+constexpr std::chrono::microseconds kIdlePollBudget(50);
+
+inline void PauseProcessor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+// Polls done() until it answers true or the budget runs out; true when it answered true.
+template <typename Done> bool PollBriefly(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kIdlePollBudget;
+    for (uint32_t i = 1;; ++i)
+    {
+        if (done())
+            return true;
+        PauseProcessor();
+        if ((i & 31u) == 0 && std::chrono::steady_clock::now() >= until)
+            return done();
+    }
+}
+} // namespace
+
 JobScheduler::JobScheduler(int workerCount, int groupCount, int processorHint)
     : m_Groups(nullptr), m_GroupCount(groupCount > 0 ? groupCount : 0),
       m_WorkerCount(workerCount > 0 ? (workerCount < kMaxWorkers ? workerCount : kMaxWorkers) : 0),
-      m_Workers(nullptr), m_Quit(false), m_SleepingWorkers(0), m_ActiveGroup(0)
+      m_Workers(nullptr), m_Quit(false), m_SleepingWorkers(0), m_ActiveGroup(0),
+      m_SubmittedJobs(0)
 {
     m_Groups = new JobGroup[static_cast<size_t>(m_GroupCount)];
     if (m_WorkerCount > 0)
@@ -107,13 +139,16 @@ bool JobScheduler::SubmitJob(int groupIndex, JobFunction function, void* userDat
     group.pending.fetch_add(1, std::memory_order_acq_rel);
     group.jobs[static_cast<size_t>(index)] = JobInfo{function, userData, result};
     const int32_t count = group.jobCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+    // Sequentially consistent with the sleeper count: a worker that counts itself sleeping either sees
+    // this job or is seen sleeping and woken.
+    m_SubmittedJobs.fetch_add(1, std::memory_order_seq_cst);
     AwakeIdleWorkers(count - group.nextJob.load(std::memory_order_acquire));
     return true;
 }
 
 void JobScheduler::AwakeIdleWorkers(int count)
 {
-    for (int i = 0; i < count && m_SleepingWorkers.load(std::memory_order_acquire) > 0; ++i)
+    for (int i = 0; i < count && m_SleepingWorkers.load(std::memory_order_seq_cst) > 0; ++i)
     {
         if (m_SleepingWorkers.fetch_sub(1, std::memory_order_acq_rel) - 1 < 0)
         {
@@ -182,19 +217,47 @@ void* JobScheduler::WorkLoop(void* userData)
     int currentGroup = -1;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
+        // Read before the fetch: a job submitted after it changes the count.
+        const uint32_t seen = scheduler.m_SubmittedJobs.load(std::memory_order_seq_cst);
         if (JobInfo* job = scheduler.FetchNextJob(currentGroup))
         {
             // Copy: the slot may be reused once the group is free.
             const JobInfo info = *job;
             scheduler.ProcessJob(info, scheduler.m_Groups[currentGroup]);
+            continue;
         }
-        else
-        {
-            scheduler.m_SleepingWorkers.fetch_add(1, std::memory_order_acq_rel);
-            scheduler.m_WakeSemaphore.WaitForSignal();
-        }
+        if (scheduler.PollForSubmission(seen))
+            continue;
+        scheduler.m_SleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
+        // A job submitted since the poll may have found no sleeper to wake.
+        if (scheduler.m_SubmittedJobs.load(std::memory_order_seq_cst) != seen && scheduler.TakeBackSleeper())
+            continue;
+        scheduler.m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;
+}
+
+bool JobScheduler::PollForSubmission(uint32_t seen) const
+{
+    return PollBriefly(
+        [&]
+        {
+            return m_SubmittedJobs.load(std::memory_order_acquire) != seen ||
+                   m_Quit.load(std::memory_order_acquire);
+        });
+}
+
+bool JobScheduler::TakeBackSleeper()
+{
+    // False when a submitter has already taken this sleeper: its signal is on the way.
+    int32_t sleeping = m_SleepingWorkers.load(std::memory_order_acquire);
+    while (sleeping > 0)
+    {
+        if (m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - 1, std::memory_order_acq_rel,
+                                                    std::memory_order_acquire))
+            return true;
+    }
+    return false;
 }
 
 void JobScheduler::WaitForGroup(int groupIndex)
@@ -214,6 +277,8 @@ void JobScheduler::WaitForGroup(int groupIndex)
             const JobInfo info = *job;
             ProcessJob(info, group);
         }
+        // The last jobs run on workers and are short: poll before sleeping on the signal.
+        PollBriefly([&] { return group.pending.load(std::memory_order_acquire) == 0; });
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1, std::memory_order_acq_rel);

@@ -46,7 +46,10 @@ private:
 // waiting thread runs every job no worker has claimed, so a group finishes
 // even when no worker wakes. Without workers every job runs at once in
 // SubmitJob. Results are identical for any worker count as long as jobs
-// write only their own outputs.
+// write only their own outputs. A worker that runs out of jobs, and a waiting
+// thread whose last jobs run on workers, poll for a few tens of microseconds
+// before they sleep: a thread woken from its semaphore starts tens of
+// microseconds late, longer than a short job takes.
 class JobScheduler
 {
 public:
@@ -86,6 +89,8 @@ private:
     JobInfo* FetchJobInGroup(JobGroup& group);
     JobInfo* FetchNextJob(int& currentGroup);
     void ProcessJob(const JobInfo& job, JobGroup& group);
+    bool PollForSubmission(uint32_t seen) const;
+    bool TakeBackSleeper();
     bool IsValidGroup(int group) const { return group >= 0 && group < m_GroupCount; }
     static void* WorkLoop(void* scheduler);
 
@@ -98,6 +103,7 @@ private:
     Semaphore m_WakeSemaphore;
     std::atomic<int32_t> m_SleepingWorkers;
     std::atomic<int32_t> m_ActiveGroup;
+    std::atomic<uint32_t> m_SubmittedJobs; // wraps; idle workers poll it before they sleep
 };
 
 // The engine's scheduler: processors - 1 workers (at most 128), 16 groups.

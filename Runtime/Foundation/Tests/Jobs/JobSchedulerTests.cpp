@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -256,6 +257,88 @@ TEST(JobScheduler, ZeroJobGroupAndJobsFinishedBeforeTheWait)
     // Workers may or may not pick them up; the wait always completes the group.
     scheduler.WaitForGroup(group);
     EXPECT_EQ(done.load(), 8);
+}
+
+namespace
+{
+// Two jobs of one group that finish only together: the first waits (at most five seconds) for the second
+// to start, so with the caller on the first, the second has to run on a worker.
+struct Rendezvous
+{
+    std::atomic<bool> secondStarted{false};
+    std::atomic<bool> firstSawSecond{false};
+};
+
+void* WaitForSecond(void* data)
+{
+    Rendezvous& r = *static_cast<Rendezvous*>(data);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!r.secondStarted.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    r.firstSawSecond.store(r.secondStarted.load());
+    return nullptr;
+}
+
+void* StartSecond(void* data)
+{
+    Rendezvous& r = *static_cast<Rendezvous*>(data);
+    r.secondStarted.store(true);
+    return nullptr;
+}
+} // namespace
+
+// Idle workers poll for a while, then sleep: a group submitted at once after the last one (workers still
+// polling) and one submitted after a pause (workers asleep) both reach a worker.
+TEST(JobScheduler, IdleWorkersTakeNewJobsWhetherPollingOrAsleep)
+{
+    struct Case
+    {
+        const char* name;
+        int workers;
+        std::chrono::milliseconds pause;
+    };
+    const Case cases[] = {
+        {"one worker, at once", 1, std::chrono::milliseconds(0)},
+        {"one worker, after a pause", 1, std::chrono::milliseconds(20)},
+        {"three workers, at once", 3, std::chrono::milliseconds(0)},
+        {"three workers, after a pause", 3, std::chrono::milliseconds(20)},
+    };
+    for (const Case& c : cases)
+    {
+        JobScheduler scheduler(c.workers, 16, -1);
+        for (int round = 0; round < 20; ++round)
+        {
+            std::this_thread::sleep_for(c.pause);
+            Rendezvous r;
+            const int group = scheduler.BeginGroup(2);
+            ASSERT_GE(group, 0);
+            ASSERT_TRUE(scheduler.SubmitJob(group, WaitForSecond, &r, nullptr));
+            ASSERT_TRUE(scheduler.SubmitJob(group, StartSecond, &r, nullptr));
+            scheduler.WaitForGroup(group);
+            ASSERT_TRUE(r.secondStarted.load()) << c.name << ", round " << round;
+            // Had no worker taken a job, the caller would have run the second only after the first gave up.
+            EXPECT_TRUE(r.firstSawSecond.load()) << c.name << ", round " << round;
+        }
+    }
+}
+
+// The destructor stops workers in each state: polling right after a group, asleep, and never used.
+TEST(JobScheduler, DestroyedWhileWorkersPollOrSleep)
+{
+    for (int pauseMs : {0, 20, -1})
+    {
+        JobScheduler scheduler(4, 16, -1);
+        if (pauseMs < 0)
+            continue;
+        std::vector<WorkItem> items(16, WorkItem{5, 0.0f, 0});
+        const int group = scheduler.BeginGroup(int(items.size()));
+        for (WorkItem& item : items)
+            scheduler.SubmitJob(group, SmallJob, &item, nullptr);
+        scheduler.WaitForGroup(group);
+        for (const WorkItem& item : items)
+            EXPECT_NE(item.hash, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
 }
 
 TEST(JobScheduler, GlobalSchedulerLifecycle)
