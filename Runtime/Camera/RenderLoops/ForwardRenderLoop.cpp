@@ -130,14 +130,6 @@ ColorRGBAf ForwardAmbient()
                       color.a);
 }
 
-const QualitySetting* CurrentQuality()
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    if (quality == nullptr || quality->m_QualitySettings.empty())
-        return nullptr;
-    return &quality->GetCurrent();
-}
-
 const ActiveLights& NoLights()
 {
     static const ActiveLights s_None(kMemTempAlloc);
@@ -485,7 +477,7 @@ void ListForwardPasses(const RenderObjectList& objects, bool isOpaque, DynamicAr
 {
     const uint32_t qualityOptions = GetSoftVegetation() ? 1u : 0u;
     const bool useRGBMLightmaps = UseRGBMLightmaps();
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     const int pixelLightCount = quality != nullptr ? quality->pixelLightCount : kDefaultPixelLightCount;
     const bool dualLightmaps = GetLightmapsMode() == 1;
     const ColorRGBAf ambient = ForwardAmbient();

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/OcclusionVisibility.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderingUtility.h"
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -34,18 +35,9 @@ const Vector3f kClipNormals[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3
 // The side planes as a ring around the view axis.
 const int kSideRing[4] = {kPlaneLeft, kPlaneBottom, kPlaneRight, kPlaneTop};
 
-const QualitySetting* CurrentQuality()
-{
-    QualitySettings* settings = GetQualitySettingsPtr();
-    if (settings == nullptr || settings->m_QualitySettings.empty() || settings->m_CurrentQuality < 0 ||
-        size_t(settings->m_CurrentQuality) >= settings->m_QualitySettings.size())
-        return nullptr;
-    return &settings->GetCurrent();
-}
-
 float CameraShadowDistance(const Camera& camera)
 {
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     const float qualityDistance = quality != nullptr ? quality->shadowDistance : 0.0f;
     const float farClip = camera.GetFar();
     return qualityDistance < farClip ? qualityDistance : farClip;
@@ -237,7 +229,7 @@ float GetShadowSphereOffsetFactor(const Camera& camera)
 
 bool CalculateShadowCullingSphere(const Camera& camera, Vector3f& centre, float& radius)
 {
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     if (quality == nullptr || quality->shadowProjection != 1)
         return false;
     const float d = CameraShadowDistance(camera);

@@ -30,15 +30,6 @@
 
 namespace
 {
-const QualitySetting* CurrentQuality()
-{
-    QualitySettings* settings = GetQualitySettingsPtr();
-    if (settings == nullptr || settings->m_QualitySettings.empty() || settings->m_CurrentQuality < 0 ||
-        size_t(settings->m_CurrentQuality) >= settings->m_QualitySettings.size())
-        return nullptr;
-    return &settings->GetCurrent();
-}
-
 void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
 {
     int index = -1;
@@ -64,18 +55,6 @@ void ReleaseTexture(RenderTexture* texture)
     if (texture != nullptr)
         if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
             pool->ReleaseTempBuffer(texture);
-}
-
-Matrix4x4f ShadowBias()
-{
-    Matrix4x4f bias;
-    bias.SetIdentity();
-    for (int i = 0; i < 3; ++i)
-    {
-        bias(i, i) = 0.5f;
-        bias(i, 3) = 0.5f;
-    }
-    return bias;
 }
 
 // The light's axes as columns (its rotation without scale).
@@ -220,7 +199,7 @@ RenderTexture* RenderShadowMaps(ShadowLightData& data, const ActiveLight& active
     if (receiverBounds.IsEmpty())
         return nullptr;
     const GfxDeviceCaps& caps = GetGraphicsCaps();
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     Camera& camera = *data.cull.camera;
     const int type = light.GetType();
 
@@ -289,7 +268,7 @@ RenderTexture* RenderShadowMaps(ShadowLightData& data, const ActiveLight& active
     device.SetWireframe(false);
     if (casterBounds.IsEmpty())
         casterBounds = receiverBounds;
-    const Matrix4x4f bias = ShadowBias();
+    const Matrix4x4f bias = ShadowBiasMatrix();
     bool drawn = true;
 
     if (type == kLightDirectional)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderingUtility.h"
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -17,15 +18,6 @@
 namespace
 {
 ShadowDeviceLimits s_ShadowDeviceLimits;
-
-const QualitySetting* CurrentQuality()
-{
-    QualitySettings* settings = GetQualitySettingsPtr();
-    if (settings == nullptr || settings->m_QualitySettings.empty() || settings->m_CurrentQuality < 0 ||
-        size_t(settings->m_CurrentQuality) >= settings->m_QualitySettings.size())
-        return nullptr;
-    return &settings->GetCurrent();
-}
 
 // The smallest power of two at or above v; 0 for v <= 0, the largest int power of two above it.
 int NextPowerOfTwo(int v)
@@ -51,18 +43,6 @@ int SafeInt(float v)
 int ShiftedSize(int value, int shift)
 {
     return NextPowerOfTwo(value) >> (shift < 0 ? 0 : (shift > 30 ? 30 : shift));
-}
-
-Matrix4x4f ShadowBiasMatrix()
-{
-    Matrix4x4f bias;
-    bias.SetIdentity();
-    for (int i = 0; i < 3; ++i)
-    {
-        bias(i, i) = 0.5f;
-        bias(i, 3) = 0.5f;
-    }
-    return bias;
 }
 
 int KeywordIndex(const char* name)
@@ -101,6 +81,18 @@ void ProjectRange(const Vector3f* points, int count, const Vector3f& origin, con
     }
 }
 } // namespace
+
+Matrix4x4f ShadowBiasMatrix()
+{
+    Matrix4x4f bias;
+    bias.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+    {
+        bias(i, i) = 0.5f;
+        bias(i, 3) = 0.5f;
+    }
+    return bias;
+}
 
 ShadowDeviceLimits& GetShadowDeviceLimits()
 {
@@ -305,7 +297,7 @@ bool CalculateDirectionalShadowCascades(ShadowLightData& data, const Matrix4x4f&
                                         int mapHeight, ShadowCascadeInfo cascades[kMaxShadowCascades])
 {
     const ShadowCullData& cull = data.cull;
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     const int projectionMode = quality != nullptr ? quality->shadowProjection : 1;
     const int count = std::clamp(data.cascadeCount, 1, kMaxShadowCascades);
     int columns = 1;
@@ -464,7 +456,7 @@ bool CalculateDirectionalShadowCascades(ShadowLightData& data, const Matrix4x4f&
 void AssignCastersToCascades(ShadowCasters& casters, const ShadowCascadeInfo cascades[kMaxShadowCascades],
                              int cascadeCount, const Matrix4x4f& lightRotation, const ShadowLightData& data)
 {
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     const bool stableFit = (quality != nullptr ? quality->shadowProjection : 1) == 1;
     const int count = std::clamp(cascadeCount, 1, kMaxShadowCascades);
     if (count == 1 && !stableFit)
@@ -567,7 +559,7 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
     SetKeyword("SHADOWS_OFF", false);
     SetKeyword("SHADOWS_NATIVE", false);
     SetKeyword("SHADOWS_SOFT", shadowType == kLightShadowsSoft && softAllowed);
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     SetKeyword("SHADOWS_SPLIT_SPHERES", lightType == kLightDirectional && shadowType != kLightShadowsNone &&
                                             quality != nullptr && quality->shadowProjection == 1);
     if (screenSpace)
@@ -602,7 +594,7 @@ bool AreShadowsSupported()
 
 bool AreSoftShadowsEnabled()
 {
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentQualityLevel();
     return !GetShadowDeviceLimits().softShadowsUnusable && quality != nullptr && quality->shadows > 1 &&
            quality->shadowDistance > 0.0f;
 }

@@ -96,6 +96,9 @@ int CalculateShadowMapMemoryBudgetKB(float videoMemoryMB, int64_t textureBytes, 
 // Halves the map while it needs at least the budget (stopping after the halving that leaves a tiny map).
 void FitShadowMapToMemory(int& width, int& height, int colorFormat, bool cube, int budgetKB);
 
+// Clip space (-1..1) into texture space (0..1) on x, y and z.
+Matrix4x4f ShadowBiasMatrix();
+
 // Tiles of the cascade grid: 1 x 1, 2 x 1, 1 x 1 (three) or 2 x 2.
 void GetShadowCascadeLayout(int count, int& columns, int& rows);
 // Cascade k's viewport in the map (x, y, width, height), inset by one pixel for a single cascade.
