@@ -1980,6 +1980,14 @@ bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
     IGfxSkinningServices* services = GetGfxSkinningServices();
     if (!m_Threaded || services == nullptr || services->NamesOutputMemory(skin))
         return GfxDevice::SkinMesh(skin, vbo);
+    // Each run of a job frees its job memory: a list replaying it would free it again.
+    if (IsRecording())
+    {
+        ErrorString("GfxDevice: a skin cannot be recorded into a display list; the recording is discarded");
+        m_CurrentContext->recordFailed = true;
+        services->ReleaseSkinMeshInfo(&skin);
+        return false;
+    }
     // The record's own layout is the skinning code's: it copies it, and the copy travels whole. Its job
     // memory goes with it; the worker frees it once the job ran, or at once when the buffer cannot be mapped.
     alignas(16) uint8_t copy[kSkinMeshRecordBytes] = {};
