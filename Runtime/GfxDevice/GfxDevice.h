@@ -360,6 +360,8 @@ public:
     virtual void DestroyComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles);
     virtual void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags);
     virtual void DestroyComputeBuffer(uint32_t handle);
+    // data holds the buffers' blocks one after the other (sizes[0] bytes for buffer 0, then buffer 1's);
+    // buffer i is bound at index i.
     virtual void UpdateComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles, uint32_t bindMask,
                                               const uint32_t* sizes, const uint8_t* data);
     virtual void UpdateComputeResources(const ComputeResourceBindings& resources);

@@ -143,11 +143,16 @@ public:
     // Frees the temporary job memory (bone matrices) a record holds: the caller's record when its job is
     // refused, the copy once its job has run. Null is ignored.
     virtual void ReleaseSkinMeshInfo(const SkinMeshInfo* info) = 0;
+    // True when the record already names the memory its job writes (a CPU-side output of the caller's):
+    // such a job is run where it was asked for, never handed to another thread's buffers.
+    virtual bool NamesOutputMemory(const SkinMeshInfo& info) = 0;
 };
-// Room kept per copied record.
+// Room kept per copied record; a record travels to the threaded device's worker in the first
+// kSkinMeshStreamRecordBytes of its copy.
 enum
 {
-    kSkinMeshRecordBytes = 128
+    kSkinMeshRecordBytes = 128,
+    kSkinMeshStreamRecordBytes = 120
 };
 void SetGfxSkinningServices(IGfxSkinningServices* services);
 IGfxSkinningServices* GetGfxSkinningServices();

@@ -439,6 +439,28 @@ struct BuiltinShaderParamIndices
 // give 0, never a negative count.
 int GetPrimitiveCount(int elementCount, int topology);
 
+// The resources a compute dispatch reads and writes, in four groups of at most 16 bindings each: textures
+// (resource, bind point), samplers (bind point), buffers (resource, bind point) and random-write buffers
+// (resource, counter resource, bind point). Resources are the back end's 64-bit names; entries past each
+// count are 0.
+struct ComputeResourceBindings
+{
+    static constexpr int kMaxBindings = 16;
+    int32_t textureCount = 0;
+    uint64_t textures[kMaxBindings] = {};
+    int32_t textureBindPoints[kMaxBindings] = {};
+    int32_t samplerCount = 0;
+    uint32_t samplerBindPoints[kMaxBindings] = {};
+    int32_t bufferCount = 0;
+    uint64_t buffers[kMaxBindings] = {};
+    int32_t bufferBindPoints[kMaxBindings] = {};
+    int32_t writeBufferCount = 0;
+    uint64_t writeBuffers[kMaxBindings] = {};
+    uint64_t writeBufferCounters[kMaxBindings] = {};
+    int32_t writeBufferBindPoints[kMaxBindings] = {};
+    bool operator==(const ComputeResourceBindings&) const = default;
+};
+
 // Types later parts of the device layer and its neighbours define; the interface passes them through.
 class GpuProgram;
 class GpuProgramParameters;
@@ -452,7 +474,6 @@ struct ChannelInfo;
 struct ImageReference;
 struct ShaderCombinerStage;
 struct RendererPropertyBlock;
-struct ComputeResourceBindings;
 namespace Surfex
 {
 class PropertySheet;

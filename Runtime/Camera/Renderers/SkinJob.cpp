@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 static_assert(sizeof(SkinMeshInfo) <= kSkinMeshRecordBytes, "the device keeps a skin record in its own slot");
+static_assert(sizeof(SkinMeshInfo) <= kSkinMeshStreamRecordBytes, "a skin record travels whole to the device worker");
 
 namespace
 {
@@ -69,6 +70,7 @@ public:
         if (info != nullptr)
             FreeSkinJobBuffer(*const_cast<SkinMeshInfo*>(info));
     }
+    bool NamesOutputMemory(const SkinMeshInfo& info) override { return info.outVertices != nullptr; }
 };
 SkinningServices s_SkinningServices;
 } // namespace

@@ -10,46 +10,10 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
-
-// The skinning code's record in these tests: a source of floats, a scale and the destination the device
-// points at the mapped stream.
-struct SkinMeshInfo
-{
-    const float* source = nullptr;
-    uint32_t count = 0;
-    float scale = 1.0f;
-    float* destination = nullptr;
-};
+#include "Runtime/GfxDevice/Tests/PatternSkinning.h"
 
 namespace
 {
-// Writes source * scale + index: a known pattern per vertex.
-class PatternSkinning : public IGfxSkinningServices
-{
-public:
-    std::atomic<int> jobs{0};
-    std::atomic<int> released{0};
-
-    void CopySkinMeshInfo(const SkinMeshInfo& info, void* storage, void* destination) override
-    {
-        static_assert(sizeof(SkinMeshInfo) <= kSkinMeshRecordBytes, "record fits");
-        SkinMeshInfo* copy = new (storage) SkinMeshInfo(info);
-        copy->destination = static_cast<float*>(destination);
-    }
-    void RunSkinMeshJob(void* storage) override
-    {
-        const SkinMeshInfo& info = *static_cast<const SkinMeshInfo*>(storage);
-        for (uint32_t i = 0; i < info.count; ++i)
-            info.destination[i] = info.source[i] * info.scale + float(i);
-        ++jobs;
-    }
-    void ReleaseSkinMeshInfo(const SkinMeshInfo* info) override
-    {
-        if (info != nullptr)
-            ++released;
-    }
-};
-
 struct ScopedSkinning
 {
     PatternSkinning services;

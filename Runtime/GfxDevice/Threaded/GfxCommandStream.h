@@ -179,6 +179,13 @@ inline bool GfxCPUFenceHandedOut(uint32_t fence, uint32_t lastFence)
 }
 
 // Fixed payloads. Fields the stream leaves unused are zero.
+// 10047: the skinning code's record, copied whole (its destination is set by the worker once the real
+// buffer is mapped).
+struct GfxCmdSkinRecord
+{
+    alignas(8) uint8_t bytes[120];
+};
+
 struct GfxCmdClear
 {
     int32_t clearFlags;
@@ -460,6 +467,7 @@ struct GfxCmdDynamicVBOReleaseChunk
 static_assert(sizeof(VertexChannelBindings) == 40 && sizeof(VertexBufferData) == 88 &&
                   sizeof(IndexBufferData) == 16,
               "the stream copies these records whole");
+static_assert(sizeof(GfxCmdSkinRecord) == 120);
 static_assert(sizeof(GfxCmdClear) == 28);
 static_assert(sizeof(GfxCmdSetTexture) == 32);
 static_assert(sizeof(GfxCmdSetTextureParams) == 32);

@@ -211,23 +211,6 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* realDevice)
     m_BackBufferDepthRecord->real = realDevice->GetBackBufferDepthSurface();
 }
 
-void GfxDeviceClient::NotSerialized(const char* operation)
-{
-    // Once per operation.
-    for (const char*& reported : m_NotSerializedReported)
-    {
-        if (reported != nullptr && std::strcmp(reported, operation) == 0)
-            return;
-        if (reported == nullptr)
-        {
-            reported = operation;
-            break;
-        }
-    }
-    ErrorString(
-        FormatString("GfxDevice: %s has no command form in the device client yet; skipped", operation));
-}
-
 template <int32_t Code, class... T> void GfxDeviceClient::Command(const T&... items)
 {
     if (m_CurrentQueue == nullptr)
@@ -1991,10 +1974,29 @@ void GfxDeviceClient::BeginSkinning(int maxSkinCount)
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    // Skinning into the worker's buffers (10047) needs to know whether the skin record already names its
-    // output memory, and the record's layout belongs to the skinned-mesh code, which does not exist yet:
-    // until it does, every skin runs on this thread through the base operation.
-    return GfxDevice::SkinMesh(skin, vbo);
+    // A record that names its own output (the caller's CPU copy) is skinned here; the others go to the
+    // worker, which maps the real buffer behind the proxy and skins straight into it.
+    static_assert(sizeof(GfxCmdSkinRecord) == kSkinMeshStreamRecordBytes);
+    IGfxSkinningServices* services = GetGfxSkinningServices();
+    if (!m_Threaded || services == nullptr || services->NamesOutputMemory(skin))
+        return GfxDevice::SkinMesh(skin, vbo);
+    // Each run of a job frees its job memory: a list replaying it would free it again.
+    if (IsRecording())
+    {
+        ErrorString("GfxDevice: a skin cannot be recorded into a display list; the recording is discarded");
+        m_CurrentContext->recordFailed = true;
+        services->ReleaseSkinMeshInfo(&skin);
+        return false;
+    }
+    // The record's own layout is the skinning code's: it copies it, and the copy travels whole. Its job
+    // memory goes with it; the worker frees it once the job ran, or at once when the buffer cannot be mapped.
+    alignas(16) uint8_t copy[kSkinMeshRecordBytes] = {};
+    services->CopySkinMeshInfo(skin, copy, nullptr);
+    GfxCmdSkinRecord record;
+    std::memcpy(record.bytes, copy, sizeof(record.bytes));
+    void* cell = vbo != nullptr ? static_cast<ThreadedVBO*>(vbo)->GetCell() : nullptr;
+    Command<kGfxCmdSkinMesh>(record, static_cast<const void*>(cell));
+    return true;
 }
 
 void GfxDeviceClient::EndSkinning()
@@ -2521,8 +2523,8 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeBuffer
     }
     if (!PassThrough())
     {
-        if (m_Serializing)
-            NotSerialized("UpdateComputeConstantBuffers");
+        if (m_Serializing && m_CurrentQueue != nullptr)
+            WriteComputeConstantBuffers(count, handles, bindMask, sizes, data);
         return;
     }
     ComputeBufferHandle real[kMaxComputeConstantBuffers] = {};
@@ -2535,12 +2537,82 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeBuffer
     m_RealDevice->UpdateComputeConstantBuffers(count, real, bindMask, sizes, data);
 }
 
+// 10150: per buffer its cell, size, offset into the data and bind point (the buffers' blocks follow each
+// other in the data, each bound at its own index), then the data in bulk.
+void GfxDeviceClient::WriteComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles, uint32_t bindMask,
+                                                  const uint32_t* sizes, const uint8_t* data)
+{
+    uint64_t total = 0;
+    for (unsigned i = 0; i < count; ++i)
+        total += sizes != nullptr ? sizes[i] : 0;
+    if (total > 0x7FFFFFFFu || (total > 0 && data == nullptr))
+    {
+        ErrorString(FormatString("GfxDevice: compute constant data of %llu bytes refused",
+                                 static_cast<unsigned long long>(total)));
+        return;
+    }
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdUpdateComputeConstantBuffers);
+    WriteGfxCommandItem<kGfxCmdUpdateComputeConstantBuffers, 0>(queue, int32_t(count));
+    WriteGfxCommandItem<kGfxCmdUpdateComputeConstantBuffers, 1>(queue, int32_t(bindMask));
+    uint32_t offset = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const uint32_t size = sizes != nullptr ? sizes[i] : 0;
+        queue.WriteValue(static_cast<void*>(handles[i]), 8);
+        queue.WriteValue(int32_t(size), 4);
+        queue.WriteValue(int32_t(offset), 4);
+        queue.WriteValue(int32_t(i), 4);
+        offset += size;
+    }
+    queue.WriteValue(total, 8);
+    queue.WriteBulkData(data, uint32_t(total), kGfxBulkAlignment, kGfxBulkChunkSize);
+    queue.SubmitWriteData();
+}
+
 void GfxDeviceClient::UpdateComputeResources(const ComputeResourceBindings& resources)
 {
     if (PassThrough())
+    {
         m_RealDevice->UpdateComputeResources(resources);
-    else if (m_Serializing)
-        NotSerialized("UpdateComputeResources");
+        return;
+    }
+    if (!m_Serializing || m_CurrentQueue == nullptr)
+        return;
+    constexpr int kMax = ComputeResourceBindings::kMaxBindings;
+    for (int groupCount : {resources.textureCount, resources.samplerCount, resources.bufferCount,
+                           resources.writeBufferCount})
+        if (groupCount < 0 || groupCount > kMax)
+        {
+            ErrorString(FormatString("GfxDevice: %d compute resource bindings in one group refused (at most %d)",
+                                     groupCount, kMax));
+            return;
+        }
+    // 10151: four groups, each its count and then its entries.
+    CommandRingBuffer& queue = *m_CurrentQueue;
+    WriteGfxCommandCode(queue, kGfxCmdUpdateComputeResources);
+    queue.WriteValue(resources.textureCount, 4);
+    for (int i = 0; i < resources.textureCount; ++i)
+    {
+        queue.WriteValue(resources.textures[i], 8);
+        queue.WriteValue(resources.textureBindPoints[i], 4);
+    }
+    queue.WriteValue(resources.samplerCount, 4);
+    for (int i = 0; i < resources.samplerCount; ++i)
+        queue.WriteValue(resources.samplerBindPoints[i], 4);
+    queue.WriteValue(resources.bufferCount, 4);
+    for (int i = 0; i < resources.bufferCount; ++i)
+    {
+        queue.WriteValue(resources.buffers[i], 8);
+        queue.WriteValue(resources.bufferBindPoints[i], 4);
+    }
+    queue.WriteValue(resources.writeBufferCount, 4);
+    for (int i = 0; i < resources.writeBufferCount; ++i)
+    {
+        queue.WriteValue(resources.writeBuffers[i], 8);
+        queue.WriteValue(resources.writeBufferCounters[i], 8);
+        queue.WriteValue(resources.writeBufferBindPoints[i], 4);
+    }
 }
 
 bool GfxDeviceClient::SetDisplayTarget(int displayIndex)

@@ -307,10 +307,11 @@ private:
     // The patches of the current recording (null outside one), for the value writers.
     GfxPatchInfo* RecordingPatches() { return IsRecording() ? &m_CurrentContext->patches : nullptr; }
     // Logs once per operation that its command form is not written by this client yet.
-    void NotSerialized(const char* operation);
     // PresentFrame and PresentToScreen; toScreen picks the real device's operation when passing through.
     void Present(const GfxPresentRect* rect, bool toScreen);
     template <int32_t Code, class... T> void Command(const T&... items);
+    void WriteComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles, uint32_t bindMask,
+                                     const uint32_t* sizes, const uint8_t* data);
     void WaitForReply(int32_t code);
     void SetTexGenBits(int unit, int texGen);
     void ApplyRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle);
@@ -365,6 +366,4 @@ private:
     GfxFogParams m_Fog{};
     ColorRGBAf m_Ambient{0.0f, 0.0f, 0.0f, 0.0f};
     float m_InverseScale = 1.0f;
-    // The operation names (literals) already reported by NotSerialized.
-    const char* m_NotSerializedReported[32] = {};
 };

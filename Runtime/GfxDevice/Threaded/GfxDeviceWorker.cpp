@@ -219,19 +219,21 @@ void* RunWorkerSkinJob(void* record)
 
 void GfxDeviceWorker::SkinMesh(CommandRingBuffer& reader)
 {
-    struct SkinBytes
-    {
-        alignas(8) uint8_t bytes[120];
-    };
-    alignas(16) SkinBytes skin = ReadGfxCommandItem<kGfxCmdSkinMesh, 0, SkinBytes>(reader);
+    alignas(16) GfxCmdSkinRecord skin = ReadGfxCommandItem<kGfxCmdSkinMesh, 0, GfxCmdSkinRecord>(reader);
     void* cell = ReadGfxCommandItem<kGfxCmdSkinMesh, 1, void*>(reader);
     reader.ReleaseReadData();
     IGfxSkinningServices* services = GetGfxSkinningServices();
     VBO* vbo = cell != nullptr ? *static_cast<VBO**>(cell) : nullptr;
     VertexStreamData stream;
-    // A VBO that cannot be mapped is skipped without a message.
-    if (services == nullptr || vbo == nullptr || !vbo->MapVertexStream(stream, 0))
+    // A VBO that cannot be mapped is skipped without a message; the client already answered for the job,
+    // so its job memory (which came along with the record) is freed here.
+    if (services == nullptr)
         return;
+    if (vbo == nullptr || !vbo->MapVertexStream(stream, 0))
+    {
+        services->ReleaseSkinMeshInfo(reinterpret_cast<const SkinMeshInfo*>(skin.bytes));
+        return;
+    }
     uint8_t* record =
         static_cast<uint8_t*>(KAVRA_MALLOC_ALIGNED(kMemGfxThread, kSkinMeshRecordBytes, kSkinRecordAlignment));
     services->CopySkinMeshInfo(*reinterpret_cast<const SkinMeshInfo*>(skin.bytes), record, stream.buffer);

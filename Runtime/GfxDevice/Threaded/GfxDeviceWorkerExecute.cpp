@@ -1074,9 +1074,106 @@ void GfxDeviceWorker::ExecuteCompute(int32_t code, CommandRingBuffer& reader)
         device.DrawNullGeometryIndirect(GfxPrimitiveType(topology), uint32_t(buffer), uint32_t(offset));
         return;
     }
+    case kGfxCmdUpdateComputeConstantBuffers:
+    {
+        const int32_t count = ITEM(kGfxCmdUpdateComputeConstantBuffers, 0, int32_t);
+        const int32_t mask = ITEM(kGfxCmdUpdateComputeConstantBuffers, 1, int32_t);
+        ComputeBufferHandle handles[kMaxBuffers] = {};
+        uint32_t sizes[kMaxBuffers] = {};
+        uint32_t offsets[kMaxBuffers] = {};
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* cell = static_cast<ClientComputeConstantBufferCell*>(reader.ReadValue<void*>(8));
+            const int32_t size = reader.ReadValue<int32_t>(4);
+            const int32_t offset = reader.ReadValue<int32_t>(4);
+            reader.ReadValue<int32_t>(4); // the bind point: buffer i is bound at index i
+            if (unsigned(i) >= kMaxBuffers)
+                continue;
+            handles[i] = cell != nullptr ? reinterpret_cast<ComputeBufferHandle>(uintptr_t(cell->real)) : nullptr;
+            sizes[i] = uint32_t(size);
+            offsets[i] = uint32_t(offset);
+        }
+        const uint64_t total = reader.ReadValue<uint64_t>(8);
+        if (total > 0x7FFFFFFFu)
+        {
+            ErrorString("GfxDevice: compute constant data larger than the stream can carry; the stream cannot be "
+                        "read on");
+            return;
+        }
+        if (m_Scratch.size() < total)
+            m_Scratch.resize_uninitialized(size_t(total));
+        if (!reader.ReadBulkData(m_Scratch.data(), uint32_t(total), kGfxBulkAlignment, kGfxBulkChunkSize))
+            return;
+        const unsigned used = unsigned(std::clamp<int32_t>(count, 0, int32_t(kMaxBuffers)));
+        // The blocks follow each other in the data; a block reaching past it is a stream out of step.
+        for (unsigned i = 0; i < used; ++i)
+        {
+            const uint64_t expected = i == 0 ? 0 : uint64_t(offsets[i - 1]) + sizes[i - 1];
+            if (offsets[i] != expected || uint64_t(offsets[i]) + sizes[i] > total)
+            {
+                ErrorString("GfxDevice: compute constant buffers whose data does not fit; skipped");
+                return;
+            }
+        }
+        device.UpdateComputeConstantBuffers(used, handles, uint32_t(mask), sizes, m_Scratch.data());
+        return;
+    }
+    case kGfxCmdUpdateComputeResources:
+    {
+        ComputeResourceBindings bindings;
+        constexpr int32_t kMax = ComputeResourceBindings::kMaxBindings;
+        // Entries past 16 are read and dropped, so that the stream stays in step.
+        const int32_t textures = reader.ReadValue<int32_t>(4);
+        for (int32_t i = 0; i < textures; ++i)
+        {
+            const uint64_t texture = reader.ReadValue<uint64_t>(8);
+            const int32_t bindPoint = reader.ReadValue<int32_t>(4);
+            if (i < kMax)
+            {
+                bindings.textures[i] = texture;
+                bindings.textureBindPoints[i] = bindPoint;
+            }
+        }
+        const int32_t samplers = reader.ReadValue<int32_t>(4);
+        for (int32_t i = 0; i < samplers; ++i)
+        {
+            const uint32_t bindPoint = reader.ReadValue<uint32_t>(4);
+            if (i < kMax)
+                bindings.samplerBindPoints[i] = bindPoint;
+        }
+        const int32_t buffers = reader.ReadValue<int32_t>(4);
+        for (int32_t i = 0; i < buffers; ++i)
+        {
+            const uint64_t buffer = reader.ReadValue<uint64_t>(8);
+            const int32_t bindPoint = reader.ReadValue<int32_t>(4);
+            if (i < kMax)
+            {
+                bindings.buffers[i] = buffer;
+                bindings.bufferBindPoints[i] = bindPoint;
+            }
+        }
+        const int32_t writeBuffers = reader.ReadValue<int32_t>(4);
+        for (int32_t i = 0; i < writeBuffers; ++i)
+        {
+            const uint64_t buffer = reader.ReadValue<uint64_t>(8);
+            const uint64_t counter = reader.ReadValue<uint64_t>(8);
+            const int32_t bindPoint = reader.ReadValue<int32_t>(4);
+            if (i < kMax)
+            {
+                bindings.writeBuffers[i] = buffer;
+                bindings.writeBufferCounters[i] = counter;
+                bindings.writeBufferBindPoints[i] = bindPoint;
+            }
+        }
+        bindings.textureCount = std::clamp(textures, 0, kMax);
+        bindings.samplerCount = std::clamp(samplers, 0, kMax);
+        bindings.bufferCount = std::clamp(buffers, 0, kMax);
+        bindings.writeBufferCount = std::clamp(writeBuffers, 0, kMax);
+        reader.ReleaseReadData();
+        device.UpdateComputeResources(bindings);
+        return;
+    }
     default:
-        // 10150 and 10151 have no writer in the client (their bindings have no command form yet); their
-        // code is reported so that a stream carrying them is seen to be out of step.
         LogEngineMessageFormat(kLogError, 0, __LINE__, "Gfx command not handled: %d (Last command: %d)", code,
                                GetLastCommand());
         return;

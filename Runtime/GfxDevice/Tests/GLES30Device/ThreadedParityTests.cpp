@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/VBOGLES30.h"
 #include "Runtime/GfxDevice/Tests/GLES20Device/ThreadedParityScript.h"
+#include "Runtime/GfxDevice/Tests/PatternSkinning.h"
 #include "Runtime/GfxDevice/Tests/Support/LayerDrawable.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -235,6 +236,56 @@ std::vector<std::vector<uint8_t>> SkinFrames(GfxDevice& device, GfxDeviceClient*
     return out;
 }
 
+// Two frames of CPU skinning of one object into a device VBO, new poses (here: scales) each frame, the
+// VBO's stream read after each frame; then a skin into the caller's own memory.
+std::vector<std::vector<uint8_t>> CpuSkinFrames(GfxDevice& device, GfxDeviceClient* client)
+{
+    std::vector<std::vector<uint8_t>> out;
+    VBO* destination = device.CreateVBO();
+    const std::vector<uint8_t> zeros(4 * 12, 0);
+    VertexBufferData layout;
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    layout.streams[0] = StreamInfo{1u, 0, 12};
+    layout.vertexCount = 4;
+    layout.data = zeros.data();
+    layout.dataSize = uint32_t(zeros.size());
+    destination->UpdateVertexData(layout);
+    float source[12];
+    for (int i = 0; i < 12; ++i)
+        source[i] = float(i) * 0.25f - 1.0f;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SkinMeshInfo info;
+        info.source = source;
+        info.count = 12;
+        info.scale = 1.5f + float(frame);
+        device.BeginSkinning(1);
+        EXPECT_TRUE(device.SkinMesh(info, destination));
+        device.EndSkinning();
+        if (client != nullptr)
+        {
+            client->FinishRendering();
+            client->AcquireThreadOwnership();
+            out.push_back(StreamBytes(static_cast<ThreadedVBO*>(destination)->GetRealVBO(), 4 * 12));
+            client->ReleaseThreadOwnership();
+        }
+        else
+            out.push_back(StreamBytes(destination, 4 * 12));
+    }
+    std::vector<float> own(12, 0.0f);
+    SkinMeshInfo toMemory;
+    toMemory.source = source;
+    toMemory.count = 12;
+    toMemory.scale = -2.0f;
+    toMemory.destination = own.data();
+    device.BeginSkinning(1);
+    EXPECT_TRUE(device.SkinMesh(toMemory, nullptr));
+    device.EndSkinning();
+    out.emplace_back(reinterpret_cast<const uint8_t*>(own.data()), reinterpret_cast<const uint8_t*>(own.data() + 12));
+    device.DeleteVBO(destination);
+    return out;
+}
+
 class ThreadedES3Skinning : public ThreadedES3Parity
 {
 };
@@ -340,4 +391,44 @@ TEST_F(ThreadedES3Skinning, PosesThatCanNeverFitTheRingAreRefusedAndTheStreamGoe
     SetGfxDevice(nullptr);
     KAVRA_DELETE(client, kMemGfxDevice);
     DestroyBackBufferRecords();
+}
+
+TEST_F(ThreadedES3Skinning, CpuSkinsThroughTheWorkerLandInTheBufferTheDirectDeviceFills)
+{
+    ScopedPatternSkinning skinning;
+    std::vector<std::vector<uint8_t>> direct;
+    {
+        ScopedLogCapture quiet;
+        GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES30, kGfxCreateDirect, 0, nullptr);
+        ASSERT_NE(device, nullptr);
+        SetGfxDevice(device);
+        direct = CpuSkinFrames(*device, nullptr);
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        delete device;
+        DestroyBackBufferRecords();
+    }
+    ASSERT_EQ(direct.size(), 3u);
+    float first[3];
+    std::memcpy(first, direct[0].data(), sizeof(first));
+    EXPECT_EQ(first[2], (2.0f * 0.25f - 1.0f) * 1.5f + 2.0f); // source * scale + index
+    EXPECT_NE(direct[0], direct[1]);
+    EXPECT_EQ(skinning.services.jobs.load(), 3);
+
+    for (uint32_t flags : {uint32_t(kGfxCreateThreaded), uint32_t(kGfxCreateThreaded | kGfxCreateNoWorkerThread)})
+    {
+        SCOPED_TRACE(flags);
+        ScopedLogCapture quiet;
+        skinning.services.released.store(0);
+        GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES30, flags, 0, nullptr);
+        ASSERT_NE(device, nullptr);
+        auto* client = static_cast<GfxDeviceClient*>(device);
+        SetGfxDevice(client);
+        const std::vector<std::vector<uint8_t>> threaded = CpuSkinFrames(*client, client);
+        SetGfxDevice(nullptr);
+        KAVRA_DELETE(client, kMemGfxDevice);
+        DestroyBackBufferRecords();
+        EXPECT_EQ(threaded, direct);
+        EXPECT_EQ(skinning.services.released.load(), 3); // each job's memory freed once
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
+#include "Runtime/GfxDevice/Tests/PatternSkinning.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -146,6 +149,47 @@ struct TestReader
                         delete static_cast<ClientComputeConstantBufferCell*>(cell);
                 }
             }
+            if (decoded.code == kGfxCmdUpdateComputeConstantBuffers)
+            {
+                int32_t count = 0;
+                std::memcpy(&count, decoded.payload.data(), 4);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const uint64_t cell = uint64_t(reinterpret_cast<uintptr_t>(ring.ReadValue<void*>(8)));
+                    Append(decoded.payload, cell);
+                    for (int k = 0; k < 3; ++k)
+                        Append(decoded.payload, ring.ReadValue<int32_t>(4));
+                }
+                const uint64_t length = ring.ReadValue<uint64_t>(8);
+                Append(decoded.payload, length);
+                std::vector<uint8_t> bytes(size_t(length) + 1);
+                EXPECT_TRUE(ring.ReadBulkData(bytes.data(), uint32_t(length), 4, 4096));
+                decoded.payload.insert(decoded.payload.end(), bytes.begin(), bytes.begin() + ptrdiff_t(length));
+            }
+            if (decoded.code == kGfxCmdUpdateComputeResources)
+            {
+                // Four groups: each a count, then entries of these 8- and 4-byte columns.
+                const std::vector<std::vector<int>> columns = {{8, 4}, {4}, {8, 4}, {8, 8, 4}};
+                for (const std::vector<int>& entry : columns)
+                {
+                    const int32_t count = ring.ReadValue<int32_t>(4);
+                    Append(decoded.payload, count);
+                    for (int32_t i = 0; i < count; ++i)
+                        for (int width : entry)
+                        {
+                            if (width == 8)
+                                Append(decoded.payload, ring.ReadValue<uint64_t>(8));
+                            else
+                                Append(decoded.payload, ring.ReadValue<int32_t>(4));
+                        }
+                }
+            }
+            if (decoded.code == kGfxCmdVBODelete)
+            {
+                void* cell = nullptr;
+                std::memcpy(&cell, decoded.payload.data(), sizeof(cell));
+                FreeVBOCell(cell);
+            }
             if (decoded.code == kGfxCmdDestroyComputeProgram)
             {
                 void* cell = nullptr;
@@ -176,6 +220,19 @@ struct TestReader
             if (commands.back().code == awaited)
                 return;
         }
+    }
+
+    template <class T> static void Append(std::vector<uint8_t>& out, const T& value)
+    {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+        out.insert(out.end(), bytes, bytes + sizeof(T));
+    }
+    const Decoded* Find(int32_t code) const
+    {
+        for (const Decoded& d : commands)
+            if (d.code == code)
+                return &d;
+        return nullptr;
     }
 
     std::vector<int32_t> Codes() const
@@ -758,7 +815,7 @@ void DriveCompute(GfxDevice& device, bool ignored)
     if (ignored)
         device.DestroyComputeBuffer(0);
     device.DestroyComputeBuffer(5);
-    const uint8_t constants[64] = {};
+    const uint8_t constants[64 + 128] = {};
     device.UpdateComputeConstantBuffers(2, buffers, 3, sizes, constants);
     device.DestroyComputeConstantBuffers(2, buffers);
     EXPECT_EQ(buffers[0], nullptr);
@@ -790,7 +847,8 @@ TEST_F(GfxDeviceClientTest, ComputeIsWrittenWithItsCellsAndBulkBlocks)
         kGfxCmdCreateComputeConstantBuffers, kGfxCmdSetComputeBufferData,
         kGfxCmdCreateComputeBuffer,          kGfxCmdSetRandomWriteTargetBuffer,
         kGfxCmdClearRandomWriteTargets,      kGfxCmdDrawNullGeometry,
-        kGfxCmdDestroyComputeBuffer,         kGfxCmdDestroyComputeConstantBuffers,
+        kGfxCmdDestroyComputeBuffer,         kGfxCmdUpdateComputeConstantBuffers,
+        kGfxCmdDestroyComputeConstantBuffers,
         kGfxCmdDestroyComputeProgram,        kGfxCmdFinishRendering};
     EXPECT_EQ(reader.Codes(), expected);
     const std::vector<uint8_t>& program = reader.commands[2].payload;
@@ -832,17 +890,152 @@ TEST_F(GfxDeviceClientTest, DestroyingTheGlobalClientUninstallsIt)
     EXPECT_FALSE(IsGfxDevicePresent());
 }
 
-TEST_F(GfxDeviceClientTest, OperationsWithoutACommandFormAreReportedOnce)
+TEST_F(GfxDeviceClientTest, ComputeBindingsAndSkinsTravelWithTheirEntries)
+{
+    ScopedPatternSkinning skinning;
+    GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 16384);
+    client.SetReplyWaiter(&TestReader::Wait, &m_Reader);
+    ScopedLogCapture log;
+
+    // A skin into a proxy: the record copied whole, then the proxy's cell.
+    VBO* vbo = client.CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    const float source[4] = {1, 2, 3, 4};
+    SkinMeshInfo info;
+    info.source = source;
+    info.count = 4;
+    info.scale = 2.0f;
+    client.BeginSkinning(1);
+    EXPECT_TRUE(client.SkinMesh(info, vbo));
+    client.EndSkinning();
+    EXPECT_EQ(skinning.services.jobs.load(), 0); // not on this thread
+
+    // Two constant buffers: cell, size, offset and bind point each, then their data (in two chunks).
+    const uint32_t sizes[2] = {8, 6000};
+    ComputeBufferHandle handles[2] = {};
+    client.CreateComputeConstantBuffers(2, sizes, handles);
+    std::vector<uint8_t> data(6008);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 13 + 1);
+    client.UpdateComputeConstantBuffers(2, handles, 3, sizes, data.data());
+    client.UpdateComputeConstantBuffers(0, handles, 3, sizes, data.data()); // nothing to bind: no command
+
+    ComputeResourceBindings bindings;
+    bindings.textureCount = 1;
+    bindings.textures[0] = 0x1234567890ull;
+    bindings.textureBindPoints[0] = 3;
+    bindings.samplerCount = 2;
+    bindings.samplerBindPoints[0] = 7;
+    bindings.samplerBindPoints[1] = 8;
+    bindings.writeBufferCount = 1;
+    bindings.writeBuffers[0] = 41;
+    bindings.writeBufferCounters[0] = 42;
+    bindings.writeBufferBindPoints[0] = 2;
+    client.UpdateComputeResources(bindings);
+    client.SetTextureCombiners(nullptr, nullptr); // null: nothing
+    client.FinishRendering();
+    EXPECT_EQ(log.Count(), 0u) << log.All();
+
+    const TestReader::Decoded* skin = m_Reader.Find(kGfxCmdSkinMesh);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->payload.size(), 128u);
+    SkinMeshInfo carried;
+    std::memcpy(&carried, skin->payload.data(), sizeof(carried));
+    EXPECT_EQ(carried.source, source);
+    EXPECT_EQ(carried.count, 4u);
+    EXPECT_EQ(carried.scale, 2.0f);
+    EXPECT_EQ(carried.destination, nullptr);
+    void* cell = nullptr;
+    std::memcpy(&cell, skin->payload.data() + 120, sizeof(cell));
+    EXPECT_EQ(cell, static_cast<ThreadedVBO*>(vbo)->GetCell());
+
+    const std::vector<int32_t> codes = m_Reader.Codes();
+    ASSERT_EQ(std::count(codes.begin(), codes.end(), int32_t(kGfxCmdUpdateComputeConstantBuffers)), 1);
+    const TestReader::Decoded* constants = m_Reader.Find(kGfxCmdUpdateComputeConstantBuffers);
+    struct Entry
+    {
+        uint64_t cell;
+        int32_t size, offset, bindPoint;
+    };
+    const size_t kEntryBytes = 8 + 3 * 4; // as carried: no padding
+    ASSERT_EQ(constants->payload.size(), 8u + 2 * kEntryBytes + 8u + data.size());
+    EXPECT_EQ(m_Reader.Payload<int32_t>(size_t(constants - m_Reader.commands.data()), 4), 3); // the mask
+    const Entry expected[2] = {{uint64_t(reinterpret_cast<uintptr_t>(handles[0])), 8, 0, 0},
+                               {uint64_t(reinterpret_cast<uintptr_t>(handles[1])), 6000, 8, 1}};
+    for (int i = 0; i < 2; ++i)
+    {
+        Entry got;
+        const uint8_t* at = constants->payload.data() + 8 + size_t(i) * kEntryBytes;
+        std::memcpy(&got.cell, at, 8);
+        std::memcpy(&got.size, at + 8, 4);
+        std::memcpy(&got.offset, at + 12, 4);
+        std::memcpy(&got.bindPoint, at + 16, 4);
+        EXPECT_EQ(got.cell, expected[i].cell);
+        EXPECT_EQ(got.size, expected[i].size);
+        EXPECT_EQ(got.offset, expected[i].offset);
+        EXPECT_EQ(got.bindPoint, expected[i].bindPoint);
+    }
+    uint64_t total = 0;
+    std::memcpy(&total, constants->payload.data() + 8 + 2 * kEntryBytes, 8);
+    EXPECT_EQ(total, data.size());
+    EXPECT_EQ(std::vector<uint8_t>(constants->payload.end() - ptrdiff_t(data.size()), constants->payload.end()), data);
+
+    const TestReader::Decoded* resources = m_Reader.Find(kGfxCmdUpdateComputeResources);
+    ASSERT_NE(resources, nullptr);
+    std::vector<uint8_t> want;
+    TestReader::Append(want, int32_t(1));
+    TestReader::Append(want, uint64_t(0x1234567890ull));
+    TestReader::Append(want, int32_t(3));
+    TestReader::Append(want, int32_t(2));
+    TestReader::Append(want, int32_t(7));
+    TestReader::Append(want, int32_t(8));
+    TestReader::Append(want, int32_t(0));
+    TestReader::Append(want, int32_t(1));
+    TestReader::Append(want, uint64_t(41));
+    TestReader::Append(want, uint64_t(42));
+    TestReader::Append(want, int32_t(2));
+    EXPECT_EQ(resources->payload, want);
+
+    client.DestroyComputeConstantBuffers(2, handles);
+    client.DeleteVBO(vbo);
+}
+
+TEST_F(GfxDeviceClientTest, ComputeBindingsThatCannotBeCarriedAreRefused)
 {
     GfxDeviceClient& client = Create(kGfxCreateThreaded | kGfxCreateNoWorkerThread, 4096);
     client.SetReplyWaiter(&TestReader::Wait, &m_Reader);
-    ScopedLogCapture log;
-    ComputeBufferHandle handles[1] = {nullptr};
     const uint32_t sizes[1] = {16};
-    const uint8_t data[16] = {};
-    client.UpdateComputeConstantBuffers(1, handles, 1, sizes, data);
-    client.UpdateComputeConstantBuffers(1, handles, 1, sizes, data);
-    client.SetTextureCombiners(nullptr, nullptr); // null: nothing
-    EXPECT_EQ(log.Count(), 1u);
-    EXPECT_NE(log.All().find("UpdateComputeConstantBuffers has no command form"), std::string::npos);
+    ComputeBufferHandle handles[1] = {};
+    client.CreateComputeConstantBuffers(1, sizes, handles);
+    struct Case
+    {
+        const char* name;
+        int32_t ComputeResourceBindings::*count;
+        int32_t value;
+    };
+    const Case cases[] = {{"textures", &ComputeResourceBindings::textureCount, 17},
+                          {"samplers", &ComputeResourceBindings::samplerCount, -1},
+                          {"buffers", &ComputeResourceBindings::bufferCount, 1000},
+                          {"random-write buffers", &ComputeResourceBindings::writeBufferCount, 17}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedLogCapture log;
+        ComputeResourceBindings bindings;
+        bindings.*c.count = c.value;
+        client.UpdateComputeResources(bindings);
+        EXPECT_NE(log.All().find("compute resource bindings in one group refused"), std::string::npos);
+    }
+    {
+        ScopedLogCapture log;
+        client.UpdateComputeConstantBuffers(1, handles, 1, sizes, nullptr); // 16 bytes promised, none given
+        EXPECT_NE(log.All().find("compute constant data of 16 bytes refused"), std::string::npos);
+    }
+    client.FinishRendering();
+    for (int32_t code : m_Reader.Codes())
+    {
+        EXPECT_NE(code, kGfxCmdUpdateComputeResources);
+        EXPECT_NE(code, kGfxCmdUpdateComputeConstantBuffers);
+    }
+    client.DestroyComputeConstantBuffers(1, handles);
 }

@@ -17,11 +17,13 @@
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
+#include "Runtime/GfxDevice/Tests/PatternSkinning.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -74,6 +76,50 @@ public:
         GfxDeviceRecorder::DisableScissor();
     }
     bool IsValidState() override { return valid; }
+    VBO* CreateVBO() override
+    {
+        if (!fakeVBOs)
+            return GfxDeviceRecorder::CreateVBO();
+        auto* vbo = new CpuFakeVBO();
+        RegisterVBO(vbo);
+        return vbo;
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        if (!fakeVBOs)
+        {
+            GfxDeviceRecorder::DeleteVBO(vbo);
+            return;
+        }
+        UnregisterVBO(vbo);
+        delete vbo;
+    }
+    // Handles numbered by creation, so that two devices driven alike hand out the same ones.
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t*, ComputeBufferHandle* out) override
+    {
+        for (unsigned i = 0; i < count; ++i)
+            out[i] = reinterpret_cast<ComputeBufferHandle>(uintptr_t(0x1000 + 16 * ++constantBuffersMade));
+    }
+    void DestroyComputeConstantBuffers(unsigned, ComputeBufferHandle*) override {}
+    void UpdateComputeConstantBuffers(unsigned count, ComputeBufferHandle* handles, uint32_t bindMask,
+                                      const uint32_t* sizes, const uint8_t* data) override
+    {
+        ConstantUpdate update;
+        update.mask = bindMask;
+        size_t total = 0;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            update.handles.push_back(uint64_t(reinterpret_cast<uintptr_t>(handles[i])));
+            update.sizes.push_back(sizes[i]);
+            total += sizes[i];
+        }
+        update.data.assign(data, data + total);
+        constantUpdates.push_back(update);
+    }
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override
+    {
+        resourceUpdates.push_back(resources);
+    }
     void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
                             const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color) override
     {
@@ -107,6 +153,18 @@ public:
     const uint8_t* shaderBuffers[kShaderTypeCount] = {};
     int shaderSets = 0;
     std::vector<uint64_t> computeRead;
+    bool fakeVBOs = false;
+    int constantBuffersMade = 0;
+    struct ConstantUpdate
+    {
+        std::vector<uint64_t> handles;
+        uint32_t mask = 0;
+        std::vector<uint32_t> sizes;
+        std::vector<uint8_t> data;
+        bool operator==(const ConstantUpdate&) const = default;
+    };
+    std::vector<ConstantUpdate> constantUpdates;
+    std::vector<ComputeResourceBindings> resourceUpdates;
     double presentDelaySeconds = 0.0;
     std::atomic<int> presents{0};
     std::atomic<int> disableScissors{0};
@@ -578,4 +636,104 @@ TEST_F(GfxDeviceWorkerThread, SpritesReachTheDeviceAsTheyWouldDirectly)
                                          PackBatchColor(ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f))};
     EXPECT_TRUE(s_Device->sprites[0] == first);
     EXPECT_TRUE(s_Device->sprites[1] == second);
+}
+
+namespace
+{
+// The same compute bindings on any device: constant buffers (one larger than the ring) and every
+// resource group, the last one full.
+void DriveCompute(GfxDevice& device)
+{
+    const uint32_t sizes[3] = {16, 8, 20000};
+    ComputeBufferHandle handles[3] = {};
+    device.CreateComputeConstantBuffers(3, sizes, handles);
+    std::vector<uint8_t> data(16 + 8 + 20000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 29 + 3);
+    device.UpdateComputeConstantBuffers(3, handles, 5, sizes, data.data());
+    device.UpdateComputeConstantBuffers(1, handles + 1, 1, sizes + 1, data.data() + 16);
+    ComputeResourceBindings bindings;
+    bindings.textureCount = 2;
+    bindings.textures[0] = 11;
+    bindings.textures[1] = 0xFFFFFFFF00000001ull;
+    bindings.textureBindPoints[1] = 4;
+    bindings.samplerCount = 1;
+    bindings.samplerBindPoints[0] = 9;
+    bindings.writeBufferCount = ComputeResourceBindings::kMaxBindings;
+    for (int i = 0; i < bindings.writeBufferCount; ++i)
+    {
+        bindings.writeBuffers[i] = uint64_t(100 + i);
+        bindings.writeBufferCounters[i] = uint64_t(200 + i);
+        bindings.writeBufferBindPoints[i] = i;
+    }
+    device.UpdateComputeResources(bindings);
+    device.DestroyComputeConstantBuffers(3, handles);
+}
+} // namespace
+
+TEST_F(GfxDeviceWorkerThread, ComputeBindingsReachTheDeviceAsTheyWouldDirectly)
+{
+    CapturingDevice direct;
+    DriveCompute(direct);
+    ASSERT_EQ(direct.constantUpdates.size(), 2u);
+    ASSERT_EQ(direct.resourceUpdates.size(), 1u);
+
+    GfxDeviceClient& c = Create(16384);
+    ScopedLogCapture log;
+    DriveCompute(c);
+    c.FinishRendering();
+    EXPECT_EQ(log.Count(), 0u) << log.All();
+    EXPECT_EQ(s_Device->constantUpdates, direct.constantUpdates);
+    EXPECT_EQ(s_Device->resourceUpdates, direct.resourceUpdates);
+}
+
+TEST_F(GfxDeviceWorkerThread, SkinsIntoProxiesRunOnTheWorkerAndOwnOutputsOnTheCaller)
+{
+    ScopedPatternSkinning skinning;
+    GfxDeviceClient& c = Create(4096);
+    s_Device->fakeVBOs = true;
+    VBO* vbo = c.CreateVBO();
+    VertexBufferData layout;
+    layout.streams[0].channelMask = 1;
+    layout.streams[0].stride = 12;
+    layout.vertexCount = 4;
+    vbo->UpdateVertexData(layout);
+
+    float source[12];
+    for (int i = 0; i < 12; ++i)
+        source[i] = float(i) * 0.5f;
+    SkinMeshInfo toProxy;
+    toProxy.source = source;
+    toProxy.count = 12;
+    toProxy.scale = 2.0f;
+    float own[12] = {};
+    SkinMeshInfo toMemory = toProxy;
+    toMemory.scale = 3.0f;
+    toMemory.destination = own;
+    SkinMeshInfo nowhere = toProxy; // no VBO and no output of its own
+
+    c.BeginSkinning(3);
+    EXPECT_TRUE(c.SkinMesh(toProxy, vbo));
+    EXPECT_TRUE(c.SkinMesh(toMemory, nullptr));
+    EXPECT_TRUE(c.SkinMesh(nowhere, nullptr));
+    c.EndSkinning();
+    // The caller's own output is done once its batch ends, without waiting for the worker.
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(own[i], source[i] * 3.0f + float(i));
+    c.FinishRendering();
+
+    auto* real = static_cast<CpuFakeVBO*>(static_cast<ThreadedVBO*>(vbo)->GetRealVBO());
+    ASSERT_NE(real, nullptr);
+    ASSERT_EQ(real->streamBytes[0].size(), 48u);
+    float skinned[12];
+    std::memcpy(skinned, real->streamBytes[0].data(), sizeof(skinned));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(skinned[i], source[i] * 2.0f + float(i)) << i;
+    EXPECT_FALSE(real->IsVertexStreamMapped(0));
+    EXPECT_EQ(skinning.services.jobs.load(), 2);
+    // Every record's job memory is freed once: the worker's copy, the caller's copy, and the one the
+    // worker had nowhere to skin into.
+    EXPECT_EQ(skinning.services.released.load(), 3);
+    c.DeleteVBO(vbo);
+    c.FinishRendering();
 }

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Tests/MapPropertySheet.h"
+#include "Runtime/GfxDevice/Tests/PatternSkinning.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
@@ -242,6 +243,30 @@ TEST_F(ThreadedDisplayListTest, WaitingOperationsAreRefusedWhileRecording)
     EXPECT_FALSE(c.EndRecording(&list));
     EXPECT_EQ(list, nullptr);
     EXPECT_NE(log.All().find("CaptureScreenshot waits for the device and cannot be recorded"), std::string::npos);
+}
+
+TEST_F(ThreadedDisplayListTest, SkinsAreRefusedWhileRecordingAndTheirJobMemoryFreed)
+{
+    ScopedPatternSkinning skinning;
+    GfxDeviceClient& c = Create(kGfxCreateThreaded);
+    VBO* vbo = c.CreateVBO();
+    ScopedLogCapture log;
+    ASSERT_TRUE(c.BeginRecording());
+    const float source[3] = {1, 2, 3};
+    SkinMeshInfo info;
+    info.source = source;
+    info.count = 3;
+    c.BeginSkinning(1);
+    EXPECT_FALSE(c.SkinMesh(info, vbo));
+    c.EndSkinning();
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(c.EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_NE(log.All().find("a skin cannot be recorded into a display list"), std::string::npos);
+    c.FinishRendering();
+    EXPECT_EQ(skinning.services.released.load(), 1);
+    EXPECT_EQ(skinning.services.jobs.load(), 0);
+    c.DeleteVBO(vbo);
 }
 
 TEST_F(ThreadedDisplayListTest, FogMirrorsFollowTheLastFogCommandOfTheList)
