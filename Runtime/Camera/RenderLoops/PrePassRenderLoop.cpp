@@ -1033,7 +1033,8 @@ void BuildLightShapeGeometry(PrePassLightShape shape, std::vector<Vector3f>& pos
     switch (shape)
     {
     case kLightShapeIcosahedron:
-        Icosahedron(positions, indices, IcosahedronCircumradius());
+        // A little margin against rounding, as for the icosphere.
+        Icosahedron(positions, indices, IcosahedronCircumradius() * 1.0001f);
         break;
     case kLightShapeIcosphere:
     {
