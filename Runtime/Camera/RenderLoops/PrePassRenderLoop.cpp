@@ -198,8 +198,13 @@ RenderTexture* TempTexture(int width, int height, int depthFormat, int colorForm
     if (pool == nullptr)
         return nullptr;
     RenderTexture* texture = pool->GetTempBuffer(width, height, depthFormat, colorFormat, flags, kRTReadWriteLinear, 1);
-    if (texture != nullptr)
-        texture->SetFilterMode(kFilterPoint);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(kFilterPoint);
+    // Its surfaces are bound by handle: they must exist first (a device that cannot make them binds
+    // nothing and the steps draw into whatever is bound).
+    if (!texture->IsCreated())
+        texture->Create();
     return texture;
 }
 
@@ -211,12 +216,21 @@ void ReleaseTemp(RenderTexture* texture)
         pool->ReleaseTempBuffer(texture);
 }
 
+// The depth of the texture the camera draws into (the pre-pass always draws into one), else of its
+// target buffers.
+RenderSurfaceHandle CameraTargetDepth(const Camera& camera)
+{
+    if (const RenderTexture* target = camera.GetCurrentTargetTexture())
+        return target->GetDepthSurfaceHandle();
+    return camera.GetTargetDepthBuffer();
+}
+
 // The colour of the texture with the camera target's depth.
 void BindColorWithCameraDepth(Camera& camera, RenderTexture* texture, uint32_t flags)
 {
     RenderSurfaceHandle color = texture->GetColorSurfaceHandle();
     RenderTexture* owner = texture;
-    RenderTexture::SetActive(1, &color, camera.GetTargetDepthBuffer(), &owner, 0, -1, flags);
+    RenderTexture::SetActive(1, &color, CameraTargetDepth(camera), &owner, 0, -1, flags);
 }
 
 void Grow(MinMaxBox& box, const AABB& bounds)
@@ -634,7 +648,7 @@ void RenderLighting(PrePassState& state)
         {
             RenderTexture::SetActive(state.lightBuffer);
             device.Clear(kGfxClearColor, state.hdr ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
-            device.ResetSurfaceClearedFlag(state.camera.GetTargetDepthBuffer());
+            device.ResetSurfaceClearedFlag(CameraTargetDepth(state.camera));
         }
     }
     device.SetViewMatrix(state.savedView);
@@ -1109,6 +1123,23 @@ Mesh* GetLightShapeMesh(PrePassLightShape shape)
     return mesh;
 }
 
+bool UpdateNeedsForwardLighting(BaseRenderer& renderer)
+{
+    bool needs = false;
+    const int count = renderer.GetMaterialCount();
+    for (int i = 0; i < count && !needs; ++i)
+    {
+        Kavra::Material* material = renderer.GetMaterial(i).Get();
+        if (material == nullptr)
+            material = Kavra::Material::GetDefaultMaterial();
+        const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        const Surfex::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        needs = runtime == nullptr || runtime->GetRenderPathSubShader(Surfex::kRenderPathSlotPrePass) == -1;
+    }
+    renderer.SetNeedsForwardLighting(needs);
+    return needs;
+}
+
 void ResetPrePassResources()
 {
     PrePassResources& r = Resources();
@@ -1200,7 +1231,7 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList
                 {
                     RenderSurfaceHandle color = colorOwner->GetColorSurfaceHandle();
                     RenderSurfaceHandle depth = state.depthIsSeparate ? state.depthTexture->GetDepthSurfaceHandle()
-                                                                      : loop.camera.GetTargetDepthBuffer();
+                                                                      : CameraTargetDepth(loop.camera);
                     RenderTexture::SetActive(1, &color, depth, &colorOwner, 0, -1, 0);
                     RenderObjectsWithShader(drawn, depthShader, "RenderType");
                 }
@@ -1216,9 +1247,7 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList
         if (RenderTexture* resolved = TempTexture(0, 0, depthKind, kDepthRenderTextureFormat, kTempBufferPoolFlag))
         {
             loop.QueueTempTexture(resolved);
-            if (!resolved->IsCreated())
-                resolved->Create();
-            device.ResolveDepthIntoTexture(resolved->GetColorSurfaceHandle(), loop.camera.GetTargetDepthBuffer());
+            device.ResolveDepthIntoTexture(resolved->GetColorSurfaceHandle(), CameraTargetDepth(loop.camera));
             state.depthTexture = resolved;
             state.depthIsSeparate = true;
         }

@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
+class BaseRenderer;
 class Mesh;
 class RenderTexture;
 struct ActiveLight;
@@ -106,6 +107,11 @@ void SortPrePassObjects(RenderObjectList& objects);
 void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList& leftovers);
 // The depth textures of the pre-pass after the leftovers (opaque queue range) or the transparents.
 void RenderPrePassCameraDepthTextures(RenderLoop& loop, RenderObjectList& objects);
+
+// Culling's question for a pre-pass camera: whether some material of the renderer has a shader without
+// a pre-pass sub-shader (an empty slot draws with the default material). Records the answer in the
+// renderer's needs-forward-lighting flag.
+bool UpdateNeedsForwardLighting(BaseRenderer& renderer);
 
 // The built-in materials of the pre-pass forget their shaders (tests that change the built-in shaders).
 void ResetPrePassResources();
