@@ -509,6 +509,10 @@ void RenderLight(PrePassState& state, const ActiveLight& active, bool isMainLigh
         const VertexChannelBindings* channels = nullptr;
         if (Kavra::Material* standard = Kavra::Material::GetDefaultMaterial())
             channels = standard->SetPass(0);
+        // Without the default material the lighting pass's program draws the marks (colour writes are
+        // off either way).
+        if (channels == nullptr)
+            channels = lighting->SetPass(0);
         BlendStateDesc blend = BlendStateDesc::Default();
         blend.renderTargetWriteMask = 0;
         device.SetBlendState(device.CreateBlendState(blend), 0.0f);
@@ -1247,7 +1251,11 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList
         if (RenderTexture* resolved = TempTexture(0, 0, depthKind, kDepthRenderTextureFormat, kTempBufferPoolFlag))
         {
             loop.QueueTempTexture(resolved);
-            device.ResolveDepthIntoTexture(resolved->GetColorSurfaceHandle(), CameraTargetDepth(loop.camera));
+            // The device copies the current target's depth into the texture's surfaces: the camera
+            // target's depth is bound (with the normals buffer) first.
+            if (state.normals != nullptr)
+                BindColorWithCameraDepth(loop.camera, state.normals, 4);
+            device.ResolveDepthIntoTexture(resolved->GetColorSurfaceHandle(), resolved->GetDepthSurfaceHandle());
             state.depthTexture = resolved;
             state.depthIsSeparate = true;
         }

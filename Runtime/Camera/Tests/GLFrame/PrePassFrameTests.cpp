@@ -79,26 +79,45 @@ std::string PrePassDiffuseShaderText()
            Program(base) + " } Pass { Tags { \"LightMode\"=\"PrePassFinal\" } " + Program(final) + " } } }";
 }
 
-// The lighting shader of the tests: directional lights only, N . L of the stored normal times half the
-// light colour (the loop hands the colour doubled), multiplied into the buffer as exp2(-light).
+// The lighting shader of the tests. Quads (directional lights here) add N . L of the stored normal;
+// light shapes (point lights) rebuild the surface position from the camera depth texture along the ray
+// through the shape's corner and add N . L with the falloff of "Test/ForwardDiffuse". The light colour
+// comes doubled and is halved; the light is multiplied into the buffer as exp2(-light).
 std::string PrePassLightingShaderText()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying highp vec4 xlv_SCREEN;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_SCREEN = gl_Position; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _CameraNormalsTexture;\n"
-                             "uniform highp vec4 _LightDir;\n"
-                             "uniform mediump vec4 _LightColor;\n"
-                             "varying highp vec4 xlv_SCREEN;\n"
-                             "void main() { highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5; mediump vec3 n = "
-                             "normalize(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0); mediump float ndl = "
-                             "max(0.0, dot(n, -_LightDir.xyz)); gl_FragColor = vec4(exp2(-_LightColor.rgb * 0.5 * ndl), "
-                             "1.0); }\n"
-                             "#endif\n";
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 glstate_matrix_modelview0;\n"
+        "uniform highp float _LightAsQuad;\n"
+        "varying highp vec4 xlv_SCREEN;\n"
+        "varying highp vec3 xlv_RAY;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_SCREEN = gl_Position; xlv_RAY = "
+        "mix((glstate_matrix_modelview0 * _glesVertex).xyz, _glesMultiTexCoord0.xyz, _LightAsQuad); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _CameraNormalsTexture;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\n"
+        "uniform highp vec4 _LightDir;\n"
+        "uniform highp vec4 _LightPos;\n"
+        "uniform mediump vec4 _LightColor;\n"
+        "uniform highp float _LightAsQuad;\n"
+        "uniform highp vec4 _ZBufferParams;\n"
+        "uniform highp mat4 _CameraToWorld;\n"
+        "varying highp vec4 xlv_SCREEN;\n"
+        "varying highp vec3 xlv_RAY;\n"
+        "void main() { highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5; mediump vec3 n = "
+        "normalize(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0); mediump float light; "
+        "if (_LightAsQuad > 0.5) { light = max(0.0, dot(n, -_LightDir.xyz)); } else { "
+        "highp float d = texture2D(_CameraDepthTexture, uv).r; highp float eye = 1.0 / (_ZBufferParams.z * d + "
+        "_ZBufferParams.w); highp vec3 view = xlv_RAY * (eye / -xlv_RAY.z); highp vec3 world = (_CameraToWorld * "
+        "vec4(view.xy, -view.z, 1.0)).xyz; highp vec3 toLight = _LightPos.xyz - world; highp float t = "
+        "dot(toLight, toLight) * _LightPos.w; light = max(0.0, dot(n, normalize(toLight))) * max(0.0, 1.0 - t) / "
+        "(1.0 + 25.0 * t); }\n"
+        "gl_FragColor = vec4(exp2(-_LightColor.rgb * 0.5 * light), 1.0); }\n"
+        "#endif\n";
     return "Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { Blend DstColor Zero ZWrite Off " +
            Program(body) + " } } }";
 }
@@ -154,7 +173,7 @@ protected:
         ResetImageFiltersForTests();
         CameraPixelTest::TearDown();
     }
-    Light& MakeLight(int type, float grey, const Vector3f& position, const Quaternionf& rotation)
+    Light& MakeLight(int type, float grey, const Vector3f& position, const Quaternionf& rotation, float range = 10.0f)
     {
         GameObject* gameObject = CreateGameObjectWithHideFlags("Light", false, 0, "Transform", "Light", nullptr);
         auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(ClassID::Light));
@@ -163,6 +182,7 @@ protected:
         light->SetType(type);
         light->SetColor(ColorRGBAf(grey, grey, grey, 1.0f));
         light->SetIntensity(1.0f);
+        light->SetRange(range);
         gameObject->Activate();
         light->RefreshTransform();
         return *light;
@@ -221,6 +241,31 @@ TEST_F(PrePassFrame, ADirectionalLightMatchesTheForwardPath)
     ExpectSameImage(prePass, forward, 6);
     // Lit at all: the plane 30 degrees off the light's direction, 0.2 + 0.6 cos 30.
     ExpectPixel(prePass, 4, 4, Rgb{183, 183, 183}, 6);
+}
+
+// Two point lights in front of a plane (the scene of the forward loop's additive lights): the pre-pass
+// frame within 6 of the forward frame.
+TEST_F(PrePassFrame, TwoPointLightsMatchTheForwardPath)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
+    TestMeshRenderer& plane =
+        MakeMeshObject("Plane", MakeQuad(4.0f), ForwardDiffuse(), Vector3f(0, 0, 0), Quaternionf::identity());
+    MakeLight(kLightPoint, 1.0f, Vector3f(-1.0f, 0, -0.5f), Quaternionf::identity(), 3.0f);
+    MakeLight(kLightPoint, 1.0f, Vector3f(1.0f, 0, -0.5f), Quaternionf::identity(), 3.0f);
+    RenderFrame();
+    const Image forward = ReadBackBuffer();
+
+    plane.SetMaterialAtIndex(PrePassDiffuse()->GetInstanceID(), 0);
+    camera.SetRenderingPath(2);
+    ASSERT_EQ(camera.CalculateRenderingPath(), 2);
+    RenderFrame();
+    const Image prePass = ReadBackBuffer();
+    ExpectSameImage(prePass, forward, 6);
+    // Lit well above the ambient right under each light.
+    const Vector3f under = ScreenPoint(camera, Vector3f(1.0f, 0, 0));
+    EXPECT_GT(int(prePass.At(int(under.x), int(under.y))[0]), 51 + 120);
 }
 
 // An object on a layer the light leaves out keeps only the ambient light; its neighbour is lit.
