@@ -182,13 +182,15 @@ int PrePassSubShader(const RenderObject& object)
 {
     if (object.subShaderIndex != -1)
         return object.subShaderIndex;
-    const Surfex::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    const Surfex::RuntimeShader* runtime =
+        object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
     return runtime != nullptr ? runtime->GetRenderPathSubShader(Surfex::kRenderPathSlotPrePass) : -1;
 }
 
 const Surfex::SubShader* GetSubShader(const RenderObject& object, int index)
 {
-    const Surfex::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    const Surfex::RuntimeShader* runtime =
+        object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
     return runtime != nullptr && index >= 0 ? runtime->GetSubShader(size_t(index)) : nullptr;
 }
 
@@ -197,7 +199,8 @@ RenderTexture* TempTexture(int width, int height, int depthFormat, int colorForm
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     if (pool == nullptr)
         return nullptr;
-    RenderTexture* texture = pool->GetTempBuffer(width, height, depthFormat, colorFormat, flags, kRTReadWriteLinear, 1);
+    RenderTexture* texture =
+        pool->GetTempBuffer(width, height, depthFormat, colorFormat, flags, kRTReadWriteLinear, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(kFilterPoint);
@@ -283,19 +286,20 @@ PrePassBatchKey MakeBatchKey(const RenderObject& object, int subShader)
 
 bool ContinuesBasePassBatch(const PrePassBatchKey& batch, const PrePassBatchKey& key)
 {
-    return batch.valid && key.valid && batch.transformType == key.transformType && batch.material == key.material &&
-           batch.shader == key.shader && batch.subShader == key.subShader &&
-           NearlyEqual(batch.invScale, key.invScale, 1e-6f) && NearlyEqual(batch.lodFade, key.lodFade, 0.0625f) &&
-           batch.customHash == key.customHash;
+    return batch.valid && key.valid && batch.transformType == key.transformType &&
+           batch.material == key.material && batch.shader == key.shader && batch.subShader == key.subShader &&
+           NearlyEqual(batch.invScale, key.invScale, 1e-6f) &&
+           NearlyEqual(batch.lodFade, key.lodFade, 0.0625f) && batch.customHash == key.customHash;
 }
 
 bool ContinuesFinalPassBatch(const PrePassBatchKey& batch, const PrePassBatchKey& key)
 {
-    return batch.valid && key.valid && batch.transformType == key.transformType && batch.material == key.material &&
-           batch.shader == key.shader && batch.subShader == key.subShader && batch.lightmapIndex == key.lightmapIndex &&
+    return batch.valid && key.valid && batch.transformType == key.transformType &&
+           batch.material == key.material && batch.shader == key.shader && batch.subShader == key.subShader &&
+           batch.lightmapIndex == key.lightmapIndex &&
            std::memcmp(&batch.lightmapScaleOffset, &key.lightmapScaleOffset, sizeof(Vector4f)) == 0 &&
-           NearlyEqual(batch.invScale, key.invScale, 1e-6f) && NearlyEqual(batch.lodFade, key.lodFade, 1e-6f) &&
-           batch.customHash == key.customHash;
+           NearlyEqual(batch.invScale, key.invScale, 1e-6f) &&
+           NearlyEqual(batch.lodFade, key.lodFade, 1e-6f) && batch.customHash == key.customHash;
 }
 
 void DrawObject(BatchRenderer& batch, RenderObject& object, const VertexChannelBindings* channels)
@@ -368,7 +372,8 @@ void DrawLightShape(PrePassState& state, const ActiveLight& light, const Vector3
     LoadFullScreenOrthoMatrix(true, device, 0.0f, state.camera.GetFar());
     const Rectf& r = light.screenRect;
     const float depth = state.camera.GetNear() * 1.001f;
-    const float corners[4][2] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+    const float corners[4][2] = {
+        {r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
     device.ImmediateBegin(kPrimitiveQuads);
     for (const auto& corner : corners)
     {
@@ -496,13 +501,15 @@ void RenderLight(PrePassState& state, const ActiveLight& active, bool isMainLigh
 
     int excludedBits = 0;
     for (int layer = 0; layer < 32; ++layer)
-        if ((light.GetCullingMask() & (1u << layer)) == 0 && state.stencilTable[kLayerStencilFirstLayer + layer] >= 0)
+        if ((light.GetCullingMask() & (1u << layer)) == 0 &&
+            state.stencilTable[kLayerStencilFirstLayer + layer] >= 0)
             excludedBits |= 1 << state.stencilTable[kLayerStencilFirstLayer + layer];
 
     PrePassLightPass passes[2];
     const int passCount = PlanPrePassLightPasses(lightmapping, state.dualLightmaps, excludedBits, passes);
 
-    const bool markVolume = lightmapping == 0 && volumeType && !active.intersectsNear && !active.intersectsFar;
+    const bool markVolume =
+        lightmapping == 0 && volumeType && !active.intersectsNear && !active.intersectsFar;
     const Matrix4x4f identity = Matrix4x4f::Identity();
     if (markVolume)
     {
@@ -569,7 +576,8 @@ void RenderLight(PrePassState& state, const ActiveLight& active, bool isMainLigh
         RasterStateDesc raster = RasterStateDesc::Default();
         raster.cullMode = insideOut ? kCullFront : kCullBack;
         device.SetRasterState(device.CreateRasterState(raster));
-        device.SetDepthState(device.CreateDepthState(DepthStateDesc{false, insideOut ? kFuncGreater : kFuncLEqual}));
+        device.SetDepthState(
+            device.CreateDepthState(DepthStateDesc{false, insideOut ? kFuncGreater : kFuncLEqual}));
         device.SetWorldMatrix(identity);
         DrawLightShape(state, active, lightPosition, lightToWorld, asQuad, channels);
     }
@@ -640,8 +648,9 @@ void RenderLighting(PrePassState& state)
     }
 
     ResetShadowKeywords();
-    SetGlobalVector("kavra_LightmapFade", Vector4f(state.fade.x, state.fade.y, state.dualLightmaps ? state.fade.z : 1.0f,
-                                                   state.dualLightmaps ? state.fade.w : 1.0f));
+    SetGlobalVector("kavra_LightmapFade",
+                    Vector4f(state.fade.x, state.fade.y, state.dualLightmaps ? state.fade.z : 1.0f,
+                             state.dualLightmaps ? state.fade.w : 1.0f));
     device.SetStencilState(stencilOff, 0);
 
     if (state.lightBuffer == nullptr)
@@ -651,7 +660,8 @@ void RenderLighting(PrePassState& state)
         if (state.lightBuffer != nullptr)
         {
             RenderTexture::SetActive(state.lightBuffer);
-            device.Clear(kGfxClearColor, state.hdr ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+            device.Clear(kGfxClearColor, state.hdr ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f,
+                         0);
             device.ResetSurfaceClearedFlag(CameraTargetDepth(state.camera));
         }
     }
@@ -707,9 +717,11 @@ void RenderBasePass(PrePassState& state, RenderObjectList& leftovers)
         BaseRenderer& renderer = *node.renderer;
         const int subShaderIndex = PrePassSubShader(object);
         const Vector3f& extents = node.worldAABB.GetExtent();
-        const float nearest = object.negViewDepth - (std::fabs(w2c(2, 0)) * extents.x + std::fabs(w2c(2, 1)) * extents.y +
-                                                     std::fabs(w2c(2, 2)) * extents.z);
-        const bool beyondShadows = shadowData != nullptr && object.negViewDepth > shadowDistance && nearest > shadowDistance;
+        const float nearest =
+            object.negViewDepth - (std::fabs(w2c(2, 0)) * extents.x + std::fabs(w2c(2, 1)) * extents.y +
+                                   std::fabs(w2c(2, 2)) * extents.z);
+        const bool beyondShadows =
+            shadowData != nullptr && object.negViewDepth > shadowDistance && nearest > shadowDistance;
         const bool receives = !beyondShadows && renderer.GetReceiveShadows();
         const Surfex::SubShader* subShader = GetSubShader(object, subShaderIndex);
         if (subShader == nullptr)
@@ -733,7 +745,8 @@ void RenderBasePass(PrePassState& state, RenderObjectList& leftovers)
         const int classBits = PrePassClassBits(renderer.IsLightmapped(), probesUsable,
                                                renderer.GetRendererType() == kRendererIntermediate,
                                                renderer.GetUseLightProbes());
-        const int reference = PrePassBaseStencilRef(classBits, beyondShadows, renderer.GetLayer(), state.stencilTable);
+        const int reference =
+            PrePassBaseStencilRef(classBits, beyondShadows, renderer.GetLayer(), state.stencilTable);
         for (int p = 0; p < subShader->GetPassCount(); ++p)
         {
             const Surfex::Pass* pass = subShader->GetPass(size_t(p));
@@ -786,7 +799,8 @@ void RenderSeparateDepth(PrePassState& state)
             const Surfex::Pass* pass = subShader->GetPass(size_t(p));
             if (pass == nullptr || pass->GetLightMode() != Surfex::kLightModePrePassBase)
                 continue;
-            const VertexChannelBindings* channels = object.material->SetPassWithShader(p, object.shader, subShaderIndex);
+            const VertexChannelBindings* channels =
+                object.material->SetPassWithShader(p, object.shader, subShaderIndex);
             if (channels == nullptr)
                 continue;
             SetWorldMatrixAndType(device, node.worldMatrix, node.transformType);
@@ -807,9 +821,11 @@ void RenderFinalPass(PrePassState& state)
 
     Texture* buffer = state.lightBuffer;
     if (buffer == nullptr)
-        buffer = state.hdr ? static_cast<Texture*>(GetBlackTexture()) : static_cast<Texture*>(GetWhiteTexture());
+        buffer =
+            state.hdr ? static_cast<Texture*>(GetBlackTexture()) : static_cast<Texture*>(GetWhiteTexture());
     if (Surfex::PropertySheet* sheet = Surfex::GetGlobalPropertySheet())
-        sheet->SetTextureWithScaleAndOffset(ShaderPropertyName::Init("_LightBuffer"), buffer, 1.0f, 1.0f, 0.0f, 0.0f);
+        sheet->SetTextureWithScaleAndOffset(ShaderPropertyName::Init("_LightBuffer"), buffer, 1.0f, 1.0f,
+                                            0.0f, 0.0f);
     static const int hdrKeyword = GetShaderKeywordIndex("HDR_LIGHT_PREPASS_ON");
     if (state.hdr)
         EnableShaderKeyword(GetGlobalShaderKeywords(), hdrKeyword);
@@ -861,13 +877,15 @@ void RenderFinalPass(PrePassState& state)
                 const int lightmapIndex = object.lightmapIndex < 254 ? int(object.lightmapIndex) : -1;
                 SetupLightmaps(lightmaps, lightmapIndex, key.lightmapScaleOffset, false);
                 float sh[kSHFloatCount] = {};
-                if (haveProbes && renderer.GetUseLightProbes() && renderer.GetRendererType() != kRendererIntermediate)
+                if (haveProbes && renderer.GetUseLightProbes() &&
+                    renderer.GetRendererType() != kRendererIntermediate)
                 {
                     int cell = -1;
                     float weights[4];
                     float t = 0.0f;
-                    probes->GetInterpolatedLightProbe(renderer.GetLightProbePosition(node.worldAABB.GetCenter()),
-                                                      &renderer, sh, cell, weights, t);
+                    probes->GetInterpolatedLightProbe(
+                        renderer.GetLightProbePosition(node.worldAABB.GetCenter()), &renderer, sh, cell,
+                        weights, t);
                 }
                 for (int c = 0; c < 3; ++c)
                     sh[c] += ambientSH[c];
@@ -890,7 +908,8 @@ void RenderFinalPass(PrePassState& state)
 void Subdivide(std::vector<Vector3f>& positions, std::vector<uint32_t>& indices, float radius)
 {
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
-    auto middle = [&](uint32_t a, uint32_t b) {
+    auto middle = [&](uint32_t a, uint32_t b)
+    {
         const auto key = std::make_pair(std::min(a, b), std::max(a, b));
         const auto found = middles.find(key);
         if (found != middles.end())
@@ -918,15 +937,16 @@ void Subdivide(std::vector<Vector3f>& positions, std::vector<uint32_t>& indices,
 void Icosahedron(std::vector<Vector3f>& positions, std::vector<uint32_t>& indices, float radius)
 {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    const float raw[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const float raw[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     const float length = std::sqrt(1.0f + t * t);
     positions.clear();
     for (const auto& p : raw)
         positions.push_back(Vector3f(p[0] * radius / length, p[1] * radius / length, p[2] * radius / length));
     // Counter-clockwise seen from outside.
-    indices = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
-               3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    indices = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+               4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+               6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
 }
 
 // The radius whose inscribed sphere (the distance of the faces from the centre) is 1 for an icosahedron.
@@ -941,27 +961,31 @@ float IcosahedronCircumradius()
 
 void SortPrePassObjects(RenderObjectList& objects)
 {
-    std::sort(objects.begin(), objects.end(), [](const RenderObject& x, const RenderObject& y) {
-        const int16_t layerX = int16_t(uint32_t(x.sortingKey) & 0xFFFFu), layerY = int16_t(uint32_t(y.sortingKey) & 0xFFFFu);
-        if (layerX != layerY)
-            return layerX < layerY;
-        const int16_t orderX = int16_t(uint32_t(x.sortingKey) >> 16), orderY = int16_t(uint32_t(y.sortingKey) >> 16);
-        if (orderX != orderY)
-            return orderX < orderY;
-        if (x.queue != y.queue)
-            return x.queue < y.queue;
-        if (x.lightmapIndex != y.lightmapIndex)
-            return x.lightmapIndex < y.lightmapIndex;
-        if (x.staticBatchIndex != y.staticBatchIndex)
-            return x.staticBatchIndex > y.staticBatchIndex;
-        const int idX = x.material != nullptr ? x.material->GetInstanceID() : 0;
-        const int idY = y.material != nullptr ? y.material->GetInstanceID() : 0;
-        if (idX != idY)
-            return idX < idY;
-        if (x.sortDistance != y.sortDistance)
-            return x.sortDistance > y.sortDistance;
-        return x.distanceSortingOrder > y.distanceSortingOrder;
-    });
+    std::sort(objects.begin(), objects.end(),
+              [](const RenderObject& x, const RenderObject& y)
+              {
+                  const int16_t layerX = int16_t(uint32_t(x.sortingKey) & 0xFFFFu),
+                                layerY = int16_t(uint32_t(y.sortingKey) & 0xFFFFu);
+                  if (layerX != layerY)
+                      return layerX < layerY;
+                  const int16_t orderX = int16_t(uint32_t(x.sortingKey) >> 16),
+                                orderY = int16_t(uint32_t(y.sortingKey) >> 16);
+                  if (orderX != orderY)
+                      return orderX < orderY;
+                  if (x.queue != y.queue)
+                      return x.queue < y.queue;
+                  if (x.lightmapIndex != y.lightmapIndex)
+                      return x.lightmapIndex < y.lightmapIndex;
+                  if (x.staticBatchIndex != y.staticBatchIndex)
+                      return x.staticBatchIndex > y.staticBatchIndex;
+                  const int idX = x.material != nullptr ? x.material->GetInstanceID() : 0;
+                  const int idY = y.material != nullptr ? y.material->GetInstanceID() : 0;
+                  if (idX != idY)
+                      return idX < idY;
+                  if (x.sortDistance != y.sortDistance)
+                      return x.sortDistance > y.sortDistance;
+                  return x.distanceSortingOrder > y.distanceSortingOrder;
+              });
 }
 
 void BuildLayerStencilTable(LayerStencilTable& table, const uint32_t* cullingMasks, size_t count)
@@ -1044,7 +1068,8 @@ PrePassLightShape ChoosePrePassLightShape(const ActiveLight& light, bool asQuad)
     return kLightShapeQuad;
 }
 
-void BuildLightShapeGeometry(PrePassLightShape shape, std::vector<Vector3f>& positions, std::vector<uint32_t>& indices)
+void BuildLightShapeGeometry(PrePassLightShape shape, std::vector<Vector3f>& positions,
+                             std::vector<uint32_t>& indices)
 {
     positions.clear();
     indices.clear();
@@ -1082,7 +1107,8 @@ void BuildLightShapeGeometry(PrePassLightShape shape, std::vector<Vector3f>& pos
     }
     case kLightShapePyramid:
         // Apex at the origin, the square base at z = 1 with corners (±1, ±1, 1).
-        positions = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+        positions = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1),
+                     Vector3f(-1, 1, 1)};
         indices = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4};
         break;
     default:
@@ -1106,7 +1132,8 @@ Mesh* GetLightShapeMesh(PrePassLightShape shape)
         std::vector<Vector3f> positions;
         std::vector<uint32_t> indices;
         BuildLightShapeGeometry(shape, positions, indices);
-        mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         if (mesh == nullptr)
             return nullptr;
         mesh->SetHideFlags(kBuiltinHideFlags);
@@ -1117,7 +1144,8 @@ Mesh* GetLightShapeMesh(PrePassLightShape shape)
         {
             const Vector3f& p = positions[i];
             const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-            normals[i] = length > 0.0f ? Vector3f(p.x / length, p.y / length, p.z / length) : Vector3f(0, 0, -1);
+            normals[i] =
+                length > 0.0f ? Vector3f(p.x / length, p.y / length, p.z / length) : Vector3f(0, 0, -1);
         }
         mesh->SetNormals(normals.data(), normals.size());
         mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
@@ -1168,10 +1196,12 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList
     state.hdr = loop.camera.IsUsingHDR();
     state.linear = GetActiveColorSpace() == kLinearColorSpace;
     state.dualLightmaps = GetLightmapsMode() == 1;
-    state.receiverBounds.m_Min = Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                                          std::numeric_limits<float>::infinity());
-    state.receiverBounds.m_Max = Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                          -std::numeric_limits<float>::infinity());
+    state.receiverBounds.m_Min =
+        Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                 std::numeric_limits<float>::infinity());
+    state.receiverBounds.m_Max =
+        Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                 -std::numeric_limits<float>::infinity());
 
     // 1. The object order, then the list itself sorted in the pre-pass order.
     state.order.resize_uninitialized(objects.size());
@@ -1234,8 +1264,9 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList
                 if (colorOwner != nullptr)
                 {
                     RenderSurfaceHandle color = colorOwner->GetColorSurfaceHandle();
-                    RenderSurfaceHandle depth = state.depthIsSeparate ? state.depthTexture->GetDepthSurfaceHandle()
-                                                                      : CameraTargetDepth(loop.camera);
+                    RenderSurfaceHandle depth = state.depthIsSeparate
+                                                    ? state.depthTexture->GetDepthSurfaceHandle()
+                                                    : CameraTargetDepth(loop.camera);
                     RenderTexture::SetActive(1, &color, depth, &colorOwner, 0, -1, 0);
                     RenderObjectsWithShader(drawn, depthShader, "RenderType");
                 }
@@ -1248,14 +1279,16 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& objects, RenderObjectList
     {
         RenderTexture* target = loop.camera.GetCurrentTargetTexture();
         const int depthKind = target != nullptr ? target->GetDepthFormat() : 2;
-        if (RenderTexture* resolved = TempTexture(0, 0, depthKind, kDepthRenderTextureFormat, kTempBufferPoolFlag))
+        if (RenderTexture* resolved =
+                TempTexture(0, 0, depthKind, kDepthRenderTextureFormat, kTempBufferPoolFlag))
         {
             loop.QueueTempTexture(resolved);
             // The device copies the current target's depth into the texture's surfaces: the camera
             // target's depth is bound (with the normals buffer) first.
             if (state.normals != nullptr)
                 BindColorWithCameraDepth(loop.camera, state.normals, 4);
-            device.ResolveDepthIntoTexture(resolved->GetColorSurfaceHandle(), resolved->GetDepthSurfaceHandle());
+            device.ResolveDepthIntoTexture(resolved->GetColorSurfaceHandle(),
+                                           resolved->GetDepthSurfaceHandle());
             state.depthTexture = resolved;
             state.depthIsSeparate = true;
         }

@@ -1918,6 +1918,34 @@ TEST_F(PrePassLoopTest, NoLightsManyLightsAndAMissingLightingShader)
     }
 }
 
+// HDR: without lights the 16 x 16 buffer is cleared black and the final pass turns "HDR_LIGHT_PREPASS_ON"
+// on; a device without an HDR render-texture format renders LDR (white buffer, keyword off).
+TEST_F(PrePassLoopTest, HDRClearsBlackAndFallsBackWithoutAnHDRFormat)
+{
+    UseLightingShader();
+    FakeRenderer& lit = MakeRenderer("Lit", {MakeMaterial(MakeShader(kPrePassShader))}, Vector3f(0, 0, 5));
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(2);
+    camera.SetHDR(true);
+    const int hdrFormat = device.GetDefaultHDRRTFormat();
+    ASSERT_GE(hdrFormat, 0);
+    const int keyword = GetShaderKeywordIndex("HDR_LIGHT_PREPASS_ON");
+    for (const bool formatSupported : {true, false})
+    {
+        GetGraphicsCaps().supportsRenderTextureFormat[hdrFormat] = formatSupported;
+        CullResults results;
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderList(camera, results, {&lit}, leftovers);
+        EXPECT_EQ(camera.IsUsingHDR(), formatSupported);
+        EXPECT_EQ(HasCallContaining("Clear(1, (0, 0, 0, 0)"), formatSupported) << device.GetCallText();
+        EXPECT_EQ(HasCallContaining("Clear(1, (1, 1, 1, 1)"), !formatSupported);
+        EXPECT_EQ(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), keyword), formatSupported);
+        camera.GetRenderLoop().ReleaseTempTextures();
+        camera.GetRenderLoop().cullResults = nullptr;
+    }
+    DisableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+}
+
 // The camera class installs the pre-pass loop and its depth textures.
 TEST_F(PrePassLoopTest, TheCameraClassInstallsThePrePassHooks)
 {

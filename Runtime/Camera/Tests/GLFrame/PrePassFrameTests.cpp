@@ -35,8 +35,8 @@ Quaternionf AboutY(float degrees)
 // Both program variants of one GLSL body.
 std::string BothPrograms(const std::string& body)
 {
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles \" { \"!!GLES3\n" +
-           body + "\" } }";
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
 }
 
 // "Hidden/BlitCopy": the camera's intermediate texture copied to the back buffer.
@@ -55,7 +55,8 @@ std::string BlitCopyShaderText()
                              "varying mediump vec2 xlv_UV;\n"
                              "void main() { gl_FragColor = texture2D(_MainTex, xlv_UV); }\n"
                              "#endif\n";
-    return "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { "
+    return "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { "
+           "Pass { "
            "ZTest Always Cull Off ZWrite Off " +
            BothPrograms(body) + " } } }";
 }
@@ -90,9 +91,11 @@ protected:
         ResetImageFiltersForTests();
         CameraPixelTest::TearDown();
     }
-    Light& MakeLight(int type, float grey, const Vector3f& position, const Quaternionf& rotation, float range = 10.0f)
+    Light& MakeLight(int type, float grey, const Vector3f& position, const Quaternionf& rotation,
+                     float range = 10.0f)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags("Light", false, 0, "Transform", "Light", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags("Light", false, 0, "Transform", "Light", nullptr);
         auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(ClassID::Light));
         gameObject->GetTransform().SetLocalPosition(position);
         gameObject->GetTransform().SetLocalRotation(rotation);
@@ -130,8 +133,8 @@ protected:
                         worstY = y;
                     }
                 }
-        EXPECT_LE(worst, tolerance) << "at " << worstX << ", " << worstY << ": " << int(a.At(worstX, worstY)[0]) << " vs "
-                                    << int(b.At(worstX, worstY)[0]);
+        EXPECT_LE(worst, tolerance) << "at " << worstX << ", " << worstY << ": "
+                                    << int(a.At(worstX, worstY)[0]) << " vs " << int(b.At(worstX, worstY)[0]);
     }
 };
 
@@ -142,7 +145,8 @@ TEST_F(PrePassFrame, ADirectionalLightMatchesTheForwardPath)
     if (!IsStarted())
         GTEST_SKIP();
     Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kBackground);
-    TestMeshRenderer& cube = MakeMeshObject("Cube", MakeCube(2.0f), ForwardDiffuse(), Vector3f(0, 0, 0), AboutY(45.0f));
+    TestMeshRenderer& cube =
+        MakeMeshObject("Cube", MakeCube(2.0f), ForwardDiffuse(), Vector3f(0, 0, 0), AboutY(45.0f));
     TestMeshRenderer& plane =
         MakeMeshObject("Plane", MakeQuad(8.0f), ForwardDiffuse(), Vector3f(0, 0, 3), Quaternionf::identity());
     MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), AboutY(30.0f));
@@ -194,8 +198,8 @@ TEST_F(PrePassFrame, ALayerTheLightExcludesStaysUnlit)
     camera.SetRenderingPath(2);
     ASSERT_EQ(camera.CalculateRenderingPath(), 2);
     MakeMeshObject("Lit", MakeQuad(2.0f), PrePassDiffuse(), Vector3f(-1.2f, 0, 0), Quaternionf::identity());
-    TestMeshRenderer& dark =
-        MakeMeshObject("Dark", MakeQuad(2.0f), PrePassDiffuse(), Vector3f(1.2f, 0, 0), Quaternionf::identity());
+    TestMeshRenderer& dark = MakeMeshObject("Dark", MakeQuad(2.0f), PrePassDiffuse(), Vector3f(1.2f, 0, 0),
+                                            Quaternionf::identity());
     dark.GetGameObject().SetLayer(9);
     Light& light = MakeLight(kLightDirectional, 0.6f, Vector3f(0, 0, 0), AboutY(60.0f));
     light.SetCullingMask(0xFFFFFFFFu & ~(1u << 9));
