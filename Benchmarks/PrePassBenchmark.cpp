@@ -1,8 +1,12 @@
-// The full-screen copies of the image filters on the engine's OpenGL ES 3.0 device (Mesa's software
-// renderer through the GL tests' surfaceless context): Graphics.Blit of a 256 x 256 render texture into
-// another through a one-pass copy material, beside a hand-written GL loop that draws the same quad with a
-// program built from the same GLSL source into its own 256 x 256 framebuffer. Both wait for the GPU after
-// every copy. Reported: microseconds per copy. Goal: the blit within 1.5x of the hand loop.
+// The light pre-pass and the full-screen copies of the image filters on the engine's OpenGL ES 3.0 device
+// (Mesa's software renderer through the GL tests' surfaceless context).
+// - One camera frame of a plane under 32 point lights into a 256 x 256 render texture through the light
+//   pre-pass path, beside the same scene through the forward path (every light a pixel light): CPU and
+//   real milliseconds per frame and the frame's draw calls. Both wait for the GPU after every frame.
+// - Graphics.Blit of a 256 x 256 render texture into another through a one-pass copy material, beside a
+//   hand-written GL loop that draws the same quad with a program built from the same GLSL source into its
+//   own 256 x 256 framebuffer. Both wait for the GPU after every copy. Reported: microseconds per copy.
+//   Goal: the blit within 1.5x of the hand loop.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +16,17 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -68,6 +82,60 @@ public:
     RenderTexture* source = nullptr;
     RenderTexture* destination = nullptr;
     Kavra::Material* material = nullptr;
+
+    // The lit scene, on the blit scene's engine and context: a camera into a 256 x 256 render texture, a
+    // plane of side 8 facing it, 32 point lights of range 1.5 in an 8 x 4 grid just in front of the plane.
+    // The plane's material is switched with the path.
+    bool StartLit()
+    {
+        UpdateLightPrePassSupport();
+        CreateTemporaryRenderTexturePool();
+        ResetPrePassResources();
+        AnswerBuiltinShader("Internal-PrePassLighting.shader", *MakeShader(pixeltest::PrePassLightingShaderText()));
+        AnswerBuiltinShader("Internal-BlitCopy.shader", *MakeShader(CopyShaderText()));
+        GetSettings().SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        quality = static_cast<QualitySettings*>(
+            Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].pixelLightCount = kLights;
+        camera = &MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0.2f, 0.3f, 0.4f, 1));
+        camera->SetTargetTexture(&MakeRenderTexture(kSize));
+        forward = MakeMaterial(MakeShader(pixeltest::ForwardDiffuseShaderText()));
+        plane = &MakeMeshObject("Plane", MakeQuad(8.0f), forward, Vector3f(0, 0, 0), Quaternionf::identity());
+        prePass = MakeMaterial(MakeShader(pixeltest::PrePassDiffuseShaderText()));
+        for (int i = 0; i < kLights; ++i)
+        {
+            GameObject* gameObject = CreateGameObjectWithHideFlags("Light", false, 0, "Transform", "Light", nullptr);
+            auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(ClassID::Light));
+            gameObject->GetTransform().SetLocalPosition(
+                Vector3f(-3.5f + float(i % 8), -1.5f + float(i / 8), -0.5f));
+            light->SetType(kLightPoint);
+            light->SetColor(ColorRGBAf(0.3f, 0.3f, 0.3f, 1.0f));
+            light->SetRange(1.5f);
+            gameObject->Activate();
+            light->RefreshTransform();
+        }
+        return GetGraphicsCaps().hasPrePassRenderLoop;
+    }
+    void UsePath(int path)
+    {
+        plane->SetMaterialAtIndex((path == 2 ? prePass : forward)->GetInstanceID(), 0);
+        camera->SetRenderingPath(path);
+    }
+    void Frame()
+    {
+        RenderFrame();
+        glFinish();
+    }
+    int Draws() const { return GetLastFrameDrawCalls(); }
+
+    static constexpr int kLights = 32;
+    Camera* camera = nullptr;
+    pixeltest::TestMeshRenderer* plane = nullptr;
+    Kavra::Material* forward = nullptr;
+    Kavra::Material* prePass = nullptr;
+    QualitySettings* quality = nullptr;
 };
 
 BlitScene& GetScene()
@@ -100,6 +168,46 @@ void BM_Blit(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_Blit)->Unit(benchmark::kMicrosecond);
+
+BlitScene& GetLitScene()
+{
+    BlitScene& scene = GetScene();
+    if (scene.camera == nullptr && !scene.StartLit())
+    {
+        std::fprintf(stderr, "the lit scene needs the light pre-pass on the ES 3 device\n");
+        std::exit(1);
+    }
+    return scene;
+}
+
+void RunLitFrames(benchmark::State& state, int path)
+{
+    BlitScene& scene = GetLitScene();
+    scene.UsePath(path);
+    scene.Frame();
+    if (path == 2 && scene.camera->CalculateRenderingPath() != 2)
+    {
+        state.SkipWithError("the camera fell back from the light pre-pass");
+        return;
+    }
+    for (auto _ : state)
+        scene.Frame();
+    state.counters["draws"] = double(scene.Draws());
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_PrePassFrame(benchmark::State& state)
+{
+    RunLitFrames(state, 2);
+}
+BENCHMARK(BM_PrePassFrame)->Unit(benchmark::kMillisecond);
+
+// The peer: the same scene through the forward path, one additive pass per light.
+void BM_ForwardFrame(benchmark::State& state)
+{
+    RunLitFrames(state, 1);
+}
+BENCHMARK(BM_ForwardFrame)->Unit(benchmark::kMillisecond);
 
 // The peer: the same GLSL source built once, a quad of positions and texture coordinates in one buffer,
 // its own source texture and framebuffer of the same size; per copy the program, framebuffer, viewport,
@@ -175,4 +283,4 @@ void BM_HandGLQuad(benchmark::State& state)
 BENCHMARK(BM_HandGLQuad)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_Blit", "BM_HandGLQuad", "<= 1.5"});
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_Blit", "BM_HandGLQuad", "<= 1.5"}, {"BM_PrePassFrame", "BM_ForwardFrame"});

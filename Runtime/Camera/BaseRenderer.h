@@ -119,6 +119,10 @@ public:
     void SetCastShadows(bool value) { m_CastShadows = value; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     void SetReceiveShadows(bool value) { m_ReceiveShadows = value; }
+    // Light pre-pass: some material's shader has no pre-pass sub-shader, so the forward loop draws it and
+    // it takes per-object lights (refreshed by culling).
+    bool GetNeedsForwardLighting() const { return m_NeedsForwardLighting; }
+    void SetNeedsForwardLighting(bool value) { m_NeedsForwardLighting = value; }
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
 
     RendererPropertyBlock* GetPropertyBlock() const { return m_PropertyBlock; }
@@ -149,6 +153,7 @@ private:
     uint8_t m_LightmapIndex = 255;
     bool m_CastShadows = true;
     bool m_ReceiveShadows = true;
+    bool m_NeedsForwardLighting = true;
     bool m_IsVisibleInScene = false;
     bool m_TransformDirty = true;
     bool m_BoundsDirty = true;

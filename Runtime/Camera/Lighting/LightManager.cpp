@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Camera/LOD/LODGroupManager.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Foundation/Math/Simd.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 
@@ -37,6 +38,7 @@ const CullingHooks kLightCullingHooks = [] {
     hooks.computeLODMasks = &CalculateLODMasksForCulling;
     hooks.createShadowCullData = &CreateShadowCullDataForCulling;
     hooks.destroyShadowCullData = &DestroyShadowCullDataForCulling;
+    hooks.updateNeedsForwardLighting = &UpdateNeedsForwardLighting;
     return hooks;
 }();
 
@@ -819,9 +821,8 @@ void SelectPerObjectLights(const LightCullingCamera& camera, CullResults& result
             const VisibleNode& node = results.nodes[i];
             results.objectLightOffsets[i] = int(results.objectLightIndices.size());
             BaseRenderer* renderer = node.renderer;
-            // Under the light pre-pass only renderers drawn with forward lighting take per-object lights;
-            // renderers keep no such flag yet, so none does.
-            if (renderer == nullptr || parameters.renderingPath == 2)
+            // Under the light pre-pass only renderers drawn with forward lighting take per-object lights.
+            if (renderer == nullptr || (parameters.renderingPath == 2 && !renderer->GetNeedsForwardLighting()))
                 continue;
             const int rendererType = renderer->GetRendererType();
             const bool usesProbes = rendererType != kRendererIntermediate && renderer->GetUseLightProbes() && probesUsable;

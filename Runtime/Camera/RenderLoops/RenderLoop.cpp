@@ -373,6 +373,10 @@ void RenderLoop::Prepare(CullResults& results, bool skip)
     opaqueObjects.resize_uninitialized(0);
     transparentObjects.resize_uninitialized(0);
     tempTextureCount = 0;
+    prePassDepthTexture = nullptr;
+    prePassDepthNormalsTexture = nullptr;
+    prePassMainShadowTexture = nullptr;
+    prePassDepthIsSeparate = false;
 }
 
 void RenderLoop::BuildQueues()
@@ -482,7 +486,7 @@ void RenderLoop::Render(int renderingPath, CullResults& results, bool skip)
             s_PathHooks->renderPrePass(*this, opaqueObjects, leftovers);
         if (!leftovers.empty())
         {
-            RenderForward(*this, leftovers, true, true, nullptr, linear, false);
+            RenderForward(*this, leftovers, true, true, prePassMainShadowTexture, linear, false);
             if (s_PathHooks != nullptr && s_PathHooks->renderCameraDepthTextures != nullptr)
                 s_PathHooks->renderCameraDepthTextures(*this, leftovers);
         }

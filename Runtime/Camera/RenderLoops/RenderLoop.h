@@ -110,6 +110,13 @@ public:
     RenderObjectList transparentObjects;
     RenderTexture* tempTextures[kRenderLoopMaxTempTextures] = {};
     int tempTextureCount = 0;
+    // What the light pre-pass of the current render made (each may be null; all queued in tempTextures):
+    // the camera depth texture (a texture of its own when separate, else the normals buffer standing in
+    // for the camera target's depth), the depth-normals texture and the main light's shadow texture.
+    RenderTexture* prePassDepthTexture = nullptr;
+    RenderTexture* prePassDepthNormalsTexture = nullptr;
+    RenderTexture* prePassMainShadowTexture = nullptr;
+    bool prePassDepthIsSeparate = false;
     // The forward loop's pass entries and chosen sub-shaders of the list it draws: kept with their
     // capacity from list to list, so that a steady scene allocates nothing per frame.
     DynamicArray<uint64_t> forwardPassEntries;

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
@@ -300,6 +303,8 @@ const RenderLoopPathHooks& GetPlayerRenderLoopPathHooks()
     static const RenderLoopPathHooks s_Hooks = [] {
         RenderLoopPathHooks hooks{};
         hooks.renderVertexLit = &RenderVertexLit;
+        hooks.renderPrePass = &RenderPrePass;
+        hooks.renderCameraDepthTextures = &RenderPrePassCameraDepthTextures;
         return hooks;
     }();
     return s_Hooks;

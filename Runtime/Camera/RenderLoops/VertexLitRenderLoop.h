@@ -33,6 +33,6 @@ void ListVertexLitPasses(const RenderObjectList& objects, bool isOpaque, const L
 // Draws one list; the opaque list clears the camera first.
 void RenderVertexLit(RenderLoop& loop, RenderObjectList& objects, bool isOpaque);
 
-// The render loop's path hooks as the player installs them: the vertex-lit loop (the light pre-pass
-// loop and the camera depth textures are not built yet).
+// The render loop's path hooks as the player installs them: the vertex-lit loop, the light pre-pass loop
+// and the pre-pass's camera depth textures.
 const RenderLoopPathHooks& GetPlayerRenderLoopPathHooks();

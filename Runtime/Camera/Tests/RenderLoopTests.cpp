@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
@@ -27,6 +28,9 @@
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -72,7 +76,7 @@ public:
         info.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
         info.invScale = invScale;
     }
-    int GetLayer() const override { return 0; }
+    int GetLayer() const override { return layer; }
     float GetSortingDepthBias() const override { return bias; }
     int GetMaterialCount() const override { return int(materials.size()); }
     PPtr<Kavra::Material> GetMaterial(int index) const override { return materials[size_t(index)]; }
@@ -83,6 +87,7 @@ public:
 
     std::string name;
     std::vector<PPtr<Kavra::Material>> materials;
+    int layer = 0;
     Vector3f centre{0, 0, 0};
     float invScale = 1.0f;
     float bias = 0.0f;
@@ -1461,5 +1466,491 @@ TEST_F(RenderLoopTest, NodesDrawnWithAReplacementShaderFollowTheTag)
     Log().clear();
     RenderNodesWithShader(results.nodes, nullptr, "RenderType");
     EXPECT_TRUE(Log().empty());
+}
+} // namespace
+
+namespace
+{
+// The light pre-pass headless: the stencil tables, the light shapes and their meshes, and whole pre-pass
+// renders of a list traced on the recording device.
+
+const char* const kPrePassShader = "Shader \"Test/PrePass\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } "
+                                   "Pass { Tags { \"LightMode\"=\"PrePassBase\" } Color (1,1,1,1) } "
+                                   "Pass { Tags { \"LightMode\"=\"PrePassFinal\" } Color (1,1,1,1) } } }";
+const char* const kForwardOnlyShader =
+    "Shader \"Test/ForwardOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } } }";
+const char* const kLightingShader = "Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { Color (1,1,1,1) } "
+                                    "Pass { Color (0,0,0,0) } } }";
+
+// Answers built-in shader file names with the shaders given.
+class PrePassLoadingServices : public ILoadingServices
+{
+public:
+    void ResetLoadedLevelState(int) override {}
+    AsyncOperation* PreloadLevel(const char*, const char*, int, int, bool) override { return nullptr; }
+    void WaitForAllAsyncOperationsToComplete() override {}
+    void UpdatePreloading() override {}
+    void StopPreloadManager() override {}
+    void DeletePreloadManager() override {}
+    void InitializeBuiltinResources() override {}
+    Object* GetBuiltinResource(int classID, const char* name) override
+    {
+        if (classID != ClassID::Shader)
+            return nullptr;
+        for (const auto& [file, shader] : shaders)
+            if (file == name)
+                return shader;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, Shader*>> shaders;
+};
+
+class PrePassLoopTest : public ForwardLitLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        ForwardLitLoopTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.hasPrePassRenderLoop = true;
+        caps.supportsRenderTextureFormat[1] = true;
+        ResetPrePassResources();
+        SetLoadingServices(&loading);
+        CreateTemporaryRenderTexturePool();
+    }
+    void TearDown() override
+    {
+        ReleaseTemporaryRenderTexturePool();
+        SetLoadingServices(nullptr);
+        ResetPrePassResources();
+        ForwardLitLoopTest::TearDown();
+    }
+    void UseLightingShader() { loading.shaders.push_back({"Internal-PrePassLighting.shader", MakeShader(kLightingShader)}); }
+
+    // One pre-pass render of the renderers' opaque objects with the results' lights; the device calls
+    // of the render are kept.
+    void RenderList(Camera& camera, CullResults& results, const std::vector<FakeRenderer*>& list,
+                    RenderObjectList& leftovers)
+    {
+        FillNodes(results, list);
+        LightEveryNode(results);
+        RenderLoop& loop = camera.GetRenderLoop();
+        manager->SetCurrentCamera(&camera);
+        camera.SetupRender(kRenderFlagSetupTarget);
+        loop.Prepare(results, false);
+        loop.BuildQueues();
+        Log().clear();
+        device.ClearCalls();
+        RenderPrePass(loop, loop.opaqueObjects, leftovers);
+    }
+    std::vector<std::string> CallsStartingWith(const char* prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : device.GetCalls())
+            if (call.rfind(prefix, 0) == 0)
+                found.push_back(call);
+        return found;
+    }
+    bool HasCall(const std::string& text) const
+    {
+        return std::find(device.GetCalls().begin(), device.GetCalls().end(), text) != device.GetCalls().end();
+    }
+    bool HasCallContaining(const std::string& part) const
+    {
+        for (const std::string& call : device.GetCalls())
+            if (call.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    static std::string MatrixText(const Matrix4x4f& m)
+    {
+        std::string text = "[";
+        for (int i = 0; i < 16; ++i)
+        {
+            char buffer[32];
+            std::snprintf(buffer, sizeof(buffer), i == 0 ? "%g" : " %g", m.GetPtr()[i]);
+            text += buffer;
+        }
+        return text + "]";
+    }
+
+    PrePassLoadingServices loading;
+};
+
+// The layers that some light leaves out get stencil bits 3, 2, 1, 0 in increasing layer order; a fifth
+// excluded layer gets none; lights with an empty mask take no part.
+TEST(PrePassStencil, LayerStencilTableGivesTheFirstFourExcludedLayersBitsThreeToZero)
+{
+    struct Row
+    {
+        std::vector<uint32_t> masks;
+        uint32_t excluded;
+        int count;
+        std::vector<std::pair<int, int>> bits; // layer, bit
+    };
+    const uint32_t all = 0xFFFFFFFFu;
+    const Row rows[] = {
+        {{}, 0u, 0, {}},
+        {{all, all}, 0u, 0, {}},
+        {{all & ~(1u << 3)}, 1u << 3, 1, {{3, 3}}},
+        {{all & ~(1u << 1), all & ~(1u << 6)}, (1u << 1) | (1u << 6), 2, {{1, 3}, {6, 2}}},
+        {{0u, all & ~(1u << 4)}, 1u << 4, 1, {{4, 3}}},
+        {{all & ~((1u << 2) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 31))},
+         (1u << 2) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 31),
+         5,
+         {{2, 3}, {5, 2}, {7, 1}, {9, 0}, {31, -1}}},
+    };
+    for (const Row& row : rows)
+    {
+        LayerStencilTable table;
+        BuildLayerStencilTable(table, row.masks.data(), row.masks.size());
+        EXPECT_EQ(uint32_t(table[kLayerStencilExcludedMask]), row.excluded);
+        EXPECT_EQ(table[kLayerStencilExcludedCount], row.count);
+        for (int layer = 0; layer < 32; ++layer)
+        {
+            int expected = -1;
+            for (const auto& [l, bit] : row.bits)
+                if (l == layer)
+                    expected = bit;
+            EXPECT_EQ(table[kLayerStencilFirstLayer + layer], expected) << "layer " << layer << " of " << row.count;
+        }
+    }
+}
+
+// The class bits and references of the base pass and the pass plan of the lighting pass.
+TEST(PrePassStencil, ClassBitsReferencesAndLightPassPlans)
+{
+    struct ClassRow
+    {
+        bool lightmapped, probes, intermediate, usesProbes;
+        int expected;
+    };
+    const ClassRow classes[] = {{true, true, false, true, 128},   {true, false, false, false, 128},
+                                {false, false, false, true, 192}, {false, true, true, true, 192},
+                                {false, true, false, true, 128},  {false, true, false, false, 192}};
+    for (const ClassRow& r : classes)
+        EXPECT_EQ(PrePassClassBits(r.lightmapped, r.probes, r.intermediate, r.usesProbes), r.expected)
+            << r.lightmapped << r.probes << r.intermediate << r.usesProbes;
+
+    LayerStencilTable table;
+    const uint32_t mask = 0xFFFFFFFFu & ~((1u << 8) | (1u << 9));
+    BuildLayerStencilTable(table, &mask, 1);
+    EXPECT_EQ(PrePassBaseStencilRef(192, false, 0, table), 192);
+    EXPECT_EQ(PrePassBaseStencilRef(192, true, 0, table), 224);
+    EXPECT_EQ(PrePassBaseStencilRef(128, false, 8, table), 128 | 8);
+    EXPECT_EQ(PrePassBaseStencilRef(192, true, 9, table), 224 | 4);
+    // The base pass never writes bit 4: the write mask leaves it out.
+    EXPECT_EQ(kPrePassStencilWriteMask, 0xFF & ~16);
+
+    struct PlanRow
+    {
+        int lightmapping;
+        bool dual;
+        int excluded;
+        std::vector<std::pair<int, int>> passes; // extra reference, read mask
+    };
+    const PlanRow plans[] = {
+        {0, false, 0, {{0, 128}}},          {0, true, 8, {{0, 128 | 8}}},
+        {1, false, 0, {{64, 192}}},         {1, true, 0, {{64, 192}, {0, 224}}},
+        {2, false, 4, {{64, 192 | 4}, {0, 224 | 4}}},
+    };
+    for (const PlanRow& r : plans)
+    {
+        PrePassLightPass out[2];
+        const int count = PlanPrePassLightPasses(r.lightmapping, r.dual, r.excluded, out);
+        ASSERT_EQ(count, int(r.passes.size())) << r.lightmapping << r.dual;
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(out[i].extraRef, r.passes[size_t(i)].first) << r.lightmapping << r.dual << i;
+            EXPECT_EQ(out[i].readMask, r.passes[size_t(i)].second) << r.lightmapping << r.dual << i;
+        }
+    }
+}
+
+// The generated light meshes enclose their unit shapes: every face plane of both spheres lies at least 1
+// from the centre, facing out; every corner of the unit pyramid is inside every face of the pyramid.
+TEST(PrePassStencil, LightShapeMeshesEncloseTheUnitSphereAndPyramid)
+{
+    auto check = [](PrePassLightShape shape, const std::vector<Vector3f>& inside, bool sphere) {
+        std::vector<Vector3f> positions;
+        std::vector<uint32_t> indices;
+        BuildLightShapeGeometry(shape, positions, indices);
+        ASSERT_FALSE(indices.empty());
+        ASSERT_EQ(indices.size() % 3, 0u);
+        Vector3f centre(0, 0, 0);
+        for (const Vector3f& p : positions)
+            centre = Vector3f(centre.x + p.x, centre.y + p.y, centre.z + p.z);
+        const float n = float(positions.size());
+        centre = Vector3f(centre.x / n, centre.y / n, centre.z / n);
+        for (size_t i = 0; i < indices.size(); i += 3)
+        {
+            const Vector3f& a = positions[indices[i]];
+            const Vector3f& b = positions[indices[i + 1]];
+            const Vector3f& c = positions[indices[i + 2]];
+            const Vector3f u(b.x - a.x, b.y - a.y, b.z - a.z), v(c.x - a.x, c.y - a.y, c.z - a.z);
+            Vector3f normal(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+            const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+            ASSERT_GT(length, 0.0f);
+            normal = Vector3f(normal.x / length, normal.y / length, normal.z / length);
+            // Counter-clockwise seen from outside: the normal points away from the centre.
+            const float facing = normal.x * (a.x - centre.x) + normal.y * (a.y - centre.y) + normal.z * (a.z - centre.z);
+            EXPECT_GT(facing, 0.0f) << shape << " face " << i / 3;
+            const float planeDistance = normal.x * a.x + normal.y * a.y + normal.z * a.z;
+            if (sphere)
+            {
+                EXPECT_GE(planeDistance, 1.0f) << shape << " face " << i / 3;
+            }
+            for (const Vector3f& p : inside)
+                EXPECT_LE(normal.x * p.x + normal.y * p.y + normal.z * p.z, planeDistance + 1e-5f)
+                    << shape << " face " << i / 3;
+        }
+    };
+    const std::vector<Vector3f> axes = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    check(kLightShapeIcosahedron, axes, true);
+    check(kLightShapeIcosphere, axes, true);
+    check(kLightShapePyramid, {{0, 0, 0}, {1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {-1, -1, 1}, {0, 0, 1}}, false);
+}
+
+// Point lights take the finer sphere only above a quarter of the viewport height; spot lights the
+// pyramid; directional lights, and any light drawn as a quad, the quad.
+TEST(PrePassStencil, LightShapeByTypeAndScreenHeight)
+{
+    struct Row
+    {
+        int type;
+        float height;
+        bool asQuad;
+        PrePassLightShape expected;
+    };
+    const Row rows[] = {{kLightPoint, 0.25f, false, kLightShapeIcosahedron}, {kLightPoint, 0.26f, false, kLightShapeIcosphere},
+                        {kLightPoint, 0.9f, true, kLightShapeQuad},          {kLightSpot, 0.9f, false, kLightShapePyramid},
+                        {kLightSpot, 0.1f, true, kLightShapeQuad},           {kLightDirectional, 1.0f, false, kLightShapeQuad}};
+    for (const Row& r : rows)
+    {
+        ActiveLight light;
+        light.type = r.type;
+        light.screenRect = Rectf{0.0f, 0.0f, 0.5f, r.height};
+        EXPECT_EQ(ChoosePrePassLightShape(light, r.asQuad), r.expected) << r.type << " " << r.height << r.asQuad;
+    }
+}
+
+// The meshes are made once: 12, 162 and 5 corners, the same mesh on the next call.
+TEST_F(PrePassLoopTest, GeneratedLightMeshesAreMadeOnce)
+{
+    const std::pair<PrePassLightShape, uint32_t> shapes[] = {
+        {kLightShapeIcosahedron, 12u}, {kLightShapeIcosphere, 162u}, {kLightShapePyramid, 5u}};
+    for (const auto& [shape, corners] : shapes)
+    {
+        Mesh* mesh = GetLightShapeMesh(shape);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetVertexCount(), corners);
+        EXPECT_EQ(GetLightShapeMesh(shape), mesh);
+    }
+    EXPECT_EQ(GetLightShapeMesh(kLightShapeQuad), nullptr);
+}
+
+// The base pass: the pre-pass object with the real-time class reference 192 (+ its layer's bit for a
+// layer a light leaves out), drawn in the base and final passes; the object without a pre-pass
+// sub-shader goes to the leftovers undrawn.
+TEST_F(PrePassLoopTest, BasePassReferencesAndLeftovers)
+{
+    UseLightingShader();
+    FakeRenderer& lit = MakeRenderer("Lit", {MakeMaterial(MakeShader(kPrePassShader))}, Vector3f(0, 0, 5));
+    FakeRenderer& layered = MakeRenderer("Layered", {MakeMaterial(MakeShader(kPrePassShader))}, Vector3f(1, 0, 5));
+    layered.layer = 8;
+    FakeRenderer& forward = MakeRenderer("Forward", {MakeMaterial(MakeShader(kForwardOnlyShader))}, Vector3f(0, 1, 5));
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(2);
+    CullResults results;
+    ActiveLight& light = AddLight(results, kLightDirectional, 1.0f);
+    // The light manager's lights decide the layer groups: this one leaves out layer 8.
+    light.light->SetCullingMask(0xFFFFFFFFu & ~(1u << 8));
+    light.light->GetGameObject().Activate();
+    RenderObjectList leftovers(kMemTempAlloc);
+    RenderList(camera, results, {&lit, &layered, &forward}, leftovers);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(static_cast<FakeRenderer*>(leftovers[0].node->renderer)->name, "Forward");
+    // Base pass then final pass; the forward object in neither.
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "draw Lit 0"), 2);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "draw Layered 0"), 2);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "draw Forward 0"), 0);
+    EXPECT_TRUE(HasCall("CreateStencilState(stencil{on 1 read 255 write 239 front 8 2 0 0 back 8 2 0 0})"))
+        << device.GetCallText();
+    EXPECT_TRUE(HasCall("SetStencilState(ptr, 192)"));
+    EXPECT_TRUE(HasCall("SetStencilState(ptr, " + std::to_string(192 | 8) + ")"));
+    // The directional light's quad, tested against real-time pixels of the groups it reaches: read mask
+    // 128 and its excluded group bit 8.
+    EXPECT_TRUE(HasCall("ImmediateBegin(2)"));
+    EXPECT_TRUE(HasCall("CreateStencilState(stencil{on 1 read 136 write 255 front 3 0 0 0 back 3 0 0 0})"))
+        << device.GetCallText();
+    EXPECT_TRUE(HasCall("SetStencilState(ptr, 128)"));
+    // The objects' temporary textures: the normals buffer, the light buffer.
+    EXPECT_GE(camera.GetRenderLoop().tempTextureCount, 2);
+    camera.GetRenderLoop().ReleaseTempTextures();
+    camera.GetRenderLoop().cullResults = nullptr;
+}
+
+// Point and spot lights: the volume of a light between the clip planes is marked (bit 16, depth-fail
+// invert, colour writes off) and the light pass then tests and clears that bit; a point light draws its
+// sphere at its position scaled by its range, a spot light its pyramid scaled by (range / cot, range /
+// cot, range); a light that cuts only the near plane draws front faces with depth test greater and is
+// not marked; one cutting both planes is a quad.
+TEST_F(PrePassLoopTest, LightShapesMarkingAndRasterStates)
+{
+    UseLightingShader();
+    FakeRenderer& lit = MakeRenderer("Lit", {MakeMaterial(MakeShader(kPrePassShader))}, Vector3f(0, 0, 5));
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(2);
+    struct Row
+    {
+        int type;
+        bool cutsNear, cutsFar;
+        bool quad, marked, insideOut;
+    };
+    const Row rows[] = {{kLightPoint, false, false, false, true, false},
+                        {kLightSpot, false, false, false, true, false},
+                        {kLightPoint, true, false, false, false, true},
+                        {kLightPoint, true, true, true, false, false}};
+    for (const Row& row : rows)
+    {
+        CullResults results;
+        ActiveLight& light = AddLight(results, row.type, 1.0f, Rectf{0.25f, 0.25f, 0.1f, 0.1f});
+        light.intersectsNear = row.cutsNear;
+        light.intersectsFar = row.cutsFar;
+        light.light->SetRange(4.0f);
+        light.light->SetSpotAngle(60.0f);
+        light.light->GetGameObject().GetTransform().SetLocalPosition(Vector3f(1, 2, 3));
+        light.light->RefreshTransform();
+        light.light->Precalc();
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderList(camera, results, {&lit}, leftovers);
+        const std::string where = std::to_string(row.type) + (row.cutsNear ? " near" : "") + (row.cutsFar ? " far" : "");
+        EXPECT_EQ(HasCall("ImmediateBegin(2)"), row.quad) << where;
+        const bool marking = HasCall("CreateStencilState(stencil{on 1 read 255 write 16 front 8 0 0 5 back 8 0 0 5})");
+        EXPECT_EQ(marking, row.marked) << where << "\n" << device.GetCallText();
+        if (row.marked)
+        {
+            EXPECT_TRUE(HasCall("SetStencilState(ptr, 192)")) << where;
+            EXPECT_TRUE(HasCall("CreateStencilState(stencil{on 1 read 144 write 16 front 3 1 1 1 back 3 1 1 1})")) << where;
+            EXPECT_TRUE(HasCall("SetStencilState(ptr, 144)")) << where;
+        }
+        else
+            EXPECT_TRUE(HasCall("SetStencilState(ptr, 128)")) << where;
+        const std::string frontGreater = "CreateRasterState(raster{cull 1";
+        EXPECT_EQ(HasCallContaining(frontGreater), row.insideOut) << where << "\n" << device.GetCallText();
+        if (!row.quad)
+        {
+            Matrix4x4f expected;
+            if (row.type == kLightPoint)
+            {
+                expected.SetTranslate(Vector3f(1, 2, 3));
+                expected.Scale(Vector3f(4, 4, 4));
+            }
+            else
+            {
+                const float side = 4.0f / light.light->GetCotanHalfSpotAngle();
+                expected.SetTranslate(Vector3f(1, 2, 3));
+                expected.Scale(Vector3f(side, side, 4));
+            }
+            EXPECT_TRUE(HasCallContaining("SetWorldMatrixAndType(" + MatrixText(expected))) << where << "\n"
+                                                                                           << device.GetCallText();
+        }
+        camera.GetRenderLoop().ReleaseTempTextures();
+        camera.GetRenderLoop().cullResults = nullptr;
+    }
+}
+
+// Without any light the final pass reads a 16 x 16 buffer cleared white (LDR); 200 point lights are all
+// drawn into one light buffer; without the lighting shader no light is drawn and the objects still get
+// their final pass. The temporary textures all go back to the pool.
+TEST_F(PrePassLoopTest, NoLightsManyLightsAndAMissingLightingShader)
+{
+    FakeRenderer& lit = MakeRenderer("Lit", {MakeMaterial(MakeShader(kPrePassShader))}, Vector3f(0, 0, 5));
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(2);
+    RenderLoop& loop = camera.GetRenderLoop();
+    auto smallBuffers = [&loop] {
+        int count = 0;
+        for (int i = 0; i < loop.tempTextureCount; ++i)
+            if (loop.tempTextures[i]->GetWidth() == 16 && loop.tempTextures[i]->GetHeight() == 16)
+                ++count;
+        return count;
+    };
+    {
+        UseLightingShader();
+        CullResults results;
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderList(camera, results, {&lit}, leftovers);
+        EXPECT_EQ(smallBuffers(), 1);
+        EXPECT_TRUE(HasCallContaining("Clear(1, (1, 1, 1, 1)")) << device.GetCallText();
+        EXPECT_EQ(std::count(Log().begin(), Log().end(), "draw Lit 0"), 2);
+        loop.ReleaseTempTextures();
+        loop.cullResults = nullptr;
+    }
+    {
+        CullResults results;
+        for (int i = 0; i < 200; ++i)
+            AddLight(results, kLightPoint, 1.0f, Rectf{0.0f, 0.0f, 0.1f, 0.1f}).intersectsNear = true;
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderList(camera, results, {&lit}, leftovers);
+        EXPECT_EQ(smallBuffers(), 0);
+        // One lighting draw per light, front faces culled (each cuts the near plane).
+        EXPECT_EQ(CallsStartingWith("SetStencilState(ptr, 128)").size(), 200u);
+        EXPECT_LE(loop.tempTextureCount, 8);
+        loop.ReleaseTempTextures();
+        loop.cullResults = nullptr;
+    }
+    {
+        ResetPrePassResources();
+        loading.shaders.clear();
+        CullResults results;
+        AddLight(results, kLightDirectional, 1.0f);
+        RenderObjectList leftovers(kMemTempAlloc);
+        ScopedLogCapture log;
+        RenderList(camera, results, {&lit}, leftovers);
+        EXPECT_FALSE(HasCall("ImmediateBegin(2)"));
+        EXPECT_EQ(CallsStartingWith("SetStencilState(ptr, 128)").size(), 0u);
+        EXPECT_EQ(std::count(Log().begin(), Log().end(), "draw Lit 0"), 2);
+        EXPECT_EQ(smallBuffers(), 1);
+        loop.ReleaseTempTextures();
+        loop.cullResults = nullptr;
+    }
+}
+
+// HDR: without lights the 16 x 16 buffer is cleared black and the final pass turns "HDR_LIGHT_PREPASS_ON"
+// on; a device without an HDR render-texture format renders LDR (white buffer, keyword off).
+TEST_F(PrePassLoopTest, HDRClearsBlackAndFallsBackWithoutAnHDRFormat)
+{
+    UseLightingShader();
+    FakeRenderer& lit = MakeRenderer("Lit", {MakeMaterial(MakeShader(kPrePassShader))}, Vector3f(0, 0, 5));
+    Camera& camera = MakeViewCamera();
+    camera.SetRenderingPath(2);
+    camera.SetHDR(true);
+    const int hdrFormat = device.GetDefaultHDRRTFormat();
+    ASSERT_GE(hdrFormat, 0);
+    const int keyword = GetShaderKeywordIndex("HDR_LIGHT_PREPASS_ON");
+    for (const bool formatSupported : {true, false})
+    {
+        GetGraphicsCaps().supportsRenderTextureFormat[hdrFormat] = formatSupported;
+        CullResults results;
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderList(camera, results, {&lit}, leftovers);
+        EXPECT_EQ(camera.IsUsingHDR(), formatSupported);
+        EXPECT_EQ(HasCallContaining("Clear(1, (0, 0, 0, 0)"), formatSupported) << device.GetCallText();
+        EXPECT_EQ(HasCallContaining("Clear(1, (1, 1, 1, 1)"), !formatSupported);
+        EXPECT_EQ(IsShaderKeywordEnabled(GetGlobalShaderKeywords(), keyword), formatSupported);
+        camera.GetRenderLoop().ReleaseTempTextures();
+        camera.GetRenderLoop().cullResults = nullptr;
+    }
+    DisableShaderKeyword(GetGlobalShaderKeywords(), keyword);
+}
+
+// The camera class installs the pre-pass loop and its depth textures.
+TEST_F(PrePassLoopTest, TheCameraClassInstallsThePrePassHooks)
+{
+    ASSERT_NE(GetRenderLoopPathHooks(), nullptr);
+    EXPECT_EQ(GetRenderLoopPathHooks()->renderPrePass, &RenderPrePass);
+    EXPECT_EQ(GetRenderLoopPathHooks()->renderCameraDepthTextures, &RenderPrePassCameraDepthTextures);
 }
 } // namespace

@@ -127,6 +127,92 @@ std::string LitAlwaysShaderText()
            Program(body) + " } } }";
 }
 
+namespace
+{
+const char* const kNormalVertex = "#ifdef VERTEX\n"
+                                  "attribute vec4 _glesVertex;\n"
+                                  "attribute vec3 _glesNormal;\n"
+                                  "uniform highp mat4 glstate_matrix_mvp;\n"
+                                  "uniform highp mat4 _Object2World;\n"
+                                  "varying mediump vec3 xlv_NORMAL;\n"
+                                  "varying highp vec4 xlv_SCREEN;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_SCREEN = "
+                                  "gl_Position; xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n"
+                                  "#endif\n";
+} // namespace
+
+// "Test/PrePassDiffuse": the base pass writes the world normal; the final pass lights the albedo with
+// the light buffer plus the ambient harmonics, as "Test/ForwardDiffuse" does with its own lights.
+std::string PrePassDiffuseShaderText()
+{
+    const std::string base = std::string(kNormalVertex) +
+                             "#ifdef FRAGMENT\n"
+                             "varying mediump vec3 xlv_NORMAL;\n"
+                             "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n"
+                             "#endif\n";
+    const std::string final = std::string(kNormalVertex) +
+                              "#ifdef FRAGMENT\n"
+                              "uniform lowp vec4 _Color;\n"
+                              "uniform sampler2D _LightBuffer;\n"
+                              "uniform mediump vec4 kavra_SHAr;\n"
+                              "uniform mediump vec4 kavra_SHAg;\n"
+                              "uniform mediump vec4 kavra_SHAb;\n"
+                              "varying mediump vec3 xlv_NORMAL;\n"
+                              "varying highp vec4 xlv_SCREEN;\n"
+                              "void main() { highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5; mediump vec3 "
+                              "light = -log2(max(texture2D(_LightBuffer, uv).rgb, vec3(1.0 / 1024.0))); mediump vec4 n "
+                              "= vec4(normalize(xlv_NORMAL), 1.0); mediump vec3 sh = vec3(dot(kavra_SHAr, n), "
+                              "dot(kavra_SHAg, n), dot(kavra_SHAb, n)); gl_FragColor = vec4(_Color.rgb * (light + sh), "
+                              "1.0); }\n"
+                              "#endif\n";
+    return "Shader \"Test/PrePassDiffuse\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) } SubShader { "
+           "Pass { Tags { \"LightMode\"=\"PrePassBase\" } " +
+           Program(base) + " } Pass { Tags { \"LightMode\"=\"PrePassFinal\" } " + Program(final) + " } } }";
+}
+
+// The lighting shader of the tests. Quads (directional lights here) add N . L of the stored normal;
+// light shapes (point lights) rebuild the surface position from the camera depth texture along the ray
+// through the shape's corner and add N . L with the falloff of "Test/ForwardDiffuse". The light colour
+// comes doubled and is halved; the light is multiplied into the buffer as exp2(-light).
+std::string PrePassLightingShaderText()
+{
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 glstate_matrix_modelview0;\n"
+        "uniform highp float _LightAsQuad;\n"
+        "varying highp vec4 xlv_SCREEN;\n"
+        "varying highp vec3 xlv_RAY;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_SCREEN = gl_Position; xlv_RAY = "
+        "mix((glstate_matrix_modelview0 * _glesVertex).xyz, _glesMultiTexCoord0.xyz, _LightAsQuad); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _CameraNormalsTexture;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\n"
+        "uniform highp vec4 _LightDir;\n"
+        "uniform highp vec4 _LightPos;\n"
+        "uniform mediump vec4 _LightColor;\n"
+        "uniform highp float _LightAsQuad;\n"
+        "uniform highp vec4 _ZBufferParams;\n"
+        "uniform highp mat4 _CameraToWorld;\n"
+        "varying highp vec4 xlv_SCREEN;\n"
+        "varying highp vec3 xlv_RAY;\n"
+        "void main() { highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5; mediump vec3 n = "
+        "normalize(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0); mediump float light; "
+        "if (_LightAsQuad > 0.5) { light = max(0.0, dot(n, -_LightDir.xyz)); } else { "
+        "highp float d = texture2D(_CameraDepthTexture, uv).r; highp float eye = 1.0 / (_ZBufferParams.z * d + "
+        "_ZBufferParams.w); highp vec3 view = xlv_RAY * (eye / -xlv_RAY.z); highp vec3 world = (_CameraToWorld * "
+        "vec4(view.xy, -view.z, 1.0)).xyz; highp vec3 toLight = _LightPos.xyz - world; highp float t = "
+        "dot(toLight, toLight) * _LightPos.w; light = max(0.0, dot(n, normalize(toLight))) * max(0.0, 1.0 - t) / "
+        "(1.0 + 25.0 * t); }\n"
+        "gl_FragColor = vec4(exp2(-_LightColor.rgb * 0.5 * light), 1.0); }\n"
+        "#endif\n";
+    return "Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { Blend DstColor Zero ZWrite Off " +
+           Program(body) + " } } }";
+}
+
 std::string ForwardDiffuseShaderText()
 {
     const std::string vertex =

@@ -52,6 +52,13 @@ std::string LitAlwaysShaderText();
 // main light); "FORWARDADD" (additive) albedo times _LightColor0 x N . L, for point and spot lights
 // attenuated by the light-space distance of _LightMatrix0 (1 - t) / (1 + 25 t), t its square.
 std::string ForwardDiffuseShaderText();
+// The light pre-pass fixture. "Test/PrePassDiffuse": "PREPASSBASE" writes the world normal, "PREPASSFINAL"
+// albedo _Color times (-log2 of "_LightBuffer" + the SH ambient). "Hidden/Internal-PrePassLighting":
+// quads (directional lights) N . L of the stored normal, light shapes (point lights) N . L at the
+// surface rebuilt from "_CameraDepthTexture" with the falloff of "Test/ForwardDiffuse"; half the
+// (doubled) light colour multiplied into the LDR buffer as exp2(-light).
+std::string PrePassDiffuseShaderText();
+std::string PrePassLightingShaderText();
 // "Test/VertexLit": one "VERTEX" pass, albedo _Color times (2 x the device ambient + the first vertex
 // light's colour x N . L), lit per vertex in view space.
 std::string VertexLitShaderText();
