@@ -15,6 +15,7 @@
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
@@ -309,6 +310,8 @@ void RegisterPhysicsModule()
                                                                    &Kavra::Cloth::CleanupClass});
     SetModuleClassCallbacks(Kavra::InteractiveCloth::kClassID,
                             ClassCallbacks{&Kavra::InteractiveCloth::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(ClothRenderer::kClassID,
+                            ClassCallbacks{&ClothRenderer::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(Kavra::SkinnedCloth::kClassID,
                             ClassCallbacks{&Kavra::SkinnedCloth::RegisterClass, &Kavra::SkinnedCloth::InitializeClass,
                                            nullptr, &Kavra::SkinnedCloth::CleanupClass});

@@ -13,7 +13,6 @@
 
 #include "Platform/PhysicsKit/Cloth.h"
 #include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Foundation/Behaviour/BehaviourManager.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -26,11 +25,11 @@
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
-#include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/SkinnedCloth.h"
+#include "Runtime/Physics/Tests/ClothRenderTestSupport.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 using Kavra::ClothConstrainCoefficients;
@@ -38,50 +37,8 @@ using Kavra::SkinnedCloth;
 
 namespace
 {
-constexpr float kNominalStep = 0.02f; // the time manager's nominal frame
+using namespace clothtest;
 constexpr int kColumns = 5;
-
-// The next frame takes exactly `seconds` (the time manager's nominal step under a time scale).
-void NextFrame(float seconds)
-{
-    TimeManager& time = GetTimeManager();
-    time.SetTimeScale(seconds / kNominalStep);
-    time.RequestNominalStep();
-    time.Update();
-    time.SetTimeScale(1.0f);
-}
-
-// A device whose buffers keep their vertices in memory.
-class SkinDevice : public GfxDeviceRecorder
-{
-public:
-    VBO* CreateVBO() override
-    {
-        auto* vbo = new CpuFakeVBO();
-        vbos.push_back(vbo);
-        return vbo;
-    }
-    void DeleteVBO(VBO* vbo) override
-    {
-        vbos.erase(std::remove(vbos.begin(), vbos.end(), vbo), vbos.end());
-        delete vbo;
-    }
-    std::vector<CpuFakeVBO*> vbos;
-};
-
-std::vector<Vector3f> BufferPositions(const VBO* vbo)
-{
-    const auto* fake = static_cast<const CpuFakeVBO*>(vbo);
-    std::vector<Vector3f> out;
-    const uint32_t stride = fake->GetStream(0).stride;
-    for (uint32_t v = 0; stride != 0 && v < fake->vertexCount; ++v)
-    {
-        Vector3f p;
-        std::memcpy(&p, fake->streamBytes[0].data() + size_t(v) * stride, 12);
-        out.push_back(p);
-    }
-    return out;
-}
 
 template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -95,43 +52,9 @@ template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T valu
     std::memcpy(bytes.data() + offset, &value, sizeof(T));
 }
 
-class SkinnedClothTest : public cameratest::CameraTest
+class SkinnedClothTest : public ClothEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        cameratest::CameraTest::SetUp();
-        SetGfxDevice(&skinDevice);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        physics = static_cast<PhysicsManager*>(CreateManagerFromCode(ClassID::PhysicsManager));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
-        // The time manager's first frame keeps its time: take it here.
-        GetTimeManager().Update();
-        GetTimeManager().SetFixedDeltaTime(0.02f);
-    }
-    void TearDown() override
-    {
-        std::vector<Object*> objects;
-        Object::FindAllDerivedObjects(ClassID::SkinnedCloth, &objects, false);
-        Object::FindAllDerivedObjects(ClassID::SkinnedMeshRenderer, &objects, false);
-        for (Object* object : objects)
-            DestroySingleObject(object);
-        SetGfxDevice(&device);
-        cameratest::CameraTest::TearDown();
-        ResetEngineModules();
-        DestroyFieldNameConversionTable();
-    }
-    void RegisterMoreClasses() override
-    {
-        CreateFieldNameConversionTable();
-        RegisterClassCallbacksOf<TimeManager>();
-        ResetEngineModules();
-        RegisterPhysicsModule();
-        // The physics module's classes only: the camera classes above hold the others this needs.
-        RegisterEngineModules();
-        GetEngineModule(kPhysicsModule).registerClasses();
-    }
-
     // A strip of kColumns x rows vertices 0.5 apart in the x-y plane, normals along z; the first two
     // columns on bone 0, the others on bone 1 (whose bind pose sits at x = 1).
     static Mesh& MakeStrip(int rows = 2, bool normals = true)
@@ -168,13 +91,6 @@ protected:
         mesh->SetTriangles(triangles.data(), triangles.size(), 0);
         mesh->RecalculateBounds();
         return *mesh;
-    }
-
-    static GameObject& MakeObject(const char* name, const char* component = nullptr)
-    {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", component, nullptr);
-        gameObject->Activate();
-        return *gameObject;
     }
 
     // The renderer of the strip with its two bones (bone 1 at x = 1, turned by `bend` degrees about z) and
@@ -241,8 +157,6 @@ protected:
 
     std::vector<Vector3f> Output() const { return BufferPositions(renderer->GetDeviceBuffer()); }
 
-    SkinDevice skinDevice;
-    PhysicsManager* physics = nullptr;
     SkinnedMeshRenderer* renderer = nullptr;
     Transform* bone0 = nullptr;
     Transform* bone1 = nullptr;
