@@ -279,6 +279,7 @@ void CameraPixelTest::SetUp()
     RegisterClassCallbacksOf<QualitySettings>();
     // The player settings whose GPU-skinning switch skinned scenes turn on.
     RegisterClassCallbacksOf<PlayerSettings>();
+    RegisterMoreClasses();
     RunClassRegisterCallbacks();
     Texture::ResetProcessState();
     InstallGraphicsServices();
@@ -361,6 +362,7 @@ void CameraPixelTest::TearDown()
     {
         Surfex::SetShaderBuilder(nullptr);
         objectmodeltest::StopObjectModel();
+        CleanupMore();
         SetLoadingServices(nullptr);
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();
