@@ -464,7 +464,7 @@ void PhysicsManager::StepClothScenes()
     m_ClothStepInput.fixedDeltaTime = time.GetFixedDeltaTime();
     m_ClothStepInput.smoothedDeltaTime = m_SmoothedDeltaTime;
     const bool step = m_SmoothedDeltaTime > kSmallestClothStepTime;
-    JobScheduler* scheduler = GetJobScheduler();
+    JobScheduler* scheduler = m_ClothJobScheduler != nullptr ? m_ClothJobScheduler : GetJobScheduler();
     m_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup(int(pool.size())) : -1;
     // 4.
     PhysicsKit::Sdk* sdk = GetPhysicsSDK();
@@ -490,7 +490,8 @@ void PhysicsManager::FinishClothScenes()
 {
     if (m_ClothJobGroup >= 0)
     {
-        if (JobScheduler* scheduler = GetJobScheduler())
+        JobScheduler* scheduler = m_ClothJobScheduler != nullptr ? m_ClothJobScheduler : GetJobScheduler();
+        if (scheduler != nullptr)
             scheduler->WaitForGroup(m_ClothJobGroup);
         m_ClothJobGroup = -1;
     }

@@ -21,6 +21,7 @@
 #include "Runtime/Physics/RigidbodyInterpolation.h"
 
 class PhysicMaterial;
+class JobScheduler;
 class SkinnedMeshRenderer;
 namespace PhysicsKit
 {
@@ -126,6 +127,9 @@ class PhysicsManager : public GlobalGameManager
     // time, one simulate of the smoothed time, then each skinned cloth's write-back. Any thread.
     static void StepClothScene(PhysicsKit::Scene& scene, const ClothStepInput& input);
     const ClothStepInput& GetClothStepInput() const { return m_ClothStepInput; }
+    // The scheduler the cloth jobs run on; null (the default) is the engine's. For benchmarks and tests
+    // that choose the worker count.
+    void SetClothJobScheduler(JobScheduler* scheduler) { m_ClothJobScheduler = scheduler; }
 
 private:
     void PadLayerCollisionMatrix();
@@ -142,6 +146,7 @@ private:
     RigidbodyInterpolationList m_InterpolatedBodies;
     float m_SmoothedDeltaTime = 0.0f;
     int m_ClothJobGroup = -1;
+    JobScheduler* m_ClothJobScheduler = nullptr;
     ClothStepInput m_ClothStepInput;
     DynamicArray<SkinnedMeshRenderer*> m_SkinnedMeshesToUpload{kMemPhysics};
     bool m_ColliderTransformMessages = true;

@@ -203,6 +203,34 @@ TEST_F(ClothScenePoolTest, AnEmptiedSceneIsReleasedAtTheNextPassAndMadeAgainOnDe
     EXPECT_EQ(GetPhysicsSDK()->GetNbScenes(), scenesBefore + 2);
 }
 
+TEST_F(ClothScenePoolTest, ARebuildReleasesTheEmptySceneAndKeepsTheOneHoldingCloth)
+{
+    Reserve();
+    SetPoolSize(2);
+    std::vector<PhysicsKit::Scene*>& pool = GetClothScenes();
+    KitCloth& first = AddCloth(*PickClothScene(), 3);
+    KitCloth& kept = AddCloth(*PickClothScene(), 3);
+    ReleaseKitCloth(first);
+    const uint32_t scenesBefore = GetPhysicsSDK()->GetNbScenes();
+    // The main scene is empty: the rebuild runs.
+    manager->RebuildSceneIfEmpty();
+    EXPECT_EQ(pool[0], nullptr);
+    ASSERT_NE(pool[1], nullptr);
+    EXPECT_EQ(&kept.cloth->GetScene(), pool[1]);
+    EXPECT_EQ(GetPhysicsSDK()->GetNbScenes(), scenesBefore - 1);
+    EXPECT_NE(GetPhysicsScene(), nullptr);
+
+    // Releasing the whole pool takes the cloth with its scene.
+    ReleaseClothScenes(false);
+    kept.cloth = nullptr;
+    EXPECT_EQ(pool[1], nullptr);
+    EXPECT_EQ(GetPhysicsSDK()->GetNbScenes(), scenesBefore - 2);
+    // The rebuilt main scene sized the pool from the processor count again; its entries stay none.
+    EXPECT_EQ(pool.size(), size_t(ClothScenePoolSize(GetProcessorCount())));
+    for (PhysicsKit::Scene* scene : pool)
+        EXPECT_EQ(scene, nullptr);
+}
+
 TEST_F(ClothScenePoolTest, TheFirstFrameSeedsTheSmoothingThenOnePercentOfEachFrameJoins)
 {
     const float frames[] = {0.05f, 0.01f, 0.01f, 0.1f, 0.02f};
