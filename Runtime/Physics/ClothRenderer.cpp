@@ -186,12 +186,24 @@ void ClothRenderer::Refill(Kavra::InteractiveCloth& cloth, uint32_t channels)
             const size_t size = size_t(GetDefaultVertexChannelSize(c));
             switch (c)
             {
-            case kVertexChannelPosition: CopyElement(out, positions, v, size); break;
-            case kVertexChannelNormal: CopyElement(out, normals, v, size); break;
-            case kVertexChannelColor: CopyElement(out, cloth.GetColors(), v, size); break;
-            case kVertexChannelUV0: CopyElement(out, cloth.GetUV0(), v, size); break;
-            case kVertexChannelUV1: CopyElement(out, cloth.GetUV1(), v, size); break;
-            default: CopyElement(out, cloth.GetTangents(), v, size); break;
+            case kVertexChannelPosition:
+                CopyElement(out, positions, v, size);
+                break;
+            case kVertexChannelNormal:
+                CopyElement(out, normals, v, size);
+                break;
+            case kVertexChannelColor:
+                CopyElement(out, cloth.GetColors(), v, size);
+                break;
+            case kVertexChannelUV0:
+                CopyElement(out, cloth.GetUV0(), v, size);
+                break;
+            case kVertexChannelUV1:
+                CopyElement(out, cloth.GetUV1(), v, size);
+                break;
+            default:
+                CopyElement(out, cloth.GetTangents(), v, size);
+                break;
             }
             out += size;
         }
@@ -251,7 +263,7 @@ void ClothRenderer::Render(int /*subsetIndex*/, const ChannelAssignments& channe
 
     if (RendererPropertyBlock* block = GetPropertyBlock())
         ApplyRendererPropertyBlock(GetGfxDevice(), *block);
-    const uint32_t indexCount = uint32_t(std::min<size_t>(cloth->GetRenderIndexCount(),
-                                                          cloth->GetRenderIndicesView().size()));
+    const uint32_t indexCount =
+        uint32_t(std::min<size_t>(cloth->GetRenderIndexCount(), cloth->GetRenderIndicesView().size()));
     m_VBO->DrawVBO(channels, 0, indexCount, 0, 0, cloth->GetRenderVertexCount());
 }

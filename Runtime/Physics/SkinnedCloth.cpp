@@ -127,7 +127,8 @@ void SkinnedCloth::ClearOutput()
     m_OutTangents = nullptr;
 }
 
-// Creation and release ----------------------------------------------------------------------------------------
+// Creation and release
+// ----------------------------------------------------------------------------------------
 void SkinnedCloth::CreateCloth()
 {
     // 1.
@@ -200,7 +201,8 @@ void SkinnedCloth::ApplyConstrainCoefficients()
         return;
     if (m_ConstrainWeight == 1.0f)
     {
-        m_Cloth->SetConstrainCoefficients(m_Coefficients.data(), particles, sizeof(ClothConstrainCoefficients));
+        m_Cloth->SetConstrainCoefficients(m_Coefficients.data(), particles,
+                                          sizeof(ClothConstrainCoefficients));
         return;
     }
     DynamicArray<ClothConstrainCoefficients> scaled(kMemTempAlloc);
@@ -229,8 +231,8 @@ void SkinnedCloth::LateUpdate()
         const float k = time.GetInvDeltaTime();
         const Vector3f v = (m_LastRootPosition - p) * k;
         const float speed = Magnitude(v);
-        const Vector3f acceleration =
-            e + v * (speed * m_WorldVelocityScale) - (m_LastRootVelocity - v) * (k * m_WorldAccelerationScale);
+        const Vector3f acceleration = e + v * (speed * m_WorldVelocityScale) -
+                                      (m_LastRootVelocity - v) * (k * m_WorldAccelerationScale);
         m_LastRootPosition = p;
         m_LastRootVelocity = v;
         m_Cloth->SetExternalAcceleration({acceleration.x, acceleration.y, acceleration.z});
@@ -269,7 +271,8 @@ void SkinnedCloth::SetEnabled(bool enabled)
         m_TargetWeight = 1.0f;
         m_FadeTime = kDefaultFadeTime;
         m_PositionsDirty = true;
-        if (renderer != nullptr && m_Cloth != nullptr)
+        // Registered even without a kit cloth: the next skinned vertices then make one.
+        if (renderer != nullptr)
         {
             renderer->SetCloth(this);
             m_RendererID = renderer->GetInstanceID();

@@ -69,7 +69,8 @@ class SkinnedCloth : public Cloth
 
     // The skinned vertices of this frame (positions, normals or null, tangents or null, each `stride` bytes
     // apart), in the renderer's vertex order. The arrays stay the write-back's target until the next call.
-    void SetSkinnedClothVertices(const void* positions, const void* normals, const void* tangents, int stride);
+    void SetSkinnedClothVertices(const void* positions, const void* normals, const void* tangents,
+                                 int stride);
     // After the scene's step: the simulated vertices into the renderer's output, rotated into the
     // renderer's space. Nothing before the first hand-off since the kit cloth was made. Any thread.
     void PostSimulationUpdate();

@@ -102,7 +102,8 @@ protected:
 
     static GameObject& MakeObject(const char* name, const char* component = nullptr)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", component, nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "Transform", component, nullptr);
         gameObject->Activate();
         return *gameObject;
     }

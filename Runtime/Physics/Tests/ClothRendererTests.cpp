@@ -47,7 +47,8 @@ protected:
     // An n x n grid 0.5 apart in the x-z plane, normals up; UV1 and tangents only when asked for.
     static Mesh& MakeGrid(int n, bool secondUVs, bool tangents)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         std::vector<Vector3f> positions, normals;
         std::vector<Vector2f> uv0, uv1;
         std::vector<Vector4f> tangentData;
@@ -86,19 +87,24 @@ protected:
         GameObject& object = MakeObject("Cloth");
         object.GetTransform().SetPosition(position);
         EngineString error;
-        cloth = static_cast<InteractiveCloth*>(AddComponent(object, ClassID::InteractiveCloth, nullptr, &error));
+        cloth =
+            static_cast<InteractiveCloth*>(AddComponent(object, ClassID::InteractiveCloth, nullptr, &error));
         EXPECT_NE(cloth, nullptr) << error.c_str();
         if (mesh != nullptr)
         {
             cloth->SetMesh(mesh->GetInstanceID());
             cloth->OnAfterLoad(0);
         }
-        auto* renderer = static_cast<ClothRenderer*>(AddComponent(object, ClassID::ClothRenderer, nullptr, &error));
+        auto* renderer =
+            static_cast<ClothRenderer*>(AddComponent(object, ClassID::ClothRenderer, nullptr, &error));
         EXPECT_NE(renderer, nullptr) << error.c_str();
         return *renderer;
     }
 
-    static CpuFakeVBO& Buffer(ClothRenderer& renderer) { return *static_cast<CpuFakeVBO*>(renderer.GetDeviceBuffer()); }
+    static CpuFakeVBO& Buffer(ClothRenderer& renderer)
+    {
+        return *static_cast<CpuFakeVBO*>(renderer.GetDeviceBuffer());
+    }
 
     InteractiveCloth* cloth = nullptr;
 };
@@ -174,12 +180,10 @@ TEST_F(ClothRendererTest, AMissingChannelIsRememberedAndOnlyChangesRefillTheBuff
         bool pendingChange;
         bool refilled;
     };
-    const Row rows[] = {{"the same request", request, false, false},
-                        {"fewer channels", 0x01, false, false},
-                        {"new vertices", request, true, true},
-                        {"tangents, not there: asked once", 0x21, false, true},
-                        {"tangents, remembered", 0x21, false, false},
-                        {"the same again", request, false, false}};
+    const Row rows[] = {
+        {"the same request", request, false, false},  {"fewer channels", 0x01, false, false},
+        {"new vertices", request, true, true},        {"tangents, not there: asked once", 0x21, false, true},
+        {"tangents, remembered", 0x21, false, false}, {"the same again", request, false, false}};
     for (const Row& row : rows)
     {
         // A marker in the buffer shows whether it was written again.
@@ -268,7 +272,8 @@ TEST_F(ClothRendererTest, WithoutAnInteractiveClothNothingIsDrawnOrPaused)
 {
     GameObject& object = MakeObject("Alone");
     EngineString error;
-    auto* renderer = static_cast<ClothRenderer*>(AddComponent(object, ClassID::ClothRenderer, nullptr, &error));
+    auto* renderer =
+        static_cast<ClothRenderer*>(AddComponent(object, ClassID::ClothRenderer, nullptr, &error));
     ASSERT_NE(renderer, nullptr) << error.c_str();
     // The renderer brings an interactive cloth along; this one lost it.
     if (Object* required = object.FindComponentDerivedFrom(ClassID::InteractiveCloth))
@@ -288,7 +293,8 @@ TEST_F(ClothRendererTest, StoredFormAndReset)
 {
     GameObject& object = MakeObject("Stored");
     EngineString error;
-    auto& renderer = *static_cast<ClothRenderer*>(AddComponent(object, ClassID::ClothRenderer, nullptr, &error));
+    auto& renderer =
+        *static_cast<ClothRenderer*>(AddComponent(object, ClassID::ClothRenderer, nullptr, &error));
     EXPECT_TRUE(renderer.GetPauseWhenNotVisible());
     renderer.SetPauseWhenNotVisible(false);
     const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(renderer);
@@ -300,7 +306,8 @@ TEST_F(ClothRendererTest, StoredFormAndReset)
     EXPECT_EQ(pausing.back(), 1);
 
     GameObject& otherObject = MakeObject("Other");
-    auto& other = *static_cast<ClothRenderer*>(AddComponent(otherObject, ClassID::ClothRenderer, nullptr, &error));
+    auto& other =
+        *static_cast<ClothRenderer*>(AddComponent(otherObject, ClassID::ClothRenderer, nullptr, &error));
     EXPECT_EQ(objectmodeltest::ReadStoredForm(other, bytes), bytes.size());
     EXPECT_FALSE(other.GetPauseWhenNotVisible());
     other.Reset();

@@ -49,7 +49,8 @@ void MakeKitCloth(PhysicsKit::Scene& scene, int n, KitCloth& out, const Vector3f
     for (int j = 0; j + 1 < n; ++j)
         for (int i = 0; i + 1 < n; ++i)
         {
-            const uint16_t a = uint16_t(j * n + i), b = uint16_t(a + 1), c = uint16_t(a + n), d = uint16_t(c + 1);
+            const uint16_t a = uint16_t(j * n + i), b = uint16_t(a + 1), c = uint16_t(a + n),
+                           d = uint16_t(c + 1);
             triangles.insert(triangles.end(), {a, c, b, b, c, d});
         }
     PhysicsKit::ClothMeshDesc meshDesc;

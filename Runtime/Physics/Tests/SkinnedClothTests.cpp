@@ -59,7 +59,8 @@ protected:
     // columns on bone 0, the others on bone 1 (whose bind pose sits at x = 1).
     static Mesh& MakeStrip(int rows = 2, bool normals = true)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         std::vector<Vector3f> positions, directions;
         std::vector<BoneInfluence> skin;
         for (int r = 0; r < rows; ++r)
@@ -98,7 +99,8 @@ protected:
     SkinnedCloth& MakeCloth(Mesh* mesh, float bend = 0.0f)
     {
         GameObject& object = MakeObject("Strip", "SkinnedMeshRenderer");
-        renderer = static_cast<SkinnedMeshRenderer*>(object.FindComponentExactClass(ClassID::SkinnedMeshRenderer));
+        renderer =
+            static_cast<SkinnedMeshRenderer*>(object.FindComponentExactClass(ClassID::SkinnedMeshRenderer));
         renderer->SetQuality(4);
         if (mesh != nullptr)
             renderer->SetSharedMesh(mesh);
@@ -110,7 +112,8 @@ protected:
         renderer->SetBones(bones, 2);
         renderer->RendererBecameVisible();
         EngineString error;
-        auto* cloth = static_cast<SkinnedCloth*>(AddComponent(object, ClassID::SkinnedCloth, nullptr, &error));
+        auto* cloth =
+            static_cast<SkinnedCloth*>(AddComponent(object, ClassID::SkinnedCloth, nullptr, &error));
         EXPECT_NE(cloth, nullptr) << error.c_str();
         return *cloth;
     }
@@ -263,7 +266,8 @@ TEST_F(SkinnedClothTest, TheWeightFadesInAfterEnablingOrJumpsWithoutAFadeTime)
         float weight;
     };
     // 0.1 s from 0 to 1, stopping at 1.
-    const Row rows[] = {{0.02f, 0.2f}, {0.02f, 0.4f}, {0.03f, 0.7f}, {0.02f, 0.9f}, {0.05f, 1.0f}, {0.02f, 1.0f}};
+    const Row rows[] = {{0.02f, 0.2f}, {0.02f, 0.4f}, {0.03f, 0.7f},
+                        {0.02f, 0.9f}, {0.05f, 1.0f}, {0.02f, 1.0f}};
     for (const Row& row : rows)
     {
         NextFrame(row.frame);
@@ -483,6 +487,21 @@ TEST_F(SkinnedClothTest, BadInputsLeaveNoKitClothOrAWorkingOne)
     EXPECT_EQ(cloth.GetCoefficients()[3].collisionSphereRadius, 0.5f);
 }
 
+TEST_F(SkinnedClothTest, EnabledAgainAfterTheRendererGotItsMeshTheClothIsMadeAtTheNextSkinnedVertices)
+{
+    SkinnedCloth& cloth = MakeCloth(nullptr);
+    ASSERT_EQ(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(renderer->GetCloth(), nullptr);
+    Mesh& mesh = MakeStrip();
+    renderer->SetSharedMesh(&mesh);
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(renderer->GetCloth(), &cloth);
+    Frame();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth.GetKitCloth()->GetNumberOfParticles(), uint32_t(2 * kColumns));
+}
+
 TEST_F(SkinnedClothTest, NothingIsWrittenBackBeforeTheFirstSkinnedVertices)
 {
     Mesh& mesh = MakeStrip();
@@ -517,7 +536,8 @@ TEST_F(SkinnedClothTest, StoredFormRoundTripCorruptCountResourceImageAndTypeTree
     EXPECT_EQ(Get<float>(bytes, tail + 40), 0.2f);
 
     GameObject& otherObject = MakeObject("Other");
-    auto& other = *static_cast<SkinnedCloth*>(AddComponent(otherObject, ClassID::SkinnedCloth, nullptr, &error));
+    auto& other =
+        *static_cast<SkinnedCloth*>(AddComponent(otherObject, ClassID::SkinnedCloth, nullptr, &error));
     EXPECT_EQ(objectmodeltest::ReadStoredForm(other, bytes), bytes.size());
     EXPECT_EQ(other.GetWorldVelocityScale(), 0.75f);
     EXPECT_EQ(other.GetWorldAccelerationScale(), 2.0f);
@@ -538,8 +558,8 @@ TEST_F(SkinnedClothTest, StoredFormRoundTripCorruptCountResourceImageAndTypeTree
 
     // From a resource image: the stream holds (count, offset) and the entries come from the image.
     TemporaryFolder folder;
-    const ClothConstrainCoefficients image[3] = {{9.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f, 4.0f},
-                                                 {5.0f, 6.0f, 7.0f, 8.0f}};
+    const ClothConstrainCoefficients image[3] = {
+        {9.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f, 4.0f}, {5.0f, 6.0f, 7.0f, 8.0f}};
     {
         std::ofstream out(folder / "cloth.resS", std::ios::binary);
         out.write(reinterpret_cast<const char*>(image), sizeof(image));

@@ -51,7 +51,8 @@ protected:
         if (!IsStarted())
             return;
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager,
+                               CreateManagerFromCode(ClassID::PhysicsManager));
     }
     void TearDown() override
     {
@@ -65,7 +66,8 @@ protected:
     // An n x n grid of side `side` in the z = 0 plane around the origin, facing -z.
     static Mesh& MakeGrid(int n, float side)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         std::vector<Vector3f> positions, normals;
         const float h = side * 0.5f, step = side / float(n - 1);
         for (int j = 0; j < n; ++j)
@@ -103,7 +105,8 @@ protected:
         cloth->SetMesh(mesh.GetInstanceID());
         cloth->OnAfterLoad(0);
         EXPECT_NE(cloth->GetKitCloth(), nullptr);
-        auto* renderer = static_cast<ClothRenderer*>(AddComponent(*object, ClassID::ClothRenderer, nullptr, &error));
+        auto* renderer =
+            static_cast<ClothRenderer*>(AddComponent(*object, ClassID::ClothRenderer, nullptr, &error));
         EXPECT_NE(renderer, nullptr) << error.c_str();
         renderer->SetMaterialCount(1);
         renderer->SetMaterialAtIndex(material->GetInstanceID(), 0);
@@ -128,8 +131,8 @@ TEST_F(ClothFrame, AFlatClothCoversItsProjectedSquare)
     ExpectCoverage(image, covered, kBackgroundBytes, 1, 1);
     ExpectOutside(image, covered, 1, kBackgroundBytes, 1);
     const Vector3f middle = ScreenPoint(camera, centre);
-    ExpectRegion(image, PixelRect{int(middle.x) - 3, int(middle.y) - 3, int(middle.x) + 3, int(middle.y) + 3}, kWhite,
-                 2);
+    ExpectRegion(image, PixelRect{int(middle.x) - 3, int(middle.y) - 3, int(middle.x) + 3, int(middle.y) + 3},
+                 kWhite, 2);
     EXPECT_NE(renderer.GetChannelMask(), 0u);
 }
 } // namespace
