@@ -29,6 +29,8 @@ set(KAVRA_THREADED_SUITES
     GfxDeviceIDs
     # batched ray casts of the 3D ray-cast service from several threads
     PhysicsRaycastThreadedTest
+    # cloth scenes stepped on the job scheduler's workers
+    ClothScenePoolThreadedTest
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
     # the skinned mesh renderer's skin jobs run through the device's skinning group on 0 and 3 workers

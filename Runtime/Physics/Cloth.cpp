@@ -373,6 +373,7 @@ bool Cloth::BuildClothMeshData(bool worldSpace, bool keepMeshLayout, int vertexM
     }
     m_VertexCount = V;
     m_IndexCount = I;
+    m_PendingVertexChange = true;
     return true;
 }
 
@@ -525,6 +526,7 @@ void Cloth::FixedUpdate()
         }
         const Vector3f acceleration = m_ExternalAcceleration + random;
         m_Cloth->SetExternalAcceleration({acceleration.x, acceleration.y, acceleration.z});
+        m_PendingVertexChange = true;
         if (m_Changed && !m_Suspended)
             m_Cloth->WakeUp(kWakeCounter);
     }

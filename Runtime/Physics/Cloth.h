@@ -135,6 +135,12 @@ class Cloth : public Behaviour
     const DynamicArray<Vector2f>& GetUV0() const { return m_UV0; }
     const DynamicArray<Vector2f>& GetUV1() const { return m_UV1; }
     const DynamicArray<ColorRGBA32>& GetColors() const { return m_Colors; }
+    // The cloth renderer fills in white colours for a mesh without them.
+    DynamicArray<ColorRGBA32>& GetColorsForWriting() { return m_Colors; }
+    // Set when the buffers got (or are about to get) new vertices: at every build and before every step
+    // of a live kit cloth; the cloth renderer clears it once it has taken them.
+    bool HasPendingVertexChange() const { return m_PendingVertexChange; }
+    void SetPendingVertexChange(bool pending) { m_PendingVertexChange = pending; }
     const DynamicArray<Vector4f>& GetTangents() const { return m_Tangents; }
     const DynamicArray<Vector3f>& GetSimulatedPositions() const { return m_Positions; }
     const DynamicArray<Vector3f>& GetSimulatedNormals() const { return m_Normals; }
@@ -176,6 +182,7 @@ private:
     bool m_DisabledCounted = false;
     bool m_Suspended = false;
     bool m_Changed = false;
+    bool m_PendingVertexChange = false;
 
     uint32_t m_VertexCount = 0;
     uint32_t m_ReportedVertexCount = 0;

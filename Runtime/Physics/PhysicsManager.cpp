@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "Platform/PhysicsKit/Cloth.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/RigidbodyKitMath.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -373,6 +377,9 @@ void PhysicsManager::RebuildSceneIfEmpty()
     if (scene == nullptr || scene->GetNbActors() != 0 || scene->GetNbStaticShapes() != 0 ||
         scene->GetNbJoints() != 0 || scene->GetNbCloths() != 0)
         return;
+    // The cloth scenes go too; one still holding a skinned cloth (its object survived the unload) stays
+    // with it rather than leave the cloth without its scene.
+    ReleaseClothScenes(true);
 
     // Every material's description is kept while its kit material goes with the old scene.
     std::vector<Object*> objects;
@@ -412,6 +419,111 @@ void PhysicsManager::RebuildSceneIfEmpty()
         material.OnAfterLoad(0);
     }
     OnAfterLoad(0);
+}
+
+// Cloth scenes ---------------------------------------------------------------------------------------------
+namespace
+{
+// Below this the smoothed frame time cannot scale the steps (a game started paused).
+constexpr float kSmallestClothStepTime = 1e-6f;
+
+void* ClothSceneJob(void* userData)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr)
+        PhysicsManager::StepClothScene(*static_cast<PhysicsKit::Scene*>(userData), manager->GetClothStepInput());
+    return nullptr;
+}
+} // namespace
+
+void PhysicsManager::BeforeRender()
+{
+    StepClothScenes();
+    FinishClothScenes();
+}
+
+void PhysicsManager::StepClothScenes()
+{
+    const TimeManager& time = GetTimeManager();
+    // 1. Only a real frame time seeds the smoothing.
+    const float frameTime = time.GetDeltaTime();
+    if (m_SmoothedDeltaTime == 0.0f)
+    {
+        if (frameTime > 0.0f && std::isfinite(frameTime))
+            m_SmoothedDeltaTime = frameTime;
+    }
+    else if (std::isfinite(frameTime))
+        m_SmoothedDeltaTime = 0.99f * m_SmoothedDeltaTime + 0.01f * frameTime;
+    // 2.
+    std::vector<PhysicsKit::Scene*>& pool = GetClothScenes();
+    if (pool.empty())
+        return;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(0, &m_SkinnedMeshesToUpload);
+    // 3.
+    m_ClothStepInput.gravity = m_Gravity;
+    m_ClothStepInput.fixedDeltaTime = time.GetFixedDeltaTime();
+    m_ClothStepInput.smoothedDeltaTime = m_SmoothedDeltaTime;
+    const bool step = m_SmoothedDeltaTime > kSmallestClothStepTime;
+    JobScheduler* scheduler = m_ClothJobScheduler != nullptr ? m_ClothJobScheduler : GetJobScheduler();
+    m_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup(int(pool.size())) : -1;
+    // 4.
+    PhysicsKit::Sdk* sdk = GetPhysicsSDK();
+    for (PhysicsKit::Scene*& scene : pool)
+    {
+        if (scene == nullptr)
+            continue;
+        if (scene->GetNbCloths() == 0)
+        {
+            if (sdk != nullptr)
+                sdk->ReleaseScene(*scene);
+            scene = nullptr;
+            continue;
+        }
+        if (!step)
+            continue;
+        if (m_ClothJobGroup < 0 || !scheduler->SubmitJob(m_ClothJobGroup, &ClothSceneJob, scene, nullptr))
+            ClothSceneJob(scene);
+    }
+}
+
+void PhysicsManager::FinishClothScenes()
+{
+    if (m_ClothJobGroup >= 0)
+    {
+        JobScheduler* scheduler = m_ClothJobScheduler != nullptr ? m_ClothJobScheduler : GetJobScheduler();
+        if (scheduler != nullptr)
+            scheduler->WaitForGroup(m_ClothJobGroup);
+        m_ClothJobGroup = -1;
+    }
+    if (!m_SkinnedMeshesToUpload.empty())
+        SkinnedMeshRenderer::CopyClothSkinningToBuffers(m_SkinnedMeshesToUpload);
+    m_SkinnedMeshesToUpload.clear();
+}
+
+void PhysicsManager::StepClothScene(PhysicsKit::Scene& scene, const ClothStepInput& input)
+{
+    // 1.-3.
+    const float ratio = input.fixedDeltaTime / input.smoothedDeltaTime;
+    const Vector3f gravity = input.gravity * ratio;
+    scene.SetGravity({gravity.x, gravity.y, gravity.z});
+    const uint32_t cloths = scene.GetNbCloths();
+    for (uint32_t i = 0; i < cloths; ++i)
+    {
+        PhysicsKit::Cloth& cloth = *scene.GetCloth(i);
+        const PhysicsKit::Vec3 a = cloth.GetExternalAcceleration();
+        cloth.SetExternalAcceleration({a.x * ratio, a.y * ratio, a.z * ratio});
+    }
+    // 4.
+    scene.Simulate(input.smoothedDeltaTime);
+    scene.FlushStream();
+    scene.FetchResults(PhysicsKit::SimulationStatus::kRigidBodyFinished, true);
+    // 5.
+    for (uint32_t i = 0; i < cloths; ++i)
+    {
+        auto* owner = static_cast<Kavra::Cloth*>(scene.GetCloth(i)->GetUserData());
+        if (Kavra::SkinnedCloth* skinned = ObjectDynamicCast<Kavra::SkinnedCloth>(owner))
+            skinned->PostSimulationUpdate();
+    }
 }
 
 PhysicsManager* GetPhysicsManager()

@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -20,6 +21,12 @@
 #include "Runtime/Physics/RigidbodyInterpolation.h"
 
 class PhysicMaterial;
+class JobScheduler;
+class SkinnedMeshRenderer;
+namespace PhysicsKit
+{
+class Scene;
+}
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -61,7 +68,15 @@ class PhysicsManager : public GlobalGameManager
     void FixedUpdate();
     void Interpolate();
     void SimulateZeroTime();
-    void BeforeRender() {}
+    // Before rendering: the cloth scenes stepped on the job scheduler while the skinned meshes are skinned.
+    void BeforeRender();
+    // The smoothed frame time (the first non-zero frame time seeds it), the skinning of every skinned mesh
+    // (those still to upload collected), one job group for the pool, a job for each scene with cloth (none
+    // while the smoothed time is not above 1e-6, as in a game started paused) and the release of the
+    // scenes left without cloth.
+    void StepClothScenes();
+    // Waits for the cloth jobs (helping run them), then the collected skinned vertices to their buffers.
+    void FinishClothScenes();
     // FixedUpdate's write-back: every awake body not driven by its transform, depth list 0 first, gets
     // the actor's pose in its transform; "OnDidVelocityChange" goes to game objects that ask for it.
     void WriteBackPoses();
@@ -99,6 +114,22 @@ class PhysicsManager : public GlobalGameManager
     RigidbodyInterpolationList& GetInterpolatedBodies() { return m_InterpolatedBodies; }
     const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
     float GetSmoothedDeltaTime() const { return m_SmoothedDeltaTime; }
+    const DynamicArray<SkinnedMeshRenderer*>& GetSkinnedMeshesToUpload() const { return m_SkinnedMeshesToUpload; }
+
+    // What every cloth job of a pass reads; written only between passes.
+    struct ClothStepInput
+    {
+        Vector3f gravity;
+        float fixedDeltaTime = 0.0f;
+        float smoothedDeltaTime = 0.0f;
+    };
+    // One cloth scene's step: gravity and each cloth's external acceleration scaled by fixed / smoothed
+    // time, one simulate of the smoothed time, then each skinned cloth's write-back. Any thread.
+    static void StepClothScene(PhysicsKit::Scene& scene, const ClothStepInput& input);
+    const ClothStepInput& GetClothStepInput() const { return m_ClothStepInput; }
+    // The scheduler the cloth jobs run on; null (the default) is the engine's. For benchmarks and tests
+    // that choose the worker count.
+    void SetClothJobScheduler(JobScheduler* scheduler) { m_ClothJobScheduler = scheduler; }
 
 private:
     void PadLayerCollisionMatrix();
@@ -114,6 +145,10 @@ private:
     RigidbodyDepthLists m_DepthLists;
     RigidbodyInterpolationList m_InterpolatedBodies;
     float m_SmoothedDeltaTime = 0.0f;
+    int m_ClothJobGroup = -1;
+    JobScheduler* m_ClothJobScheduler = nullptr;
+    ClothStepInput m_ClothStepInput;
+    DynamicArray<SkinnedMeshRenderer*> m_SkinnedMeshesToUpload{kMemPhysics};
     bool m_ColliderTransformMessages = true;
     std::vector<TriggerRecord> m_TriggerRecords;
     std::vector<CollisionRecord> m_CollisionRecords;

@@ -1,5 +1,6 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Platform/PhysicsKit/Cloth.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/GlobalCallbacks.h"
@@ -7,12 +8,14 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Foundation/Serialize/FieldNameConversion.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/RaycastCollider.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/SkinnedClothHook.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -187,6 +191,7 @@ struct PhysicsState
     PhysicsKit::Scene* holdingScene = nullptr;
     PhysicsModule* module = nullptr;
     PhysXRaycast* raycast = nullptr;
+    std::vector<PhysicsKit::Scene*> clothScenes;
 };
 
 PhysicsState s_State;
@@ -305,8 +310,13 @@ void RegisterPhysicsModule()
                                                                    &Kavra::Cloth::CleanupClass});
     SetModuleClassCallbacks(Kavra::InteractiveCloth::kClassID,
                             ClassCallbacks{&Kavra::InteractiveCloth::RegisterClass, nullptr, nullptr, nullptr});
-    // ClothRenderer (161) and Kavra::SkinnedCloth (163) come with the skinned cloth, TerrainCollider (154),
-    // last, with the terrain module (it installs its collider class and the terrain-data setter).
+    SetModuleClassCallbacks(ClothRenderer::kClassID,
+                            ClassCallbacks{&ClothRenderer::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(Kavra::SkinnedCloth::kClassID,
+                            ClassCallbacks{&Kavra::SkinnedCloth::RegisterClass, &Kavra::SkinnedCloth::InitializeClass,
+                                           nullptr, &Kavra::SkinnedCloth::CleanupClass});
+    // TerrainCollider (154), last, comes with the terrain module (it installs its collider class and the
+    // terrain-data setter).
 }
 
 void InitializePhysicsModule()
@@ -360,6 +370,8 @@ void CleanupPhysicsModule()
     if (s_State.sdk != nullptr)
     {
         DetachPhysicMaterials();
+        ReleaseClothScenes(false);
+        s_State.clothScenes.clear();
         ReleasePhysicsScene();
         if (s_State.holdingScene != nullptr)
             s_State.sdk->ReleaseScene(*s_State.holdingScene);
@@ -371,16 +383,26 @@ void CleanupPhysicsModule()
         PhysicsKit::CloseCooking();
 }
 
-void CreatePhysicsScene()
+namespace
 {
-    if (s_State.sdk == nullptr)
-        return;
+PhysicsKit::SceneDesc MainSceneDesc()
+{
     PhysicsKit::SceneDesc desc;
     desc.gravity = {0.0f, 0.0f, 0.0f};
     desc.maxTimestep = 1.0f / 60.0f;
     desc.maxIter = 8;
     desc.timeStepMethod = PhysicsKit::TimeStepMethod::kFixed;
     desc.flags = PhysicsKit::kSceneDisableSceneMutex;
+    return desc;
+}
+} // namespace
+
+void CreatePhysicsScene()
+{
+    if (s_State.sdk == nullptr)
+        return;
+    const PhysicsKit::SceneDesc desc = MainSceneDesc();
+    s_State.clothScenes.resize(size_t(ClothScenePoolSize(GetProcessorCount())), nullptr);
     if (s_State.holdingScene == nullptr)
         s_State.holdingScene = s_State.sdk->CreateScene(desc);
     s_State.scene = s_State.sdk->CreateScene(desc);
@@ -390,7 +412,6 @@ void CreatePhysicsScene()
     scene->SetGravity({0.0f, -9.81f, 0.0f});
     // Every simulate call advances exactly the time it is given, in one step.
     scene->SetTiming(1.0f, 8, PhysicsKit::TimeStepMethod::kVariable);
-    // The cloth scene pool is sized here once cloth exists.
     for (uint16_t g1 = 0; g1 < 3; ++g1)
         for (uint16_t g2 = 0; g2 < 3; ++g2)
             scene->SetActorGroupPairFlags(g1, g2, kActorGroupReportFlags[g1] | kActorGroupReportFlags[g2]);
@@ -408,6 +429,79 @@ void ReleasePhysicsScene()
     if (s_State.sdk != nullptr && s_State.scene != nullptr)
         s_State.sdk->ReleaseScene(*s_State.scene);
     s_State.scene = nullptr;
+}
+
+int ClothScenePoolSize(int processorCount)
+{
+    if (processorCount <= 1)
+        return 1;
+    return processorCount >= 8 ? 32 : 4 * processorCount;
+}
+
+std::vector<PhysicsKit::Scene*>& GetClothScenes()
+{
+    return s_State.clothScenes;
+}
+
+PhysicsKit::Scene* PickClothScene()
+{
+    if (s_State.sdk == nullptr)
+        return nullptr;
+    PhysicsKit::Scene* best = nullptr;
+    uint64_t bestLoad = 0;
+    for (PhysicsKit::Scene*& entry : s_State.clothScenes)
+    {
+        if (entry == nullptr)
+        {
+            entry = s_State.sdk->CreateScene(MainSceneDesc());
+            if (entry == nullptr)
+                continue;
+            entry->SetGravity({0.0f, -9.81f, 0.0f});
+            entry->SetTiming(1.0f, 8, PhysicsKit::TimeStepMethod::kVariable);
+        }
+        const uint32_t cloths = entry->GetNbCloths();
+        if (cloths == 0)
+            return entry;
+        uint64_t load = 0;
+        for (uint32_t i = 0; i < cloths; ++i)
+            load += entry->GetCloth(i)->GetNumberOfParticles();
+        if (load == 0)
+            return entry;
+        if (best == nullptr || load < bestLoad)
+        {
+            best = entry;
+            bestLoad = load;
+        }
+    }
+    return best;
+}
+
+void ReleaseClothScenes(bool keepScenesWithCloth)
+{
+    if (s_State.sdk == nullptr)
+        return;
+    for (PhysicsKit::Scene*& entry : s_State.clothScenes)
+    {
+        if (entry == nullptr)
+            continue;
+        // A scene that goes takes its cloths with it: their owners let go of them first.
+        if (entry->GetNbCloths() != 0)
+        {
+            if (keepScenesWithCloth)
+                continue;
+            while (entry->GetNbCloths() != 0)
+            {
+                PhysicsKit::Cloth* cloth = entry->GetCloth(entry->GetNbCloths() - 1);
+                const uint32_t before = entry->GetNbCloths();
+                if (auto* owner = static_cast<Kavra::Cloth*>(cloth->GetUserData()))
+                    owner->ReleaseCloth();
+                if (entry->GetNbCloths() == before)
+                    entry->ReleaseCloth(*cloth);
+            }
+        }
+        s_State.sdk->ReleaseScene(*entry);
+        entry = nullptr;
+    }
 }
 
 PhysicsKit::Sdk* GetPhysicsSDK()

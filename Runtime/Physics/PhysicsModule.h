@@ -6,6 +6,8 @@
 // initialisation of PhysicsManager to its class clean-up. When the SDK cannot be made ("Couldn't load
 // physics") everything here stays null and every physics operation does nothing. Main thread only.
 
+#include <vector>
+
 namespace PhysicsKit
 {
 class Sdk;
@@ -30,3 +32,16 @@ void SetPhysicsKitRecordingForTests(bool recording);
 PhysicsKit::Sdk* GetPhysicsSDK();
 PhysicsKit::Scene* GetPhysicsScene();
 PhysicsKit::Scene* GetHoldingScene();
+
+// The cloth scene pool: kit scenes that hold only skinned cloth, stepped once per rendered frame on the
+// job scheduler (PhysicsManager::BeforeRender). Sized by CreatePhysicsScene from the processor count; an
+// entry is null until a cloth needs it.
+int ClothScenePoolSize(int processorCount);
+std::vector<PhysicsKit::Scene*>& GetClothScenes();
+// The scene a new cloth goes to: the first entry without cloth (made with the main scene's description
+// when null), else the one whose cloths have the fewest particles (the earlier on ties). Null without a
+// kit or an empty pool.
+PhysicsKit::Scene* PickClothScene();
+// Releases the pool's scenes (their entries become null). keepScenesWithCloth leaves the scenes that still
+// hold a cloth in place; otherwise the cloths' owners release their kit cloths first.
+void ReleaseClothScenes(bool keepScenesWithCloth);

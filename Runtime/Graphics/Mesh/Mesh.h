@@ -395,6 +395,8 @@ class Mesh : public NamedObject
     bool IsMarkedDynamic() const { return markedDynamic; }
     bool IsVertexDataChanged() const { return vertexDataChanged; }
     bool IsIndexDataChanged() const { return indexDataChanged; }
+    // Counts the edits reported through SetChannelsDirty (wraps); what was built from the mesh compares it.
+    uint32_t GetDataChangeCount() const { return dataChangeCount; }
     uint32_t GetUploadedChannels() const { return vboChannels; }
     VBO* GetSharedVBO() const { return vbo; }
     CollisionMeshCache& GetCollisionMeshCache() { return collisionCache; }
@@ -546,6 +548,7 @@ private:
     uint32_t vboChannels = 0;
     bool vertexDataChanged = true;
     bool indexDataChanged = true;
+    uint32_t dataChangeCount = 0;
     bool markedDynamic = false;
     bool vboFlag = false;
 };

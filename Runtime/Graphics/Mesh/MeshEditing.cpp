@@ -127,6 +127,7 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indicesChanged)
 {
     vertexDataChanged |= channels != 0;
     indexDataChanged |= indicesChanged;
+    ++dataChangeCount;
     if ((channels & (1u << kVertexChannelPosition)) != 0 || indicesChanged)
     {
         collisionCache.MarkDirty();

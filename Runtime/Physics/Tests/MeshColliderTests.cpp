@@ -735,7 +735,7 @@ TEST_F(MeshColliderTest, ASphereRollsOverASmoothMeshsInnerEdgesWithoutBumping)
 
 // Every class of the module's list is registered but the three whose classes come with the skinned cloth
 // and the terrain.
-TEST_F(MeshColliderTest, TheModuleRegistersItsClassesButSkinnedClothAndTerrain)
+TEST_F(MeshColliderTest, TheModuleRegistersItsClassesButTheTerrainCollider)
 {
     const EngineModuleClassList& list = GetEngineModuleClassList(kPhysicsModule);
     ASSERT_EQ(list.count, 23);
@@ -743,7 +743,7 @@ TEST_F(MeshColliderTest, TheModuleRegistersItsClassesButSkinnedClothAndTerrain)
     for (int i = 0; i < list.count; ++i)
         if (!Object::IsClassRegistered(list.classIDs[i]))
             missing.push_back(list.classIDs[i]);
-    EXPECT_EQ(missing, (std::vector<int>{ClassID::ClothRenderer, ClassID::SkinnedCloth, ClassID::TerrainCollider}));
+    EXPECT_EQ(missing, (std::vector<int>{ClassID::TerrainCollider}));
     EXPECT_TRUE(Object::IsDerivedFromClassID(MeshCollider::kClassID, ClassID::Collider));
 }
 

@@ -216,7 +216,7 @@ const SeamRow kSetterRows[] = {
     {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kInstalled, "3D physics over the engine's meshes"},
     {"SetJointBreakHandler", [] { return GetJointBreakHandler() != nullptr; }, kInstalled, "3D joints"},
     {"SetTerrainDataSetterHook", [] { return GetTerrainDataSetterHook() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
-    {"SetSkinnedClothVerticesHandler", [] { return GetSkinnedClothVerticesHandler() != nullptr; }, kAbsent, "skinned cloth (Runtime/Physics): the skinned vertices IPhysics hands over"},
+    {"SetSkinnedClothVerticesHandler", [] { return GetSkinnedClothVerticesHandler() != nullptr; }, kInstalled, "skinned cloth (Runtime/Physics): the skinned vertices IPhysics hands over"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},

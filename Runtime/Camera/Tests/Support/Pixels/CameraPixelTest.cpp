@@ -365,6 +365,7 @@ void CameraPixelTest::SetUp()
     RegisterClassCallbacksOf<QualitySettings>();
     // The player settings whose GPU-skinning switch skinned scenes turn on.
     RegisterClassCallbacksOf<PlayerSettings>();
+    RegisterMoreClasses();
     RunClassRegisterCallbacks();
     Texture::ResetProcessState();
     InstallGraphicsServices();
@@ -447,6 +448,7 @@ void CameraPixelTest::TearDown()
     {
         Surfex::SetShaderBuilder(nullptr);
         objectmodeltest::StopObjectModel();
+        CleanupMore();
         SetLoadingServices(nullptr);
         Kavra::Material::CleanupClass();
         Surfex::CleanupShaderSystem();

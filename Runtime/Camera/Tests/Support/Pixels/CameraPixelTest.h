@@ -127,6 +127,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fixture's own classes, registered with the others; and what it undoes after the object model
+    // stopped.
+    virtual void RegisterMoreClasses() {}
+    virtual void CleanupMore() {}
+
     bool IsStarted() const { return m_Started; }
     bool IsES3Device() const { return !IsES2(); }
 
