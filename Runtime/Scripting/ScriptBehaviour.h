@@ -81,6 +81,10 @@ class ScriptBehaviour : public Behaviour
     // coroutine's record, null when none is running.
     ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod method, ScriptingObjectPtr argument,
                                                   void** coroutine = nullptr);
+    // The same for a method of this behaviour's class found in its name table: a parameterless one the
+    // table checked once goes through the runtime's checked direct path.
+    ScriptingObjectPtr CallMethodByNameEntry(const ScriptMethodCache::NamedMethod& entry,
+                                             ScriptingObjectPtr argument);
     // Whether an object script is still alive after its OnDisable calls.
     bool WillUnloadObjectScript();
 
