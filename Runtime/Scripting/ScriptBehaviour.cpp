@@ -48,6 +48,10 @@ ScriptBehaviour::ScriptBehaviour(MemoryLabel label, ObjectCreateMode mode)
       m_AudioFilter(nullptr)
 {
     m_Coroutines.previous = m_Coroutines.next = &m_Coroutines;
+    // The update calls check the game object's active state.
+    m_UpdateNode.readsGameObjectState = true;
+    m_FixedUpdateNode.readsGameObjectState = true;
+    m_LateUpdateNode.readsGameObjectState = true;
 }
 
 ScriptBehaviour::~ScriptBehaviour()

@@ -160,6 +160,8 @@ class GameObject : public EditorExtension
             return m_IsActiveCached != 0;
         return ComputeActiveInHierarchy();
     }
+    // Asks the cache for the line IsActiveInHierarchy reads (no load, never faults).
+    void PrefetchActiveState() const { __builtin_prefetch(&m_IsActiveCached); }
     bool IsSelfActive() const { return m_IsActive; }
     void SetActive(bool active);
     void Activate();
