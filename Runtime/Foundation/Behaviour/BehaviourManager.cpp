@@ -1,7 +1,6 @@
 #include "Runtime/Foundation/Behaviour/BehaviourManager.h"
 
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
-#include "Runtime/Foundation/GameObject/GameObject.h"
 
 namespace
 {
@@ -11,17 +10,6 @@ void InsertBefore(BehaviourListNode& position, BehaviourListNode& node)
     node.previous = position.previous;
     position.previous->next = &node;
     position.previous = &node;
-}
-
-// Only a hint: the next node may still leave the list before it is reached. The working list's head has
-// no behaviour and no flag.
-inline void PrefetchGameObjectState(const BehaviourListNode& node)
-{
-    if (!node.readsGameObjectState)
-        return;
-    const LazyPtr<GameObject>& link = node.behaviour->GetGameObjectLink();
-    if (link.IsResolved() && link.GetRawWord() != 0)
-        reinterpret_cast<const GameObject*>(link.GetRawWord())->PrefetchActiveState();
 }
 } // namespace
 
@@ -108,7 +96,6 @@ void BaseBehaviourManager::Update()
             BehaviourListNode* node = working.head.next;
             node->RemoveFromList();
             InsertBefore(live, *node);
-            PrefetchGameObjectState(*working.head.next);
             (node->behaviour->*m_Operation)();
         }
     }

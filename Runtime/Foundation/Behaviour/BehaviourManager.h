@@ -16,9 +16,6 @@ struct BehaviourListNode
     BehaviourListNode* previous = nullptr;
     BehaviourListNode* next = nullptr;
     Behaviour* behaviour = nullptr;
-    // Set by behaviours whose call reads their game object's active state: the pass asks the cache for it
-    // one node ahead.
-    bool readsGameObjectState = false;
 
     explicit BehaviourListNode(Behaviour* owner = nullptr) : behaviour(owner) {}
     BehaviourListNode(const BehaviourListNode&) = delete;
