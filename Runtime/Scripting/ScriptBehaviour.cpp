@@ -44,9 +44,8 @@ void CallStartDelayed(Object* object, void* /*userData*/)
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, ObjectCreateMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_DidAwake(0), m_DidStart(0),
       m_UseGUILayout(1), m_IsBeingDestroyed(0), m_GameObjectActiveCopy(0), m_GameObjectCopyWord(0),
-      m_GameObjectCopyVersion(0), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr),
-      m_AudioFilter(nullptr)
+      m_GameObjectCopyVersion(0), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
+      m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr), m_AudioFilter(nullptr)
 {
     m_Coroutines.previous = m_Coroutines.next = &m_Coroutines;
 }

@@ -385,9 +385,9 @@ bool GameObject::ComputeActiveInHierarchy() const
         if (parent != nullptr)
         {
             GameObject* parentObject = parent->GetGameObjectPtr();
-            SetActiveCache(
-                (m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy()) ? 1
-                                                                                                          : 0);
+            const bool active =
+                m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy();
+            SetActiveCache(active ? 1 : 0);
         }
     }
     return m_IsActiveCached != 0;
