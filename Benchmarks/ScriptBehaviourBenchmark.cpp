@@ -3,7 +3,9 @@
 // behaviour sits on its own active game object. Goal: the script pass within 3x per behaviour.
 //
 // A message sent by name to a game object with five script behaviours, the last of which receives it,
-// beside that receiver's call of the method it already holds (its cached invoke). Goal: within 2x.
+// beside that receiver's call of the method it already holds (its cached invoke). Goal: within 2x. The
+// send calls a parameterless receiver through the checked direct path; the bare call of that path is
+// printed beside it for what the send adds.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/ScriptingEngineStart.h"
 #include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -245,7 +248,21 @@ void BM_CachedInvoke(benchmark::State& state)
         benchmark::DoNotOptimize(receiver->CallMethodOrStartCoroutine(method, nullptr));
 }
 BENCHMARK(BM_CachedInvoke);
+
+// The bare checked call a send makes of a parameterless receiver: what the send costs beyond the call.
+void BM_CheckedDirectCall(benchmark::State& state)
+{
+    ScriptBehaviour* receiver = nullptr;
+    MessageTarget(&receiver);
+    const ScriptingMethod method = ScriptingFindMethod(receiver->GetClass(), "OnRated", 0);
+    vantor::Object* exception = nullptr;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            vantor::InvokeChecked(method.method, receiver->GetInstance(), nullptr, &exception));
+}
+BENCHMARK(BM_CheckedDirectCall);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ScriptUpdatePass", "BM_NativeUpdatePass", "<= 3"},
-                                 {"BM_SendMessageByName", "BM_CachedInvoke", "<= 2"});
+                                 {"BM_SendMessageByName", "BM_CachedInvoke", "<= 2"},
+                                 {"BM_SendMessageByName", "BM_CheckedDirectCall"});

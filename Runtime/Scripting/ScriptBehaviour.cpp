@@ -42,10 +42,10 @@ void CallStartDelayed(Object* object, void* /*userData*/)
 } // namespace
 
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, ObjectCreateMode mode)
-    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),
-      m_GUIState(nullptr), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsBeingDestroyed(0),
-      m_AudioFilter(nullptr)
+    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_DidAwake(0), m_DidStart(0),
+      m_UseGUILayout(1), m_IsBeingDestroyed(0), m_GameObjectActiveCopy(0), m_GameObjectCopyWord(0),
+      m_GameObjectCopyVersion(0), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
+      m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr), m_AudioFilter(nullptr)
 {
     m_Coroutines.previous = m_Coroutines.next = &m_Coroutines;
 }
@@ -336,6 +336,27 @@ ScriptingObjectPtr ScriptBehaviour::InstanceAfterStart()
     return IsAlive(instance) ? instance : nullptr;
 }
 
+[[gnu::noinline]] bool ScriptBehaviour::RefreshGameObjectActiveCopy()
+{
+    const LazyPtr<GameObject>& link = GetGameObjectLink();
+    GameObject* gameObject = link.Get();
+    if (gameObject == nullptr)
+        return false;
+    const bool active = gameObject->IsActiveInHierarchy();
+    m_GameObjectActiveCopy = active ? 1 : 0;
+    m_GameObjectCopyWord = link.GetRawWord();
+    m_GameObjectCopyVersion = GameObject::GetActiveStateVersion();
+    return active;
+}
+
+inline bool ScriptBehaviour::IsGameObjectActiveForUpdate()
+{
+    if (m_GameObjectCopyVersion == GameObject::GetActiveStateVersion() &&
+        m_GameObjectCopyWord == GetGameObjectLink().GetRawWord()) [[likely]]
+        return m_GameObjectActiveCopy != 0;
+    return RefreshGameObjectActiveCopy();
+}
+
 void ScriptBehaviour::CallUpdateMethod(int slot)
 {
     ScriptingObjectPtr instance = m_DidStart ? GetInstance() : InstanceAfterStart();
@@ -344,8 +365,7 @@ void ScriptBehaviour::CallUpdateMethod(int slot)
     ScriptingMethod method = m_Methods != nullptr ? m_Methods[slot] : kNullScriptingMethod;
     if (method.IsNull())
         return;
-    GameObject* gameObject = GetGameObjectLink().Get();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+    if (!IsGameObjectActiveForUpdate())
         return;
     // Once per behaviour per frame: the runtime directly, without an invocation record around it; the
     // same call and the same report of an exception, with this behaviour as its context. A method the

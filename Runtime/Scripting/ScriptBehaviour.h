@@ -81,6 +81,10 @@ class ScriptBehaviour : public Behaviour
     // coroutine's record, null when none is running.
     ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod method, ScriptingObjectPtr argument,
                                                   void** coroutine = nullptr);
+    // The same for a method of this behaviour's class found in its name table: a parameterless one the
+    // table checked once goes through the runtime's checked direct path.
+    ScriptingObjectPtr CallMethodByNameEntry(const ScriptMethodCache::NamedMethod& entry,
+                                             ScriptingObjectPtr argument);
     // Whether an object script is still alive after its OnDisable calls.
     bool WillUnloadObjectScript();
 
@@ -136,22 +140,35 @@ private:
     ScriptingObjectPtr InstanceAfterStart();
     // A parameterless call of a slot with the behaviour as context, log flag set.
     void CallSlot(ScriptingObjectPtr instance, int slot);
+    // The game object's IsActiveInHierarchy (false without one), without reading the game object while
+    // no game object's cached active state changed since the last answer: every write of a game object's
+    // cached state (a new game object's included) moves the version on, so while it stands the same game
+    // object still gives the same answer.
+    bool IsGameObjectActiveForUpdate();
+    bool RefreshGameObjectActiveCopy();
 
     PPtr<ScriptAsset> m_Script;
-    EngineString m_Name;
+    // What the update calls read, side by side with the Update list's node: they touch as few cache lines
+    // of the behaviour as a native one.
     ScriptMethodCache* m_ScriptCache;
     const ScriptingMethod* m_Methods;
-    CoroutineLink m_Coroutines;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_GUINode;
-    BehaviourListNode m_RenderObjectNode;
-    ObjectGUIState* m_GUIState;
     uint8_t m_DidAwake;
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout;
     uint8_t m_IsBeingDestroyed;
+    // The game object's IsActiveInHierarchy as the last update call found it, for the link word and the
+    // game objects' active-state version it was found at.
+    uint8_t m_GameObjectActiveCopy;
+    uintptr_t m_GameObjectCopyWord;
+    uint64_t m_GameObjectCopyVersion;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    EngineString m_Name;
+    CoroutineLink m_Coroutines;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    ObjectGUIState* m_GUIState;
     AudioCustomFilter* m_AudioFilter;
 };
 

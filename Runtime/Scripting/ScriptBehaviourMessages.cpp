@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
@@ -352,6 +353,31 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodOrStartCoroutine(ScriptingMethod m
         if (coroutine != nullptr)
             *coroutine = started;
     }
+    return result;
+}
+
+ScriptingObjectPtr ScriptBehaviour::CallMethodByNameEntry(const ScriptMethodCache::NamedMethod& entry,
+                                                          ScriptingObjectPtr argument)
+{
+    if (!entry.directParameterless)
+        return CallMethodOrStartCoroutine(entry.method, argument);
+    // A parameterless call ignores the argument; the same call, exception report and coroutine start as
+    // above without the invocation record around it.
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return CallMethodOrStartCoroutine(entry.method, argument);
+    const int instanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = vantor::InvokeChecked(entry.method.method, instance, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogManagedException(exception, instanceID, "");
+        return nullptr;
+    }
+    if (result == nullptr || !ReturnsEnumerator(entry.method))
+        return nullptr;
+    if (IsAlive(instance))
+        StartCoroutineOf(*this, result, entry.method);
     return result;
 }
 

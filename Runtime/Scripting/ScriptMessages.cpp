@@ -23,7 +23,7 @@ inline bool SendToGameObject(GameObject& gameObject, const ScriptMethodName& nam
     // changes. Records never change once built; the memory of the last one is dropped after every call into
     // scripts, which may release a record and build another at the same address.
     const ScriptMethodCache* lastCache = nullptr;
-    ScriptingMethod lastMethod = kNullScriptingMethod;
+    const ScriptMethodCache::NamedMethod* lastEntry = nullptr;
     bool called = false;
     // Receivers may add or remove components: the length is read again before every step.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -37,24 +37,28 @@ inline bool SendToGameObject(GameObject& gameObject, const ScriptMethodName& nam
         // could not classify is searched. A look-up has no effects, so a behaviour without an instance is
         // passed over after it.
         const ScriptMethodCache* cache = behaviour->GetMethodCache();
-        ScriptingMethod method;
+        const ScriptMethodCache::NamedMethod* entry = nullptr;
+        ScriptingMethod method = kNullScriptingMethod;
         if (cache != nullptr && cache == lastCache)
-            method = lastMethod;
+            entry = lastEntry;
         else if (cache != nullptr && !cache->namedMethods.empty()) [[likely]]
         {
-            method = cache->FindMethodByName(name);
+            entry = cache->FindNamedMethod(name);
             lastCache = cache;
-            lastMethod = method;
+            lastEntry = entry;
         }
         else
             method =
                 FindScriptingMethodInHierarchy(behaviour->GetClass(), name.text, kMethodSearchInstanceOnly);
-        if (method.IsNull() || behaviour->GetInstance() == nullptr)
+        if ((entry == nullptr && method.IsNull()) || behaviour->GetInstance() == nullptr)
             continue;
         // Only a call into scripts can destroy the game object; its ID is looked up again only when some
         // object left the registry during the call.
         const uint64_t unregistered = Object::GetUnregisterCount();
-        behaviour->CallMethodOrStartCoroutine(method, value);
+        if (entry != nullptr)
+            behaviour->CallMethodByNameEntry(*entry, value);
+        else
+            behaviour->CallMethodOrStartCoroutine(method, value);
         called = true;
         lastCache = nullptr;
         if (Object::GetUnregisterCount() != unregistered && Object::LookupInstanceID(gameObjectID) == nullptr)

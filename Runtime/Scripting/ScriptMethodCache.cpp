@@ -292,7 +292,8 @@ void BuildNamedMethods(ScriptMethodCache& cache)
     size_t capacity = 16;
     while (capacity < candidates.size() * 4)
         capacity *= 2;
-    cache.namedMethods.resize(capacity, ScriptMethodCache::NamedMethod{0, 0, nullptr, kNullScriptingMethod});
+    cache.namedMethods.resize(capacity,
+                              ScriptMethodCache::NamedMethod{0, 0, nullptr, kNullScriptingMethod, false});
     const size_t mask = capacity - 1;
     // Class first, then its bases, each in declaration order: the first entry of a name is the one a search
     // by name finds.
@@ -306,7 +307,9 @@ void BuildNamedMethods(ScriptMethodCache& cache)
             ScriptMethodCache::NamedMethod& entry = cache.namedMethods[slot];
             if (entry.name == nullptr)
             {
-                entry = ScriptMethodCache::NamedMethod{name.hash, name.length, name.text, method};
+                const bool direct =
+                    vantor::IsDirectlyInvokable(method.method) && ScriptingMethodGetParamCount(method) == 0;
+                entry = ScriptMethodCache::NamedMethod{name.hash, name.length, name.text, method, direct};
                 break;
             }
             if (name.Matches(entry.hash, entry.length, entry.name))

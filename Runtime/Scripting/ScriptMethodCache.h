@@ -171,23 +171,32 @@ struct ScriptMethodCache
         uint32_t length;
         const char* name; // null: an empty slot
         ScriptingMethod method;
+        // Parameterless, with code, an instance method of a reference type: callable through the
+        // runtime's checked direct path, checked once here.
+        bool directParameterless;
     };
     DynamicArray<NamedMethod> namedMethods{kMemDynamicArray};
 
-    // Empty table (a class that is not a valid script): null.
-    ScriptingMethod FindMethodByName(const ScriptMethodName& name) const
+    // The entry of the name, null when the class has no such method (or the table is empty: a class that
+    // is not a valid script).
+    const NamedMethod* FindNamedMethod(const ScriptMethodName& name) const
     {
         const size_t mask = namedMethods.size() - 1;
         if (namedMethods.empty())
-            return kNullScriptingMethod;
+            return nullptr;
         for (size_t slot = name.hash & mask;; slot = (slot + 1) & mask)
         {
             const NamedMethod& entry = namedMethods[slot];
             if (entry.name == nullptr)
-                return kNullScriptingMethod;
+                return nullptr;
             if (name.Matches(entry.hash, entry.length, entry.name))
-                return entry.method;
+                return &entry;
         }
+    }
+    ScriptingMethod FindMethodByName(const ScriptMethodName& name) const
+    {
+        const NamedMethod* entry = FindNamedMethod(name);
+        return entry != nullptr ? entry->method : kNullScriptingMethod;
     }
     ScriptingMethod GetEvent(int slot) const;
     ScriptingMethod GetMessageMethod(int messageID) const

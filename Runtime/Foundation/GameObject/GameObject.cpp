@@ -73,6 +73,9 @@ void DestroyObjectImmediateUnforced(Object* object, bool /*allowDestroyingAssets
 }
 } // namespace
 
+// Starts above 0, the version no copy was taken at.
+std::atomic<uint64_t> GameObject::s_ActiveStateVersion{1};
+
 ActiveGameObjectLists* GetActiveGameObjectLists()
 {
     return s_ActiveGameObjectLists;
@@ -131,6 +134,8 @@ GameObject::GameObject(MemoryLabel label, ObjectCreateMode mode)
 {
     m_Name.InitEmpty();
     m_ActiveListNode.owner = this;
+    // A copy of another game object's answer made at this address must not be taken for this one's.
+    SetActiveCache(kActiveCacheNotComputed);
 }
 
 GameObject::~GameObject()
@@ -372,7 +377,7 @@ void GameObject::SwapComponents(int a, int b)
 
 bool GameObject::ComputeActiveInHierarchy() const
 {
-    m_IsActiveCached = (m_IsActive && !IsPersistent()) ? 1 : 0;
+    SetActiveCache((m_IsActive && !IsPersistent()) ? 1 : 0);
     Transform* transform = GetTransformPtr();
     if (transform != nullptr)
     {
@@ -380,9 +385,9 @@ bool GameObject::ComputeActiveInHierarchy() const
         if (parent != nullptr)
         {
             GameObject* parentObject = parent->GetGameObjectPtr();
-            m_IsActiveCached =
-                (m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy()) ? 1
-                                                                                                          : 0;
+            const bool active =
+                m_IsActiveCached == 1 && parentObject != nullptr && parentObject->IsActiveInHierarchy();
+            SetActiveCache(active ? 1 : 0);
         }
     }
     return m_IsActiveCached != 0;
@@ -459,7 +464,7 @@ void GameObject::ActivateAwakeRecursively(int operation, ActivationQueue& queue)
     else
     {
         bool previous = m_IsActiveCached != 0;
-        m_IsActiveCached = kActiveCacheNotComputed;
+        SetActiveCache(kActiveCacheNotComputed);
         state = IsActiveInHierarchy();
         changed = previous != state;
     }

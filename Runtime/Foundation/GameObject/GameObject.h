@@ -5,6 +5,7 @@
 // the lists of active game objects, delivers engine messages to its components and repairs itself after
 // loading. Main thread only.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -160,6 +161,10 @@ class GameObject : public EditorExtension
             return m_IsActiveCached != 0;
         return ComputeActiveInHierarchy();
     }
+    // Moves on with every write of any game object's cached active state (each new game object included).
+    // An answer of IsActiveInHierarchy for a game object kept beside the version read after it is still
+    // that object's answer while the version stays the same.
+    static uint64_t GetActiveStateVersion() { return s_ActiveStateVersion.load(std::memory_order_relaxed); }
     bool IsSelfActive() const { return m_IsActive; }
     void SetActive(bool active);
     void Activate();
@@ -222,6 +227,12 @@ private:
     static bool IsValidLayer(uint32_t layer);
     // Fills m_IsActiveCached from this object's flag and its parents'.
     bool ComputeActiveInHierarchy() const;
+    void SetActiveCache(uint8_t value) const
+    {
+        m_IsActiveCached = value;
+        s_ActiveStateVersion.fetch_add(1, std::memory_order_relaxed);
+    }
+    static std::atomic<uint64_t> s_ActiveStateVersion;
 
     // Mutable: resolving a record writes back the address and corrects the stored class.
     mutable Container m_Component;

@@ -495,6 +495,57 @@ TEST_F(ScriptMessagesTest, SendFollowsTheComponentsAndScriptsAsTheyAreWhenReache
     TestScript().action = nullptr;
 }
 
+// A parameterless receiver ignores the value; one that raises is reported and the send goes on; one that
+// returns an enumerator has its coroutine started, each behaviour its own.
+TEST_F(ScriptMessagesTest, SendReportsRaisingReceiversAndStartsReturnedCoroutines)
+{
+    static std::vector<ScriptBehaviour*> s_Started;
+    static const ScriptBehaviourServices services = []
+    {
+        ScriptBehaviourServices recording{};
+        recording.startCoroutine = [](ScriptBehaviour& behaviour, ScriptingObjectPtr, ScriptingMethod method)
+        {
+            EXPECT_STREQ(ScriptingMethodGetName(method), "Routine");
+            s_Started.push_back(&behaviour);
+            return static_cast<void*>(nullptr);
+        };
+        return recording;
+    }();
+    SetScriptBehaviourServices(&services);
+    s_Started.clear();
+    GameObject& car = MakeGameObject("Car");
+    ScriptBehaviour* first = Add(car, "Caller");
+    ScriptBehaviour* second = Add(car, "Caller");
+    std::vector<ScriptBehaviour*> receivers;
+    TestScript().action = [&](ScriptBehaviour* behaviour, const std::string& event)
+    {
+        if (event != "NoArgs")
+            return;
+        receivers.push_back(behaviour);
+        if (behaviour == first)
+            vantor::RaiseByName("System", "InvalidOperationException", "first receiver failed");
+    };
+    using List = std::vector<ScriptBehaviour*>;
+    {
+        ScopedLogCapture log;
+        EXPECT_TRUE(SendScriptMessage(car, "NoArgs", ScriptingStringNew("ignored")));
+        EXPECT_EQ(receivers, (List{first, second}));
+        ASSERT_EQ(log.Count(), 1u) << log.All();
+        EXPECT_NE(log.All().find("InvalidOperationException: first receiver failed"), std::string::npos)
+            << log.All();
+    }
+    TestScript().action = nullptr;
+    {
+        ScopedLogCapture log;
+        TestScript().log.clear();
+        EXPECT_TRUE(SendScriptMessage(car, "Routine", nullptr));
+        EXPECT_EQ(s_Started, (List{first, second}));
+        // The body runs only when the coroutine steps it.
+        EXPECT_EQ(JoinLog(), "");
+        EXPECT_EQ(log.Count(), 0u) << log.All();
+    }
+}
+
 TEST_F(ScriptMessagesTest, BroadcastKeepsTheReceiversChosenBeforeSending)
 {
     // Car: Front, Middle, Back. Front's receiver moves Middle to the root and destroys Back.

@@ -618,6 +618,47 @@ TEST_F(ScriptBehaviourTest, OnRenderObjectRunsStartFirstAndOnlyWhileActive)
     EXPECT_EQ(JoinLog(), "");
 }
 
+// The update calls keep the game object's answer between calls: every change of it, through the object, a
+// parent, a move to another parent or a new game object, must reach the next call.
+TEST_F(ScriptBehaviourTest, UpdateCallsFollowTheGameObjectsActiveStateAtEachCall)
+{
+    GameObject& car = MakeGameObject("Car");
+    GameObject& garage = MakeGameObject("Garage", false);
+    GameObject& wheel = MakeGameObject("Wheel");
+    wheel.GetTransform().SetParent(car.GetTransformPtr());
+    ScriptBehaviour* behaviour = Add(wheel, "Recorder");
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->CallUpdateMethod(kUpdateSlot);
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool called;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"car off", [&] { car.SetActive(false); }, false},
+        {"again", [] {}, false},
+        {"car on", [&] { car.SetActive(true); }, true},
+        {"wheel off", [&] { wheel.SetActive(false); }, false},
+        {"wheel on", [&] { wheel.SetActive(true); }, true},
+        {"into the inactive garage", [&] { wheel.GetTransform().SetParent(garage.GetTransformPtr()); },
+         false},
+        {"garage on", [&] { garage.SetActive(true); }, true},
+        {"another game object made", [] { MakeGameObject("Trailer"); }, true},
+        {"garage off", [&] { garage.SetActive(false); }, false},
+        {"back to the car", [&] { wheel.GetTransform().SetParent(car.GetTransformPtr()); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        step.apply();
+        TestScript().log.clear();
+        behaviour->CallUpdateMethod(kUpdateSlot);
+        EXPECT_EQ(wheel.IsActiveInHierarchy(), step.called) << step.change;
+        EXPECT_EQ(JoinLog(), step.called ? "Update" : "") << step.change;
+    }
+}
+
 std::vector<std::string> s_Filters;
 
 ScriptBehaviourServices FilterServices()
