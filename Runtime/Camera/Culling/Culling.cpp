@@ -415,6 +415,21 @@ int CullBoxes(const FlatPlanes& f, int planeCount, const AABB* bounds, int count
 }
 } // namespace
 
+occlusion::Frustum MakeOcclusionFrustum(const SceneCullingParameters& p)
+{
+    occlusion::Plane planes[occlusion::kMaxPlanes];
+    const int planeCount = p.planeCount < occlusion::kMaxPlanes ? p.planeCount : occlusion::kMaxPlanes;
+    for (int i = 0; i < planeCount; ++i)
+    {
+        planes[i].normal[0] = p.planes[i].normal.x;
+        planes[i].normal[1] = p.planes[i].normal.y;
+        planes[i].normal[2] = p.planes[i].normal.z;
+        planes[i].distance = p.planes[i].distance;
+    }
+    const float position[3] = {p.position.x, p.position.y, p.position.z};
+    return occlusion::Frustum(planes, planeCount, p.worldToClip.m_Data, position);
+}
+
 void CullFrustum(const SceneCullingParameters& p, CullingOutput& output)
 {
     const int planeCount = p.planeCount < kMaxCullingPlanes ? (p.planeCount > 0 ? p.planeCount : 0) : kMaxCullingPlanes;
@@ -454,17 +469,7 @@ void CullWithOcclusion(SceneCullingParameters& p, CullingOutput& output)
     }
 
     // 1. The kit's frustum: the six planes and any extra ones, the matrix and the camera position.
-    occlusion::Plane planes[occlusion::kMaxPlanes];
-    const int planeCount = p.planeCount < occlusion::kMaxPlanes ? p.planeCount : occlusion::kMaxPlanes;
-    for (int i = 0; i < planeCount; ++i)
-    {
-        planes[i].normal[0] = p.planes[i].normal.x;
-        planes[i].normal[1] = p.planes[i].normal.y;
-        planes[i].normal[2] = p.planes[i].normal.z;
-        planes[i].distance = p.planes[i].distance;
-    }
-    const float position[3] = {p.position.x, p.position.y, p.position.z};
-    const occlusion::Frustum frustum(planes, planeCount, p.worldToClip.m_Data, position);
+    const occlusion::Frustum frustum = MakeOcclusionFrustum(p);
 
     // 2. The portal-visibility query.
     if (p.gateStateOverride != nullptr)

@@ -6,6 +6,7 @@
 // has occlusion data and the camera asks for it, through the occlusion query; every survivor then passes
 // the per-node test of layer, pending removal, LOD level and per-layer cull distance.
 
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/CullResults.h"
 
 class Camera;
@@ -21,6 +22,8 @@ void PrepareSceneCullingParameters(const CullingRequest& request, int renderingP
 void CullScene(SceneCullingParameters& parameters, CullingOutput& output);
 void CullFrustum(const SceneCullingParameters& parameters, CullingOutput& output);
 void CullWithOcclusion(SceneCullingParameters& parameters, CullingOutput& output);
+// The occlusion kit's frustum of the parameters' planes (at most the kit's limit), matrix and position.
+occlusion::Frustum MakeOcclusionFrustum(const SceneCullingParameters& parameters);
 // Keeps, in order and in place, the indices whose node passes IsNodeVisible.
 void FilterVisible(VisibleIndexList& list, const SceneNode* nodes, const AABB* bounds,
                    const SceneCullingParameters& parameters);

@@ -70,18 +70,6 @@ PrePassResources& Resources()
     return s_Resources;
 }
 
-Shader* FindHiddenShader(const char* name, const char* builtinFile)
-{
-    int id = 0;
-    if (const ScriptMapper* mapper = GetScriptMapperPtr())
-        id = mapper->FindShaderInstanceID(name);
-    Shader* shader = id != 0 ? PPtr<Shader>::Dereference(id) : nullptr;
-    if (shader == nullptr)
-        if (ILoadingServices* loading = GetLoadingServices())
-            shader = ObjectDynamicCast<Shader>(loading->GetBuiltinResource(ClassID::Shader, builtinFile));
-    return shader;
-}
-
 Kavra::Material* HiddenMaterial(PPtr<Kavra::Material>& cached, PPtr<Shader>& cachedShader, const char* name,
                                 const char* builtinFile)
 {

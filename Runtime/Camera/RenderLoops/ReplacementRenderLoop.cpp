@@ -75,13 +75,7 @@ void DrawRecords(DynamicArray<ReplacementDrawRecord>& records)
 
 Shader* FindSupportedShader(const char* name, const char* builtinFile)
 {
-    int id = 0;
-    if (const ScriptMapper* mapper = GetScriptMapperPtr())
-        id = mapper->FindShaderInstanceID(name);
-    Shader* shader = id != 0 ? PPtr<Shader>::Dereference(id) : nullptr;
-    if (shader == nullptr)
-        if (ILoadingServices* loading = GetLoadingServices())
-            shader = ObjectDynamicCast<Shader>(loading->GetBuiltinResource(ClassID::Shader, builtinFile));
+    Shader* shader = FindHiddenShader(name, builtinFile);
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 } // namespace
@@ -215,6 +209,18 @@ void RenderCameraDepthTextures(Camera& camera, RenderTexture* depthTexture,
             camera.SetupRender(restoreFlags);
         }
     }
+}
+
+Shader* FindHiddenShader(const char* name, const char* builtinFile)
+{
+    int id = 0;
+    if (const ScriptMapper* mapper = GetScriptMapperPtr())
+        id = mapper->FindShaderInstanceID(name);
+    Shader* shader = id != 0 ? PPtr<Shader>::Dereference(id) : nullptr;
+    if (shader == nullptr)
+        if (ILoadingServices* loading = GetLoadingServices())
+            shader = ObjectDynamicCast<Shader>(loading->GetBuiltinResource(ClassID::Shader, builtinFile));
+    return shader;
 }
 
 Shader* FindDepthTextureShader()

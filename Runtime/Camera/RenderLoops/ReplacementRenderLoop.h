@@ -50,6 +50,9 @@ void RenderCameraDepthTextures(Camera& camera, RenderTexture* depthTexture,
                                RenderTexture* depthNormalsTexture, RenderObjectList& objects,
                                bool depthTextureIsSeparate, bool skipDepthTexture, bool afterLeftovers);
 
+// A hidden shader: the shader map's entry of that name, else the built-in resource builtinFile; null when
+// neither has one.
+Shader* FindHiddenShader(const char* name, const char* builtinFile);
 // "Hidden/Camera-DepthTexture" and "Hidden/Camera-DepthNormalTexture" by name (the built-in resources'
 // "Camera-DepthTexture.shader" and "Camera-DepthNormalTexture.shader" without a shader map entry) when
 // the device supports them, else null.

@@ -126,17 +126,7 @@ void CullShadowCastersWithOcclusion(SceneCullingParameters& p, const CullResults
 {
     const OcclusionVisibility* cameraVisibility = cameraResults.output.occlusionVisibility;
     // 1. The kit's frustum from the caster planes.
-    occlusion::Plane planes[occlusion::kMaxPlanes];
-    const int planeCount = p.planeCount < occlusion::kMaxPlanes ? p.planeCount : occlusion::kMaxPlanes;
-    for (int i = 0; i < planeCount; ++i)
-    {
-        planes[i].normal[0] = p.planes[i].normal.x;
-        planes[i].normal[1] = p.planes[i].normal.y;
-        planes[i].normal[2] = p.planes[i].normal.z;
-        planes[i].distance = p.planes[i].distance;
-    }
-    const float position[3] = {p.position.x, p.position.y, p.position.z};
-    const occlusion::Frustum frustum(planes, planeCount, p.worldToClip.m_Data, position);
+    const occlusion::Frustum frustum = MakeOcclusionFrustum(p);
 
     // 2. The camera's visible nodes of lists 1-4 and every node of those lists as boxes.
     int boxCount = 0;
