@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/Lighting/SHConstants.h"
+#include "Runtime/Camera/RenderLoops/LoopDrawState.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingUtility.h"
@@ -52,24 +53,12 @@ int ChooseSubShader(const RenderObject& object, bool& vertexLitFallback)
                                                       : Surfex::kRenderPathSlotVertexLit);
 }
 
-// The state a pass entry needs; equal consecutive states share a batch.
-// The state a pass entry needs; equal consecutive states share a batch.
-struct ForwardDrawState
+// The state a pass entry needs: the object's part, the light mode, the light block and shadow receiving.
+struct ForwardDrawState : LoopDrawState
 {
-    int rendererType = 0;
-    int transformType = 0;
-    float invScale = 1.0f;
-    float lodFade = 0.0f;
-    const Kavra::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShaderIndex = -1;
     int lightMode = -1;
-    int passNumber = -1;
     const ForwardLightBlock* lights = nullptr;
     int receiveShadows = 0;
-    int lightmapIndex = 255;
-    Vector4f lightmapScaleOffset;
-    uint32_t customPropertiesHash = 0;
 
     static bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
     {
@@ -91,13 +80,8 @@ struct ForwardDrawState
     {
         if (this == &o)
             return true;
-        return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
-               shader == o.shader && SameLights(lights, o.lights) && subShaderIndex == o.subShaderIndex &&
-               lightMode == o.lightMode && passNumber == o.passNumber && std::fabs(invScale - o.invScale) <= 1e-6f &&
-               std::fabs(lodFade - o.lodFade) < 0.0625f && receiveShadows == o.receiveShadows &&
-               lightmapIndex == o.lightmapIndex &&
-               std::memcmp(&lightmapScaleOffset, &o.lightmapScaleOffset, sizeof(Vector4f)) == 0 &&
-               customPropertiesHash == o.customPropertiesHash;
+        return SameObject(o) && lightMode == o.lightMode && receiveShadows == o.receiveShadows &&
+               SameLights(lights, o.lights);
     }
 };
 
@@ -677,25 +661,14 @@ void RenderForward(RenderLoop& loop, RenderObjectList& objects, bool isOpaque, b
         const ForwardLightBlock* block = blocks.Get(index);
 
         ForwardDrawState& state = states[current];
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = node.invScale;
-        state.lodFade = node.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShaderIndex = subShaderIndex;
+        state.SetObject(object, subShaderIndex, passNumber);
         state.lightMode = lightMode;
-        state.passNumber = passNumber;
         state.lights = block;
         state.receiveShadows = anyShadowed && renderer.GetReceiveShadows() &&
                                        (loop.shadowCullData == nullptr ||
                                         IsShadowReceiverInRange(*loop.shadowCullData, node.worldAABB))
                                    ? 1
                                    : 0;
-        state.lightmapIndex = object.lightmapIndex;
-        state.lightmapScaleOffset = object.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
-                                                                 : renderer.GetLightmapScaleOffset();
-        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         const bool soloDraw = object.staticBatchIndex == 0 &&
                               (drawsPrePassLeftovers || (flags & kPassEntryMultiPass) != 0 ||

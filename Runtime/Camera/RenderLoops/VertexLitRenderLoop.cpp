@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
+#include "Runtime/Camera/RenderLoops/LoopDrawState.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 #include <cmath>
@@ -44,38 +45,23 @@ VertexLightList ReadVertexLights(const DynamicArray<uint8_t>& bytes, size_t offs
     return list;
 }
 
-struct VertexLitDrawState
+// The state a pass entry needs: the object's part and its vertex lights.
+struct VertexLitDrawState : LoopDrawState
 {
-    int rendererType = 0;
-    int transformType = 0;
-    float invScale = 1.0f;
-    float lodFade = 0.0f;
-    const Kavra::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShaderIndex = -1;
-    int passNumber = -1;
     VertexLightList lights{0, nullptr};
-    int lightmapIndex = 255;
-    Vector4f lightmapScaleOffset;
-    uint32_t customPropertiesHash = 0;
 
     bool Equals(const VertexLitDrawState& o) const
     {
         if (this == &o)
             return true;
-        if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
-            shader != o.shader)
+        if (!SameObject(o))
             return false;
         if ((lights.lights == nullptr) != (o.lights.lights == nullptr) || lights.count != o.lights.count)
             return false;
         for (int i = 0; i < lights.count; ++i)
             if (lights.lights[i] != o.lights.lights[i])
                 return false;
-        return subShaderIndex == o.subShaderIndex && passNumber == o.passNumber &&
-               std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) < 0.0625f &&
-               lightmapIndex == o.lightmapIndex &&
-               std::memcmp(&lightmapScaleOffset, &o.lightmapScaleOffset, sizeof(Vector4f)) == 0 &&
-               customPropertiesHash == o.customPropertiesHash;
+        return true;
     }
 };
 
@@ -245,19 +231,8 @@ void RenderVertexLit(RenderLoop& loop, RenderObjectList& objects, bool isOpaque)
         const int passNumber = int(flags & kPassEntryPassMask);
         const int subShaderIndex = subShaders[index];
         VertexLitDrawState& state = states[current];
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = node.invScale;
-        state.lodFade = node.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShaderIndex = subShaderIndex;
-        state.passNumber = passNumber;
+        state.SetObject(object, subShaderIndex, passNumber);
         state.lights = ReadVertexLights(s_Scratch.bytes, s_Scratch.offsets[index]);
-        state.lightmapIndex = object.lightmapIndex;
-        state.lightmapScaleOffset = object.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
-                                                                 : renderer.GetLightmapScaleOffset();
-        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         const bool multiPass = object.staticBatchIndex == 0 && (flags & kVertexLitEntryMultiPass) != 0;
         const bool apply = multiPass || !havePrevious || !state.Equals(states[1 - current]);
