@@ -12,9 +12,10 @@
 
 CommandRingBuffer::CommandRingBuffer()
     : m_Mode(kModeFixed), m_Buffer(nullptr), m_BufferSize(0), m_GrowthStep(kDefaultGrowthStep),
-      m_Reader(nullptr), m_Writer(nullptr), m_Records{}, m_Mutex(nullptr), m_WriterSemaphore(nullptr),
-      m_ReaderSemaphore(nullptr), m_WriterSleeping(0), m_ReaderSleeping(0), m_WriterWaitTime(0.0),
-      m_ReaderWaitTime(0.0), m_OwnsBuffer(false)
+      m_Reader(nullptr), m_Writer(nullptr), m_Mutex(nullptr), m_WriterSemaphore(nullptr),
+      m_ReaderSemaphore(nullptr), m_OwnsBuffer(false), m_GapBeforeReader{}, m_ReaderRecord{},
+      m_WriterSleeping(0), m_ReaderWaitTime(0.0), m_GapBeforeWriter{}, m_WriterRecord{}, m_ReaderSleeping(0),
+      m_WriterWaitTime(0.0), m_GapAfterWriter{}
 {
 }
 
@@ -41,8 +42,8 @@ void CommandRingBuffer::CreateSynchronisation()
 void CommandRingBuffer::Create(Mode mode, uint32_t size)
 {
     Destroy();
-    m_Reader = &m_Records[0];
-    m_Writer = &m_Records[1];
+    m_Reader = &m_ReaderRecord;
+    m_Writer = &m_WriterRecord;
     m_Mode = mode;
     if (size > 0)
     {
@@ -90,8 +91,8 @@ void CommandRingBuffer::InitFixed(void* memory, uint32_t size)
 {
     Destroy();
     m_Mode = kModeFixed;
-    m_Reader = &m_Records[0];
-    m_Writer = &m_Records[1];
+    m_Reader = &m_ReaderRecord;
+    m_Writer = &m_WriterRecord;
     m_Buffer = static_cast<uint8_t*>(memory);
     m_BufferSize = memory != nullptr ? size : 0;
     m_OwnsBuffer = false;
@@ -121,7 +122,8 @@ void CommandRingBuffer::Destroy()
     m_GrowthStep = kDefaultGrowthStep;
     m_Reader = nullptr;
     m_Writer = nullptr;
-    std::memset(m_Records, 0, sizeof(m_Records));
+    m_ReaderRecord = CommandRingBufferPosition{};
+    m_WriterRecord = CommandRingBufferPosition{};
     m_Mutex = nullptr;
     m_WriterSemaphore = nullptr;
     m_ReaderSemaphore = nullptr;

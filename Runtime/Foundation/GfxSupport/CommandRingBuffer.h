@@ -177,20 +177,33 @@ private:
     void Publish(CommandRingBufferPosition& side);
     void Sleep(std::atomic<int32_t>& flag, Semaphore* semaphore, double& waitTotal);
 
+    // Read by both sides, written only while setting up.
     Mode m_Mode;
     uint8_t* m_Buffer;
     uint32_t m_BufferSize;
     uint32_t m_GrowthStep;
     CommandRingBufferPosition* m_Reader;
     CommandRingBufferPosition* m_Writer;
-    CommandRingBufferPosition m_Records[2];
     Mutex* m_Mutex;
     Semaphore* m_WriterSemaphore;
     Semaphore* m_ReaderSemaphore;
-    std::atomic<int32_t> m_WriterSleeping;
-    std::atomic<int32_t> m_ReaderSleeping;
-    double m_WriterWaitTime; // seconds
-    double m_ReaderWaitTime; // seconds
     // Whether Destroy frees m_Buffer: only what Create allocated, never caller memory.
     bool m_OwnsBuffer;
+
+    // What each side writes all the time sits apart from what the other side
+    // writes: the reader's record with the writer's sleeping mark (which the
+    // reader clears on every release), the writer's record with the reader's
+    // mark. Sharing a cache line between the two sides would move it from core
+    // to core on every claim. The gaps are wider than a line (and the pair of
+    // lines some cores fetch together), so no alignment of the object is asked.
+    static const size_t kSideGap = 128;
+    char m_GapBeforeReader[kSideGap];
+    CommandRingBufferPosition m_ReaderRecord;
+    std::atomic<int32_t> m_WriterSleeping;
+    double m_ReaderWaitTime; // seconds
+    char m_GapBeforeWriter[kSideGap];
+    CommandRingBufferPosition m_WriterRecord;
+    std::atomic<int32_t> m_ReaderSleeping;
+    double m_WriterWaitTime; // seconds
+    char m_GapAfterWriter[kSideGap];
 };

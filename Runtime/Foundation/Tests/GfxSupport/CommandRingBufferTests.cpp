@@ -57,7 +57,11 @@ TEST(CommandRingBuffer, CreateModes)
         }
         ASSERT_NE(rb.GetReader(), nullptr);
         ASSERT_NE(rb.GetWriter(), nullptr);
-        EXPECT_EQ(rb.GetWriter() - rb.GetReader(), 1) << "reader record first, writer second";
+        // Reader record first, writer second, never on one cache line (nor on a pair of lines fetched
+        // together): each side writes its own record on every claim.
+        const uintptr_t reader = reinterpret_cast<uintptr_t>(rb.GetReader());
+        const uintptr_t writer = reinterpret_cast<uintptr_t>(rb.GetWriter());
+        EXPECT_GE(writer, reader + sizeof(CommandRingBufferPosition) + 128) << "reader record first, writer second";
         EXPECT_EQ(rb.GetReader()->position, 0u);
         EXPECT_EQ(rb.GetReader()->available, 0u);
         EXPECT_EQ(rb.GetWriter()->position, 0u);
