@@ -157,6 +157,7 @@ PersistentManager::~PersistentManager()
         }
         m_IntegrationQueue.clear();
         m_QueueIndex.clear();
+        m_QueueIndexSize.store(0, std::memory_order_release);
     }
     for (size_t i = 0; i < m_Files.size(); ++i)
         CloseFileSlot(int(i));
@@ -468,17 +469,17 @@ FileAndPathID PersistentManager::InstanceIDToFileLocal(int32_t instanceID)
 Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (Object* activated = ActivateQueuedObject(instanceID))
-        return activated;
+    bool stillQueued = false;
+    // Nothing can be queued while this thread holds the main lock: an empty queue stays empty.
+    if (m_QueueIndexSize.load(std::memory_order_acquire) != 0)
+        if (Object* activated = ActivateQueuedObject(instanceID, &stillQueued))
+            return activated;
     if (Object* loaded = Object::LookupInstanceIDLocked(instanceID))
         return loaded;
-    {
-        // Still queued: its loading-thread read has not finished, and a read here would make a second
-        // object under the same ID.
-        Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        if (m_QueueIndex.count(instanceID) != 0)
-            return nullptr;
-    }
+    // Still queued: its loading-thread read has not finished, and a read here would make a second object
+    // under the same ID.
+    if (stillQueued)
+        return nullptr;
     FileObjectKey key;
     SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr)
@@ -641,6 +642,7 @@ PersistentManager::IntegrationQueue::iterator PersistentManager::EnqueueForInteg
     entry.instanceID = instanceID;
     IntegrationQueue::iterator it = m_IntegrationQueue.insert(m_IntegrationQueue.end(), entry);
     m_QueueIndex[instanceID] = it;
+    m_QueueIndexSize.store(m_QueueIndex.size(), std::memory_order_release);
     return it;
 }
 
@@ -673,7 +675,10 @@ void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
 {
     auto indexed = m_QueueIndex.find(entry->instanceID);
     if (indexed != m_QueueIndex.end() && indexed->second == entry)
+    {
         m_QueueIndex.erase(indexed);
+        m_QueueIndexSize.store(m_QueueIndex.size(), std::memory_order_release);
+    }
     m_IntegrationQueue.erase(entry);
     if (m_IntegrationQueue.empty())
         m_IntegrationDrained.Notify();
@@ -894,7 +899,7 @@ void PersistentManager::IntegrateQueued(float budgetSeconds)
     m_IntegrationMutex.Unlock();
 }
 
-Object* PersistentManager::ActivateQueuedObject(int32_t instanceID)
+Object* PersistentManager::ActivateQueuedObject(int32_t instanceID, bool* stillQueued)
 {
     m_IntegrationMutex.Lock();
     auto indexed = m_QueueIndex.find(instanceID);
@@ -908,6 +913,8 @@ Object* PersistentManager::ActivateQueuedObject(int32_t instanceID)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread "
                     "loaded.");
+        if (stillQueued != nullptr)
+            *stillQueued = true;
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
@@ -928,6 +935,7 @@ void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
             awakeQueue.Add(*entry.object);
     m_IntegrationQueue.clear();
     m_QueueIndex.clear();
+    m_QueueIndexSize.store(0, std::memory_order_release);
     m_IntegrationDrained.Notify();
 }
 

@@ -241,8 +241,8 @@ protected:
 
     // Main thread, main lock held: an object loaded on the loading thread and waiting is activated and
     // returned. Null when none is queued, its read failed, or its read has not finished (logged; it stays
-    // queued).
-    Object* ActivateQueuedObject(int32_t instanceID);
+    // queued, and stillQueued, when given, is set).
+    Object* ActivateQueuedObject(int32_t instanceID, bool* stillQueued = nullptr);
 
 private:
     struct IntegrationEntry
@@ -299,6 +299,9 @@ private:
     IntegrationQueue m_IntegrationQueue;
     // A second entry for an ID replaces the first here.
     std::map<int32_t, IntegrationQueue::iterator> m_QueueIndex;
+    // The index's size, changed with it under the integration lock. Entries are only added under the main
+    // lock, so a holder of the main lock that reads 0 knows that no ID is queued without taking the lock.
+    std::atomic<size_t> m_QueueIndexSize{0};
     std::set<int32_t> m_LoadingSet;
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
