@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -34,10 +36,33 @@ bool RedirectLess(const std::pair<std::string, std::string>& entry, const std::s
 
 PersistentIDTable::PersistentIDTable()
 {
-    m_KeyToID.set_empty_key(FileObjectKey{-1, 0});
-    m_KeyToID.set_deleted_key(FileObjectKey{-1, 1});
-    m_IDToKey.set_empty_key(0);
-    m_IDToKey.set_deleted_key(-1);
+    m_PathPages.set_empty_key(FileObjectKey{-1, 0});
+    m_PathPages.set_deleted_key(FileObjectKey{-1, 1});
+    m_IDPages.set_empty_key(-1);
+    m_IDPages.set_deleted_key(-2);
+}
+
+PersistentIDTable::~PersistentIDTable()
+{
+    for (auto& [number, page] : m_IDPages)
+        std::free(page);
+    for (auto& [pageKey, page] : m_PathPages)
+        std::free(page);
+}
+
+const PersistentIDTable::IDPage* PersistentIDTable::FindIDPage(int32_t instanceID) const
+{
+    // Issued IDs are positive and even: no other can have an entry.
+    if (instanceID <= 0 || (instanceID & 1) != 0)
+        return nullptr;
+    auto it = m_IDPages.find(IDPageNumber(instanceID));
+    return it != m_IDPages.end() ? it->second : nullptr;
+}
+
+PersistentIDTable::PathPage* PersistentIDTable::FindPathPage(const FileObjectKey& key) const
+{
+    auto it = m_PathPages.find(PathPageKey(key));
+    return it != m_PathPages.end() ? it->second : nullptr;
 }
 
 bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
@@ -47,13 +72,13 @@ bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
         key = FileObjectKey{m_BlockFileIndex, (instanceID - m_BlockFirst) / 2};
         return true;
     }
-    auto it = m_IDToKey.find(instanceID);
-    if (it == m_IDToKey.end())
+    const IDPage* page = FindIDPage(instanceID);
+    if (page == nullptr || page->keys[IDSlot(instanceID)].fileIndex == -1)
     {
         key = FileObjectKey{-1, 0};
         return false;
     }
-    key = it->second;
+    key = page->keys[IDSlot(instanceID)];
     return true;
 }
 
@@ -65,27 +90,67 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
     if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
         int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
         return m_BlockFirst + 2 * key.pathID;
-    auto it = m_KeyToID.find(key);
-    if (it != m_KeyToID.end())
-        return it->second;
+    PathPage* pathPage = FindPathPage(key);
+    if (pathPage != nullptr && pathPage->ids[PathSlot(key.pathID)] != 0)
+        return pathPage->ids[PathSlot(key.pathID)];
     if (m_Highest > INT32_MAX - 2)
     {
         ErrorString("Out of instance IDs for stored objects");
         return 0;
     }
-    m_Highest += 2;
-    m_KeyToID[key] = m_Highest;
-    m_IDToKey[m_Highest] = key;
-    return m_Highest;
+    const int32_t id = m_Highest + 2;
+    auto idPage = m_IDPages.find(IDPageNumber(id));
+    IDPage* page = idPage != m_IDPages.end() ? idPage->second : nullptr;
+    if (page == nullptr)
+    {
+        page = static_cast<IDPage*>(std::malloc(sizeof(IDPage)));
+        if (page == nullptr)
+            return 0;
+        std::fill(std::begin(page->keys), std::end(page->keys), FileObjectKey{-1, 0});
+        page->live = 0;
+        m_IDPages[IDPageNumber(id)] = page;
+    }
+    if (pathPage == nullptr)
+    {
+        pathPage = static_cast<PathPage*>(std::calloc(1, sizeof(PathPage)));
+        if (pathPage == nullptr)
+            return 0;
+        m_PathPages[PathPageKey(key)] = pathPage;
+    }
+    m_Highest = id;
+    page->keys[IDSlot(id)] = key;
+    ++page->live;
+    pathPage->ids[PathSlot(key.pathID)] = id;
+    ++pathPage->live;
+    return id;
 }
 
 void PersistentIDTable::Forget(int32_t instanceID)
 {
-    auto it = m_IDToKey.find(instanceID);
-    if (it == m_IDToKey.end())
+    auto idPage = m_IDPages.end();
+    if (instanceID > 0 && (instanceID & 1) == 0)
+        idPage = m_IDPages.find(IDPageNumber(instanceID));
+    if (idPage == m_IDPages.end())
         return;
-    m_KeyToID.erase(it->second);
-    m_IDToKey.erase(it);
+    IDPage* page = idPage->second;
+    const FileObjectKey key = page->keys[IDSlot(instanceID)];
+    if (key.fileIndex == -1)
+        return;
+    page->keys[IDSlot(instanceID)] = FileObjectKey{-1, 0};
+    if (--page->live == 0)
+    {
+        std::free(page);
+        m_IDPages.erase(idPage);
+    }
+    auto pathPage = m_PathPages.find(PathPageKey(key));
+    if (pathPage == m_PathPages.end())
+        return;
+    pathPage->second->ids[PathSlot(key.pathID)] = 0;
+    if (--pathPage->second->live == 0)
+    {
+        std::free(pathPage->second);
+        m_PathPages.erase(pathPage);
+    }
 }
 
 bool PersistentIDTable::ReserveBlock(int32_t fileIndex, int32_t highestPathID)
