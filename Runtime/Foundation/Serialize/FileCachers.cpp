@@ -21,7 +21,7 @@ FileCacherRead::FileCacherRead(const char* path, uint64_t blockSize, uint64_t ma
 FileCacherRead::~FileCacherRead()
 {
     while (!m_Blocks.empty())
-        FreeBlock(m_Blocks.begin());
+        FreeBlock(&m_Blocks.back());
     if (m_Window != nullptr)
         FreeLabeled(m_Window, kMemFile);
     m_File.Close();
@@ -62,18 +62,36 @@ uint64_t FileCacherRead::BlockByteCount(uint64_t block) const
     return start < m_FileSize ? std::min(m_BlockSize, m_FileSize - start) : 0;
 }
 
-void FileCacherRead::FreeBlock(std::map<int32_t, Block>::iterator it)
+FileCacherRead::Block* FileCacherRead::Find(int32_t index)
 {
-    FreeLabeled(it->second.data, kMemFile);
-    m_Blocks.erase(it);
+    return const_cast<Block*>(static_cast<const FileCacherRead*>(this)->Find(index));
+}
+
+const FileCacherRead::Block* FileCacherRead::Find(int32_t index) const
+{
+    const size_t count = m_Blocks.size();
+    if (m_LastFound < count && m_Blocks[m_LastFound].index == index)
+        return &m_Blocks[m_LastFound];
+    for (size_t i = 0; i < count; ++i)
+        if (m_Blocks[i].index == index)
+            return &m_Blocks[i];
+    return nullptr;
+}
+
+void FileCacherRead::FreeBlock(Block* block)
+{
+    FreeLabeled(block->data, kMemFile);
+    // Order does not matter (eviction goes by use stamps): the last block takes the freed place.
+    *block = m_Blocks.back();
+    m_Blocks.pop_back();
 }
 
 void FileCacherRead::LockCacheBlock(uint64_t blockIndex, uint8_t** first, uint8_t** end)
 {
     int32_t index = static_cast<int32_t>(blockIndex);
-    auto it = m_Blocks.find(index);
+    Block* found = Find(index);
     uint64_t count = BlockByteCount(blockIndex);
-    if (it == m_Blocks.end())
+    if (found == nullptr)
     {
         if (m_Blocks.size() >= m_MaximumBlockCount)
             EvictOldest();
@@ -93,38 +111,40 @@ void FileCacherRead::LockCacheBlock(uint64_t blockIndex, uint8_t** first, uint8_
                                    count, blockIndex * m_BlockSize, m_Path.c_str());
             }
         }
-        it = m_Blocks.emplace(index, block).first;
+        m_Blocks.push_back(block);
+        found = &m_Blocks.back();
     }
-    it->second.useStamp = ++m_UseCounter;
-    ++it->second.lockCount;
-    *first = it->second.data;
-    *end = it->second.data + count;
+    m_LastFound = static_cast<size_t>(found - m_Blocks.data());
+    found->useStamp = ++m_UseCounter;
+    ++found->lockCount;
+    *first = found->data;
+    *end = found->data + count;
 }
 
 void FileCacherRead::UnlockCacheBlock(uint64_t blockIndex)
 {
-    auto it = m_Blocks.find(static_cast<int32_t>(blockIndex));
-    if (it == m_Blocks.end())
+    Block* found = Find(static_cast<int32_t>(blockIndex));
+    if (found == nullptr)
         return;
-    if (--it->second.lockCount > 0)
+    if (--found->lockCount > 0)
         return;
-    if (!it->second.valid)
-        FreeBlock(it);
+    if (!found->valid)
+        FreeBlock(found);
     else if (m_Blocks.size() > m_MaximumBlockCount)
         EvictOldest();
 }
 
 void FileCacherRead::EvictOldest()
 {
-    auto oldest = m_Blocks.end();
-    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    Block* oldest = nullptr;
+    for (Block& block : m_Blocks)
     {
-        if (it->second.lockCount != 0)
+        if (block.lockCount != 0)
             continue;
-        if (oldest == m_Blocks.end() || it->second.useStamp < oldest->second.useStamp)
-            oldest = it;
+        if (oldest == nullptr || block.useStamp < oldest->useStamp)
+            oldest = &block;
     }
-    if (oldest != m_Blocks.end())
+    if (oldest != nullptr)
         FreeBlock(oldest);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Block caches the loading path reads through: a file on disk behind a tiny LRU block cache, content
 // already in memory as equal-sized blocks, and a routine that copies any range out of any cache.
-#include <map>
+#include <vector>
 
 #include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -26,7 +26,7 @@ public:
     uint64_t GetFileLength() const override { return m_FileSize; }
 
     size_t GetCachedBlockCount() const { return m_Blocks.size(); }
-    bool IsBlockCached(uint64_t block) const { return m_Blocks.count(static_cast<int32_t>(block)) != 0; }
+    bool IsBlockCached(uint64_t block) const { return Find(static_cast<int32_t>(block)) != nullptr; }
 
 private:
     struct Block
@@ -40,16 +40,21 @@ private:
         bool valid;
     };
 
+    // The cached block of that index, or null.
+    Block* Find(int32_t index);
+    const Block* Find(int32_t index) const;
     void EvictOldest();
-    void FreeBlock(std::map<int32_t, Block>::iterator it);
+    void FreeBlock(Block* block);
     uint64_t BlockByteCount(uint64_t block) const;
     // Copies a block's bytes from the read-ahead window, refilling the window with one large read from
     // the block's start when it does not hold them; false when even the refill could not supply them all
     // (the caller then reads the block itself and reports what fails).
     bool ReadAhead(uint64_t position, uint8_t* destination, uint64_t count);
 
-    std::map<int32_t, Block, std::less<int32_t>, StlAllocator<std::pair<const int32_t, Block>, kMemFile>>
-        m_Blocks;
+    // A handful of blocks (the maximum count, one more while every cached block is locked): searched in
+    // place, and the block locked last is tried first, since an object's reads lock the block before's.
+    std::vector<Block, StlAllocator<Block, kMemFile>> m_Blocks;
+    size_t m_LastFound = 0;
     uint64_t m_BlockSize;
     uint64_t m_MaximumBlockCount;
     uint64_t m_FileSize = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -34,10 +36,33 @@ bool RedirectLess(const std::pair<std::string, std::string>& entry, const std::s
 
 PersistentIDTable::PersistentIDTable()
 {
-    m_KeyToID.set_empty_key(FileObjectKey{-1, 0});
-    m_KeyToID.set_deleted_key(FileObjectKey{-1, 1});
-    m_IDToKey.set_empty_key(0);
-    m_IDToKey.set_deleted_key(-1);
+    m_PathPages.set_empty_key(FileObjectKey{-1, 0});
+    m_PathPages.set_deleted_key(FileObjectKey{-1, 1});
+    m_IDPages.set_empty_key(-1);
+    m_IDPages.set_deleted_key(-2);
+}
+
+PersistentIDTable::~PersistentIDTable()
+{
+    for (auto& [number, page] : m_IDPages)
+        std::free(page);
+    for (auto& [pageKey, page] : m_PathPages)
+        std::free(page);
+}
+
+const PersistentIDTable::IDPage* PersistentIDTable::FindIDPage(int32_t instanceID) const
+{
+    // Issued IDs are positive and even: no other can have an entry.
+    if (instanceID <= 0 || (instanceID & 1) != 0)
+        return nullptr;
+    auto it = m_IDPages.find(IDPageNumber(instanceID));
+    return it != m_IDPages.end() ? it->second : nullptr;
+}
+
+PersistentIDTable::PathPage* PersistentIDTable::FindPathPage(const FileObjectKey& key) const
+{
+    auto it = m_PathPages.find(PathPageKey(key));
+    return it != m_PathPages.end() ? it->second : nullptr;
 }
 
 bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
@@ -47,13 +72,13 @@ bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
         key = FileObjectKey{m_BlockFileIndex, (instanceID - m_BlockFirst) / 2};
         return true;
     }
-    auto it = m_IDToKey.find(instanceID);
-    if (it == m_IDToKey.end())
+    const IDPage* page = FindIDPage(instanceID);
+    if (page == nullptr || page->keys[IDSlot(instanceID)].fileIndex == -1)
     {
         key = FileObjectKey{-1, 0};
         return false;
     }
-    key = it->second;
+    key = page->keys[IDSlot(instanceID)];
     return true;
 }
 
@@ -65,27 +90,67 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
     if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
         int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
         return m_BlockFirst + 2 * key.pathID;
-    auto it = m_KeyToID.find(key);
-    if (it != m_KeyToID.end())
-        return it->second;
+    PathPage* pathPage = FindPathPage(key);
+    if (pathPage != nullptr && pathPage->ids[PathSlot(key.pathID)] != 0)
+        return pathPage->ids[PathSlot(key.pathID)];
     if (m_Highest > INT32_MAX - 2)
     {
         ErrorString("Out of instance IDs for stored objects");
         return 0;
     }
-    m_Highest += 2;
-    m_KeyToID[key] = m_Highest;
-    m_IDToKey[m_Highest] = key;
-    return m_Highest;
+    const int32_t id = m_Highest + 2;
+    auto idPage = m_IDPages.find(IDPageNumber(id));
+    IDPage* page = idPage != m_IDPages.end() ? idPage->second : nullptr;
+    if (page == nullptr)
+    {
+        page = static_cast<IDPage*>(std::malloc(sizeof(IDPage)));
+        if (page == nullptr)
+            return 0;
+        std::fill(std::begin(page->keys), std::end(page->keys), FileObjectKey{-1, 0});
+        page->live = 0;
+        m_IDPages[IDPageNumber(id)] = page;
+    }
+    if (pathPage == nullptr)
+    {
+        pathPage = static_cast<PathPage*>(std::calloc(1, sizeof(PathPage)));
+        if (pathPage == nullptr)
+            return 0;
+        m_PathPages[PathPageKey(key)] = pathPage;
+    }
+    m_Highest = id;
+    page->keys[IDSlot(id)] = key;
+    ++page->live;
+    pathPage->ids[PathSlot(key.pathID)] = id;
+    ++pathPage->live;
+    return id;
 }
 
 void PersistentIDTable::Forget(int32_t instanceID)
 {
-    auto it = m_IDToKey.find(instanceID);
-    if (it == m_IDToKey.end())
+    auto idPage = m_IDPages.end();
+    if (instanceID > 0 && (instanceID & 1) == 0)
+        idPage = m_IDPages.find(IDPageNumber(instanceID));
+    if (idPage == m_IDPages.end())
         return;
-    m_KeyToID.erase(it->second);
-    m_IDToKey.erase(it);
+    IDPage* page = idPage->second;
+    const FileObjectKey key = page->keys[IDSlot(instanceID)];
+    if (key.fileIndex == -1)
+        return;
+    page->keys[IDSlot(instanceID)] = FileObjectKey{-1, 0};
+    if (--page->live == 0)
+    {
+        std::free(page);
+        m_IDPages.erase(idPage);
+    }
+    auto pathPage = m_PathPages.find(PathPageKey(key));
+    if (pathPage == m_PathPages.end())
+        return;
+    pathPage->second->ids[PathSlot(key.pathID)] = 0;
+    if (--pathPage->second->live == 0)
+    {
+        std::free(pathPage->second);
+        m_PathPages.erase(pathPage);
+    }
 }
 
 bool PersistentIDTable::ReserveBlock(int32_t fileIndex, int32_t highestPathID)
@@ -157,6 +222,7 @@ PersistentManager::~PersistentManager()
         }
         m_IntegrationQueue.clear();
         m_QueueIndex.clear();
+        m_QueueIndexSize.store(0, std::memory_order_release);
     }
     for (size_t i = 0; i < m_Files.size(); ++i)
         CloseFileSlot(int(i));
@@ -468,17 +534,17 @@ FileAndPathID PersistentManager::InstanceIDToFileLocal(int32_t instanceID)
 Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (Object* activated = ActivateQueuedObject(instanceID))
-        return activated;
+    bool stillQueued = false;
+    // Nothing can be queued while this thread holds the main lock: an empty queue stays empty.
+    if (m_QueueIndexSize.load(std::memory_order_acquire) != 0)
+        if (Object* activated = ActivateQueuedObject(instanceID, &stillQueued))
+            return activated;
     if (Object* loaded = Object::LookupInstanceIDLocked(instanceID))
         return loaded;
-    {
-        // Still queued: its loading-thread read has not finished, and a read here would make a second
-        // object under the same ID.
-        Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        if (m_QueueIndex.count(instanceID) != 0)
-            return nullptr;
-    }
+    // Still queued: its loading-thread read has not finished, and a read here would make a second object
+    // under the same ID.
+    if (stillQueued)
+        return nullptr;
     FileObjectKey key;
     SerializedFile* file = OpenFileOfInstanceID(instanceID, key);
     if (file == nullptr)
@@ -641,6 +707,7 @@ PersistentManager::IntegrationQueue::iterator PersistentManager::EnqueueForInteg
     entry.instanceID = instanceID;
     IntegrationQueue::iterator it = m_IntegrationQueue.insert(m_IntegrationQueue.end(), entry);
     m_QueueIndex[instanceID] = it;
+    m_QueueIndexSize.store(m_QueueIndex.size(), std::memory_order_release);
     return it;
 }
 
@@ -673,7 +740,10 @@ void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
 {
     auto indexed = m_QueueIndex.find(entry->instanceID);
     if (indexed != m_QueueIndex.end() && indexed->second == entry)
+    {
         m_QueueIndex.erase(indexed);
+        m_QueueIndexSize.store(m_QueueIndex.size(), std::memory_order_release);
+    }
     m_IntegrationQueue.erase(entry);
     if (m_IntegrationQueue.empty())
         m_IntegrationDrained.Notify();
@@ -894,7 +964,7 @@ void PersistentManager::IntegrateQueued(float budgetSeconds)
     m_IntegrationMutex.Unlock();
 }
 
-Object* PersistentManager::ActivateQueuedObject(int32_t instanceID)
+Object* PersistentManager::ActivateQueuedObject(int32_t instanceID, bool* stillQueued)
 {
     m_IntegrationMutex.Lock();
     auto indexed = m_QueueIndex.find(instanceID);
@@ -908,6 +978,8 @@ Object* PersistentManager::ActivateQueuedObject(int32_t instanceID)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread "
                     "loaded.");
+        if (stillQueued != nullptr)
+            *stillQueued = true;
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
@@ -928,6 +1000,7 @@ void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
             awakeQueue.Add(*entry.object);
     m_IntegrationQueue.clear();
     m_QueueIndex.clear();
+    m_QueueIndexSize.store(0, std::memory_order_release);
     m_IntegrationDrained.Notify();
 }
 

@@ -53,9 +53,8 @@ struct FileObjectKey
     bool operator==(const FileObjectKey& other) const = default;
 };
 
-// Hashes for the open-addressed ID tables. Keys issued one after another (the path IDs of one file, IDs
-// that step by 2) land in neighbouring slots, so a file's objects touch the tables in order instead of
-// missing the cache on every entry; different files start at unrelated places.
+// Hash of the page directories below. Pages of one file's path IDs and pages of IDs issued one after
+// another land in neighbouring slots; different files start at unrelated places.
 struct FileObjectKeyHash
 {
     size_t operator()(const FileObjectKey& key) const
@@ -67,17 +66,20 @@ struct FileObjectKeyHash
 
 struct PersistentInstanceIDHash
 {
-    size_t operator()(int32_t instanceID) const { return size_t(uint32_t(instanceID) >> 1); }
+    size_t operator()(int32_t pageNumber) const { return size_t(uint32_t(pageNumber)); }
 };
 
 // Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
-// reused. A reserved block maps a whole file's path IDs to IDs by arithmetic, without map entries.
+// reused. A reserved block maps a whole file's path IDs to IDs by arithmetic, without entries.
 class PersistentIDTable
 {
 public:
     PersistentIDTable();
+    ~PersistentIDTable();
+    PersistentIDTable(const PersistentIDTable&) = delete;
+    PersistentIDTable& operator=(const PersistentIDTable&) = delete;
 
-    // Found in the reserved block or the map; otherwise key (-1, 0).
+    // Found in the reserved block or the tables; otherwise key (-1, 0).
     bool Find(int32_t instanceID, FileObjectKey& key) const;
     // The key's ID, issuing a new one when it has none; 0 for file index -1 or when IDs ran out.
     int32_t Acquire(const FileObjectKey& key);
@@ -96,11 +98,39 @@ public:
     void RaiseFloor();
 
 private:
-    // Hashed in open-addressed tables (no node per entry): a file of 100k objects issues 100k IDs before
-    // its first object loads, and nothing walks the tables in order. Keys of file index -1 and IDs below 1
-    // are never stored, which leaves them free as the tables' empty and erased marks.
-    google::dense_hash_map<FileObjectKey, int32_t, FileObjectKeyHash> m_KeyToID;
-    google::dense_hash_map<int32_t, FileObjectKey, PersistentInstanceIDHash> m_IDToKey;
+    // Entries live in pages of neighbouring keys, found through small hashed directories: a file of 100k
+    // objects issues 100k IDs before its first object loads, and page by page they cost neither a node nor
+    // a rehash per entry, only a look-up in a directory that stays in the cache. A page goes when its last
+    // entry is forgotten. Nothing walks the tables in order.
+    static constexpr int kIDPageShift = 10; // 1024 IDs (which step by 2) per page
+    static constexpr int32_t kIDsPerPage = 1 << kIDPageShift;
+    static constexpr int kPathPageShift = 6; // 64 path IDs per page: sparse path IDs stay cheap
+    static constexpr int32_t kPathIDsPerPage = 1 << kPathPageShift;
+    struct IDPage
+    {
+        FileObjectKey keys[kIDsPerPage]; // file index -1: no entry
+        int32_t live;
+    };
+    struct PathPage
+    {
+        int32_t ids[kPathIDsPerPage]; // 0: no entry
+        int32_t live;
+    };
+    static int32_t IDPageNumber(int32_t instanceID) { return instanceID >> (kIDPageShift + 1); }
+    static int32_t IDSlot(int32_t instanceID) { return (instanceID >> 1) & (kIDsPerPage - 1); }
+    // Directory key of a path ID's page: (file index, path ID / 64 rounded down).
+    static FileObjectKey PathPageKey(const FileObjectKey& key)
+    {
+        return FileObjectKey{key.fileIndex, key.pathID >> kPathPageShift};
+    }
+    static int32_t PathSlot(int32_t pathID) { return pathID & (kPathIDsPerPage - 1); }
+    const IDPage* FindIDPage(int32_t instanceID) const;
+    PathPage* FindPathPage(const FileObjectKey& key) const;
+
+    // Keys of file index -1 and page numbers below 0 are never stored, which leaves them free as the
+    // directories' empty and erased marks.
+    google::dense_hash_map<FileObjectKey, PathPage*, FileObjectKeyHash> m_PathPages;
+    google::dense_hash_map<int32_t, IDPage*, PersistentInstanceIDHash> m_IDPages;
     int32_t m_Highest = 0;
     int32_t m_BlockFirst = 0;
     int32_t m_BlockLast = 0;
@@ -241,8 +271,8 @@ protected:
 
     // Main thread, main lock held: an object loaded on the loading thread and waiting is activated and
     // returned. Null when none is queued, its read failed, or its read has not finished (logged; it stays
-    // queued).
-    Object* ActivateQueuedObject(int32_t instanceID);
+    // queued, and stillQueued, when given, is set).
+    Object* ActivateQueuedObject(int32_t instanceID, bool* stillQueued = nullptr);
 
 private:
     struct IntegrationEntry
@@ -299,6 +329,9 @@ private:
     IntegrationQueue m_IntegrationQueue;
     // A second entry for an ID replaces the first here.
     std::map<int32_t, IntegrationQueue::iterator> m_QueueIndex;
+    // The index's size, changed with it under the integration lock. Entries are only added under the main
+    // lock, so a holder of the main lock that reads 0 knows that no ID is queued without taking the lock.
+    std::atomic<size_t> m_QueueIndexSize{0};
     std::set<int32_t> m_LoadingSet;
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;

@@ -310,6 +310,14 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
 
 const SerializedObjectEntry* SerializedFile::FindEntry(int32_t pathID) const
 {
+    // Tables are sorted by path ID and usually number their rows 1, 2, 3, ...: the row whose place the
+    // path ID gives is tried first, which spares a binary search (and its cache misses) per object.
+    if (!m_Objects.empty())
+    {
+        const uint64_t index = uint64_t(int64_t(pathID) - int64_t(m_Objects[0].pathID));
+        if (index < m_Objects.size() && m_Objects[size_t(index)].pathID == pathID)
+            return &m_Objects[size_t(index)];
+    }
     auto it =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                          [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathID < key; });

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include "Runtime/Foundation/Serialize/FileCachers.h"
 #include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
@@ -162,6 +164,99 @@ TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
     EXPECT_TRUE(cache.IsBlockCached(1));
     EXPECT_FALSE(cache.IsBlockCached(2));
     cache.UnlockCacheBlock(1);
+}
+
+// Long mixed runs of locks and unlocks against a plain model of the cache: the least recently locked
+// unlocked block goes first, locked blocks stay (the count may then pass the maximum until they are
+// unlocked), and every locked block keeps its bytes while others come and go.
+TEST(FileCacherRead, MixedLocksFollowTheLeastRecentlyLockedModel)
+{
+    struct Run
+    {
+        uint64_t maximumBlocks;
+        uint64_t fileBlocks;
+        uint32_t seed;
+    };
+    const Run runs[] = {{1, 4, 1}, {2, 6, 2}, {3, 8, 3}, {4, 5, 4}, {2, 3, 5}};
+    const uint64_t kBlock = 64;
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.seed);
+        TempFolder folder;
+        const std::vector<uint8_t> bytes = PatternBytes(size_t(run.fileBlocks * kBlock - 17));
+        WriteFile(folder.File("a"), bytes);
+        FileCacherRead cache(folder.File("a").c_str(), kBlock, run.maximumBlocks);
+
+        struct ModelBlock
+        {
+            int locks;
+            uint32_t stamp;
+        };
+        std::map<uint64_t, ModelBlock> model;
+        uint32_t clock = 0;
+        auto evictOldest = [&] {
+            auto oldest = model.end();
+            for (auto it = model.begin(); it != model.end(); ++it)
+                if (it->second.locks == 0 && (oldest == model.end() || it->second.stamp < oldest->second.stamp))
+                    oldest = it;
+            if (oldest != model.end())
+                model.erase(oldest);
+        };
+        struct Held
+        {
+            uint64_t block;
+            uint8_t* first;
+            uint8_t* end;
+        };
+        std::vector<Held> held;
+        uint32_t state = run.seed * 2654435761u;
+        auto next = [&] {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        for (int step = 0; step < 600; ++step)
+        {
+            const bool lock = held.empty() || (held.size() < 5 && next() % 2 == 0);
+            if (lock)
+            {
+                const uint64_t block = next() % run.fileBlocks;
+                auto it = model.find(block);
+                if (it == model.end())
+                {
+                    if (model.size() >= run.maximumBlocks)
+                        evictOldest();
+                    it = model.emplace(block, ModelBlock{0, 0}).first;
+                }
+                it->second.stamp = ++clock;
+                ++it->second.locks;
+                Held h{block, nullptr, nullptr};
+                cache.LockCacheBlock(block, &h.first, &h.end);
+                held.push_back(h);
+            }
+            else
+            {
+                const size_t pick = next() % held.size();
+                const uint64_t block = held[pick].block;
+                held.erase(held.begin() + long(pick));
+                ModelBlock& entry = model.at(block);
+                if (--entry.locks == 0 && model.size() > run.maximumBlocks)
+                    evictOldest();
+                cache.UnlockCacheBlock(block);
+            }
+            ASSERT_EQ(cache.GetCachedBlockCount(), model.size()) << step;
+            for (uint64_t block = 0; block < run.fileBlocks; ++block)
+                ASSERT_EQ(cache.IsBlockCached(block), model.count(block) != 0) << step << " " << block;
+            for (const Held& h : held)
+            {
+                const size_t expected = size_t(std::min<uint64_t>(kBlock, bytes.size() - h.block * kBlock));
+                ASSERT_EQ(size_t(h.end - h.first), expected) << step;
+                ASSERT_EQ(std::memcmp(h.first, bytes.data() + h.block * kBlock, expected), 0) << step;
+            }
+        }
+        for (const Held& h : held)
+            cache.UnlockCacheBlock(h.block);
+        EXPECT_LE(cache.GetCachedBlockCount(), run.maximumBlocks);
+    }
 }
 
 TEST(FileCacherRead, MissingFileIsReportedAndReadsAsEmpty)

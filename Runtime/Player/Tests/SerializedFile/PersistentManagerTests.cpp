@@ -85,6 +85,122 @@ TEST(PersistentIDTableTest, ManyKeysRoundTripThroughForgetting)
     table.Forget(-1);
 }
 
+// Mixed runs of acquiring, forgetting and finding, beside a plain model of both directions: path IDs dense,
+// sparse (far apart, negative, the extremes of the range) and in pages emptied and filled again, with
+// blocks and the floor in between. Every answer is the model's.
+TEST(PersistentIDTableTest, MixedRunsAnswerAsAPlainModel)
+{
+    struct Run
+    {
+        const char* name;
+        std::vector<int32_t> pathIDs; // the pool keys are drawn from, for files 0 to 2
+        uint32_t seed;
+    };
+    std::vector<int32_t> dense;
+    for (int32_t pathID = 1; pathID <= 300; ++pathID)
+        dense.push_back(pathID);
+    const std::vector<Run> runs = {
+        {"dense", dense, 1},
+        {"sparse", {INT32_MIN, INT32_MIN + 1, -70000, -65, -64, -63, -1, 0, 1, 63, 64, 65, 1000000, INT32_MAX - 1,
+                    INT32_MAX},
+         2},
+        {"one page", {0, 1, 2, 3}, 3},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        PersistentIDTable table;
+        std::map<FileObjectKey, int32_t> keyToID;
+        std::map<int32_t, FileObjectKey> idToKey;
+        std::vector<int32_t> everIssued;
+        int32_t highest = 0;
+        uint32_t state = run.seed * 2654435761u;
+        auto next = [&] {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        for (int step = 0; step < 20000; ++step)
+        {
+            const uint32_t what = next() % 100;
+            if (what < 55)
+            {
+                const FileObjectKey key{int32_t(next() % 3), run.pathIDs[next() % run.pathIDs.size()]};
+                auto known = keyToID.find(key);
+                int32_t expected = 0;
+                if (known != keyToID.end())
+                {
+                    expected = known->second;
+                }
+                else
+                {
+                    highest += 2;
+                    expected = highest;
+                    keyToID[key] = expected;
+                    idToKey[expected] = key;
+                    everIssued.push_back(expected);
+                }
+                ASSERT_EQ(table.Acquire(key), expected) << step;
+            }
+            else if (what < 85)
+            {
+                if (everIssued.empty())
+                    continue;
+                // Forgetting an ID twice, or one already gone, changes nothing.
+                const int32_t id = everIssued[next() % everIssued.size()];
+                auto known = idToKey.find(id);
+                if (known != idToKey.end())
+                {
+                    keyToID.erase(known->second);
+                    idToKey.erase(known);
+                }
+                table.Forget(id);
+            }
+            else if (what < 99)
+            {
+                const int32_t id = everIssued.empty() || next() % 4 == 0
+                                       ? int32_t(next() % 4096) - 8
+                                       : everIssued[next() % everIssued.size()] + int32_t(next() % 3) - 1;
+                FileObjectKey key;
+                auto known = idToKey.find(id);
+                ASSERT_EQ(table.Find(id, key), known != idToKey.end()) << step << " " << id;
+                if (known != idToKey.end())
+                {
+                    ASSERT_EQ(key, known->second) << step;
+                }
+                else
+                {
+                    ASSERT_EQ(key, (FileObjectKey{-1, 0})) << step;
+                }
+            }
+            else
+            {
+                // A jump: the floor, or a block (used once, then cleared) whose IDs are never entries.
+                if (next() % 2 == 0)
+                {
+                    table.RaiseFloor();
+                    if (highest <= 9999)
+                        highest = 10000;
+                }
+                else
+                {
+                    ASSERT_TRUE(table.ReserveBlock(7, 700));
+                    highest += 2 + 2 * 700;
+                    table.ClearBlock();
+                }
+            }
+            ASSERT_EQ(table.GetHighestID(), highest);
+        }
+        // Everything still known maps both ways.
+        for (const auto& [id, key] : idToKey)
+        {
+            FileObjectKey found;
+            ASSERT_TRUE(table.Find(id, found));
+            ASSERT_EQ(found, key);
+            ASSERT_EQ(table.Acquire(key), id);
+        }
+    }
+}
+
 TEST(PersistentIDTableTest, ReservedBlockMapsPathIDsByArithmetic)
 {
     PersistentIDTable table;

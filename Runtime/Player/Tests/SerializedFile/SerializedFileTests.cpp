@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -469,6 +470,62 @@ TEST_F(SerializedFileTest, DestroyedMarksAndLoadableObjects)
     EXPECT_EQ(file->GetHighestPathID(), 8);
     EXPECT_FALSE(file->MarkObjectDestroyed(100));
     EXPECT_EQ(file->GetHighestPathID(), 100);
+}
+
+// A row is looked up by the place its path ID gives before any search: whatever the numbering, every
+// query answers as a scan of the table would, and one that is not listed finds nothing.
+TEST_F(SerializedFileTest, RowLookUpAnswersAsAScanForAnyNumbering)
+{
+    struct Layout
+    {
+        const char* name;
+        std::vector<int32_t> pathIDs;
+        // Unlisted rows inserted afterwards by destroyed marks.
+        std::vector<int32_t> marks;
+    };
+    const std::vector<Layout> layouts = {
+        {"one to eight", {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+        {"from zero", {0, 1, 2, 3}, {}},
+        {"from twelve", {12, 13, 14, 15, 16}, {}},
+        {"gaps", {1, 2, 3, 10, 11, 40}, {}},
+        {"negative", {-5, -3, -1, 0, 2}, {}},
+        {"extremes", {INT32_MIN, -1, 1, INT32_MAX}, {}},
+        {"single", {7}, {}},
+        {"marks shift the rows", {1, 2, 3, 4, 5}, {0, -2, 9}},
+        {"a mark fills a gap", {1, 2, 4, 5}, {3}},
+    };
+    for (const Layout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        SerializedFileWriter writer;
+        // Each row its own class ID, so that a wrong row shows.
+        for (size_t i = 0; i < layout.pathIDs.size(); ++i)
+            writer.AddRawObject(layout.pathIDs[i], int(200 + i), std::vector<uint8_t>(4, 0));
+        ASSERT_TRUE(Open(writer.WriteToBytes()));
+        for (int32_t mark : layout.marks)
+            EXPECT_FALSE(file->MarkObjectDestroyed(mark));
+
+        std::vector<int32_t> probes = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+        for (const SerializedObjectEntry& entry : file->GetObjects())
+            for (int64_t near = int64_t(entry.pathID) - 2; near <= int64_t(entry.pathID) + 2; ++near)
+                if (near >= INT32_MIN && near <= INT32_MAX)
+                    probes.push_back(int32_t(near));
+        for (int32_t pathID : probes)
+        {
+            int expectedClass = -1;
+            bool expectedAvailable = false;
+            for (const SerializedObjectEntry& entry : file->GetObjects())
+            {
+                if (entry.pathID == pathID)
+                {
+                    expectedClass = int(entry.classID);
+                    expectedAvailable = entry.destroyed == 0;
+                }
+            }
+            EXPECT_EQ(file->GetClassID(pathID), expectedClass) << pathID;
+            EXPECT_EQ(file->IsAvailable(pathID), expectedAvailable) << pathID;
+        }
+    }
 }
 
 TEST_F(SerializedFileTest, OpensFromMemoryBlocksAtAnOffset)
