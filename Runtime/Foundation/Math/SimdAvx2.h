@@ -56,6 +56,30 @@ KAVRA_AVX2_TARGET inline Float8 Add(Float8 a, Float8 b)
 {
     return {_mm256_add_ps(a.v, b.v)};
 }
+// Four floats from p in the low lanes, four from q in the high lanes.
+KAVRA_AVX2_TARGET inline Float8 Load4Pair(const float* p, const float* q)
+{
+    return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(q), 1)};
+}
+// Lane L of each half in all four lanes of that half.
+template <int Lane> KAVRA_AVX2_TARGET inline Float8 SplatLaneOfHalves(Float8 a)
+{
+    return {_mm256_permute_ps(a.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane))};
+}
+// (low half of a | low half of b) and (high half of a | high half of b).
+KAVRA_AVX2_TARGET inline Float8 LowHalves(Float8 a, Float8 b)
+{
+    return {_mm256_permute2f128_ps(a.v, b.v, 0x20)};
+}
+KAVRA_AVX2_TARGET inline Float8 HighHalves(Float8 a, Float8 b)
+{
+    return {_mm256_permute2f128_ps(a.v, b.v, 0x31)};
+}
+// Lanes 0-2 of each half of a, lane 3 of each half of b.
+KAVRA_AVX2_TARGET inline Float8 WithLane3OfHalves(Float8 a, Float8 b)
+{
+    return {_mm256_blend_ps(a.v, b.v, 0x88)};
+}
 KAVRA_AVX2_TARGET inline Float4 Low4(Float8 a)
 {
     return {_mm256_castps256_ps128(a.v)};

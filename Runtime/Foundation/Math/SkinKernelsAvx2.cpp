@@ -52,18 +52,78 @@ KAVRA_AVX2_TARGET inline Float4 Direction(const Columns8& m, const float* v)
     return simd::Add4(sum, simd::Mul4(simd::Low4(m.c23), simd::Splat4(v + 2)));
 }
 
-// One vertex per step. Every input of a vertex is read before its output is written, and each store
-// stays inside the vertex's own record: a 16-byte store's fourth lane lands on the next field, which is
-// written after it.
+// Two vertices' matrices column by column: column k of the first vertex in the low four lanes, of the
+// second in the high four, so one 8-lane multiply or add serves both vertices.
+struct ColumnPairs
+{
+    Float8 c0, c1, c2, c3;
+};
+
+KAVRA_AVX2_TARGET inline ColumnPairs PairUp(const Columns8& first, const Columns8& second)
+{
+    return {simd::LowHalves(first.c01, second.c01), simd::HighHalves(first.c01, second.c01),
+            simd::LowHalves(first.c23, second.c23), simd::HighHalves(first.c23, second.c23)};
+}
+
+// (c0 v0 + c1 v1) + c2 v2 for both vertices, v0-v2 at lanes Lane..Lane + 2 of each half of v.
+template <int Lane> KAVRA_AVX2_TARGET inline Float8 PairDirection(const ColumnPairs& m, Float8 v)
+{
+    const Float8 x = simd::SplatLaneOfHalves<Lane>(v), y = simd::SplatLaneOfHalves<Lane + 1>(v),
+                 z = simd::SplatLaneOfHalves<Lane + 2>(v);
+    return simd::Add(simd::Add(simd::Mul(m.c0, x), simd::Mul(m.c1, y)), simd::Mul(m.c2, z));
+}
+
+// Every input of a step is read before its output is written, and each store stays inside its vertex's
+// own record (a 16-byte store's fourth lane lands on the next field, written after it) or on the next
+// vertex of the same step, written after it; so source and output may even be the same memory.
 template <class Blend, int ChannelSet, class Influence>
 KAVRA_AVX2_TARGET void Skin(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
                             const void* influences, void* out)
 {
     constexpr int kFloats = ChannelSet == 0 ? 3 : (ChannelSet == 1 ? 6 : 10);
+    // The paired step reads 16 bytes at each position; with positions only, the second one reaches into
+    // a third vertex.
+    constexpr long kPairedStepNeeds = (ChannelSet == 0 ? 3 : 2) * kFloats;
     const float* s = static_cast<const float*>(source);
     const float* end = static_cast<const float*>(sourceEnd);
     const Influence* influence = static_cast<const Influence*>(influences);
     float* o = static_cast<float*>(out);
+    while (end - s >= kPairedStepNeeds)
+    {
+        const ColumnPairs m = PairUp(Blend::Blend(bones, influence[0]), Blend::Blend(bones, influence[1]));
+        const Float8 position = simd::Add(PairDirection<0>(m, simd::Load4Pair(s, s + kFloats)), m.c3);
+        float* second = o + kFloats;
+        if constexpr (ChannelSet == 0)
+        {
+            simd::StoreUnaligned4(o, simd::Low4(position));
+            simd::StoreExact3(second, simd::High4(position));
+        }
+        else if constexpr (ChannelSet == 1)
+        {
+            // z, then the normal: the last 16 bytes of each record.
+            const Float8 normal = PairDirection<1>(m, simd::Load4Pair(s + 2, s + 2 + kFloats));
+            simd::StoreUnaligned4(o, simd::Low4(position));
+            simd::StoreUnaligned4(o + 3, simd::Low4(normal));
+            simd::StoreUnaligned4(second, simd::High4(position));
+            simd::StoreExact3(second + 3, simd::High4(normal));
+        }
+        else
+        {
+            const Float8 normal = PairDirection<0>(m, simd::Load4Pair(s + 3, s + 3 + kFloats));
+            const Float8 tangentIn = simd::Load4Pair(s + 6, s + 6 + kFloats);
+            const Float8 tangent = simd::WithLane3OfHalves(PairDirection<0>(m, tangentIn), tangentIn);
+            simd::StoreUnaligned4(o, simd::Low4(position));
+            simd::StoreUnaligned4(o + 3, simd::Low4(normal));
+            simd::StoreUnaligned4(o + 6, simd::Low4(tangent));
+            simd::StoreUnaligned4(second, simd::High4(position));
+            simd::StoreUnaligned4(second + 3, simd::High4(normal));
+            simd::StoreUnaligned4(second + 6, simd::High4(tangent));
+        }
+        s += 2 * kFloats;
+        o += 2 * kFloats;
+        influence += 2;
+    }
+    // The last vertex or two, one at a time.
     while (s != end)
     {
         const Columns8 m = Blend::Blend(bones, *influence);
