@@ -185,8 +185,8 @@ bool SkinKernelFormAvailable(SkinKernelForm form)
 {
     if (form == kSkinKernelAvx2)
     {
-        static const bool s_Avx2 = simd::ProcessorHasAvx2();
-        return KAVRA_SIMD_AVX2 && s_Avx2;
+        static const bool s_Avx2 = KAVRA_SIMD_AVX2 && simd::ProcessorHasAvx2();
+        return s_Avx2;
     }
     return form == kSkinKernelScalar || form == kSkinKernelSse;
 }
