@@ -1,5 +1,6 @@
 // Per-frame skinning of one renderer: RunSkinJob on 10,000 vertices of position, normal and tangent with
-// 4 bones per vertex, through the packed vector kernels, beside the plain scalar kernel on the same data;
+// 4 bones per vertex, through the packed vector kernels (the form the processor runs best, and the 4-lane
+// form of processors without AVX2), beside the plain scalar kernel on the same data;
 // with 3 active blend shapes; and split into chunks (no blend shapes) on 1 and 2 threads (the caller
 // alone, the caller and one worker). Goals: the vector kernels at least 2x the scalar kernel (ratio <= 0.5), 2 threads at least
 // 1.6x one (ratio <= 0.625). Times are per iteration; divide by 10,000 for ns per vertex.
@@ -133,6 +134,21 @@ void BM_SkinJobVectorKernels(benchmark::State& state)
     }
 }
 
+// The same job on the 4-lane (SSE) form of the vector kernels, the form processors without AVX2 run.
+void BM_SkinJobSseKernels(benchmark::State& state)
+{
+    SkinScene& scene = Scene();
+    const SkinKernelForm chosen = GetSkinKernelForm();
+    SetSkinKernelForm(kSkinKernelSse);
+    for (auto _ : state)
+    {
+        SkinJob job = scene.Job(0, kVertices, false);
+        RunSkinJob(job);
+        benchmark::DoNotOptimize(scene.out.data());
+    }
+    SetSkinKernelForm(chosen);
+}
+
 void BM_SkinJobScalarKernel(benchmark::State& state)
 {
     SkinScene& scene = Scene();
@@ -199,6 +215,7 @@ void BM_SkinJobTwoThreads(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SkinJobVectorKernels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinJobSseKernels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinJobScalarKernel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinJobBlendShapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinJobOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -338,6 +355,7 @@ BENCHMARK(CombineMemcpyVertexBytes)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_SkinJobVectorKernels", "BM_SkinJobScalarKernel", "<= 0.5"},
+                                 {"BM_SkinJobSseKernels", "BM_SkinJobScalarKernel"},
                                  {"BM_SkinJobTwoThreads", "BM_SkinJobOneThread", "<= 0.625"},
                                  {"CombineStaticVertices", "CombineMemcpyVertexBytes"},
                                  {"CombineStaticVerticesAndIndices", "CombineMemcpyVertexBytes"});

@@ -1,7 +1,9 @@
 #include "Runtime/Foundation/Math/SkinKernels.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "Runtime/Foundation/Math/SkinKernelsAvx2.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
 
 namespace
@@ -92,6 +94,70 @@ void Packed(const Matrix4x4f* bones, const void* source, const void* sourceEnd, 
 {
     Kernel(bones, source, sourceEnd, static_cast<const Influence*>(influences), out);
 }
+
+// The plain kernel on packed records.
+template <int Bones, int Set>
+void PlainPacked(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const void* influences,
+                 void* out)
+{
+    SkinStream s;
+    s.in = static_cast<const uint8_t*>(source);
+    s.out = static_cast<uint8_t*>(out);
+    s.inStride = s.outStride = SkinPackedStride(SkinChannelSet(Set));
+    s.normalOffset = 12;
+    s.tangentOffset = 24;
+    s.vertexCount = int((static_cast<const uint8_t*>(sourceEnd) - s.in) / s.inStride);
+    Plain<Bones, Set == 0 ? 0 : (Set == 1 ? 1 : 3)>(bones, influences, s);
+}
+
+const SimdSkinKernel kScalarForm[3][kSkinChannelSetCount] = {
+    {PlainPacked<1, 0>, PlainPacked<1, 1>, PlainPacked<1, 2>},
+    {PlainPacked<2, 0>, PlainPacked<2, 1>, PlainPacked<2, 2>},
+    {PlainPacked<4, 0>, PlainPacked<4, 1>, PlainPacked<4, 2>},
+};
+
+const SimdSkinKernel kSseForm[3][kSkinChannelSetCount] = {
+    {Packed<int32_t, SkinVertices1Position>, Packed<int32_t, SkinVertices1PositionNormal>,
+     Packed<int32_t, SkinVertices1PositionNormalTangent>},
+    {Packed<BoneInfluence2, SkinVertices2Position>, Packed<BoneInfluence2, SkinVertices2PositionNormal>,
+     Packed<BoneInfluence2, SkinVertices2PositionNormalTangent>},
+    {Packed<BoneInfluence, SkinVertices4Position>, Packed<BoneInfluence, SkinVertices4PositionNormal>,
+     Packed<BoneInfluence, SkinVertices4PositionNormalTangent>},
+};
+
+using FormTable = const SimdSkinKernel (*)[kSkinChannelSetCount];
+
+FormTable FormKernels(SkinKernelForm form)
+{
+#if KAVRA_SIMD_AVX2
+    if (form == kSkinKernelAvx2)
+        return SimdSkinKernelsAvx2;
+#endif
+    return form == kSkinKernelScalar ? kScalarForm : kSseForm;
+}
+
+// -1 until the first call chooses; a race only makes two threads choose the same form.
+std::atomic<int> g_Form{-1};
+
+SkinKernelForm CurrentForm()
+{
+    int form = g_Form.load(std::memory_order_relaxed);
+    if (form < 0)
+    {
+        form = SkinKernelFormAvailable(kSkinKernelAvx2) ? kSkinKernelAvx2 : kSkinKernelSse;
+        int unchosen = -1;
+        if (!g_Form.compare_exchange_strong(unchosen, form, std::memory_order_relaxed))
+            form = unchosen;
+    }
+    return SkinKernelForm(form);
+}
+
+// One table lookup per call (a call skins a whole stream).
+template <int Row, int Set>
+void Chosen(const Matrix4x4f* bones, const void* source, const void* sourceEnd, const void* influences, void* out)
+{
+    FormKernels(CurrentForm())[Row][Set](bones, source, sourceEnd, influences, out);
+}
 } // namespace
 
 void SkinVerticesPlain(int bonesPerVertex, bool normals, bool tangents, const Matrix4x4f* bones,
@@ -110,10 +176,30 @@ void SkinVerticesPlain(int bonesPerVertex, bool normals, bool tangents, const Ma
 }
 
 const SimdSkinKernel SimdSkinKernels[3][kSkinChannelSetCount] = {
-    {Packed<int32_t, SkinVertices1Position>, Packed<int32_t, SkinVertices1PositionNormal>,
-     Packed<int32_t, SkinVertices1PositionNormalTangent>},
-    {Packed<BoneInfluence2, SkinVertices2Position>, Packed<BoneInfluence2, SkinVertices2PositionNormal>,
-     Packed<BoneInfluence2, SkinVertices2PositionNormalTangent>},
-    {Packed<BoneInfluence, SkinVertices4Position>, Packed<BoneInfluence, SkinVertices4PositionNormal>,
-     Packed<BoneInfluence, SkinVertices4PositionNormalTangent>},
+    {Chosen<0, 0>, Chosen<0, 1>, Chosen<0, 2>},
+    {Chosen<1, 0>, Chosen<1, 1>, Chosen<1, 2>},
+    {Chosen<2, 0>, Chosen<2, 1>, Chosen<2, 2>},
 };
+
+bool SkinKernelFormAvailable(SkinKernelForm form)
+{
+    if (form == kSkinKernelAvx2)
+    {
+        static const bool s_Avx2 = KAVRA_SIMD_AVX2 && simd::ProcessorHasAvx2();
+        return s_Avx2;
+    }
+    return form == kSkinKernelScalar || form == kSkinKernelSse;
+}
+
+SkinKernelForm GetSkinKernelForm()
+{
+    return CurrentForm();
+}
+
+bool SetSkinKernelForm(SkinKernelForm form)
+{
+    if (!SkinKernelFormAvailable(form))
+        return false;
+    g_Form.store(form, std::memory_order_relaxed);
+    return true;
+}

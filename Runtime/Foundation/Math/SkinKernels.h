@@ -53,8 +53,26 @@ void SkinVerticesPlain(int bonesPerVertex, bool normals, bool tangents, const Ma
 using SimdSkinKernel = void (*)(const Matrix4x4f* bones, const void* source, const void* sourceEnd,
                                 const void* influences, void* out);
 
-// Indexed [SkinBonesRow(bones per vertex)][channel set].
+// Indexed [SkinBonesRow(bones per vertex)][channel set]. Each entry runs the current SkinKernelForm.
 extern const SimdSkinKernel SimdSkinKernels[3][kSkinChannelSetCount];
+
+// The instruction forms behind SimdSkinKernels, all with the same results: the plain kernel on the packed
+// records, the 4-lane vector kernels (SSE where the build has it), and the 8-lane kernels on processors
+// with AVX2. Chosen once, on the first call: AVX2 where the processor has it, else the 4-lane form.
+enum SkinKernelForm
+{
+    kSkinKernelScalar = 0,
+    kSkinKernelSse = 1,
+    kSkinKernelAvx2 = 2,
+    kSkinKernelFormCount = 3
+};
+
+// True when this build and processor can run the form (scalar and SSE always can).
+bool SkinKernelFormAvailable(SkinKernelForm form);
+SkinKernelForm GetSkinKernelForm();
+// Test and benchmark hook: SimdSkinKernels run the form from now on (on every thread). False, with
+// nothing changed, when the form is not available.
+bool SetSkinKernelForm(SkinKernelForm form);
 
 // Bytes of one packed record of the channel set: 12, 24 or 40.
 inline int SkinPackedStride(SkinChannelSet channels)

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -196,4 +199,130 @@ TEST_F(KernelsFixture, UnknownBoneCountsWriteNothing)
     for (uint8_t b : out)
         ASSERT_EQ(b, 0xCD);
     EXPECT_EQ(SkinBonesRow(3), -1);
+}
+
+namespace
+{
+// Restores the chosen form after each case, so every test sees the process's own choice.
+struct SkinKernelFormTest : KernelsFixture, ::testing::WithParamInterface<SkinKernelForm>
+{
+    SkinKernelForm saved = GetSkinKernelForm();
+    void SetUp() override
+    {
+        KernelsFixture::SetUp();
+        if (!SkinKernelFormAvailable(GetParam()))
+            GTEST_SKIP() << "this processor cannot run the form";
+        ASSERT_TRUE(SetSkinKernelForm(GetParam()));
+    }
+    void TearDown() override { SetSkinKernelForm(saved); }
+
+    // Random values with the ones a reordered or padded sum would give away: signed zeros (a stray
+    // "+ 0" turns -0 into +0), subnormals and values whose products overflow.
+    void Sprinkle(float* values, size_t count, size_t every)
+    {
+        const float specials[] = {-0.0f, 0.0f, 1.0e-40f, -3.0e38f, 2.5e38f, -1.0e-39f};
+        for (size_t i = 0; i < count; i += every)
+            values[i] = specials[(i / every) % std::size(specials)];
+    }
+};
+
+uint32_t Bits(const uint8_t* p)
+{
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    return u;
+}
+} // namespace
+
+TEST_P(SkinKernelFormTest, EveryFormGivesThePlainKernelsBytes)
+{
+    Sprinkle(bones[1].m_Data, 16, 3);
+    Sprinkle(bones[3].m_Data, 16, 5);
+    // Zero and negative-zero weights on some vertices.
+    for (int v = 0; v < kVertices; v += 4)
+    {
+        influences.two[size_t(v) * 4 + 1] = -0.0f;
+        influences.four[size_t(v) * 8 + 2] = v % 8 == 0 ? 0.0f : -0.0f;
+    }
+    // Every fifth vertex hangs on a bone of positive elements only and gets (-0, -0, -0) normals and
+    // tangents below: each product is -0, so the sums are -0 in every lane, and a stray "+ 0" shows.
+    for (float& f : bones[4].m_Data)
+        f = std::fabs(f) + 0.5f;
+    const int32_t positiveBone = 4;
+    for (int v = 4; v < kVertices; v += 5)
+    {
+        influences.one[size_t(v)] = positiveBone;
+        for (int k = 0; k < 2; ++k)
+            std::memcpy(&influences.two[size_t(v) * 4 + 2 + size_t(k)], &positiveBone, 4);
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&influences.four[size_t(v) * 8 + 4 + size_t(k)], &positiveBone, 4);
+    }
+    for (int vertices : {1, 2, 3, 36, kVertices})
+        for (int bonesPerVertex : {1, 2, 4})
+            for (int set = 0; set < kSkinChannelSetCount; ++set)
+            {
+                const int stride = SkinPackedStride(SkinChannelSet(set));
+                std::vector<float> source = RandomFloats(size_t(vertices) * size_t(stride) / 4);
+                Sprinkle(source.data(), source.size(), 7);
+                for (int v = 4; set >= 1 && v < vertices; v += 5)
+                    for (int i = 3; i < (set == 2 ? 9 : 6); ++i)
+                        source[size_t(v) * size_t(stride) / 4 + size_t(i)] = -0.0f;
+                // A signalling-NaN pattern in every tangent w: copied, never computed.
+                for (int v = 0; set == 2 && v < vertices; ++v)
+                {
+                    const uint32_t signalling = 0x7F800001u + uint32_t(v);
+                    std::memcpy(&source[size_t(v) * 10 + 9], &signalling, 4);
+                }
+                const size_t bytes = size_t(vertices) * size_t(stride);
+                std::vector<uint8_t> plain(bytes + 16, 0xCD), form(plain.size(), 0xCD);
+                SkinStream s;
+                s.in = reinterpret_cast<const uint8_t*>(source.data());
+                s.out = plain.data();
+                s.inStride = s.outStride = stride;
+                s.normalOffset = 12;
+                s.tangentOffset = 24;
+                s.vertexCount = vertices;
+                const void* inf = InfluencesFor(influences, bonesPerVertex);
+                SkinVerticesPlain(bonesPerVertex, set >= 1, set == 2, bones, inf, s);
+                SimdSkinKernels[SkinBonesRow(bonesPerVertex)][set](bones, s.in, s.in + bytes, inf, form.data());
+                const std::string where = std::to_string(vertices) + " vertices, " +
+                                          std::to_string(bonesPerVertex) + " bones, channel set " +
+                                          std::to_string(set);
+                EXPECT_EQ(std::memcmp(plain.data(), form.data(), bytes), 0) << where;
+                for (size_t b = bytes; b < form.size(); ++b)
+                    ASSERT_EQ(form[b], 0xCD) << where << ": written past the last vertex";
+                for (int v = 0; set == 2 && v < vertices; ++v)
+                    ASSERT_EQ(Bits(form.data() + size_t(v) * 40 + 36), 0x7F800001u + uint32_t(v)) << where;
+            }
+}
+
+namespace
+{
+std::string FormName(const ::testing::TestParamInfo<SkinKernelForm>& info)
+{
+    const char* const names[] = {"Scalar", "Sse", "Avx2"};
+    return names[info.param];
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Forms, SkinKernelFormTest,
+                         ::testing::Values(kSkinKernelScalar, kSkinKernelSse, kSkinKernelAvx2), FormName);
+
+TEST(SkinKernelForms, TheWidestAvailableFormIsChosenAndUnavailableOnesAreRefused)
+{
+    EXPECT_TRUE(SkinKernelFormAvailable(kSkinKernelScalar));
+    EXPECT_TRUE(SkinKernelFormAvailable(kSkinKernelSse));
+    const SkinKernelForm chosen = GetSkinKernelForm();
+    EXPECT_EQ(chosen, SkinKernelFormAvailable(kSkinKernelAvx2) ? kSkinKernelAvx2 : kSkinKernelSse);
+    EXPECT_FALSE(SetSkinKernelForm(SkinKernelForm(-1)));
+    EXPECT_FALSE(SetSkinKernelForm(kSkinKernelFormCount));
+    EXPECT_EQ(GetSkinKernelForm(), chosen);
+    if (!SkinKernelFormAvailable(kSkinKernelAvx2))
+    {
+        EXPECT_FALSE(SetSkinKernelForm(kSkinKernelAvx2));
+        EXPECT_EQ(GetSkinKernelForm(), chosen);
+    }
+    ASSERT_TRUE(SetSkinKernelForm(kSkinKernelScalar));
+    EXPECT_EQ(GetSkinKernelForm(), kSkinKernelScalar);
+    ASSERT_TRUE(SetSkinKernelForm(chosen));
 }
