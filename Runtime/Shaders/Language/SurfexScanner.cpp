@@ -333,6 +333,43 @@ struct WordKey
     }
 };
 
+#if defined(__SSE2__)
+// Bytes 16 * half .. 16 * half + 15 of a word of `length` characters as its key holds them: zero from the
+// word's end on, 'A'..'Z' folded to lower case.
+inline __m128i FoldedHalf(__m128i chunk, int half, size_t length)
+{
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i position = _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(16 * half)));
+    chunk = _mm_and_si128(chunk, _mm_cmplt_epi8(position, _mm_set1_epi8(static_cast<char>(length))));
+    // 'A'..'Z' as the signed range -128..-103 after the shift; those get 0x20 added.
+    const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - 'A')));
+    const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    return _mm_add_epi8(chunk, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+
+// The key of a word of at most 16 characters from the 16 bytes it starts.
+inline WordKey ShortWordKey(__m128i chunk, size_t length)
+{
+    WordKey key;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words), FoldedHalf(chunk, 0, length));
+    key.words[2] = key.words[3] = 0;
+    return key;
+}
+
+// One bit per byte of the chunk that is a name character.
+inline unsigned NameBits(__m128i chunk)
+{
+    const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
+                                          _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
+                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+}
+#endif
+
 // The key of the `length` (at most WordKey::kBytes) characters at `text`, of which `available` may be read.
 inline WordKey MakeWordKey(const char* text, size_t length, size_t available)
 {
@@ -346,21 +383,13 @@ inline WordKey MakeWordKey(const char* text, size_t length, size_t available)
         std::memcpy(bytes, text, length);
         source = bytes;
     }
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(length));
     const int halves = length <= 16 ? 1 : 2;
     if (halves == 1)
         key.words[2] = key.words[3] = 0;
     for (int half = 0; half < halves; ++half)
     {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source) + half);
-        const __m128i position = _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(16 * half)));
-        chunk = _mm_and_si128(chunk, _mm_cmplt_epi8(position, limit)); // zero from the word's end on
-        // 'A'..'Z' as the signed range -128..-103 after the shift; those get 0x20 added.
-        const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - 'A')));
-        const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
-        chunk = _mm_add_epi8(chunk, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words) + half, chunk);
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source) + half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words) + half, FoldedHalf(chunk, half, length));
     }
     (void)available;
 #else
@@ -382,16 +411,7 @@ inline size_t NameRunLength(const char* text, size_t available)
     {
         for (; i + 16 <= available; i += 16)
         {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
-            const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
-                                                  _mm_set1_epi8(static_cast<char>(-128 + 26)));
-            const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
-                                                 _mm_set1_epi8(static_cast<char>(-128 + 10)));
-            const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')),
-                                               _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
-            const unsigned name =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+            const unsigned name = NameBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
             if (name != 0xFFFFu)
                 return i + static_cast<size_t>(__builtin_ctz(~name));
         }
@@ -537,7 +557,11 @@ struct KeywordIndex
     {
         if (length > kMaxPlainLength)
             return -1;
-        const WordKey key = MakeWordKey(text, length, available);
+        return FindKey(MakeWordKey(text, length, available), length, state);
+    }
+    // The same for the word's key.
+    int FindKey(const WordKey& key, size_t length, ScanState state) const
+    {
         for (size_t probe = key.Hash(length);; ++probe)
         {
             const Slot& slot = slots[probe & (kSlotCount - 1)];
@@ -1103,10 +1127,26 @@ int SurfexScanner::NextToken(TokenValue& value)
             return static_cast<unsigned char>(c);
         case KeywordIndex::kStartWord:
         {
-            // A plain keyword of the word's exact length (the earlier rule), else the identifier.
-            const size_t wordLength = NameRunLength(text, available);
+            // A plain keyword of the word's exact length (the earlier rule), else the identifier. A word
+            // shorter than 16 characters is measured and keyed from one load.
+            size_t wordLength = 0;
+            int found = -1;
+#if defined(__SSE2__)
+            const __m128i chunk = available >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(text))
+                                                  : _mm_setzero_si128();
+            const unsigned name = NameBits(chunk);
+            if (available >= 16 && name != 0xFFFFu)
+            {
+                wordLength = static_cast<size_t>(__builtin_ctz(~name));
+                found = keywordIndex.FindKey(ShortWordKey(chunk, wordLength), wordLength, m_State);
+            }
+            else
+#endif
+            {
+                wordLength = NameRunLength(text, available);
+                found = keywordIndex.Find(text, wordLength, available, m_State);
+            }
             m_Pos += wordLength;
-            const int found = keywordIndex.Find(text, wordLength, available, m_State);
             if (found < 0)
             {
                 value.text = std::string_view(text, wordLength);

@@ -590,3 +590,49 @@ TEST(SurfexScanner, OneCharacterKeywordsInEveryState)
         EXPECT_TRUE(errors.GetErrors().empty()) << c.text;
     }
 }
+
+// A word with at least 16 bytes of text from its start is measured and looked up from one 16-byte load; the
+// same word as the last bytes of a text goes the byte-wise way. Both give the same token, value and state,
+// for keywords of every state, identifiers around 16 characters and any letter case.
+TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
+{
+    const char* const words[] = {
+        "Pass", "pass", "PASS", "On", "off", "ZWrite", "SrcAlpha", "OneMinusSrcAlpha", "ONEMINUSSRCALPHA",
+        "OneMinusSrcAlphaX", "OneMinusConstantColor", "Vertex", "TexCoord7", "ATTR15", "Comp", "CompFront",
+        "ZFailBack", "Mode", "Global", "Combine", "Previous", "Dot3RGBA", "SphereMap", "Keep", "Always", "LEqual",
+        "Emission", "Color", "Color0", "Range", "Fog", "x", "_", "a#b", "_MainTex", "abcdefghijklmno",
+        "abcdefghijklmnop", "abcdefghijklmnopq", "Z9_#z9_#Z9_#Z9_", "AmbientAndDiffuse"};
+    for (int state = 0; state < kScanStateCount; ++state)
+    {
+        for (const char* word : words)
+        {
+            for (const char* after : {" ", "(", "}", "\n", "-"})
+            {
+                const std::string roomy = std::string(word) + after + "                    x";
+                const std::string exact(word);
+                std::unique_ptr<char[]> tight(new char[exact.size()]); // the word ends the buffer
+                std::memcpy(tight.get(), exact.data(), exact.size());
+                Scanned first[2];
+                ScanState states[2];
+                int index = 0;
+                for (const auto& [bytes, length] : {std::pair<const char*, size_t>(roomy.data(), roomy.size()),
+                                                    std::pair<const char*, size_t>(tight.get(), exact.size())})
+                {
+                    ShaderErrors errors;
+                    SurfexScanner scanner(&errors);
+                    scanner.BeginText(bytes, length);
+                    scanner.SetState(static_cast<ScanState>(state));
+                    TokenValue value;
+                    const int token = scanner.NextToken(value);
+                    first[index] = {token, std::string(value.text), value.number, value.integer, scanner.GetLine()};
+                    states[index] = scanner.GetState();
+                    ++index;
+                }
+                EXPECT_EQ(first[0].token, first[1].token) << word << " in state " << state;
+                EXPECT_EQ(first[0].text, first[1].text) << word << " in state " << state;
+                EXPECT_EQ(first[0].integer, first[1].integer) << word << " in state " << state;
+                EXPECT_EQ(states[0], states[1]) << word << " in state " << state;
+            }
+        }
+    }
+}
