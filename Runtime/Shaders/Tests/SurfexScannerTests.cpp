@@ -596,12 +596,14 @@ TEST(SurfexScanner, OneCharacterKeywordsInEveryState)
 // for keywords of every state, identifiers around 16 characters and any letter case.
 TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
 {
+    // clang-format off
     const char* const words[] = {
         "Pass", "pass", "PASS", "On", "off", "ZWrite", "SrcAlpha", "OneMinusSrcAlpha", "ONEMINUSSRCALPHA",
         "OneMinusSrcAlphaX", "OneMinusConstantColor", "Vertex", "TexCoord7", "ATTR15", "Comp", "CompFront",
         "ZFailBack", "Mode", "Global", "Combine", "Previous", "Dot3RGBA", "SphereMap", "Keep", "Always", "LEqual",
         "Emission", "Color", "Color0", "Range", "Fog", "x", "_", "a#b", "_MainTex", "abcdefghijklmno",
         "abcdefghijklmnop", "abcdefghijklmnopq", "Z9_#z9_#Z9_#Z9_", "AmbientAndDiffuse"};
+    // clang-format on
     for (int state = 0; state < kScanStateCount; ++state)
     {
         for (const char* word : words)
@@ -615,8 +617,9 @@ TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
                 Scanned first[2];
                 ScanState states[2];
                 int index = 0;
-                for (const auto& [bytes, length] : {std::pair<const char*, size_t>(roomy.data(), roomy.size()),
-                                                    std::pair<const char*, size_t>(tight.get(), exact.size())})
+                for (const auto& [bytes, length] :
+                     {std::pair<const char*, size_t>(roomy.data(), roomy.size()),
+                      std::pair<const char*, size_t>(tight.get(), exact.size())})
                 {
                     ShaderErrors errors;
                     SurfexScanner scanner(&errors);
@@ -624,7 +627,8 @@ TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
                     scanner.SetState(static_cast<ScanState>(state));
                     TokenValue value;
                     const int token = scanner.NextToken(value);
-                    first[index] = {token, std::string(value.text), value.number, value.integer, scanner.GetLine()};
+                    first[index] = {token, std::string(value.text), value.number, value.integer,
+                                    scanner.GetLine()};
                     states[index] = scanner.GetState();
                     ++index;
                 }
