@@ -439,7 +439,7 @@ std::vector<Scanned> ScanBytes(const char* bytes, size_t length, ShaderErrors& e
 // String bodies are searched a vector at a time from wherever they start: at every start address modulo 32
 // and every length around the 32-, 128- and 160-byte steps, the body ends at the first '"' (a NUL before it
 // or the end of the text leave the quote a character), with exactly the line feeds before that stop counted
-// (carriage returns inside a string are not line breaks).
+// (carriage returns inside a string are not line breaks, backslashes are plain bytes).
 TEST(SurfexScanner, StringBodiesEndAtTheirStopFromAnyAddress)
 {
     std::vector<size_t> lengths;
@@ -460,6 +460,8 @@ TEST(SurfexScanner, StringBodiesEndAtTheirStopFromAnyAddress)
                 body[i] = '\n';
             else if ((i * 5 + length) % 13 == 0)
                 body[i] = '\r';
+            else if ((i * 3 + length) % 17 == 0 || i + 1 == length)
+                body[i] = '\\'; // no escapes: a backslash before the quote does not keep the string open
         }
         const int feeds = int(std::count(body.begin(), body.end(), '\n'));
         for (size_t offset = 0; offset < 32; ++offset)
