@@ -6,8 +6,9 @@
 // them), against the physical limit of one memchr pass over the same bytes. Goal: within about 10x. The
 // scanner reads the caller's text in place and hands out views of it, so tokens cost no allocation; what
 // the parser allocates is the tree itself (nodes, program texts, parameter lists), counted per parse in
-// "new/parse". ScanTokens runs the scanner alone over the same text: the part of a parse that is reading
-// tokens rather than building the tree.
+// "new/parse". Token texts copied for a look-up by name use the parse's own temporary-text stack; what of
+// them had to go to the heap is "tempOverflow/parse". ScanTokens runs the scanner alone over the same text:
+// the part of a parse that is reading tokens rather than building the tree.
 
 #include <algorithm>
 #include <cstring>
@@ -53,19 +54,20 @@ const std::string& GeneratedShader()
     return text;
 }
 
-// Heap blocks one parse asks for (outside the timed loop): the tree's own nodes, texts and parameter lists;
-// none per token.
-double AllocationsPerParse(const std::string& text)
+// Blocks one parse asks of a label (outside the timed loop). kMemNewDelete: the tree's own nodes, texts and
+// parameter lists, none per token. kMemTempOverflow: token texts that did not fit the parse's own
+// temporary-text stack (none for this text).
+double AllocationsPerParse(const std::string& text, MemoryLabel label = kMemNewDelete)
 {
     MemoryManager& memory = GetMemoryManager();
-    CountingAllocator counting(*memory.GetAllocator(kMemNewDelete));
-    BaseAllocator* previous = memory.SetLabelAllocator(kMemNewDelete, &counting);
+    CountingAllocator counting(*memory.GetAllocator(label));
+    BaseAllocator* previous = memory.SetLabelAllocator(label, &counting);
     {
         ShaderErrors errors;
         auto shader = Surfex::ParseShaderText(text.data(), text.size(), 8, errors);
         benchmark::DoNotOptimize(shader.get());
     }
-    memory.SetLabelAllocator(kMemNewDelete, previous);
+    memory.SetLabelAllocator(label, previous);
     return double(counting.count.load());
 }
 
@@ -77,6 +79,7 @@ void Parse(benchmark::State& state)
         auto warm = Surfex::ParseShaderText(text.data(), text.size(), 8, errors); // registries filled
     }
     state.counters["new/parse"] = AllocationsPerParse(text);
+    state.counters["tempOverflow/parse"] = AllocationsPerParse(text, kMemTempOverflow);
     for (auto _ : state)
     {
         ShaderErrors errors;

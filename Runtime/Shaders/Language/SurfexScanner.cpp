@@ -286,7 +286,8 @@ enum : uint8_t
     kClassNameStart = 1,
     kClassDigit = 2,
     kClassName = kClassNameStart | kClassDigit,
-    kClassSpace = 4 // blanks and line breaks
+    kClassBlank = 4, // ' ' and '\t'
+    kClassBreak = 8  // '\r' and '\n'
 };
 
 struct CharacterClasses
@@ -300,8 +301,10 @@ struct CharacterClasses
                 of[c] = kClassNameStart;
             else if (IsDigit(char(c)))
                 of[c] = kClassDigit;
-            else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-                of[c] = kClassSpace;
+            else if (c == ' ' || c == '\t')
+                of[c] = kClassBlank;
+            else if (c == '\r' || c == '\n')
+                of[c] = kClassBreak;
         }
     }
 };
@@ -330,6 +333,43 @@ struct WordKey
     }
 };
 
+#if defined(__SSE2__)
+// Bytes 16 * half .. 16 * half + 15 of a word of `length` characters as its key holds them: zero from the
+// word's end on, 'A'..'Z' folded to lower case.
+inline __m128i FoldedHalf(__m128i chunk, int half, size_t length)
+{
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i position = _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(16 * half)));
+    chunk = _mm_and_si128(chunk, _mm_cmplt_epi8(position, _mm_set1_epi8(static_cast<char>(length))));
+    // 'A'..'Z' as the signed range -128..-103 after the shift; those get 0x20 added.
+    const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - 'A')));
+    const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    return _mm_add_epi8(chunk, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+
+// The key of a word of at most 16 characters from the 16 bytes it starts.
+inline WordKey ShortWordKey(__m128i chunk, size_t length)
+{
+    WordKey key;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words), FoldedHalf(chunk, 0, length));
+    key.words[2] = key.words[3] = 0;
+    return key;
+}
+
+// One bit per byte of the chunk that is a name character.
+inline unsigned NameBits(__m128i chunk)
+{
+    const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
+                                          _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
+                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+}
+#endif
+
 // The key of the `length` (at most WordKey::kBytes) characters at `text`, of which `available` may be read.
 inline WordKey MakeWordKey(const char* text, size_t length, size_t available)
 {
@@ -343,18 +383,13 @@ inline WordKey MakeWordKey(const char* text, size_t length, size_t available)
         std::memcpy(bytes, text, length);
         source = bytes;
     }
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(length));
-    for (int half = 0; half < 2; ++half)
+    const int halves = length <= 16 ? 1 : 2;
+    if (halves == 1)
+        key.words[2] = key.words[3] = 0;
+    for (int half = 0; half < halves; ++half)
     {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source) + half);
-        const __m128i position = _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(16 * half)));
-        chunk = _mm_and_si128(chunk, _mm_cmplt_epi8(position, limit)); // zero from the word's end on
-        // 'A'..'Z' as the signed range -128..-103 after the shift; those get 0x20 added.
-        const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - 'A')));
-        const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
-        chunk = _mm_add_epi8(chunk, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words) + half, chunk);
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source) + half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key.words) + half, FoldedHalf(chunk, half, length));
     }
     (void)available;
 #else
@@ -376,16 +411,7 @@ inline size_t NameRunLength(const char* text, size_t available)
     {
         for (; i + 16 <= available; i += 16)
         {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
-            const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
-                                                  _mm_set1_epi8(static_cast<char>(-128 + 26)));
-            const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
-                                                 _mm_set1_epi8(static_cast<char>(-128 + 10)));
-            const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')),
-                                               _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
-            const unsigned name =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+            const unsigned name = NameBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
             if (name != 0xFFFFu)
                 return i + static_cast<size_t>(__builtin_ctz(~name));
         }
@@ -428,16 +454,20 @@ struct KeywordIndex
     std::vector<int> otherByFirst[256];
     // Per state and first character (unfolded): what can start there. kStartWord: only the identifier rule
     // and plain keywords; kStartCharacter: only the one-character rule; kStartNumber: only the number rule
-    // (or the character when no number follows); kStartBracket: only a bracket name or the character.
+    // (or the character when no number follows); kStartBracket: only a bracket name or the character;
+    // kStartCharKeyword: a one-character keyword (it beats the one-character rule).
     enum : uint8_t
     {
         kStartAny = 0,
         kStartWord = 1,
         kStartCharacter = 2,
         kStartNumber = 3,
-        kStartBracket = 4
+        kStartBracket = 4,
+        kStartCharKeyword = 5
     };
     uint8_t start[kScanStateCount][256] = {};
+    // For kStartCharKeyword: the keyword of that one character.
+    int16_t charKeywords[kScanStateCount][256] = {};
 
     KeywordIndex()
     {
@@ -483,9 +513,30 @@ struct KeywordIndex
             for (int c = 0; c < 256; ++c)
             {
                 bool otherKeyword = false;
+                int charKeyword = -1; // the first active one-character keyword
+                bool onlyCharKeywords = true;
                 for (int index : otherByFirst[static_cast<unsigned char>(FoldCase(char(c)))])
-                    otherKeyword = otherKeyword || (kKeywords[index].groups & kStateGroups[state]) != 0;
+                {
+                    if ((kKeywords[index].groups & kStateGroups[state]) == 0)
+                        continue;
+                    otherKeyword = true;
+                    if (kKeywords[index].spelling[1] != '\0')
+                        onlyCharKeywords = false;
+                    else if (charKeyword < 0)
+                        charKeyword = index;
+                }
                 const bool mask = state == kScanColorMask && MaskBit(char(c)) >= 0;
+                const bool plainCharacter = !IsNameStart(char(c)) && !IsDigit(char(c)) &&
+                                            std::strchr("[-./\" \t\r\n", c) == nullptr && c != 0;
+                if (otherKeyword && onlyCharKeywords && !mask && plainCharacter &&
+                    state != kScanColorMaterial)
+                {
+                    // Such a keyword and the one-character rule both match one character: the keyword is
+                    // the earlier rule.
+                    start[state][c] = kStartCharKeyword;
+                    charKeywords[state][c] = static_cast<int16_t>(charKeyword);
+                    continue;
+                }
                 if (otherKeyword || mask || state == kScanColorMaterial)
                     continue;
                 if (IsNameStart(char(c)) && c != '#')
@@ -494,8 +545,7 @@ struct KeywordIndex
                     start[state][c] = kStartNumber;
                 else if (c == '[')
                     start[state][c] = kStartBracket;
-                else if (!IsNameStart(char(c)) && !IsDigit(char(c)) && std::strchr("[-./\" \t\r\n", c) == nullptr &&
-                         c != 0)
+                else if (plainCharacter)
                     start[state][c] = kStartCharacter;
             }
         }
@@ -507,7 +557,11 @@ struct KeywordIndex
     {
         if (length > kMaxPlainLength)
             return -1;
-        const WordKey key = MakeWordKey(text, length, available);
+        return FindKey(MakeWordKey(text, length, available), length, state);
+    }
+    // The same for the word's key.
+    int FindKey(const WordKey& key, size_t length, ScanState state) const
+    {
         for (size_t probe = key.Hash(length);; ++probe)
         {
             const Slot& slot = slots[probe & (kSlotCount - 1)];
@@ -613,35 +667,89 @@ __attribute__((target("avx2"))) inline size_t SumLanesAvx2(__m256i lanes)
     return static_cast<size_t>(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
-// The same with 32-byte vectors, on processors that have them.
-__attribute__((target("avx2"))) const char* SkipPlainBlocksAvx2(const char* p, const char* end, size_t& feeds)
+// Zero exactly in the lanes that hold a '"' or a NUL (the smaller of a byte and the byte XOR '"').
+__attribute__((target("avx2"))) inline __m256i StopsAvx2(__m256i bytes)
 {
-    const __m256i quote = _mm256_set1_epi8('"');
+    return _mm256_min_epu8(bytes, _mm256_xor_si256(bytes, _mm256_set1_epi8('"')));
+}
+
+// The whole string body with 32-byte vectors, on processors that have them. A long body: its first 32 bytes
+// as they lie, then from a 32-byte boundary (no load splits a cache line) 128-byte blocks free of a stop with
+// one test for all four vectors, their line feeds summed per lane (the lanes added up before one can wrap).
+// Then 32 bytes at a time to the exact stop, the last bytes one by one.
+__attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char* p, const char* end,
+                                                                      size_t& lineFeeds)
+{
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i zero = _mm256_setzero_si256();
-    __m256i lanes = zero;
-    int pending = 0; // 32-byte chunks added to the lanes (at most 255)
-    while (end - p >= 64)
+    size_t feeds = 0;
+    if (end - p >= 160)
     {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i stopsA = _mm256_or_si256(_mm256_cmpeq_epi8(a, quote), _mm256_cmpeq_epi8(a, zero));
-        const __m256i stopsB = _mm256_or_si256(_mm256_cmpeq_epi8(b, quote), _mm256_cmpeq_epi8(b, zero));
-        const __m256i stops = _mm256_or_si256(stopsA, stopsB);
-        if (_mm256_movemask_epi8(stops) != 0)
-            break;
-        if (pending > 255 - 2)
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const unsigned feedBits =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)));
+        const unsigned stops =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(StopsAvx2(bytes), zero)));
+        if (stops != 0)
         {
-            feeds += SumLanesAvx2(lanes);
-            lanes = zero;
-            pending = 0;
+            lineFeeds = static_cast<size_t>(__builtin_popcount(feedBits & ((stops & (0u - stops)) - 1u)));
+            return p + __builtin_ctz(stops);
         }
-        const __m256i feedsAB = _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed));
-        lanes = _mm256_sub_epi8(lanes, feedsAB); // a match is -1 in its lane
-        pending += 2;
-        p += 64;
+        const size_t step = 32 - (reinterpret_cast<uintptr_t>(p) & 31); // 1..32
+        feeds += static_cast<size_t>(__builtin_popcountll(uint64_t(feedBits) & ((uint64_t(1) << step) - 1u)));
+        p += step;
+        bool stopped = false;
+        while (!stopped && end - p >= 128)
+        {
+            __m256i lanes = zero;
+            // At most 63 blocks per round: a lane gains at most 4 per block.
+            for (int block = 0; block < 63 && end - p >= 128; ++block)
+            {
+                const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+                const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 32));
+                const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 64));
+                const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 96));
+                const __m256i stopsAB = _mm256_min_epu8(StopsAvx2(a), StopsAvx2(b));
+                const __m256i stopsCD = _mm256_min_epu8(StopsAvx2(c), StopsAvx2(d));
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(stopsAB, stopsCD), zero)) != 0)
+                {
+                    stopped = true;
+                    break;
+                }
+                const __m256i feedsAB =
+                    _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed));
+                const __m256i feedsCD =
+                    _mm256_add_epi8(_mm256_cmpeq_epi8(c, lineFeed), _mm256_cmpeq_epi8(d, lineFeed));
+                lanes =
+                    _mm256_sub_epi8(lanes, _mm256_add_epi8(feedsAB, feedsCD)); // a match is -1 in its lane
+                p += 128;
+            }
+            feeds += SumLanesAvx2(lanes);
+        }
     }
-    feeds += SumLanesAvx2(lanes);
+    for (; end - p >= 32; p += 32)
+    {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const unsigned feedBits =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)));
+        const unsigned stops =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(StopsAvx2(bytes), zero)));
+        if (stops != 0)
+        {
+            feeds += static_cast<size_t>(__builtin_popcount(feedBits & ((stops & (0u - stops)) - 1u)));
+            lineFeeds = feeds;
+            return p + __builtin_ctz(stops);
+        }
+        feeds += static_cast<size_t>(__builtin_popcount(feedBits));
+    }
+    for (; p < end; ++p)
+    {
+        const char c = *p;
+        if (c == '"' || c == '\0')
+            break;
+        feeds += c == '\n' ? 1 : 0;
+    }
+    lineFeeds = feeds;
     return p;
 }
 
@@ -654,17 +762,18 @@ bool HasAvx2()
 #endif
 
 // The body of a string literal from `p`: the first '"' or NUL before `end` (or `end`), with the line feeds
-// before it counted into `lineFeeds`. One pass: whole blocks free of both are skipped with vector compares
-// (their line feeds summed per lane), the rest sixteen bytes at a time, the last few bytes one by one.
+// before it counted into `lineFeeds`. One pass (32-byte vectors where the processor has them): whole blocks
+// free of both are skipped with vector compares (their line feeds summed per lane), the rest sixteen bytes
+// at a time, the last few bytes one by one.
 const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
 {
+#if defined(KAVRA_SCAN_AVX2)
+    if (HasAvx2())
+        return ScanStringBodyAvx2(p, end, lineFeeds);
+#endif
     size_t feeds = 0;
 #if defined(__SSE2__)
-#if defined(KAVRA_SCAN_AVX2)
-    p = HasAvx2() ? SkipPlainBlocksAvx2(p, end, feeds) : SkipPlainBlocks(p, end, feeds);
-#else
     p = SkipPlainBlocks(p, end, feeds);
-#endif
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
@@ -702,9 +811,7 @@ size_t BracketNameInner(const char* text, size_t available)
 {
     if (available < 2 || !IsNameStart(text[1]))
         return 0;
-    size_t i = 2;
-    while (i < available && IsNameChar(text[i]))
-        ++i;
+    size_t i = 1 + NameRunLength(text + 1, available - 1);
     if (i < available && text[i] == ']')
         return i - 1;
     if (i < available && (text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' || text[i] == '.'))
@@ -989,15 +1096,20 @@ int SurfexScanner::NextToken(TokenValue& value)
         const char* text = m_Text + m_Pos;
         const char* const end = m_Text + m_End;
         size_t lineBreaks = 0;
-        while (text < end && (ClassOf(*text) & kClassSpace) != 0)
+        while (text < end)
         {
-            const char skipped = *text++;
-            if (skipped == '\r' || skipped == '\n')
+            const uint8_t kind = ClassOf(*text);
+            if ((kind & kClassBlank) != 0)
             {
-                if (text < end && ((skipped == '\r' && *text == '\n') || (skipped == '\n' && *text == '\r')))
-                    ++text;
-                ++lineBreaks;
+                ++text;
+                continue;
             }
+            if ((kind & kClassBreak) == 0)
+                break;
+            const char skipped = *text++;
+            if (text < end && ((skipped == '\r' && *text == '\n') || (skipped == '\n' && *text == '\r')))
+                ++text;
+            ++lineBreaks;
         }
         m_Pos = size_t(text - m_Text);
         if (lineBreaks != 0)
@@ -1006,25 +1118,35 @@ int SurfexScanner::NextToken(TokenValue& value)
             return Finish();
         const size_t available = size_t(end - text);
         const char c = text[0];
-        if (c == '\0')
-        {
-            ReportParseError("NUL character in shader text");
-            return Finish();
-        }
 
         // The common starts first, where only one or two rules can match.
-        const uint8_t start = keywordIndex.start[m_State][static_cast<unsigned char>(c)];
-        if (start == KeywordIndex::kStartCharacter)
+        switch (keywordIndex.start[m_State][static_cast<unsigned char>(c)])
         {
+        case KeywordIndex::kStartCharacter:
             ++m_Pos;
             return static_cast<unsigned char>(c);
-        }
-        if (start == KeywordIndex::kStartWord)
+        case KeywordIndex::kStartWord:
         {
-            // A plain keyword of the word's exact length (the earlier rule), else the identifier.
-            const size_t wordLength = NameRunLength(text, available);
+            // A plain keyword of the word's exact length (the earlier rule), else the identifier. A word
+            // shorter than 16 characters is measured and keyed from one load.
+            size_t wordLength = 0;
+            int found = -1;
+#if defined(__SSE2__)
+            const __m128i chunk = available >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(text))
+                                                  : _mm_setzero_si128();
+            const unsigned name = NameBits(chunk);
+            if (available >= 16 && name != 0xFFFFu)
+            {
+                wordLength = static_cast<size_t>(__builtin_ctz(~name));
+                found = keywordIndex.FindKey(ShortWordKey(chunk, wordLength), wordLength, m_State);
+            }
+            else
+#endif
+            {
+                wordLength = NameRunLength(text, available);
+                found = keywordIndex.Find(text, wordLength, available, m_State);
+            }
             m_Pos += wordLength;
-            const int found = keywordIndex.Find(text, wordLength, available, m_State);
             if (found < 0)
             {
                 value.text = std::string_view(text, wordLength);
@@ -1036,7 +1158,17 @@ int SurfexScanner::NextToken(TokenValue& value)
             value.integer = matched.value;
             return matched.token;
         }
-        if (start == KeywordIndex::kStartNumber)
+        case KeywordIndex::kStartCharKeyword:
+        {
+            const Keyword& matched =
+                kKeywords[keywordIndex.charKeywords[m_State][static_cast<unsigned char>(c)]];
+            ++m_Pos;
+            if (matched.nextState != kStay)
+                m_State = static_cast<ScanState>(matched.nextState);
+            value.integer = matched.value;
+            return matched.token;
+        }
+        case KeywordIndex::kStartNumber:
         {
             const size_t length = NumberLength(text, available);
             if (length == 0)
@@ -1048,7 +1180,7 @@ int SurfexScanner::NextToken(TokenValue& value)
             value.number = NumberValue(text, length);
             return kTokenNumber;
         }
-        if (start == KeywordIndex::kStartBracket)
+        case KeywordIndex::kStartBracket:
         {
             const size_t inner = BracketNameInner(text, available);
             if (inner == 0)
@@ -1059,6 +1191,9 @@ int SurfexScanner::NextToken(TokenValue& value)
             m_Pos += inner + 2;
             value.text = std::string_view(text + 1, inner);
             return kTokenBracketName;
+        }
+        default:
+            break;
         }
         if (c == '"')
         {
@@ -1074,6 +1209,11 @@ int SurfexScanner::NextToken(TokenValue& value)
             value.text = std::string_view(text + 1, size_t(stop - text) - 1);
             AddLines(lineFeeds);
             return kTokenStringLit;
+        }
+        if (c == '\0')
+        {
+            ReportParseError("NUL character in shader text");
+            return Finish();
         }
 
         const int token = ScanByRules(text, available, value);

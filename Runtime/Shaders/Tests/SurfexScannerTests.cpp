@@ -416,3 +416,229 @@ TEST(SurfexScanner, KeywordsAtTheEndOfTheTextAndInAnyCase)
         }
     }
 }
+
+namespace
+{
+// Scans `length` bytes at `bytes` (in place, nothing read past them) into tokens, also when they sit at an
+// odd address or end a buffer.
+std::vector<Scanned> ScanBytes(const char* bytes, size_t length, ShaderErrors& errors, int* endLine = nullptr)
+{
+    SurfexScanner scanner(&errors);
+    scanner.BeginText(bytes, length);
+    std::vector<Scanned> tokens;
+    TokenValue value;
+    for (int token = scanner.NextToken(value); token != kTokenEnd; token = scanner.NextToken(value))
+        tokens.push_back({token, std::string(value.text), value.number, value.integer, scanner.GetLine()});
+    if (endLine != nullptr)
+        *endLine = scanner.GetLine();
+    scanner.EndText();
+    return tokens;
+}
+} // namespace
+
+// String bodies are searched a vector at a time from wherever they start: at every start address modulo 32
+// and every length around the 32-, 128- and 160-byte steps, the body ends at the first '"' (a NUL before it
+// or the end of the text leave the quote a character), with exactly the line feeds before that stop counted
+// (carriage returns inside a string are not line breaks, backslashes are plain bytes).
+TEST(SurfexScanner, StringBodiesEndAtTheirStopFromAnyAddress)
+{
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 40; ++length)
+        lengths.push_back(length);
+    for (size_t length = 90; length <= 300; ++length)
+        lengths.push_back(length);
+    for (size_t length : {size_t(8063), size_t(8064), size_t(8065), size_t(8191), size_t(8320)})
+        lengths.push_back(length);                // past one round of 63 blocks of 128 bytes
+    std::vector<char> memory(64 + 32 + 8320 + 8); // room for the longest text at the largest offset
+    char* const aligned = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
+    for (size_t length : lengths)
+    {
+        std::string body(length, 'a');
+        for (size_t i = 0; i < length; ++i)
+        {
+            if ((i * 7 + length) % 11 == 0 || i % 32 == 0 || i % 32 == 31)
+                body[i] = '\n';
+            else if ((i * 5 + length) % 13 == 0)
+                body[i] = '\r';
+            else if ((i * 3 + length) % 17 == 0 || i + 1 == length)
+                body[i] = '\\'; // no escapes: a backslash before the quote does not keep the string open
+        }
+        const int feeds = int(std::count(body.begin(), body.end(), '\n'));
+        for (size_t offset = 0; offset < 32; ++offset)
+        {
+            // Closed: the string, then a word on the line the string ends on.
+            const std::string text = "\"" + body + "\" x";
+            std::memcpy(aligned + offset, text.data(), text.size());
+            ShaderErrors errors;
+            const std::vector<Scanned> tokens = ScanBytes(aligned + offset, text.size(), errors);
+            ASSERT_EQ(Kinds(tokens), (std::vector<int>{kTokenStringLit, kTokenIdent}))
+                << length << "+" << offset;
+            ASSERT_EQ(tokens[0].text, body) << length << "+" << offset;
+            ASSERT_EQ(tokens[0].line, 1 + feeds) << length << "+" << offset;
+            ASSERT_EQ(tokens[1].line, 1 + feeds) << length << "+" << offset;
+            ASSERT_TRUE(errors.GetErrors().empty()) << length << "+" << offset;
+        }
+    }
+    // A NUL before the closing quote and a text that ends inside the string, the last byte of its buffer.
+    for (size_t length : lengths)
+    {
+        std::string body(length, 'a');
+        for (size_t i = 0; i < length; i += 1 + (i + length) % 23)
+            body[i] = '\n';
+        for (size_t offset : {size_t(0), size_t(1), size_t(17), size_t(31)})
+        {
+            if (length != 0)
+            {
+                std::string withNul = "\"" + body + "\"";
+                const size_t nul = 1 + (length * 5) / 7;
+                withNul[nul] = '\0';
+                std::memcpy(aligned + offset, withNul.data(), withNul.size());
+                ShaderErrors errors;
+                const std::vector<Scanned> tokens = ScanBytes(aligned + offset, withNul.size(), errors);
+                ASSERT_FALSE(tokens.empty());
+                ASSERT_EQ(tokens[0].token, '"') << length << "+" << offset;
+                const int line = 1 + int(std::count(withNul.begin(), withNul.begin() + long(nul), '\n'));
+                ASSERT_TRUE(errors.Contains("Parse error: NUL character in shader text", line, false))
+                    << length << "+" << offset;
+            }
+            const std::string open = std::string(offset, ' ') + "\"" + body;
+            std::unique_ptr<char[]> exact(new char[open.size()]);
+            std::memcpy(exact.get(), open.data(), open.size());
+            ShaderErrors errors;
+            int endLine = 0;
+            const std::vector<Scanned> tokens = ScanBytes(exact.get(), open.size(), errors, &endLine);
+            ASSERT_FALSE(tokens.empty());
+            ASSERT_EQ(tokens[0].token, '"') << length << "+" << offset;
+            ASSERT_EQ(tokens[0].line, 1) << length << "+" << offset;
+            ASSERT_EQ(endLine, 1 + int(std::count(body.begin(), body.end(), '\n')))
+                << length << "+" << offset;
+            ASSERT_TRUE(errors.GetErrors().empty()) << length << "+" << offset;
+        }
+    }
+}
+
+// The gaps between tokens: blanks, tabs and every mix of line breaks ("\r\n" and "\n\r" one break each, as
+// the scanner pairs them from the left), at the start, between tokens and at the end of the text.
+TEST(SurfexScanner, GapsCountTheirLineBreaks)
+{
+    struct Case
+    {
+        const char* gap;
+        int breaks;
+    };
+    const Case cases[] = {
+        {"", 0},           {" ", 0},
+        {"\t \t", 0},      {"\n", 1},
+        {"\r", 1},         {"\r\n", 1},
+        {"\n\r", 1},       {"\n\n", 2},
+        {"\r\r", 2},       {"\r\n\r\n", 2},
+        {"\n\r\n", 2},     {"\r\n\r", 2},
+        {"\n\r\r\n", 2},   {" \n \r \n\r ", 3},
+        {"\t\r\t\n\t", 2}, {"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", 18},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string gap = c.gap;
+        for (const std::string& text :
+             {gap + "x" + gap + "}" + gap + "2" + gap, gap + "x" + gap + "}" + gap + "2"})
+        {
+            ShaderErrors errors;
+            int endLine = 0;
+            const std::vector<Scanned> tokens = ScanBytes(text.data(), text.size(), errors, &endLine);
+            ASSERT_EQ(Kinds(tokens), (std::vector<int>{kTokenIdent, '}', kTokenNumber})) << text;
+            EXPECT_EQ(tokens[0].line, 1 + c.breaks) << text;
+            EXPECT_EQ(tokens[1].line, 1 + 2 * c.breaks) << text;
+            EXPECT_EQ(tokens[2].line, 1 + 3 * c.breaks) << text;
+            EXPECT_EQ(endLine, 1 + c.breaks * (text.size() == 4 * gap.size() + 3 ? 4 : 3)) << text;
+        }
+    }
+}
+
+// A character that is a keyword of its own in some states ("}" ends the texture, fog and stencil blocks):
+// in every state, alone and against what may follow it, the token and the state after it.
+TEST(SurfexScanner, OneCharacterKeywordsInEveryState)
+{
+    struct Case
+    {
+        ScanState state;
+        const char* text;
+        std::vector<int> kinds;
+        ScanState endState;
+    };
+    const Case cases[] = {
+        {kScanInitial, "}", {'}'}, kScanInitial},
+        {kScanTextureBlock, "}", {'}'}, kScanInitial},
+        {kScanFogBlock, "}", {'}'}, kScanInitial},
+        {kScanStencilBlock, "}", {'}'}, kScanInitial},
+        {kScanTexGenMode, "}", {'}'}, kScanTexGenMode},
+        {kScanBindTarget, "}", {'}'}, kScanBindTarget},
+        {kScanCompareFunction, "}", {'}'}, kScanCompareFunction},
+        {kScanColorMask, "}", {'}'}, kScanColorMask},
+        {kScanColorMaterial, "}", {}, kScanColorMaterial},
+        {kScanTextureBlock, "}}", {'}', '}'}, kScanInitial},
+        {kScanTextureBlock, "}2D", {'}', kTokenTextureDim}, kScanTextureBlock},
+        {kScanFogBlock, "}Mode", {'}', kTokenIdent}, kScanInitial},
+        {kScanStencilBlock, "}Ref", {'}', kTokenIdent}, kScanInitial},
+        {kScanTextureBlock, "{ }", {'{', '}'}, kScanInitial},
+        {kScanStencilBlock, "Ref 1 }", {kTokenRef, kTokenNumber, '}'}, kScanInitial},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        ScanState endState = kScanInitial;
+        const std::vector<Scanned> tokens = ScanAll(c.text, errors, c.state, &endState);
+        EXPECT_EQ(Kinds(tokens), c.kinds) << c.text << " in state " << c.state;
+        EXPECT_EQ(endState, c.endState) << c.text << " in state " << c.state;
+        EXPECT_TRUE(errors.GetErrors().empty()) << c.text;
+    }
+}
+
+// A word with at least 16 bytes of text from its start is measured and looked up from one 16-byte load; the
+// same word as the last bytes of a text goes the byte-wise way. Both give the same token, value and state,
+// for keywords of every state, identifiers around 16 characters and any letter case.
+TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
+{
+    // clang-format off
+    const char* const words[] = {
+        "Pass", "pass", "PASS", "On", "off", "ZWrite", "SrcAlpha", "OneMinusSrcAlpha", "ONEMINUSSRCALPHA",
+        "OneMinusSrcAlphaX", "OneMinusConstantColor", "Vertex", "TexCoord7", "ATTR15", "Comp", "CompFront",
+        "ZFailBack", "Mode", "Global", "Combine", "Previous", "Dot3RGBA", "SphereMap", "Keep", "Always", "LEqual",
+        "Emission", "Color", "Color0", "Range", "Fog", "x", "_", "a#b", "_MainTex", "abcdefghijklmno",
+        "abcdefghijklmnop", "abcdefghijklmnopq", "Z9_#z9_#Z9_#Z9_", "AmbientAndDiffuse"};
+    // clang-format on
+    for (int state = 0; state < kScanStateCount; ++state)
+    {
+        for (const char* word : words)
+        {
+            for (const char* after : {" ", "(", "}", "\n", "-"})
+            {
+                const std::string roomy = std::string(word) + after + "                    x";
+                const std::string exact(word);
+                std::unique_ptr<char[]> tight(new char[exact.size()]); // the word ends the buffer
+                std::memcpy(tight.get(), exact.data(), exact.size());
+                Scanned first[2];
+                ScanState states[2];
+                int index = 0;
+                for (const auto& [bytes, length] :
+                     {std::pair<const char*, size_t>(roomy.data(), roomy.size()),
+                      std::pair<const char*, size_t>(tight.get(), exact.size())})
+                {
+                    ShaderErrors errors;
+                    SurfexScanner scanner(&errors);
+                    scanner.BeginText(bytes, length);
+                    scanner.SetState(static_cast<ScanState>(state));
+                    TokenValue value;
+                    const int token = scanner.NextToken(value);
+                    first[index] = {token, std::string(value.text), value.number, value.integer,
+                                    scanner.GetLine()};
+                    states[index] = scanner.GetState();
+                    ++index;
+                }
+                EXPECT_EQ(first[0].token, first[1].token) << word << " in state " << state;
+                EXPECT_EQ(first[0].text, first[1].text) << word << " in state " << state;
+                EXPECT_EQ(first[0].integer, first[1].integer) << word << " in state " << state;
+                EXPECT_EQ(states[0], states[1]) << word << " in state " << state;
+            }
+        }
+    }
+}
