@@ -197,13 +197,13 @@ private:
     // to core on every claim. The gaps are wider than a line (and the pair of
     // lines some cores fetch together), so no alignment of the object is asked.
     static const size_t kSideGap = 128;
-    char m_GapBeforeReader[kSideGap];
+    [[maybe_unused]] char m_GapBeforeReader[kSideGap];
     CommandRingBufferPosition m_ReaderRecord;
     std::atomic<int32_t> m_WriterSleeping;
     double m_ReaderWaitTime; // seconds
-    char m_GapBeforeWriter[kSideGap];
+    [[maybe_unused]] char m_GapBeforeWriter[kSideGap];
     CommandRingBufferPosition m_WriterRecord;
     std::atomic<int32_t> m_ReaderSleeping;
     double m_WriterWaitTime; // seconds
-    char m_GapAfterWriter[kSideGap];
+    [[maybe_unused]] char m_GapAfterWriter[kSideGap];
 };
