@@ -63,7 +63,7 @@ constexpr uint32_t kLinesPerAllocation = 2;
 
 struct NextBlockPrefetch
 {
-    uintptr_t block = 0;          // where the next refill most likely clears
+    uintptr_t block = 0; // where the next refill most likely clears
     uint32_t linesFetched = kBlockLines;
 
     void Expect(const void* refilled)

@@ -539,7 +539,7 @@ TEST_F(HeapTest, ObjectsWaitingOnAThreadsFreeListAreNeverHandedOutTwice)
 // that ends this leaves the fetches wasted.
 TEST_F(HeapTest, FreshBlocksOfOneSizeComeInAddressOrder)
 {
-    constexpr int kObjects = 2000;    // 208 bytes each with the collector's extra byte: about 100 blocks
+    constexpr int kObjects = 2000;     // 208 bytes each with the collector's extra byte: about 100 blocks
     constexpr uintptr_t kBlock = 4096; // the collector's heap block
     std::vector<uintptr_t> blocks;
     for (int i = 0; i < kObjects; ++i)
