@@ -48,6 +48,41 @@ struct ThreadFreeLists
 };
 thread_local ThreadFreeLists t_FreeLists;
 
+// A refill clears a whole heap block, and the collector hands its fresh blocks out in address order (it
+// splits them off the front of its free space), so the block after the one a refill just took is almost
+// always the one the next refill of any size takes. Between collections the program goes through the
+// whole heap once, so that block has not been touched since the last collection and clearing it misses
+// the cache on every line. Each allocation from the lists therefore fetches a few lines of the expected
+// next block ahead, spread over the allocations until the next refill. A wrong guess (a refill from a
+// partly used block, another thread's refill, a different placement) costs only the lines fetched: a
+// prefetch neither faults nor changes memory. The collector's heap blocks are 4 KiB.
+constexpr uintptr_t kHeapBlockBytes = 4096;
+constexpr uint32_t kCacheLineBytes = 64;
+constexpr uint32_t kBlockLines = kHeapBlockBytes / kCacheLineBytes;
+constexpr uint32_t kLinesPerAllocation = 2;
+
+struct NextBlockPrefetch
+{
+    uintptr_t block = 0; // where the next refill most likely clears
+    uint32_t linesFetched = kBlockLines;
+
+    void Expect(const void* refilled)
+    {
+        block = (reinterpret_cast<uintptr_t>(refilled) & ~(kHeapBlockBytes - 1)) + kHeapBlockBytes;
+        linesFetched = 0;
+    }
+    void Step()
+    {
+        if (linesFetched >= kBlockLines)
+            return;
+        for (uint32_t i = 0; i < kLinesPerAllocation; ++i)
+            __builtin_prefetch(reinterpret_cast<const void*>(block + (linesFetched + i) * kCacheLineBytes), 1,
+                               3);
+        linesFetched += kLinesPerAllocation;
+    }
+};
+thread_local NextBlockPrefetch t_NextBlock;
+
 // Zero-filled scanned block of at least `size` bytes; null when the heap is exhausted.
 void* AllocateScanned(size_t size)
 {
@@ -70,9 +105,11 @@ void* AllocateScanned(size_t size)
         block = heads[granules];
         if (block == nullptr)
             return nullptr;
+        t_NextBlock.Expect(block);
     }
     heads[granules] = *static_cast<void**>(block);
     *static_cast<void**>(block) = nullptr;
+    t_NextBlock.Step();
     return block;
 }
 

@@ -533,6 +533,29 @@ TEST_F(HeapTest, ObjectsWaitingOnAThreadsFreeListAreNeverHandedOutTwice)
     HandleFree(held);
 }
 
+// The allocation path fetches the block after the one a refill took ahead of the next refill (clearing a
+// block untouched since the last collection would miss the cache on every line). The guess pays only while
+// the collector hands its fresh blocks out one after another in address order: a change in the collector
+// that ends this leaves the fetches wasted.
+TEST_F(HeapTest, FreshBlocksOfOneSizeComeInAddressOrder)
+{
+    constexpr int kObjects = 2000;     // 208 bytes each with the collector's extra byte: about 100 blocks
+    constexpr uintptr_t kBlock = 4096; // the collector's heap block
+    std::vector<uintptr_t> blocks;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        const uintptr_t block = reinterpret_cast<uintptr_t>(ArrayOf<Ref<Object>>::New(20)) & ~(kBlock - 1);
+        if (blocks.empty() || blocks.back() != block)
+            blocks.push_back(block);
+    }
+    ASSERT_GE(blocks.size(), size_t(90));
+    size_t adjacent = 0;
+    for (size_t i = 1; i < blocks.size(); ++i)
+        adjacent += blocks[i] == blocks[i - 1] + kBlock ? 1 : 0;
+    // Blocks left partly used by the last collection are refilled first and lie anywhere.
+    EXPECT_GE(adjacent * 4, blocks.size() * 3) << adjacent << " of " << blocks.size() - 1;
+}
+
 TEST_F(HeapTest, TheCollectorMarksOnOneThread)
 {
     EXPECT_EQ(GC_get_parallel(), 0);
