@@ -611,6 +611,21 @@ float NumberValue(const char* text, size_t length)
     return static_cast<float>(negative ? -value : value);
 }
 
+// The last bytes of a string body one by one: up to the first '"' or NUL before `end`, the line feeds
+// passed added to `feeds`, the total stored in `lineFeeds`.
+inline const char* ScanStringBodyBytes(const char* p, const char* end, size_t feeds, size_t& lineFeeds)
+{
+    for (; p < end; ++p)
+    {
+        const char c = *p;
+        if (c == '"' || c == '\0')
+            break;
+        feeds += c == '\n' ? 1 : 0;
+    }
+    lineFeeds = feeds;
+    return p;
+}
+
 #if defined(__SSE2__)
 // Line feeds summed per byte lane, the lanes added up before any can overflow.
 struct LaneFeeds128
@@ -742,15 +757,7 @@ __attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char
         }
         feeds += static_cast<size_t>(__builtin_popcount(feedBits));
     }
-    for (; p < end; ++p)
-    {
-        const char c = *p;
-        if (c == '"' || c == '\0')
-            break;
-        feeds += c == '\n' ? 1 : 0;
-    }
-    lineFeeds = feeds;
-    return p;
+    return ScanStringBodyBytes(p, end, feeds, lineFeeds);
 }
 
 bool HasAvx2()
@@ -794,15 +801,7 @@ const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
         }
     }
 #endif
-    for (; p < end; ++p)
-    {
-        const char c = *p;
-        if (c == '"' || c == '\0')
-            break;
-        feeds += c == '\n' ? 1 : 0;
-    }
-    lineFeeds = feeds;
-    return p;
+    return ScanStringBodyBytes(p, end, feeds, lineFeeds);
 }
 
 // The name inside a bracket name at `text` ('[' first): "[Name]", or a name followed by blanks, parentheses,

@@ -48,6 +48,19 @@ Influences MakeInfluences(std::mt19937& rng)
     return in;
 }
 
+// A packed stream (normals at 12, tangents at 24) of `vertexCount` vertices from `in` to `out`.
+SkinStream PackedStream(const void* in, void* out, int stride, int vertexCount)
+{
+    SkinStream s;
+    s.in = static_cast<const uint8_t*>(in);
+    s.out = static_cast<uint8_t*>(out);
+    s.inStride = s.outStride = stride;
+    s.normalOffset = 12;
+    s.tangentOffset = 24;
+    s.vertexCount = vertexCount;
+    return s;
+}
+
 const void* InfluencesFor(const Influences& in, int bonesPerVertex)
 {
     return bonesPerVertex == 1 ? static_cast<const void*>(in.one.data())
@@ -136,13 +149,7 @@ TEST_F(KernelsFixture, PackedKernelsGiveThePlainKernelsNumbersBitForBit)
             const int stride = SkinPackedStride(SkinChannelSet(set));
             std::vector<float> source = RandomFloats(size_t(kVertices) * size_t(stride) / 4);
             std::vector<uint8_t> plain(size_t(kVertices * stride) + 8, 0xCD), packed(plain.size(), 0xCD);
-            SkinStream s;
-            s.in = reinterpret_cast<const uint8_t*>(source.data());
-            s.out = plain.data();
-            s.inStride = s.outStride = stride;
-            s.normalOffset = 12;
-            s.tangentOffset = 24;
-            s.vertexCount = kVertices;
+            const SkinStream s = PackedStream(source.data(), plain.data(), stride, kVertices);
             const void* inf = InfluencesFor(influences, bonesPerVertex);
             SkinVerticesPlain(bonesPerVertex, set >= 1, set == 2, bones, inf, s);
             SimdSkinKernels[SkinBonesRow(bonesPerVertex)][set](bones, s.in, s.in + kVertices * stride, inf,
@@ -275,13 +282,7 @@ TEST_P(SkinKernelFormTest, EveryFormGivesThePlainKernelsBytes)
                 }
                 const size_t bytes = size_t(vertices) * size_t(stride);
                 std::vector<uint8_t> plain(bytes + 16, 0xCD), form(plain.size(), 0xCD);
-                SkinStream s;
-                s.in = reinterpret_cast<const uint8_t*>(source.data());
-                s.out = plain.data();
-                s.inStride = s.outStride = stride;
-                s.normalOffset = 12;
-                s.tangentOffset = 24;
-                s.vertexCount = vertices;
+                const SkinStream s = PackedStream(source.data(), plain.data(), stride, vertices);
                 const void* inf = InfluencesFor(influences, bonesPerVertex);
                 SkinVerticesPlain(bonesPerVertex, set >= 1, set == 2, bones, inf, s);
                 SimdSkinKernels[SkinBonesRow(bonesPerVertex)][set](bones, s.in, s.in + bytes, inf, form.data());
