@@ -462,7 +462,7 @@ struct Transform::HierarchyCache
 
     HierarchyCache()
         : nodes(kMemTransform), parents(kMemTransform), ends(kMemTransform), listenersBefore(kMemTransform),
-          dirty(kMemTransform), speculative(kMemTransform)
+          speculativeNodes(kMemTransform), dirty(kMemTransform), speculative(kMemTransform)
     {
     }
 
@@ -470,6 +470,10 @@ struct Transform::HierarchyCache
     DynamicArray<int32_t> parents; // -1 for the root
     DynamicArray<uint32_t> ends;   // one past the last node of each subtree
     DynamicArray<uint32_t> listenersBefore; // one more entry than nodes
+    // Each node's m_Speculative, packed: a use walks up the speculative ancestors without touching the
+    // transforms that are not. A speculative transform always lies in a live view at its recorded place
+    // (dropping a view settles its matrices first).
+    DynamicArray<uint8_t> speculativeNodes;
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
     uint32_t slot = 0;
@@ -572,6 +576,7 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         cache->parents.push_back(parent);
         cache->ends.push_back(0);
         cache->listenersBefore.push_back(0);
+        cache->speculativeNodes.push_back(0);
         node->m_CacheSlot = cache->slot;
         node->m_CacheIndex = index;
         stack.push_back(Frame{index, 0});
@@ -709,6 +714,7 @@ void Transform::SettleSpeculativeMatrices()
                     if (node->m_Speculative == 0)
                         continue;
                     node->m_Speculative = 0;
+                    cache->speculativeNodes[i] = 0;
                     node->m_MatrixValid = 0;
                     node->m_CachedWorldType = node->m_SpeculativeSavedType;
                     --registry.unusedSpeculative;
@@ -719,19 +725,33 @@ void Transform::SettleSpeculativeMatrices()
 
 void Transform::ForgetSpeculation()
 {
-    if (m_Speculative != 0)
-    {
-        m_Speculative = 0;
-        --HierarchyCache::Get().unusedSpeculative;
-    }
+    if (m_Speculative == 0)
+        return;
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    KAVRA_ASSERT(m_CacheSlot < registry.slots.size() && registry.slots[m_CacheSlot] != nullptr &&
+                 registry.slots[m_CacheSlot]->nodes[m_CacheIndex] == this);
+    m_Speculative = 0;
+    --registry.unusedSpeculative;
+    registry.slots[m_CacheSlot]->speculativeNodes[m_CacheIndex] = 0;
 }
 
 void Transform::ObserveSpeculativeMatrix()
 {
+    if (m_Speculative == 0)
+        return;
     HierarchyCache::Registry& registry = HierarchyCache::Get();
-    for (Transform* walk = this; walk != nullptr && walk->m_Speculative != 0; walk = walk->m_Father.Get())
+    KAVRA_ASSERT(m_CacheSlot < registry.slots.size() && registry.slots[m_CacheSlot] != nullptr &&
+                 registry.slots[m_CacheSlot]->nodes[m_CacheIndex] == this);
+    HierarchyCache& cache = *registry.slots[m_CacheSlot];
+    uint8_t* speculative = cache.speculativeNodes.data();
+    const int32_t* parents = cache.parents.data();
+    m_Speculative = 0;
+    speculative[m_CacheIndex] = 0;
+    --registry.unusedSpeculative;
+    for (int32_t i = parents[m_CacheIndex]; i >= 0 && speculative[i] != 0; i = parents[i])
     {
-        walk->m_Speculative = 0;
+        speculative[i] = 0;
+        cache.nodes[size_t(i)]->m_Speculative = 0;
         --registry.unusedSpeculative;
     }
 }
@@ -784,8 +804,10 @@ void Transform::HierarchyCache::Rebuild()
         {
             if (i + kAhead < range.end)
             {
+                // The pose, the matrix and the flags: up to three lines of each transform.
                 const Transform* next = nodes[i + kAhead];
                 __builtin_prefetch(&next->m_LocalRotation);
+                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[6], 1);
                 __builtin_prefetch(&next->m_MatrixValid, 1);
             }
             Transform* x = nodes[i];
@@ -808,6 +830,7 @@ void Transform::HierarchyCache::Rebuild()
             {
                 x->m_SpeculativeSavedType = x->m_CachedWorldType;
                 x->m_Speculative = 1;
+                speculativeNodes[i] = 1;
                 ++registry.unusedSpeculative;
             }
             x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
