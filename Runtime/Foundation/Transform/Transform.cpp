@@ -452,6 +452,13 @@ Transform* Transform::FindRootByPath(const char* path)
 // matrices, a hierarchy deeper than the chain walk's fixed array (whose deep case multiplies in another
 // order).
 
+namespace
+{
+// Nesting of SendTransformChanged: only an outermost call builds a packed view (an edit made by a
+// message handler inside the walk must not make every later step rebuild one).
+int s_NotifyDepth = 0;
+} // namespace
+
 struct Transform::HierarchyCache
 {
     struct Range
@@ -462,7 +469,7 @@ struct Transform::HierarchyCache
 
     HierarchyCache()
         : nodes(kMemTransform), parents(kMemTransform), ends(kMemTransform), listenersBefore(kMemTransform),
-          speculativeNodes(kMemTransform), dirty(kMemTransform), speculative(kMemTransform)
+          dirty(kMemTransform), speculative(kMemTransform)
     {
     }
 
@@ -470,10 +477,6 @@ struct Transform::HierarchyCache
     DynamicArray<int32_t> parents; // -1 for the root
     DynamicArray<uint32_t> ends;   // one past the last node of each subtree
     DynamicArray<uint32_t> listenersBefore; // one more entry than nodes
-    // Each node's m_Speculative, packed: a use walks up the speculative ancestors without touching the
-    // transforms that are not. A speculative transform always lies in a live view at its recorded place
-    // (dropping a view settles its matrices first).
-    DynamicArray<uint8_t> speculativeNodes;
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
     uint32_t slot = 0;
@@ -513,7 +516,8 @@ struct Transform::HierarchyCache
     static void Drop(HierarchyCache* cache);
     static void ClearSpeculative();
     void Rebuild();
-    void InvalidateRange(uint32_t index);
+    // True when one of the matrices was valid and used.
+    bool InvalidateRange(uint32_t index);
 };
 
 Transform::HierarchyCache* Transform::FindHierarchyCache(uint32_t& index) const
@@ -576,7 +580,6 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         cache->parents.push_back(parent);
         cache->ends.push_back(0);
         cache->listenersBefore.push_back(0);
-        cache->speculativeNodes.push_back(0);
         node->m_CacheSlot = cache->slot;
         node->m_CacheIndex = index;
         stack.push_back(Frame{index, 0});
@@ -706,59 +709,104 @@ void Transform::SettleSpeculativeMatrices()
         return;
     if (registry.unusedSpeculative != 0)
     {
+        // A speculative matrix that a used matrix below it was built on counts as used (the chain walk
+        // would have computed it for that use); the others are taken back. Children come after their
+        // parent in a range, so one backward pass carries the uses up.
+        DynamicArray<uint8_t> usedBelow(kMemTempAlloc);
         for (HierarchyCache* cache : registry.speculativeViews)
-            for (const HierarchyCache::Range& range : cache->speculative)
-                for (uint32_t i = range.begin; i < range.end; ++i)
+        {
+            DynamicArray<HierarchyCache::Range>& ranges = cache->speculative;
+            std::sort(ranges.begin(), ranges.end(), [](const HierarchyCache::Range& a, const HierarchyCache::Range& b) {
+                return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+            });
+            uint32_t coveredEnd = 0;
+            for (const HierarchyCache::Range& range : ranges)
+            {
+                if (range.begin < coveredEnd)
+                    continue; // inside the last one
+                coveredEnd = range.end;
+                usedBelow.clear();
+                usedBelow.resize(range.end - range.begin, 0);
+                for (uint32_t i = range.end; i-- > range.begin;)
                 {
                     Transform* node = cache->nodes[i];
-                    if (node->m_Speculative == 0)
-                        continue;
-                    node->m_Speculative = 0;
-                    cache->speculativeNodes[i] = 0;
-                    node->m_MatrixValid = 0;
-                    node->m_CachedWorldType = node->m_SpeculativeSavedType;
-                    --registry.unusedSpeculative;
+                    bool used = usedBelow[i - range.begin] != 0 || (node->m_MatrixValid != 0 && node->m_Speculative == 0);
+                    if (node->m_Speculative != 0)
+                    {
+                        node->m_Speculative = 0;
+                        --registry.unusedSpeculative;
+                        if (!used || node->m_MatrixValid == 0)
+                        {
+                            node->m_MatrixValid = 0;
+                            node->m_CachedWorldType = node->m_SpeculativeSavedType;
+                            used = false;
+                        }
+                    }
+                    int32_t parent = cache->parents[i];
+                    if (used && parent >= int32_t(range.begin))
+                        usedBelow[uint32_t(parent) - range.begin] = 1;
                 }
+            }
+        }
+        usedBelow.clear_dealloc();
     }
     HierarchyCache::ClearSpeculative();
 }
 
 void Transform::ForgetSpeculation()
 {
-    if (m_Speculative == 0)
-        return;
-    HierarchyCache::Registry& registry = HierarchyCache::Get();
-    KAVRA_ASSERT(m_CacheSlot < registry.slots.size() && registry.slots[m_CacheSlot] != nullptr &&
-                 registry.slots[m_CacheSlot]->nodes[m_CacheIndex] == this);
-    m_Speculative = 0;
-    --registry.unusedSpeculative;
-    registry.slots[m_CacheSlot]->speculativeNodes[m_CacheIndex] = 0;
-}
-
-void Transform::ObserveSpeculativeMatrix()
-{
-    if (m_Speculative == 0)
-        return;
-    HierarchyCache::Registry& registry = HierarchyCache::Get();
-    KAVRA_ASSERT(m_CacheSlot < registry.slots.size() && registry.slots[m_CacheSlot] != nullptr &&
-                 registry.slots[m_CacheSlot]->nodes[m_CacheIndex] == this);
-    HierarchyCache& cache = *registry.slots[m_CacheSlot];
-    uint8_t* speculative = cache.speculativeNodes.data();
-    const int32_t* parents = cache.parents.data();
-    m_Speculative = 0;
-    speculative[m_CacheIndex] = 0;
-    --registry.unusedSpeculative;
-    for (int32_t i = parents[m_CacheIndex]; i >= 0 && speculative[i] != 0; i = parents[i])
+    if (m_Speculative != 0)
     {
-        speculative[i] = 0;
-        cache.nodes[size_t(i)]->m_Speculative = 0;
-        --registry.unusedSpeculative;
+        m_Speculative = 0;
+        --HierarchyCache::Get().unusedSpeculative;
     }
 }
 
-// Flags of a listener-free subtree, as the notification walk would set them.
-void Transform::HierarchyCache::InvalidateRange(uint32_t index)
+// A use of a speculative matrix makes it an ordinary one. Its speculative ancestors are left as they are:
+// a used matrix below one is what makes that one used (SettleSpeculativeMatrices, IsMatrixCacheValid),
+// and before a used matrix is invalidated its speculative ancestors are marked used
+// (KeepSpeculativeAncestors).
+void Transform::ObserveSpeculativeMatrix()
 {
+    ForgetSpeculation();
+}
+
+void Transform::KeepSpeculativeAncestors(const LazyPtr<Transform>& father)
+{
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (registry.unusedSpeculative == 0)
+        return;
+    const LazyPtr<Transform>* link = &father;
+    while (link->IsResolved() && !link->IsNull())
+    {
+        auto* ancestor = reinterpret_cast<Transform*>(link->GetRawWord());
+        if (ancestor->m_Speculative == 0 || ancestor->m_MatrixValid == 0)
+            break;
+        ancestor->m_Speculative = 0;
+        --registry.unusedSpeculative;
+        link = &ancestor->m_Father;
+    }
+}
+
+bool Transform::SpeculativeMatrixIsUsed() const
+{
+    uint32_t index;
+    HierarchyCache* cache = FindHierarchyCache(index);
+    if (cache == nullptr)
+        return false;
+    for (uint32_t i = index + 1; i < cache->ends[index]; ++i)
+    {
+        const Transform* node = cache->nodes[i];
+        if (node->m_MatrixValid != 0 && node->m_Speculative == 0)
+            return true;
+    }
+    return false;
+}
+
+// Flags of a listener-free subtree, as the notification walk would set them.
+bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
+{
+    uint8_t used = 0;
     Transform* const* node = nodes.data() + index;
     Transform* const* end = nodes.data() + ends[index];
     constexpr ptrdiff_t kAhead = 8;
@@ -767,10 +815,12 @@ void Transform::HierarchyCache::InvalidateRange(uint32_t index)
         if (end - node > kAhead)
             __builtin_prefetch(&node[kAhead]->m_MatrixValid, 1);
         Transform* t = *node;
+        used |= t->m_MatrixValid & uint8_t(t->m_Speculative ^ 1);
         t->m_PendingChangeMask = 0;
         t->m_MatrixValid = 0;
         t->m_HasChanged = 1;
     }
+    return used != 0;
 }
 
 void Transform::HierarchyCache::Rebuild()
@@ -830,7 +880,6 @@ void Transform::HierarchyCache::Rebuild()
             {
                 x->m_SpeculativeSavedType = x->m_CachedWorldType;
                 x->m_Speculative = 1;
-                speculativeNodes[i] = 1;
                 ++registry.unusedSpeculative;
             }
             x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
@@ -851,11 +900,18 @@ void Transform::HierarchyCache::Rebuild()
 
 void Transform::SendTransformChanged(uint32_t mask)
 {
+    NotifySubtree(mask);
+}
+
+bool Transform::NotifySubtree(uint32_t mask)
+{
     uint32_t pending = m_PendingChangeMask;
     uint32_t combined = pending | mask;
     uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
     uint32_t delivered = pending != 0 ? (combined & ~uint32_t(kChangedByAncestor)) : combined;
 
+    // Whether a used matrix of this subtree is invalidated, for the speculative ancestors above it.
+    bool usedMatrixInvalidated = m_MatrixValid != 0 && m_Speculative == 0;
     m_PendingChangeMask = 0;
     m_MatrixValid = 0;
     m_HasChanged = 1;
@@ -875,20 +931,19 @@ void Transform::SendTransformChanged(uint32_t mask)
         }
     }
 
-    SendTransformChangedToChildren(childMask);
+    if (SendTransformChangedToChildren(childMask))
+        usedMatrixInvalidated = true;
+    if (usedMatrixInvalidated)
+        KeepSpeculativeAncestors(m_Father);
+    return usedMatrixInvalidated;
 }
 
-namespace
-{
-// Nesting of SendTransformChanged: only an outermost call builds a packed view (an edit made by a
-// message handler inside the walk must not make every later step rebuild one).
-int s_NotifyDepth = 0;
-} // namespace
 
-void Transform::SendTransformChangedToChildren(uint32_t childMask)
+bool Transform::SendTransformChangedToChildren(uint32_t childMask)
 {
     if (m_Children.empty())
-        return;
+        return false;
+    bool usedMatrixInvalidated = false;
     HierarchyCache::Registry& registry = HierarchyCache::Get();
     uint32_t index = 0;
     HierarchyCache* cache = FindHierarchyCache(index);
@@ -928,19 +983,28 @@ void Transform::SendTransformChangedToChildren(uint32_t childMask)
             uint32_t next = cache->ends[childIndex];
             if (cache->ListenersIn(childIndex) == 0)
             {
-                cache->InvalidateRange(childIndex);
+                if (cache->InvalidateRange(childIndex))
+                    usedMatrixInvalidated = true;
                 childIndex = next;
                 continue;
             }
             childIndex = next;
         }
-        child->SendTransformChanged(childMask);
+        if (child->NotifySubtree(childMask))
+            usedMatrixInvalidated = true;
     }
     --s_NotifyDepth;
+    return usedMatrixInvalidated;
 }
 
 void Transform::InvalidateCachedMatrices()
 {
+    InvalidateSubtreeMatrices();
+}
+
+bool Transform::InvalidateSubtreeMatrices()
+{
+    bool usedMatrixInvalidated = m_MatrixValid != 0 && m_Speculative == 0;
     m_MatrixValid = 0;
     m_HasChanged = 1;
     // While a file loads, a child may be awoken (and walk here) before its own stored child list has been
@@ -948,7 +1012,11 @@ void Transform::InvalidateCachedMatrices()
     // belong to its subtree. Father chains are cut free of cycles on load, so the walk ends.
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = ResolveChild(i); child != nullptr && child->GetParent() == this)
-            child->InvalidateCachedMatrices();
+            if (child->InvalidateSubtreeMatrices())
+                usedMatrixInvalidated = true;
+    if (usedMatrixInvalidated)
+        KeepSpeculativeAncestors(m_Father);
+    return usedMatrixInvalidated;
 }
 
 void Transform::SendPendingChanges()

@@ -146,8 +146,12 @@ class Transform : public Component
     void SetWantsChangeMessage(bool wants);
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
     uint8_t GetLocalScaleType() const { return m_LocalScaleType; }
-    // A matrix the batched rebuild computed ahead of its first use counts as valid only once it is used.
-    bool IsMatrixCacheValid() const { return m_MatrixValid != 0 && m_Speculative == 0; }
+    // A matrix the batched rebuild computed ahead of its first use counts as valid only once it, or one
+    // built on it, is used.
+    bool IsMatrixCacheValid() const
+    {
+        return m_MatrixValid != 0 && (m_Speculative == 0 || SpeculativeMatrixIsUsed());
+    }
     void RecalculateScaleType();
 
     // The copy-state half of merging a duplicate transform into this one: takes the dropped one's local
@@ -243,8 +247,14 @@ private:
     HierarchyCache* FindHierarchyCache(uint32_t& index) const;
     void ObserveSpeculativeMatrix();
     void ForgetSpeculation();
+    static void KeepSpeculativeAncestors(const LazyPtr<Transform>& father);
+    bool SpeculativeMatrixIsUsed() const;
     friend void SetTransformHierarchyCacheEnabled(bool enabled);
-    void SendTransformChangedToChildren(uint32_t childMask);
+    // Each returns whether a valid, used matrix of the subtree was invalidated (the speculative ancestors
+    // it was built on then count as used).
+    bool NotifySubtree(uint32_t mask);
+    bool SendTransformChangedToChildren(uint32_t childMask);
+    bool InvalidateSubtreeMatrices();
 
     Transform* ResolveChild(size_t index) const;
     void SetRotationRaw(const Quaternionf& rotation, bool normalize);

@@ -189,6 +189,8 @@ const std::vector<Operation>& Operations()
                  t.SetWorldRotationAndScale(m);
              });
          }},
+        {"move N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPosition(Vector3f(0, 1, 2)); }); }},
+        {"invalidate N13", [](Scene& s) { OnNamed(s, "N13", [](Transform& t) { t.InvalidateCachedMatrices(); }); }},
         {"reset N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.Reset(); }); }},
         {"reset", [](Scene& s) { s.Pick().Reset(); }},
     };
@@ -306,6 +308,10 @@ TEST_F(TransformHierarchyCacheTest, NamedSequencesLeaveTheSameTrace)
          {"move root", "read N39", "position without notification on N4", "read N13", "move root", "read N39",
           "world rotation and scale on N4", "read N13"}, 14},
         {"a used matrix stays used", {"move root", "read N13", "deferred position on N4", "read N13", "read all"}, 15},
+        {"a used matrix in a listener-free subtree is invalidated below unused ones",
+         {"move root", "read N39", "read N13", "move N4", "deferred position on N4", "read all"}, 17},
+        {"a used matrix is invalidated without a message below unused ones",
+         {"move root", "read N39", "read N13", "invalidate N13", "deferred position on N4", "read all"}, 18},
         {"reset above an unused matrix", {"move root", "read N39", "reset N4", "read N13"}, 16},
         {"sibling order, invalidation and reset",
          {"first sibling", "move root", "read", "invalidate", "read", "reset", "read", "move root", "read all"},
