@@ -444,8 +444,10 @@ Transform* Transform::FindRootByPath(const char* path)
 // been computed at its first use (its own read or a descendant's). The two agree unless the local pose
 // changes without a notification in between (deferred setters, setters without notification, loading),
 // so every such write first takes the unused matrices back (invalid again, with their old world type);
-// what can be observed is then exactly what the chain walk gives. A use marks the matrix and the
-// speculative ancestors it was built on as used, as the chain walk would have left them valid.
+// what can be observed is then exactly what the chain walk gives. A used matrix makes the speculative
+// ancestors it was built on count as used too (the chain walk would have left them valid): a use marks
+// only the matrix itself, a used matrix below a speculative one is what makes that one used, and before
+// a used matrix is invalidated the speculative ancestors above it are marked used.
 // A view is dropped on every edit of a child list or a father link and when a listener comes or goes.
 // It is not used where it could mislead: an unresolved or null child entry, a child whose father is
 // another transform or a child listed twice (the plain walk visits those differently), and, for the
@@ -474,8 +476,8 @@ struct Transform::HierarchyCache
     }
 
     DynamicArray<Transform*> nodes;
-    DynamicArray<int32_t> parents; // -1 for the root
-    DynamicArray<uint32_t> ends;   // one past the last node of each subtree
+    DynamicArray<int32_t> parents;          // -1 for the root
+    DynamicArray<uint32_t> ends;            // one past the last node of each subtree
     DynamicArray<uint32_t> listenersBefore; // one more entry than nodes
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
@@ -486,7 +488,10 @@ struct Transform::HierarchyCache
     bool dropRequested = false;
     bool listedSpeculative = false;
 
-    uint32_t ListenersIn(uint32_t index) const { return listenersBefore[ends[index]] - listenersBefore[index]; }
+    uint32_t ListenersIn(uint32_t index) const
+    {
+        return listenersBefore[ends[index]] - listenersBefore[index];
+    }
 
     // The process-wide table of views (slots hold null when free) and the views holding speculative
     // matrices. Never destroyed: transforms may outlive static destruction.
@@ -570,7 +575,8 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         uint32_t nextChild;
     };
     DynamicArray<Frame> stack(kMemTempAlloc);
-    auto add = [&](Transform* node, int32_t parent) {
+    auto add = [&](Transform* node, int32_t parent)
+    {
         // A view left over from before a child entry resolved covers part of this hierarchy: it goes.
         uint32_t oldIndex;
         if (HierarchyCache* stale = node->FindHierarchyCache(oldIndex); stale != nullptr && stale != cache)
@@ -605,7 +611,8 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
             continue;
         }
         auto* child = reinterpret_cast<Transform*>(entry.GetRawWord());
-        if (!child->m_Father.IsResolved() || child->m_Father.GetRawWord() != reinterpret_cast<uintptr_t>(node))
+        if (!child->m_Father.IsResolved() ||
+            child->m_Father.GetRawWord() != reinterpret_cast<uintptr_t>(node))
         {
             cache->notifyUsable = false;
             continue;
@@ -716,9 +723,9 @@ void Transform::SettleSpeculativeMatrices()
         for (HierarchyCache* cache : registry.speculativeViews)
         {
             DynamicArray<HierarchyCache::Range>& ranges = cache->speculative;
-            std::sort(ranges.begin(), ranges.end(), [](const HierarchyCache::Range& a, const HierarchyCache::Range& b) {
-                return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
-            });
+            std::sort(ranges.begin(), ranges.end(),
+                      [](const HierarchyCache::Range& a, const HierarchyCache::Range& b)
+                      { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
             uint32_t coveredEnd = 0;
             for (const HierarchyCache::Range& range : ranges)
             {
@@ -730,7 +737,8 @@ void Transform::SettleSpeculativeMatrices()
                 for (uint32_t i = range.end; i-- > range.begin;)
                 {
                     Transform* node = cache->nodes[i];
-                    bool used = usedBelow[i - range.begin] != 0 || (node->m_MatrixValid != 0 && node->m_Speculative == 0);
+                    bool used = usedBelow[i - range.begin] != 0 ||
+                                (node->m_MatrixValid != 0 && node->m_Speculative == 0);
                     if (node->m_Speculative != 0)
                     {
                         node->m_Speculative = 0;
@@ -835,9 +843,9 @@ void Transform::HierarchyCache::Rebuild()
         ClearSpeculative();
     else if (speculative.size() + dirty.size() > kMaxRanges)
         SettleSpeculativeMatrices();
-    std::sort(dirty.begin(), dirty.end(), [](const Range& a, const Range& b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
-    });
+    std::sort(dirty.begin(), dirty.end(),
+              [](const Range& a, const Range& b)
+              { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
     uint32_t coveredEnd = 0;
     constexpr uint32_t kAhead = 8;
     Matrix4x4f local;
@@ -937,7 +945,6 @@ bool Transform::NotifySubtree(uint32_t mask)
         KeepSpeculativeAncestors(m_Father);
     return usedMatrixInvalidated;
 }
-
 
 bool Transform::SendTransformChangedToChildren(uint32_t childMask)
 {

@@ -112,31 +112,37 @@ const std::vector<Operation>& Operations()
         {"move", [](Scene& s) { s.Pick().SetLocalPosition(Vector3f(Coordinate(s), 1, Coordinate(s))); }},
         {"move root", [](Scene& s) { s.T(0).SetLocalPosition(Vector3f(Coordinate(s), 0, 0)); }},
         {"rotate", [](Scene& s) { s.Pick().SetLocalRotation(Quaternionf(Coordinate(s), 1, 0, 1)); }},
-        {"scale", [](Scene& s)
+        {"scale",
+         [](Scene& s)
          {
              float f = Coordinate(s);
              s.Pick().SetLocalScale(s.random() % 2 ? Vector3f(f, f, f) : Vector3f(1, f, -1));
          }},
         {"read", [](Scene& s) { s.trace.push_back(MatrixText(s.Pick())); }},
-        {"read all", [](Scene& s)
+        {"read all",
+         [](Scene& s)
          {
              for (size_t i = 0; i < s.nodes.size(); ++i)
                  s.trace.push_back(MatrixText(s.T(i)));
          }},
-        {"read all, children first", [](Scene& s)
+        {"read all, children first",
+         [](Scene& s)
          {
              for (size_t i = s.nodes.size(); i-- > 0;)
                  s.trace.push_back(MatrixText(s.T(i)));
          }},
-        {"deferred position", [](Scene& s) { s.Pick().SetLocalPositionDeferred(Vector3f(Coordinate(s), 2, 0)); }},
-        {"deferred rotation", [](Scene& s) { s.Pick().SetLocalRotationDeferred(Quaternionf(0, Coordinate(s), 0, 1)); }},
+        {"deferred position",
+         [](Scene& s) { s.Pick().SetLocalPositionDeferred(Vector3f(Coordinate(s), 2, 0)); }},
+        {"deferred rotation",
+         [](Scene& s) { s.Pick().SetLocalRotationDeferred(Quaternionf(0, Coordinate(s), 0, 1)); }},
         {"deferred scale", [](Scene& s) { s.Pick().SetLocalScaleDeferred(Vector3f(1, 1, Coordinate(s))); }},
         {"pending changes", [](Scene& s) { s.T(0).SendPendingChanges(); }},
         {"position without notification",
          [](Scene& s) { s.Pick().SetPositionWithoutNotification(Vector3f(0, Coordinate(s), 1)); }},
         {"world pose", [](Scene& s)
          { s.Pick().SetPositionAndRotation(Vector3f(Coordinate(s), 0, 1), Quaternionf(0, 0, 1, 1)); }},
-        {"re-parent keeping the world pose", [](Scene& s)
+        {"re-parent keeping the world pose",
+         [](Scene& s)
          {
              Transform& child = s.Pick();
              Transform& parent = s.Pick();
@@ -145,52 +151,69 @@ const std::vector<Operation>& Operations()
         {"re-parent keeping the local values",
          [](Scene& s) { s.Pick().SetParent(&s.Pick(), Transform::kLocalPositionStays); }},
         {"first sibling", [](Scene& s) { s.Pick().SetAsFirstSibling(); }},
-        {"destroy a subtree", [](Scene& s)
+        {"destroy a subtree",
+         [](Scene& s)
          {
              if (s.nodes.size() > 8)
                  RemoveDestroyed(s, s.T(1 + s.random() % (s.nodes.size() - 1)));
          }},
-        {"add a listener", [](Scene& s)
+        {"add a listener",
+         [](Scene& s)
          {
              GameObject& node = *s.Pick().GetGameObjectPtr();
              if (node.FindComponentExactClass(ClassID::MeshFilter) == nullptr)
                  AddComponentToGameObject(node, ClassID::MeshFilter, nullptr, nullptr);
          }},
-        {"remove a listener", [](Scene& s)
+        {"remove a listener",
+         [](Scene& s)
          {
-             if (Component* listener = s.Pick().GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter))
+             if (Component* listener =
+                     s.Pick().GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter))
                  DestroyObjectImmediateChecked(listener, false);
          }},
         {"clear has-changed", [](Scene& s) { s.Pick().SetHasChanged(false); }},
-        {"clear every has-changed", [](Scene& s)
+        {"clear every has-changed",
+         [](Scene& s)
          {
              for (size_t i = 0; i < s.nodes.size(); ++i)
                  s.T(i).SetHasChanged(false);
          }},
         {"invalidate", [](Scene& s) { s.Pick().InvalidateCachedMatrices(); }},
         // N1 has the children N4 to N6, N4 has N13 to N15 (N15 listens); N39 lies in another branch.
-        {"read N13", [](Scene& s) { OnNamed(s, "N13", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
-        {"read N1", [](Scene& s) { OnNamed(s, "N1", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
-        {"read N39", [](Scene& s) { OnNamed(s, "N39", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
-        {"mirror N1", [](Scene& s) { OnNamed(s, "N1", [](Transform& t) { t.SetLocalScale(Vector3f(1, 1, -1)); }); }},
-        {"deferred position on N4",
-         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(3, 2, 1)); }); }},
+        {"read N13",
+         [](Scene& s) { OnNamed(s, "N13", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"read N1",
+         [](Scene& s) { OnNamed(s, "N1", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"read N39",
+         [](Scene& s) { OnNamed(s, "N39", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"mirror N1",
+         [](Scene& s) { OnNamed(s, "N1", [](Transform& t) { t.SetLocalScale(Vector3f(1, 1, -1)); }); }},
+        {"deferred position on N4", [](Scene& s)
+         { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(3, 2, 1)); }); }},
         {"deferred rotation on N4",
-         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalRotationDeferred(Quaternionf(0, 0, 0.6f, 0.8f)); }); }},
-        {"deferred scale on N4",
-         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(2, 1, 1)); }); }},
-        {"position without notification on N4",
-         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(0, 5, 0)); }); }},
-        {"world rotation and scale on N4", [](Scene& s)
-         {
-             OnNamed(s, "N4", [](Transform& t) {
-                 Matrix3x3f m;
-                 m.SetScale(Vector3f(1, 3, 1));
-                 t.SetWorldRotationAndScale(m);
-             });
+         [](Scene& s) {
+             OnNamed(s, "N4",
+                     [](Transform& t) { t.SetLocalRotationDeferred(Quaternionf(0, 0, 0.6f, 0.8f)); });
          }},
-        {"move N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPosition(Vector3f(0, 1, 2)); }); }},
-        {"invalidate N13", [](Scene& s) { OnNamed(s, "N13", [](Transform& t) { t.InvalidateCachedMatrices(); }); }},
+        {"deferred scale on N4", [](Scene& s)
+         { OnNamed(s, "N4", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(2, 1, 1)); }); }},
+        {"position without notification on N4", [](Scene& s)
+         { OnNamed(s, "N4", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(0, 5, 0)); }); }},
+        {"world rotation and scale on N4",
+         [](Scene& s)
+         {
+             OnNamed(s, "N4",
+                     [](Transform& t)
+                     {
+                         Matrix3x3f m;
+                         m.SetScale(Vector3f(1, 3, 1));
+                         t.SetWorldRotationAndScale(m);
+                     });
+         }},
+        {"move N4",
+         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPosition(Vector3f(0, 1, 2)); }); }},
+        {"invalidate N13",
+         [](Scene& s) { OnNamed(s, "N13", [](Transform& t) { t.InvalidateCachedMatrices(); }); }},
         {"reset N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.Reset(); }); }},
         {"reset", [](Scene& s) { s.Pick().Reset(); }},
     };
@@ -218,7 +241,8 @@ protected:
             {
                 Transform& parent = scene.nodes[size_t(i - 1) / 3]->GetTransform();
                 node.GetTransform().SetParent(&parent, Transform::kLocalPositionStays);
-                node.GetTransform().SetLocalTRS(Vector3f(float(i % 5), 1, 0), Quaternionf(0, 0.25f * float(i % 4), 0, 1),
+                node.GetTransform().SetLocalTRS(Vector3f(float(i % 5), 1, 0),
+                                                Quaternionf(0, 0.25f * float(i % 4), 0, 1),
                                                 i % 7 == 0 ? Vector3f(1, 2, 1) : Vector3f(1, 1, 1));
             }
             scene.nodes.push_back(&node);
@@ -281,40 +305,59 @@ TEST_F(TransformHierarchyCacheTest, NamedSequencesLeaveTheSameTrace)
     const Case cases[] = {
         {"root moves twice, read children first", {"move root", "move root", "read all, children first"}, 1},
         {"child read before and after the parent moves twice",
-         {"read", "move", "move", "read", "read", "read all"}, 2},
+         {"read", "move", "move", "read", "read", "read all"},
+         2},
         {"deferred writes between the rebuild and the first use",
          {"move root", "read", "deferred position", "read", "deferred rotation", "read", "pending changes",
-          "read all"}, 3},
-        {"deferred rotation after a mirroring scale", {"scale", "scale", "read", "deferred rotation",
-                                                      "deferred rotation", "pending changes", "read all"}, 4},
+          "read all"},
+         3},
+        {"deferred rotation after a mirroring scale",
+         {"scale", "scale", "read", "deferred rotation", "deferred rotation", "pending changes", "read all"},
+         4},
         {"setters without notification after a rebuild",
-         {"move root", "read", "position without notification", "read", "world pose", "read all"}, 5},
+         {"move root", "read", "position without notification", "read", "world pose", "read all"},
+         5},
         {"re-parenting in the middle",
          {"move root", "read", "re-parent keeping the world pose", "read", "move root", "read all",
-          "re-parent keeping the local values", "move root", "read all"}, 6},
+          "re-parent keeping the local values", "move root", "read all"},
+         6},
         {"destroying in the middle",
-         {"move root", "read", "destroy a subtree", "move root", "read", "destroy a subtree", "read all"}, 7},
+         {"move root", "read", "destroy a subtree", "move root", "read", "destroy a subtree", "read all"},
+         7},
         {"listeners added and removed",
          {"add a listener", "move root", "read", "remove a listener", "move root", "add a listener", "move",
-          "read all"}, 8},
+          "read all"},
+         8},
         {"has-changed cleared at different depths",
          {"clear every has-changed", "move", "clear has-changed", "move", "clear has-changed", "move root",
-          "clear has-changed", "read all"}, 9},
-        {"a deferred position above an unused matrix", {"move root", "read N39", "deferred position on N4", "read N13"}, 11},
-        {"a deferred scale above an unused matrix", {"move root", "read N39", "deferred scale on N4", "read N13"}, 12},
+          "clear has-changed", "read all"},
+         9},
+        {"a deferred position above an unused matrix",
+         {"move root", "read N39", "deferred position on N4", "read N13"},
+         11},
+        {"a deferred scale above an unused matrix",
+         {"move root", "read N39", "deferred scale on N4", "read N13"},
+         12},
         {"a deferred rotation reads the world type of the last use",
-         {"mirror N1", "read N1", "deferred rotation on N4", "pending changes", "read all"}, 13},
+         {"mirror N1", "read N1", "deferred rotation on N4", "pending changes", "read all"},
+         13},
         {"setters without notification above an unused matrix",
          {"move root", "read N39", "position without notification on N4", "read N13", "move root", "read N39",
-          "world rotation and scale on N4", "read N13"}, 14},
-        {"a used matrix stays used", {"move root", "read N13", "deferred position on N4", "read N13", "read all"}, 15},
+          "world rotation and scale on N4", "read N13"},
+         14},
+        {"a used matrix stays used",
+         {"move root", "read N13", "deferred position on N4", "read N13", "read all"},
+         15},
         {"a used matrix in a listener-free subtree is invalidated below unused ones",
-         {"move root", "read N39", "read N13", "move N4", "deferred position on N4", "read all"}, 17},
+         {"move root", "read N39", "read N13", "move N4", "deferred position on N4", "read all"},
+         17},
         {"a used matrix is invalidated without a message below unused ones",
-         {"move root", "read N39", "read N13", "invalidate N13", "deferred position on N4", "read all"}, 18},
+         {"move root", "read N39", "read N13", "invalidate N13", "deferred position on N4", "read all"},
+         18},
         {"reset above an unused matrix", {"move root", "read N39", "reset N4", "read N13"}, 16},
         {"sibling order, invalidation and reset",
-         {"first sibling", "move root", "read", "invalidate", "read", "reset", "read", "move root", "read all"},
+         {"first sibling", "move root", "read", "invalidate", "read", "reset", "read", "move root",
+          "read all"},
          10},
     };
     for (const Case& c : cases)
