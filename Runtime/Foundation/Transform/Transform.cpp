@@ -437,9 +437,9 @@ Transform* Transform::FindRootByPath(const char* path)
 // subtree and the number of change listeners before it. With it:
 // - a subtree without listeners, under a change that is not a parent change (which reaches every game
 //   object), needs only its flags set: a flat loop over the view instead of the recursive walk;
-// - each notified subtree is recorded as a dirty range, and the first read of an invalid matrix rebuilds
-//   all dirty ranges in one pass, parent before child, each matrix from its parent's exactly as the
-//   chain walk of GetLocalToWorldMatrixAndType computes it.
+// - each notified subtree of kMinBatch transforms or more is recorded as a dirty range, and the first
+//   read of an invalid matrix rebuilds all dirty ranges in one pass, parent before child, each matrix
+//   from its parent's exactly as the chain walk of GetLocalToWorldMatrixAndType computes it.
 // A matrix the pass computes before anyone asks for it is speculative: read one by one, it would have
 // been computed at its first use (its own read or a descendant's). The two agree unless the local pose
 // changes without a notification in between (deferred setters, setters without notification, loading),
@@ -514,6 +514,9 @@ struct Transform::HierarchyCache
     }
 
     static constexpr size_t kMaxRanges = 4096;
+    // Smaller notified subtrees are left to the chain walk: when the reads come parent first anyway, a
+    // separate pass over a few transforms only adds their misses.
+    static constexpr uint32_t kMinBatch = 64;
     // A root at depth 0 down to depth 30: every chain fits the walk's fixed array.
     static constexpr int kMaxRebuildDepth = kMatrixChainLength - 2;
 
@@ -961,7 +964,7 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     }
     if (cache != nullptr && !cache->notifyUsable)
         cache = nullptr;
-    if (cache != nullptr && cache->rebuildUsable)
+    if (cache != nullptr && cache->rebuildUsable && cache->ends[index] - index >= HierarchyCache::kMinBatch)
     {
         DynamicArray<HierarchyCache::Range>& dirty = cache->dirty;
         uint32_t end = cache->ends[index];

@@ -19,7 +19,8 @@ namespace
 {
 using Strings = std::vector<std::string>;
 
-// A 4-level tree, 3 children per node: "N0" the root, then breadth first. Every third node listens.
+// A 6-level tree, 3 children per node: "N0" the root, then breadth first. Every third node listens. The
+// subtrees of N0 to N3 are large enough for the batched rebuild, the others are left to the chain walk.
 struct Scene
 {
     std::vector<GameObject*> nodes; // live ones, in creation order
@@ -179,7 +180,7 @@ const std::vector<Operation>& Operations()
                  s.T(i).SetHasChanged(false);
          }},
         {"invalidate", [](Scene& s) { s.Pick().InvalidateCachedMatrices(); }},
-        // N1 has the children N4 to N6, N4 has N13 to N15 (N15 listens); N39 lies in another branch.
+        // N1 has the children N4 to N6, N4 has N13 to N15 (N15 listens); N39 lies under N3.
         {"read N13",
          [](Scene& s) { OnNamed(s, "N13", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
         {"read N1",
@@ -232,7 +233,7 @@ protected:
     static Scene Build()
     {
         Scene scene;
-        constexpr int kCount = 40;
+        constexpr int kCount = 364;
         for (int i = 0; i < kCount; ++i)
         {
             std::string name = "N" + std::to_string(i);
