@@ -432,9 +432,10 @@ Transform* Transform::FindRootByPath(const char* path)
 // A root move reaches every descendant twice: the notification marks each one changed, and each read
 // then rebuilds one matrix from its parent's. Over transforms scattered through memory (a loaded scene)
 // both walks miss the cache on nearly every object, each miss waiting for the pointer of the one before.
-// So a hierarchy whose notification walk is used gets a packed view of itself in the order of that walk
-// (depth first, children in list order): the transforms, each one's parent index, the end of its
-// subtree and the number of change listeners before it. With it:
+// So the subtree of a notification gets a packed view of itself in the order of the walk (depth first,
+// children in list order): the transforms, each one's parent index, the end of its subtree and the
+// number of change listeners before it. A later notification of a subtree around it makes a larger view
+// that replaces it. With it:
 // - a subtree without listeners, under a change that is not a parent change (which reaches every game
 //   object), needs only its flags set: a flat loop over the view instead of the recursive walk;
 // - each notified subtree of kMinBatch transforms or more is recorded as a dirty range, and the first
@@ -517,7 +518,8 @@ struct Transform::HierarchyCache
     // Smaller notified subtrees are left to the chain walk: when the reads come parent first anyway, a
     // separate pass over a few transforms only adds their misses.
     static constexpr uint32_t kMinBatch = 64;
-    // A root at depth 0 down to depth 30: every chain fits the walk's fixed array.
+    // A range is rebuilt only below a valid matrix, so no chain the walk would build for it is longer than
+    // the depth within the view plus one: up to depth 30, every chain fits the walk's fixed array.
     static constexpr int kMaxRebuildDepth = kMatrixChainLength - 2;
 
     static HierarchyCache* Build(Transform& from);
@@ -546,16 +548,9 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
     Registry& registry = Get();
     if (!registry.enabled)
         return nullptr;
-    // The root; a father chain that does not end (only while a file is being linked) gets no view.
+    // The view covers the subtree of the transform notified (building it costs what one walk of that
+    // subtree costs); a later notification above it makes a larger one that replaces it.
     Transform* root = &from;
-    for (size_t steps = 0; root->m_Father.IsResolved() && !root->m_Father.IsNull(); ++steps)
-    {
-        if (steps > (1u << 20))
-            return nullptr;
-        root = root->m_Father.Get();
-    }
-    if (!root->m_Father.IsNull())
-        return nullptr; // an unresolved father: the hierarchy is still being linked
 
     auto* cache = KAVRA_NEW(HierarchyCache, kMemTransform)();
     if (registry.freeSlots.empty())
@@ -857,7 +852,13 @@ void Transform::HierarchyCache::Rebuild()
         // Subtrees nest or are disjoint: a range that starts inside the last one lies inside it.
         if (range.begin < coveredEnd || range.end > nodes.size())
             continue;
-        Transform* above = parents[range.begin] >= 0 ? nodes[size_t(parents[range.begin])] : nullptr;
+        Transform* above = nullptr;
+        if (parents[range.begin] >= 0)
+            above = nodes[size_t(parents[range.begin])];
+        else if (const LazyPtr<Transform>& father = nodes[range.begin]->m_Father; !father.IsResolved())
+            continue; // left to the chain walk, which resolves it
+        else
+            above = reinterpret_cast<Transform*>(father.GetRawWord());
         if (above != nullptr && above->m_MatrixValid == 0)
             continue; // left to the chain walk
         coveredEnd = range.end;

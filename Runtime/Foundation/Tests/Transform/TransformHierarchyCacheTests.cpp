@@ -180,7 +180,8 @@ const std::vector<Operation>& Operations()
                  s.T(i).SetHasChanged(false);
          }},
         {"invalidate", [](Scene& s) { s.Pick().InvalidateCachedMatrices(); }},
-        // N1 has the children N4 to N6, N4 has N13 to N15 (N15 listens); N39 lies under N3.
+        // N1 has the children N4 to N6, N4 has N13 to N15 (N15 listens), N13 has N40, which has the leaves
+        // N121 to N123 (N123 listens); N39 lies under N3.
         {"read N13",
          [](Scene& s) { OnNamed(s, "N13", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
         {"read N1",
@@ -213,6 +214,10 @@ const std::vector<Operation>& Operations()
          }},
         {"move N4",
          [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPosition(Vector3f(0, 1, 2)); }); }},
+        {"read N121",
+         [](Scene& s) { OnNamed(s, "N121", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"move N40",
+         [](Scene& s) { OnNamed(s, "N40", [](Transform& t) { t.SetLocalPosition(Vector3f(2, 0, 2)); }); }},
         {"invalidate N13",
          [](Scene& s) { OnNamed(s, "N13", [](Transform& t) { t.InvalidateCachedMatrices(); }); }},
         {"reset N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.Reset(); }); }},
@@ -350,7 +355,7 @@ TEST_F(TransformHierarchyCacheTest, NamedSequencesLeaveTheSameTrace)
          {"move root", "read N13", "deferred position on N4", "read N13", "read all"},
          15},
         {"a used matrix in a listener-free subtree is invalidated below unused ones",
-         {"move root", "read N39", "read N13", "move N4", "deferred position on N4", "read all"},
+         {"move root", "read N39", "read N121", "move N40", "deferred position on N4", "read all"},
          17},
         {"a used matrix is invalidated without a message below unused ones",
          {"move root", "read N39", "read N13", "invalidate N13", "deferred position on N4", "read all"},
