@@ -518,6 +518,9 @@ struct Transform::HierarchyCache
     // Smaller notified subtrees are left to the chain walk: when the reads come parent first anyway, a
     // separate pass over a few transforms only adds their misses.
     static constexpr uint32_t kMinBatch = 64;
+    // m_CacheSlot of a transform whose subtree was found smaller than kMinBatch: no view is built for it
+    // again until its own child list is edited (its plain walk is as cheap as a view would make it).
+    static constexpr uint32_t kSmallSubtree = ~1u;
     // A range is rebuilt only below a valid matrix, so no chain the walk would build for it is longer than
     // the depth within the view plus one: up to depth 30, every chain fits the walk's fixed array.
     static constexpr int kMaxRebuildDepth = kMatrixChainLength - 2;
@@ -630,6 +633,12 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         Drop(cache);
         return nullptr;
     }
+    if (cache->nodes.size() < kMinBatch)
+    {
+        Drop(cache);
+        from.m_CacheSlot = kSmallSubtree;
+        return nullptr;
+    }
     if (!cache->notifyUsable)
         cache->rebuildUsable = false;
     uint32_t listeners = 0;
@@ -669,6 +678,11 @@ void Transform::HierarchyEdited(Transform* transform)
     // here without touching the views of the main thread.)
     if (transform->m_CacheSlot == ~0u)
         return;
+    if (transform->m_CacheSlot == HierarchyCache::kSmallSubtree)
+    {
+        transform->m_CacheSlot = ~0u;
+        return;
+    }
     HierarchyCache::Registry& registry = HierarchyCache::Get();
     if (registry.liveViews == 0)
         return;
@@ -958,7 +972,8 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     HierarchyCache::Registry& registry = HierarchyCache::Get();
     uint32_t index = 0;
     HierarchyCache* cache = FindHierarchyCache(index);
-    if (cache == nullptr && s_NotifyDepth == 0 && registry.enabled)
+    if (cache == nullptr && s_NotifyDepth == 0 && registry.enabled &&
+        m_CacheSlot != HierarchyCache::kSmallSubtree)
     {
         HierarchyCache::Build(*this);
         cache = FindHierarchyCache(index);

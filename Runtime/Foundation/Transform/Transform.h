@@ -236,10 +236,10 @@ protected:
     virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
 
 private:
-    // Packed, parent-before-child view of one whole hierarchy (Transform.cpp); see there.
+    // Packed, parent-before-child view of a notified subtree (Transform.cpp); see there.
     struct HierarchyCache;
     friend struct HierarchyCache;
-    // Every edit of a child list or father link goes through here first: the hierarchy's packed view is
+    // Every edit of a child list or father link goes through here first: the packed view holding it is
     // dropped.
     static void HierarchyEdited(Transform* transform);
     // Before a write of the local pose that sends nothing: matrices computed ahead of use are settled.
