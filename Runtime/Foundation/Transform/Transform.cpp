@@ -1,7 +1,9 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -84,18 +86,21 @@ Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
     : Component(label, mode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
       m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
-      m_WantsChangeMessage(0), m_Children(kMemDynamicArray)
+      m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_Children(kMemDynamicArray),
+      m_CacheSlot(~0u), m_CacheIndex(0)
 {
 }
 
 Transform::~Transform()
 {
+    HierarchyEdited(this);
     m_Children.clear_dealloc();
 }
 
 void Transform::Reset()
 {
     Super::Reset();
+    SettleSpeculativeMatrices();
     m_LocalRotation = Quaternionf::identity();
     m_LocalPosition = Vector3f::zero();
     m_LocalScale = Vector3f::one();
@@ -132,7 +137,15 @@ int Transform::GetSupportedMessagesMask()
 
 void Transform::OnSupportedMessagesChanged(int mask)
 {
-    m_WantsChangeMessage = (mask & 8) != 0 ? 1 : 0;
+    SetWantsChangeMessage((mask & 8) != 0);
+}
+
+void Transform::SetWantsChangeMessage(bool wants)
+{
+    uint8_t value = wants ? 1 : 0;
+    if (value != m_WantsChangeMessage)
+        HierarchyEdited(this); // the views count listeners
+    m_WantsChangeMessage = value;
 }
 
 void Transform::RecalculateScaleType()
@@ -157,6 +170,7 @@ void Transform::RecalculateScaleType()
 
 void Transform::TakeLocalStateOf(const Transform& dropped)
 {
+    SettleSpeculativeMatrices();
     m_LocalPosition = dropped.m_LocalPosition;
     m_LocalRotation = dropped.m_LocalRotation;
     m_LocalScale = dropped.m_LocalScale;
@@ -194,7 +208,10 @@ void Transform::RemoveChild(const Transform& child)
 {
     int index = FindChild(child);
     if (index >= 0)
+    {
+        HierarchyEdited(this);
         m_Children.erase(m_Children.begin() + index);
+    }
 }
 
 int Transform::GetParentCount() const
@@ -215,6 +232,7 @@ bool Transform::IsChildOf(const Transform& other) const
 
 void Transform::RemoveFromParent()
 {
+    HierarchyEdited(this);
     Transform* parent = GetParent();
     if (parent != nullptr)
         parent->RemoveChild(*this);
@@ -230,6 +248,7 @@ void Transform::RemoveFromParent(bool notify)
     if (tell)
         SendBeforeParentChanged();
     Children& siblings = parent->m_Children;
+    HierarchyEdited(parent);
     if (!siblings.empty() && siblings.back().Get() == this)
         siblings.pop_back();
     else
@@ -246,6 +265,7 @@ void Transform::SetAsFirstSibling()
     Transform* parent = GetParent();
     if (parent == nullptr || parent->m_Children.size() <= 1 || parent->m_Children[0].Get() == this)
         return;
+    HierarchyEdited(parent);
     parent->RemoveChild(*this);
     parent->m_Children.insert(parent->m_Children.begin(), LazyPtr<Transform>(this));
     SendTransformChanged(kSiblingOrderChanged);
@@ -276,6 +296,9 @@ bool Transform::SetParent(Transform* newParent, int options)
     Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
     RecordRectBeforeParentChange();
 
+    HierarchyEdited(this);
+    if (newParent != nullptr)
+        HierarchyEdited(newParent);
     if (oldParent != nullptr)
         oldParent->RemoveChild(*this);
     if (newParent != nullptr)
@@ -403,16 +426,518 @@ Transform* Transform::FindRootByPath(const char* path)
     return result;
 }
 
+// Packed hierarchy views
+// -------------------------------------------------------------------------------------------------
+//
+// A root move reaches every descendant twice: the notification marks each one changed, and each read
+// then rebuilds one matrix from its parent's. Over transforms scattered through memory (a loaded scene)
+// both walks miss the cache on nearly every object, each miss waiting for the pointer of the one before.
+// So the subtree of a notification gets a packed view of itself in the order of the walk (depth first,
+// children in list order): the transforms, each one's parent index, the end of its subtree and the
+// number of change listeners before it. A later notification of a subtree around it makes a larger view
+// that replaces it. With it:
+// - a subtree without listeners, under a change that is not a parent change (which reaches every game
+//   object), needs only its flags set: a flat loop over the view instead of the recursive walk;
+// - each notified subtree of kMinBatch transforms or more is recorded as a dirty range, and the first
+//   read of an invalid matrix rebuilds all dirty ranges in one pass, parent before child, each matrix
+//   from its parent's exactly as the chain walk of GetLocalToWorldMatrixAndType computes it.
+// A matrix the pass computes before anyone asks for it is speculative: read one by one, it would have
+// been computed at its first use (its own read or a descendant's). The two agree unless the local pose
+// changes without a notification in between (deferred setters, setters without notification, loading),
+// so every such write first takes the unused matrices back (invalid again, with their old world type);
+// what can be observed is then exactly what the chain walk gives. A used matrix makes the speculative
+// ancestors it was built on count as used too (the chain walk would have left them valid): a use marks
+// only the matrix itself, a used matrix below a speculative one is what makes that one used, and before
+// a used matrix is invalidated the speculative ancestors above it are marked used.
+// A view is dropped on every edit of a child list or a father link and when a listener comes or goes.
+// It is not used where it could mislead: an unresolved or null child entry, a child whose father is
+// another transform or a child listed twice (the plain walk visits those differently), and, for the
+// matrices, a hierarchy deeper than the chain walk's fixed array (whose deep case multiplies in another
+// order).
+
+namespace
+{
+// Nesting of SendTransformChanged: only an outermost call builds a packed view (an edit made by a
+// message handler inside the walk must not make every later step rebuild one).
+int s_NotifyDepth = 0;
+} // namespace
+
+struct Transform::HierarchyCache
+{
+    struct Range
+    {
+        uint32_t begin;
+        uint32_t end;
+    };
+
+    HierarchyCache()
+        : nodes(kMemTransform), parents(kMemTransform), ends(kMemTransform), listenersBefore(kMemTransform),
+          dirty(kMemTransform), speculative(kMemTransform)
+    {
+    }
+
+    DynamicArray<Transform*> nodes;
+    DynamicArray<int32_t> parents;          // -1 for the root
+    DynamicArray<uint32_t> ends;            // one past the last node of each subtree
+    DynamicArray<uint32_t> listenersBefore; // one more entry than nodes
+    DynamicArray<Range> dirty;
+    DynamicArray<Range> speculative;
+    uint32_t slot = 0;
+    bool notifyUsable = true;
+    bool rebuildUsable = true;
+    bool building = false;
+    bool dropRequested = false;
+    bool listedSpeculative = false;
+
+    uint32_t ListenersIn(uint32_t index) const
+    {
+        return listenersBefore[ends[index]] - listenersBefore[index];
+    }
+
+    // The process-wide table of views (slots hold null when free) and the views holding speculative
+    // matrices. Never destroyed: transforms may outlive static destruction.
+    struct Registry
+    {
+        Registry() : slots(kMemTransform), freeSlots(kMemTransform), speculativeViews(kMemTransform) {}
+        DynamicArray<HierarchyCache*> slots;
+        DynamicArray<uint32_t> freeSlots;
+        DynamicArray<HierarchyCache*> speculativeViews;
+        uint32_t liveViews = 0;
+        // Speculative matrices not used or taken back yet.
+        size_t unusedSpeculative = 0;
+        bool enabled = true;
+    };
+    static Registry& Get()
+    {
+        alignas(Registry) static unsigned char s_Storage[sizeof(Registry)];
+        static Registry* s_Registry = new (s_Storage) Registry();
+        return *s_Registry;
+    }
+
+    static constexpr size_t kMaxRanges = 4096;
+    // Smaller notified subtrees are left to the chain walk: when the reads come parent first anyway, a
+    // separate pass over a few transforms only adds their misses.
+    static constexpr uint32_t kMinBatch = 64;
+    // m_CacheSlot of a transform whose subtree was found smaller than kMinBatch: no view is built for it
+    // again until its own child list is edited (its plain walk is as cheap as a view would make it).
+    static constexpr uint32_t kSmallSubtree = ~1u;
+    // A range is rebuilt only below a valid matrix, so no chain the walk would build for it is longer than
+    // the depth within the view plus one: up to depth 30, every chain fits the walk's fixed array.
+    static constexpr int kMaxRebuildDepth = kMatrixChainLength - 2;
+
+    static HierarchyCache* Build(Transform& from);
+    static void Drop(HierarchyCache* cache);
+    static void ClearSpeculative();
+    void Rebuild();
+    // True when one of the matrices was valid and used.
+    bool InvalidateRange(uint32_t index);
+};
+
+Transform::HierarchyCache* Transform::FindHierarchyCache(uint32_t& index) const
+{
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (m_CacheSlot >= registry.slots.size())
+        return nullptr;
+    HierarchyCache* cache = registry.slots[m_CacheSlot];
+    if (cache == nullptr || cache->building || m_CacheIndex >= cache->nodes.size() ||
+        cache->nodes[m_CacheIndex] != this)
+        return nullptr;
+    index = m_CacheIndex;
+    return cache;
+}
+
+Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
+{
+    Registry& registry = Get();
+    if (!registry.enabled)
+        return nullptr;
+    // The view covers the subtree of the transform notified (building it costs what one walk of that
+    // subtree costs); a later notification above it makes a larger one that replaces it.
+    Transform* root = &from;
+
+    auto* cache = KAVRA_NEW(HierarchyCache, kMemTransform)();
+    if (registry.freeSlots.empty())
+    {
+        cache->slot = uint32_t(registry.slots.size());
+        registry.slots.push_back(cache);
+    }
+    else
+    {
+        cache->slot = registry.freeSlots.back();
+        registry.freeSlots.pop_back();
+        registry.slots[cache->slot] = cache;
+    }
+    ++registry.liveViews;
+    cache->building = true;
+
+    struct Frame
+    {
+        uint32_t index;
+        uint32_t nextChild;
+    };
+    DynamicArray<Frame> stack(kMemTempAlloc);
+    auto add = [&](Transform* node, int32_t parent)
+    {
+        // A view left over from before a child entry resolved covers part of this hierarchy: it goes.
+        uint32_t oldIndex;
+        if (HierarchyCache* stale = node->FindHierarchyCache(oldIndex); stale != nullptr && stale != cache)
+            Drop(stale);
+        uint32_t index = uint32_t(cache->nodes.size());
+        cache->nodes.push_back(node);
+        cache->parents.push_back(parent);
+        cache->ends.push_back(0);
+        cache->listenersBefore.push_back(0);
+        node->m_CacheSlot = cache->slot;
+        node->m_CacheIndex = index;
+        stack.push_back(Frame{index, 0});
+        if (int(stack.size()) - 1 > kMaxRebuildDepth)
+            cache->rebuildUsable = false;
+    };
+    add(root, -1);
+    while (!stack.empty() && !cache->dropRequested)
+    {
+        Frame& frame = stack.back();
+        Transform* node = cache->nodes[frame.index];
+        if (frame.nextChild >= node->m_Children.size())
+        {
+            cache->ends[frame.index] = uint32_t(cache->nodes.size());
+            stack.pop_back();
+            continue;
+        }
+        const LazyPtr<Transform>& entry = node->m_Children[frame.nextChild++];
+        uint32_t parent = frame.index;
+        if (!entry.IsResolved() || entry.IsNull())
+        {
+            cache->notifyUsable = false;
+            continue;
+        }
+        auto* child = reinterpret_cast<Transform*>(entry.GetRawWord());
+        if (!child->m_Father.IsResolved() ||
+            child->m_Father.GetRawWord() != reinterpret_cast<uintptr_t>(node))
+        {
+            cache->notifyUsable = false;
+            continue;
+        }
+        if (child->m_CacheSlot == cache->slot && child->m_CacheIndex < cache->nodes.size() &&
+            cache->nodes[child->m_CacheIndex] == child)
+        {
+            cache->notifyUsable = false; // listed twice
+            continue;
+        }
+        add(child, int32_t(parent));
+    }
+    stack.clear_dealloc();
+    cache->building = false;
+    if (cache->dropRequested)
+    {
+        Drop(cache);
+        return nullptr;
+    }
+    if (cache->nodes.size() < kMinBatch)
+    {
+        Drop(cache);
+        from.m_CacheSlot = kSmallSubtree;
+        return nullptr;
+    }
+    if (!cache->notifyUsable)
+        cache->rebuildUsable = false;
+    uint32_t listeners = 0;
+    for (size_t i = 0; i < cache->nodes.size(); ++i)
+    {
+        cache->listenersBefore[i] = listeners;
+        listeners += cache->nodes[i]->m_WantsChangeMessage != 0 ? 1u : 0u;
+    }
+    cache->listenersBefore.push_back(listeners);
+    return cache;
+}
+
+void Transform::HierarchyCache::Drop(HierarchyCache* cache)
+{
+    if (cache->building)
+    {
+        cache->dropRequested = true;
+        return;
+    }
+    Registry& registry = Get();
+    if (!cache->speculative.empty())
+        SettleSpeculativeMatrices();
+    registry.slots[cache->slot] = nullptr;
+    registry.freeSlots.push_back(cache->slot);
+    KAVRA_DELETE(cache, kMemTransform);
+    if (--registry.liveViews == 0)
+    {
+        registry.slots.clear_dealloc();
+        registry.freeSlots.clear_dealloc();
+        registry.speculativeViews.clear_dealloc();
+    }
+}
+
+void Transform::HierarchyEdited(Transform* transform)
+{
+    // Never placed in a view: nothing to drop. (Objects that loading threads create and destroy end
+    // here without touching the views of the main thread.)
+    if (transform->m_CacheSlot == ~0u)
+        return;
+    if (transform->m_CacheSlot == HierarchyCache::kSmallSubtree)
+    {
+        transform->m_CacheSlot = ~0u;
+        return;
+    }
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (registry.liveViews == 0)
+        return;
+    if (transform->m_CacheSlot < registry.slots.size())
+    {
+        HierarchyCache* cache = registry.slots[transform->m_CacheSlot];
+        if (cache != nullptr && cache->building)
+        {
+            cache->dropRequested = true; // conservative: the record may be stale
+            return;
+        }
+    }
+    uint32_t index;
+    if (HierarchyCache* cache = transform->FindHierarchyCache(index))
+        HierarchyCache::Drop(cache);
+}
+
+void SetTransformHierarchyCacheEnabled(bool enabled)
+{
+    Transform::HierarchyCache::Registry& registry = Transform::HierarchyCache::Get();
+    registry.enabled = enabled;
+    for (size_t slot = 0; slot < registry.slots.size(); ++slot)
+        if (Transform::HierarchyCache* cache = registry.slots[slot])
+            Transform::HierarchyCache::Drop(cache);
+}
+
+// Forgets the speculative lists once every speculative matrix was used (nothing left to take back).
+void Transform::HierarchyCache::ClearSpeculative()
+{
+    Registry& registry = Get();
+    for (HierarchyCache* cache : registry.speculativeViews)
+    {
+        cache->speculative.clear();
+        cache->listedSpeculative = false;
+    }
+    registry.speculativeViews.clear();
+}
+
+void Transform::SettleSpeculativeMatrices()
+{
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (registry.speculativeViews.empty())
+        return;
+    if (registry.unusedSpeculative != 0)
+    {
+        // A speculative matrix that a used matrix below it was built on counts as used (the chain walk
+        // would have computed it for that use); the others are taken back. Children come after their
+        // parent in a range, so one backward pass carries the uses up.
+        DynamicArray<uint8_t> usedBelow(kMemTempAlloc);
+        for (HierarchyCache* cache : registry.speculativeViews)
+        {
+            DynamicArray<HierarchyCache::Range>& ranges = cache->speculative;
+            std::sort(ranges.begin(), ranges.end(),
+                      [](const HierarchyCache::Range& a, const HierarchyCache::Range& b)
+                      { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
+            uint32_t coveredEnd = 0;
+            for (const HierarchyCache::Range& range : ranges)
+            {
+                if (range.begin < coveredEnd)
+                    continue; // inside the last one
+                coveredEnd = range.end;
+                usedBelow.clear();
+                usedBelow.resize(range.end - range.begin, 0);
+                for (uint32_t i = range.end; i-- > range.begin;)
+                {
+                    Transform* node = cache->nodes[i];
+                    bool used = usedBelow[i - range.begin] != 0 ||
+                                (node->m_MatrixValid != 0 && node->m_Speculative == 0);
+                    if (node->m_Speculative != 0)
+                    {
+                        node->m_Speculative = 0;
+                        --registry.unusedSpeculative;
+                        if (!used || node->m_MatrixValid == 0)
+                        {
+                            node->m_MatrixValid = 0;
+                            node->m_CachedWorldType = node->m_SpeculativeSavedType;
+                            used = false;
+                        }
+                    }
+                    int32_t parent = cache->parents[i];
+                    if (used && parent >= int32_t(range.begin))
+                        usedBelow[uint32_t(parent) - range.begin] = 1;
+                }
+            }
+        }
+        usedBelow.clear_dealloc();
+    }
+    HierarchyCache::ClearSpeculative();
+}
+
+void Transform::ForgetSpeculation()
+{
+    if (m_Speculative != 0)
+    {
+        m_Speculative = 0;
+        --HierarchyCache::Get().unusedSpeculative;
+    }
+}
+
+// A use of a speculative matrix makes it an ordinary one. Its speculative ancestors are left as they are:
+// a used matrix below one is what makes that one used (SettleSpeculativeMatrices, IsMatrixCacheValid),
+// and before a used matrix is invalidated its speculative ancestors are marked used
+// (KeepSpeculativeAncestors).
+void Transform::ObserveSpeculativeMatrix()
+{
+    ForgetSpeculation();
+}
+
+void Transform::KeepSpeculativeAncestors(const LazyPtr<Transform>& father)
+{
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (registry.unusedSpeculative == 0)
+        return;
+    const LazyPtr<Transform>* link = &father;
+    while (link->IsResolved() && !link->IsNull())
+    {
+        auto* ancestor = reinterpret_cast<Transform*>(link->GetRawWord());
+        if (ancestor->m_Speculative == 0 || ancestor->m_MatrixValid == 0)
+            break;
+        ancestor->m_Speculative = 0;
+        --registry.unusedSpeculative;
+        link = &ancestor->m_Father;
+    }
+}
+
+bool Transform::SpeculativeMatrixIsUsed() const
+{
+    uint32_t index;
+    HierarchyCache* cache = FindHierarchyCache(index);
+    if (cache == nullptr)
+        return false;
+    for (uint32_t i = index + 1; i < cache->ends[index]; ++i)
+    {
+        const Transform* node = cache->nodes[i];
+        if (node->m_MatrixValid != 0 && node->m_Speculative == 0)
+            return true;
+    }
+    return false;
+}
+
+// Flags of a listener-free subtree, as the notification walk would set them.
+bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
+{
+    uint8_t used = 0;
+    Transform* const* node = nodes.data() + index;
+    Transform* const* end = nodes.data() + ends[index];
+    constexpr ptrdiff_t kAhead = 8;
+    for (; node < end; ++node)
+    {
+        if (end - node > kAhead)
+            __builtin_prefetch(&node[kAhead]->m_MatrixValid, 1);
+        Transform* t = *node;
+        used |= t->m_MatrixValid & uint8_t(t->m_Speculative ^ 1);
+        t->m_PendingChangeMask = 0;
+        t->m_MatrixValid = 0;
+        t->m_HasChanged = 1;
+    }
+    return used != 0;
+}
+
+void Transform::HierarchyCache::Rebuild()
+{
+    Registry& registry = Get();
+    if (!rebuildUsable)
+    {
+        dirty.clear();
+        return;
+    }
+    if (registry.unusedSpeculative == 0)
+        ClearSpeculative();
+    else if (speculative.size() + dirty.size() > kMaxRanges)
+        SettleSpeculativeMatrices();
+    std::sort(dirty.begin(), dirty.end(),
+              [](const Range& a, const Range& b)
+              { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
+    uint32_t coveredEnd = 0;
+    constexpr uint32_t kAhead = 8;
+    Matrix4x4f local;
+    for (const Range& range : dirty)
+    {
+        // Subtrees nest or are disjoint: a range that starts inside the last one lies inside it.
+        if (range.begin < coveredEnd || range.end > nodes.size())
+            continue;
+        Transform* above = nullptr;
+        if (parents[range.begin] >= 0)
+            above = nodes[size_t(parents[range.begin])];
+        else if (const LazyPtr<Transform>& father = nodes[range.begin]->m_Father; !father.IsResolved())
+            continue; // left to the chain walk, which resolves it
+        else
+            above = reinterpret_cast<Transform*>(father.GetRawWord());
+        if (above != nullptr && above->m_MatrixValid == 0)
+            continue; // left to the chain walk
+        coveredEnd = range.end;
+        for (uint32_t i = range.begin; i < range.end; ++i)
+        {
+            if (i + kAhead < range.end)
+            {
+                // The pose, the matrix and the flags: up to three lines of each transform.
+                const Transform* next = nodes[i + kAhead];
+                __builtin_prefetch(&next->m_LocalRotation);
+                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[6], 1);
+                __builtin_prefetch(&next->m_MatrixValid, 1);
+            }
+            Transform* x = nodes[i];
+            if (x->m_MatrixValid != 0)
+                continue;
+            Transform* parent = i == range.begin ? above : nodes[size_t(parents[i])];
+            x->GetLocalMatrix(local);
+            int bits;
+            if (parent != nullptr)
+            {
+                MultiplyMatrix4x4(parent->m_CachedLocalToWorld, local, x->m_CachedLocalToWorld);
+                bits = x->m_LocalScaleType | parent->m_CachedWorldType;
+            }
+            else
+            {
+                x->m_CachedLocalToWorld = local;
+                bits = x->m_LocalScaleType;
+            }
+            if (x->m_Speculative == 0)
+            {
+                x->m_SpeculativeSavedType = x->m_CachedWorldType;
+                x->m_Speculative = 1;
+                ++registry.unusedSpeculative;
+            }
+            x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
+            x->m_MatrixValid = 1;
+        }
+        speculative.push_back(range);
+    }
+    dirty.clear();
+    if (!speculative.empty() && !listedSpeculative)
+    {
+        listedSpeculative = true;
+        registry.speculativeViews.push_back(this);
+    }
+}
+
 // Change notification
 // -------------------------------------------------------------------------------------------------
 
 void Transform::SendTransformChanged(uint32_t mask)
+{
+    NotifySubtree(mask);
+}
+
+bool Transform::NotifySubtree(uint32_t mask)
 {
     uint32_t pending = m_PendingChangeMask;
     uint32_t combined = pending | mask;
     uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
     uint32_t delivered = pending != 0 ? (combined & ~uint32_t(kChangedByAncestor)) : combined;
 
+    // Whether a used matrix of this subtree is invalidated, for the speculative ancestors above it.
+    bool usedMatrixInvalidated = m_MatrixValid != 0 && m_Speculative == 0;
     m_PendingChangeMask = 0;
     m_MatrixValid = 0;
     m_HasChanged = 1;
@@ -432,30 +957,80 @@ void Transform::SendTransformChanged(uint32_t mask)
         }
     }
 
-    // The walk goes depth first while transforms and their child lists lie in memory in creation order,
-    // so nearly every child and every child list is a cache miss, each waiting for the one before.
-    // Asking for all children, then for their child lists, before descending lets those misses overlap.
-    // Only resolved entries are touched: resolving a reference is the loop's own business.
-    const size_t childCount = m_Children.size();
-    for (size_t i = 0; i < childCount; ++i)
-        if (m_Children[i].IsResolved() && !m_Children[i].IsNull())
-            __builtin_prefetch(
-                &reinterpret_cast<const Transform*>(m_Children[i].GetRawWord())->m_PendingChangeMask, 1);
-    for (size_t i = 0; i < childCount; ++i)
-        if (m_Children[i].IsResolved() && !m_Children[i].IsNull())
+    if (SendTransformChangedToChildren(childMask))
+        usedMatrixInvalidated = true;
+    if (usedMatrixInvalidated)
+        KeepSpeculativeAncestors(m_Father);
+    return usedMatrixInvalidated;
+}
+
+bool Transform::SendTransformChangedToChildren(uint32_t childMask)
+{
+    if (m_Children.empty())
+        return false;
+    bool usedMatrixInvalidated = false;
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    uint32_t index = 0;
+    HierarchyCache* cache = FindHierarchyCache(index);
+    if (cache == nullptr && s_NotifyDepth == 0 && registry.enabled &&
+        m_CacheSlot != HierarchyCache::kSmallSubtree)
+    {
+        HierarchyCache::Build(*this);
+        cache = FindHierarchyCache(index);
+    }
+    if (cache != nullptr && !cache->notifyUsable)
+        cache = nullptr;
+    if (cache != nullptr && cache->rebuildUsable && cache->ends[index] - index >= HierarchyCache::kMinBatch)
+    {
+        DynamicArray<HierarchyCache::Range>& dirty = cache->dirty;
+        uint32_t end = cache->ends[index];
+        if (dirty.empty() || index < dirty.back().begin || end > dirty.back().end)
         {
-            const Children& grandchildren =
-                reinterpret_cast<const Transform*>(m_Children[i].GetRawWord())->m_Children;
-            if (!grandchildren.empty())
-                __builtin_prefetch(grandchildren.data());
+            if (dirty.size() >= HierarchyCache::kMaxRanges)
+                dirty.clear(); // the subtrees stay invalid; the chain walk serves them
+            dirty.push_back(HierarchyCache::Range{index, end});
         }
+    }
+    const uint32_t slot = cache != nullptr ? cache->slot : 0;
+    // A subtree without listeners only has its flags set; a parent change reaches every game object.
+    const bool flagsOnly = cache != nullptr && (childMask & kParentChanged) == 0;
+
+    ++s_NotifyDepth;
+    uint32_t childIndex = index + 1;
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = ResolveChild(i))
-            child->SendTransformChanged(childMask);
+    {
+        Transform* child = ResolveChild(i);
+        if (child == nullptr)
+            continue;
+        // The view is checked again for every child: a message handler may have edited the hierarchy.
+        if (flagsOnly && slot < registry.slots.size() && registry.slots[slot] == cache &&
+            childIndex < cache->nodes.size() && cache->nodes[childIndex] == child)
+        {
+            uint32_t next = cache->ends[childIndex];
+            if (cache->ListenersIn(childIndex) == 0)
+            {
+                if (cache->InvalidateRange(childIndex))
+                    usedMatrixInvalidated = true;
+                childIndex = next;
+                continue;
+            }
+            childIndex = next;
+        }
+        if (child->NotifySubtree(childMask))
+            usedMatrixInvalidated = true;
+    }
+    --s_NotifyDepth;
+    return usedMatrixInvalidated;
 }
 
 void Transform::InvalidateCachedMatrices()
 {
+    InvalidateSubtreeMatrices();
+}
+
+bool Transform::InvalidateSubtreeMatrices()
+{
+    bool usedMatrixInvalidated = m_MatrixValid != 0 && m_Speculative == 0;
     m_MatrixValid = 0;
     m_HasChanged = 1;
     // While a file loads, a child may be awoken (and walk here) before its own stored child list has been
@@ -463,7 +1038,11 @@ void Transform::InvalidateCachedMatrices()
     // belong to its subtree. Father chains are cut free of cycles on load, so the walk ends.
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = ResolveChild(i); child != nullptr && child->GetParent() == this)
-            child->InvalidateCachedMatrices();
+            if (child->InvalidateSubtreeMatrices())
+                usedMatrixInvalidated = true;
+    if (usedMatrixInvalidated)
+        KeepSpeculativeAncestors(m_Father);
+    return usedMatrixInvalidated;
 }
 
 void Transform::SendPendingChanges()
@@ -484,6 +1063,8 @@ void Transform::SendPendingChanges()
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
+    if (m_CacheSlot != ~0u)
+        SettleSpeculativeMatrices();
 
     float* components[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
                              &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
@@ -535,7 +1116,10 @@ void Transform::RepairHierarchyLinks()
 {
     Transform* parent = GetParent();
     if (parent != nullptr && parent->FindChild(*this) < 0)
+    {
+        HierarchyEdited(parent);
         parent->m_Children.push_back(LazyPtr<Transform>(this));
+    }
 
     for (size_t i = 0; i < m_Children.size();)
     {
@@ -544,11 +1128,13 @@ void Transform::RepairHierarchyLinks()
         {
             LogEngineMessage("CheckConsistency: Transform child can't be loaded", 0, "", 1821, kLogError,
                              GetInstanceID());
+            HierarchyEdited(this);
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
         if (child->GetParent() != this)
         {
+            HierarchyEdited(this);
             m_Children.erase(m_Children.begin() + i);
             LogEngineMessage("CheckConsistency: Transform child has another parent", 0, "", 1845, kLogError,
                              child->GetInstanceID());
@@ -559,6 +1145,7 @@ void Transform::RepairHierarchyLinks()
         {
             if (ResolveChild(j) == child)
             {
+                HierarchyEdited(this);
                 m_Children.erase(m_Children.begin() + j);
                 removed = true;
             }
@@ -577,6 +1164,16 @@ void Transform::RepairHierarchyLinks()
 
 template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {
+    if constexpr (!TransferFunction::IsWriting() && !TransferFunction::IsBuildingTypeTree())
+    {
+        // Reading and reference remapping rewrite the pose and the links (only a transform that was placed
+        // in a view can have matrices computed ahead of use below it).
+        if (m_CacheSlot != ~0u)
+        {
+            SettleSpeculativeMatrices();
+            HierarchyEdited(this);
+        }
+    }
     Super::Transfer(transfer);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaManagerSettings);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaManagerSettings);
@@ -641,6 +1238,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
 {
     if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
         return;
+    SettleSpeculativeMatrices();
     m_LocalPosition = position;
     m_PendingChangeMask |= kPositionChanged;
 }
@@ -651,6 +1249,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
     Quaternionf sum = rotation + m_LocalRotation;
     if (Dot(difference, difference) < kDeferredEpsilonSquared || Dot(sum, sum) < kDeferredEpsilonSquared)
         return;
+    SettleSpeculativeMatrices();
     m_LocalRotation = rotation;
     m_PendingChangeMask |= kRotationChanged;
     if ((m_CachedWorldType & kOddNegativeScaleTransformType) != 0)
@@ -661,6 +1260,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 {
     if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
         return;
+    SettleSpeculativeMatrices();
     m_LocalScale = scale;
     m_PendingChangeMask |= kScaleChanged;
     RecalculateScaleType();
@@ -790,6 +1390,7 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
+    SettleSpeculativeMatrices();
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
 }
@@ -802,6 +1403,7 @@ void Transform::SetPosition(const Vector3f& position)
 
 void Transform::SetRotationRaw(const Quaternionf& rotation, bool normalize)
 {
+    SettleSpeculativeMatrices();
     Transform* parent = GetParent();
     Quaternionf local = parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation;
     m_LocalRotation = normalize ? NormalizeOrIdentity(local) : local;
@@ -839,6 +1441,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
 
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& wanted)
 {
+    SettleSpeculativeMatrices();
     m_LocalScale = Vector3f::one();
     Matrix3x3f inverse = GetWorldRotationAndScale();
     inverse.Invert();
@@ -888,6 +1491,8 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
 {
     if (m_MatrixValid != 0)
     {
+        if (m_Speculative != 0)
+            ObserveSpeculativeMatrix();
         out = m_CachedLocalToWorld;
         return m_CachedWorldType;
     }
@@ -899,6 +1504,8 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
     {
         if (a->m_MatrixValid != 0)
         {
+            if (a->m_Speculative != 0)
+                a->ObserveSpeculativeMatrix();
             MultiplyMatrix4x4(a->m_CachedLocalToWorld, m, m);
             bits |= a->m_CachedWorldType;
             break;
@@ -910,6 +1517,7 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
     m_CachedLocalToWorld = m;
     m_CachedWorldType = uint8_t(ResolveTransformType(bits));
     m_MatrixValid = 1;
+    ForgetSpeculation();
     out = m;
     return bits;
 }
@@ -918,8 +1526,21 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
 {
     if (m_MatrixValid != 0)
     {
+        if (m_Speculative != 0)
+            ObserveSpeculativeMatrix();
         out = m_CachedLocalToWorld;
         return m_CachedWorldType;
+    }
+    uint32_t index;
+    if (HierarchyCache* cache = FindHierarchyCache(index); cache != nullptr && !cache->dirty.empty())
+    {
+        cache->Rebuild();
+        if (m_MatrixValid != 0)
+        {
+            ObserveSpeculativeMatrix();
+            out = m_CachedLocalToWorld;
+            return m_CachedWorldType;
+        }
     }
 
     Transform* chain[kMatrixChainLength];
@@ -936,6 +1557,10 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     {
         Matrix4x4f ignored;
         bits = top->ComputeDeepLocalToWorld(ignored);
+    }
+    else if (top != nullptr && top->m_Speculative != 0)
+    {
+        top->ObserveSpeculativeMatrix();
     }
 
     Matrix4x4f local;
@@ -956,6 +1581,7 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
         }
         x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
         x->m_MatrixValid = 1;
+        x->ForgetSpeculation();
         above = x;
     }
     out = m_CachedLocalToWorld;

@@ -102,9 +102,17 @@ class Transform : public Component
 
     // Raw hierarchy links without notification, for code that keeps the two-way invariant itself
     // (merging duplicate transforms, loading, cloning).
-    Children& GetChildrenInternal() { return m_Children; }
+    Children& GetChildrenInternal()
+    {
+        HierarchyEdited(this);
+        return m_Children;
+    }
     const Children& GetChildrenInternal() const { return m_Children; }
-    void SetParentInternal(Transform* parent) { m_Father = LazyPtr<Transform>(parent); }
+    void SetParentInternal(Transform* parent)
+    {
+        HierarchyEdited(this);
+        m_Father = LazyPtr<Transform>(parent);
+    }
     // Position of child in the list, or -1. Entries are resolved while walking.
     int FindChild(const Transform& child) const;
     // Erases child's entry when present; later entries move down.
@@ -135,10 +143,15 @@ class Transform : public Component
     bool GetHasChanged() const { return m_HasChanged != 0; }
     void SetHasChanged(bool changed) { m_HasChanged = changed ? 1 : 0; }
     bool GetWantsChangeMessage() const { return m_WantsChangeMessage != 0; }
-    void SetWantsChangeMessage(bool wants) { m_WantsChangeMessage = wants ? 1 : 0; }
+    void SetWantsChangeMessage(bool wants);
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
     uint8_t GetLocalScaleType() const { return m_LocalScaleType; }
-    bool IsMatrixCacheValid() const { return m_MatrixValid != 0; }
+    // A matrix the batched rebuild computed ahead of its first use counts as valid only once it, or one
+    // built on it, is used.
+    bool IsMatrixCacheValid() const
+    {
+        return m_MatrixValid != 0 && (m_Speculative == 0 || SpeculativeMatrixIsUsed());
+    }
     void RecalculateScaleType();
 
     // The copy-state half of merging a duplicate transform into this one: takes the dropped one's local
@@ -223,6 +236,26 @@ protected:
     virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
 
 private:
+    // Packed, parent-before-child view of a notified subtree (Transform.cpp); see there.
+    struct HierarchyCache;
+    friend struct HierarchyCache;
+    // Every edit of a child list or father link goes through here first: the packed view holding it is
+    // dropped.
+    static void HierarchyEdited(Transform* transform);
+    // Before a write of the local pose that sends nothing: matrices computed ahead of use are settled.
+    static void SettleSpeculativeMatrices();
+    HierarchyCache* FindHierarchyCache(uint32_t& index) const;
+    void ObserveSpeculativeMatrix();
+    void ForgetSpeculation();
+    static void KeepSpeculativeAncestors(const LazyPtr<Transform>& father);
+    bool SpeculativeMatrixIsUsed() const;
+    friend void SetTransformHierarchyCacheEnabled(bool enabled);
+    // Each returns whether a valid, used matrix of the subtree was invalidated (the speculative ancestors
+    // it was built on then count as used).
+    bool NotifySubtree(uint32_t mask);
+    bool SendTransformChangedToChildren(uint32_t childMask);
+    bool InvalidateSubtreeMatrices();
+
     Transform* ResolveChild(size_t index) const;
     void SetRotationRaw(const Quaternionf& rotation, bool normalize);
     Transform* FindChildByPathImpl(const char* path);
@@ -242,6 +275,17 @@ private:
     uint8_t m_PendingChangeMask;
     uint8_t m_LocalScaleType;
     uint8_t m_WantsChangeMessage;
+    // Set while the matrix was computed by the batched rebuild and not used yet; the cached world type it
+    // replaced is kept beside it, so that the matrix can be taken back (see Transform.cpp).
+    uint8_t m_Speculative;
+    uint8_t m_SpeculativeSavedType;
     Children m_Children;
     LazyPtr<Transform> m_Father;
+    // Where this transform was last placed in a packed hierarchy view: a hint, checked against the view.
+    uint32_t m_CacheSlot;
+    uint32_t m_CacheIndex;
 };
+
+// Switches the packed hierarchy views off (true by default). For tests comparing them with the plain
+// walks; switching drops every view.
+void SetTransformHierarchyCacheEnabled(bool enabled);

@@ -26,11 +26,20 @@ inline std::string NameOf(Object* receiver)
     return gameObject != nullptr ? gameObject->GetName() : "?";
 }
 
+// Called after each recorded OnTransformChanged when set: lets a test act from inside the walk.
+inline void (*&ChangedHook())(Object* receiver)
+{
+    static void (*s_Hook)(Object*) = nullptr;
+    return s_Hook;
+}
+
 inline void RecordChanged(Object* receiver, int, MessageData& data)
 {
     char mask[16];
     std::snprintf(mask, sizeof(mask), "0x%X", unsigned(data.GetInt()));
     Events().push_back(NameOf(receiver) + " changed " + mask);
+    if (ChangedHook() != nullptr)
+        ChangedHook()(receiver);
 }
 inline void RecordParent(Object* receiver, int, MessageData&)
 {

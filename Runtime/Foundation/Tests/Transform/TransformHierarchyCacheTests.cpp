@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Tests/Transform/TransformTestSupport.h"
+
+// The packed hierarchy views (flag-only notification of listener-free subtrees, batched matrix rebuilds
+// with matrices computed ahead of use) against the plain walks: the same operations, run once with the
+// views switched off and once with them on, must leave the same trace: every message with its mask,
+// after every step each transform's has-changed flag, matrix-valid state and pending mask, and the exact
+// bits of every matrix read.
+
+using namespace transformtest;
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+// A 6-level tree, 3 children per node: "N0" the root, then breadth first. Every third node listens. The
+// subtrees of N0 to N3 are large enough for the batched rebuild, the others are left to the chain walk.
+struct Scene
+{
+    std::vector<GameObject*> nodes; // live ones, in creation order
+    std::vector<std::string> trace;
+    std::mt19937 random{1u};
+
+    Transform& T(size_t i) { return nodes[i % nodes.size()]->GetTransform(); }
+    Transform& Pick() { return T(random()); }
+};
+
+std::string MatrixText(Transform& transform)
+{
+    Matrix4x4f m;
+    int type = transform.GetLocalToWorldMatrixAndType(m);
+    std::string text = std::string(transform.GetName()) + " matrix " + std::to_string(type);
+    for (int i = 0; i < 16; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &m.m_Data[i], sizeof(bits));
+        char word[12];
+        std::snprintf(word, sizeof(word), " %08X", bits);
+        text += word;
+    }
+    return text;
+}
+
+void Probe(Scene& scene, const char* step)
+{
+    std::string line = step;
+    for (GameObject* node : scene.nodes)
+    {
+        Transform& t = node->GetTransform();
+        char state[48];
+        std::snprintf(state, sizeof(state), " %s:%d%d%X", node->GetName(), t.GetHasChanged() ? 1 : 0,
+                      t.IsMatrixCacheValid() ? 1 : 0, unsigned(t.GetPendingChangeMask()));
+        line += state;
+    }
+    for (const std::string& event : Events())
+        scene.trace.push_back(event);
+    Events().clear();
+    scene.trace.push_back(line);
+}
+
+void CollectSubtree(Transform& transform, std::vector<GameObject*>& out)
+{
+    out.push_back(transform.GetGameObjectPtr());
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectSubtree(transform.GetChild(i), out);
+}
+
+void RemoveDestroyed(Scene& scene, Transform& top)
+{
+    std::vector<GameObject*> doomed;
+    CollectSubtree(top, doomed);
+    DestroyGameObjectHierarchy(*top.GetGameObjectPtr());
+    std::erase_if(scene.nodes, [&](GameObject* node)
+                  { return std::find(doomed.begin(), doomed.end(), node) != doomed.end(); });
+}
+
+float Coordinate(Scene& scene)
+{
+    return float(int(scene.random() % 17) - 8) * 0.25f;
+}
+
+Transform* Named(Scene& scene, const char* name)
+{
+    for (GameObject* node : scene.nodes)
+        if (std::strcmp(node->GetName(), name) == 0)
+            return &node->GetTransform();
+    return nullptr;
+}
+
+// Runs f on the live transform of that name (nothing when it was destroyed).
+template <class F> void OnNamed(Scene& scene, const char* name, F f)
+{
+    if (Transform* transform = Named(scene, name))
+        f(*transform);
+}
+
+struct Operation
+{
+    const char* name;
+    std::function<void(Scene&)> run;
+};
+
+// The steps the random sequences are made of; each one also stands alone in the named cases below.
+const std::vector<Operation>& Operations()
+{
+    static const std::vector<Operation> s_Operations = {
+        {"move", [](Scene& s) { s.Pick().SetLocalPosition(Vector3f(Coordinate(s), 1, Coordinate(s))); }},
+        {"move root", [](Scene& s) { s.T(0).SetLocalPosition(Vector3f(Coordinate(s), 0, 0)); }},
+        {"rotate", [](Scene& s) { s.Pick().SetLocalRotation(Quaternionf(Coordinate(s), 1, 0, 1)); }},
+        {"scale",
+         [](Scene& s)
+         {
+             float f = Coordinate(s);
+             s.Pick().SetLocalScale(s.random() % 2 ? Vector3f(f, f, f) : Vector3f(1, f, -1));
+         }},
+        {"read", [](Scene& s) { s.trace.push_back(MatrixText(s.Pick())); }},
+        {"read all",
+         [](Scene& s)
+         {
+             for (size_t i = 0; i < s.nodes.size(); ++i)
+                 s.trace.push_back(MatrixText(s.T(i)));
+         }},
+        {"read all, children first",
+         [](Scene& s)
+         {
+             for (size_t i = s.nodes.size(); i-- > 0;)
+                 s.trace.push_back(MatrixText(s.T(i)));
+         }},
+        {"deferred position",
+         [](Scene& s) { s.Pick().SetLocalPositionDeferred(Vector3f(Coordinate(s), 2, 0)); }},
+        {"deferred rotation",
+         [](Scene& s) { s.Pick().SetLocalRotationDeferred(Quaternionf(0, Coordinate(s), 0, 1)); }},
+        {"deferred scale", [](Scene& s) { s.Pick().SetLocalScaleDeferred(Vector3f(1, 1, Coordinate(s))); }},
+        {"pending changes", [](Scene& s) { s.T(0).SendPendingChanges(); }},
+        {"position without notification",
+         [](Scene& s) { s.Pick().SetPositionWithoutNotification(Vector3f(0, Coordinate(s), 1)); }},
+        {"world pose", [](Scene& s)
+         { s.Pick().SetPositionAndRotation(Vector3f(Coordinate(s), 0, 1), Quaternionf(0, 0, 1, 1)); }},
+        {"re-parent keeping the world pose",
+         [](Scene& s)
+         {
+             Transform& child = s.Pick();
+             Transform& parent = s.Pick();
+             child.SetParent(s.random() % 4 == 0 ? nullptr : &parent);
+         }},
+        {"re-parent keeping the local values",
+         [](Scene& s) { s.Pick().SetParent(&s.Pick(), Transform::kLocalPositionStays); }},
+        {"first sibling", [](Scene& s) { s.Pick().SetAsFirstSibling(); }},
+        {"destroy a subtree",
+         [](Scene& s)
+         {
+             if (s.nodes.size() > 8)
+                 RemoveDestroyed(s, s.T(1 + s.random() % (s.nodes.size() - 1)));
+         }},
+        {"add a listener",
+         [](Scene& s)
+         {
+             GameObject& node = *s.Pick().GetGameObjectPtr();
+             if (node.FindComponentExactClass(ClassID::MeshFilter) == nullptr)
+                 AddComponentToGameObject(node, ClassID::MeshFilter, nullptr, nullptr);
+         }},
+        {"remove a listener",
+         [](Scene& s)
+         {
+             if (Component* listener =
+                     s.Pick().GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter))
+                 DestroyObjectImmediateChecked(listener, false);
+         }},
+        {"clear has-changed", [](Scene& s) { s.Pick().SetHasChanged(false); }},
+        {"clear every has-changed",
+         [](Scene& s)
+         {
+             for (size_t i = 0; i < s.nodes.size(); ++i)
+                 s.T(i).SetHasChanged(false);
+         }},
+        {"invalidate", [](Scene& s) { s.Pick().InvalidateCachedMatrices(); }},
+        // N1 has the children N4 to N6, N4 has N13 to N15 (N15 listens), N13 has N40, which has the leaves
+        // N121 to N123 (N123 listens); N39 lies under N3.
+        {"read N13",
+         [](Scene& s) { OnNamed(s, "N13", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"read N1",
+         [](Scene& s) { OnNamed(s, "N1", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"read N39",
+         [](Scene& s) { OnNamed(s, "N39", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"mirror N1",
+         [](Scene& s) { OnNamed(s, "N1", [](Transform& t) { t.SetLocalScale(Vector3f(1, 1, -1)); }); }},
+        {"deferred position on N4", [](Scene& s)
+         { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(3, 2, 1)); }); }},
+        {"deferred rotation on N4",
+         [](Scene& s) {
+             OnNamed(s, "N4",
+                     [](Transform& t) { t.SetLocalRotationDeferred(Quaternionf(0, 0, 0.6f, 0.8f)); });
+         }},
+        {"deferred scale on N4", [](Scene& s)
+         { OnNamed(s, "N4", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(2, 1, 1)); }); }},
+        {"position without notification on N4", [](Scene& s)
+         { OnNamed(s, "N4", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(0, 5, 0)); }); }},
+        {"world rotation and scale on N4",
+         [](Scene& s)
+         {
+             OnNamed(s, "N4",
+                     [](Transform& t)
+                     {
+                         Matrix3x3f m;
+                         m.SetScale(Vector3f(1, 3, 1));
+                         t.SetWorldRotationAndScale(m);
+                     });
+         }},
+        {"move N4",
+         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetLocalPosition(Vector3f(0, 1, 2)); }); }},
+        {"read N121",
+         [](Scene& s) { OnNamed(s, "N121", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"move N40",
+         [](Scene& s) { OnNamed(s, "N40", [](Transform& t) { t.SetLocalPosition(Vector3f(2, 0, 2)); }); }},
+        {"invalidate N13",
+         [](Scene& s) { OnNamed(s, "N13", [](Transform& t) { t.InvalidateCachedMatrices(); }); }},
+        {"reset N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.Reset(); }); }},
+        {"reset", [](Scene& s) { s.Pick().Reset(); }},
+    };
+    return s_Operations;
+}
+
+class TransformHierarchyCacheTest : public TransformTest
+{
+protected:
+    void TearDown() override
+    {
+        SetTransformHierarchyCacheEnabled(true);
+        TransformTest::TearDown();
+    }
+
+    static Scene Build()
+    {
+        Scene scene;
+        constexpr int kCount = 364;
+        for (int i = 0; i < kCount; ++i)
+        {
+            std::string name = "N" + std::to_string(i);
+            GameObject& node = i % 3 == 0 ? MakeWatched(name.c_str()) : MakeObject(name.c_str());
+            if (i > 0)
+            {
+                Transform& parent = scene.nodes[size_t(i - 1) / 3]->GetTransform();
+                node.GetTransform().SetParent(&parent, Transform::kLocalPositionStays);
+                node.GetTransform().SetLocalTRS(Vector3f(float(i % 5), 1, 0),
+                                                Quaternionf(0, 0.25f * float(i % 4), 0, 1),
+                                                i % 7 == 0 ? Vector3f(1, 2, 1) : Vector3f(1, 1, 1));
+            }
+            scene.nodes.push_back(&node);
+        }
+        for (size_t i = 0; i < scene.nodes.size(); ++i)
+            MatrixText(scene.T(i));
+        Events().clear();
+        return scene;
+    }
+
+    // Runs the steps on a fresh scene with the views on or off and returns the trace.
+    Strings Run(bool views, const std::function<void(Scene&)>& steps)
+    {
+        SetTransformHierarchyCacheEnabled(views);
+        Scene scene = Build();
+        steps(scene);
+        Probe(scene, "end");
+        for (size_t i = 0; i < scene.nodes.size(); ++i)
+            scene.trace.push_back(MatrixText(scene.T(i)));
+        while (!scene.nodes.empty())
+        {
+            Transform* root = &scene.T(0);
+            while (root->GetParent() != nullptr)
+                root = root->GetParent();
+            RemoveDestroyed(scene, *root);
+        }
+        return scene.trace;
+    }
+
+    void ExpectSameTraces(const std::function<void(Scene&)>& steps)
+    {
+        Strings plain = Run(false, steps);
+        Strings viewed = Run(true, steps);
+        ASSERT_EQ(plain.size(), viewed.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(plain[i], viewed[i]) << "at trace line " << i;
+    }
+
+    static void Step(Scene& scene, const char* name)
+    {
+        for (const Operation& operation : Operations())
+            if (std::strcmp(operation.name, name) == 0)
+            {
+                operation.run(scene);
+                Probe(scene, name);
+                return;
+            }
+        ADD_FAILURE() << "no step " << name;
+    }
+};
+
+TEST_F(TransformHierarchyCacheTest, NamedSequencesLeaveTheSameTrace)
+{
+    struct Case
+    {
+        const char* name;
+        Strings steps;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"root moves twice, read children first", {"move root", "move root", "read all, children first"}, 1},
+        {"child read before and after the parent moves twice",
+         {"read", "move", "move", "read", "read", "read all"},
+         2},
+        {"deferred writes between the rebuild and the first use",
+         {"move root", "read", "deferred position", "read", "deferred rotation", "read", "pending changes",
+          "read all"},
+         3},
+        {"deferred rotation after a mirroring scale",
+         {"scale", "scale", "read", "deferred rotation", "deferred rotation", "pending changes", "read all"},
+         4},
+        {"setters without notification after a rebuild",
+         {"move root", "read", "position without notification", "read", "world pose", "read all"},
+         5},
+        {"re-parenting in the middle",
+         {"move root", "read", "re-parent keeping the world pose", "read", "move root", "read all",
+          "re-parent keeping the local values", "move root", "read all"},
+         6},
+        {"destroying in the middle",
+         {"move root", "read", "destroy a subtree", "move root", "read", "destroy a subtree", "read all"},
+         7},
+        {"listeners added and removed",
+         {"add a listener", "move root", "read", "remove a listener", "move root", "add a listener", "move",
+          "read all"},
+         8},
+        {"has-changed cleared at different depths",
+         {"clear every has-changed", "move", "clear has-changed", "move", "clear has-changed", "move root",
+          "clear has-changed", "read all"},
+         9},
+        {"a deferred position above an unused matrix",
+         {"move root", "read N39", "deferred position on N4", "read N13"},
+         11},
+        {"a deferred scale above an unused matrix",
+         {"move root", "read N39", "deferred scale on N4", "read N13"},
+         12},
+        {"a deferred rotation reads the world type of the last use",
+         {"mirror N1", "read N1", "deferred rotation on N4", "pending changes", "read all"},
+         13},
+        {"setters without notification above an unused matrix",
+         {"move root", "read N39", "position without notification on N4", "read N13", "move root", "read N39",
+          "world rotation and scale on N4", "read N13"},
+         14},
+        {"a used matrix stays used",
+         {"move root", "read N13", "deferred position on N4", "read N13", "read all"},
+         15},
+        {"a used matrix in a listener-free subtree is invalidated below unused ones",
+         {"move root", "read N39", "read N121", "move N40", "deferred position on N4", "read all"},
+         17},
+        {"a used matrix is invalidated without a message below unused ones",
+         {"move root", "read N39", "read N13", "invalidate N13", "deferred position on N4", "read all"},
+         18},
+        {"reset above an unused matrix", {"move root", "read N39", "reset N4", "read N13"}, 16},
+        {"sibling order, invalidation and reset",
+         {"first sibling", "move root", "read", "invalidate", "read", "reset", "read", "move root",
+          "read all"},
+         10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                scene.random.seed(c.seed);
+                for (const std::string& step : c.steps)
+                    Step(scene, step.c_str());
+            });
+    }
+}
+
+TEST_F(TransformHierarchyCacheTest, RandomSequencesLeaveTheSameTrace)
+{
+    for (unsigned seed = 1; seed <= 24; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                scene.random.seed(seed);
+                std::mt19937 choices(seed * 7919u);
+                for (int i = 0; i < 60; ++i)
+                {
+                    const Operation& operation = Operations()[choices() % Operations().size()];
+                    operation.run(scene);
+                    Probe(scene, operation.name);
+                }
+            });
+    }
+}
+
+// The view is built once for an unchanged hierarchy and serves repeated moves; a message handler that
+// edits the hierarchy in the middle of the walk drops it, and the rest of the walk is the plain one.
+GameObject* s_EditTarget = nullptr;
+GameObject* s_EditNewParent = nullptr;
+
+TEST_F(TransformHierarchyCacheTest, AnEditByAHandlerInTheMiddleOfTheWalkLeavesTheSameTrace)
+{
+    ExpectSameTraces(
+        [&](Scene& scene)
+        {
+            s_EditTarget = scene.nodes[5];
+            s_EditNewParent = scene.nodes[30];
+            ChangedHook() = [](Object* receiver)
+            {
+                if (NameOf(receiver) == "N3" && s_EditTarget != nullptr)
+                {
+                    GameObject* target = s_EditTarget;
+                    s_EditTarget = nullptr;
+                    target->GetTransform().SetParent(&s_EditNewParent->GetTransform());
+                }
+            };
+            Step(scene, "move root");
+            ChangedHook() = nullptr;
+            Step(scene, "read all");
+            Step(scene, "move root");
+            Step(scene, "read all, children first");
+        });
+}
+} // namespace
