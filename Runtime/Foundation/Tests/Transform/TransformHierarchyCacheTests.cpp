@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -35,7 +36,10 @@ std::string MatrixText(Transform& transform)
 {
     Matrix4x4f m;
     int type = transform.GetLocalToWorldMatrixAndType(m);
-    std::string text = std::string(transform.GetName()) + " matrix " + std::to_string(type);
+    char head[24];
+    std::snprintf(head, sizeof(head), " matrix %d", type);
+    std::string text(transform.GetName());
+    text += head;
     for (int i = 0; i < 16; ++i)
     {
         uint32_t bits;
@@ -241,8 +245,9 @@ protected:
         constexpr int kCount = 364;
         for (int i = 0; i < kCount; ++i)
         {
-            std::string name = "N" + std::to_string(i);
-            GameObject& node = i % 3 == 0 ? MakeWatched(name.c_str()) : MakeObject(name.c_str());
+            char name[16];
+            std::snprintf(name, sizeof(name), "N%d", i);
+            GameObject& node = i % 3 == 0 ? MakeWatched(name) : MakeObject(name);
             if (i > 0)
             {
                 Transform& parent = scene.nodes[size_t(i - 1) / 3]->GetTransform();
