@@ -36,26 +36,6 @@ int EffectiveRenderingPath(const Camera& camera)
     return path < 0 || path > 2 ? 1 : path;
 }
 
-// Outside when normal . centre + distance + |normal| . extents < 0; written so that a NaN counts as
-// outside.
-inline bool BoxReachesPlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    const Vector3f& n = plane.normal;
-    const float d = n.x * c.x + n.y * c.y + n.z * c.z + plane.distance +
-                    (std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z);
-    return d >= 0.0f;
-}
-
-inline bool HasNaN(const AABB& box)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    return std::isnan(c.x) || std::isnan(c.y) || std::isnan(c.z) || std::isnan(e.x) || std::isnan(e.y) ||
-           std::isnan(e.z);
-}
-
 Plane NormalizedPlane(float a, float b, float c, float d)
 {
     const float length = std::sqrt(a * a + b * b + c * c);
@@ -354,7 +334,7 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
             (p.lodMasks[node.lodIndex] & node.lodMask) == 0)
             return false;
     }
-    if (HasNaN(bounds))
+    if (BoundsHaveNaN(bounds))
         return false;
     const float distance = p.layerCullDistances[node.layer];
     if (p.layerCullMode == kLayerCullSpherical)

@@ -6,6 +6,8 @@
 // has occlusion data and the camera asks for it, through the occlusion query; every survivor then passes
 // the per-node test of layer, pending removal, LOD level and per-layer cull distance.
 
+#include <cmath>
+
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/CullResults.h"
 
@@ -33,6 +35,27 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
 
 // The six planes (left, right, bottom, top, near, far) of a world-to-clip matrix, each normalised.
 void ExtractProjectionPlanes(const Matrix4x4f& worldToClip, Plane planes[6]);
+
+// Whether some of the box lies on the plane's positive side: normal . centre + distance + |normal| .
+// extents >= 0, written so that a NaN counts as outside.
+inline bool BoxReachesPlane(const AABB& box, const Plane& plane)
+{
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    const Vector3f& n = plane.normal;
+    const float d = n.x * c.x + n.y * c.y + n.z * c.z + plane.distance +
+                    (std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z);
+    return d >= 0.0f;
+}
+
+// Whether any coordinate of the box's centre or extents is a NaN.
+inline bool BoundsHaveNaN(const AABB& box)
+{
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    return std::isnan(c.x) || std::isnan(c.y) || std::isnan(c.z) || std::isnan(e.x) || std::isnan(e.y) ||
+           std::isnan(e.z);
+}
 
 // The later steps culling calls into. An empty entry does nothing: no per-object lights are selected,
 // no shadow cull data is made, there are no LOD groups (masks sized 0) and no renderer needs forward

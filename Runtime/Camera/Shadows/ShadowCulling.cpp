@@ -50,25 +50,6 @@ Vector3f CameraViewDirection(const Camera& camera)
     return length > 1e-5f ? axis * (-1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-inline bool HasNaN(const AABB& box)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    return std::isnan(c.x) || std::isnan(c.y) || std::isnan(c.z) || std::isnan(e.x) || std::isnan(e.y) ||
-           std::isnan(e.z);
-}
-
-// Whether some of the box lies on the plane's positive side; a NaN counts as not.
-inline bool BoxReachesPlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    const Vector3f& n = plane.normal;
-    const float d = n.x * c.x + n.y * c.y + n.z * c.z + plane.distance +
-                    (std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z);
-    return d >= 0.0f;
-}
-
 // A view volume is a plain perspective when each side edge's far corner lies where the near corner,
 // scaled from the camera position by far / near, puts it (within 1 % of the edge's squared length).
 bool IsPlainPerspective(const Matrix4x4f& worldToClip, const Vector3f& position, float nearClip, float farClip)
@@ -309,7 +290,7 @@ void PrepareShadowCullData(Camera& camera, const Vector3f& cameraPosition, Shade
 
 bool IsShadowReceiverInRange(const ShadowCullData& data, const AABB& bounds)
 {
-    if (HasNaN(bounds))
+    if (BoundsHaveNaN(bounds))
         return false;
     if (data.useSphereCulling == 0)
         return BoxReachesPlane(bounds, data.shadowFrustumPlanes[kPlaneFar]);
