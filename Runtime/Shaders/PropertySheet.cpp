@@ -164,9 +164,13 @@ PropertySheet::PropertySheet(const PropertySheet& other)
       m_Arrays(other.m_Arrays), m_FloatBuffer(other.m_FloatBuffer), m_ColorProperties(other.m_ColorProperties),
       m_Buffers(other.m_Buffers), m_Owner(nullptr)
 {
+    for (auto& [name, value] : m_Floats)
+        m_FloatIndex.Add(name, &value);
+    for (auto& [name, value] : m_Vectors)
+        m_VectorIndex.Add(name, &value);
     for (const auto& [name, source] : other.m_Textures)
     {
-        TextureEntry& entry = m_Textures[name];
+        TextureEntry& entry = EmplaceTexture(name);
         entry.texEnv = std::make_unique<TexEnv>(*source.texEnv);
         entry.texEnv->owner = this;
         entry.texEnv->scaleOffsetSlot = nullptr;
@@ -180,12 +184,70 @@ PropertySheet::PropertySheet(const PropertySheet& other)
 
 PropertySheet::~PropertySheet() = default;
 
+template <class T>
+void PropertySheet::NameIndex<T>::Place(ShaderPropertyNameID name, T* value)
+{
+    const uint32_t mask = uint32_t(m_Names.size()) - 1;
+    uint32_t slot = Hash(name) & mask;
+    while (m_Names[slot] != kNoName)
+        slot = (slot + 1) & mask;
+    m_Names[slot] = name;
+    m_Values[slot] = value;
+}
+
+template <class T>
+void PropertySheet::NameIndex<T>::Add(ShaderPropertyNameID name, T* value)
+{
+    if (name == kNoName)
+    {
+        m_NoNameValue = value;
+        return;
+    }
+    if (2 * (m_Count + 1) > m_Names.size())
+    {
+        std::vector<ShaderPropertyNameID> names(std::max<size_t>(16, 2 * m_Names.size()), kNoName);
+        std::vector<T*> values(names.size(), nullptr);
+        names.swap(m_Names);
+        values.swap(m_Values);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (names[i] != kNoName)
+                Place(names[i], values[i]);
+        }
+    }
+    Place(name, value);
+    ++m_Count;
+}
+
+float& PropertySheet::EmplaceFloat(ShaderPropertyNameID name)
+{
+    auto [entry, added] = m_Floats.try_emplace(name, 0.0f);
+    if (added)
+        m_FloatIndex.Add(name, &entry->second);
+    return entry->second;
+}
+
+Vector4f& PropertySheet::EmplaceVector(ShaderPropertyNameID name, const Vector4f& initial)
+{
+    auto [entry, added] = m_Vectors.try_emplace(name, initial);
+    if (added)
+        m_VectorIndex.Add(name, &entry->second);
+    return entry->second;
+}
+
+PropertySheet::TextureEntry& PropertySheet::EmplaceTexture(ShaderPropertyNameID name)
+{
+    auto [entry, added] = m_Textures.try_emplace(name);
+    if (added)
+        m_TextureIndex.Add(name, &entry->second);
+    return entry->second;
+}
+
 void PropertySheet::SetVectorComponent(ShaderPropertyNameID name, int component, float value)
 {
     if (component < 0 || component > 3)
         return;
-    auto inserted = m_Vectors.try_emplace(name, kZeroVector).first;
-    inserted->second.GetPtr()[component] = value;
+    EmplaceVector(name, kZeroVector).GetPtr()[component] = value;
 }
 
 void PropertySheet::SetArray(ShaderPropertyNameID name, int count, const float* values)
@@ -208,7 +270,7 @@ void PropertySheet::SetArray(ShaderPropertyNameID name, int count, const float* 
 
 PropertySheet::TextureEntry& PropertySheet::GetOrCreateTextureEntry(ShaderPropertyNameID name)
 {
-    TextureEntry& entry = m_Textures[name];
+    TextureEntry& entry = EmplaceTexture(name);
     if (!entry.texEnv)
     {
         entry.texEnv = std::make_unique<TexEnv>(kTexDimNone, kTexDimAny);
@@ -226,7 +288,7 @@ void PropertySheet::ResolveTextureCompanions(ShaderPropertyNameID name, TextureE
         if (FindBuiltinVector(companion.c_str(), index) && index >= 0 && index < kBuiltinVectorCount)
             return GetBuiltinShaderParamValues().vectors[index].GetPtr();
         const ShaderPropertyNameID id = ShaderPropertyName::Init(companion.c_str());
-        return m_Vectors.try_emplace(id, initial).first->second.GetPtr();
+        return EmplaceVector(id, initial).GetPtr();
     };
     if (entry.scaleOffset == nullptr)
         entry.scaleOffset = resolve("_ST", Vector4f(1, 1, 0, 0));
@@ -361,14 +423,14 @@ void PropertySheet::SetTextureScaleOffsetComponent(ShaderPropertyNameID name, in
 
 const float* PropertySheet::GetFloat(ShaderPropertyNameID name) const
 {
-    auto found = m_Floats.find(name);
-    return found != m_Floats.end() ? &found->second : &kZeroFloat;
+    const float* found = m_FloatIndex.Find(name);
+    return found != nullptr ? found : &kZeroFloat;
 }
 
 const Vector4f* PropertySheet::GetVector(ShaderPropertyNameID name) const
 {
-    auto found = m_Vectors.find(name);
-    return found != m_Vectors.end() ? &found->second : &kZeroVector;
+    const Vector4f* found = m_VectorIndex.Find(name);
+    return found != nullptr ? found : &kZeroVector;
 }
 
 const float* PropertySheet::GetArray(ShaderPropertyNameID name, int& outCount) const
@@ -391,14 +453,13 @@ const uint64_t* PropertySheet::GetBuffer(ShaderPropertyNameID name) const
 
 TexEnv* PropertySheet::FindTexEnv(ShaderPropertyNameID name) const
 {
-    auto found = m_Textures.find(name);
-    return found != m_Textures.end() ? found->second.texEnv.get() : nullptr;
+    const TextureEntry* found = m_TextureIndex.Find(name);
+    return found != nullptr ? found->texEnv.get() : nullptr;
 }
 
 const PropertySheet::TextureEntry* PropertySheet::FindTextureEntry(ShaderPropertyNameID name) const
 {
-    auto found = m_Textures.find(name);
-    return found != m_Textures.end() ? &found->second : nullptr;
+    return m_TextureIndex.Find(name);
 }
 
 bool PropertySheet::HasProperty(ShaderPropertyNameID name) const
@@ -432,19 +493,17 @@ const float* PropertySheet::LookupFloat(ShaderPropertyNameID name, int& outSourc
         outSource = kPropertySourceMissing;
         return &kZeroFloat;
     }
-    auto found = m_Floats.find(name);
-    if (found != m_Floats.end())
+    if (const float* found = m_FloatIndex.Find(name))
     {
         outSource = kPropertySourceSheet;
-        return &found->second;
+        return found;
     }
     if (s_GlobalSheet != nullptr)
     {
-        auto global = s_GlobalSheet->m_Floats.find(name);
-        if (global != s_GlobalSheet->m_Floats.end())
+        if (const float* global = s_GlobalSheet->m_FloatIndex.Find(name))
         {
             outSource = kPropertySourceGlobal;
-            return &global->second;
+            return global;
         }
     }
     outSource = kPropertySourceMissing;
@@ -469,19 +528,17 @@ const Vector4f* PropertySheet::LookupVector(ShaderPropertyNameID name, int& outS
         outSource = kPropertySourceMissing;
         return &kZeroVector;
     }
-    auto found = m_Vectors.find(name);
-    if (found != m_Vectors.end())
+    if (const Vector4f* found = m_VectorIndex.Find(name))
     {
         outSource = kPropertySourceSheet;
-        return &found->second;
+        return found;
     }
     if (s_GlobalSheet != nullptr)
     {
-        auto global = s_GlobalSheet->m_Vectors.find(name);
-        if (global != s_GlobalSheet->m_Vectors.end())
+        if (const Vector4f* global = s_GlobalSheet->m_VectorIndex.Find(name))
         {
             outSource = kPropertySourceGlobal;
-            return &global->second;
+            return global;
         }
     }
     outSource = kPropertySourceMissing;
@@ -535,10 +592,9 @@ const float* PropertySheet::LookupFloatArray(ShaderPropertyNameID name, int want
 
 const TexEnv& PropertySheet::LookupTexEnv(ShaderPropertyNameID name, int dimension, int& outSource) const
 {
-    auto found = m_Textures.find(name);
-    if (found != m_Textures.end())
+    if (const TextureEntry* found = m_TextureIndex.Find(name))
     {
-        const TexEnv& own = *found->second.texEnv;
+        const TexEnv& own = *found->texEnv;
         if (own.Matches(dimension))
         {
             outSource = kPropertySourceSheet;
@@ -584,10 +640,9 @@ const BuiltinTextureBinding* PropertySheet::LookupTexture(ShaderPropertyNameID n
             return binding;
         }
     }
-    auto found = m_Textures.find(name);
-    if (found != m_Textures.end())
+    if (const TextureEntry* found = m_TextureIndex.Find(name))
     {
-        const TexEnv& own = *found->second.texEnv;
+        const TexEnv& own = *found->texEnv;
         if (own.Matches(dimension))
         {
             outSource = kPropertySourceSheet;

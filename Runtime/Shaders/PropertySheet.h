@@ -46,8 +46,8 @@ public:
     PropertySheet(const PropertySheet& other);
     PropertySheet& operator=(const PropertySheet&) = delete;
 
-    void SetFloat(ShaderPropertyNameID name, float value) { m_Floats[name] = value; }
-    void SetVector(ShaderPropertyNameID name, const Vector4f& value) { m_Vectors[name] = value; }
+    void SetFloat(ShaderPropertyNameID name, float value) { EmplaceFloat(name) = value; }
+    void SetVector(ShaderPropertyNameID name, const Vector4f& value) { EmplaceVector(name, value) = value; }
     void SetVectorFloats(ShaderPropertyNameID name, float x, float y, float z, float w)
     {
         SetVector(name, Vector4f(x, y, z, w));
@@ -119,6 +119,47 @@ protected:
     ~PropertySheet() override;
 
 private:
+    // Each name's value in its map (map nodes never move and no entry is ever removed), found by one hashed
+    // probe into a small open-addressed table of names instead of a walk down the map's nodes. Kept in step
+    // with the map on every insertion; at most half full, so a search ends after a probe or two.
+    template <class T>
+    class NameIndex
+    {
+    public:
+        T* Find(ShaderPropertyNameID name) const
+        {
+            if (name == kNoName)
+                return m_NoNameValue;
+            if (m_Names.empty())
+                return nullptr;
+            const uint32_t mask = uint32_t(m_Names.size()) - 1;
+            for (uint32_t slot = Hash(name) & mask;; slot = (slot + 1) & mask)
+            {
+                const ShaderPropertyNameID held = m_Names[slot];
+                if (held == name)
+                    return m_Values[slot];
+                if (held == kNoName)
+                    return nullptr;
+            }
+        }
+        void Add(ShaderPropertyNameID name, T* value);
+
+    private:
+        static constexpr ShaderPropertyNameID kNoName = -1; // marks an empty slot (the name itself is kept aside)
+        static uint32_t Hash(ShaderPropertyNameID name) { return (uint32_t(name) * 0x9E3779B1u) >> 7; }
+        void Place(ShaderPropertyNameID name, T* value);
+
+        std::vector<ShaderPropertyNameID> m_Names; // power-of-two size, or empty
+        std::vector<T*> m_Values;
+        uint32_t m_Count = 0;
+        T* m_NoNameValue = nullptr;
+    };
+
+    // The entry of a name, inserted (and indexed) when absent.
+    float& EmplaceFloat(ShaderPropertyNameID name);
+    Vector4f& EmplaceVector(ShaderPropertyNameID name, const Vector4f& initial);
+    TextureEntry& EmplaceTexture(ShaderPropertyNameID name);
+
     void RefillScaleOffset(TextureEntry& entry);
     // Sets the record's texture and the texel-size slot, logging the sheet's dimension error.
     void AssignTexture(ShaderPropertyNameID name, TextureEntry& entry, Texture* texture);
@@ -131,6 +172,9 @@ private:
     std::map<ShaderPropertyNameID, TextureEntry> m_Textures;
     std::set<ShaderPropertyNameID> m_ColorProperties;
     std::map<ShaderPropertyNameID, uint64_t> m_Buffers;
+    NameIndex<float> m_FloatIndex;
+    NameIndex<Vector4f> m_VectorIndex;
+    NameIndex<TextureEntry> m_TextureIndex;
     void* m_Owner = nullptr;
     uint32_t m_TexEnvChangeCount = 0;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
@@ -239,6 +241,107 @@ TEST_F(PropertySheetTest, CopiesTakeTheirOwnRecordsAndNoOwner)
     EXPECT_EQ(entry->texelSize[0], 0.125f);
     sheet->SetTextureOffset(tex, 0.0f, 0.0f);
     EXPECT_EQ(entry->scaleOffset[2], 0.5f);
+    copy->Release();
+}
+
+// Every way a value enters a sheet (set, component write, texture companions, copies), in random order and
+// with repeated names: each sheet and global answer is the map's own entry (same address), and names never set
+// are missing, whatever the order the names were made in.
+TEST_F(PropertySheetTest, LookupsAnswerFromTheMapsAfterMixedInsertions)
+{
+    std::mt19937 random(20261219u);
+    std::vector<ShaderPropertyNameID> names;
+    for (int i = 0; i < 90; ++i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "_Mixed%d", int(random() % 1000));
+        names.push_back(Name(text));
+    }
+    names.push_back(Name(GetBuiltinVectorName(1)));
+    PropertySheet* copy = nullptr;
+    for (int step = 0; step < 300; ++step)
+    {
+        const ShaderPropertyNameID name = names[random() % names.size()];
+        PropertySheet& target = random() % 4 == 0 ? Global() : *sheet;
+        switch (random() % 5)
+        {
+        case 0: target.SetFloat(name, float(step)); break;
+        case 1: target.SetVectorFloats(name, float(step), 1, 2, 3); break;
+        case 2: target.SetVectorComponent(name, int(random() % 4), float(step)); break;
+        case 3: target.SetTextureWithID(name, TextureID(step + 1), 4, 4, 0.25f, 0.25f, 1, 1); break;
+        default: break;
+        }
+        if (step == 150)
+            copy = KAVRA_NEW(PropertySheet, kMemShader)(*sheet);
+    }
+    ASSERT_NE(copy, nullptr);
+    copy->SetFloat(names[0], 5.0f);
+    copy->SetTextureWithID(names[1], 77, 4, 4, 0.25f, 0.25f, 1, 1);
+
+    // The names and their texture companions, which enter through the texture setters.
+    std::vector<ShaderPropertyNameID> probes;
+    for (ShaderPropertyNameID name : names)
+    {
+        char companion[64];
+        probes.push_back(name);
+        std::snprintf(companion, sizeof(companion), "%s_ST", ShaderPropertyName::GetName(name));
+        probes.push_back(Name(companion));
+        std::snprintf(companion, sizeof(companion), "%s_TexelSize", ShaderPropertyName::GetName(name));
+        probes.push_back(Name(companion));
+    }
+    const ShaderPropertyNameID unset = Name("_MixedNeverSet");
+    probes.push_back(unset);
+    // A value stored under the unnamed ID is still found by the plain getters.
+    sheet->SetFloat(-1, 4.0f);
+    sheet->SetVectorFloats(-1, 4, 3, 2, 1);
+    probes.push_back(-1);
+    for (PropertySheet* subject : {sheet, copy})
+    {
+        for (ShaderPropertyNameID name : probes)
+        {
+            SCOPED_TRACE(name);
+            const auto& floats = subject->GetFloats();
+            const auto& vectors = subject->GetVectors();
+            const auto& textures = subject->GetTextures();
+            const auto ownFloat = floats.find(name);
+            const auto ownVector = vectors.find(name);
+            const auto ownTexture = textures.find(name);
+            const auto globalFloat = Global().GetFloats().find(name);
+            const auto globalVector = Global().GetVectors().find(name);
+            EXPECT_EQ(subject->GetFloat(name), ownFloat != floats.end() ? &ownFloat->second : subject->GetFloat(unset));
+            EXPECT_EQ(subject->GetVector(name),
+                      ownVector != vectors.end() ? &ownVector->second : subject->GetVector(unset));
+            EXPECT_EQ(subject->FindTextureEntry(name), ownTexture != textures.end() ? &ownTexture->second : nullptr);
+            EXPECT_EQ(subject->FindTexEnv(name), ownTexture != textures.end() ? ownTexture->second.texEnv.get() : nullptr);
+            // Built-in names answer from the device's values first (pinned above).
+            if (name == -1 || uint32_t(name) >= kShaderPropertyBuiltinVectorTag)
+                continue;
+
+            int source = -1;
+            const float* f = subject->LookupFloat(name, source);
+            if (ownFloat != floats.end())
+                EXPECT_TRUE(f == &ownFloat->second && source == kPropertySourceSheet);
+            else if (globalFloat != Global().GetFloats().end())
+                EXPECT_TRUE(f == &globalFloat->second && source == kPropertySourceGlobal);
+            else
+                EXPECT_EQ(source, kPropertySourceMissing);
+
+            const Vector4f* v = subject->LookupVector(name, source);
+            if (ownVector != vectors.end())
+                EXPECT_TRUE(v == &ownVector->second && source == kPropertySourceSheet);
+            else if (globalVector != Global().GetVectors().end())
+                EXPECT_TRUE(v == &globalVector->second && source == kPropertySourceGlobal);
+            else
+                EXPECT_EQ(source, kPropertySourceMissing);
+            const BuiltinTextureBinding* binding = subject->LookupTexture(name, kTexDim2D, source);
+            if (ownTexture != textures.end())
+                EXPECT_TRUE(binding == &ownTexture->second.texEnv->GetBinding() && source == kPropertySourceSheet);
+            else if (const TexEnv* global = Global().FindTexEnv(name))
+                EXPECT_TRUE(binding == &global->GetBinding() && source == kPropertySourceGlobal);
+            else
+                EXPECT_EQ(source, kPropertySourceMissing);
+        }
+    }
     copy->Release();
 }
 
