@@ -39,7 +39,8 @@ struct ParseContext
     SurfexScanner scanner;
     ShaderErrors* errors;
     int rendererKind = -1;
-    // The tree being filled (owned here until the parse entry hands it out).
+    // The tree being filled (owned here until the parse entry hands it out); its arena holds what the
+    // parse makes of it, so the nodes below that point into it are let go before it.
     std::unique_ptr<ParsedShader> result;
     std::string shaderName;
     // The render-state stack; the bottom entry is the root block with the defaults. Entries from
@@ -47,7 +48,7 @@ struct ParseContext
     std::vector<std::unique_ptr<ParsedRenderState>> stateStack;
     size_t stateDepth = 0;
     // Programs of the pass being read, by program type (slot 0 unused).
-    std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
+    std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
     bool skipSubProgram = false;
     // The parse's temporary texts: token texts copied and terminated for a look-up by name, each given
     // back right after it. Texts that do not fit the block go to the TempOverflow label; the stack is
