@@ -53,6 +53,10 @@ public:
     // "Parse error: <message>" as an error at the current line.
     void ReportParseError(const char* message);
 
+    // With rulesOnly, every token is read by trying the whole rule set rather than through the shortcuts
+    // for what a first character allows (the same tokens, slower; for checking the shortcuts against).
+    void SetRulesOnly(bool rulesOnly) { m_RulesOnly = rulesOnly; }
+
 private:
     char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Text[m_Pos + offset] : '\0'; }
     bool AtEnd() const { return m_Pos >= m_End; }
@@ -78,5 +82,6 @@ private:
     int m_Line = 1;
     ScanState m_State = kScanInitial;
     bool m_Finished = false;
+    bool m_RulesOnly = false;
 };
 } // namespace Surfex
