@@ -440,7 +440,15 @@ bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passe
     {
         Take();
         PARSE_TRY(Expect('{'));
-        m_Context.PushStateCopy();
+        // The block's state is read into the pass's own copy of the current state; it leaves the stack
+        // when this block ends, read or not.
+        auto pass = MakeParseNode<ParserPass>(Arena(), m_Context.CurrentState());
+        m_Context.PushOwnState(pass->state);
+        struct PopAtEnd
+        {
+            ParseContext& context;
+            ~PopAtEnd() { context.PopState(); }
+        } popAtEnd{m_Context};
         for (auto& slot : m_Context.pendingPrograms)
             slot.reset();
         PARSE_TRY(ParseStateList());
@@ -452,12 +460,9 @@ bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passe
             stages.push_back(stage);
         }
         PARSE_TRY(Expect('}'));
-        // The pass takes the block's state (the kept entry is copied over at the next push).
-        auto pass = MakeParseNode<ParserPass>(Arena(), std::move(m_Context.CurrentState()));
         pass->textureStages = std::move(stages);
         for (int i = 0; i < kProgramTypeCount; ++i)
             pass->programs[size_t(i)] = std::move(m_Context.pendingPrograms[size_t(i)]);
-        m_Context.PopState();
         passes.push_back(std::move(pass));
         return true;
     }
