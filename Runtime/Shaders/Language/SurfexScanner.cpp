@@ -922,6 +922,14 @@ const char* GetTokenName(int token)
     return "unknown";
 }
 
+SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start) {}
+
+void SurfexScanner::SetRulesOnly(bool rulesOnly)
+{
+    const KeywordIndex& index = GetKeywordIndex();
+    m_Starts = rulesOnly ? index.rulesOnly : index.start;
+}
+
 void SurfexScanner::BeginText(const char* bytes, size_t length)
 {
     m_Text = length != 0 ? bytes : "";
@@ -1139,8 +1147,7 @@ int SurfexScanner::NextToken(TokenValue& value)
         const char c = text[0];
 
         // The common starts first, where only one or two rules can match.
-        const uint8_t(*starts)[256] = m_RulesOnly ? keywordIndex.rulesOnly : keywordIndex.start;
-        switch (starts[m_State][static_cast<unsigned char>(c)])
+        switch (m_Starts[m_State][static_cast<unsigned char>(c)])
         {
         case KeywordIndex::kStartCharacter:
             ++m_Pos;
