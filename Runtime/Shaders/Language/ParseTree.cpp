@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
@@ -285,6 +286,8 @@ namespace
 {
 // The alignment of the heap's blocks (and the most a shared block's bytes are aligned to).
 constexpr size_t kHeapAlignment = 16;
+// A shared block is one of the heap's small blocks (its free lists, not the system, serve it).
+static_assert(ParseArena::kBlockBytes <= SmallBlockHeap::kMaxSize);
 } // namespace
 
 ParseArena::~ParseArena()
