@@ -4,10 +4,10 @@
 // records with public fields; every node is owned by the one above it (the ParsedShader owns everything),
 // so dropping the root frees the whole tree, also after a failed parse.
 //
-// A parse takes the tree's nodes, program texts and lists from the arena its root owns (one block or a few
-// per parse instead of one heap block for each). Nodes made elsewhere (tests build trees by hand with
-// std::make_unique) live on the heap as before: a node pointer knows which of the two it holds. Nothing of
-// a tree outlives its root, so the arena is released with it.
+// A parse takes the tree's nodes, program texts and lists from the arena its root owns (blocks of about
+// 8 KB, each holding many of them, instead of a heap block for each). Nodes made elsewhere (tests build
+// trees by hand with std::make_unique) live on the heap as before: a node pointer knows which of the two it
+// holds. Nothing of a tree outlives its root, so the arena is released with it.
 
 #include <array>
 #include <cstdint>
@@ -35,11 +35,11 @@ template <class T> struct ParseNodeDelete
     ParseNodeDelete() = default;
     explicit ParseNodeDelete(bool arenaNode) : inArena(arenaNode) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ParseNodeDelete(const std::default_delete<U>&) // NOLINT: implicit on purpose
+    ParseNodeDelete(const std::default_delete<U>&) // implicit: a heap node's pointer converts
     {
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ParseNodeDelete(const ParseNodeDelete<U>& other) : inArena(other.inArena) // NOLINT: implicit on purpose
+    ParseNodeDelete(const ParseNodeDelete<U>& other) : inArena(other.inArena) // implicit: derived to base
     {
     }
 
