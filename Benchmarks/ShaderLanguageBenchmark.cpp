@@ -5,8 +5,9 @@
 // Parsing a shader text of 256 KB, mostly compiled program texts in string literals (as shader assets hold
 // them), against the physical limit of one memchr pass over the same bytes. Goal: within about 10x. The
 // scanner reads the caller's text in place and hands out views of it, so tokens cost no allocation; what
-// the parser allocates is the tree itself (nodes, program texts, parameter lists), counted per parse in
-// "new/parse". Token texts copied for a look-up by name use the parse's own temporary-text stack; what of
+// the parser allocates is the tree itself: its nodes, program texts and parameter lists in the parse's
+// arena (blocks of about 8 KB), the tag maps and texts of the render states on the heap, all counted per parse
+// in "new/parse". Token texts copied for a look-up by name use the parse's own temporary-text stack; what of
 // them had to go to the heap is "tempOverflow/parse". ScanTokens runs the scanner alone over the same text:
 // the part of a parse that is reading tokens rather than building the tree.
 
@@ -54,8 +55,8 @@ const std::string& GeneratedShader()
     return text;
 }
 
-// Blocks one parse asks of a label (outside the timed loop). kMemNewDelete: the tree's own nodes, texts and
-// parameter lists, none per token. kMemTempOverflow: token texts that did not fit the parse's own
+// Blocks one parse asks of a label (outside the timed loop). kMemNewDelete: the tree's arena blocks and the
+// heap blocks of its render states, none per token. kMemTempOverflow: token texts that did not fit the parse's own
 // temporary-text stack (none for this text).
 double AllocationsPerParse(const std::string& text, MemoryLabel label = kMemNewDelete)
 {

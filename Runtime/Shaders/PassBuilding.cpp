@@ -97,8 +97,8 @@ void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, Pro
         NoteUsedProperty(subShaderProperties, passProperties, component.nameID, 4);
 }
 
-bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedParam>& matrixParams,
-                      const std::vector<ParsedParam>& valueParams, int cbIndex,
+bool AddProgramParams(GpuProgramParameters& params, std::span<const ParsedParam> matrixParams,
+                      std::span<const ParsedParam> valueParams, int cbIndex,
                       PropertyNamesSet& passProperties, ShaderErrors* errors)
 {
     bool valid = true;

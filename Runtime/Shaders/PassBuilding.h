@@ -6,6 +6,7 @@
 // list, so that a material can tell which passes a property change touches. Main thread only.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
@@ -53,7 +54,7 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
 // Declares the value parameters, then the matrix parameters (4 columns), of one list pair in constant
 // buffer cbIndex (-1: the main list). False when a parameter had a negative index or count (it is left
 // out and reported in errors).
-bool AddProgramParams(GpuProgramParameters& params, const std::vector<ParsedParam>& matrixParams,
-                      const std::vector<ParsedParam>& valueParams, int cbIndex,
+bool AddProgramParams(GpuProgramParameters& params, std::span<const ParsedParam> matrixParams,
+                      std::span<const ParsedParam> valueParams, int cbIndex,
                       PropertyNamesSet& passProperties, ShaderErrors* errors = nullptr);
 } // namespace Surfex

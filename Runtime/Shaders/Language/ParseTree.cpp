@@ -1,7 +1,10 @@
 #include "Runtime/Shaders/Language/ParseTree.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
@@ -145,7 +148,9 @@ bool IsRendererExcluded(int rendererKind, std::string_view platforms)
 }
 } // namespace Surfex
 
-ParsedSubProgram::ParsedSubProgram()
+ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
+    : text(&memory), valueParams(&memory), matrixParams(&memory), textureParams(&memory), bufferParams(&memory),
+      constantBuffers(&memory), constantBufferBindings(&memory)
 {
     valueParams.reserve(8);
     matrixParams.reserve(4);
@@ -154,13 +159,13 @@ ParsedSubProgram::ParsedSubProgram()
 
 void ParsedSubProgram::AddValueParam(int type, int index, int count, const std::string& name)
 {
-    std::vector<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
+    ParseList<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
     target.push_back({name, type, index, count});
 }
 
 void ParsedSubProgram::AddMatrixParam(int type, int index, const std::string& name, int count)
 {
-    std::vector<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
+    ParseList<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
     target.push_back({name, type, index, count});
 }
 
@@ -275,6 +280,66 @@ void AddTextureProperty(ShaderPropertyDeclList& list, const std::string& name, c
     decl.Init(name, description, kShaderPropertyTexture, attributes);
     decl.textureDefault = texture;
     list.push_back(std::move(decl));
+}
+
+namespace
+{
+// The alignment of the heap's blocks (and the most a shared block's bytes are aligned to).
+constexpr size_t kHeapAlignment = 16;
+// A shared block is one of the heap's small blocks (its free lists, not the system, serve it).
+static_assert(ParseArena::kBlockBytes <= SmallBlockHeap::kMaxSize);
+} // namespace
+
+ParseArena::~ParseArena()
+{
+    while (m_Blocks != nullptr)
+    {
+        Block* block = m_Blocks;
+        m_Blocks = block->next;
+        const std::align_val_t alignment = block->alignment;
+        block->~Block();
+        ::operator delete(static_cast<void*>(block), alignment);
+    }
+}
+
+void* ParseArena::do_allocate(size_t bytes, size_t alignment)
+{
+    if (bytes == 0)
+        bytes = 1;
+    if (alignment <= kHeapAlignment && m_Next != nullptr)
+    {
+        const uintptr_t next = reinterpret_cast<uintptr_t>(m_Next);
+        const uintptr_t start = (next + (alignment - 1)) & ~uintptr_t(alignment - 1);
+        if (start <= reinterpret_cast<uintptr_t>(m_End) && bytes <= size_t(reinterpret_cast<uintptr_t>(m_End) - start))
+        {
+            m_Next = reinterpret_cast<char*>(start + bytes);
+            return reinterpret_cast<void*>(start);
+        }
+    }
+    constexpr size_t kBlockSpace = kBlockBytes - sizeof(Block);
+    if (alignment > kHeapAlignment || bytes > kBlockSpace / 2)
+        return AllocateOwnBlock(bytes, alignment);
+    // A new shared block; what was left of the last one stays unused.
+    void* raw = ::operator new(kBlockBytes, std::align_val_t(kHeapAlignment));
+    m_Blocks = ::new (raw) Block{m_Blocks, std::align_val_t(kHeapAlignment)};
+    ++m_BlockCount;
+    char* first = static_cast<char*>(raw) + sizeof(Block);
+    m_Next = first + bytes;
+    m_End = static_cast<char*>(raw) + kBlockBytes;
+    return first;
+}
+
+void* ParseArena::AllocateOwnBlock(size_t bytes, size_t alignment)
+{
+    // The link first, the bytes at the next multiple of the alignment.
+    const size_t blockAlignment = alignment > kHeapAlignment ? alignment : kHeapAlignment;
+    const size_t offset = (sizeof(Block) + blockAlignment - 1) / blockAlignment * blockAlignment;
+    if (bytes > SIZE_MAX - offset)
+        throw std::bad_alloc();
+    void* raw = ::operator new(offset + bytes, std::align_val_t(blockAlignment));
+    m_Blocks = ::new (raw) Block{m_Blocks, std::align_val_t(blockAlignment)};
+    ++m_BlockCount;
+    return static_cast<char*>(raw) + offset;
 }
 
 void DestroyParsedShader(ParsedShader* shader)

@@ -3,12 +3,20 @@
 // The parse tree of a shader text: what the parser builds and shader building reads and then frees. Plain
 // records with public fields; every node is owned by the one above it (the ParsedShader owns everything),
 // so dropping the root frees the whole tree, also after a failed parse.
+//
+// A parse takes the tree's nodes, program texts and lists from the arena its root owns (blocks of about
+// 8 KB, each holding many of them, instead of a heap block for each). Nodes made elsewhere (tests build
+// trees by hand with std::make_unique) live on the heap as before: a node pointer knows which of the two it
+// holds. Nothing of a tree outlives its root, so the arena is released with it.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +24,80 @@
 #include "Runtime/Shaders/ShaderTags.h"
 
 class ShaderErrors;
+
+// How a node pointer of the tree frees its node: a heap node is deleted; a node of the parse's arena is
+// destroyed in place and its bytes go back with the arena. Converts from std::default_delete, so heap nodes
+// from std::make_unique go into the tree's pointers unchanged.
+template <class T> struct ParseNodeDelete
+{
+    bool inArena = false;
+
+    ParseNodeDelete() = default;
+    explicit ParseNodeDelete(bool arenaNode) : inArena(arenaNode) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    ParseNodeDelete(const std::default_delete<U>&) // implicit: a heap node's pointer converts
+    {
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    ParseNodeDelete(const ParseNodeDelete<U>& other) : inArena(other.inArena) // implicit: derived to base
+    {
+    }
+
+    void operator()(T* node) const
+    {
+        if (inArena)
+            node->~T();
+        else
+            delete node;
+    }
+};
+
+template <class T> using ParseNodePtr = std::unique_ptr<T, ParseNodeDelete<T>>;
+
+// A node made in `arena` (its bytes are the arena's until the arena is released).
+template <class T, class... Args> ParseNodePtr<T> MakeParseNode(std::pmr::memory_resource& arena, Args&&... args)
+{
+    void* bytes = arena.allocate(sizeof(T), alignof(T));
+    return ParseNodePtr<T>(::new (bytes) T(std::forward<Args>(args)...), ParseNodeDelete<T>(true));
+}
+
+template <class T> using ParseList = std::pmr::vector<T>;
+
+// The memory of one parse tree: bytes handed out in order from blocks the size of the heap's largest small
+// block (so they come from, and go back to, its free lists rather than the system), a request of more than
+// half a block in a block of its own. Nothing is given back before the arena is released (destroyed). Not
+// for two threads at once.
+class ParseArena : public std::pmr::memory_resource
+{
+public:
+    // Bytes of one shared block, its link included.
+    static constexpr size_t kBlockBytes = 8192 - 16;
+
+    ParseArena() = default;
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+    ~ParseArena() override;
+
+    // Blocks taken from the heap so far (shared and own).
+    size_t GetBlockCount() const { return m_BlockCount; }
+
+private:
+    struct Block
+    {
+        Block* next;
+        std::align_val_t alignment;
+    };
+
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    void* AllocateOwnBlock(size_t bytes, size_t alignment);
+
+    Block* m_Blocks = nullptr;
+    char* m_Next = nullptr;
+    char* m_End = nullptr;
+    size_t m_BlockCount = 0;
+};
 
 namespace Surfex
 {
@@ -150,8 +232,8 @@ struct ParsedTextureParam
 struct ParsedConstantBuffer
 {
     std::string name;
-    std::vector<ParsedParam> matrixParams;
-    std::vector<ParsedParam> valueParams;
+    ParseList<ParsedParam> matrixParams;
+    ParseList<ParsedParam> valueParams;
     int32_t size = 0;
 };
 
@@ -161,20 +243,22 @@ struct ParsedSlotName
     int32_t index = 0;
 };
 
-// One compiled program variant with its parameter declarations.
+// One compiled program variant with its parameter declarations. Its text and lists come from the memory
+// it is made with (the parse's arena; the heap by default).
 struct ParsedSubProgram
 {
-    std::string text;
+    std::pmr::string text;
     ParsedChannelBindings bindings;
     ShaderKeywordSet keywordMask = 0;
-    std::vector<ParsedParam> valueParams;
-    std::vector<ParsedParam> matrixParams;
-    std::vector<ParsedTextureParam> textureParams;
-    std::vector<ParsedSlotName> bufferParams;
-    std::vector<ParsedConstantBuffer> constantBuffers;
-    std::vector<ParsedSlotName> constantBufferBindings;
+    ParseList<ParsedParam> valueParams;
+    ParseList<ParsedParam> matrixParams;
+    ParseList<ParsedTextureParam> textureParams;
+    ParseList<ParsedSlotName> bufferParams;
+    ParseList<ParsedConstantBuffer> constantBuffers;
+    ParseList<ParsedSlotName> constantBufferBindings;
 
-    ParsedSubProgram();
+    ParsedSubProgram() : ParsedSubProgram(*std::pmr::new_delete_resource()) {}
+    explicit ParsedSubProgram(std::pmr::memory_resource& memory);
     // Into the last constant buffer when one was declared.
     void AddValueParam(int type, int index, int count, const std::string& name);
     void AddMatrixParam(int type, int index, const std::string& name, int count);
@@ -189,7 +273,9 @@ struct ParsedSubProgram
 // The variants of one program kind.
 struct ParsedProgram
 {
-    std::vector<std::unique_ptr<ParsedSubProgram>> subPrograms;
+    ParsedProgram() : ParsedProgram(*std::pmr::new_delete_resource()) {}
+    explicit ParsedProgram(std::pmr::memory_resource& memory) : subPrograms(&memory) {}
+    ParseList<ParseNodePtr<ParsedSubProgram>> subPrograms;
 };
 
 namespace Surfex
@@ -224,7 +310,7 @@ struct ParserPass : ParserBasePass
     explicit ParserPass(ParsedRenderState&& fromState) : ParserBasePass(kPassNormal), state(std::move(fromState)) {}
     ParsedRenderState state; // name, tags and LOD included
     std::vector<ParserTexEnv> textureStages;
-    std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> programs;
+    std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount> programs;
 };
 
 struct ParserUsePass : ParserBasePass
@@ -244,7 +330,9 @@ struct ParserGrabPass : ParserBasePass
 
 struct ParsedSubShader
 {
-    std::vector<std::unique_ptr<Surfex::ParserBasePass>> passes;
+    ParsedSubShader() : ParsedSubShader(*std::pmr::new_delete_resource()) {}
+    explicit ParsedSubShader(std::pmr::memory_resource& memory) : passes(&memory) {}
+    ParseList<ParseNodePtr<Surfex::ParserBasePass>> passes;
     Surfex::ShaderTagMap tags;
     int32_t lod = 0;
 };
@@ -307,10 +395,17 @@ void AddRangeProperty(ShaderPropertyDeclList& list, const std::string& name, con
 void AddTextureProperty(ShaderPropertyDeclList& list, const std::string& name, const std::string& description,
                         const std::vector<std::string>& attributes, const TexturePropertyDefault& texture);
 
+// The root: owns the whole tree and the arena its parse made it in (released after every node, so the root
+// is neither copied nor moved; it is handed out behind a pointer).
 struct ParsedShader
 {
+    ParsedShader() : subShaders(&arena) {}
+    ParsedShader(const ParsedShader&) = delete;
+    ParsedShader& operator=(const ParsedShader&) = delete;
+
+    ParseArena arena; // first: released after every member below
     ShaderPropertyDeclList properties;
-    std::vector<std::unique_ptr<ParsedSubShader>> subShaders;
+    ParseList<ParseNodePtr<ParsedSubShader>> subShaders;
     std::string name;
     std::string customEditor;
     std::string fallback;

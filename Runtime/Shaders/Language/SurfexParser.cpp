@@ -159,6 +159,8 @@ private:
     int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(Terminated(name).c_str()); }
     ShaderTagID TagID(std::string_view text) { return GetShaderTagID(Terminated(text).c_str()); }
     int VertexChannel(std::string_view name) { return GetVertexChannelFromName(Terminated(name).c_str()); }
+    // The memory of the tree's nodes, texts and lists: the result's arena.
+    std::pmr::memory_resource& Arena() { return m_Context.result->arena; }
 
     bool ParseShaderFile();
     bool ParseProperties();
@@ -169,7 +171,7 @@ private:
     bool ParseCategory(int depth);
     bool ParseSubShader();
     bool ParseFallback();
-    bool ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& passes);
+    bool ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passes);
     bool ParseGrabPassBody(ParserGrabPass& pass);
     bool ParseTagList(ShaderTagMap& tags);
     // 1: a command was read; 0: the lookahead starts no command; -1: failed.
@@ -396,7 +398,7 @@ bool SurfexParser::ParseSubShader()
     Take();
     PARSE_TRY(Expect('{'));
     m_Context.PushStateCopy();
-    auto subShader = std::make_unique<ParsedSubShader>();
+    auto subShader = MakeParseNode<ParsedSubShader>(Arena(), Arena());
     // At least one pass; state commands may stand before each pass.
     do
     {
@@ -430,7 +432,7 @@ bool SurfexParser::ParseFallback()
     return true;
 }
 
-bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& passes)
+bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passes)
 {
     switch (Peek())
     {
@@ -438,7 +440,15 @@ bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& 
     {
         Take();
         PARSE_TRY(Expect('{'));
-        m_Context.PushStateCopy();
+        // The block's state is read into the pass's own copy of the current state; it leaves the stack
+        // when this block ends, read or not.
+        auto pass = MakeParseNode<ParserPass>(Arena(), m_Context.CurrentState());
+        m_Context.PushOwnState(pass->state);
+        struct PopAtEnd
+        {
+            ParseContext& context;
+            ~PopAtEnd() { context.PopState(); }
+        } popAtEnd{m_Context};
         for (auto& slot : m_Context.pendingPrograms)
             slot.reset();
         PARSE_TRY(ParseStateList());
@@ -450,12 +460,9 @@ bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& 
             stages.push_back(stage);
         }
         PARSE_TRY(Expect('}'));
-        // The pass takes the block's state (the kept entry is copied over at the next push).
-        auto pass = std::make_unique<ParserPass>(std::move(m_Context.CurrentState()));
         pass->textureStages = std::move(stages);
         for (int i = 0; i < kProgramTypeCount; ++i)
             pass->programs[size_t(i)] = std::move(m_Context.pendingPrograms[size_t(i)]);
-        m_Context.PopState();
         passes.push_back(std::move(pass));
         return true;
     }
@@ -463,7 +470,7 @@ bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& 
     {
         Take();
         PARSE_TRY(Expect('{'));
-        auto pass = std::make_unique<ParserGrabPass>();
+        auto pass = MakeParseNode<ParserGrabPass>(Arena());
         PARSE_TRY(ParseGrabPassBody(*pass));
         PARSE_TRY(Expect('}'));
         passes.push_back(std::move(pass));
@@ -472,7 +479,7 @@ bool SurfexParser::ParsePassBlock(std::vector<std::unique_ptr<ParserBasePass>>& 
     case kTokenUsePass:
     {
         Take();
-        auto pass = std::make_unique<ParserUsePass>();
+        auto pass = MakeParseNode<ParserUsePass>(Arena());
         PARSE_TRY(ExpectText(kTokenStringLit, pass->passName));
         passes.push_back(std::move(pass));
         return true;
@@ -1112,7 +1119,7 @@ bool SurfexParser::ParseProgram()
     std::string type;
     PARSE_TRY(ExpectText(kTokenStringLit, type));
     PARSE_TRY(Expect('{'));
-    auto program = std::make_unique<ParsedProgram>();
+    auto program = MakeParseNode<ParsedProgram>(Arena(), Arena());
     while (Peek() == kTokenSubProgram)
         PARSE_TRY(ParseSubProgram(*program));
     PARSE_TRY(Expect('}'));
@@ -1133,7 +1140,7 @@ bool SurfexParser::ParseProgram()
         AddError("Shader program had errors");
         return true;
     }
-    std::unique_ptr<ParsedProgram>& pending = m_Context.pendingPrograms[size_t(slot)];
+    ParseNodePtr<ParsedProgram>& pending = m_Context.pendingPrograms[size_t(slot)];
     if (pending)
         AddError(FormatString("Shader program of type '%s' already exists", type.c_str()).c_str());
     pending = std::move(program);
@@ -1153,9 +1160,9 @@ bool SurfexParser::ParseSubProgram(ParsedProgram& program)
     PARSE_TRY(Expect('{'));
     if (hasPlatforms)
         m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, platforms);
-    std::unique_ptr<ParsedSubProgram> subProgram;
+    ParseNodePtr<ParsedSubProgram> subProgram;
     if (!m_Context.skipSubProgram)
-        subProgram = std::make_unique<ParsedSubProgram>();
+        subProgram = MakeParseNode<ParsedSubProgram>(Arena(), Arena());
     while (Peek() != '}')
         PARSE_TRY(ParseSubProgramItem(subProgram.get()));
     Take();
@@ -1348,6 +1355,9 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     context.scanner.BeginText(text, length);
     const int result = ParseShaderTokens(context);
     context.scanner.EndText();
+
+    for (auto& slot : context.pendingPrograms)
+        slot.reset(); // made in the result's arena
 
     if (outName != nullptr)
         outName->assign(context.shaderName);

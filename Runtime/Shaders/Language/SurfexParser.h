@@ -39,39 +39,48 @@ struct ParseContext
     SurfexScanner scanner;
     ShaderErrors* errors;
     int rendererKind = -1;
-    // The tree being filled (owned here until the parse entry hands it out).
+    // The tree being filled (owned here until the parse entry hands it out); its arena holds what the
+    // parse makes of it, so the nodes below that point into it are let go before it.
     std::unique_ptr<ParsedShader> result;
     std::string shaderName;
-    // The render-state stack; the bottom entry is the root block with the defaults. Entries from
-    // stateDepth up are popped ones kept for the next push to copy into (no allocation per block).
-    std::vector<std::unique_ptr<ParsedRenderState>> stateStack;
-    size_t stateDepth = 0;
+    // The render-state stack: the states of the open blocks, the bottom one the root block with the
+    // defaults. Each block's state starts as a copy of the one around it: a pass reads into its own node's
+    // state; the other blocks use stateCopies, whose entries (by depth; [0] the root) stay for the next
+    // block at their depth to copy into (no allocation per block).
+    std::vector<ParsedRenderState*> stateStack;
+    std::vector<std::unique_ptr<ParsedRenderState>> stateCopies;
     // Programs of the pass being read, by program type (slot 0 unused).
-    std::array<std::unique_ptr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
+    std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
     bool skipSubProgram = false;
     // The parse's temporary texts: token texts copied and terminated for a look-up by name, each given
     // back right after it. Texts that do not fit the block go to the TempOverflow label; the stack is
     // empty again after every grammar action, so nothing of it outlives the parse.
     StackAllocator tempStrings{kTempStringsBlockSize, "ALLOC_TEMP_STRINGS"};
 
-    ParsedRenderState& CurrentState() { return *stateStack[stateDepth - 1]; }
+    ParsedRenderState& CurrentState() { return *stateStack.back(); }
     // The block around the current one (a block's copy is copied down into it at its end).
-    ParsedRenderState& OuterState() { return *stateStack[stateDepth - 2]; }
+    ParsedRenderState& OuterState() { return *stateStack[stateStack.size() - 2]; }
     void PushRootState(std::unique_ptr<ParsedRenderState> root)
     {
         stateStack.clear();
-        stateStack.push_back(std::move(root));
-        stateDepth = 1;
+        stateCopies.clear();
+        stateStack.push_back(root.get());
+        stateCopies.push_back(std::move(root));
     }
     void PushStateCopy()
     {
-        if (stateDepth == stateStack.size())
-            stateStack.push_back(std::make_unique<ParsedRenderState>(CurrentState()));
+        const size_t depth = stateStack.size();
+        if (stateCopies.size() <= depth)
+            stateCopies.resize(depth + 1);
+        if (stateCopies[depth] == nullptr)
+            stateCopies[depth] = std::make_unique<ParsedRenderState>(CurrentState());
         else
-            *stateStack[stateDepth] = CurrentState();
-        ++stateDepth;
+            *stateCopies[depth] = CurrentState();
+        stateStack.push_back(stateCopies[depth].get());
     }
-    void PopState() { --stateDepth; }
+    // A block whose state the caller holds (made as a copy of the current one); popped before it goes.
+    void PushOwnState(ParsedRenderState& state) { stateStack.push_back(&state); }
+    void PopState() { stateStack.pop_back(); }
 };
 
 // Reads the tokens of the context's scanner (between BeginText and EndText) into context.result.

@@ -455,7 +455,8 @@ struct KeywordIndex
     // Per state and first character (unfolded): what can start there. kStartWord: only the identifier rule
     // and plain keywords; kStartCharacter: only the one-character rule; kStartNumber: only the number rule
     // (or the character when no number follows); kStartBracket: only a bracket name or the character;
-    // kStartCharKeyword: a one-character keyword (it beats the one-character rule).
+    // kStartCharKeyword: a one-character keyword (it beats the one-character rule); kStartDigitKeyword: a
+    // digit that begins one two-character keyword of a digit and a letter ("2D"), else only the number rule.
     enum : uint8_t
     {
         kStartAny = 0,
@@ -463,10 +464,13 @@ struct KeywordIndex
         kStartCharacter = 2,
         kStartNumber = 3,
         kStartBracket = 4,
-        kStartCharKeyword = 5
+        kStartCharKeyword = 5,
+        kStartDigitKeyword = 6
     };
     uint8_t start[kScanStateCount][256] = {};
-    // For kStartCharKeyword: the keyword of that one character.
+    // Every start kAny: each token read by the whole rule set.
+    uint8_t rulesOnly[kScanStateCount][256] = {};
+    // For kStartCharKeyword and kStartDigitKeyword: the keyword.
     int16_t charKeywords[kScanStateCount][256] = {};
 
     KeywordIndex()
@@ -515,17 +519,33 @@ struct KeywordIndex
                 bool otherKeyword = false;
                 int charKeyword = -1; // the first active one-character keyword
                 bool onlyCharKeywords = true;
+                int digitKeyword = -1; // the one active keyword of this digit and a letter
+                int otherCount = 0;
                 for (int index : otherByFirst[static_cast<unsigned char>(FoldCase(char(c)))])
                 {
                     if ((kKeywords[index].groups & kStateGroups[state]) == 0)
                         continue;
                     otherKeyword = true;
-                    if (kKeywords[index].spelling[1] != '\0')
+                    ++otherCount;
+                    const char* spelling = kKeywords[index].spelling;
+                    if (spelling[1] != '\0')
                         onlyCharKeywords = false;
                     else if (charKeyword < 0)
                         charKeyword = index;
+                    if (IsDigit(spelling[0]) && IsNameStart(spelling[1]) && spelling[1] != '#' &&
+                        spelling[1] != '_' && spelling[2] == '\0')
+                        digitKeyword = index;
                 }
                 const bool mask = state == kScanColorMask && MaskBit(char(c)) >= 0;
+                if (IsDigit(char(c)) && otherCount == 1 && digitKeyword >= 0 && !mask && state != kScanColorMask &&
+                    state != kScanColorMaterial)
+                {
+                    // The keyword (two characters) or the number (only the digit when a letter follows it;
+                    // else longer than the keyword could be): no other rule starts with a digit.
+                    start[state][c] = kStartDigitKeyword;
+                    charKeywords[state][c] = static_cast<int16_t>(digitKeyword);
+                    continue;
+                }
                 const bool plainCharacter = !IsNameStart(char(c)) && !IsDigit(char(c)) &&
                                             std::strchr("[-./\" \t\r\n", c) == nullptr && c != 0;
                 if (otherKeyword && onlyCharKeywords && !mask && plainCharacter &&
@@ -902,6 +922,14 @@ const char* GetTokenName(int token)
     return "unknown";
 }
 
+SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start) {}
+
+void SurfexScanner::SetRulesOnly(bool rulesOnly)
+{
+    const KeywordIndex& index = GetKeywordIndex();
+    m_Starts = rulesOnly ? index.rulesOnly : index.start;
+}
+
 void SurfexScanner::BeginText(const char* bytes, size_t length)
 {
     m_Text = length != 0 ? bytes : "";
@@ -1119,7 +1147,7 @@ int SurfexScanner::NextToken(TokenValue& value)
         const char c = text[0];
 
         // The common starts first, where only one or two rules can match.
-        switch (keywordIndex.start[m_State][static_cast<unsigned char>(c)])
+        switch (m_Starts[m_State][static_cast<unsigned char>(c)])
         {
         case KeywordIndex::kStartCharacter:
             ++m_Pos;
@@ -1166,6 +1194,20 @@ int SurfexScanner::NextToken(TokenValue& value)
                 m_State = static_cast<ScanState>(matched.nextState);
             value.integer = matched.value;
             return matched.token;
+        }
+        case KeywordIndex::kStartDigitKeyword:
+        {
+            const Keyword& candidate =
+                kKeywords[keywordIndex.charKeywords[m_State][static_cast<unsigned char>(c)]];
+            if (available >= 2 && FoldCase(text[1]) == FoldCase(candidate.spelling[1]))
+            {
+                m_Pos += 2;
+                if (candidate.nextState != kStay)
+                    m_State = static_cast<ScanState>(candidate.nextState);
+                value.integer = candidate.value;
+                return candidate.token;
+            }
+            [[fallthrough]];
         }
         case KeywordIndex::kStartNumber:
         {

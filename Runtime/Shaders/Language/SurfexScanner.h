@@ -35,7 +35,7 @@ enum ScanState
 class SurfexScanner
 {
 public:
-    explicit SurfexScanner(ShaderErrors* errors) : m_Errors(errors) {}
+    explicit SurfexScanner(ShaderErrors* errors);
 
     // Starts reading `length` bytes at `bytes` in place (they must stay unchanged until EndText), line 1,
     // state kScanInitial.
@@ -52,6 +52,10 @@ public:
 
     // "Parse error: <message>" as an error at the current line.
     void ReportParseError(const char* message);
+
+    // With rulesOnly, every token is read by trying the whole rule set rather than through the shortcuts
+    // for what a first character allows (the same tokens, slower; for checking the shortcuts against).
+    void SetRulesOnly(bool rulesOnly);
 
 private:
     char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Text[m_Pos + offset] : '\0'; }
@@ -78,5 +82,7 @@ private:
     int m_Line = 1;
     ScanState m_State = kScanInitial;
     bool m_Finished = false;
+    // What can start a token, by state and first character (the shortcuts, or none of them).
+    const uint8_t (*m_Starts)[256];
 };
 } // namespace Surfex

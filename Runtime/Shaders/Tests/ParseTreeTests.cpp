@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -316,4 +319,156 @@ TEST(ParseTreeTeardown, NullEntriesAndEmptyProgramSlots)
     // Freed whole (LeakSanitizer checks at exit); null is ignored.
     DestroyParsedShader(shader.release());
     DestroyParsedShader(nullptr);
+}
+
+TEST(ParseArena, RequestsAreAlignedApartAndKeptUntilRelease)
+{
+    struct Request
+    {
+        size_t bytes;
+        size_t alignment;
+    };
+    // Small ones sharing blocks, one exactly at the shared limit, ones just past it and far past it, the
+    // largest alignments, and a zero-byte request.
+    const Request requests[] = {{1, 1},     {7, 2},    {16, 16},  {100, 8},    {0, 1},     {4080, 16},
+                                {4081, 1},  {4000, 8}, {3, 32},   {8176, 16},  {100000, 4}, {24, 64},
+                                {5, 4096},  {1, 1},    {33, 16},  {2048, 8},   {2047, 1},  {2049, 2}};
+    ParseArena arena;
+    std::vector<std::pair<unsigned char*, size_t>> taken;
+    for (size_t i = 0; i < std::size(requests); ++i)
+    {
+        const Request& request = requests[i];
+        void* bytes = arena.allocate(request.bytes, request.alignment);
+        ASSERT_NE(bytes, nullptr) << i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % request.alignment, 0u) << i;
+        const size_t filled = request.bytes != 0 ? request.bytes : 1;
+        std::memset(bytes, int(i + 1), filled); // every byte writable (AddressSanitizer checks)
+        taken.emplace_back(static_cast<unsigned char*>(bytes), filled);
+    }
+    // Giving back is a no-op: nothing is reused before release.
+    arena.deallocate(taken[0].first, 1, 1);
+    void* after = arena.allocate(1, 1);
+    std::memset(after, 0xEE, 1);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t b = 0; b < taken[i].second; ++b)
+            ASSERT_EQ(taken[i].first[b], static_cast<unsigned char>(i + 1)) << i << " byte " << b;
+    EXPECT_TRUE(arena.is_equal(arena));
+    ParseArena other;
+    EXPECT_FALSE(arena.is_equal(other));
+    EXPECT_EQ(other.GetBlockCount(), 0u); // no block before the first request
+}
+
+TEST(ParseArena, SmallRequestsShareBlocksLargeOnesGetTheirOwn)
+{
+    ParseArena arena;
+    // 1000 requests of 100 bytes: 100,000 bytes in blocks of about 8 KB, none of its own.
+    for (int i = 0; i < 1000; ++i)
+        std::memset(arena.allocate(100, 8), 0x5A, 100);
+    const size_t shared = arena.GetBlockCount();
+    EXPECT_GE(shared, 100000u / ParseArena::kBlockBytes + 1);
+    EXPECT_LE(shared, 100000u / (ParseArena::kBlockBytes - 200) + 1);
+    // A request of more than half a block takes a block of its own and leaves the shared one in use.
+    std::memset(arena.allocate(ParseArena::kBlockBytes / 2 + 1, 1), 1, ParseArena::kBlockBytes / 2 + 1);
+    EXPECT_EQ(arena.GetBlockCount(), shared + 1);
+    std::memset(arena.allocate(16, 16), 2, 16);
+    EXPECT_EQ(arena.GetBlockCount(), shared + 1);
+    std::memset(arena.allocate(1 << 20, 16), 3, 1 << 20);
+    EXPECT_EQ(arena.GetBlockCount(), shared + 2);
+}
+
+TEST(ParseArena, ParsedTreeHoldsItsTextsNamesAndListsInFewBlocks)
+{
+    // Many passes with program texts of every size around the shared-block limit, short and long names,
+    // constant buffers and keyword lists; every value read back against what the text says.
+    std::string text = "Shader \"Arena\" { SubShader {\n";
+    const int kPasses = 60;
+    size_t textBytes = 0;
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        const std::string program = "!!GLES " + std::string(size_t(pass * 97 % 6000), char('a' + pass % 26));
+        const std::string shortName = "_P" + std::to_string(pass);
+        const std::string longName = "_AParameterNameLongerThanAnyInlineText" + std::to_string(pass);
+        textBytes += program.size();
+        text += "Pass { Name \"N" + std::to_string(pass) + "\" Program \"vp\" { SubProgram \"gles \" { Keywords { \"K" +
+                std::to_string(pass % 5) + "\" } Vector " + std::to_string(pass) + " [" + shortName + "] Matrix 0 [" +
+                longName + "] ConstBuffer \"" + longName + "\" 64 Float 1 [" + shortName + "] BindCB \"" + longName +
+                "\" 2 SetBuffer 3 [" + shortName + "] SetTexture 0 [" + longName + "] 2D 0 \"" + program +
+                "\" } }\n}\n";
+    }
+    text += "} }\n";
+    ShaderErrors errors;
+    auto shader = Parse(text, errors);
+    ASSERT_TRUE(shader);
+    EXPECT_TRUE(errors.GetErrors().empty());
+    const auto& passes = shader->subShaders.at(0)->passes;
+    ASSERT_EQ(passes.size(), size_t(kPasses));
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const std::string program = "!!GLES " + std::string(size_t(pass * 97 % 6000), char('a' + pass % 26));
+        const std::string shortName = "_P" + std::to_string(pass);
+        const std::string longName = "_AParameterNameLongerThanAnyInlineText" + std::to_string(pass);
+        const auto& parsedPass = static_cast<const ParserPass&>(*passes[size_t(pass)]);
+        EXPECT_EQ(parsedPass.state.name, "N" + std::to_string(pass));
+        ASSERT_TRUE(parsedPass.programs[kProgramVertex]);
+        ASSERT_EQ(parsedPass.programs[kProgramVertex]->subPrograms.size(), 1u);
+        const ParsedSubProgram& sub = *parsedPass.programs[kProgramVertex]->subPrograms[0];
+        EXPECT_EQ(std::string_view(sub.text), program);
+        ASSERT_EQ(sub.valueParams.size(), 1u);
+        EXPECT_EQ(sub.valueParams[0].name, shortName);
+        EXPECT_EQ(sub.valueParams[0].index, pass);
+        ASSERT_EQ(sub.matrixParams.size(), 1u);
+        EXPECT_EQ(sub.matrixParams[0].name, longName);
+        ASSERT_EQ(sub.constantBuffers.size(), 1u);
+        EXPECT_EQ(sub.constantBuffers[0].name, longName);
+        EXPECT_EQ(sub.constantBuffers[0].size, 64);
+        ASSERT_EQ(sub.constantBuffers[0].valueParams.size(), 1u);
+        EXPECT_EQ(sub.constantBuffers[0].valueParams[0].name, shortName);
+        ASSERT_EQ(sub.constantBufferBindings.size(), 1u);
+        EXPECT_EQ(sub.constantBufferBindings[0].name, longName);
+        EXPECT_EQ(sub.constantBufferBindings[0].index, 2);
+        ASSERT_EQ(sub.textureParams.size(), 1u);
+        EXPECT_EQ(sub.textureParams[0].name, longName);
+        ASSERT_EQ(sub.bufferParams.size(), 1u);
+        EXPECT_EQ(sub.bufferParams[0].name, shortName);
+        EXPECT_EQ(sub.bufferParams[0].index, 3);
+        EXPECT_EQ(sub.keywordMask, ShaderKeywordBit(GetShaderKeywordIndex("K" + std::to_string(pass % 5))));
+    }
+    // Far fewer blocks than the tree has nodes, texts and lists (several hundred), and no more than the texts
+    // need: each shared block is at least half used.
+    EXPECT_GE(shader->arena.GetBlockCount(), textBytes / ParseArena::kBlockBytes);
+    EXPECT_LT(shader->arena.GetBlockCount(), size_t(kPasses));
+    EXPECT_LE(shader->arena.GetBlockCount(), 2 * textBytes / ParseArena::kBlockBytes + 4);
+}
+
+TEST(ParseArena, NodesTakenOutOfATreeAndHeapNodesPutIntoIt)
+{
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"M\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"text\" } } } "
+                        "Pass { } UsePass \"X/Y\" GrabPass { } } }",
+                        errors);
+    ASSERT_TRUE(shader);
+    auto& passes = shader->subShaders.at(0)->passes;
+    ASSERT_EQ(passes.size(), 4u);
+    {
+        // An arena node moved out and dropped before the tree: destroyed in place, its bytes stay the arena's.
+        ParseNodePtr<ParserBasePass> taken = std::move(passes[0]);
+        EXPECT_EQ(taken->type, kPassNormal);
+        ParseNodePtr<ParserBasePass> grab = std::move(passes[3]);
+        EXPECT_EQ(grab->type, kPassGrab);
+    }
+    // Heap nodes of every kind beside arena ones, freed with the tree.
+    passes[0] = std::make_unique<ParserUsePass>();
+    passes.push_back(std::make_unique<ParserGrabPass>());
+    auto heapPass = std::make_unique<ParserPass>(ParsedRenderState());
+    heapPass->programs[kProgramVertex] = std::make_unique<ParsedProgram>();
+    heapPass->programs[kProgramVertex]->subPrograms.push_back(std::make_unique<ParsedSubProgram>());
+    heapPass->programs[kProgramVertex]->subPrograms[0]->text = std::string(5000, 'h');
+    passes.push_back(std::move(heapPass));
+    shader->subShaders.push_back(std::make_unique<ParsedSubShader>());
+    auto& arenaPass = static_cast<ParserPass&>(*passes[1]);
+    EXPECT_FALSE(arenaPass.programs[kProgramVertex]);
+    arenaPass.programs[kProgramFragment] = std::make_unique<ParsedProgram>();
+    // LeakSanitizer checks at exit that every heap node went back.
+    shader.reset();
 }

@@ -234,6 +234,57 @@ TEST(SurfexParser, StateInheritance)
     EXPECT_EQ(other.zWrite.val, 1);
 }
 
+TEST(SurfexParser, EachPassKeepsItsOwnStateAndBlocksCopyDownIntoIt)
+{
+    // A pass's commands and its Material, Fog and Stencil blocks land in that pass only; the next pass, in
+    // the same sub-shader or in the next category, starts again from the state around it.
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"S\" { Category { Tags { \"Outer\"=\"1\" } ZWrite Off SubShader { "
+                        "Pass { Name \"one\" Tags { \"Inner\"=\"2\" } Cull Front "
+                        "Material { Diffuse (1,0,0,1) Shininess 0.25 } Fog { Mode Linear Density 0.5 } "
+                        "Stencil { Ref 3 Comp Never } ZTest Less } "
+                        "Pass { Material { Ambient (0,0,1,1) } } } } "
+                        "Category { SubShader { Pass { Name \"three\" } } } }",
+                        errors);
+    ASSERT_TRUE(shader) << (errors.GetErrors().empty() ? "" : errors.GetErrors().begin()->message);
+    ASSERT_EQ(shader->subShaders.size(), 2u);
+    ASSERT_EQ(shader->subShaders[0]->passes.size(), 2u);
+    const ParsedRenderState& one = static_cast<const ParserPass&>(*shader->subShaders[0]->passes[0]).state;
+    const ParsedRenderState& two = static_cast<const ParserPass&>(*shader->subShaders[0]->passes[1]).state;
+    const ParsedRenderState& three = static_cast<const ParserPass&>(*shader->subShaders[1]->passes.at(0)).state;
+    EXPECT_EQ(one.name, "ONE");
+    EXPECT_EQ(one.tags.size(), 2u);
+    EXPECT_EQ(one.tags.count(GetShaderTagID("Inner")), 1u);
+    EXPECT_EQ(one.zWrite.val, 0);
+    EXPECT_EQ(one.cull.val, 1);
+    EXPECT_EQ(one.zTest.val, 2);
+    EXPECT_EQ(one.matDiffuse.comps[0].val, 1.0f);
+    EXPECT_EQ(one.matAmbient.comps[2].val, 0.0f);
+    EXPECT_EQ(one.shininess.val, 0.25f);
+    EXPECT_EQ(one.fogMode, 1);
+    EXPECT_EQ(one.fogDensity.val, 0.5f);
+    EXPECT_EQ(one.stencilRef.val, 3.0f);
+    EXPECT_EQ(one.stencil.comp.val, 1.0f);
+
+    EXPECT_EQ(two.name, "");
+    EXPECT_EQ(two.tags.size(), 1u);
+    EXPECT_EQ(two.tags.count(GetShaderTagID("Outer")), 1u);
+    EXPECT_EQ(two.zWrite.val, 0);
+    EXPECT_EQ(two.cull.val, 2);
+    EXPECT_EQ(two.zTest.val, 4);
+    EXPECT_EQ(two.matDiffuse.comps[0].val, 0.0f);
+    EXPECT_EQ(two.matAmbient.comps[2].val, 1.0f);
+    EXPECT_EQ(two.shininess.val, 0.0f);
+    EXPECT_EQ(two.fogMode, -1);
+    EXPECT_EQ(two.stencilRef.val, 0.0f);
+    EXPECT_EQ(two.stencil.comp.val, 8.0f);
+
+    EXPECT_EQ(three.name, "THREE");
+    EXPECT_TRUE(three.tags.empty());
+    EXPECT_EQ(three.zWrite.val, 1);
+    EXPECT_EQ(three.matAmbient.comps[2].val, 0.0f);
+}
+
 TEST(SurfexParser, ChannelBindings)
 {
     ShaderErrors errors;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Shaders/Language/SurfexScanner.h"
@@ -640,5 +643,119 @@ TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
                 EXPECT_EQ(states[0], states[1]) << word << " in state " << state;
             }
         }
+    }
+}
+
+namespace
+{
+// Everything a scan gives: tokens with their values and lines, the state at each token and at the end, and
+// the errors.
+struct FullScan
+{
+    std::vector<Scanned> tokens;
+    std::vector<ScanState> states;
+    ScanState endState = kScanInitial;
+    std::vector<std::pair<std::string, int>> errors;
+};
+
+FullScan ScanFully(const std::string& text, ScanState start, bool rulesOnly)
+{
+    ShaderErrors errors;
+    SurfexScanner scanner(&errors);
+    scanner.SetRulesOnly(rulesOnly);
+    // An exact-size copy: a read past the end is an AddressSanitizer error.
+    std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+    std::memcpy(bytes.get(), text.data(), text.size());
+    scanner.BeginText(bytes.get(), text.size());
+    scanner.SetState(start);
+    FullScan scan;
+    TokenValue value;
+    for (int guard = 0; guard < 100000; ++guard)
+    {
+        const int token = scanner.NextToken(value);
+        if (token == kTokenEnd)
+            break;
+        scan.tokens.push_back({token, std::string(value.text), value.number, value.integer, scanner.GetLine()});
+        scan.states.push_back(scanner.GetState());
+    }
+    scan.endState = scanner.GetState();
+    scanner.EndText();
+    for (const ShaderError& error : errors.GetErrors())
+        scan.errors.emplace_back(error.message, error.line);
+    return scan;
+}
+
+void ExpectSameScan(const std::string& text, ScanState start)
+{
+    const FullScan quick = ScanFully(text, start, false);
+    const FullScan plain = ScanFully(text, start, true);
+    const std::string where = "state " + std::to_string(int(start)) + ", text \"" + text + "\"";
+    ASSERT_EQ(quick.tokens.size(), plain.tokens.size()) << where;
+    for (size_t i = 0; i < quick.tokens.size(); ++i)
+    {
+        const Scanned& a = quick.tokens[i];
+        const Scanned& b = plain.tokens[i];
+        ASSERT_EQ(a.token, b.token) << where << " token " << i;
+        ASSERT_EQ(a.text, b.text) << where << " token " << i;
+        ASSERT_EQ(std::memcmp(&a.number, &b.number, sizeof(float)), 0) << where << " token " << i;
+        ASSERT_EQ(a.integer, b.integer) << where << " token " << i;
+        ASSERT_EQ(a.line, b.line) << where << " token " << i;
+        ASSERT_EQ(quick.states[i], plain.states[i]) << where << " token " << i;
+    }
+    ASSERT_EQ(quick.endState, plain.endState) << where;
+    ASSERT_EQ(quick.errors, plain.errors) << where;
+}
+
+// Words and marks of every state, the digit keywords and their near misses among them.
+const char* const kScanPieces[] = {
+    "2D", "2d", "3D", "3d", "2Dx", "2D5", "22D", "2.5", "-2D", "2", "3", "0", "0.5", ".5", "-.5", "-", ".", "1e5",
+    "2 D", "3DD", "2DAlpha", "RGB", "rgba", "A", "R0", "Previous Alpha", "Texture Alpha", "Constant Alpha",
+    "Primary Alpha", "Previous", "Texture", "Constant", "Primary", "{", "}", "(", ")", ",", "=", "*", "+", "[_Name]",
+    "[_A (b), c.d]", "[", "]", "[9]", "Shader", "Pass", "SubShader", "Properties", "Tags", "ColorMask", "ZTest",
+    "ZWrite", "LEqual", "Always", "Greater", "SetTexture", "Combine", "Lerp", "Dot3", "Double", "Quad", "One", "Off",
+    "On", "Cull", "Back", "Blend", "SrcAlpha", "Zero", "Fog", "Color", "Mode", "Exp2", "Density", "Range", "Stencil",
+    "Ref", "Comp", "CompFront", "Keep", "IncrSat", "TexGen", "CubeReflect", "SphereMap", "Bind", "BindChannels",
+    "Vertex", "texcoord0", "Normal", "ColorMaterial", "AmbientAndDiffuse", "Emission", "Matrix", "ConstantColor",
+    "#line 7\n", "#warning w\n", "#error e\n", "#", "#x", "// c\n", "/* c */", "/* a /* b */ c */", "\"s\"",
+    "\"s\ntwo\"", "\"", "_x", "x9", "Program", "SubProgram", "Keywords", "Float", "Vector", "SetBuffer", "@", "\x7f",
+    "\xc3\xa9"};
+const char* const kScanGaps[] = {" ", "", "\n", "\t", "  ", "\r", "\r\n", " \n "};
+} // namespace
+
+TEST(SurfexScanner, ShortcutsReadAsTheWholeRuleSet)
+{
+    // Every piece alone, before and after every other piece in each state, then at the end of the text.
+    for (int state = 0; state < kScanStateCount; ++state)
+    {
+        for (const char* piece : kScanPieces)
+        {
+            ExpectSameScan(piece, static_cast<ScanState>(state));
+            for (const char* other : kScanPieces)
+            {
+                ExpectSameScan(std::string(piece) + " " + other, static_cast<ScanState>(state));
+                ExpectSameScan(std::string(piece) + other, static_cast<ScanState>(state));
+            }
+        }
+    }
+}
+
+TEST(SurfexScanner, ShortcutsReadAsTheWholeRuleSetOnMixedTexts)
+{
+    // Random sequences of the pieces with random gaps (a fixed seed), from every state.
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        const uint32_t count = 1 + next(24);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            text += kScanPieces[next(uint32_t(std::size(kScanPieces)))];
+            text += kScanGaps[next(uint32_t(std::size(kScanGaps)))];
+        }
+        ExpectSameScan(text, static_cast<ScanState>(round % kScanStateCount));
     }
 }
