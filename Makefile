@@ -19,8 +19,9 @@ FRAMES ?= 600
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 10G
-# The garbage collector scans stacks; fake stacks hide live objects from it.
-export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1
+# The garbage collector scans stacks; fake stacks hide live objects from it. The thread-storage hook
+# misreads the sizes of drivers' thread-local blocks under this toolchain (see GLContext.cpp).
+export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= second_deadlock_stack=1
 

@@ -206,4 +206,16 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libLLVM\nleak:Executor::Commit\n";
 }
+
+// Mesa's drivers are loaded at run time and keep thread-local state in blocks the C library allocates with
+// malloc. The sanitizer's hook on those look-ups reads a block's size from what it takes for the C
+// library's chunk header, which under the sanitizer's own allocator is another record: a nonsense range
+// the leak checker then walks at exit and crashes on (this toolchain's sanitizer with this C library).
+// Without the hook the checker no longer treats those blocks as thread storage; they stay reachable from
+// the C library's own records, so nothing is reported. Weak, so a program's own defaults win; the
+// environment's options still apply over these.
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
 #endif
