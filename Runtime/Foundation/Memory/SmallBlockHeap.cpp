@@ -22,7 +22,10 @@
 namespace
 {
 constexpr size_t kSegmentSize = size_t(256) << 10;
-constexpr size_t kSegmentHeaderSize = 64;
+// Free-slot bitmap of a segment: one bit per slot of the smallest class.
+constexpr size_t kBitmapWords = 128;
+// The segment's record (64 bytes) and its bitmap.
+constexpr size_t kSegmentHeaderSize = 64 + kBitmapWords * 8;
 // Address space reserved once for all segments [bytes]; pages are committed a segment at a time.
 constexpr size_t kReserveSize = size_t(64) << 30;
 constexpr size_t kSlotHeaderSize = 16;
@@ -35,6 +38,7 @@ constexpr uint32_t kSlotSizes[SmallBlockHeap::kClassCount] = {
     32,  48,  64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512, 640,
     768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192};
 static_assert(kSlotSizes[SmallBlockHeap::kClassCount - 1] == SmallBlockHeap::kMaxSize + kSlotHeaderSize);
+static_assert((kSegmentSize - kSegmentHeaderSize) / kSlotSizes[0] <= kBitmapWords * 64);
 
 // Class of a request, indexed by (size + 16 + 15) / 16.
 constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> MakeClassTable()
@@ -85,20 +89,6 @@ inline void StoreLink(void* slot, void* next)
     StoreWord(reinterpret_cast<uintptr_t>(slot), reinterpret_cast<uintptr_t>(next));
 }
 
-// The first slot of a list handed back: the next such list and this one's length (addresses below 2^48).
-inline void StoreListLink(void* slot, void* nextList, uint32_t count)
-{
-    StoreWord(reinterpret_cast<uintptr_t>(slot) + 8, reinterpret_cast<uintptr_t>(nextList) | uintptr_t(count)
-                                                                                                 << 48);
-}
-
-inline void* LoadListLink(void* slot, uint32_t* count)
-{
-    uintptr_t w = LoadWord(reinterpret_cast<uintptr_t>(slot) + 8);
-    *count = static_cast<uint32_t>(w >> 48);
-    return reinterpret_cast<void*>(w & ((uintptr_t(1) << 48) - 1));
-}
-
 // The header word before the user bytes has the engine's one block-header format (size << 1, no padding:
 // user bytes start 16-aligned), so every reader of block sizes serves these slots too.
 inline void WriteSizeWord(uintptr_t slot, size_t size)
@@ -140,9 +130,17 @@ struct SmallBlockSegment
     int32_t sizeClass;
     // ceil(2^32 / slotSize): (offset * reciprocal) >> 32 is offset / slotSize for every offset in a segment.
     uint32_t reciprocal;
+    // Slots handed back to the heap (their bits set in freeBits), and the lowest word that may hold one.
+    uint32_t freeCount;
     uintptr_t carve;         // first slot never handed out
     SmallBlockSegment* next; // in the heap's list, or among the free segments
+    // In the heap's list of its class's segments with slots handed back (freeCount > 0).
+    SmallBlockSegment* nextPartial;
+    uint32_t lowWord;
+    // Under the heap's lock: bit i set when slot i was handed back and not taken since.
+    uint64_t freeBits[kBitmapWords];
 };
+static_assert(sizeof(SmallBlockSegment) <= kSegmentHeaderSize);
 
 // One thread's lists and counters for one heap. Written only by its thread; the heap reads the counters
 // under its lock.
@@ -376,16 +374,51 @@ void SmallBlockHeap::FoldLocked(SmallBlockThreadCache* cache)
 
 uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
 {
-    if (void* list = m_Central[c])
-    {
-        uint32_t length;
-        m_Central[c] = LoadListLink(list, &length);
-        *head = list;
-        return length;
-    }
     const uint32_t slotSize = kSlotSizes[c];
     uint32_t taken = 0;
+    // The list is built head first in ascending addresses, so a run of allocations walks memory forwards.
     void* first = nullptr;
+    void* last = nullptr;
+    auto append = [&](void* slot)
+    {
+        if (last == nullptr)
+            first = slot;
+        else
+            StoreLink(last, slot);
+        last = slot;
+        ++taken;
+    };
+    // Slots handed back come first: a segment's lowest ones first, all of a segment before the next.
+    while (taken < count && m_Partial[c] != nullptr)
+    {
+        SmallBlockSegment* segment = m_Partial[c];
+        const uintptr_t base = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
+        uint32_t w = segment->lowWord;
+        while (taken < count && segment->freeCount != 0)
+        {
+            uint64_t bits = segment->freeBits[w];
+            if (bits == 0)
+            {
+                ++w;
+                continue;
+            }
+            while (bits != 0 && taken < count)
+            {
+                const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                append(reinterpret_cast<void*>(base + (uintptr_t(w) * 64 + bit) * slotSize));
+                --segment->freeCount;
+            }
+            segment->freeBits[w] = bits;
+        }
+        segment->lowWord = w;
+        if (segment->freeCount == 0)
+        {
+            m_Partial[c] = segment->nextPartial;
+            segment->nextPartial = nullptr;
+            segment->lowWord = kBitmapWords;
+        }
+    }
     while (taken < count)
     {
         SmallBlockSegment* segment = m_Carving[c];
@@ -400,8 +433,12 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             segment->slotSize = slotSize;
             segment->sizeClass = c;
             segment->reciprocal = static_cast<uint32_t>(((uint64_t(1) << 32) + slotSize - 1) / slotSize);
+            segment->freeCount = 0;
             segment->carve = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
             segment->next = m_Segments;
+            segment->nextPartial = nullptr;
+            segment->lowWord = kBitmapWords;
+            std::memset(segment->freeBits, 0, sizeof(segment->freeBits));
             segment->owner.store(m_Key, std::memory_order_release);
             m_Segments = segment;
             m_Carving[c] = segment;
@@ -412,30 +449,45 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             void* slot = reinterpret_cast<void*>(segment->carve);
             segment->carve += slotSize;
             POISON_BYTES(static_cast<char*>(slot) + kSlotHeaderSize, slotSize - kSlotHeaderSize);
-            StoreLink(slot, first);
-            first = slot;
-            ++taken;
+            append(slot);
         }
     }
+    if (last != nullptr)
+        StoreLink(last, nullptr);
     *head = first;
     return taken;
 }
 
-void SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
+void* SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
 {
-    StoreListLink(head, m_Central[c], count);
-    m_Central[c] = head;
+    void* slot = head;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        void* next = LoadLink(slot);
+        const uintptr_t s = reinterpret_cast<uintptr_t>(slot);
+        SmallBlockSegment* segment = reinterpret_cast<SmallBlockSegment*>(s & ~(kSegmentSize - 1));
+        const uint64_t offset = s - (reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize);
+        const uint32_t index = static_cast<uint32_t>((offset * segment->reciprocal) >> 32);
+        const uint32_t w = index >> 6;
+        segment->freeBits[w] |= uint64_t(1) << (index & 63);
+        if (w < segment->lowWord)
+            segment->lowWord = w;
+        if (segment->freeCount++ == 0)
+        {
+            segment->nextPartial = m_Partial[c];
+            m_Partial[c] = segment;
+        }
+        slot = next;
+    }
+    return slot;
 }
 
 void* SmallBlockHeap::AllocateUncached(int c, size_t size)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     void* slot = nullptr;
-    uint32_t taken = TakeSlots(c, 1, &slot);
-    if (taken == 0)
+    if (TakeSlots(c, 1, &slot) == 0)
         return nullptr;
-    if (taken > 1)
-        PutSlots(c, LoadLink(slot), taken - 1);
     m_Bytes += static_cast<int64_t>(size);
     m_Blocks += 1;
     UpdatePeakLocked();
@@ -512,17 +564,11 @@ bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)
     const uint32_t batch = BatchFor(kSlotSizes[c]);
     if (__builtin_expect(list.count > 2 * batch, 0))
     {
-        // The most recently freed slots (still warm) go back as one list; the older `batch` stay.
+        // The most recently freed slots (still warm) go back to their segments; the older `batch` stay.
         const uint32_t give = list.count - batch;
-        void* giveHead = list.head;
-        void* giveLast = giveHead;
-        for (uint32_t i = 1; i < give; ++i)
-            giveLast = LoadLink(giveLast);
-        list.head = LoadLink(giveLast);
-        list.count = batch;
-        StoreLink(giveLast, nullptr);
         std::lock_guard<std::mutex> lock(m_Mutex);
-        PutSlots(c, giveHead, give);
+        list.head = PutSlots(c, list.head, give);
+        list.count = batch;
         FoldLocked(cache);
     }
     return true;

@@ -7,15 +7,15 @@
 //
 // Slot layout (16-aligned): 8 bytes of link (the next free slot) or, while the block is live, the tag
 // (slot address ^ kLiveKey); 4 unused bytes; the allocation header word (size << 1, no padding); the user
-// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks. In a
-// free slot that starts a list handed back to the heap, bytes 8 to 15 link to the next such list and hold
-// its length.
+// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks.
 //
 // Each thread keeps, per heap, a free list per size class and its own counters (bytes and blocks it made
 // minus those it freed, and their high mark). The heap's lock is taken only to refill an empty list, to hand
 // back an overfull one (which is where frees of other threads' blocks end up), and by queries, which add the
 // counters of every thread to those that finished threads and lists handed back left behind, so they are
-// exact.
+// exact. Slots handed back go to their segment's free bitmap; a refill takes them a segment at a time in
+// ascending addresses (before carving new ones), so blocks of one size made in a row lie in address order
+// however scattered the frees before them were.
 
 // Defined when this translation unit is built under AddressSanitizer (GCC's and clang's spellings).
 #if defined(__SANITIZE_ADDRESS__)
@@ -103,11 +103,13 @@ private:
 
     SmallBlockThreadCache* CacheForThisThread();
     SmallBlockThreadCache* MakeCache();
-    // Under m_Mutex: a null-terminated list of class c, one list handed back earlier or else up to count
-    // new slots; returns its length (0: no memory).
+    // Under m_Mutex: a null-terminated list of up to count slots of class c in ascending addresses, slots
+    // handed back first (segment by segment, lowest first within one), then new ones; returns its length
+    // (0: no memory).
     uint32_t TakeSlots(int c, uint32_t count, void** head);
-    // Under m_Mutex: gives a null-terminated list of count slots of class c back, as a whole.
-    void PutSlots(int c, void* head, uint32_t count);
+    // Under m_Mutex: gives the first count slots of a list of class c back to their segments; returns the
+    // slot after them.
+    void* PutSlots(int c, void* head, uint32_t count);
     void* AllocateUncached(int c, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
@@ -117,8 +119,8 @@ private:
     const uint64_t m_Key;
     const bool m_Enabled;
     std::mutex m_Mutex;
-    // Lists handed back, one stack per class.
-    void* m_Central[kClassCount] = {};
+    // Per class, the segments holding slots handed back.
+    SmallBlockSegment* m_Partial[kClassCount] = {};
     SmallBlockSegment* m_Carving[kClassCount] = {};
     SmallBlockSegment* m_Segments = nullptr;
     SmallBlockThreadCache* m_Caches = nullptr;
