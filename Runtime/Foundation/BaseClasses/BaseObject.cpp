@@ -52,6 +52,8 @@ struct ClassRegistry
     // Registered-class bit set and the derived x base matrix, in 64-bit words.
     std::vector<uint64_t> registeredBits;
     std::vector<uint64_t> derivationBits;
+    // The records of the map by class ID (every registered ID lies in 0-235), for look-ups per object.
+    const ClassInfo* byID[kClassIDCount] = {};
 };
 ClassRegistry* s_ClassRegistry = nullptr;
 
@@ -183,6 +185,7 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
     info.isAbstract = isAbstract;
     ClassInfo& stored = classes.emplace(classID, std::move(info)).first->second;
     s_ClassRegistry->names.emplace(stored.name.c_str(), classID);
+    s_ClassRegistry->byID[classID] = &stored;
 }
 
 void Object::RegisterRootClass()
@@ -192,10 +195,9 @@ void Object::RegisterRootClass()
 
 const ClassInfo* Object::GetClassInfo(int classID)
 {
-    if (s_ClassRegistry == nullptr)
+    if (s_ClassRegistry == nullptr || uint32_t(classID) >= uint32_t(kClassIDCount))
         return nullptr;
-    auto it = s_ClassRegistry->classes.find(classID);
-    return it != s_ClassRegistry->classes.end() ? &it->second : nullptr;
+    return s_ClassRegistry->byID[classID];
 }
 
 const std::string& Object::ClassIDToString(int classID)
