@@ -32,6 +32,10 @@ constexpr size_t kSlotHeaderSize = 16;
 // Upper bits make it a non-canonical address, so a live tag never equals a link.
 constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
 constexpr int kCacheSlots = 16;
+// Slots of one class in lists handed back at which they all go to their segments' bitmaps: only a mass of
+// frees (a scene or a file's objects going) piles up that many; the steady traffic between threads and heap
+// keeps moving whole lists.
+constexpr uint32_t kSortSlots = 1024;
 
 // Slot sizes [bytes], header included: steps of 16 to 128, then four per power of two.
 constexpr uint32_t kSlotSizes[SmallBlockHeap::kClassCount] = {
@@ -87,6 +91,20 @@ inline void* LoadLink(void* slot)
 inline void StoreLink(void* slot, void* next)
 {
     StoreWord(reinterpret_cast<uintptr_t>(slot), reinterpret_cast<uintptr_t>(next));
+}
+
+// The first slot of a list handed back: the next such list and this one's length (addresses below 2^48).
+inline void StoreListLink(void* slot, void* nextList, uint32_t count)
+{
+    StoreWord(reinterpret_cast<uintptr_t>(slot) + 8, reinterpret_cast<uintptr_t>(nextList) | uintptr_t(count)
+                                                                                                 << 48);
+}
+
+inline void* LoadListLink(void* slot, uint32_t* count)
+{
+    uintptr_t w = LoadWord(reinterpret_cast<uintptr_t>(slot) + 8);
+    *count = static_cast<uint32_t>(w >> 48);
+    return reinterpret_cast<void*>(w & ((uintptr_t(1) << 48) - 1));
 }
 
 // The header word before the user bytes has the engine's one block-header format (size << 1, no padding:
@@ -376,7 +394,7 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
 {
     const uint32_t slotSize = kSlotSizes[c];
     uint32_t taken = 0;
-    // The list is built head first in ascending addresses, so a run of allocations walks memory forwards.
+    // Lists are built head first in ascending addresses, so a run of allocations walks memory forwards.
     void* first = nullptr;
     void* last = nullptr;
     auto append = [&](void* slot)
@@ -388,7 +406,8 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
         last = slot;
         ++taken;
     };
-    // Slots handed back come first: a segment's lowest ones first, all of a segment before the next.
+    // Slots sorted into the bitmaps come first: a segment's lowest ones first, all of a segment before the
+    // next.
     while (taken < count && m_Partial[c] != nullptr)
     {
         SmallBlockSegment* segment = m_Partial[c];
@@ -418,6 +437,21 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             segment->nextPartial = nullptr;
             segment->lowWord = kBitmapWords;
         }
+    }
+    // A short list of sorted slots is enough: new slots only when nothing handed back is left.
+    if (taken != 0)
+    {
+        StoreLink(last, nullptr);
+        *head = first;
+        return taken;
+    }
+    if (void* list = m_Central[c])
+    {
+        uint32_t length;
+        m_Central[c] = LoadListLink(list, &length);
+        m_CentralSlots[c] -= length;
+        *head = list;
+        return length;
     }
     while (taken < count)
     {
@@ -458,36 +492,56 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
     return taken;
 }
 
-void* SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
+void SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
 {
-    void* slot = head;
-    for (uint32_t i = 0; i < count; ++i)
+    StoreListLink(head, m_Central[c], count);
+    m_Central[c] = head;
+    m_CentralSlots[c] += count;
+    if (m_CentralSlots[c] >= kSortSlots)
+        SortCentralLocked(c);
+}
+
+void SmallBlockHeap::SortCentralLocked(int c)
+{
+    void* list = m_Central[c];
+    while (list != nullptr)
     {
-        void* next = LoadLink(slot);
-        const uintptr_t s = reinterpret_cast<uintptr_t>(slot);
-        SmallBlockSegment* segment = reinterpret_cast<SmallBlockSegment*>(s & ~(kSegmentSize - 1));
-        const uint64_t offset = s - (reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize);
-        const uint32_t index = static_cast<uint32_t>((offset * segment->reciprocal) >> 32);
-        const uint32_t w = index >> 6;
-        segment->freeBits[w] |= uint64_t(1) << (index & 63);
-        if (w < segment->lowWord)
-            segment->lowWord = w;
-        if (segment->freeCount++ == 0)
+        uint32_t length;
+        void* nextList = LoadListLink(list, &length);
+        void* slot = list;
+        for (uint32_t i = 0; i < length; ++i)
         {
-            segment->nextPartial = m_Partial[c];
-            m_Partial[c] = segment;
+            void* next = LoadLink(slot);
+            const uintptr_t s = reinterpret_cast<uintptr_t>(slot);
+            SmallBlockSegment* segment = reinterpret_cast<SmallBlockSegment*>(s & ~(kSegmentSize - 1));
+            const uint64_t offset = s - (reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize);
+            const uint32_t index = static_cast<uint32_t>((offset * segment->reciprocal) >> 32);
+            const uint32_t w = index >> 6;
+            segment->freeBits[w] |= uint64_t(1) << (index & 63);
+            if (w < segment->lowWord)
+                segment->lowWord = w;
+            if (segment->freeCount++ == 0)
+            {
+                segment->nextPartial = m_Partial[c];
+                m_Partial[c] = segment;
+            }
+            slot = next;
         }
-        slot = next;
+        list = nextList;
     }
-    return slot;
+    m_Central[c] = nullptr;
+    m_CentralSlots[c] = 0;
 }
 
 void* SmallBlockHeap::AllocateUncached(int c, size_t size)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     void* slot = nullptr;
-    if (TakeSlots(c, 1, &slot) == 0)
+    uint32_t taken = TakeSlots(c, 1, &slot);
+    if (taken == 0)
         return nullptr;
+    if (taken > 1)
+        PutSlots(c, LoadLink(slot), taken - 1);
     m_Bytes += static_cast<int64_t>(size);
     m_Blocks += 1;
     UpdatePeakLocked();
@@ -564,11 +618,17 @@ bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)
     const uint32_t batch = BatchFor(kSlotSizes[c]);
     if (__builtin_expect(list.count > 2 * batch, 0))
     {
-        // The most recently freed slots (still warm) go back to their segments; the older `batch` stay.
+        // The most recently freed slots (still warm) go back as one list; the older `batch` stay.
         const uint32_t give = list.count - batch;
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        list.head = PutSlots(c, list.head, give);
+        void* giveHead = list.head;
+        void* giveLast = giveHead;
+        for (uint32_t i = 1; i < give; ++i)
+            giveLast = LoadLink(giveLast);
+        list.head = LoadLink(giveLast);
         list.count = batch;
+        StoreLink(giveLast, nullptr);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        PutSlots(c, giveHead, give);
         FoldLocked(cache);
     }
     return true;

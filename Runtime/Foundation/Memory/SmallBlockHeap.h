@@ -13,9 +13,11 @@
 // minus those it freed, and their high mark). The heap's lock is taken only to refill an empty list, to hand
 // back an overfull one (which is where frees of other threads' blocks end up), and by queries, which add the
 // counters of every thread to those that finished threads and lists handed back left behind, so they are
-// exact. Slots handed back go to their segment's free bitmap; a refill takes them a segment at a time in
-// ascending addresses (before carving new ones), so blocks of one size made in a row lie in address order
-// however scattered the frees before them were.
+// exact. Lists handed back are kept whole; when a mass of frees piles up many of them for one size class
+// they are sorted into their segments' free bitmaps, and refills take those a segment at a time in ascending
+// addresses, so blocks of one size made in a row after it lie in address order however scattered the frees
+// were. In a free slot that starts a list handed back, bytes 8 to 15 link to the next such list and hold its
+// length.
 
 // Defined when this translation unit is built under AddressSanitizer (GCC's and clang's spellings).
 #if defined(__SANITIZE_ADDRESS__)
@@ -103,13 +105,14 @@ private:
 
     SmallBlockThreadCache* CacheForThisThread();
     SmallBlockThreadCache* MakeCache();
-    // Under m_Mutex: a null-terminated list of up to count slots of class c in ascending addresses, slots
-    // handed back first (segment by segment, lowest first within one), then new ones; returns its length
-    // (0: no memory).
+    // Under m_Mutex: a null-terminated list of class c; returns its length (0: no memory). Up to count
+    // slots sorted into the bitmaps (segment by segment, ascending within one); else one list handed back
+    // earlier; else up to count new slots in ascending addresses.
     uint32_t TakeSlots(int c, uint32_t count, void** head);
-    // Under m_Mutex: gives the first count slots of a list of class c back to their segments; returns the
-    // slot after them.
-    void* PutSlots(int c, void* head, uint32_t count);
+    // Under m_Mutex: gives a null-terminated list of count slots of class c back, as a whole; once the lists
+    // handed back hold kSortSlots slots they are sorted into their segments' bitmaps.
+    void PutSlots(int c, void* head, uint32_t count);
+    void SortCentralLocked(int c);
     void* AllocateUncached(int c, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
@@ -119,7 +122,10 @@ private:
     const uint64_t m_Key;
     const bool m_Enabled;
     std::mutex m_Mutex;
-    // Per class, the segments holding slots handed back.
+    // Lists handed back, one stack per class, and the slots they hold.
+    void* m_Central[kClassCount] = {};
+    uint32_t m_CentralSlots[kClassCount] = {};
+    // Per class, the segments with slots sorted into their bitmaps.
     SmallBlockSegment* m_Partial[kClassCount] = {};
     SmallBlockSegment* m_Carving[kClassCount] = {};
     SmallBlockSegment* m_Segments = nullptr;

@@ -297,7 +297,7 @@ TEST(ThreadCachedHeap, BlocksMadeInARowAfterScatteredFreesReuseTheFreedSlotsInAd
     // Blocks of one size freed in a shuffled order and made again: the new blocks take the freed slots
     // (but for the few the thread's list held ready and never handed out), and apart from the few the
     // thread kept for itself and the step from one segment to the next each lies above the one made before.
-    constexpr int kCount = 20000;
+    constexpr int kCount = 50000;
     for (size_t size : {size_t(24), size_t(100), size_t(700)})
     {
         DefaultAllocator a("ORDER");
@@ -329,8 +329,9 @@ TEST(ThreadCachedHeap, BlocksMadeInARowAfterScatteredFreesReuseTheFreedSlotsInAd
         int descents = 0;
         for (int i = 1; i < kCount; ++i)
             descents += again[i] < again[i - 1] ? 1 : 0;
-        // Shuffled reuse would descend about every second time.
-        EXPECT_LT(descents, kCount / 50) << size;
+        // Shuffled reuse would descend about every second time; the last lists handed back (fewer than
+        // 1,100 slots) are reused as they are.
+        EXPECT_LT(descents, kCount / 40) << size;
         for (void* p : again)
             a.Deallocate(p);
         EXPECT_EQ(a.GetNumberOfAllocations(), 0u);
@@ -348,10 +349,11 @@ TEST(ThreadCachedHeap, MixedRunsKeepEveryLiveBlockIntactAndTheCountsExact)
     std::vector<Block> live;
     size_t liveBytes = 0;
     const size_t sizes[] = {1, 16, 40, 100, 200, 1000, 3000, 8000};
-    for (int step = 0; step < 60000; ++step)
+    for (int step = 0; step < 120000; ++step)
     {
-        // Long stretches of mostly making, then mostly freeing.
-        const bool making = ((step / 5000) % 2 == 0) ? random() % 4 != 0 : random() % 4 == 0;
+        // Long stretches of mostly making, then mostly freeing: each freeing stretch hands back enough
+        // lists of every size for them to be sorted into the bitmaps.
+        const bool making = ((step / 30000) % 2 == 0) ? random() % 4 != 0 : random() % 4 == 0;
         if (making || live.empty())
         {
             const size_t size = sizes[random() % std::size(sizes)];
