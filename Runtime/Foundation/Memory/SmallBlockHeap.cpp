@@ -148,14 +148,15 @@ struct SmallBlockSegment
     int32_t sizeClass;
     // ceil(2^32 / slotSize): (offset * reciprocal) >> 32 is offset / slotSize for every offset in a segment.
     uint32_t reciprocal;
-    // Slots handed back to the heap (their bits set in freeBits), and the lowest word that may hold one.
+    // Slots sorted into freeBits and not taken since.
     uint32_t freeCount;
     uintptr_t carve;         // first slot never handed out
     SmallBlockSegment* next; // in the heap's list, or among the free segments
-    // In the heap's list of its class's segments with slots handed back (freeCount > 0).
+    // In the heap's list of its class's segments with sorted slots (freeCount > 0).
     SmallBlockSegment* nextPartial;
+    // No word of freeBits below it has a bit set (kBitmapWords while freeCount is 0).
     uint32_t lowWord;
-    // Under the heap's lock: bit i set when slot i was handed back and not taken since.
+    // Under the heap's lock: bit i set when slot i is free and sorted here.
     uint64_t freeBits[kBitmapWords];
 };
 static_assert(sizeof(SmallBlockSegment) <= kSegmentHeaderSize);
