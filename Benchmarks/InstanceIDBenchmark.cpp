@@ -1,5 +1,6 @@
 // Instance-ID look-up, hit and miss, at 10k and 1M registered objects: the engine's registry
-// (Object::LookupInstanceID over the dense hash map with the integer mix) beside std::unordered_map and
+// (Object::LookupInstanceID over its direct table in pages) beside the dense hash map with the integer mix
+// that the registry was before (InstanceIDMap), std::unordered_map and
 // absl::flat_hash_map holding the same IDs. Look-ups are drawn at random over the whole population (at 1M,
 // far beyond the caches). The peers' tables live on the C library's heap, not the engine's.
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Foundation/BaseClasses/InstanceIDTable.h"
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
@@ -20,7 +20,7 @@ namespace
 // Constructed before main; taken for every registry operation but the main thread's reads.
 Mutex s_ObjectRegistryMutex;
 
-InstanceIDMap* s_InstanceIDMap = nullptr;
+InstanceIDTable* s_InstanceIDMap = nullptr;
 
 // Decremented by 2 before each use: the first run-time ID is -12.
 constexpr int kInitialRunTimeCounter = -10;
@@ -52,6 +52,8 @@ struct ClassRegistry
     // Registered-class bit set and the derived x base matrix, in 64-bit words.
     std::vector<uint64_t> registeredBits;
     std::vector<uint64_t> derivationBits;
+    // The records of the map by class ID (every registered ID lies in 0-235), for look-ups per object.
+    const ClassInfo* byID[kClassIDCount] = {};
 };
 ClassRegistry* s_ClassRegistry = nullptr;
 
@@ -183,6 +185,7 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
     info.isAbstract = isAbstract;
     ClassInfo& stored = classes.emplace(classID, std::move(info)).first->second;
     s_ClassRegistry->names.emplace(stored.name.c_str(), classID);
+    s_ClassRegistry->byID[classID] = &stored;
 }
 
 void Object::RegisterRootClass()
@@ -192,10 +195,9 @@ void Object::RegisterRootClass()
 
 const ClassInfo* Object::GetClassInfo(int classID)
 {
-    if (s_ClassRegistry == nullptr)
+    if (s_ClassRegistry == nullptr || uint32_t(classID) >= uint32_t(kClassIDCount))
         return nullptr;
-    auto it = s_ClassRegistry->classes.find(classID);
-    return it != s_ClassRegistry->classes.end() ? &it->second : nullptr;
+    return s_ClassRegistry->byID[classID];
 }
 
 const std::string& Object::ClassIDToString(int classID)
@@ -307,7 +309,7 @@ namespace
 void EnsureObjectRegistryExists()
 {
     if (s_InstanceIDMap == nullptr)
-        s_InstanceIDMap = KAVRA_NEW(InstanceIDMap, kMemBaseObject)();
+        s_InstanceIDMap = KAVRA_NEW(InstanceIDTable, kMemBaseObject)();
     if (s_ClassRegistry == nullptr)
         s_ClassRegistry = KAVRA_NEW(ClassRegistry, kMemBaseObject)();
 }
@@ -343,8 +345,8 @@ void Object::AllocateInstanceID(Object* object)
 bool Object::RegisterInstance(Object* object)
 {
     EnsureObjectRegistryExists();
-    auto inserted = s_InstanceIDMap->insert(std::make_pair(object->m_InstanceID, object));
-    if (!inserted.second && inserted.first->second != object)
+    Object* existing = s_InstanceIDMap->Insert(object->m_InstanceID, object);
+    if (existing != nullptr && existing != object)
     {
         LogErrorFormat(__LINE__, object->m_InstanceID,
                        "An object is already registered under instance ID %d; the %s is not registered",
@@ -375,13 +377,9 @@ void Object::UnregisterInstance(Object* object)
     }
     if (s_InstanceIDMap != nullptr)
     {
-        auto it = s_InstanceIDMap->find(object->m_InstanceID);
         // Only the object's own entry: a refused duplicate must not take the owner's entry with it.
-        if (it != s_InstanceIDMap->end() && it->second == object)
-        {
-            s_InstanceIDMap->erase(it);
+        if (s_InstanceIDMap->Erase(object->m_InstanceID, object))
             s_UnregisterCount.fetch_add(1, std::memory_order_release);
-        }
     }
     object->m_InstanceID = 0;
 }
@@ -390,8 +388,7 @@ Object* Object::LookupInstanceID(int instanceID)
 {
     if (s_InstanceIDMap == nullptr)
         return nullptr;
-    auto it = s_InstanceIDMap->find(instanceID);
-    return it != s_InstanceIDMap->end() ? it->second : nullptr;
+    return s_InstanceIDMap->Find(instanceID);
 }
 
 Object* Object::LookupInstanceIDLocked(int instanceID)
@@ -432,7 +429,7 @@ int Object::GetRunTimeInstanceIDCounter()
 int Object::GetRegisteredObjectCount()
 {
     ObjectRegistryLock lock;
-    return s_InstanceIDMap != nullptr ? int(s_InstanceIDMap->size()) : 0;
+    return s_InstanceIDMap != nullptr ? int(s_InstanceIDMap->Size()) : 0;
 }
 
 // Creation and destruction
@@ -551,14 +548,15 @@ int Object::FindAllDerivedObjectIDs(int classID, std::vector<int>* out, bool sor
         return 0;
     size_t first = out != nullptr ? out->size() : 0;
     int count = 0;
-    for (const auto& [id, object] : *s_InstanceIDMap)
-    {
-        if (object == nullptr || !IsDerivedFromClassID(object->GetCachedClassID(), classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(id);
-    }
+    s_InstanceIDMap->ForEach(
+        [&](int32_t id, Object* object)
+        {
+            if (!IsDerivedFromClassID(object->GetCachedClassID(), classID))
+                return;
+            ++count;
+            if (out != nullptr)
+                out->push_back(id);
+        });
     if (out != nullptr && sortByInstanceID)
         std::sort(out->begin() + first, out->end());
     return count;
@@ -571,14 +569,15 @@ int Object::FindAllDerivedObjects(int classID, std::vector<Object*>* out, bool s
         return 0;
     size_t first = out != nullptr ? out->size() : 0;
     int count = 0;
-    for (const auto& [id, object] : *s_InstanceIDMap)
-    {
-        if (object == nullptr || !IsDerivedFromClassID(object->GetCachedClassID(), classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(object);
-    }
+    s_InstanceIDMap->ForEach(
+        [&](int32_t, Object* object)
+        {
+            if (!IsDerivedFromClassID(object->GetCachedClassID(), classID))
+                return;
+            ++count;
+            if (out != nullptr)
+                out->push_back(object);
+        });
     if (out != nullptr && sortByInstanceID)
         std::sort(out->begin() + first, out->end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });

@@ -2,8 +2,8 @@
 
 // Object: the root of the engine's class tree, with the instance-ID registry and the class registry.
 //
-// Every engine object has an even instance ID and lives in one registry (InstanceIDMap) guarded by one
-// recursive lock. Run-time objects get negative IDs (-12, -14, ...), objects read from serialized files
+// Every engine object has an even instance ID and lives in one registry (InstanceIDTable, a direct table
+// in pages) guarded by one recursive lock. Run-time objects get negative IDs (-12, -14, ...), objects read from serialized files
 // get positive IDs from the persistent manager. Classes register by class ID (ClassIDs.h); the
 // derivation test is a bit matrix built once after registration.
 
@@ -177,7 +177,9 @@ public:
     // Destruct and free without unregistering. The caller holds the lock.
     static void DestroyAndFree(Object* object);
 
-    // Enumeration; class 0 matches every object. Returns the number found; a null output only counts.
+    // Enumeration; class 0 matches every object. Returns the number found; a null output only counts. The
+    // registry is walked in ascending instance-ID order (negative IDs first), so the result comes in that
+    // order with or without sorting.
     static int FindAllDerivedObjectIDs(int classID, std::vector<int>* out, bool sortByInstanceID);
     static int FindAllDerivedObjects(int classID, std::vector<Object*>* out, bool sortByInstanceID);
 

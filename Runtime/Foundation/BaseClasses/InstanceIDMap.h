@@ -1,7 +1,7 @@
 #pragma once
 
-// The registry proper: a dense hash map from instance ID to object. Empty key -1 and deleted key -2 are
-// odd, so never valid instance IDs.
+// A dense hash map from instance ID to object, for tables keyed by instance ID (the registry itself is the
+// direct table of InstanceIDTable.h). Empty key -1 and deleted key -2 are odd, so never valid instance IDs.
 
 #include <cstddef>
 #include <cstdint>

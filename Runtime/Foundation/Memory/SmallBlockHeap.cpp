@@ -22,19 +22,27 @@
 namespace
 {
 constexpr size_t kSegmentSize = size_t(256) << 10;
-constexpr size_t kSegmentHeaderSize = 64;
+// Free-slot bitmap of a segment: one bit per slot of the smallest class.
+constexpr size_t kBitmapWords = 128;
+// The segment's record (64 bytes) and its bitmap.
+constexpr size_t kSegmentHeaderSize = 64 + kBitmapWords * 8;
 // Address space reserved once for all segments [bytes]; pages are committed a segment at a time.
 constexpr size_t kReserveSize = size_t(64) << 30;
 constexpr size_t kSlotHeaderSize = 16;
 // Upper bits make it a non-canonical address, so a live tag never equals a link.
 constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
 constexpr int kCacheSlots = 16;
+// Slots of one class in lists handed back at which they all go to their segments' bitmaps: only a mass of
+// frees (a scene or a file's objects going) piles up that many; the steady traffic between threads and heap
+// keeps moving whole lists.
+constexpr uint32_t kSortSlots = 1024;
 
 // Slot sizes [bytes], header included: steps of 16 to 128, then four per power of two.
 constexpr uint32_t kSlotSizes[SmallBlockHeap::kClassCount] = {
     32,  48,  64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512, 640,
     768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192};
 static_assert(kSlotSizes[SmallBlockHeap::kClassCount - 1] == SmallBlockHeap::kMaxSize + kSlotHeaderSize);
+static_assert((kSegmentSize - kSegmentHeaderSize) / kSlotSizes[0] <= kBitmapWords * 64);
 
 // Class of a request, indexed by (size + 16 + 15) / 16.
 constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> MakeClassTable()
@@ -140,9 +148,18 @@ struct SmallBlockSegment
     int32_t sizeClass;
     // ceil(2^32 / slotSize): (offset * reciprocal) >> 32 is offset / slotSize for every offset in a segment.
     uint32_t reciprocal;
+    // Slots sorted into freeBits and not taken since.
+    uint32_t freeCount;
     uintptr_t carve;         // first slot never handed out
     SmallBlockSegment* next; // in the heap's list, or among the free segments
+    // In the heap's list of its class's segments with sorted slots (freeCount > 0).
+    SmallBlockSegment* nextPartial;
+    // No word of freeBits below it has a bit set (kBitmapWords while freeCount is 0).
+    uint32_t lowWord;
+    // Under the heap's lock: bit i set when slot i is free and sorted here.
+    uint64_t freeBits[kBitmapWords];
 };
+static_assert(sizeof(SmallBlockSegment) <= kSegmentHeaderSize);
 
 // One thread's lists and counters for one heap. Written only by its thread; the heap reads the counters
 // under its lock.
@@ -376,16 +393,67 @@ void SmallBlockHeap::FoldLocked(SmallBlockThreadCache* cache)
 
 uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
 {
+    const uint32_t slotSize = kSlotSizes[c];
+    uint32_t taken = 0;
+    // Lists are built head first in ascending addresses, so a run of allocations walks memory forwards.
+    void* first = nullptr;
+    void* last = nullptr;
+    auto append = [&](void* slot)
+    {
+        if (last == nullptr)
+            first = slot;
+        else
+            StoreLink(last, slot);
+        last = slot;
+        ++taken;
+    };
+    // Slots sorted into the bitmaps come first: a segment's lowest ones first, all of a segment before the
+    // next.
+    while (taken < count && m_Partial[c] != nullptr)
+    {
+        SmallBlockSegment* segment = m_Partial[c];
+        const uintptr_t base = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
+        uint32_t w = segment->lowWord;
+        while (taken < count && segment->freeCount != 0)
+        {
+            uint64_t bits = segment->freeBits[w];
+            if (bits == 0)
+            {
+                ++w;
+                continue;
+            }
+            while (bits != 0 && taken < count)
+            {
+                const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                append(reinterpret_cast<void*>(base + (uintptr_t(w) * 64 + bit) * slotSize));
+                --segment->freeCount;
+            }
+            segment->freeBits[w] = bits;
+        }
+        segment->lowWord = w;
+        if (segment->freeCount == 0)
+        {
+            m_Partial[c] = segment->nextPartial;
+            segment->nextPartial = nullptr;
+            segment->lowWord = kBitmapWords;
+        }
+    }
+    // A short list of sorted slots is enough: new slots only when nothing handed back is left.
+    if (taken != 0)
+    {
+        StoreLink(last, nullptr);
+        *head = first;
+        return taken;
+    }
     if (void* list = m_Central[c])
     {
         uint32_t length;
         m_Central[c] = LoadListLink(list, &length);
+        m_CentralSlots[c] -= length;
         *head = list;
         return length;
     }
-    const uint32_t slotSize = kSlotSizes[c];
-    uint32_t taken = 0;
-    void* first = nullptr;
     while (taken < count)
     {
         SmallBlockSegment* segment = m_Carving[c];
@@ -400,8 +468,12 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             segment->slotSize = slotSize;
             segment->sizeClass = c;
             segment->reciprocal = static_cast<uint32_t>(((uint64_t(1) << 32) + slotSize - 1) / slotSize);
+            segment->freeCount = 0;
             segment->carve = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize;
             segment->next = m_Segments;
+            segment->nextPartial = nullptr;
+            segment->lowWord = kBitmapWords;
+            std::memset(segment->freeBits, 0, sizeof(segment->freeBits));
             segment->owner.store(m_Key, std::memory_order_release);
             m_Segments = segment;
             m_Carving[c] = segment;
@@ -412,11 +484,11 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             void* slot = reinterpret_cast<void*>(segment->carve);
             segment->carve += slotSize;
             POISON_BYTES(static_cast<char*>(slot) + kSlotHeaderSize, slotSize - kSlotHeaderSize);
-            StoreLink(slot, first);
-            first = slot;
-            ++taken;
+            append(slot);
         }
     }
+    if (last != nullptr)
+        StoreLink(last, nullptr);
     *head = first;
     return taken;
 }
@@ -425,6 +497,41 @@ void SmallBlockHeap::PutSlots(int c, void* head, uint32_t count)
 {
     StoreListLink(head, m_Central[c], count);
     m_Central[c] = head;
+    m_CentralSlots[c] += count;
+    if (m_CentralSlots[c] >= kSortSlots)
+        SortCentralLocked(c);
+}
+
+void SmallBlockHeap::SortCentralLocked(int c)
+{
+    void* list = m_Central[c];
+    while (list != nullptr)
+    {
+        uint32_t length;
+        void* nextList = LoadListLink(list, &length);
+        void* slot = list;
+        for (uint32_t i = 0; i < length; ++i)
+        {
+            void* next = LoadLink(slot);
+            const uintptr_t s = reinterpret_cast<uintptr_t>(slot);
+            SmallBlockSegment* segment = reinterpret_cast<SmallBlockSegment*>(s & ~(kSegmentSize - 1));
+            const uint64_t offset = s - (reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize);
+            const uint32_t index = static_cast<uint32_t>((offset * segment->reciprocal) >> 32);
+            const uint32_t w = index >> 6;
+            segment->freeBits[w] |= uint64_t(1) << (index & 63);
+            if (w < segment->lowWord)
+                segment->lowWord = w;
+            if (segment->freeCount++ == 0)
+            {
+                segment->nextPartial = m_Partial[c];
+                m_Partial[c] = segment;
+            }
+            slot = next;
+        }
+        list = nextList;
+    }
+    m_Central[c] = nullptr;
+    m_CentralSlots[c] = 0;
 }
 
 void* SmallBlockHeap::AllocateUncached(int c, size_t size)

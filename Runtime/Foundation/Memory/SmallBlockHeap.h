@@ -7,15 +7,17 @@
 //
 // Slot layout (16-aligned): 8 bytes of link (the next free slot) or, while the block is live, the tag
 // (slot address ^ kLiveKey); 4 unused bytes; the allocation header word (size << 1, no padding); the user
-// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks. In a
-// free slot that starts a list handed back to the heap, bytes 8 to 15 link to the next such list and hold
-// its length.
+// bytes. The user pointer is slot + 16, so blocks carry the same header as the heap's other blocks.
 //
 // Each thread keeps, per heap, a free list per size class and its own counters (bytes and blocks it made
 // minus those it freed, and their high mark). The heap's lock is taken only to refill an empty list, to hand
 // back an overfull one (which is where frees of other threads' blocks end up), and by queries, which add the
 // counters of every thread to those that finished threads and lists handed back left behind, so they are
-// exact.
+// exact. Lists handed back are kept whole; when a mass of frees piles up many of them for one size class
+// they are sorted into their segments' free bitmaps, and refills take those a segment at a time in ascending
+// addresses, so blocks of one size made in a row after it lie in address order however scattered the frees
+// were. In a free slot that starts a list handed back, bytes 8 to 15 link to the next such list and hold its
+// length.
 
 // Defined when this translation unit is built under AddressSanitizer (GCC's and clang's spellings).
 #if defined(__SANITIZE_ADDRESS__)
@@ -103,11 +105,14 @@ private:
 
     SmallBlockThreadCache* CacheForThisThread();
     SmallBlockThreadCache* MakeCache();
-    // Under m_Mutex: a null-terminated list of class c, one list handed back earlier or else up to count
-    // new slots; returns its length (0: no memory).
+    // Under m_Mutex: a null-terminated list of class c; returns its length (0: no memory). Up to count
+    // slots sorted into the bitmaps (segment by segment, ascending within one); else one list handed back
+    // earlier; else up to count new slots in ascending addresses.
     uint32_t TakeSlots(int c, uint32_t count, void** head);
-    // Under m_Mutex: gives a null-terminated list of count slots of class c back, as a whole.
+    // Under m_Mutex: gives a null-terminated list of count slots of class c back, as a whole; once the lists
+    // handed back hold kSortSlots slots they are sorted into their segments' bitmaps.
     void PutSlots(int c, void* head, uint32_t count);
+    void SortCentralLocked(int c);
     void* AllocateUncached(int c, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
@@ -117,8 +122,11 @@ private:
     const uint64_t m_Key;
     const bool m_Enabled;
     std::mutex m_Mutex;
-    // Lists handed back, one stack per class.
+    // Lists handed back, one stack per class, and the slots they hold.
     void* m_Central[kClassCount] = {};
+    uint32_t m_CentralSlots[kClassCount] = {};
+    // Per class, the segments with slots sorted into their bitmaps.
+    SmallBlockSegment* m_Partial[kClassCount] = {};
     SmallBlockSegment* m_Carving[kClassCount] = {};
     SmallBlockSegment* m_Segments = nullptr;
     SmallBlockThreadCache* m_Caches = nullptr;

@@ -55,14 +55,29 @@ const PersistentIDTable::IDPage* PersistentIDTable::FindIDPage(int32_t instanceI
     // Issued IDs are positive and even: no other can have an entry.
     if (instanceID <= 0 || (instanceID & 1) != 0)
         return nullptr;
-    auto it = m_IDPages.find(IDPageNumber(instanceID));
-    return it != m_IDPages.end() ? it->second : nullptr;
+    const int32_t number = IDPageNumber(instanceID);
+    if (number == m_LastIDPageNumber)
+        return m_LastIDPage;
+    auto it = m_IDPages.find(number);
+    if (it == m_IDPages.end())
+        return nullptr;
+    m_LastIDPageNumber = number;
+    m_LastIDPage = it->second;
+    return it->second;
 }
 
 PersistentIDTable::PathPage* PersistentIDTable::FindPathPage(const FileObjectKey& key) const
 {
-    auto it = m_PathPages.find(PathPageKey(key));
-    return it != m_PathPages.end() ? it->second : nullptr;
+    const FileObjectKey pageKey = PathPageKey(key);
+    if (m_LastPathPage != nullptr && pageKey.fileIndex == m_LastPathPageKey.fileIndex &&
+        pageKey.pathID == m_LastPathPageKey.pathID)
+        return m_LastPathPage;
+    auto it = m_PathPages.find(pageKey);
+    if (it == m_PathPages.end())
+        return nullptr;
+    m_LastPathPageKey = pageKey;
+    m_LastPathPage = it->second;
+    return it->second;
 }
 
 bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
@@ -99,8 +114,7 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
         return 0;
     }
     const int32_t id = m_Highest + 2;
-    auto idPage = m_IDPages.find(IDPageNumber(id));
-    IDPage* page = idPage != m_IDPages.end() ? idPage->second : nullptr;
+    IDPage* page = const_cast<IDPage*>(FindIDPage(id));
     if (page == nullptr)
     {
         page = static_cast<IDPage*>(std::malloc(sizeof(IDPage)));
@@ -109,6 +123,8 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
         std::fill(std::begin(page->keys), std::end(page->keys), FileObjectKey{-1, 0});
         page->live = 0;
         m_IDPages[IDPageNumber(id)] = page;
+        m_LastIDPageNumber = IDPageNumber(id);
+        m_LastIDPage = page;
     }
     if (pathPage == nullptr)
     {
@@ -116,6 +132,8 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
         if (pathPage == nullptr)
             return 0;
         m_PathPages[PathPageKey(key)] = pathPage;
+        m_LastPathPageKey = PathPageKey(key);
+        m_LastPathPage = pathPage;
     }
     m_Highest = id;
     page->keys[IDSlot(id)] = key;
@@ -139,6 +157,11 @@ void PersistentIDTable::Forget(int32_t instanceID)
     page->keys[IDSlot(instanceID)] = FileObjectKey{-1, 0};
     if (--page->live == 0)
     {
+        if (page == m_LastIDPage)
+        {
+            m_LastIDPageNumber = -1;
+            m_LastIDPage = nullptr;
+        }
         std::free(page);
         m_IDPages.erase(idPage);
     }
@@ -148,6 +171,11 @@ void PersistentIDTable::Forget(int32_t instanceID)
     pathPage->second->ids[PathSlot(key.pathID)] = 0;
     if (--pathPage->second->live == 0)
     {
+        if (pathPage->second == m_LastPathPage)
+        {
+            m_LastPathPageKey = FileObjectKey{-1, 0};
+            m_LastPathPage = nullptr;
+        }
         std::free(pathPage->second);
         m_PathPages.erase(pathPage);
     }

@@ -131,6 +131,12 @@ private:
     // directories' empty and erased marks.
     google::dense_hash_map<FileObjectKey, PathPage*, FileObjectKeyHash> m_PathPages;
     google::dense_hash_map<int32_t, IDPage*, PersistentInstanceIDHash> m_IDPages;
+    // The page of each directory found or made last (a load walks its IDs and path IDs in runs); dropped
+    // with the page. Changed by look-ups: the table is used under the persistent manager's lock only.
+    mutable int32_t m_LastIDPageNumber = -1;
+    mutable IDPage* m_LastIDPage = nullptr;
+    mutable FileObjectKey m_LastPathPageKey{-1, 0};
+    mutable PathPage* m_LastPathPage = nullptr;
     int32_t m_Highest = 0;
     int32_t m_BlockFirst = 0;
     int32_t m_BlockLast = 0;

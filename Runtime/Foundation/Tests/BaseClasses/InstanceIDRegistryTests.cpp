@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <map>
+#include <random>
 #include <set>
 #include <thread>
 
 #include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Foundation/BaseClasses/InstanceIDTable.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectTestSupport.h"
 
@@ -274,6 +279,139 @@ TEST_F(InstanceIDTest, FindAllDerivedObjectsSortsByInstanceID)
     EXPECT_EQ(ids, (std::vector<int>{99, -14, -12, 2}));
     EXPECT_EQ(Object::FindAllDerivedObjectIDs(ClassID::NamedObject, nullptr, false), 1);
     EXPECT_EQ(Object::FindAllDerivedObjectIDs(ClassID::Camera, nullptr, false), 0);
+}
+
+TEST_F(InstanceIDTest, UnsortedEnumerationComesInInstanceIDOrder)
+{
+    // Loaded IDs on several pages of the registry (and at its ends), made out of order, beside run-time
+    // IDs; some destroyed again. Without sorting the registry is walked in ascending instance-ID order.
+    const int loaded[] = {8192, 2, INT_MAX - 1, 4096, 4094, 1 << 24, 8190, 10000, 4, 1 << 22, 12288};
+    std::vector<Object*> made;
+    for (int id : loaded)
+        made.push_back(Create(id % 4 == 0 ? ClassID::TagManager : ClassID::TimeManager, id));
+    for (int i = 0; i < 5000; ++i)
+        made.push_back(Create(i % 3 == 0 ? ClassID::TimeManager : ClassID::TagManager));
+    made.push_back(Create(ClassID::TagManager, INT_MIN));
+    for (size_t i = 0; i < made.size(); i += 7)
+    {
+        DestroySingleObject(made[i]);
+        made[i] = nullptr;
+    }
+
+    for (int classID : {int(ClassID::Object), int(ClassID::TagManager), int(ClassID::TimeManager)})
+    {
+        std::vector<Object*> walked;
+        std::vector<int> walkedIDs;
+        const int count = Object::FindAllDerivedObjects(classID, &walked, false);
+        EXPECT_EQ(Object::FindAllDerivedObjectIDs(classID, &walkedIDs, false), count);
+        std::vector<Object*> expected;
+        for (Object* object : made)
+            if (object != nullptr && object->IsDerivedFrom(classID))
+                expected.push_back(object);
+        std::sort(expected.begin(), expected.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        ASSERT_EQ(walked, expected) << classID;
+        ASSERT_EQ(walkedIDs.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(walkedIDs[i], expected[i]->GetInstanceID());
+        std::vector<Object*> sorted;
+        Object::FindAllDerivedObjects(classID, &sorted, true);
+        EXPECT_EQ(sorted, walked);
+    }
+    for (Object* object : made)
+    {
+        if (object != nullptr)
+        {
+            EXPECT_EQ(Object::LookupInstanceID(object->GetInstanceID()), object);
+        }
+    }
+    for (Object* object : made)
+        DestroySingleObject(object);
+    EXPECT_EQ(Object::GetRegisteredObjectCount(), 0);
+}
+
+TEST(InstanceIDTable, MixedRunsAnswerAsAnOrderedMap)
+{
+    // Seeded runs of inserts (kept when taken), erases (of the holder and of another object) and look-ups
+    // against std::map: dense runs both ways across page edges, scattered IDs, the extremes and odd IDs.
+    alignas(Object) static unsigned char storage[64][sizeof(void*)];
+    auto fake = [](int i) { return reinterpret_cast<Object*>(&storage[i]); };
+    for (unsigned seed : {1u, 2u, 3u})
+    {
+        std::mt19937 random(seed);
+        InstanceIDTable table;
+        std::map<int32_t, Object*> model;
+        const int32_t starts[] = {0, 4096 - 40, -4096 - 40, (1 << 22) - 40, INT_MAX - 60, INT_MIN, -12};
+        auto pickID = [&]() -> int32_t
+        {
+            switch (random() % 4)
+            {
+            case 0:
+                return int32_t(random());
+            case 1:
+                return starts[random() % std::size(starts)];
+            default:
+            {
+                const int64_t id = int64_t(starts[random() % std::size(starts)]) + int64_t(random() % 120);
+                return int32_t(std::clamp<int64_t>(id, INT_MIN, INT_MAX));
+            }
+            }
+        };
+        for (int step = 0; step < 20000; ++step)
+        {
+            const int32_t id = pickID();
+            Object* object = fake(int(random() % 64));
+            const unsigned op = random() % 8;
+            if (op < 4 || model.empty())
+            {
+                auto found = model.find(id);
+                Object* existing = table.Insert(id, object);
+                if (found == model.end())
+                {
+                    ASSERT_EQ(existing, nullptr) << id;
+                    model.emplace(id, object);
+                }
+                else
+                {
+                    ASSERT_EQ(existing, found->second) << id;
+                }
+            }
+            else if (op < 6)
+            {
+                // Erase something present (by its holder or by another object) or an ID that is absent.
+                auto at = model.lower_bound(id);
+                int32_t victim = at != model.end() && random() % 2 == 0 ? at->first : id;
+                auto found = model.find(victim);
+                Object* by = found != model.end() && random() % 4 != 0 ? found->second : object;
+                const bool expected = found != model.end() && found->second == by;
+                ASSERT_EQ(table.Erase(victim, by), expected) << victim;
+                if (expected)
+                    model.erase(found);
+            }
+            else
+            {
+                auto found = model.find(id);
+                ASSERT_EQ(table.Find(id), found != model.end() ? found->second : nullptr) << id;
+            }
+            ASSERT_EQ(table.Size(), model.size());
+            if (step % 2000 == 0 || step == 19999)
+            {
+                std::vector<std::pair<int32_t, Object*>> walked;
+                table.ForEach([&](int32_t key, Object* value) { walked.emplace_back(key, value); });
+                ASSERT_EQ(walked, (std::vector<std::pair<int32_t, Object*>>(model.begin(), model.end())));
+            }
+        }
+        // Emptied completely and filled again.
+        for (auto& [id, object] : model)
+            ASSERT_TRUE(table.Erase(id, object));
+        EXPECT_EQ(table.Size(), 0u);
+        int visits = 0;
+        table.ForEach([&](int32_t, Object*) { ++visits; });
+        EXPECT_EQ(visits, 0);
+        EXPECT_EQ(table.Insert(4096, fake(1)), nullptr);
+        EXPECT_EQ(table.Find(4096), fake(1));
+        EXPECT_EQ(table.Find(4098), nullptr);
+    }
 }
 
 TEST_F(InstanceIDTest, DereferenceAsksTheFilesOnlyForPositiveMisses)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -287,6 +290,110 @@ TEST(ThreadCachedHeap, ManyHeapsOnOneThreadAndHeapsDestroyedWhileCached)
         heaps[i]->Deallocate(p);
         EXPECT_EQ(heaps[i]->GetNumberOfAllocations(), 0u);
     }
+}
+
+TEST(ThreadCachedHeap, BlocksMadeInARowAfterScatteredFreesReuseTheFreedSlotsInAddressOrder)
+{
+    // Blocks of one size freed in a shuffled order and made again: the new blocks take the freed slots
+    // (but for the few the thread's list held ready and never handed out), and apart from the few the
+    // thread kept for itself and the step from one segment to the next each lies above the one made before.
+    constexpr int kCount = 50000;
+    for (size_t size : {size_t(24), size_t(100), size_t(700)})
+    {
+        DefaultAllocator a("ORDER");
+        std::vector<void*> blocks(kCount);
+        for (void*& p : blocks)
+        {
+            p = a.Allocate(size, 16);
+            ASSERT_NE(p, nullptr);
+        }
+        const std::set<void*> made(blocks.begin(), blocks.end());
+        std::mt19937 random(static_cast<unsigned>(size));
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        for (void* p : blocks)
+            a.Deallocate(p);
+        EXPECT_EQ(a.GetNumberOfAllocations(), 0u);
+
+        std::vector<void*> again(kCount);
+        for (void*& p : again)
+        {
+            p = a.Allocate(size, 16);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0x5A, size);
+        }
+        int fresh = 0;
+        for (void* p : again)
+            fresh += made.count(p) == 0 ? 1 : 0;
+        EXPECT_LE(fresh, 64) << size;
+        EXPECT_EQ(std::set<void*>(again.begin(), again.end()).size(), size_t(kCount)) << size;
+        int descents = 0;
+        for (int i = 1; i < kCount; ++i)
+            descents += again[i] < again[i - 1] ? 1 : 0;
+        // Shuffled reuse would descend about every second time; the last lists handed back (fewer than
+        // 1,100 slots) are reused as they are.
+        EXPECT_LT(descents, kCount / 40) << size;
+        for (void* p : again)
+            a.Deallocate(p);
+        EXPECT_EQ(a.GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(a.GetAllocatedMemorySize(), 0u);
+    }
+}
+
+TEST(ThreadCachedHeap, MixedRunsKeepEveryLiveBlockIntactAndTheCountsExact)
+{
+    // Seeded runs of makes and frees over a few sizes, in waves that empty and refill the thread's lists,
+    // against a plain record of the live blocks: no block is handed out twice, every live block keeps its
+    // bytes, and the heap's counts match the record at every step.
+    DefaultAllocator a("MIXED");
+    std::mt19937 random(7);
+    std::vector<Block> live;
+    size_t liveBytes = 0;
+    const size_t sizes[] = {1, 16, 40, 100, 200, 1000, 3000, 8000};
+    for (int step = 0; step < 120000; ++step)
+    {
+        // Long stretches of mostly making, then mostly freeing: each freeing stretch hands back enough
+        // lists of every size for them to be sorted into the bitmaps.
+        const bool making = ((step / 30000) % 2 == 0) ? random() % 4 != 0 : random() % 4 == 0;
+        if (making || live.empty())
+        {
+            const size_t size = sizes[random() % std::size(sizes)];
+            unsigned char* p = static_cast<unsigned char*>(a.Allocate(size, 16));
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(a.Contains(p));
+            Block block{p, size, kMemDefault, static_cast<unsigned char>(step)};
+            std::memset(p, block.mark, size);
+            live.push_back(block);
+            liveBytes += size;
+        }
+        else
+        {
+            const size_t at = random() % live.size();
+            const Block block = live[at];
+            ASSERT_TRUE(MarkIntact(block)) << step;
+            a.Deallocate(block.ptr);
+            live[at] = live.back();
+            live.pop_back();
+            liveBytes -= block.size;
+        }
+        if (step % 1000 == 0)
+        {
+            ASSERT_EQ(a.GetNumberOfAllocations(), live.size());
+            ASSERT_EQ(a.GetAllocatedMemorySize(), liveBytes);
+            std::set<unsigned char*> distinct;
+            for (const Block& block : live)
+            {
+                ASSERT_TRUE(MarkIntact(block)) << step;
+                ASSERT_TRUE(distinct.insert(block.ptr).second) << step;
+            }
+        }
+    }
+    for (const Block& block : live)
+    {
+        ASSERT_TRUE(MarkIntact(block));
+        a.Deallocate(block.ptr);
+    }
+    EXPECT_EQ(a.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(a.GetAllocatedMemorySize(), 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
