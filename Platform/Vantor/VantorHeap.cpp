@@ -32,21 +32,27 @@ thread_local bool t_Attached = false;
 // kept this way: their first words are not traced, so the rest of such a chain would be reclaimed under the
 // list. An attached thread makes its lists on its first allocation and gives them back when it detaches or
 // exits; what was left on them is collected.
-size_t g_ExtraBytes = 0; // the byte the collector adds past each object while interior pointers count
+//
+// The heads are kept apart from the object that gives them back at thread exit: a thread-local with a
+// destructor is reached through a guard that registers the destructor on first use, and every allocation
+// reads the heads. The owner is touched once, when a thread makes its lists.
+thread_local void** t_FreeListHeads = nullptr; // GC_TINY_FREELISTS entries, indexed by size in granules
 
-struct ThreadFreeLists
+void ReleaseFreeLists()
 {
-    void** heads = nullptr; // GC_TINY_FREELISTS entries, indexed by size in granules
+    if (t_FreeListHeads != nullptr)
+        GC_FREE(t_FreeListHeads);
+    t_FreeListHeads = nullptr;
+}
 
-    void Release()
-    {
-        if (heads != nullptr)
-            GC_FREE(heads);
-        heads = nullptr;
-    }
-    ~ThreadFreeLists() { Release(); }
+struct ThreadFreeListsOwner
+{
+    bool made = false;
+    ~ThreadFreeListsOwner() { ReleaseFreeLists(); }
 };
-thread_local ThreadFreeLists t_FreeLists;
+thread_local ThreadFreeListsOwner t_FreeListsOwner;
+
+size_t g_ExtraBytes = 0; // the byte the collector adds past each object while interior pointers count
 
 // A refill clears a whole heap block, and the collector hands its fresh blocks out in address order (it
 // splits them off the front of its free space), so the block after the one a refill just took is almost
@@ -83,34 +89,55 @@ struct NextBlockPrefetch
 };
 thread_local NextBlockPrefetch t_NextBlock;
 
+size_t GranulesFor(size_t size)
+{
+    return (size + g_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
+}
+
+// The next object of `granules` waiting on the calling thread's list, zero-filled; null when the thread has
+// no lists (it has not allocated since it attached, or it is not attached: only an attached thread makes
+// them) or that list is empty, and for sizes the lists do not serve. The common case of every small scanned
+// allocation, taken before any of the full path's checks.
+inline void* PopThreadList(size_t granules)
+{
+    void** heads = t_FreeListHeads;
+    if (heads == nullptr || granules >= GC_TINY_FREELISTS)
+        return nullptr;
+    void* block = heads[granules];
+    if (block == nullptr)
+        return nullptr;
+    heads[granules] = *static_cast<void**>(block);
+    *static_cast<void**>(block) = nullptr;
+    t_NextBlock.Step();
+    return block;
+}
+
 // Zero-filled scanned block of at least `size` bytes; null when the heap is exhausted.
 void* AllocateScanned(size_t size)
 {
-    const size_t granules = (size + g_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
+    const size_t granules = GranulesFor(size);
     if (!t_Attached || granules >= GC_TINY_FREELISTS)
         return GC_MALLOC(size);
-    void** heads = t_FreeLists.heads;
+    if (void* block = PopThreadList(granules))
+        return block;
+    void** heads = t_FreeListHeads;
     if (heads == nullptr)
     {
         heads = static_cast<void**>(GC_MALLOC_UNCOLLECTABLE(sizeof(void*) * GC_TINY_FREELISTS));
         if (heads == nullptr)
             return nullptr;
-        t_FreeLists.heads = heads;
+        t_FreeListHeads = heads;
+        t_FreeListsOwner.made = true; // gives them back when the thread ends
     }
-    void* block = heads[granules];
-    if (block == nullptr)
+    if (heads[granules] == nullptr)
     {
         // Objects come cleared but for the first word, which links the list.
         GC_generic_malloc_many(granules * GC_GRANULE_BYTES, GC_I_NORMAL, &heads[granules]);
-        block = heads[granules];
-        if (block == nullptr)
+        if (heads[granules] == nullptr)
             return nullptr;
-        t_NextBlock.Expect(block);
+        t_NextBlock.Expect(heads[granules]);
     }
-    heads[granules] = *static_cast<void**>(block);
-    *static_cast<void**>(block) = nullptr;
-    t_NextBlock.Step();
-    return block;
+    return PopThreadList(granules);
 }
 
 void GC_CALLBACK FinalizeObject(void* object, void*)
@@ -208,7 +235,9 @@ bool IsMainThread()
     return g_CollectorStarted && pthread_equal(pthread_self(), g_MainThread);
 }
 
-Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
+namespace
+{
+[[gnu::noinline]] Object* AllocateSizedFromCollector(Class* klass, size_t size, bool pointerFree)
 {
     if (!t_Attached && !IsMainThread())
     {
@@ -231,14 +260,41 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
     return object;
 }
 
-Object* AllocateObject(Class* klass)
+[[gnu::noinline]] Object* AllocateObjectFromCollector(Class* klass)
 {
-    Object* object =
-        AllocateSized(klass, klass->instanceSize,
-                      (klass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0);
+    Object* object = AllocateSizedFromCollector(
+        klass, klass->instanceSize, (klass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0);
     if (klass->runtimeFlags & kClassHasFinalizer)
         GC_register_finalizer_no_order(object, &FinalizeObject, nullptr, nullptr, nullptr);
     return object;
+}
+} // namespace
+
+// Both entries first try the calling thread's lists, where a small scanned object almost always waits; the
+// rest (the thread checks, pointer-free and large objects, refills, finalisers) stays out of line.
+Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
+{
+    if (!pointerFree)
+        if (void* block = PopThreadList(GranulesFor(size)))
+        {
+            Object* object = static_cast<Object*>(block);
+            object->klass = klass;
+            return object;
+        }
+    return AllocateSizedFromCollector(klass, size, pointerFree);
+}
+
+Object* AllocateObject(Class* klass)
+{
+    const uint32_t flags = klass->runtimeFlags;
+    if ((flags & (kClassHasReferences | kClassOpaqueReferences)) != 0 && (flags & kClassHasFinalizer) == 0)
+        if (void* block = PopThreadList(GranulesFor(klass->instanceSize)))
+        {
+            Object* object = static_cast<Object*>(block);
+            object->klass = klass;
+            return object;
+        }
+    return AllocateObjectFromCollector(klass);
 }
 
 bool ThreadAttach()
@@ -259,7 +315,7 @@ void ThreadDetach()
 {
     if (!t_Attached || IsMainThread())
         return;
-    t_FreeLists.Release();
+    ReleaseFreeLists();
     GC_unregister_my_thread();
     t_Attached = false;
 }

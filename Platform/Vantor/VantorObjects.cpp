@@ -241,7 +241,9 @@ ManagedArray* ArrayNew(Class* elementClass, int32_t length)
 {
     if (length < 0)
         RaiseArgumentOutOfRangeException("Arithmetic operation resulted in an overflow.");
-    Class* arrayClass = GetArrayClass(elementClass);
+    Class* arrayClass = elementClass->arrayClass.load(std::memory_order_acquire);
+    if (arrayClass == nullptr)
+        arrayClass = GetArrayClass(elementClass);
     const int32_t elementSize = elementClass->valueSize > 0 ? elementClass->valueSize : 8;
     const size_t size = sizeof(ManagedArray) + static_cast<size_t>(length) * static_cast<size_t>(elementSize);
     const bool pointerFree = (arrayClass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;

@@ -481,20 +481,23 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
         return nullptr;
     }
     // The elements are written in place: the collector does not move objects, and the array stays held by
-    // this frame while a contact's wrapper is made.
+    // this frame while a contact's wrapper is made. Each element is put together, then stored whole (its
+    // fields fill it: there is no padding to keep). The record's points are read through one pointer, so
+    // the stores cannot make the compiler fetch the list again for every point.
     auto* elements = count > 0 ? static_cast<ScriptingContactPoint*>(ScriptingArrayElementAddress(
                                      contacts, 0, int(sizeof(ScriptingContactPoint))))
                                : nullptr;
+    const CollisionContactPoint* source = record.contacts.data();
     for (int i = 0; i < count; ++i)
     {
-        const CollisionContactPoint& contact = record.contacts[size_t(i)];
+        const CollisionContactPoint& contact = source[i];
         Collider* self = side ? contact.collider1 : contact.collider0;
         Collider* another = side ? contact.collider0 : contact.collider1;
-        ScriptingContactPoint& element = elements[i];
-        element.point = contact.point;
-        element.normal = side ? -contact.normal : contact.normal;
-        element.thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
-        element.otherCollider = another == other ? collider : ScriptingWrapperForObject(another);
+        const ScriptingObjectPtr thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
+        const ScriptingObjectPtr otherCollider =
+            another == other ? collider : ScriptingWrapperForObject(another);
+        elements[i] = ScriptingContactPoint{contact.point, side ? -contact.normal : contact.normal, thisCollider,
+                                            otherCollider};
     }
     ScriptingCollision& mirror = *reinterpret_cast<ScriptingCollision*>(collision);
     mirror.relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;

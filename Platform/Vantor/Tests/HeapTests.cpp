@@ -5,8 +5,12 @@
 #include "Platform/Vantor/VantorInternal.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 
+#include <gc/gc_inline.h>
+#include <gc/gc_mark.h>
+
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -554,6 +558,102 @@ TEST_F(HeapTest, FreshBlocksOfOneSizeComeInAddressOrder)
         adjacent += blocks[i] == blocks[i - 1] + kBlock ? 1 : 0;
     // Blocks left partly used by the last collection are refilled first and lie anywhere.
     EXPECT_GE(adjacent * 4, blocks.size() * 3) << adjacent << " of " << blocks.size() - 1;
+}
+
+// One way of making an object, and what the object must be whichever path serves it.
+struct AllocationCase
+{
+    const char* name;
+    std::function<Object*()> make;
+    size_t bytes;     // the object's own size
+    int kind;         // the collector's kind of its block
+    bool finalizer;   // its class has one
+    int64_t length;   // an array's length, else -1
+};
+
+template <class E> AllocationCase ArrayCase(const char* name, int32_t length, int kind)
+{
+    return AllocationCase{name, [=] { return static_cast<Object*>(ArrayOf<E>::New(length)); },
+                          sizeof(ManagedArray) + size_t(length) * sizeof(E), kind, false, length};
+}
+
+std::vector<AllocationCase> AllocationCases()
+{
+    const auto object = [](const char* name, Class* klass, int kind, bool finalizer) {
+        return AllocationCase{name, [=] { return AllocateObject(klass); }, klass->instanceSize, kind, finalizer,
+                              -1};
+    };
+    return {
+        object("class with references", ClassOf<Car>(), GC_I_NORMAL, false),
+        object("another size with references", ClassOf<Holder>(), GC_I_NORMAL, false),
+        object("pointer-free class", ClassOf<Asset>(), GC_I_PTRFREE, false),
+        object("pointer-free class with a finaliser", ClassOf<Tracked>(), GC_I_PTRFREE, true),
+        object("class with references and a finaliser", ClassOf<TrackedHolder>(), GC_I_NORMAL, true),
+        ArrayCase<Ref<Object>>("empty reference array", 0, GC_I_NORMAL),
+        ArrayCase<Ref<Object>>("reference array", 4, GC_I_NORMAL),
+        ArrayCase<Ref<Object>>("reference array of the largest listed size", 20, GC_I_NORMAL),
+        ArrayCase<Ref<Object>>("reference array past the listed sizes", 60, GC_I_NORMAL),
+        ArrayCase<Wheel>("array of values holding references", 4, GC_I_NORMAL),
+        ArrayCase<int32_t>("array of plain values", 10, GC_I_PTRFREE),
+    };
+}
+
+// Checks `count` objects of each case; answers the first fault found, or an empty text.
+[[gnu::noinline]] std::string CheckAllocations(int count)
+{
+    for (const AllocationCase& c : AllocationCases())
+        for (int i = 0; i < count; ++i)
+        {
+            Object* object = c.make();
+            const std::string where = std::string(c.name) + ", object " + std::to_string(i) + ": ";
+            size_t blockBytes = 0;
+            const int kind = GC_get_kind_and_size(object, &blockBytes);
+            if (GC_base(object) != object)
+                return where + "not the start of a collector block";
+            if (kind != c.kind)
+                return where + "kind " + std::to_string(kind);
+            if (blockBytes < c.bytes + (GC_get_all_interior_pointers() ? 1 : 0))
+                return where + "block of " + std::to_string(blockBytes) + " bytes";
+            if (object->klass == nullptr)
+                return where + "no class word";
+            const auto* bytes = reinterpret_cast<const unsigned char*>(object);
+            const size_t lengthAt =
+                size_t(reinterpret_cast<const unsigned char*>(&static_cast<ManagedArray*>(object)->length) - bytes);
+            for (size_t b = sizeof(Class*); b < c.bytes; ++b)
+            {
+                const bool lengthByte = c.length >= 0 && b >= lengthAt && b < lengthAt + sizeof(uint64_t);
+                if (!lengthByte && bytes[b] != 0)
+                    return where + "byte " + std::to_string(b) + " not cleared";
+            }
+            if (c.length >= 0 && static_cast<ManagedArray*>(object)->length != uint64_t(c.length))
+                return where + "wrong length";
+            // Taking the finaliser off reports the one registered (the object is dropped right after).
+            GC_finalization_proc registered = nullptr;
+            void* data = nullptr;
+            GC_register_finalizer_no_order(object, nullptr, nullptr, &registered, &data);
+            if ((registered != nullptr) != c.finalizer)
+                return where + (c.finalizer ? "no finaliser registered" : "a finaliser registered");
+        }
+    return "";
+}
+
+// Small scanned objects are served from the calling thread's lists before any other check, the rest by the
+// collector: either way an object is the one the plain path makes. On the main thread, and on a worker that
+// attaches afresh (its first objects of each size come from its first refill).
+TEST_F(HeapTest, EveryAllocationPathGivesTheSameObject)
+{
+    EXPECT_EQ(CheckAllocations(300), "");
+    CollectFully();
+    EXPECT_EQ(CheckAllocations(300), "") << "after a collection";
+    std::string onWorker = "not run";
+    std::thread worker(
+        [&]
+        {
+            ScopedThreadAttach attach;
+            onWorker = CheckAllocations(300);
+        });
+    worker.join();
+    EXPECT_EQ(onWorker, "") << "on an attached worker";
 }
 
 TEST_F(HeapTest, TheCollectorMarksOnOneThread)

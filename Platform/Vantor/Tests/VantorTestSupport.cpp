@@ -184,6 +184,10 @@ VANTOR_FIELD(id, kFieldPublic)
 VANTOR_VIRTUAL_METHOD("Finalize", &Tracked_Finalize)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(TrackedHolder, "VantorTests", "TrackedHolder", Tracked, kTypePublic)
+VANTOR_FIELD(payload, kFieldPublic)
+VANTOR_CLASS_END()
+
 namespace
 {
 void BrokenInit_cctor(void*, const Method*)
@@ -237,6 +241,7 @@ const DescribeFn kTestImage[] = {
     &Car::VantorDescribe,
     &SportsCar::VantorDescribe,
     &Tracked::VantorDescribe,
+    &TrackedHolder::VantorDescribe,
     &BrokenInit::VantorDescribe,
     &IntHandler::VantorDescribe,
     &Asset::VantorDescribe,

@@ -83,6 +83,13 @@ struct Tracked : Object
     int32_t id;
 };
 
+// A finaliser and a reference: the collector must scan it and run its finaliser.
+struct TrackedHolder : Tracked
+{
+    VANTOR_DECLARE_CLASS(TrackedHolder);
+    Ref<Object> payload;
+};
+
 struct BrokenInit : Object
 {
     VANTOR_DECLARE_CLASS(BrokenInit);
