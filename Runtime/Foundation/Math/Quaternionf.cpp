@@ -2,6 +2,8 @@
 
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Simd.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
 
 #include <cmath>
 
@@ -106,6 +108,37 @@ Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& position, const Quaternionf& rota
     }
     SetPosition(position);
     return *this;
+}
+
+void MultiplyByLocalTRS(const Matrix4x4f& parent, const Vector3f& position, const Quaternionf& rotation,
+                        const Vector3f* scale, Matrix4x4f& out)
+{
+    using namespace simd;
+    // The local matrix's upper 3x3 by column, as SetTR / SetTRS compute it.
+    float local[3][3];
+    WriteRotation(rotation, [&](int r, int c) -> float& { return local[c][r]; });
+    if (scale != nullptr)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            local[0][r] *= scale->x;
+            local[1][r] *= scale->y;
+            local[2][r] *= scale->z;
+        }
+    }
+    const Float4 a0 = Load4(parent.m_Data), a1 = Load4(parent.m_Data + 4), a2 = Load4(parent.m_Data + 8),
+                 a3 = Load4(parent.m_Data + 12);
+    // One column of the product, in MultiplyMatrix4x4's order (the bottom row's 0 and 1 included).
+    auto column = [&](float x, float y, float z, float w)
+    { return Add(Add(Add(Mul(a0, Splat(x)), Mul(a1, Splat(y))), Mul(a2, Splat(z))), Mul(a3, Splat(w))); };
+    const Float4 c0 = column(local[0][0], local[0][1], local[0][2], 0.0f);
+    const Float4 c1 = column(local[1][0], local[1][1], local[1][2], 0.0f);
+    const Float4 c2 = column(local[2][0], local[2][1], local[2][2], 0.0f);
+    const Float4 c3 = column(position.x, position.y, position.z, 1.0f);
+    Store4(out.m_Data, c0);
+    Store4(out.m_Data + 4, c1);
+    Store4(out.m_Data + 8, c2);
+    Store4(out.m_Data + 12, c3);
 }
 
 Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& position, const Quaternionf& rotation)

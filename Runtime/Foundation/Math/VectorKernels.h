@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Simd.h"
 
 #include <cstddef>
@@ -28,6 +29,12 @@ inline void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x
     Store4(out.m_Data + 8, Combine4Lanes(a0, a1, a2, a3, b2));
     Store4(out.m_Data + 12, Combine4Lanes(a0, a1, a2, a3, b3));
 }
+// out = parent x local, local being SetTR(position, rotation) or, with a scale, SetTRS(position, rotation,
+// *scale): bit for bit MultiplyMatrix4x4(parent, local, out), but the local matrix's elements go from the
+// registers they are computed in straight into the product (written to memory and read back as vectors,
+// each of its columns would wait for the stores to retire). out may be parent.
+void MultiplyByLocalTRS(const Matrix4x4f& parent, const Vector3f& position, const Quaternionf& rotation,
+                        const Vector3f* scale, Matrix4x4f& out);
 // out[i] = a[i] x b[i], count >= 1; out may be a or b.
 void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
 // out[i] = m x a[i] x b[i], count >= 1; out may be a or b.

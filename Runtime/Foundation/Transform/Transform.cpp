@@ -890,15 +890,15 @@ void Transform::HierarchyCache::Rebuild()
             if (x->m_MatrixValid != 0)
                 continue;
             Transform* parent = i == range.begin ? above : nodes[size_t(parents[i])];
-            x->GetLocalMatrix(local);
             int bits;
             if (parent != nullptr)
             {
-                MultiplyMatrix4x4(parent->m_CachedLocalToWorld, local, x->m_CachedLocalToWorld);
+                x->ComposeLocalWith(parent->m_CachedLocalToWorld);
                 bits = x->m_LocalScaleType | parent->m_CachedWorldType;
             }
             else
             {
+                x->GetLocalMatrix(local);
                 x->m_CachedLocalToWorld = local;
                 bits = x->m_LocalScaleType;
             }
@@ -1472,6 +1472,12 @@ int Transform::GetLocalMatrix(Matrix4x4f& out) const
     return m_LocalScaleType;
 }
 
+void Transform::ComposeLocalWith(const Matrix4x4f& parentMatrix)
+{
+    MultiplyByLocalTRS(parentMatrix, m_LocalPosition, m_LocalRotation,
+                       m_LocalScaleType == kNoScaleTransformType ? nullptr : &m_LocalScale, m_CachedLocalToWorld);
+}
+
 int Transform::ResolveTransformType(int bits) const
 {
     if ((bits & kOddNegativeScaleTransformType) != 0)
@@ -1568,14 +1574,14 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     for (int i = count - 1; i >= 0; --i)
     {
         Transform* x = chain[i];
-        x->GetLocalMatrix(local);
         if (above != nullptr)
         {
-            MultiplyMatrix4x4(above->m_CachedLocalToWorld, local, x->m_CachedLocalToWorld);
+            x->ComposeLocalWith(above->m_CachedLocalToWorld);
             bits |= x->m_LocalScaleType | above->m_CachedWorldType;
         }
         else
         {
+            x->GetLocalMatrix(local);
             x->m_CachedLocalToWorld = local;
             bits |= x->m_LocalScaleType;
         }

@@ -261,6 +261,8 @@ private:
     Transform* FindChildByPathImpl(const char* path);
     static Transform* MatchRootPath(GameObject& gameObject, const char* segment, size_t segmentLength,
                                     const char* rest, bool mustBeRoot);
+    // The cached matrix = parentMatrix x the local matrix (bit for bit the product of GetLocalMatrix).
+    void ComposeLocalWith(const Matrix4x4f& parentMatrix);
     int ResolveTransformType(int bits) const;
     int ComputeDeepLocalToWorld(Matrix4x4f& out);
     void RecalculateAndNotify(uint32_t mask);

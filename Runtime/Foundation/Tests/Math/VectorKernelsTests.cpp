@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -68,6 +70,51 @@ TEST(MatrixKernels, ProductsMatchFormulaAndMayAlias)
         MultiplyMatrix4x4(a, aliasB, aliasB);
         ExpectBitEqual(&aliasB, &expected, sizeof(out), "out == b");
     }
+}
+
+// The parent-times-local product without the local matrix in memory gives the bits of building the local
+// matrix and multiplying: ordinary poses, negative and zero scales, signed zeros, huge, tiny and non-finite
+// values in the pose and in the parent, with and without a scale, and with out being the parent.
+TEST(MatrixKernels, ProductWithLocalPoseMatchesBuildingTheLocalMatrix)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -1e-40f, 3e38f, -3e38f, inf, -inf, nan, 0.5f};
+    std::mt19937 rng(417u);
+    std::uniform_real_distribution<float> dist(-3.0f, 3.0f);
+    std::uniform_int_distribution<int> pick(0, int(std::size(specials)) - 1);
+    auto value = [&](int specialOneIn) { return rng() % uint32_t(specialOneIn) == 0 ? specials[pick(rng)] : dist(rng); };
+    int compared = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const int oneIn = i < 2000 ? 1000000 : 6; // plain values first, then many special ones
+        Matrix4x4f parent;
+        for (float& f : parent.m_Data)
+            f = value(oneIn);
+        const Vector3f position(value(oneIn), value(oneIn), value(oneIn));
+        Quaternionf rotation(value(oneIn), value(oneIn), value(oneIn), value(oneIn));
+        if (i % 2 == 0)
+            rotation = Normalize(rotation);
+        const Vector3f scale(value(oneIn), value(oneIn), value(oneIn));
+        for (bool scaled : {false, true})
+        {
+            Matrix4x4f local;
+            if (scaled)
+                local.SetTRS(position, rotation, scale);
+            else
+                local.SetTR(position, rotation);
+            Matrix4x4f expected;
+            MultiplyMatrix4x4(parent, local, expected);
+            Matrix4x4f out;
+            MultiplyByLocalTRS(parent, position, rotation, scaled ? &scale : nullptr, out);
+            ASSERT_EQ(std::memcmp(out.m_Data, expected.m_Data, sizeof(out.m_Data)), 0) << "case " << i;
+            Matrix4x4f inPlace = parent;
+            MultiplyByLocalTRS(inPlace, position, rotation, scaled ? &scale : nullptr, inPlace);
+            ASSERT_EQ(std::memcmp(inPlace.m_Data, expected.m_Data, sizeof(out.m_Data)), 0) << "case " << i;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 8000);
 }
 
 TEST(MatrixKernels, CopyAndTransposeInPlace)
