@@ -537,7 +537,7 @@ struct KeywordIndex
                         digitKeyword = index;
                 }
                 const bool mask = state == kScanColorMask && MaskBit(char(c)) >= 0;
-                if (IsDigit(char(c)) && otherCount == 1 && digitKeyword >= 0 && !mask && state != kScanColorMask &&
+                if (IsDigit(char(c)) && otherCount == 1 && digitKeyword >= 0 && state != kScanColorMask &&
                     state != kScanColorMaterial)
                 {
                     // The keyword (two characters) or the number (only the digit when a letter follows it;
