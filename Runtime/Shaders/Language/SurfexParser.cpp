@@ -86,7 +86,7 @@ private:
     int Peek()
     {
         if (m_Lookahead < 0)
-            m_Lookahead = m_Scanner.NextToken(m_Value);
+            m_Lookahead = m_Scanner.NextToken(m_Value); // a view of the value, kept until the next read
         return m_Lookahead;
     }
     // Takes the lookahead token; its value stays readable until the next Peek.
@@ -94,7 +94,7 @@ private:
     {
         Peek();
         m_Lookahead = -1;
-        return m_Value;
+        return *m_Value;
     }
     bool Expect(int token)
     {
@@ -195,7 +195,7 @@ private:
 
     ParseContext& m_Context;
     SurfexScanner& m_Scanner;
-    TokenValue m_Value;
+    const TokenValue* m_Value = nullptr;
     int m_Lookahead = -1;
     std::vector<std::string> m_Keywords;
     int m_Result = kParseAccepted;
