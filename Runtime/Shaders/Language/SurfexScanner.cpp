@@ -519,6 +519,29 @@ struct KeywordIndex
             for (int state = 0; state < kScanStateCount; ++state)
                 if (slot->byState[state] < 0 && (kKeywords[i].groups & kStateGroups[state]) != 0)
                     slot->byState[state] = static_cast<int16_t>(i);
+            if (length <= kMaxShortLength)
+            {
+                char bytes[16] = {};
+                for (size_t c = 0; c < length; ++c)
+                    bytes[c] = static_cast<char>(spelling[c] | 0x20);
+                uint64_t shortKey[2];
+                std::memcpy(shortKey, bytes, sizeof(shortKey));
+                size_t probe = ShortHash(shortKey[0], shortKey[1]);
+                for (;; ++probe)
+                {
+                    ShortSlot& candidate = shortSlots[probe & (kShortSlotCount - 1)];
+                    if (candidate.key[0] == 0)
+                    {
+                        candidate.key[0] = shortKey[0];
+                        candidate.key[1] = shortKey[1];
+                        break;
+                    }
+                    if (candidate.key[0] == shortKey[0] && candidate.key[1] == shortKey[1])
+                        break;
+                }
+                for (int state = 0; state < kScanStateCount; ++state)
+                    shortSlots[probe & (kShortSlotCount - 1)].byState[state] = slot->byState[state];
+            }
         }
         for (int state = 0; state < kScanStateCount; ++state)
         {
@@ -615,6 +638,48 @@ struct KeywordIndex
                 return slot.byState[state];
         }
     }
+
+    // Plain keywords of at most 15 characters once more, in a smaller table for the read-ahead loop: keyed
+    // by their characters with bit 5 set (which folds 'A'..'Z' and keeps every name character apart), zero
+    // after the end, in two 64-bit words; the same winner per state as in `slots`.
+    static constexpr size_t kMaxShortLength = 15;
+    static constexpr size_t kShortSlotCount = 512;
+    struct ShortSlot
+    {
+        uint64_t key[2] = {0, 0}; // key[0] 0: empty
+        int16_t byState[kScanStateCount] = {};
+    };
+    ShortSlot shortSlots[kShortSlotCount];
+
+    static size_t ShortHash(uint64_t low, uint64_t high)
+    {
+        return static_cast<size_t>(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 40);
+    }
+    // The keyword the state gives the word of `length` (1..15) characters that begins the 16 bytes in
+    // `chunk`, or -1.
+#if defined(__SSE2__)
+    int FindShort(__m128i chunk, size_t length, ScanState state) const
+    {
+        const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+        uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
+        uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+        if (length < 8)
+        {
+            low &= (uint64_t(1) << (8 * length)) - 1u;
+            high = 0;
+        }
+        else
+            high &= (uint64_t(1) << (8 * (length - 8))) - 1u;
+        for (size_t probe = ShortHash(low, high);; ++probe)
+        {
+            const ShortSlot& slot = shortSlots[probe & (kShortSlotCount - 1)];
+            if (slot.key[0] == 0)
+                return -1;
+            if (slot.key[0] == low && slot.key[1] == high)
+                return slot.byState[state];
+        }
+    }
+#endif
 };
 
 const KeywordIndex& GetKeywordIndex()
@@ -1354,7 +1419,7 @@ void SurfexScanner::FillQueue()
             if (name != 0xFFFFu)
             {
                 wordLength = static_cast<size_t>(__builtin_ctz(~name));
-                found = keywordIndex.FindKey(ShortWordKey(chunk, wordLength), wordLength, state);
+                found = keywordIndex.FindShort(chunk, wordLength, state);
             }
             else
 #endif

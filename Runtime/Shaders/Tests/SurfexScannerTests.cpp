@@ -851,3 +851,55 @@ TEST(SurfexScanner, SetStateBetweenTokensReadsOnFromTheLastTokenHandedOut)
         }
     }
 }
+
+// Every keyword spelling of the scanner's table, read ahead (its short-word table) and by the whole rule set,
+// in every state, in three letter cases, alone, before a blank and before more name characters.
+TEST(SurfexScanner, EveryKeywordReadsAheadAsByTheWholeRuleSet)
+{
+    // clang-format off
+    const char* const spellings[] = {
+        "Properties", "Range", "Bind", "BindChannels", "Tags", "LOD", "Shader", "SubShader", "Category",
+        "Fallback", "Dependency", "CustomEditor", "On", "True", "Off", "False", "SeparateSpecular", "Offset",
+        "Name", "ZWrite", "ZTest", "AlphaTest", "Fog", "Stencil", "ColorMask", "AlphaToMask", "Cull", "Front",
+        "Back", "Material", "Ambient", "Diffuse", "Specular", "Emission", "Shininess", "Blend", "Zero", "One",
+        "DstColor", "SrcColor", "OneMinusDstColor", "SrcAlpha", "OneMinusSrcColor", "DstAlpha",
+        "OneMinusDstAlpha", "SrcAlphaSaturate", "OneMinusSrcAlpha", "ConstantColor", "OneMinusConstantColor",
+        "ConstantAlpha", "OneMinusConstantAlpha", "BlendOp", "Add", "Sub", "RevSub", "Min", "Max",
+        "LogicalClear", "LogicalSet", "LogicalCopy", "LogicalCopyInverted", "LogicalNoop", "LogicalInvert",
+        "LogicalAnd", "LogicalNand", "LogicalOr", "LogicalNor", "LogicalXor", "LogicalEquiv",
+        "LogicalAndReverse", "LogicalAndInverted", "LogicalOrReverse", "LogicalOrInverted", "ColorMaterial",
+        "Color", "Lighting", "Pass", "GrabPass", "UsePass", "Program", "SubProgram", "GpuProgramID",
+        "SetTexture", "2D", "3D", "Cube", "Rect", "Any", "Float", "Int", "Vector", "Matrix", "MatrixHalf",
+        "Keywords", "ConstBuffer", "BindCB", "SetBuffer", "VectorInt", "ScalarInt", "VectorBool", "ScalarBool",
+        "VectorHalf", "ScalarHalf", "VectorShort", "ScalarShort", "Combine", "Previous", "Texture", "Constant",
+        "Primary", "Previous Alpha", "Texture Alpha", "Constant Alpha", "Primary Alpha", "Quad", "Double",
+        "Lerp", "Dot3", "Dot3RGBA", "LightmapMode", "TexGen", "Mode", "Density", "Linear", "Exp", "Exp2",
+        "Global", "Ref", "ReadMask", "WriteMask", "Comp", "CompFront", "CompBack", "Fail", "ZFail", "PassFront",
+        "FailFront", "ZFailFront", "PassBack", "FailBack", "ZFailBack", "Keep", "Replace", "IncrSat", "DecrSat",
+        "Invert", "IncrWrap", "DecrWrap", "Never", "Less", "Equal", "LEqual", "Greater", "NotEqual", "GEqual",
+        "Always", "SphereMap", "ObjectLinear", "EyeLinear", "CubeReflect", "CubeNormal", "Vertex", "Color0",
+        "Normal", "TexCoord", "TexCoord0", "TexCoord1", "TexCoord2", "TexCoord3", "TexCoord4", "TexCoord5",
+        "TexCoord6", "TexCoord7", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "ATTR4", "ATTR5", "ATTR6", "ATTR7",
+        "ATTR8", "ATTR9", "ATTR10", "ATTR11", "ATTR12", "ATTR13", "ATTR14", "ATTR15", "AmbientAndDiffuse",
+    };
+    // clang-format on
+    for (int state = 0; state < kScanStateCount; ++state)
+    {
+        for (const char* spelling : spellings)
+        {
+            std::string lower(spelling), upper(spelling);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (const std::string& word : {std::string(spelling), lower, upper})
+            {
+                const std::string padded = word + " x                 ";
+                ExpectSameScan(word, static_cast<ScanState>(state));
+                ExpectSameScan(padded, static_cast<ScanState>(state));
+                ExpectSameScan(word + "_9 x                 ", static_cast<ScanState>(state));
+                ExpectSameScan(word.substr(0, word.size() - 1) + " x                ", static_cast<ScanState>(state));
+            }
+        }
+    }
+}
