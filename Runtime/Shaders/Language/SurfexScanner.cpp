@@ -469,12 +469,14 @@ struct KeywordIndex
         // Only in `ahead`: a blank, a line break, the '"' of a string.
         kAheadBlank = 7,
         kAheadBreak = 8,
-        kAheadString = 9
+        kAheadString = 9,
+        // In ScanColorMask: a mask letter no keyword but a plain one starts (a keyword, a mask or a name).
+        kAheadMask = 10
     };
     uint8_t start[kScanStateCount][256] = {};
     // What the read-ahead loop does at a character, by state: `start`, blanks and line breaks skipped and
-    // counted there, strings read there; kStartAny (and every character of ScanColorMaterial, which skips
-    // blanks uncounted) ends the run.
+    // counted there, strings and the words of colour masks read there; kStartAny (and every character of
+    // ScanColorMaterial, which skips blanks uncounted) ends the run.
     uint8_t ahead[kScanStateCount][256] = {};
     // Every start kAny: each token read by the whole rule set.
     uint8_t rulesOnly[kScanStateCount][256] = {};
@@ -614,6 +616,15 @@ struct KeywordIndex
                     what = kAheadBreak;
                 else if (c == '"' && what == kStartAny)
                     what = kAheadString;
+                else if (state == kScanColorMask && IsNameStart(char(c)) && MaskBit(char(c)) >= 0 &&
+                         what == kStartAny)
+                {
+                    bool otherKeyword = false;
+                    for (int index : otherByFirst[static_cast<unsigned char>(FoldCase(char(c)))])
+                        otherKeyword = otherKeyword || (kKeywords[index].groups & kStateGroups[state]) != 0;
+                    if (!otherKeyword)
+                        what = kAheadMask;
+                }
             }
         }
     }
@@ -1509,6 +1520,44 @@ void SurfexScanner::FillQueue()
             p += inner + 2;
             break;
         }
+        case KeywordIndex::kAheadMask:
+        {
+            // A plain keyword of the word's whole length, else the mask when the word is all mask letters,
+            // else the name.
+            const size_t available = size_t(end - p);
+            const size_t wordLength = NameRunLength(p, available);
+            const int found = keywordIndex.Find(p, wordLength, available, state);
+            size_t run = 0;
+            int bits = 0;
+            while (run < available && MaskBit(p[run]) >= 0)
+                bits |= MaskBit(p[run++]);
+            value = TokenValue();
+            if (found >= 0)
+            {
+                const Keyword& matched = kKeywords[found];
+                if (matched.nextState != kStay)
+                {
+                    state = static_cast<ScanState>(matched.nextState);
+                    what = keywordIndex.ahead[state];
+                }
+                value.integer = matched.value;
+                token = matched.token;
+            }
+            else if (run == wordLength)
+            {
+                state = kScanInitial;
+                what = keywordIndex.ahead[state];
+                value.integer = bits;
+                token = kTokenColorMaskBits;
+            }
+            else
+            {
+                value.text = std::string_view(p, wordLength);
+                token = kTokenIdent;
+            }
+            p += wordLength;
+            break;
+        }
         case KeywordIndex::kAheadString:
         {
             // The string, or the one character when no '"' closes it before the end or a NUL.
@@ -1540,6 +1589,10 @@ void SurfexScanner::FillQueue()
         out->end = p;
         out->state = state;
         ++out;
+        // One blank after a token, the common gap, without the dispatch (it is skipped in every state that
+        // goes on here; a run that stops next starts its next token from `end`).
+        if (p < end && *p == ' ')
+            ++p;
     }
 stopped:
     m_QueueNext = 0;
