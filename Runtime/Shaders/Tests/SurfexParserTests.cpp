@@ -417,6 +417,41 @@ TEST(SurfexParser, ProgramsAndSubPrograms)
     EXPECT_TRUE(FirstPass(*shader3).programs[kProgramVertex]->subPrograms.empty());
 }
 
+// Keyword lists: each name's bit from the registry, the same bit for a name wherever it stands in a parse;
+// names are registered only from whole lists of the sub-programs that are kept.
+TEST(SurfexParser, KeywordListsTakeTheRegistrysBits)
+{
+    auto registered = [](const std::string& name) {
+        for (int index = 0; index < kMaxShaderKeywords; ++index)
+            if (GetShaderKeywordName(index) == name)
+                return true;
+        return false;
+    };
+    const std::string text = "Shader \"K\" { SubShader { Pass { Program \"vp\" {\n"
+                             "SubProgram \"gles \" { Keywords { \"KW_PARSE_A\" \"SPOT\" } \"a\" }\n"
+                             "SubProgram \"gles3\" { Keywords { \"KW_PARSE_SKIPPED\" } \"s\" }\n"
+                             "SubProgram \"gles \" { Keywords { \"KW_PARSE_B\" \"KW_PARSE_A\" \"KW_PARSE_A\" } \"b\" }\n"
+                             "SubProgram \"gles \" { Keywords { } \"c\" }\n"
+                             "} } } }";
+    ShaderErrors errors;
+    auto shader = Parse(text, errors, 8);
+    ASSERT_TRUE(shader);
+    const auto& subPrograms = FirstPass(*shader).programs[kProgramVertex]->subPrograms;
+    ASSERT_EQ(subPrograms.size(), 3u);
+    const ShaderKeywordSet a = ShaderKeywordBit(GetShaderKeywordIndex("KW_PARSE_A"));
+    const ShaderKeywordSet b = ShaderKeywordBit(GetShaderKeywordIndex("KW_PARSE_B"));
+    EXPECT_EQ(subPrograms[0]->keywordMask, a | ShaderKeywordBit(GetShaderKeywordIndex("SPOT")));
+    EXPECT_EQ(subPrograms[1]->keywordMask, b | a);
+    EXPECT_EQ(subPrograms[2]->keywordMask, 0u);
+    EXPECT_FALSE(registered("KW_PARSE_SKIPPED"));
+    // A list that a syntax error cuts registers nothing.
+    ShaderErrors cut;
+    EXPECT_FALSE(Parse("Shader \"K\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { Keywords { "
+                       "\"KW_PARSE_CUT\" ( } } } } } }",
+                       cut, 8));
+    EXPECT_FALSE(registered("KW_PARSE_CUT"));
+}
+
 TEST(SurfexParser, GrabAndUsePasses)
 {
     ShaderErrors errors;
