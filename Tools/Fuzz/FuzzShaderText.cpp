@@ -1,8 +1,11 @@
 // Shader-description texts (shader assets hold them as they were written). The first byte picks the
 // renderer kind for the sub-program filter (low four bits) and, with bit 7 set, a scan of the whole text
-// from the scanner state in bits 4-6 instead of a parse. Any text must end in a tree or in an error with a
+// from the scanner state in bits 4-6 instead of a parse (checked token by token against the rules-only
+// scan of the same text). Any text must end in a tree or in an error with a
 // line: never a read outside the text, a leak, a native stack overflow or an exit. Every tag value of a
 // parsed shader is also read as a render queue (what sub-shader and shader queue tags go through).
+
+#include <cstring>
 
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -22,10 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Surfex::SurfexScanner scanner(&errors);
         scanner.BeginText(text, length);
         scanner.SetState(static_cast<Surfex::ScanState>(state));
+        // The same text by the whole rule set, one token at a time (no shortcuts, no reading ahead), in
+        // step: every token, value, line and state, and the errors, are the same.
+        ShaderErrors plainErrors;
+        Surfex::SurfexScanner plain(&plainErrors);
+        plain.SetRulesOnly(true);
+        plain.BeginText(text, length);
+        plain.SetState(static_cast<Surfex::ScanState>(state));
         Surfex::TokenValue value;
+        Surfex::TokenValue plainValue;
         size_t count = 0;
-        while (scanner.NextToken(value) != Surfex::kTokenEnd)
+        for (;;)
         {
+            const int token = scanner.NextToken(value);
+            if (plain.NextToken(plainValue) != token || value.text.data() != plainValue.text.data() ||
+                value.text.size() != plainValue.text.size() || value.integer != plainValue.integer ||
+                std::memcmp(&value.number, &plainValue.number, sizeof(float)) != 0 ||
+                scanner.GetLine() != plain.GetLine() || scanner.GetState() != plain.GetState())
+                __builtin_trap();
+            if (token == Surfex::kTokenEnd)
+                break;
             // Every text token views the text itself (read in place); every token advances.
             const char* const viewed = value.text.data();
             if (!value.text.empty() && (viewed < text || viewed + value.text.size() > text + length))
@@ -34,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
         scanner.EndText();
+        plain.EndText();
+        if (errors.GetErrors().size() != plainErrors.GetErrors().size())
+            __builtin_trap();
+        for (auto a = errors.GetErrors().begin(), b = plainErrors.GetErrors().begin(); a != errors.GetErrors().end();
+             ++a, ++b)
+            if (a->message != b->message || a->line != b->line || a->warning != b->warning)
+                __builtin_trap();
         return 0;
     }
     std::unique_ptr<ParsedShader> shader = Surfex::ParseShaderText(text, length, mode & 15, errors);

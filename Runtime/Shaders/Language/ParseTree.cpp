@@ -302,24 +302,48 @@ ParseArena::~ParseArena()
     }
 }
 
+namespace
+{
+// `bytes` at `alignment` from the free part [next, end) of a block, or null when they do not fit there.
+inline void* TakeFrom(char*& next, char* end, size_t bytes, size_t alignment)
+{
+    if (next == nullptr)
+        return nullptr;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(next) + (alignment - 1)) & ~uintptr_t(alignment - 1);
+    if (start > reinterpret_cast<uintptr_t>(end) || bytes > size_t(reinterpret_cast<uintptr_t>(end) - start))
+        return nullptr;
+    next = reinterpret_cast<char*>(start + bytes);
+    return reinterpret_cast<void*>(start);
+}
+} // namespace
+
 void* ParseArena::do_allocate(size_t bytes, size_t alignment)
 {
     if (bytes == 0)
         bytes = 1;
-    if (alignment <= kHeapAlignment && m_Next != nullptr)
-    {
-        const uintptr_t next = reinterpret_cast<uintptr_t>(m_Next);
-        const uintptr_t start = (next + (alignment - 1)) & ~uintptr_t(alignment - 1);
-        if (start <= reinterpret_cast<uintptr_t>(m_End) && bytes <= size_t(reinterpret_cast<uintptr_t>(m_End) - start))
-        {
-            m_Next = reinterpret_cast<char*>(start + bytes);
-            return reinterpret_cast<void*>(start);
-        }
-    }
     constexpr size_t kBlockSpace = kBlockBytes - sizeof(Block);
+    if (alignment <= kHeapAlignment)
+    {
+        // Small requests fill the spare's room first, larger ones the current block's.
+        if (bytes <= kBlockSpace / 8)
+        {
+            if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
+                return taken;
+        }
+        if (void* taken = TakeFrom(m_Next, m_End, bytes, alignment))
+            return taken;
+        if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
+            return taken;
+    }
     if (alignment > kHeapAlignment || bytes > kBlockSpace / 2)
         return AllocateOwnBlock(bytes, alignment);
-    // A new shared block; what was left of the last one stays unused.
+    // A new shared block. Of the last one and the spare, the one with more room left stays the spare (a
+    // large request that no longer fit leaves room that later small ones use).
+    if (m_Next != nullptr && size_t(m_End - m_Next) > size_t(m_SpareEnd - m_SpareNext))
+    {
+        m_SpareNext = m_Next;
+        m_SpareEnd = m_End;
+    }
     void* raw = ::operator new(kBlockBytes, std::align_val_t(kHeapAlignment));
     m_Blocks = ::new (raw) Block{m_Blocks, std::align_val_t(kHeapAlignment)};
     ++m_BlockCount;

@@ -65,7 +65,9 @@ template <class T> using ParseList = std::pmr::vector<T>;
 
 // The memory of one parse tree: bytes handed out in order from blocks the size of the heap's largest small
 // block (so they come from, and go back to, its free lists rather than the system), a request of more than
-// half a block in a block of its own. Nothing is given back before the arena is released (destroyed). Not
+// half a block in a block of its own. Besides the current block the arena keeps the room an earlier one has
+// left (the most of any): small requests fill that room first, larger ones try it when the current block
+// has none for them. Nothing is given back before the arena is released (destroyed). Not
 // for two threads at once.
 class ParseArena : public std::pmr::memory_resource
 {
@@ -96,6 +98,9 @@ private:
     Block* m_Blocks = nullptr;
     char* m_Next = nullptr;
     char* m_End = nullptr;
+    // The free part of an earlier shared block (the one with the most room left when the last was taken).
+    char* m_SpareNext = nullptr;
+    char* m_SpareEnd = nullptr;
     size_t m_BlockCount = 0;
 };
 

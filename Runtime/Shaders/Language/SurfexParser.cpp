@@ -2,11 +2,15 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace Surfex
 {
@@ -83,20 +87,22 @@ public:
     }
 
 private:
-    int Peek()
+    // The token accessors are inlined into the grammar's functions (one check of the lookahead and a
+    // queue read per token, no call).
+    [[gnu::always_inline]] int Peek()
     {
         if (m_Lookahead < 0)
-            m_Lookahead = m_Scanner.NextToken(m_Value);
+            m_Lookahead = m_Scanner.NextToken(m_Value); // a view of the value, kept until the next read
         return m_Lookahead;
     }
     // Takes the lookahead token; its value stays readable until the next Peek.
-    const TokenValue& Take()
+    [[gnu::always_inline]] const TokenValue& Take()
     {
         Peek();
         m_Lookahead = -1;
-        return m_Value;
+        return *m_Value;
     }
-    bool Expect(int token)
+    [[gnu::always_inline]] bool Expect(int token)
     {
         if (Peek() != token)
             return SyntaxError();
@@ -111,28 +117,28 @@ private:
         return true;
     }
     // The token's text as a view into the shader text (valid for the whole parse).
-    bool ExpectView(int token, std::string_view& out)
+    [[gnu::always_inline]] bool ExpectView(int token, std::string_view& out)
     {
         if (Peek() != token)
             return SyntaxError();
         out = Take().text;
         return true;
     }
-    bool ExpectNumber(float& out)
+    [[gnu::always_inline]] bool ExpectNumber(float& out)
     {
         if (Peek() != kTokenNumber)
             return SyntaxError();
         out = Take().number;
         return true;
     }
-    bool ExpectInteger(int token, int32_t& out)
+    [[gnu::always_inline]] bool ExpectInteger(int token, int32_t& out)
     {
         if (Peek() != token)
             return SyntaxError();
         out = Take().integer;
         return true;
     }
-    bool SyntaxError()
+    [[gnu::noinline, gnu::cold]] bool SyntaxError()
     {
         if (m_Result == kParseAccepted)
         {
@@ -159,6 +165,17 @@ private:
     int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(Terminated(name).c_str()); }
     ShaderTagID TagID(std::string_view text) { return GetShaderTagID(Terminated(text).c_str()); }
     int VertexChannel(std::string_view name) { return GetVertexChannelFromName(Terminated(name).c_str()); }
+    int KeywordIndex(std::string_view name)
+    {
+        for (const auto& [known, index] : m_KeywordIndices)
+            if (known == name)
+                return index;
+        std::string key(name);
+        const int index = GetShaderKeywordIndex(key);
+        if (m_KeywordIndices.size() < kKeywordCacheSize)
+            m_KeywordIndices.emplace_back(std::move(key), index);
+        return index;
+    }
     // The memory of the tree's nodes, texts and lists: the result's arena.
     std::pmr::memory_resource& Arena() { return m_Context.result->arena; }
 
@@ -195,9 +212,12 @@ private:
 
     ParseContext& m_Context;
     SurfexScanner& m_Scanner;
-    TokenValue m_Value;
+    const TokenValue* m_Value = nullptr;
     int m_Lookahead = -1;
-    std::vector<std::string> m_Keywords;
+    std::vector<std::string_view> m_Keywords;
+    // Keyword names this parse has looked up and their indices (a name keeps its index once it has one).
+    static constexpr size_t kKeywordCacheSize = 32;
+    std::vector<std::pair<std::string, int>> m_KeywordIndices;
     int m_Result = kParseAccepted;
 };
 
@@ -1268,13 +1288,20 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     {
         Take();
         PARSE_TRY(Expect('{'));
-        std::vector<std::string>& keywords = m_Keywords; // reused: its storage stays between lists
+        std::vector<std::string_view>& keywords = m_Keywords; // reused: its storage stays between lists
         keywords.clear();
         while (Peek() == kTokenStringLit)
-            keywords.emplace_back(Take().text);
+            keywords.push_back(Take().text);
         PARSE_TRY(Expect('}'));
+        // The names are registered once the list is whole (as SetKeywords does), each name through the
+        // parse's own small table of the names it has looked up.
         if (subProgram != nullptr)
-            subProgram->SetKeywords(keywords);
+        {
+            ShaderKeywordSet mask = 0;
+            for (std::string_view keyword : keywords)
+                mask |= ShaderKeywordBit(KeywordIndex(keyword));
+            subProgram->keywordMask = mask;
+        }
         return true;
     }
     case kTokenConstBuffer:

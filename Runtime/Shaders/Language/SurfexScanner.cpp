@@ -465,9 +465,19 @@ struct KeywordIndex
         kStartNumber = 3,
         kStartBracket = 4,
         kStartCharKeyword = 5,
-        kStartDigitKeyword = 6
+        kStartDigitKeyword = 6,
+        // Only in `ahead`: a blank, a line break, the '"' of a string.
+        kAheadBlank = 7,
+        kAheadBreak = 8,
+        kAheadString = 9,
+        // In ScanColorMask: a mask letter no keyword but a plain one starts (a keyword, a mask or a name).
+        kAheadMask = 10
     };
     uint8_t start[kScanStateCount][256] = {};
+    // What the read-ahead loop does at a character, by state: `start`, blanks and line breaks skipped and
+    // counted there, strings and the words of colour masks read there; kStartAny (and every character of
+    // ScanColorMaterial, which skips blanks uncounted) ends the run.
+    uint8_t ahead[kScanStateCount][256] = {};
     // Every start kAny: each token read by the whole rule set.
     uint8_t rulesOnly[kScanStateCount][256] = {};
     // For kStartCharKeyword and kStartDigitKeyword: the keyword.
@@ -511,6 +521,29 @@ struct KeywordIndex
             for (int state = 0; state < kScanStateCount; ++state)
                 if (slot->byState[state] < 0 && (kKeywords[i].groups & kStateGroups[state]) != 0)
                     slot->byState[state] = static_cast<int16_t>(i);
+            if (length <= kMaxShortLength)
+            {
+                char bytes[16] = {};
+                for (size_t c = 0; c < length; ++c)
+                    bytes[c] = static_cast<char>(spelling[c] | 0x20);
+                uint64_t shortKey[2];
+                std::memcpy(shortKey, bytes, sizeof(shortKey));
+                size_t probe = ShortHash(shortKey[0], shortKey[1]);
+                for (;; ++probe)
+                {
+                    ShortSlot& candidate = shortSlots[probe & (kShortSlotCount - 1)];
+                    if (candidate.key[0] == 0)
+                    {
+                        candidate.key[0] = shortKey[0];
+                        candidate.key[1] = shortKey[1];
+                        break;
+                    }
+                    if (candidate.key[0] == shortKey[0] && candidate.key[1] == shortKey[1])
+                        break;
+                }
+                for (int state = 0; state < kScanStateCount; ++state)
+                    shortSlots[probe & (kShortSlotCount - 1)].byState[state] = slot->byState[state];
+            }
         }
         for (int state = 0; state < kScanStateCount; ++state)
         {
@@ -569,6 +602,31 @@ struct KeywordIndex
                     start[state][c] = kStartCharacter;
             }
         }
+        for (int state = 0; state < kScanStateCount; ++state)
+        {
+            if (state == kScanColorMaterial)
+                continue;
+            for (int c = 0; c < 256; ++c)
+            {
+                uint8_t& what = ahead[state][c];
+                what = start[state][c];
+                if ((ClassOf(char(c)) & kClassBlank) != 0)
+                    what = kAheadBlank;
+                else if ((ClassOf(char(c)) & kClassBreak) != 0)
+                    what = kAheadBreak;
+                else if (c == '"' && what == kStartAny)
+                    what = kAheadString;
+                else if (state == kScanColorMask && IsNameStart(char(c)) && MaskBit(char(c)) >= 0 &&
+                         what == kStartAny)
+                {
+                    bool otherKeyword = false;
+                    for (int index : otherByFirst[static_cast<unsigned char>(FoldCase(char(c)))])
+                        otherKeyword = otherKeyword || (kKeywords[index].groups & kStateGroups[state]) != 0;
+                    if (!otherKeyword)
+                        what = kAheadMask;
+                }
+            }
+        }
     }
 
     // The keyword the state gives the word of `length` characters at `text` (of which `available` may be
@@ -591,6 +649,48 @@ struct KeywordIndex
                 return slot.byState[state];
         }
     }
+
+    // Plain keywords of at most 15 characters once more, in a smaller table for the read-ahead loop: keyed
+    // by their characters with bit 5 set (which folds 'A'..'Z' and keeps every name character apart), zero
+    // after the end, in two 64-bit words; the same winner per state as in `slots`.
+    static constexpr size_t kMaxShortLength = 15;
+    static constexpr size_t kShortSlotCount = 512;
+    struct ShortSlot
+    {
+        uint64_t key[2] = {0, 0}; // key[0] 0: empty
+        int16_t byState[kScanStateCount] = {};
+    };
+    ShortSlot shortSlots[kShortSlotCount];
+
+    static size_t ShortHash(uint64_t low, uint64_t high)
+    {
+        return static_cast<size_t>(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 40);
+    }
+    // The keyword the state gives the word of `length` (1..15) characters that begins the 16 bytes in
+    // `chunk`, or -1.
+#if defined(__SSE2__)
+    int FindShort(__m128i chunk, size_t length, ScanState state) const
+    {
+        const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+        uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
+        uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+        if (length < 8)
+        {
+            low &= (uint64_t(1) << (8 * length)) - 1u;
+            high = 0;
+        }
+        else
+            high &= (uint64_t(1) << (8 * (length - 8))) - 1u;
+        for (size_t probe = ShortHash(low, high);; ++probe)
+        {
+            const ShortSlot& slot = shortSlots[probe & (kShortSlotCount - 1)];
+            if (slot.key[0] == 0)
+                return -1;
+            if (slot.key[0] == low && slot.key[1] == high)
+                return slot.byState[state];
+        }
+    }
+#endif
 };
 
 const KeywordIndex& GetKeywordIndex()
@@ -927,7 +1027,9 @@ SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(
 void SurfexScanner::SetRulesOnly(bool rulesOnly)
 {
     const KeywordIndex& index = GetKeywordIndex();
+    CatchUp();
     m_Starts = rulesOnly ? index.rulesOnly : index.start;
+    m_ReadsAhead = !rulesOnly;
 }
 
 void SurfexScanner::BeginText(const char* bytes, size_t length)
@@ -938,6 +1040,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_Line = 1;
     m_State = kScanInitial;
     m_Finished = false;
+    m_QueueNext = m_QueueEnd = 0;
 }
 
 void SurfexScanner::EndText()
@@ -945,12 +1048,13 @@ void SurfexScanner::EndText()
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
+    m_QueueNext = m_QueueEnd = 0;
 }
 
 void SurfexScanner::ReportParseError(const char* message)
 {
     if (m_Errors != nullptr)
-        m_Errors->AddShaderError(std::string("Parse error: ") + message, m_Line, false);
+        m_Errors->AddShaderError(std::string("Parse error: ") + message, GetLine(), false);
 }
 
 void SurfexScanner::NextLine()
@@ -1111,7 +1215,391 @@ int SurfexScanner::ScanColorMaterial(TokenValue& value)
     return Finish();
 }
 
-int SurfexScanner::NextToken(TokenValue& value)
+namespace
+{
+// Past the blanks and line breaks at `text` (they match no other rule), the breaks counted into `lineBreaks`
+// ("\r\n" and "\n\r" are one break).
+[[gnu::always_inline]] inline const char* SkipBlanks(const char* text, const char* end, size_t& lineBreaks)
+{
+    while (text < end)
+    {
+        const uint8_t kind = ClassOf(*text);
+        if ((kind & kClassBlank) != 0)
+        {
+            ++text;
+            continue;
+        }
+        if ((kind & kClassBreak) == 0)
+            break;
+        const char skipped = *text++;
+        if (text < end && ((skipped == '\r' && *text == '\n') || (skipped == '\n' && *text == '\r')))
+            ++text;
+        ++lineBreaks;
+    }
+    return text;
+}
+
+constexpr int kNotQuick = -1;
+
+// The token at `text` (`available` > 0 bytes may be read) when the shortcuts for its first character in
+// `state` read it, and reading it reports nothing: its code, with its length in `length`, the line feeds
+// inside it in `lineFeeds`, its value in `value` and the state after it in `state`. kNotQuick (nothing
+// changed) when the whole rule set must read it or it is a NUL.
+[[gnu::always_inline]] inline int ReadQuickToken(const uint8_t (*starts)[256], const KeywordIndex& keywordIndex,
+                                                 const char* text, size_t available, ScanState& state,
+                                                 TokenValue& value, size_t& length, size_t& lineFeeds)
+{
+    const char c = text[0];
+    // The common starts first, where only one or two rules can match.
+    switch (starts[state][static_cast<unsigned char>(c)])
+    {
+    case KeywordIndex::kStartCharacter:
+        length = 1;
+        return static_cast<unsigned char>(c);
+    case KeywordIndex::kStartWord:
+    {
+        // A plain keyword of the word's exact length (the earlier rule), else the identifier. A word
+        // shorter than 16 characters is measured and keyed from one load.
+        size_t wordLength = 0;
+        int found = -1;
+#if defined(__SSE2__)
+        const __m128i chunk =
+            available >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)) : _mm_setzero_si128();
+        const unsigned name = NameBits(chunk);
+        if (available >= 16 && name != 0xFFFFu)
+        {
+            wordLength = static_cast<size_t>(__builtin_ctz(~name));
+            found = keywordIndex.FindKey(ShortWordKey(chunk, wordLength), wordLength, state);
+        }
+        else
+#endif
+        {
+            wordLength = NameRunLength(text, available);
+            found = keywordIndex.Find(text, wordLength, available, state);
+        }
+        length = wordLength;
+        if (found < 0)
+        {
+            value.text = std::string_view(text, wordLength);
+            return kTokenIdent;
+        }
+        const Keyword& matched = kKeywords[found];
+        if (matched.nextState != kStay)
+            state = static_cast<ScanState>(matched.nextState);
+        value.integer = matched.value;
+        return matched.token;
+    }
+    case KeywordIndex::kStartCharKeyword:
+    {
+        const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][static_cast<unsigned char>(c)]];
+        length = 1;
+        if (matched.nextState != kStay)
+            state = static_cast<ScanState>(matched.nextState);
+        value.integer = matched.value;
+        return matched.token;
+    }
+    case KeywordIndex::kStartDigitKeyword:
+    {
+        const Keyword& candidate = kKeywords[keywordIndex.charKeywords[state][static_cast<unsigned char>(c)]];
+        if (available >= 2 && FoldCase(text[1]) == FoldCase(candidate.spelling[1]))
+        {
+            length = 2;
+            if (candidate.nextState != kStay)
+                state = static_cast<ScanState>(candidate.nextState);
+            value.integer = candidate.value;
+            return candidate.token;
+        }
+        [[fallthrough]];
+    }
+    case KeywordIndex::kStartNumber:
+    {
+        const size_t numberLength = NumberLength(text, available);
+        if (numberLength == 0)
+        {
+            length = 1;
+            return static_cast<unsigned char>(c);
+        }
+        length = numberLength;
+        value.number = NumberValue(text, numberLength);
+        return kTokenNumber;
+    }
+    case KeywordIndex::kStartBracket:
+    {
+        const size_t inner = BracketNameInner(text, available);
+        if (inner == 0)
+        {
+            length = 1;
+            return '[';
+        }
+        length = inner + 2;
+        value.text = std::string_view(text + 1, inner);
+        return kTokenBracketName;
+    }
+    default:
+        break;
+    }
+    if (c == '"')
+    {
+        // The string, or the one character when no '"' closes it before the end or a NUL.
+        size_t feeds = 0;
+        const char* stop = ScanStringBody(text + 1, text + available, feeds);
+        if (stop == text + available || *stop != '"')
+        {
+            length = 1;
+            return '"';
+        }
+        length = size_t(stop - text) + 1;
+        value.text = std::string_view(text + 1, size_t(stop - text) - 1);
+        lineFeeds = feeds;
+        return kTokenStringLit;
+    }
+    return kNotQuick;
+}
+
+// `line` after `count` more line breaks, saturating at INT_MAX.
+inline int AddedLines(int line, size_t count)
+{
+    return count >= size_t(INT_MAX - line) ? INT_MAX : line + static_cast<int>(count);
+}
+} // namespace
+
+int SurfexScanner::ReadToken(const TokenValue*& value)
+{
+    CatchUp();
+    if (m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial)
+    {
+        FillQueue();
+        if (m_QueueEnd != 0)
+        {
+            m_QueueNext = 1;
+            value = &m_Queue[0].value;
+            return m_Queue[0].token;
+        }
+    }
+    value = &m_Value;
+    return ReadOneToken(m_Value);
+}
+
+void SurfexScanner::FillQueue()
+{
+    // The same reading as ReadOneToken's shortcuts, for a run of tokens with the position, line and state
+    // kept in registers; a token it does not read (and the blanks before it) is left to ReadOneToken.
+    const KeywordIndex& keywordIndex = GetKeywordIndex();
+    const char* const end = m_Text + m_End;
+    const char* p = m_Text + m_Pos;
+    int line = m_Line;
+    ScanState state = m_State;
+    const uint8_t* what = keywordIndex.ahead[state];
+    size_t lineBreaks = 0; // passed since the last token
+    QueuedToken* out = m_Queue;
+    QueuedToken* const full = m_Queue + kQueueSize;
+    while (p < end && out < full)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        TokenValue& value = out->value;
+        int token;
+        switch (what[c])
+        {
+        case KeywordIndex::kAheadBlank:
+            ++p;
+            continue;
+        case KeywordIndex::kAheadBreak:
+            ++p;
+            if (p < end && ((c == '\r' && *p == '\n') || (c == '\n' && *p == '\r')))
+                ++p;
+            ++lineBreaks;
+            continue;
+        case KeywordIndex::kStartCharacter:
+            value = TokenValue();
+            token = c;
+            ++p;
+            break;
+        case KeywordIndex::kStartWord:
+        {
+            const size_t available = size_t(end - p);
+            size_t wordLength = 0;
+            int found = -1;
+#if defined(__SSE2__)
+            unsigned name = 0xFFFFu;
+            __m128i chunk = _mm_setzero_si128();
+            if (available >= 16)
+            {
+                chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                name = NameBits(chunk);
+            }
+            if (name != 0xFFFFu)
+            {
+                wordLength = static_cast<size_t>(__builtin_ctz(~name));
+                found = keywordIndex.FindShort(chunk, wordLength, state);
+            }
+            else
+#endif
+            {
+                wordLength = NameRunLength(p, available);
+                found = keywordIndex.Find(p, wordLength, available, state);
+            }
+            value = TokenValue();
+            if (found < 0)
+            {
+                value.text = std::string_view(p, wordLength);
+                token = kTokenIdent;
+            }
+            else
+            {
+                const Keyword& matched = kKeywords[found];
+                if (matched.nextState != kStay)
+                {
+                    state = static_cast<ScanState>(matched.nextState);
+                    what = keywordIndex.ahead[state];
+                }
+                value.integer = matched.value;
+                token = matched.token;
+            }
+            p += wordLength;
+            break;
+        }
+        case KeywordIndex::kStartCharKeyword:
+        {
+            const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][c]];
+            if (matched.nextState != kStay)
+            {
+                state = static_cast<ScanState>(matched.nextState);
+                what = keywordIndex.ahead[state];
+            }
+            value = TokenValue();
+            value.integer = matched.value;
+            token = matched.token;
+            ++p;
+            break;
+        }
+        case KeywordIndex::kStartDigitKeyword:
+        {
+            const Keyword& candidate = kKeywords[keywordIndex.charKeywords[state][c]];
+            if (end - p >= 2 && FoldCase(p[1]) == FoldCase(candidate.spelling[1]))
+            {
+                if (candidate.nextState != kStay)
+                {
+                    state = static_cast<ScanState>(candidate.nextState);
+                    what = keywordIndex.ahead[state];
+                }
+                value = TokenValue();
+                value.integer = candidate.value;
+                token = candidate.token;
+                p += 2;
+                break;
+            }
+            [[fallthrough]];
+        }
+        case KeywordIndex::kStartNumber:
+        {
+            const size_t length = NumberLength(p, size_t(end - p));
+            value = TokenValue();
+            if (length == 0)
+            {
+                token = c;
+                ++p;
+                break;
+            }
+            value.number = NumberValue(p, length);
+            token = kTokenNumber;
+            p += length;
+            break;
+        }
+        case KeywordIndex::kStartBracket:
+        {
+            const size_t inner = BracketNameInner(p, size_t(end - p));
+            value = TokenValue();
+            if (inner == 0)
+            {
+                token = '[';
+                ++p;
+                break;
+            }
+            value.text = std::string_view(p + 1, inner);
+            token = kTokenBracketName;
+            p += inner + 2;
+            break;
+        }
+        case KeywordIndex::kAheadMask:
+        {
+            // A plain keyword of the word's whole length, else the mask when the word is all mask letters,
+            // else the name.
+            const size_t available = size_t(end - p);
+            const size_t wordLength = NameRunLength(p, available);
+            const int found = keywordIndex.Find(p, wordLength, available, state);
+            size_t run = 0;
+            int bits = 0;
+            while (run < available && MaskBit(p[run]) >= 0)
+                bits |= MaskBit(p[run++]);
+            value = TokenValue();
+            if (found >= 0)
+            {
+                const Keyword& matched = kKeywords[found];
+                if (matched.nextState != kStay)
+                {
+                    state = static_cast<ScanState>(matched.nextState);
+                    what = keywordIndex.ahead[state];
+                }
+                value.integer = matched.value;
+                token = matched.token;
+            }
+            else if (run == wordLength)
+            {
+                state = kScanInitial;
+                what = keywordIndex.ahead[state];
+                value.integer = bits;
+                token = kTokenColorMaskBits;
+            }
+            else
+            {
+                value.text = std::string_view(p, wordLength);
+                token = kTokenIdent;
+            }
+            p += wordLength;
+            break;
+        }
+        case KeywordIndex::kAheadString:
+        {
+            // The string, or the one character when no '"' closes it before the end or a NUL.
+            size_t lineFeeds = 0;
+            const char* const stop = ScanStringBody(p + 1, end, lineFeeds);
+            value = TokenValue();
+            if (stop == end || *stop != '"')
+            {
+                token = '"';
+                ++p;
+                break;
+            }
+            value.text = std::string_view(p + 1, size_t(stop - p) - 1);
+            token = kTokenStringLit;
+            lineBreaks += lineFeeds;
+            p = stop + 1;
+            break;
+        }
+        default:
+            goto stopped; // read by ReadOneToken
+        }
+        if (lineBreaks != 0)
+        {
+            line = AddedLines(line, lineBreaks);
+            lineBreaks = 0;
+        }
+        out->token = token;
+        out->line = line;
+        out->end = p;
+        out->state = state;
+        ++out;
+        // One blank after a token, the common gap, without the dispatch (it is skipped in every state that
+        // goes on here; a run that stops next starts its next token from `end`).
+        if (p < end && *p == ' ')
+            ++p;
+    }
+stopped:
+    m_QueueNext = 0;
+    m_QueueEnd = static_cast<int>(out - m_Queue);
+}
+
+int SurfexScanner::ReadOneToken(TokenValue& value)
 {
     value = TokenValue();
     const KeywordIndex& keywordIndex = GetKeywordIndex();
@@ -1119,139 +1607,27 @@ int SurfexScanner::NextToken(TokenValue& value)
     {
         if (m_State == kScanColorMaterial)
             return ScanColorMaterial(value);
-        // Blanks and line breaks match no other rule: skip them all at once ("\r\n" and "\n\r" are one break).
-        const char* text = m_Text + m_Pos;
         const char* const end = m_Text + m_End;
         size_t lineBreaks = 0;
-        while (text < end)
-        {
-            const uint8_t kind = ClassOf(*text);
-            if ((kind & kClassBlank) != 0)
-            {
-                ++text;
-                continue;
-            }
-            if ((kind & kClassBreak) == 0)
-                break;
-            const char skipped = *text++;
-            if (text < end && ((skipped == '\r' && *text == '\n') || (skipped == '\n' && *text == '\r')))
-                ++text;
-            ++lineBreaks;
-        }
+        const char* const text = SkipBlanks(m_Text + m_Pos, end, lineBreaks);
         m_Pos = size_t(text - m_Text);
         if (lineBreaks != 0)
             AddLines(lineBreaks);
         if (text == end)
             return Finish();
         const size_t available = size_t(end - text);
-        const char c = text[0];
-
-        // The common starts first, where only one or two rules can match.
-        switch (m_Starts[m_State][static_cast<unsigned char>(c)])
+        size_t length = 0;
+        size_t lineFeeds = 0;
+        ScanState state = m_State;
+        const int quick = ReadQuickToken(m_Starts, keywordIndex, text, available, state, value, length, lineFeeds);
+        if (quick != kNotQuick)
         {
-        case KeywordIndex::kStartCharacter:
-            ++m_Pos;
-            return static_cast<unsigned char>(c);
-        case KeywordIndex::kStartWord:
-        {
-            // A plain keyword of the word's exact length (the earlier rule), else the identifier. A word
-            // shorter than 16 characters is measured and keyed from one load.
-            size_t wordLength = 0;
-            int found = -1;
-#if defined(__SSE2__)
-            const __m128i chunk = available >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(text))
-                                                  : _mm_setzero_si128();
-            const unsigned name = NameBits(chunk);
-            if (available >= 16 && name != 0xFFFFu)
-            {
-                wordLength = static_cast<size_t>(__builtin_ctz(~name));
-                found = keywordIndex.FindKey(ShortWordKey(chunk, wordLength), wordLength, m_State);
-            }
-            else
-#endif
-            {
-                wordLength = NameRunLength(text, available);
-                found = keywordIndex.Find(text, wordLength, available, m_State);
-            }
-            m_Pos += wordLength;
-            if (found < 0)
-            {
-                value.text = std::string_view(text, wordLength);
-                return kTokenIdent;
-            }
-            const Keyword& matched = kKeywords[found];
-            if (matched.nextState != kStay)
-                m_State = static_cast<ScanState>(matched.nextState);
-            value.integer = matched.value;
-            return matched.token;
-        }
-        case KeywordIndex::kStartCharKeyword:
-        {
-            const Keyword& matched =
-                kKeywords[keywordIndex.charKeywords[m_State][static_cast<unsigned char>(c)]];
-            ++m_Pos;
-            if (matched.nextState != kStay)
-                m_State = static_cast<ScanState>(matched.nextState);
-            value.integer = matched.value;
-            return matched.token;
-        }
-        case KeywordIndex::kStartDigitKeyword:
-        {
-            const Keyword& candidate =
-                kKeywords[keywordIndex.charKeywords[m_State][static_cast<unsigned char>(c)]];
-            if (available >= 2 && FoldCase(text[1]) == FoldCase(candidate.spelling[1]))
-            {
-                m_Pos += 2;
-                if (candidate.nextState != kStay)
-                    m_State = static_cast<ScanState>(candidate.nextState);
-                value.integer = candidate.value;
-                return candidate.token;
-            }
-            [[fallthrough]];
-        }
-        case KeywordIndex::kStartNumber:
-        {
-            const size_t length = NumberLength(text, available);
-            if (length == 0)
-            {
-                ++m_Pos;
-                return static_cast<unsigned char>(c);
-            }
             m_Pos += length;
-            value.number = NumberValue(text, length);
-            return kTokenNumber;
-        }
-        case KeywordIndex::kStartBracket:
-        {
-            const size_t inner = BracketNameInner(text, available);
-            if (inner == 0)
-            {
-                ++m_Pos;
-                return '[';
-            }
-            m_Pos += inner + 2;
-            value.text = std::string_view(text + 1, inner);
-            return kTokenBracketName;
-        }
-        default:
-            break;
-        }
-        if (c == '"')
-        {
-            // The string, or the one character when no '"' closes it before the end or a NUL.
-            size_t lineFeeds = 0;
-            const char* stop = ScanStringBody(text + 1, text + available, lineFeeds);
-            if (stop == text + available || *stop != '"')
-            {
-                ++m_Pos;
-                return '"';
-            }
-            m_Pos += size_t(stop - text) + 1;
-            value.text = std::string_view(text + 1, size_t(stop - text) - 1);
+            m_State = state;
             AddLines(lineFeeds);
-            return kTokenStringLit;
+            return quick;
         }
-        if (c == '\0')
+        if (text[0] == '\0')
         {
             ReportParseError("NUL character in shader text");
             return Finish();

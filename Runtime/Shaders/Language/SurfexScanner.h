@@ -41,23 +41,81 @@ public:
     // state kScanInitial.
     void BeginText(const char* bytes, size_t length);
     // The next token code (0 at the end of the text, also after a scanner error); its value in `value`.
-    int NextToken(TokenValue& value);
+    // Plain tokens are read ahead in runs into a small queue and handed out from it; the line, the state
+    // and the position are always those after the token handed out last, and anything that reports or
+    // ends the text is read only when it is asked for.
+    int NextToken(TokenValue& value)
+    {
+        const TokenValue* view = nullptr;
+        const int token = NextToken(view);
+        value = *view;
+        return token;
+    }
+    // The same with a view of the value, valid until the next call.
+    int NextToken(const TokenValue*& value)
+    {
+        if (m_QueueNext != m_QueueEnd)
+        {
+            const QueuedToken& queued = m_Queue[m_QueueNext++];
+            value = &queued.value;
+            return queued.token;
+        }
+        return ReadToken(value);
+    }
     // Lets go of the text: every later call returns 0.
     void EndText();
 
-    int GetLine() const { return m_Line; }
-    ScanState GetState() const { return m_State; }
-    void SetState(ScanState state) { m_State = state; }
+    int GetLine() const { return m_QueueNext != 0 ? m_Queue[m_QueueNext - 1].line : m_Line; }
+    ScanState GetState() const { return m_QueueNext != 0 ? m_Queue[m_QueueNext - 1].state : m_State; }
+    // Tokens read ahead under the old state are dropped; reading goes on after the last one handed out.
+    void SetState(ScanState state)
+    {
+        CatchUp();
+        m_State = state;
+    }
     ShaderErrors* GetErrors() const { return m_Errors; }
 
     // "Parse error: <message>" as an error at the current line.
     void ReportParseError(const char* message);
 
     // With rulesOnly, every token is read by trying the whole rule set rather than through the shortcuts
-    // for what a first character allows (the same tokens, slower; for checking the shortcuts against).
+    // for what a first character allows, one token per call without reading ahead (the same tokens,
+    // slower; for checking the shortcuts and the queue against).
     void SetRulesOnly(bool rulesOnly);
 
 private:
+    // A token read ahead: its code and value, and the scanner's line, state and position after it.
+    struct QueuedToken
+    {
+        TokenValue value;
+        int token;
+        int line;
+        const char* end;
+        ScanState state;
+    };
+    static constexpr int kQueueSize = 32;
+
+    // The position, line and state taken from the token handed out last; the queue emptied. While tokens
+    // are handed out from the queue, those members hold where its run began.
+    void CatchUp()
+    {
+        if (m_QueueNext != 0)
+        {
+            const QueuedToken& last = m_Queue[m_QueueNext - 1];
+            m_Pos = size_t(last.end - m_Text);
+            m_Line = last.line;
+            m_State = last.state;
+        }
+        m_QueueNext = m_QueueEnd = 0;
+    }
+    // The queue is empty: reads a run of plain tokens ahead and hands out the first, else reads one token.
+    int ReadToken(const TokenValue*& value);
+    // Plain tokens from the position after the last token handed out, as many as the queue holds, up to
+    // the first that is not plain (or the end of the text); none of them is handed out yet.
+    void FillQueue();
+    // One token by the shortcuts or the whole rule set.
+    int ReadOneToken(TokenValue& value);
+
     char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Text[m_Pos + offset] : '\0'; }
     bool AtEnd() const { return m_Pos >= m_End; }
     void NextLine();
@@ -84,5 +142,11 @@ private:
     bool m_Finished = false;
     // What can start a token, by state and first character (the shortcuts, or none of them).
     const uint8_t (*m_Starts)[256];
+    bool m_ReadsAhead = true;
+    int m_QueueNext = 0;
+    int m_QueueEnd = 0;
+    QueuedToken m_Queue[kQueueSize];
+    // The value of a token read on its own.
+    TokenValue m_Value;
 };
 } // namespace Surfex

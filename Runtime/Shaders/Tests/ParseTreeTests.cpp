@@ -376,6 +376,34 @@ TEST(ParseArena, SmallRequestsShareBlocksLargeOnesGetTheirOwn)
     EXPECT_EQ(arena.GetBlockCount(), shared + 2);
 }
 
+// A request that no longer fits the current block starts a new one; the room the old block has left is
+// used by later requests before a third block is taken, and no bytes are handed out twice.
+TEST(ParseArena, RoomLeftInAnEarlierBlockIsUsedBeforeANewOne)
+{
+    ParseArena arena;
+    std::vector<std::pair<unsigned char*, size_t>> taken;
+    auto take = [&](size_t bytes, size_t alignment) {
+        auto* block = static_cast<unsigned char*>(arena.allocate(bytes, alignment));
+        std::memset(block, int(taken.size() % 251 + 1), bytes);
+        taken.emplace_back(block, bytes);
+    };
+    take(3000, 16);
+    take(3000, 16);
+    EXPECT_EQ(arena.GetBlockCount(), 1u);
+    take(3000, 16); // past the first block's end: a second block, the first keeps about 2 KB
+    take(3000, 16);
+    EXPECT_EQ(arena.GetBlockCount(), 2u);
+    // 100-byte requests fill the first block's room and the rest of the second.
+    for (int i = 0; i < 40; ++i)
+        take(100, 8);
+    EXPECT_EQ(arena.GetBlockCount(), 2u);
+    take(100, 8);
+    EXPECT_EQ(arena.GetBlockCount(), 3u);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t b = 0; b < taken[i].second; ++b)
+            ASSERT_EQ(taken[i].first[b], static_cast<unsigned char>(i % 251 + 1)) << i << " byte " << b;
+}
+
 TEST(ParseArena, ParsedTreeHoldsItsTextsNamesAndListsInFewBlocks)
 {
     // Many passes with program texts of every size around the shared-block limit, short and long names,

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Shaders/Language/SurfexParser.h"
@@ -416,6 +417,41 @@ TEST(SurfexParser, ProgramsAndSubPrograms)
     EXPECT_TRUE(FirstPass(*shader3).programs[kProgramVertex]->subPrograms.empty());
 }
 
+// Keyword lists: each name's bit from the registry, the same bit for a name wherever it stands in a parse;
+// names are registered only from whole lists of the sub-programs that are kept.
+TEST(SurfexParser, KeywordListsTakeTheRegistrysBits)
+{
+    auto registered = [](const std::string& name) {
+        for (int index = 0; index < kMaxShaderKeywords; ++index)
+            if (GetShaderKeywordName(index) == name)
+                return true;
+        return false;
+    };
+    const std::string text = "Shader \"K\" { SubShader { Pass { Program \"vp\" {\n"
+                             "SubProgram \"gles \" { Keywords { \"KW_PARSE_A\" \"SPOT\" } \"a\" }\n"
+                             "SubProgram \"gles3\" { Keywords { \"KW_PARSE_SKIPPED\" } \"s\" }\n"
+                             "SubProgram \"gles \" { Keywords { \"KW_PARSE_B\" \"KW_PARSE_A\" \"KW_PARSE_A\" } \"b\" }\n"
+                             "SubProgram \"gles \" { Keywords { } \"c\" }\n"
+                             "} } } }";
+    ShaderErrors errors;
+    auto shader = Parse(text, errors, 8);
+    ASSERT_TRUE(shader);
+    const auto& subPrograms = FirstPass(*shader).programs[kProgramVertex]->subPrograms;
+    ASSERT_EQ(subPrograms.size(), 3u);
+    const ShaderKeywordSet a = ShaderKeywordBit(GetShaderKeywordIndex("KW_PARSE_A"));
+    const ShaderKeywordSet b = ShaderKeywordBit(GetShaderKeywordIndex("KW_PARSE_B"));
+    EXPECT_EQ(subPrograms[0]->keywordMask, a | ShaderKeywordBit(GetShaderKeywordIndex("SPOT")));
+    EXPECT_EQ(subPrograms[1]->keywordMask, b | a);
+    EXPECT_EQ(subPrograms[2]->keywordMask, 0u);
+    EXPECT_FALSE(registered("KW_PARSE_SKIPPED"));
+    // A list that a syntax error cuts registers nothing.
+    ShaderErrors cut;
+    EXPECT_FALSE(Parse("Shader \"K\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { Keywords { "
+                       "\"KW_PARSE_CUT\" ( } } } } } }",
+                       cut, 8));
+    EXPECT_FALSE(registered("KW_PARSE_CUT"));
+}
+
 TEST(SurfexParser, GrabAndUsePasses)
 {
     ShaderErrors errors;
@@ -485,6 +521,49 @@ TEST(SurfexParser, ErrorsWithTheirLines)
     allowed += " }";
     ShaderErrors errors;
     EXPECT_TRUE(Parse(allowed, errors));
+}
+
+// The scanner reads plain tokens ahead of the parser, but nothing that reports: what stands after the token
+// a parse stops at is never read, and the errors of the parser and of the scanner carry the lines of the
+// tokens they are about. Each case: the text and every error and warning it gives.
+TEST(SurfexParser, ErrorsComeOnlyFromTheTextReadAndCarryTheirLines)
+{
+    struct Expected
+    {
+        const char* message;
+        int line;
+        bool warning;
+    };
+    struct Case
+    {
+        std::string text;
+        std::vector<Expected> errors;
+        bool parses = false;
+    };
+    const Case cases[] = {
+        {"Shader \"T\" { SubShader { Pass { Blend Foo } } }\n#warning later\n/* open",
+         {{"Parse error: syntax error", 1, false}}},
+        {"Shader \"T\" { } }\n\n#error never\n", {{"Parse error: syntax error", 1, false}}},
+        {std::string("Shader \"T\" { } } ") + '\0' + " /*", {{"Parse error: syntax error", 1, false}}},
+        {"Shader \"T\" {\nSubShader { Pass {\nProgram \"zz\" { }\n#warning after the program\n} } }",
+         {{"Shader program had errors", 3, false}, {"after the program", 4, true}},
+         true},
+        {"Shader \"T\" {\n#warning one\nSubShader {\n\n Pass { }\n#warning two\n}\n}\n#line 90\n$",
+         {{"one", 2, true}, {"two", 5, true}, {"Parse error: syntax error", 90, false}}}, // a directive's break is not counted
+        {"Shader \"T\" { SubShader { Pass {\n\"a\nb\"\n} } }", {{"Parse error: syntax error", 3, false}}},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        EXPECT_EQ(Parse(c.text, errors) != nullptr, c.parses) << c.text;
+        std::string all;
+        for (const ShaderError& error : errors.GetErrors())
+            all += " [" + error.message + " @" + std::to_string(error.line) + (error.warning ? " w]" : "]");
+        EXPECT_EQ(errors.GetErrors().size(), c.errors.size()) << c.text << ":" << all;
+        for (const Expected& expected : c.errors)
+            EXPECT_TRUE(errors.Contains(expected.message, expected.line, expected.warning))
+                << c.text << ": " << expected.message << " @" << expected.line << ", given" << all;
+    }
 }
 
 // The texts a parse copies for its look-ups by name come from the parse's own temporary-text stack and are

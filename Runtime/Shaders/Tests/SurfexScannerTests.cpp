@@ -759,3 +759,147 @@ TEST(SurfexScanner, ShortcutsReadAsTheWholeRuleSetOnMixedTexts)
         ExpectSameScan(text, static_cast<ScanState>(round % kScanStateCount));
     }
 }
+
+// Plain tokens are read ahead in runs of up to 32: long mixes refill the queue at many points, and every
+// token, value, line, state and error is still what the rules-only scanner (no reading ahead) gives.
+TEST(SurfexScanner, ReadingAheadReadsAsTheWholeRuleSetOnLongTexts)
+{
+    uint32_t seed = 977u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 400; ++round)
+    {
+        std::string text;
+        const uint32_t count = 40 + next(300);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            text += kScanPieces[next(uint32_t(std::size(kScanPieces)))];
+            text += kScanGaps[next(uint32_t(std::size(kScanGaps)))];
+        }
+        ExpectSameScan(text, static_cast<ScanState>(round % kScanStateCount));
+    }
+}
+
+// A run stops at the first token it does not read (a comment, a directive, a mask, a NUL, the colour
+// material words, an open string) or when the queue is full; with that token just before, at and after the
+// end of a full queue, and line breaks before it, the scan is the rules-only scan.
+TEST(SurfexScanner, ReadingAheadStopsBeforeTokensThatReport)
+{
+    const std::string tails[] = {"/* c */ x",         "/* open",           "// line\n x",
+                                 "#line 40\n x",      "#warning w\n x",    "#error e\n x",
+                                 "#error",            std::string("x\0y", 3),
+                                 "ColorMask RGB x",   "ColorMaterial Emission x",
+                                 "\"open",            "\"s\ntwo\" x",      "Previous Alpha x",
+                                 "}",                 "\n\n",              ""};
+    for (int plain = 28; plain <= 36; ++plain)
+    {
+        std::string head;
+        for (int i = 0; i < plain; ++i)
+            head += i % 3 == 0 ? "{ " : i % 3 == 1 ? "Pass\n" : "[_A] ";
+        for (const std::string& tail : tails)
+            for (const char* gap : {"", " ", "\n", "\r\n\r\n  "})
+                for (int state : {int(kScanInitial), int(kScanTextureBlock), int(kScanColorMask)})
+                    ExpectSameScan(head + gap + tail, static_cast<ScanState>(state));
+    }
+}
+
+// A state set between tokens drops what was read ahead under the old one: reading goes on from the last
+// token handed out, with its line, as in the rules-only scanner.
+TEST(SurfexScanner, SetStateBetweenTokensReadsOnFromTheLastTokenHandedOut)
+{
+    const std::string text = "Off Color\nMode Exp Comp\r\nKeep Pass Always RGB Previous Alpha 2D x\n"
+                             "Emission SphereMap Vertex }";
+    for (int before = 0; before <= 18; ++before)
+    {
+        for (int state = 0; state < kScanStateCount; ++state)
+        {
+            std::vector<Scanned> scans[2];
+            std::vector<ScanState> states[2];
+            for (int rulesOnly = 0; rulesOnly < 2; ++rulesOnly)
+            {
+                ShaderErrors errors;
+                SurfexScanner scanner(&errors);
+                scanner.SetRulesOnly(rulesOnly != 0);
+                std::unique_ptr<char[]> bytes(new char[text.size()]);
+                std::memcpy(bytes.get(), text.data(), text.size());
+                scanner.BeginText(bytes.get(), text.size());
+                TokenValue value;
+                for (int i = 0; i < 40; ++i)
+                {
+                    if (i == before)
+                        scanner.SetState(static_cast<ScanState>(state));
+                    const int token = scanner.NextToken(value);
+                    if (token == kTokenEnd)
+                        break;
+                    scans[rulesOnly].push_back(
+                        {token, std::string(value.text), value.number, value.integer, scanner.GetLine()});
+                    states[rulesOnly].push_back(scanner.GetState());
+                }
+            }
+            const std::string where = std::to_string(before) + " tokens, then state " + std::to_string(state);
+            ASSERT_EQ(scans[0].size(), scans[1].size()) << where;
+            for (size_t i = 0; i < scans[0].size(); ++i)
+            {
+                EXPECT_EQ(scans[0][i].token, scans[1][i].token) << where << " token " << i;
+                EXPECT_EQ(scans[0][i].text, scans[1][i].text) << where << " token " << i;
+                EXPECT_EQ(scans[0][i].integer, scans[1][i].integer) << where << " token " << i;
+                EXPECT_EQ(scans[0][i].line, scans[1][i].line) << where << " token " << i;
+                EXPECT_EQ(states[0][i], states[1][i]) << where << " token " << i;
+            }
+        }
+    }
+}
+
+// Every keyword spelling of the scanner's table, read ahead (its short-word table) and by the whole rule set,
+// in every state, in three letter cases, alone, before a blank and before more name characters.
+TEST(SurfexScanner, EveryKeywordReadsAheadAsByTheWholeRuleSet)
+{
+    // clang-format off
+    const char* const spellings[] = {
+        "Properties", "Range", "Bind", "BindChannels", "Tags", "LOD", "Shader", "SubShader", "Category",
+        "Fallback", "Dependency", "CustomEditor", "On", "True", "Off", "False", "SeparateSpecular", "Offset",
+        "Name", "ZWrite", "ZTest", "AlphaTest", "Fog", "Stencil", "ColorMask", "AlphaToMask", "Cull", "Front",
+        "Back", "Material", "Ambient", "Diffuse", "Specular", "Emission", "Shininess", "Blend", "Zero", "One",
+        "DstColor", "SrcColor", "OneMinusDstColor", "SrcAlpha", "OneMinusSrcColor", "DstAlpha",
+        "OneMinusDstAlpha", "SrcAlphaSaturate", "OneMinusSrcAlpha", "ConstantColor", "OneMinusConstantColor",
+        "ConstantAlpha", "OneMinusConstantAlpha", "BlendOp", "Add", "Sub", "RevSub", "Min", "Max",
+        "LogicalClear", "LogicalSet", "LogicalCopy", "LogicalCopyInverted", "LogicalNoop", "LogicalInvert",
+        "LogicalAnd", "LogicalNand", "LogicalOr", "LogicalNor", "LogicalXor", "LogicalEquiv",
+        "LogicalAndReverse", "LogicalAndInverted", "LogicalOrReverse", "LogicalOrInverted", "ColorMaterial",
+        "Color", "Lighting", "Pass", "GrabPass", "UsePass", "Program", "SubProgram", "GpuProgramID",
+        "SetTexture", "2D", "3D", "Cube", "Rect", "Any", "Float", "Int", "Vector", "Matrix", "MatrixHalf",
+        "Keywords", "ConstBuffer", "BindCB", "SetBuffer", "VectorInt", "ScalarInt", "VectorBool", "ScalarBool",
+        "VectorHalf", "ScalarHalf", "VectorShort", "ScalarShort", "Combine", "Previous", "Texture", "Constant",
+        "Primary", "Previous Alpha", "Texture Alpha", "Constant Alpha", "Primary Alpha", "Quad", "Double",
+        "Lerp", "Dot3", "Dot3RGBA", "LightmapMode", "TexGen", "Mode", "Density", "Linear", "Exp", "Exp2",
+        "Global", "Ref", "ReadMask", "WriteMask", "Comp", "CompFront", "CompBack", "Fail", "ZFail", "PassFront",
+        "FailFront", "ZFailFront", "PassBack", "FailBack", "ZFailBack", "Keep", "Replace", "IncrSat", "DecrSat",
+        "Invert", "IncrWrap", "DecrWrap", "Never", "Less", "Equal", "LEqual", "Greater", "NotEqual", "GEqual",
+        "Always", "SphereMap", "ObjectLinear", "EyeLinear", "CubeReflect", "CubeNormal", "Vertex", "Color0",
+        "Normal", "TexCoord", "TexCoord0", "TexCoord1", "TexCoord2", "TexCoord3", "TexCoord4", "TexCoord5",
+        "TexCoord6", "TexCoord7", "ATTR0", "ATTR1", "ATTR2", "ATTR3", "ATTR4", "ATTR5", "ATTR6", "ATTR7",
+        "ATTR8", "ATTR9", "ATTR10", "ATTR11", "ATTR12", "ATTR13", "ATTR14", "ATTR15", "AmbientAndDiffuse",
+    };
+    // clang-format on
+    for (int state = 0; state < kScanStateCount; ++state)
+    {
+        for (const char* spelling : spellings)
+        {
+            std::string lower(spelling), upper(spelling);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (const std::string& word : {std::string(spelling), lower, upper})
+            {
+                const std::string padded = word + " x                 ";
+                ExpectSameScan(word, static_cast<ScanState>(state));
+                ExpectSameScan(padded, static_cast<ScanState>(state));
+                ExpectSameScan(word + "_9 x                 ", static_cast<ScanState>(state));
+                ExpectSameScan(word.substr(0, word.size() - 1) + " x                ", static_cast<ScanState>(state));
+            }
+        }
+    }
+}
