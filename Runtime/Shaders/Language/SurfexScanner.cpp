@@ -1241,6 +1241,15 @@ namespace
 
 constexpr int kNotQuick = -1;
 
+// A matched keyword's token: its value set and the state it leads to taken.
+[[gnu::always_inline]] inline int TakeKeyword(const Keyword& matched, ScanState& state, TokenValue& value)
+{
+    if (matched.nextState != kStay)
+        state = static_cast<ScanState>(matched.nextState);
+    value.integer = matched.value;
+    return matched.token;
+}
+
 // The token at `text` (`available` > 0 bytes may be read) when the shortcuts for its first character in
 // `state` read it, and reading it reports nothing: its code, with its length in `length`, the line feeds
 // inside it in `lineFeeds`, its value in `value` and the state after it in `state`. kNotQuick (nothing
@@ -1283,31 +1292,18 @@ constexpr int kNotQuick = -1;
             value.text = std::string_view(text, wordLength);
             return kTokenIdent;
         }
-        const Keyword& matched = kKeywords[found];
-        if (matched.nextState != kStay)
-            state = static_cast<ScanState>(matched.nextState);
-        value.integer = matched.value;
-        return matched.token;
+        return TakeKeyword(kKeywords[found], state, value);
     }
     case KeywordIndex::kStartCharKeyword:
-    {
-        const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][static_cast<unsigned char>(c)]];
         length = 1;
-        if (matched.nextState != kStay)
-            state = static_cast<ScanState>(matched.nextState);
-        value.integer = matched.value;
-        return matched.token;
-    }
+        return TakeKeyword(kKeywords[keywordIndex.charKeywords[state][static_cast<unsigned char>(c)]], state, value);
     case KeywordIndex::kStartDigitKeyword:
     {
         const Keyword& candidate = kKeywords[keywordIndex.charKeywords[state][static_cast<unsigned char>(c)]];
         if (available >= 2 && FoldCase(text[1]) == FoldCase(candidate.spelling[1]))
         {
             length = 2;
-            if (candidate.nextState != kStay)
-                state = static_cast<ScanState>(candidate.nextState);
-            value.integer = candidate.value;
-            return candidate.token;
+            return TakeKeyword(candidate, state, value);
         }
         [[fallthrough]];
     }
@@ -1730,13 +1726,7 @@ int SurfexScanner::ScanByRules(const char* text, size_t available, TokenValue& v
     switch (rule)
     {
     case kRuleKeyword:
-    {
-        const Keyword& matched = kKeywords[keyword];
-        if (matched.nextState != kStay)
-            m_State = static_cast<ScanState>(matched.nextState);
-        value.integer = matched.value;
-        return matched.token;
-    }
+        return TakeKeyword(kKeywords[keyword], m_State, value);
     case kRuleMask:
         m_State = kScanInitial;
         value.integer = maskBits;
