@@ -76,6 +76,8 @@ SerializedFile::SerializedFile() : m_Objects(kMemSerialization) {}
 
 SerializedFile::~SerializedFile()
 {
+    // The reader unlocks its kept block in the cache it reads.
+    m_ObjectReader.reset();
     delete m_Cache;
     for (ResourceImage*& image : m_ResourceImageGroup.images)
     {
@@ -101,6 +103,7 @@ bool SerializedFile::InitFromMemoryBlocks(uint8_t** blocks, uint64_t contentLeng
 
 bool SerializedFile::InitFromCache(CacheReaderBase* cache, uint64_t startOffset, int32_t options)
 {
+    m_ObjectReader.reset();
     delete m_Cache;
     m_Cache = cache;
     m_StartOffset = startOffset;
@@ -324,6 +327,25 @@ const SerializedObjectEntry* SerializedFile::FindEntry(int32_t pathID) const
     return it != m_Objects.end() && it->pathID == pathID ? it : nullptr;
 }
 
+uint64_t SerializedFile::TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
+                                        BinaryReadTransfer& transfer, bool& overran)
+{
+    transfer.BeginTransfer(*m_Cache, m_StartOffset + entry.byteStart, entry.byteSize,
+                           TransferInstructionFlags(flags));
+    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
+    object.VirtualTransferRead(transfer);
+    const uint64_t end = transfer.EndTransfer();
+    overran = transfer.GetCachedReader().IsOutOfBounds();
+    return end;
+}
+
+uint64_t SerializedFile::TransferObjectWithOwnReader(Object& object, const SerializedObjectEntry& entry,
+                                                     uint32_t flags, bool& overran)
+{
+    BinaryReadTransfer transfer;
+    return TransferObject(object, entry, flags, transfer, overran);
+}
+
 bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
                                 Object*& object)
 {
@@ -348,13 +370,24 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     uint32_t flags = uint32_t(m_Options) | kTransferFileLocalReferences;
     if (mode == kCreateObjectFromNonMainThread)
         flags |= kTransferCreatedOnLoadingThread;
-    BinaryReadTransfer transfer;
-    transfer.BeginTransfer(*m_Cache, m_StartOffset + entry->byteStart, entry->byteSize,
-                           TransferInstructionFlags(flags));
-    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
-    object->VirtualTransferRead(transfer);
-    const uint64_t end = transfer.EndTransfer();
-    const bool overran = transfer.GetCachedReader().IsOutOfBounds();
+    bool overran = false;
+    uint64_t end = 0;
+    if (!m_ObjectReaderInUse)
+    {
+        if (m_ObjectReader == nullptr)
+        {
+            m_ObjectReader = std::make_unique<BinaryReadTransfer>();
+            m_ObjectReader->GetCachedReader().SetKeepsBlock(true);
+        }
+        m_ObjectReaderInUse = true;
+        m_ObjectReader->SetUserData(nullptr);
+        end = TransferObject(*object, *entry, flags, *m_ObjectReader, overran);
+        m_ObjectReaderInUse = false;
+    }
+    else
+    {
+        end = TransferObjectWithOwnReader(*object, *entry, flags, overran);
+    }
 
     if (overran)
     {
