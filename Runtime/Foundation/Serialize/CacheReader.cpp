@@ -68,7 +68,7 @@ void BufferedCacheReader::ClampBlockToRange()
 
 void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
-    if (m_Block != kNoBlock && m_Cache == &cache)
+    if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && m_Cache == &cache)
     {
         // The block kept from the range before: a range that starts inside it reads on from it. Such a
         // start lies inside the file and inside the new range, so it passes the bounds check.

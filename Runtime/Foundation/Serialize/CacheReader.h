@@ -119,6 +119,13 @@ public:
         return b;
     }
 
+    // Whether the next n bytes lie in the locked block (which ends at the range end at the latest), so
+    // reading them passes every bounds check; false after a failed check.
+    bool HasInBlock(uint64_t n) const
+    {
+        return !m_OutOfBounds && m_BlockEnd - m_Cursor >= 0 && static_cast<uint64_t>(m_BlockEnd - m_Cursor) >= n;
+    }
+
     // n is at most one block.
     void ReadAcrossBlocks(void* destination, size_t n);
     void Skip(uint64_t n);

@@ -567,7 +567,11 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
     if (m_QueueIndexSize.load(std::memory_order_acquire) != 0)
         if (Object* activated = ActivateQueuedObject(instanceID, &stillQueued))
             return activated;
-    if (Object* loaded = Object::LookupInstanceIDLocked(instanceID))
+    // The main thread reads the registry without its lock, as everywhere: its writers other than this
+    // thread are the creators of run-time objects, which never touch stored objects' IDs.
+    Object* loaded = CurrentThreadIsMainThread() ? Object::LookupInstanceID(instanceID)
+                                                 : Object::LookupInstanceIDLocked(instanceID);
+    if (loaded != nullptr)
         return loaded;
     // Still queued: its loading-thread read has not finished, and a read here would make a second object
     // under the same ID.
@@ -579,7 +583,8 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
         return nullptr;
     Object* object = nullptr;
     PushCurrentFile(key.fileIndex);
-    file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, object);
+    // Found free above under this lock, and only this manager hands out its IDs.
+    file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, object, true);
     PopCurrentFile();
     if (object != nullptr)
         CallOnAfterLoad(*object, kDidLoadFromDisk);

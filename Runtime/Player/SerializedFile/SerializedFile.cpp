@@ -347,7 +347,7 @@ uint64_t SerializedFile::TransferObjectWithOwnReader(Object& object, const Seria
 }
 
 bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
-                                Object*& object)
+                                Object*& object, bool instanceIDFree)
 {
     const SerializedObjectEntry* entry = FindEntry(pathID);
     if (entry == nullptr || entry->destroyed != 0)
@@ -358,7 +358,9 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     const bool created = object == nullptr;
     if (created)
     {
-        object = Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
+        object = instanceIDFree
+                     ? Object::CreateByClassIDUnderFreeID(entry->classID, instanceID, kMemBaseObject, mode)
+                     : Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
         if (object == nullptr)
         {
             ErrorFormat("Could not produce class with ID %d", int(entry->classID));

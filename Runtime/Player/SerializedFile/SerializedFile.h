@@ -76,9 +76,10 @@ public:
     // Reads the object stored under pathID. Without a given object one is created with the factory of
     // the row's class (label BaseObject, the creation mode). False, and no object kept, when the row is
     // missing or destroyed, the class cannot be produced, or the object's transfer reads past its row.
-    // An existing object given in `object` is read over in place and never destroyed.
+    // An existing object given in `object` is read over in place and never destroyed. instanceIDFree: the
+    // caller has just found the ID free and nobody else can take it (see Object::CreateByClassIDUnderFreeID).
     bool ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
-                    Object*& object);
+                    Object*& object, bool instanceIDFree = false);
 
     // Listed and not destroyed.
     bool IsAvailable(int32_t pathID) const;
