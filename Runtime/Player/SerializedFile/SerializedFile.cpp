@@ -56,6 +56,9 @@ public:
 
     uint64_t Left() const { return uint64_t(m_End - m_Cursor); }
     bool Failed() const { return m_Failed; }
+    // The bytes ahead, for a caller that has checked Left() itself; Skip moves past n of them (n <= Left()).
+    const uint8_t* Cursor() const { return m_Cursor; }
+    void Skip(uint64_t n) { m_Cursor += n; }
 
 private:
     const uint8_t* m_Cursor;
@@ -233,15 +236,19 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
 
     m_Objects.clear();
     m_Objects.reserve(size_t(objectCount));
-    for (int32_t i = 0; i < objectCount; ++i)
+    // Every row lies in the block (checked above): the rows are read without a check per field.
+    const uint8_t* row = reader.Cursor();
+    for (int32_t i = 0; i < objectCount; ++i, row += rowSize)
     {
         SerializedObjectEntry entry{};
+        const uint8_t* field = row;
         if (bigPathIDs != 0)
         {
             uint32_t low = 0;
             uint32_t high = 0;
-            reader.Read(low);
-            reader.Read(high);
+            std::memcpy(&low, field, 4);
+            std::memcpy(&high, field + 4, 4);
+            field += 8;
             // Path IDs are 32-bit in memory; a file naming a larger one is not ours to truncate.
             if (high != 0)
                 return false;
@@ -249,16 +256,15 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
         }
         else
         {
-            reader.Read(entry.pathID);
+            std::memcpy(&entry.pathID, field, 4);
+            field += 4;
         }
         uint32_t byteStart = 0;
-        reader.Read(byteStart);
-        reader.Read(entry.byteSize);
-        reader.Read(entry.typeID);
-        reader.Read(entry.classID);
-        reader.Read(entry.destroyed);
-        if (reader.Failed())
-            return false;
+        std::memcpy(&byteStart, field, 4);
+        std::memcpy(&entry.byteSize, field + 4, 4);
+        std::memcpy(&entry.typeID, field + 8, 4);
+        std::memcpy(&entry.classID, field + 12, 2);
+        std::memcpy(&entry.destroyed, field + 14, 2);
         if (int32_t(byteStart) < 0 || int32_t(entry.byteSize) < 0)
             return false;
         entry.byteStart = uint64_t(byteStart) + dataOffset;
@@ -273,6 +279,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
             entry.typeID = 1011;
         m_Objects.push_back(entry);
     }
+    reader.Skip(uint64_t(objectCount) * rowSize);
 
     if (objectCount > 0 && (m_Options & kSerializedFileBuiltinResources) == 0 &&
         !EngineVersionMatches(m_EngineVersion))
