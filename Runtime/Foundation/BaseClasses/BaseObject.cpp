@@ -457,7 +457,8 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
     return Produce(*info, instanceID, label, mode);
 }
 
-Object* Object::CreateByClassIDUnderFreeID(int classID, int instanceID, MemoryLabel label, ObjectCreateMode mode)
+Object* Object::CreateByClassIDUnderFreeID(int classID, int instanceID, MemoryLabel label,
+                                           ObjectCreateMode mode)
 {
     const ClassInfo* info = GetClassInfo(classID);
     if (info == nullptr || info->factory == nullptr)

@@ -71,9 +71,12 @@ void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, ui
     if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && m_Cache == &cache)
     {
         // The block kept from the range before: a range that starts inside it reads on from it. Such a
-        // start lies inside the file and inside the new range, so it passes the bounds check.
+        // start lies inside the file and inside the new range (one whose end does not wrap around), so it
+        // passes the bounds check.
         const uint64_t blockStart = m_Block * m_BlockSize;
-        if (position >= blockStart && position - blockStart < static_cast<uint64_t>(m_BlockFullEnd - m_BlockFirst))
+        if (position >= blockStart &&
+            position - blockStart < static_cast<uint64_t>(m_BlockFullEnd - m_BlockFirst) &&
+            position + size >= position)
         {
             m_RangeFirst = position;
             m_RangeEnd = position + size;

@@ -123,7 +123,8 @@ public:
     // reading them passes every bounds check; false after a failed check.
     bool HasInBlock(uint64_t n) const
     {
-        return !m_OutOfBounds && m_BlockEnd - m_Cursor >= 0 && static_cast<uint64_t>(m_BlockEnd - m_Cursor) >= n;
+        return !m_OutOfBounds && m_BlockEnd - m_Cursor >= 0 &&
+               static_cast<uint64_t>(m_BlockEnd - m_Cursor) >= n;
     }
 
     // n is at most one block.

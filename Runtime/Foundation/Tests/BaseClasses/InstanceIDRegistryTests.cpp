@@ -138,8 +138,9 @@ TEST_F(InstanceIDTest, CreatingUnderAFreeIDMatchesTheCheckedCreation)
         {
             const int counter = Object::GetRunTimeInstanceIDCounter();
             Object* made =
-                underFreeID ? Object::CreateByClassIDUnderFreeID(c.classID, c.instanceID, kMemBaseObject, c.mode)
-                            : Object::CreateByClassID(c.classID, c.instanceID, kMemBaseObject, c.mode);
+                underFreeID
+                    ? Object::CreateByClassIDUnderFreeID(c.classID, c.instanceID, kMemBaseObject, c.mode)
+                    : Object::CreateByClassID(c.classID, c.instanceID, kMemBaseObject, c.mode);
             const bool known = Object::IsClassRegistered(c.classID);
             ASSERT_EQ(made != nullptr, known);
             if (made == nullptr)
@@ -165,8 +166,9 @@ TEST_F(InstanceIDTest, CreatingUnderAFreeIDMatchesTheCheckedCreation)
     Object* owner = Create(ClassID::TagManager, 40);
     ASSERT_NE(owner, nullptr);
     ScopedLogCapture capture;
-    EXPECT_EQ(Object::CreateByClassIDUnderFreeID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectDefault),
-              nullptr);
+    EXPECT_EQ(
+        Object::CreateByClassIDUnderFreeID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectDefault),
+        nullptr);
     EXPECT_TRUE(HasLogEntry(
         capture, "An object is already registered under instance ID 40; the TimeManager is not registered"));
     EXPECT_EQ(Object::LookupInstanceID(40), owner);

@@ -290,11 +290,11 @@ TEST(BufferedCacheReader, KeptBlockReadsEveryRangeAsAFreshReader)
     };
     const std::vector<uint8_t> bytes = PatternBytes(301);
     const std::vector<Range> ranges = {
-        {0, 10, 10, 3},    {10, 5, 5, 0},    {15, 1, 1, 0},     {16, 40, 40, 7},   {56, 8, 8, 0},
-        {60, 4, 4, 0},     {63, 20, 20, 1},  {8, 8, 8, 0},      {7, 1, 1, 0},      {100, 0, 0, 0},
-        {100, 30, 34, 2},  {130, 30, 30, 0}, {131, 2, 2, 0},    {200, 101, 101, 9}, {301, 0, 0, 0},
-        {290, 11, 15, 0},  {300, 1, 1, 0},   {0, 301, 301, 40}, {5, 4, 4, 0},      {299, 2, 2, 1},
-        {302, 4, 4, 0},    {150, 10, 3, 0},  {152, 10, 10, 5},  {64, 64, 64, 0},   {127, 2, 2, 0},
+        {0, 10, 10, 3},   {10, 5, 5, 0},    {15, 1, 1, 0},     {16, 40, 40, 7},    {56, 8, 8, 0},
+        {60, 4, 4, 0},    {63, 20, 20, 1},  {8, 8, 8, 0},      {7, 1, 1, 0},       {100, 0, 0, 0},
+        {100, 30, 34, 2}, {130, 30, 30, 0}, {131, 2, 2, 0},    {200, 101, 101, 9}, {301, 0, 0, 0},
+        {290, 11, 15, 0}, {300, 1, 1, 0},   {0, 301, 301, 40}, {5, 4, 4, 0},       {299, 2, 2, 1},
+        {302, 4, 4, 0},   {150, 10, 3, 0},  {152, 10, 10, 5},  {64, 64, 64, 0},    {127, 2, 2, 0},
     };
     for (uint64_t blockSize : {8u, 16u, 64u, 512u})
     {
@@ -306,8 +306,8 @@ TEST(BufferedCacheReader, KeptBlockReadsEveryRangeAsAFreshReader)
         {
             SCOPED_TRACE(r);
             const Range& range = ranges[r];
-            auto readRange = [&](BufferedCacheReader& reader, CacheReaderBase& cache, std::vector<uint8_t>& out,
-                                 std::vector<uint64_t>& positions) {
+            auto readRange = [&](BufferedCacheReader& reader, CacheReaderBase& cache,
+                                 std::vector<uint8_t>& out, std::vector<uint64_t>& positions) {
                 reader.InitRead(cache, range.first, range.size);
                 out.assign(range.read, 0xEE);
                 const size_t head = std::min(range.align, range.read);
