@@ -105,6 +105,31 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
     if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
         int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
         return m_BlockFirst + 2 * key.pathID;
+    // A run of path IDs (a file loaded in order, a reference to the object before): the pages found or
+    // made last hold the entry, or take the next ID, without a call or a directory look-up.
+    const FileObjectKey pageKey = PathPageKey(key);
+    if (m_LastPathPage != nullptr && pageKey.fileIndex == m_LastPathPageKey.fileIndex &&
+        pageKey.pathID == m_LastPathPageKey.pathID)
+    {
+        int32_t& entry = m_LastPathPage->ids[PathSlot(key.pathID)];
+        if (entry != 0)
+            return entry;
+        const int32_t id = m_Highest <= INT32_MAX - 2 ? m_Highest + 2 : 0;
+        if (id > 0 && (id & 1) == 0 && IDPageNumber(id) == m_LastIDPageNumber)
+        {
+            m_Highest = id;
+            m_LastIDPage->keys[IDSlot(id)] = key;
+            ++m_LastIDPage->live;
+            entry = id;
+            ++m_LastPathPage->live;
+            return id;
+        }
+    }
+    return AcquireAfterMiss(key);
+}
+
+int32_t PersistentIDTable::AcquireAfterMiss(const FileObjectKey& key)
+{
     PathPage* pathPage = FindPathPage(key);
     if (pathPage != nullptr && pathPage->ids[PathSlot(key.pathID)] != 0)
         return pathPage->ids[PathSlot(key.pathID)];
