@@ -454,8 +454,21 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
             return nullptr;
         }
     }
+    return Produce(*info, instanceID, label, mode);
+}
 
-    Object* object = info->factory(label, mode);
+Object* Object::CreateByClassIDUnderFreeID(int classID, int instanceID, MemoryLabel label,
+                                           ObjectCreateMode mode)
+{
+    const ClassInfo* info = GetClassInfo(classID);
+    if (info == nullptr || info->factory == nullptr)
+        return nullptr;
+    return Produce(*info, instanceID, label, mode);
+}
+
+Object* Object::Produce(const ClassInfo& info, int instanceID, MemoryLabel label, ObjectCreateMode mode)
+{
+    Object* object = info.factory(label, mode);
     if (object == nullptr)
         return nullptr;
 

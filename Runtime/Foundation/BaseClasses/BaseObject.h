@@ -172,6 +172,12 @@ public:
     // Creation and destruction.
     // Null for an unregistered or abstract class, or when instanceID is already taken by another object.
     static Object* CreateByClassID(int classID, int instanceID, MemoryLabel label, ObjectCreateMode mode);
+    // The same for an instance ID the caller has just found free under the registry lock and that nobody
+    // else can take meanwhile (the persistent manager's own IDs, under its lock): the ID is not looked up
+    // again before the object is built. Should it be taken after all, the new object is refused when it
+    // registers, as after a lost race.
+    static Object* CreateByClassIDUnderFreeID(int classID, int instanceID, MemoryLabel label,
+                                              ObjectCreateMode mode);
     // Unregister, destruct and free. The caller holds the lock; null does nothing.
     static void DeleteUnlocked(Object* object);
     // Destruct and free without unregistering. The caller holds the lock.
@@ -188,6 +194,10 @@ protected:
 
 private:
     friend void CleanupObjectRegistry();
+
+    // Builds an object of the class, gives it the ID (or a run-time one for 0) and registers it as the
+    // mode says.
+    static Object* Produce(const ClassInfo& info, int instanceID, MemoryLabel label, ObjectCreateMode mode);
 
     static inline std::atomic<uint64_t> s_UnregisterCount{0};
 

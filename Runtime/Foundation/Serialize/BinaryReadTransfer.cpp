@@ -9,9 +9,8 @@ void BinaryReadTransfer::BeginTransfer(CacheReaderBase& cache, uint64_t position
     m_Cache.InitRead(cache, position, size);
 }
 
-bool BinaryReadTransfer::ReadArrayCount(int32_t& count, size_t minElementSize)
+bool BinaryReadTransfer::CheckArrayCount(int32_t& count, size_t minElementSize)
 {
-    m_Cache.ReadValue(count);
     // A negative count read as unsigned is at least 2 GiB, beyond every range this system reads.
     uint64_t needed = static_cast<uint64_t>(static_cast<uint32_t>(count)) * minElementSize;
     uint64_t position = m_Cache.GetPosition();

@@ -154,12 +154,21 @@ public:
 
     // Reads a stored count. False, with count 0 and the corruption message, when the count is negative
     // or more elements than the bytes left in the range can hold at minElementSize bytes each.
-    bool ReadArrayCount(int32_t& count, size_t minElementSize);
+    bool ReadArrayCount(int32_t& count, size_t minElementSize)
+    {
+        m_Cache.ReadValue(count);
+        // Elements that lie in the locked block lie in the range: the full check is only needed beyond it.
+        if (count >= 0 && m_Cache.HasInBlock(static_cast<uint64_t>(count) * minElementSize))
+            return true;
+        return CheckArrayCount(count, minElementSize);
+    }
 
     BufferedCacheReader& GetCachedReader() { return m_Cache; }
 
 private:
     int32_t ReadReference();
+    // ReadArrayCount's check of a count read, for counts beyond the locked block.
+    bool CheckArrayCount(int32_t& count, size_t minElementSize);
 
     BufferedCacheReader m_Cache;
 };

@@ -31,8 +31,16 @@ void BufferedCacheReader::LockBlock(uint64_t block)
     m_Block = block;
     m_BlockFirst = first;
     m_BlockEnd = end;
+    m_BlockFullEnd = end;
     m_Cursor = first;
+    m_BlockIntact = m_KeepsBlock && first != nullptr && m_Cache->IsBlockIntact(block);
     ClampBlockToRange();
+}
+
+void BufferedCacheReader::Release()
+{
+    UnlockBlock();
+    m_Cursor = m_BlockFirst = m_BlockEnd = m_BlockFullEnd = nullptr;
 }
 
 void BufferedCacheReader::UnlockBlock()
@@ -60,6 +68,28 @@ void BufferedCacheReader::ClampBlockToRange()
 
 void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
+    if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && m_Cache == &cache)
+    {
+        // The block kept from the range before: a range that starts inside it reads on from it. Such a
+        // start lies inside the file and inside the new range (one whose end does not wrap around), so it
+        // passes the bounds check.
+        const uint64_t blockStart = m_Block * m_BlockSize;
+        if (position >= blockStart &&
+            position - blockStart < static_cast<uint64_t>(m_BlockFullEnd - m_BlockFirst) &&
+            position + size >= position)
+        {
+            m_RangeFirst = position;
+            m_RangeEnd = position + size;
+            m_OutOfBounds = false;
+            m_EndPosition = position;
+            m_HasPendingResourceImage = false;
+            m_PendingResourceImage = nullptr;
+            m_BlockEnd = m_BlockFullEnd;
+            ClampBlockToRange();
+            m_Cursor = m_BlockFirst + (position - blockStart);
+            return;
+        }
+    }
     UnlockBlock();
     m_Cache = &cache;
     m_BlockSize = cache.GetCacheSize();
@@ -80,6 +110,13 @@ uint64_t BufferedCacheReader::End()
     if (m_Block == kNoBlock)
         return position;
     CheckBounds(position, 0);
+    if (m_KeepsBlock && m_BlockIntact)
+    {
+        // Kept for the next range; nothing more is read from this one.
+        m_EndPosition = position;
+        m_BlockEnd = m_Cursor;
+        return position;
+    }
     UnlockBlock();
     m_Cursor = m_BlockFirst = m_BlockEnd = nullptr;
     m_EndPosition = position;

@@ -22,6 +22,10 @@ public:
     virtual uint64_t GetFileLength() const = 0;
     // Address of the whole content when it is in memory; the base logs an error and returns null.
     virtual void* GetAddressOfMemory();
+    // Whether a locked block's bytes stay what the file holds for as long as it stays locked, so a reader
+    // may keep it from one range to the next; false for a block a failed read filled with zeros, which is
+    // to be dropped at its last unlock and read again.
+    virtual bool IsBlockIntact(uint64_t /*block*/) const { return true; }
 };
 
 // The companion file of large binary data that a serialized file's arrays can point into.
@@ -70,9 +74,17 @@ public:
     BufferedCacheReader(const BufferedCacheReader&) = delete;
     BufferedCacheReader& operator=(const BufferedCacheReader&) = delete;
 
+    // A reader that keeps its block (see SetKeepsBlock) and is pointed at a range that starts in that block
+    // of the same cache reads on from it without unlocking and locking it again.
     void InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size);
-    // Unlocks the block and returns the absolute position reached.
+    // Unlocks the block and returns the absolute position reached. A reader that keeps its block checks
+    // the end as well but leaves an intact block locked for the next range, until it reads elsewhere, is
+    // released or destroyed.
     uint64_t End();
+    // For a reader pointed at range after range of one cache (a file's objects one after another).
+    void SetKeepsBlock(bool keeps) { m_KeepsBlock = keeps; }
+    // Unlocks a block kept after End.
+    void Release();
 
     void Read(void* destination, size_t n)
     {
@@ -105,6 +117,14 @@ public:
         uint8_t b;
         ReadValue(b);
         return b;
+    }
+
+    // Whether the next n bytes lie in the locked block (which ends at the range end at the latest), so
+    // reading them passes every bounds check; false after a failed check.
+    bool HasInBlock(uint64_t n) const
+    {
+        return !m_OutOfBounds && m_BlockEnd - m_Cursor >= 0 &&
+               static_cast<uint64_t>(m_BlockEnd - m_Cursor) >= n;
     }
 
     // n is at most one block.
@@ -160,6 +180,7 @@ private:
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockFirst = nullptr;
     uint8_t* m_BlockEnd = nullptr;
+    uint8_t* m_BlockFullEnd = nullptr; // the locked block's end before clamping to the range
     CacheReaderBase* m_Cache = nullptr;
     uint64_t m_Block = kNoBlock;
     uint64_t m_BlockSize = 0;
@@ -167,6 +188,8 @@ private:
     uint64_t m_RangeEnd = 0;
     uint64_t m_EndPosition = 0; // the position End returned, while no block is locked
     bool m_OutOfBounds = false;
+    bool m_KeepsBlock = false;
+    bool m_BlockIntact = false; // the cache's answer for the locked block, asked when it was locked
     bool m_HasPendingResourceImage = false;
     ResourceImage* m_PendingResourceImage = nullptr;
     ResourceImageGroup m_ResourceImageGroup;

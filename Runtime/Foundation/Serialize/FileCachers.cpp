@@ -134,6 +134,12 @@ void FileCacherRead::UnlockCacheBlock(uint64_t blockIndex)
         EvictOldest();
 }
 
+bool FileCacherRead::IsBlockIntact(uint64_t blockIndex) const
+{
+    const Block* found = Find(static_cast<int32_t>(blockIndex));
+    return found != nullptr && found->valid;
+}
+
 void FileCacherRead::EvictOldest()
 {
     Block* oldest = nullptr;

@@ -24,6 +24,7 @@ public:
     uint64_t GetCacheSize() const override { return m_BlockSize; }
     EngineString GetPathName() const override { return m_Path; }
     uint64_t GetFileLength() const override { return m_FileSize; }
+    bool IsBlockIntact(uint64_t block) const override;
 
     size_t GetCachedBlockCount() const { return m_Blocks.size(); }
     bool IsBlockCached(uint64_t block) const { return Find(static_cast<int32_t>(block)) != nullptr; }

@@ -105,6 +105,31 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
     if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
         int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
         return m_BlockFirst + 2 * key.pathID;
+    // A run of path IDs (a file loaded in order, a reference to the object before): the pages found or
+    // made last hold the entry, or take the next ID, without a call or a directory look-up.
+    const FileObjectKey pageKey = PathPageKey(key);
+    if (m_LastPathPage != nullptr && pageKey.fileIndex == m_LastPathPageKey.fileIndex &&
+        pageKey.pathID == m_LastPathPageKey.pathID)
+    {
+        int32_t& entry = m_LastPathPage->ids[PathSlot(key.pathID)];
+        if (entry != 0)
+            return entry;
+        const int32_t id = m_Highest <= INT32_MAX - 2 ? m_Highest + 2 : 0;
+        if (id > 0 && (id & 1) == 0 && IDPageNumber(id) == m_LastIDPageNumber)
+        {
+            m_Highest = id;
+            m_LastIDPage->keys[IDSlot(id)] = key;
+            ++m_LastIDPage->live;
+            entry = id;
+            ++m_LastPathPage->live;
+            return id;
+        }
+    }
+    return AcquireAfterMiss(key);
+}
+
+int32_t PersistentIDTable::AcquireAfterMiss(const FileObjectKey& key)
+{
     PathPage* pathPage = FindPathPage(key);
     if (pathPage != nullptr && pathPage->ids[PathSlot(key.pathID)] != 0)
         return pathPage->ids[PathSlot(key.pathID)];
@@ -567,7 +592,11 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
     if (m_QueueIndexSize.load(std::memory_order_acquire) != 0)
         if (Object* activated = ActivateQueuedObject(instanceID, &stillQueued))
             return activated;
-    if (Object* loaded = Object::LookupInstanceIDLocked(instanceID))
+    // The main thread reads the registry without its lock, as everywhere: its writers other than this
+    // thread are the creators of run-time objects, which never touch stored objects' IDs.
+    Object* loaded = CurrentThreadIsMainThread() ? Object::LookupInstanceID(instanceID)
+                                                 : Object::LookupInstanceIDLocked(instanceID);
+    if (loaded != nullptr)
         return loaded;
     // Still queued: its loading-thread read has not finished, and a read here would make a second object
     // under the same ID.
@@ -579,7 +608,8 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
         return nullptr;
     Object* object = nullptr;
     PushCurrentFile(key.fileIndex);
-    file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, object);
+    // Found free above under this lock, and only this manager hands out its IDs.
+    file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, object, true);
     PopCurrentFile();
     if (object != nullptr)
         CallOnAfterLoad(*object, kDidLoadFromDisk);

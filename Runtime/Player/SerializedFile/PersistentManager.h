@@ -126,6 +126,8 @@ private:
     static int32_t PathSlot(int32_t pathID) { return pathID & (kPathIDsPerPage - 1); }
     const IDPage* FindIDPage(int32_t instanceID) const;
     PathPage* FindPathPage(const FileObjectKey& key) const;
+    // Acquire past the block and the last pages: the directories, new pages, running out of IDs.
+    [[gnu::noinline]] int32_t AcquireAfterMiss(const FileObjectKey& key);
 
     // Keys of file index -1 and page numbers below 0 are never stored, which leaves them free as the
     // directories' empty and erased marks.

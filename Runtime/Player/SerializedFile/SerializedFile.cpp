@@ -56,6 +56,9 @@ public:
 
     uint64_t Left() const { return uint64_t(m_End - m_Cursor); }
     bool Failed() const { return m_Failed; }
+    // The bytes ahead, for a caller that has checked Left() itself; Skip moves past n of them (n <= Left()).
+    const uint8_t* Cursor() const { return m_Cursor; }
+    void Skip(uint64_t n) { m_Cursor += n; }
 
 private:
     const uint8_t* m_Cursor;
@@ -76,6 +79,8 @@ SerializedFile::SerializedFile() : m_Objects(kMemSerialization) {}
 
 SerializedFile::~SerializedFile()
 {
+    // The reader unlocks its kept block in the cache it reads.
+    m_ObjectReader.reset();
     delete m_Cache;
     for (ResourceImage*& image : m_ResourceImageGroup.images)
     {
@@ -101,6 +106,7 @@ bool SerializedFile::InitFromMemoryBlocks(uint8_t** blocks, uint64_t contentLeng
 
 bool SerializedFile::InitFromCache(CacheReaderBase* cache, uint64_t startOffset, int32_t options)
 {
+    m_ObjectReader.reset();
     delete m_Cache;
     m_Cache = cache;
     m_StartOffset = startOffset;
@@ -230,15 +236,19 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
 
     m_Objects.clear();
     m_Objects.reserve(size_t(objectCount));
-    for (int32_t i = 0; i < objectCount; ++i)
+    // Every row lies in the block (checked above): the rows are read without a check per field.
+    const uint8_t* row = reader.Cursor();
+    for (int32_t i = 0; i < objectCount; ++i, row += rowSize)
     {
         SerializedObjectEntry entry{};
+        const uint8_t* field = row;
         if (bigPathIDs != 0)
         {
             uint32_t low = 0;
             uint32_t high = 0;
-            reader.Read(low);
-            reader.Read(high);
+            std::memcpy(&low, field, 4);
+            std::memcpy(&high, field + 4, 4);
+            field += 8;
             // Path IDs are 32-bit in memory; a file naming a larger one is not ours to truncate.
             if (high != 0)
                 return false;
@@ -246,16 +256,15 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
         }
         else
         {
-            reader.Read(entry.pathID);
+            std::memcpy(&entry.pathID, field, 4);
+            field += 4;
         }
         uint32_t byteStart = 0;
-        reader.Read(byteStart);
-        reader.Read(entry.byteSize);
-        reader.Read(entry.typeID);
-        reader.Read(entry.classID);
-        reader.Read(entry.destroyed);
-        if (reader.Failed())
-            return false;
+        std::memcpy(&byteStart, field, 4);
+        std::memcpy(&entry.byteSize, field + 4, 4);
+        std::memcpy(&entry.typeID, field + 8, 4);
+        std::memcpy(&entry.classID, field + 12, 2);
+        std::memcpy(&entry.destroyed, field + 14, 2);
         if (int32_t(byteStart) < 0 || int32_t(entry.byteSize) < 0)
             return false;
         entry.byteStart = uint64_t(byteStart) + dataOffset;
@@ -270,6 +279,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
             entry.typeID = 1011;
         m_Objects.push_back(entry);
     }
+    reader.Skip(uint64_t(objectCount) * rowSize);
 
     if (objectCount > 0 && (m_Options & kSerializedFileBuiltinResources) == 0 &&
         !EngineVersionMatches(m_EngineVersion))
@@ -324,8 +334,27 @@ const SerializedObjectEntry* SerializedFile::FindEntry(int32_t pathID) const
     return it != m_Objects.end() && it->pathID == pathID ? it : nullptr;
 }
 
+uint64_t SerializedFile::TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
+                                        BinaryReadTransfer& transfer, bool& overran)
+{
+    transfer.BeginTransfer(*m_Cache, m_StartOffset + entry.byteStart, entry.byteSize,
+                           TransferInstructionFlags(flags));
+    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
+    object.VirtualTransferRead(transfer);
+    const uint64_t end = transfer.EndTransfer();
+    overran = transfer.GetCachedReader().IsOutOfBounds();
+    return end;
+}
+
+uint64_t SerializedFile::TransferObjectWithOwnReader(Object& object, const SerializedObjectEntry& entry,
+                                                     uint32_t flags, bool& overran)
+{
+    BinaryReadTransfer transfer;
+    return TransferObject(object, entry, flags, transfer, overran);
+}
+
 bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
-                                Object*& object)
+                                Object*& object, bool instanceIDFree)
 {
     const SerializedObjectEntry* entry = FindEntry(pathID);
     if (entry == nullptr || entry->destroyed != 0)
@@ -336,7 +365,9 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     const bool created = object == nullptr;
     if (created)
     {
-        object = Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
+        object = instanceIDFree
+                     ? Object::CreateByClassIDUnderFreeID(entry->classID, instanceID, kMemBaseObject, mode)
+                     : Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
         if (object == nullptr)
         {
             ErrorFormat("Could not produce class with ID %d", int(entry->classID));
@@ -348,13 +379,24 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     uint32_t flags = uint32_t(m_Options) | kTransferFileLocalReferences;
     if (mode == kCreateObjectFromNonMainThread)
         flags |= kTransferCreatedOnLoadingThread;
-    BinaryReadTransfer transfer;
-    transfer.BeginTransfer(*m_Cache, m_StartOffset + entry->byteStart, entry->byteSize,
-                           TransferInstructionFlags(flags));
-    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
-    object->VirtualTransferRead(transfer);
-    const uint64_t end = transfer.EndTransfer();
-    const bool overran = transfer.GetCachedReader().IsOutOfBounds();
+    bool overran = false;
+    uint64_t end = 0;
+    if (!m_ObjectReaderInUse)
+    {
+        if (m_ObjectReader == nullptr)
+        {
+            m_ObjectReader = std::make_unique<BinaryReadTransfer>();
+            m_ObjectReader->GetCachedReader().SetKeepsBlock(true);
+        }
+        m_ObjectReaderInUse = true;
+        m_ObjectReader->SetUserData(nullptr);
+        end = TransferObject(*object, *entry, flags, *m_ObjectReader, overran);
+        m_ObjectReaderInUse = false;
+    }
+    else
+    {
+        end = TransferObjectWithOwnReader(*object, *entry, flags, overran);
+    }
 
     if (overran)
     {

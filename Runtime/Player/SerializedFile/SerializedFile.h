@@ -7,6 +7,7 @@
 // This player reads only little-endian files without type trees; other files are refused when they
 // open. Offsets and sizes are kept in 64 bits, so nothing taken from the file can wrap.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Serialize/CacheReader.h"
 
+class BinaryReadTransfer;
 class Object;
 
 // The build target of this platform's files.
@@ -74,9 +76,10 @@ public:
     // Reads the object stored under pathID. Without a given object one is created with the factory of
     // the row's class (label BaseObject, the creation mode). False, and no object kept, when the row is
     // missing or destroyed, the class cannot be produced, or the object's transfer reads past its row.
-    // An existing object given in `object` is read over in place and never destroyed.
+    // An existing object given in `object` is read over in place and never destroyed. instanceIDFree: the
+    // caller has just found the ID free and nobody else can take it (see Object::CreateByClassIDUnderFreeID).
     bool ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
-                    Object*& object);
+                    Object*& object, bool instanceIDFree = false);
 
     // Listed and not destroyed.
     bool IsAvailable(int32_t pathID) const;
@@ -112,6 +115,12 @@ private:
     bool ReadMetadata(const uint8_t* metadata, uint64_t size, uint32_t version, uint64_t dataOffset,
                       uint64_t objectLimit);
     const SerializedObjectEntry* FindEntry(int32_t pathID) const;
+    // Reads the object's fields from its row; returns the position reached and whether the row was overrun.
+    uint64_t TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
+                            BinaryReadTransfer& transfer, bool& overran);
+    // The same through a reader of its own, for a read while the kept reader is in use.
+    [[gnu::noinline]] uint64_t TransferObjectWithOwnReader(Object& object, const SerializedObjectEntry& entry,
+                                                           uint32_t flags, bool& overran);
 
     uint64_t m_StartOffset = 0;
     DynamicArray<SerializedObjectEntry> m_Objects;
@@ -124,4 +133,9 @@ private:
     CacheReaderBase* m_Cache = nullptr;
     ResourceImageGroup m_ResourceImageGroup;
     EngineString m_EngineVersion;
+    // The reader of the objects, kept from one to the next with its block locked, so a run of objects in
+    // one block costs one lock; a read that starts while it is in use (an object read from another's
+    // transfer) takes a reader of its own.
+    std::unique_ptr<BinaryReadTransfer> m_ObjectReader;
+    bool m_ObjectReaderInUse = false;
 };

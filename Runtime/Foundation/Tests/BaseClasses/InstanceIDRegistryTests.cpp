@@ -110,6 +110,71 @@ TEST_F(InstanceIDTest, CreatingUnderARegisteredIDIsRefused)
     EXPECT_EQ(Object::LookupInstanceID(40), owner);
 }
 
+// Creating under an ID the caller found free gives what the checked creation gives for every class, ID
+// and mode; an ID taken after all is refused when the object registers, and the owner keeps it.
+TEST_F(InstanceIDTest, CreatingUnderAFreeIDMatchesTheCheckedCreation)
+{
+    struct Case
+    {
+        int classID;
+        int instanceID;
+        ObjectCreateMode mode;
+    };
+    const Case cases[] = {
+        {ClassID::TagManager, 1000, kCreateObjectDefault},
+        {ClassID::TimeManager, 1002, kCreateObjectDefaultNoLock},
+        {ClassID::TextAsset, 1004, kCreateObjectFromNonMainThread},
+        {ClassID::TagManager, 0, kCreateObjectDefault},
+        {ClassID::TimeManager, 0, kCreateObjectDefaultNoLock},
+        {ClassID::TagManager, -5000, kCreateObjectDefault},
+        {ClassID::TagManager, INT_MAX - 1, kCreateObjectDefault},
+        {9999, 1006, kCreateObjectDefault},
+        {-3, 1008, kCreateObjectDefault},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.classID << " " << c.instanceID << " " << int(c.mode));
+        for (bool underFreeID : {false, true})
+        {
+            const int counter = Object::GetRunTimeInstanceIDCounter();
+            Object* made =
+                underFreeID
+                    ? Object::CreateByClassIDUnderFreeID(c.classID, c.instanceID, kMemBaseObject, c.mode)
+                    : Object::CreateByClassID(c.classID, c.instanceID, kMemBaseObject, c.mode);
+            const bool known = Object::IsClassRegistered(c.classID);
+            ASSERT_EQ(made != nullptr, known);
+            if (made == nullptr)
+                continue;
+            EXPECT_EQ(made->GetCachedClassID(), c.classID);
+            const int expectedID = c.instanceID != 0 ? c.instanceID : counter - 2;
+            EXPECT_EQ(made->GetInstanceID(), expectedID);
+            const bool registered = c.mode != kCreateObjectFromNonMainThread;
+            EXPECT_EQ(Object::LookupInstanceID(expectedID), registered ? made : nullptr);
+            if (registered)
+            {
+                DestroySingleObject(made);
+            }
+            else
+            {
+                ObjectRegistryLock lock;
+                Object::DestroyAndFree(made);
+            }
+            EXPECT_EQ(Object::LookupInstanceID(expectedID), nullptr);
+        }
+    }
+
+    Object* owner = Create(ClassID::TagManager, 40);
+    ASSERT_NE(owner, nullptr);
+    ScopedLogCapture capture;
+    EXPECT_EQ(
+        Object::CreateByClassIDUnderFreeID(ClassID::TimeManager, 40, kMemBaseObject, kCreateObjectDefault),
+        nullptr);
+    EXPECT_TRUE(HasLogEntry(
+        capture, "An object is already registered under instance ID 40; the TimeManager is not registered"));
+    EXPECT_EQ(Object::LookupInstanceID(40), owner);
+    EXPECT_EQ(Object::GetRegisteredObjectCount(), 1);
+}
+
 // Callers that keep an ID across a call into scripts look it up again only when this count moved.
 TEST_F(InstanceIDTest, TheUnregisterCountMovesOnlyWhenAnEntryLeaves)
 {

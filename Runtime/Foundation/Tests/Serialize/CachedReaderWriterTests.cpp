@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
 using namespace serialize_test;
@@ -270,4 +273,89 @@ TEST(CacheBases, GetAddressOfMemoryIsRefusedByDefault)
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{
                                   "GetAddressOfMemory called on CacheReaderBase which does not support it",
                                   "GetAddressOfMemory called on CacheWriterBase which does not support it"}));
+}
+
+// A reader that keeps its block from one range to the next reads every range exactly as a fresh reader
+// per range does (bytes, positions, bounds state, messages): ranges in one block, across blocks, ahead,
+// behind, starting on a block's first or last byte, empty, at the content's end, overrunning and outside
+// the content. It never holds more than its one block between ranges, and none once released.
+TEST(BufferedCacheReader, KeptBlockReadsEveryRangeAsAFreshReader)
+{
+    struct Range
+    {
+        uint64_t first;
+        uint64_t size;
+        size_t read;  // bytes read from the start of the range (more than size overruns it)
+        size_t align; // read before an Align, then the rest of `read`
+    };
+    const std::vector<uint8_t> bytes = PatternBytes(301);
+    const std::vector<Range> ranges = {
+        {0, 10, 10, 3},   {10, 5, 5, 0},    {15, 1, 1, 0},     {16, 40, 40, 7},    {56, 8, 8, 0},
+        {60, 4, 4, 0},    {63, 20, 20, 1},  {8, 8, 8, 0},      {7, 1, 1, 0},       {100, 0, 0, 0},
+        {100, 30, 34, 2}, {130, 30, 30, 0}, {131, 2, 2, 0},    {200, 101, 101, 9}, {301, 0, 0, 0},
+        {290, 11, 15, 0}, {300, 1, 1, 0},   {0, 301, 301, 40}, {5, 4, 4, 0},       {299, 2, 2, 1},
+        {302, 4, 4, 0},   {150, 10, 3, 0},  {152, 10, 10, 5},  {64, 64, 64, 0},    {127, 2, 2, 0},
+    };
+    for (uint64_t blockSize : {8u, 16u, 64u, 512u})
+    {
+        SCOPED_TRACE(blockSize);
+        VectorCacheReader keptCache(bytes, blockSize);
+        BufferedCacheReader kept;
+        kept.SetKeepsBlock(true);
+        for (size_t r = 0; r < ranges.size(); ++r)
+        {
+            SCOPED_TRACE(r);
+            const Range& range = ranges[r];
+            auto readRange = [&](BufferedCacheReader& reader, CacheReaderBase& cache,
+                                 std::vector<uint8_t>& out, std::vector<uint64_t>& positions) {
+                reader.InitRead(cache, range.first, range.size);
+                out.assign(range.read, 0xEE);
+                const size_t head = std::min(range.align, range.read);
+                // A value where it fits, so both the inline path and the block-crossing one are taken.
+                if (head >= 4)
+                {
+                    uint32_t value = 0;
+                    reader.ReadValue(value);
+                    std::memcpy(out.data(), &value, 4);
+                    reader.Read(out.data() + 4, head - 4);
+                }
+                else if (head > 0)
+                {
+                    reader.Read(out.data(), head);
+                }
+                positions.push_back(reader.GetPosition());
+                reader.Align();
+                positions.push_back(reader.GetPosition());
+                if (range.read > head)
+                    reader.Read(out.data() + head, range.read - head);
+                positions.push_back(reader.GetPosition());
+                positions.push_back(reader.IsOutOfBounds() ? 1u : 0u);
+                positions.push_back(reader.End());
+                positions.push_back(reader.IsOutOfBounds() ? 1u : 0u);
+            };
+            std::vector<uint8_t> freshBytes, keptBytes;
+            std::vector<uint64_t> freshPositions, keptPositions;
+            std::vector<std::string> freshMessages, keptMessages;
+            {
+                VectorCacheReader freshCache(bytes, blockSize);
+                CapturedLog log;
+                BufferedCacheReader fresh;
+                readRange(fresh, freshCache, freshBytes, freshPositions);
+                freshMessages = log.Messages();
+                EXPECT_EQ(freshCache.lockedNow, 0);
+            }
+            {
+                CapturedLog log;
+                readRange(kept, keptCache, keptBytes, keptPositions);
+                keptMessages = log.Messages();
+            }
+            EXPECT_EQ(keptBytes, freshBytes);
+            EXPECT_EQ(keptPositions, freshPositions);
+            EXPECT_EQ(keptMessages, freshMessages);
+            EXPECT_LE(keptCache.lockedNow, 1);
+            EXPECT_GE(keptCache.lockedNow, 0);
+        }
+        kept.Release();
+        EXPECT_EQ(keptCache.lockedNow, 0);
+    }
 }

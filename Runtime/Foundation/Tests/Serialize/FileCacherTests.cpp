@@ -301,6 +301,42 @@ TEST(FileCacherRead, ShortReadsGiveZerosAndAreNotKept)
     EXPECT_TRUE(cache.IsBlockCached(1));
 }
 
+// A reader that keeps its block between ranges lets go of one a short read filled with zeros, so the next
+// range reads the file again instead of the zeros; an intact block stays locked from range to range.
+TEST(FileCacherRead, AKeptReaderLetsGoOfABlockAShortReadFilled)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = PatternBytes(256);
+    WriteFile(folder.File("a"), bytes);
+    FileCacherRead cache(folder.File("a").c_str(), 128, 2);
+    WriteFile(folder.File("a"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 140));
+
+    CapturedLog log;
+    BufferedCacheReader reader;
+    reader.SetKeepsBlock(true);
+    std::vector<uint8_t> out(8);
+    reader.InitRead(cache, 144, 16);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(reader.End(), 152u);
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_FALSE(cache.IsBlockCached(1));
+
+    WriteFile(folder.File("a"), bytes);
+    reader.InitRead(cache, 144, 16);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes.begin() + 144, bytes.begin() + 152));
+    EXPECT_EQ(reader.End(), 152u);
+    EXPECT_TRUE(cache.IsBlockIntact(1));
+    EXPECT_TRUE(cache.IsBlockCached(1));
+    reader.InitRead(cache, 152, 8);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes.begin() + 152, bytes.begin() + 160));
+    reader.End();
+    reader.Release();
+    EXPECT_EQ(log.Count(), 1u);
+}
+
 TEST(FileCacherRead, DirectReadPastTheEndIsReportedAndZeroFilled)
 {
     TempFolder folder;

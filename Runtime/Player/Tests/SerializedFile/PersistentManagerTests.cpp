@@ -249,6 +249,23 @@ TEST(PersistentIDTableTest, BlocksPastTheIDRangeAreRefused)
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Out of instance IDs for stored objects"});
 }
 
+// The IDs run out in the middle of a file's run of path IDs, whose page was used last: refused the same
+// way, and the entries already issued stay.
+TEST(PersistentIDTableTest, RunningOutInTheMiddleOfARunIsReported)
+{
+    PersistentIDTable table;
+    table.RaiseFloor();
+    EXPECT_EQ(table.Acquire({1, 1}), 10002);
+    EXPECT_EQ(table.Acquire({1, 2}), 10004);
+    ASSERT_TRUE(table.ReserveBlock(0, (INT32_MAX - 1 - 10006) / 2));
+    EXPECT_EQ(table.GetHighestID(), INT32_MAX - 1);
+    CapturedLog log;
+    EXPECT_EQ(table.Acquire({1, 3}), 0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Out of instance IDs for stored objects"});
+    EXPECT_EQ(table.Acquire({1, 2}), 10004);
+    EXPECT_EQ(table.GetHighestID(), INT32_MAX - 1);
+}
+
 class PersistentManagerTest : public RegistryTest
 {
 protected:

@@ -14,6 +14,8 @@ template <class TransferFunction> void StoredThing::Transfer(TransferFunction& t
 template <class TransferFunction> void GreedyThing::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_A, "m_A");
+    if (transfer.IsReading() && s_AfterA)
+        s_AfterA();
     if (transfer.IsReading() && s_Greedy)
         transfer.Transfer(m_B, "m_B");
 }

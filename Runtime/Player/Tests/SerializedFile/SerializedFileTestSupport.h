@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
     PPtr<Object> m_Other;
 };
 
-// Reads one int32 more than it writes when `s_Greedy` is set: a class whose layout changed.
+// Reads one int32 more than it writes when `s_Greedy` is set: a class whose layout changed. `s_AfterA`,
+// when set, runs on reading between the two fields (a transfer that reads other objects).
 class GreedyThing : public Object
 {
 public:
@@ -69,6 +71,7 @@ public:
     int32_t m_A = 0;
     int32_t m_B = 0;
     static inline bool s_Greedy = false;
+    static inline std::function<void()> s_AfterA;
 };
 
 // A class double under a real engine class ID (name and base from the engine table).
@@ -134,6 +137,7 @@ protected:
         InitializeManagerContext();
         AwakeLog().clear();
         GreedyThing::s_Greedy = false;
+        GreedyThing::s_AfterA = nullptr;
     }
 
     virtual void RegisterMoreClasses() {}

@@ -422,6 +422,74 @@ TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchHasItsOwnMessage)
     EXPECT_EQ(log.Levels(), std::vector<int>{0});
 }
 
+// The file reads its objects one after another through one reader that keeps its block: every order,
+// objects spread over many blocks or sharing one, a read from inside another object's transfer and a
+// read after an object that overran its row all give the stored fields, as a fresh reader does.
+TEST_F(SerializedFileTest, ObjectsReadInAnyOrderOrFromInsideAnotherReadGiveTheirStoredFields)
+{
+    constexpr int kThings = 30;
+    SerializedFileWriter writer;
+    for (int i = 1; i <= kThings; ++i)
+    {
+        StoredThing* thing = MakeThing(i * 11, std::string(size_t(i * 7 % 19), char('a' + i % 26)).c_str(),
+                                       std::vector<int32_t>(size_t(i % 7), -i));
+        writer.AddObject(i, *thing);
+    }
+    ByteBuilder greedyBytes;
+    greedyBytes.Little<int32_t>(5);
+    writer.AddRawObject(kThings + 1, GreedyThing::kClassID, greedyBytes.bytes);
+    writer.AddRawObject(kThings + 2, GreedyThing::kClassID, greedyBytes.bytes);
+    const std::vector<uint8_t> bytes = writer.WriteToBytes();
+
+    int32_t nextID = 100000;
+    auto readThing = [&](int pathID) {
+        SCOPED_TRACE(pathID);
+        Object* object = nullptr;
+        ASSERT_TRUE(file->ReadObject(pathID, nextID += 2, kCreateObjectDefault, true, object));
+        StoredThing* thing = static_cast<StoredThing*>(object);
+        EXPECT_EQ(thing->m_Value, pathID * 11);
+        EXPECT_EQ(thing->m_Name, std::string(size_t(pathID * 7 % 19), char('a' + pathID % 26)));
+        EXPECT_EQ(thing->m_List, std::vector<int32_t>(size_t(pathID % 7), -pathID));
+    };
+    std::vector<int> orders[3];
+    for (int i = 1; i <= kThings; ++i)
+    {
+        orders[0].push_back(i);
+        orders[1].push_back(kThings + 1 - i);
+        orders[2].push_back(1 + (i * 13) % kThings);
+    }
+    for (uint64_t blockSize : {12u, 64u, 256u, 8192u})
+    {
+        SCOPED_TRACE(blockSize);
+        ASSERT_TRUE(Open(bytes, 0, blockSize));
+        for (const std::vector<int>& order : orders)
+            for (int pathID : order)
+                readThing(pathID);
+
+        // Objects read from inside the greedy object's transfer, between its two fields.
+        GreedyThing::s_AfterA = [&] {
+            GreedyThing::s_AfterA = nullptr;
+            readThing(kThings);
+            readThing(1);
+        };
+        Object* greedy = nullptr;
+        ASSERT_TRUE(file->ReadObject(kThings + 1, nextID += 2, kCreateObjectDefault, true, greedy));
+        EXPECT_EQ(static_cast<GreedyThing*>(greedy)->m_A, 5);
+        readThing(2);
+
+        // An object that reads past its row fails; the next ones read as before.
+        GreedyThing::s_Greedy = true;
+        Object* overrun = nullptr;
+        EXPECT_FALSE(file->ReadObject(kThings + 2, nextID += 2, kCreateObjectDefault, true, overrun));
+        GreedyThing::s_Greedy = false;
+        EXPECT_EQ(log.Count(), 1u);
+        log.Clear();
+        readThing(kThings);
+        readThing(3);
+        EXPECT_EQ(log.Count(), 0u) << testing::PrintToString(log.Messages());
+    }
+}
+
 TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)
 {
     SerializedFileWriter writer;
