@@ -82,12 +82,14 @@ void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 // Construction and life cycle
 // ------------------------------------------------------------------------------------------------
 
+// The slot size the member layout is made for (see Transform.h).
+static_assert(sizeof(Transform) == 208);
+
 Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
-    : Component(label, mode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
-      m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
+    : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
       m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
-      m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_Children(kMemDynamicArray),
-      m_CacheSlot(~0u), m_CacheIndex(0)
+      m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
+      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(~0u), m_CacheIndex(0), m_Children(kMemDynamicArray)
 {
 }
 
@@ -1530,6 +1532,13 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
 
 int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
 {
+    // Transforms made in a row lie in address order (a scene's, a file's), and readers tend to visit them
+    // in that order: the flag-and-pose and matrix lines of one a few slots further on are fetched ahead.
+    // A prefetch of an address that holds no transform costs nothing but the fetch.
+    constexpr ptrdiff_t kReadAhead = 6 * 224;
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
     if (m_MatrixValid != 0)
     {
         if (m_Speculative != 0)
@@ -1537,15 +1546,22 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
         out = m_CachedLocalToWorld;
         return m_CachedWorldType;
     }
+    // A read that comes after its parent's (reads in hierarchy order) computes its matrix from the
+    // parent's in the same touch; the view's pass over its dirty ranges is for reads out of that order,
+    // where it visits the dirty transforms parent first instead of chain by chain.
     uint32_t index;
-    if (HierarchyCache* cache = FindHierarchyCache(index); cache != nullptr && !cache->dirty.empty())
+    if (Transform* parent = GetParent(); parent != nullptr && parent->m_MatrixValid == 0)
     {
-        cache->Rebuild();
-        if (m_MatrixValid != 0)
+        HierarchyCache* cache = FindHierarchyCache(index);
+        if (cache != nullptr && !cache->dirty.empty())
         {
-            ObserveSpeculativeMatrix();
-            out = m_CachedLocalToWorld;
-            return m_CachedWorldType;
+            cache->Rebuild();
+            if (m_MatrixValid != 0)
+            {
+                ObserveSpeculativeMatrix();
+                out = m_CachedLocalToWorld;
+                return m_CachedWorldType;
+            }
         }
     }
 
