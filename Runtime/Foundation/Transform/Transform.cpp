@@ -831,7 +831,7 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     uint8_t used = 0;
     Transform* const* node = nodes.data() + index;
     Transform* const* end = nodes.data() + ends[index];
-    constexpr ptrdiff_t kAhead = 8;
+    constexpr ptrdiff_t kAhead = 32;
     for (; node < end; ++node)
     {
         if (end - node > kAhead)
@@ -1535,7 +1535,7 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     // Transforms made in a row lie in address order (a scene's, a file's), and readers tend to visit them
     // in that order: the flag-and-pose and matrix lines of one a few slots further on are fetched ahead.
     // A prefetch of an address that holds no transform costs nothing but the fetch.
-    constexpr ptrdiff_t kReadAhead = 6 * 224;
+    constexpr ptrdiff_t kReadAhead = 12 * 224;
     __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
@@ -1547,21 +1547,46 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
         return m_CachedWorldType;
     }
     // A read that comes after its parent's (reads in hierarchy order) computes its matrix from the
-    // parent's in the same touch; the view's pass over its dirty ranges is for reads out of that order,
-    // where it visits the dirty transforms parent first instead of chain by chain.
-    uint32_t index;
-    if (Transform* parent = GetParent(); parent != nullptr && parent->m_MatrixValid == 0)
+    // parent's in the same touch: the one step of the chain walk below, without its set-up. The view's
+    // pass over its dirty ranges is for reads out of that order, where it visits the dirty transforms
+    // parent first instead of chain by chain.
+    Transform* parent = GetParent();
+    if (parent != nullptr && parent->m_MatrixValid == 0)
+        return ComputeChainLocalToWorld(out);
+    int bits;
+    if (parent != nullptr)
     {
-        HierarchyCache* cache = FindHierarchyCache(index);
-        if (cache != nullptr && !cache->dirty.empty())
+        if (parent->m_Speculative != 0)
+            parent->ObserveSpeculativeMatrix();
+        ComposeLocalWith(parent->m_CachedLocalToWorld);
+        bits = m_LocalScaleType | parent->m_CachedWorldType;
+    }
+    else
+    {
+        GetLocalMatrix(m_CachedLocalToWorld);
+        bits = m_LocalScaleType;
+    }
+    // Only an odd negative scale makes the type depend on more than the parent's type and the own one.
+    bits = (bits & kOddNegativeScaleTransformType) != 0 ? ResolveTransformType(bits)
+                                                         : DropUniformWhenNonUniform(bits);
+    m_CachedWorldType = uint8_t(bits);
+    m_MatrixValid = 1;
+    ForgetSpeculation();
+    out = m_CachedLocalToWorld;
+    return m_CachedWorldType;
+}
+
+int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
+{
+    uint32_t index;
+    if (HierarchyCache* cache = FindHierarchyCache(index); cache != nullptr && !cache->dirty.empty())
+    {
+        cache->Rebuild();
+        if (m_MatrixValid != 0)
         {
-            cache->Rebuild();
-            if (m_MatrixValid != 0)
-            {
-                ObserveSpeculativeMatrix();
-                out = m_CachedLocalToWorld;
-                return m_CachedWorldType;
-            }
+            ObserveSpeculativeMatrix();
+            out = m_CachedLocalToWorld;
+            return m_CachedWorldType;
         }
     }
 

@@ -265,6 +265,8 @@ private:
     void ComposeLocalWith(const Matrix4x4f& parentMatrix);
     int ResolveTransformType(int bits) const;
     int ComputeDeepLocalToWorld(Matrix4x4f& out);
+    // The read of an invalid matrix whose parent's is invalid too: the view's rebuild, else the chain walk.
+    int ComputeChainLocalToWorld(Matrix4x4f& out);
     void RecalculateAndNotify(uint32_t mask);
 
     // Laid out for the matrix passes: the father link, the flags, the local pose and the view record
