@@ -861,7 +861,7 @@ void Transform::HierarchyCache::Rebuild()
               [](const Range& a, const Range& b)
               { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
     uint32_t coveredEnd = 0;
-    constexpr uint32_t kAhead = 8;
+    constexpr uint32_t kAhead = 16;
     Matrix4x4f local;
     for (const Range& range : dirty)
     {
@@ -882,11 +882,11 @@ void Transform::HierarchyCache::Rebuild()
         {
             if (i + kAhead < range.end)
             {
-                // The pose, the matrix and the flags: up to three lines of each transform.
+                // The flags, the pose and the matrix: the two or three lines they take (Transform.h).
                 const Transform* next = nodes[i + kAhead];
-                __builtin_prefetch(&next->m_LocalRotation);
-                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[6], 1);
-                __builtin_prefetch(&next->m_MatrixValid, 1);
+                __builtin_prefetch(&next->m_Father, 1);
+                __builtin_prefetch(&next->m_LocalScale, 1);
+                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[15], 1);
             }
             Transform* x = nodes[i];
             if (x->m_MatrixValid != 0)
@@ -1532,9 +1532,10 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
 
 int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
 {
-    // Transforms made in a row lie in address order (a scene's, a file's), and readers tend to visit them
-    // in that order: the flag-and-pose and matrix lines of one a few slots further on are fetched ahead.
-    // A prefetch of an address that holds no transform costs nothing but the fetch.
+    // Transforms made in a row lie in address order in their 224-byte slots (a scene's, a file's), and
+    // readers tend to visit them in that order: the lines of the flags, the pose and the matrix of the one
+    // twelve slots on are fetched ahead. A prefetch of an address that holds no transform costs nothing
+    // but the fetch.
     constexpr ptrdiff_t kReadAhead = 12 * 224;
     __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
