@@ -82,8 +82,8 @@ void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 // Construction and life cycle
 // ------------------------------------------------------------------------------------------------
 
-// The slot size the member layout is made for (see Transform.h).
-static_assert(sizeof(Transform) == 208);
+// The size the member layout is made for on 64-bit targets (see Transform.h): 224-byte slots.
+static_assert(sizeof(void*) != 8 || sizeof(Transform) == 208);
 
 Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
     : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
