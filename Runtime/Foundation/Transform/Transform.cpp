@@ -82,12 +82,14 @@ void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 // Construction and life cycle
 // ------------------------------------------------------------------------------------------------
 
+// The size the member layout is made for on 64-bit targets (see Transform.h): 224-byte slots.
+static_assert(sizeof(void*) != 8 || sizeof(Transform) == 208);
+
 Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
-    : Component(label, mode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
-      m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
+    : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
       m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
-      m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_Children(kMemDynamicArray),
-      m_CacheSlot(~0u), m_CacheIndex(0)
+      m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
+      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(~0u), m_CacheIndex(0), m_Children(kMemDynamicArray)
 {
 }
 
@@ -829,7 +831,7 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     uint8_t used = 0;
     Transform* const* node = nodes.data() + index;
     Transform* const* end = nodes.data() + ends[index];
-    constexpr ptrdiff_t kAhead = 8;
+    constexpr ptrdiff_t kAhead = 32;
     for (; node < end; ++node)
     {
         if (end - node > kAhead)
@@ -859,7 +861,7 @@ void Transform::HierarchyCache::Rebuild()
               [](const Range& a, const Range& b)
               { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
     uint32_t coveredEnd = 0;
-    constexpr uint32_t kAhead = 8;
+    constexpr uint32_t kAhead = 16;
     Matrix4x4f local;
     for (const Range& range : dirty)
     {
@@ -880,11 +882,11 @@ void Transform::HierarchyCache::Rebuild()
         {
             if (i + kAhead < range.end)
             {
-                // The pose, the matrix and the flags: up to three lines of each transform.
+                // The flags, the pose and the matrix: the two or three lines they take (Transform.h).
                 const Transform* next = nodes[i + kAhead];
-                __builtin_prefetch(&next->m_LocalRotation);
-                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[6], 1);
-                __builtin_prefetch(&next->m_MatrixValid, 1);
+                __builtin_prefetch(&next->m_Father, 1);
+                __builtin_prefetch(&next->m_LocalScale, 1);
+                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[15], 1);
             }
             Transform* x = nodes[i];
             if (x->m_MatrixValid != 0)
@@ -1530,6 +1532,14 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
 
 int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
 {
+    // Transforms made in a row lie in address order in their 224-byte slots (a scene's, a file's), and
+    // readers tend to visit them in that order: the lines of the flags, the pose and the matrix of the one
+    // twelve slots on are fetched ahead. A prefetch of an address that holds no transform costs nothing
+    // but the fetch.
+    constexpr ptrdiff_t kReadAhead = 12 * 224;
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
     if (m_MatrixValid != 0)
     {
         if (m_Speculative != 0)
@@ -1537,6 +1547,38 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
         out = m_CachedLocalToWorld;
         return m_CachedWorldType;
     }
+    // A read that comes after its parent's (reads in hierarchy order) computes its matrix from the
+    // parent's in the same touch: the one step of the chain walk below, without its set-up. The view's
+    // pass over its dirty ranges is for reads out of that order, where it visits the dirty transforms
+    // parent first instead of chain by chain.
+    Transform* parent = GetParent();
+    if (parent != nullptr && parent->m_MatrixValid == 0)
+        return ComputeChainLocalToWorld(out);
+    int bits;
+    if (parent != nullptr)
+    {
+        if (parent->m_Speculative != 0)
+            parent->ObserveSpeculativeMatrix();
+        ComposeLocalWith(parent->m_CachedLocalToWorld);
+        bits = m_LocalScaleType | parent->m_CachedWorldType;
+    }
+    else
+    {
+        GetLocalMatrix(m_CachedLocalToWorld);
+        bits = m_LocalScaleType;
+    }
+    // Only an odd negative scale makes the type depend on more than the parent's type and the own one.
+    bits = (bits & kOddNegativeScaleTransformType) != 0 ? ResolveTransformType(bits)
+                                                         : DropUniformWhenNonUniform(bits);
+    m_CachedWorldType = uint8_t(bits);
+    m_MatrixValid = 1;
+    ForgetSpeculation();
+    out = m_CachedLocalToWorld;
+    return m_CachedWorldType;
+}
+
+int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
+{
     uint32_t index;
     if (HierarchyCache* cache = FindHierarchyCache(index); cache != nullptr && !cache->dirty.empty())
     {

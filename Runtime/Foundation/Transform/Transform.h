@@ -265,12 +265,16 @@ private:
     void ComposeLocalWith(const Matrix4x4f& parentMatrix);
     int ResolveTransformType(int bits) const;
     int ComputeDeepLocalToWorld(Matrix4x4f& out);
+    // The read of an invalid matrix whose parent's is invalid too: the view's rebuild, else the chain walk.
+    int ComputeChainLocalToWorld(Matrix4x4f& out);
     void RecalculateAndNotify(uint32_t mask);
 
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
+    // Laid out for the matrix passes: the father link, the flags, the local pose and the view record
+    // (what the notification writes and what a read needs before it multiplies), then the cached matrix,
+    // then the child list. In the 224-byte slots of the small-block heap every other transform starts 16
+    // bytes past a cache line, and those have each of the three in a line of its own; the others take
+    // one line more for the pose and the matrix.
+    LazyPtr<Transform> m_Father;
     uint8_t m_CachedWorldType;
     uint8_t m_MatrixValid;
     uint8_t m_HasChanged;
@@ -281,11 +285,14 @@ private:
     // replaced is kept beside it, so that the matrix can be taken back (see Transform.cpp).
     uint8_t m_Speculative;
     uint8_t m_SpeculativeSavedType;
-    Children m_Children;
-    LazyPtr<Transform> m_Father;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
     // Where this transform was last placed in a packed hierarchy view: a hint, checked against the view.
     uint32_t m_CacheSlot;
     uint32_t m_CacheIndex;
+    Matrix4x4f m_CachedLocalToWorld;
+    Children m_Children;
 };
 
 // Switches the packed hierarchy views off (true by default). For tests comparing them with the plain

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -110,7 +111,10 @@ struct Operation
     std::function<void(Scene&)> run;
 };
 
-// The steps the random sequences are made of; each one also stands alone in the named cases below.
+// The steps the random sequences are made of; each one also stands alone in the named cases below. The
+// first kFirstOperations are those of the first random sequences; the reads after them came later.
+constexpr size_t kFirstOperations = 37;
+
 const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> s_Operations = {
@@ -226,6 +230,32 @@ const std::vector<Operation>& Operations()
          [](Scene& s) { OnNamed(s, "N13", [](Transform& t) { t.InvalidateCachedMatrices(); }); }},
         {"reset N4", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.Reset(); }); }},
         {"reset", [](Scene& s) { s.Pick().Reset(); }},
+        // Reads that come after their parent's compute from it directly and leave the view's dirty
+        // ranges for a later read out of order, which then rebuilds what is still invalid.
+        {"read the first half",
+         [](Scene& s)
+         {
+             for (size_t i = 0; i < s.nodes.size() / 2; ++i)
+                 s.trace.push_back(MatrixText(s.T(i)));
+         }},
+        {"read a subtree parent first",
+         [](Scene& s)
+         {
+             std::vector<GameObject*> subtree;
+             CollectSubtree(s.Pick(), subtree);
+             for (GameObject* node : subtree)
+                 s.trace.push_back(MatrixText(node->GetTransform()));
+         }},
+        {"read all shuffled",
+         [](Scene& s)
+         {
+             std::vector<size_t> order(s.nodes.size());
+             for (size_t i = 0; i < order.size(); ++i)
+                 order[i] = i;
+             std::shuffle(order.begin(), order.end(), s.random);
+             for (size_t i : order)
+                 s.trace.push_back(MatrixText(s.T(i)));
+         }},
     };
     return s_Operations;
 }
@@ -366,6 +396,21 @@ TEST_F(TransformHierarchyCacheTest, NamedSequencesLeaveTheSameTrace)
          {"move root", "read N39", "read N13", "invalidate N13", "deferred position on N4", "read all"},
          18},
         {"reset above an unused matrix", {"move root", "read N39", "reset N4", "read N13"}, 16},
+        {"reads in order leave the dirty ranges to a read out of order",
+         {"move root", "read the first half", "read N121", "read all, children first"},
+         19},
+        {"ranges left from earlier moves under a later one",
+         {"move N4", "read all", "move root", "read a subtree parent first", "move N40", "read N121",
+          "read all shuffled"},
+         20},
+        {"deferred writes between reads in order and a rebuild",
+         {"move root", "read a subtree parent first", "deferred position on N4", "read N13",
+          "deferred rotation", "read all shuffled", "pending changes", "read all"},
+         21},
+        {"a used matrix in order below unused ones",
+         {"move root", "read N39", "read a subtree parent first", "position without notification on N4",
+          "read N13", "invalidate N13", "read all shuffled"},
+         22},
         {"sibling order, invalidation and reset",
          {"first sibling", "move root", "read", "invalidate", "read", "reset", "read", "move root",
           "read all"},
@@ -396,7 +441,35 @@ TEST_F(TransformHierarchyCacheTest, RandomSequencesLeaveTheSameTrace)
                 std::mt19937 choices(seed * 7919u);
                 for (int i = 0; i < 60; ++i)
                 {
-                    const Operation& operation = Operations()[choices() % Operations().size()];
+                    const Operation& operation = Operations()[choices() % kFirstOperations];
+                    operation.run(scene);
+                    Probe(scene, operation.name);
+                }
+            });
+    }
+}
+
+// Reads in hierarchy order (computed from the parent's matrix), out of order (the view's rebuild of its
+// dirty ranges) and partial reads of either kind, mixed with every other step.
+TEST_F(TransformHierarchyCacheTest, RandomSequencesWithReadsInAndOutOfOrderLeaveTheSameTrace)
+{
+    const std::vector<size_t> reads = {kFirstOperations, kFirstOperations + 1, kFirstOperations + 2};
+    ASSERT_EQ(Operations().size(), kFirstOperations + reads.size());
+    for (unsigned seed = 1; seed <= 16; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                scene.random.seed(seed + 100u);
+                std::mt19937 choices(seed * 104729u);
+                for (int i = 0; i < 60; ++i)
+                {
+                    // One step in three is one of the newer reads.
+                    size_t pick = choices() % (kFirstOperations + kFirstOperations / 2);
+                    const Operation& operation = Operations()[pick < kFirstOperations
+                                                                  ? pick
+                                                                  : reads[pick % reads.size()]];
                     operation.run(scene);
                     Probe(scene, operation.name);
                 }

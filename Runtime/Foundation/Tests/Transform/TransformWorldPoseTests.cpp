@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Foundation/Tests/Transform/TransformTestSupport.h"
 
@@ -182,6 +183,70 @@ TEST_F(WorldPoseTest, ChildTypeBelowACachedScaledParentIncludesTheParentScale)
     // The child has no scale of its own: its type comes from the parent's cached one.
     EXPECT_EQ(child.GetTransform().GetLocalToWorldMatrixAndType(matrix), 1);
     EXPECT_EQ(child.GetTransform().GetLocalToWorldMatrixAndType(matrix), 1); // and from its own cache
+}
+
+// A read whose parent's matrix is valid (reads parent first) takes one step from it; a read below invalid
+// ancestors walks the chain from the top. Both must give the same bits and world types, whatever scale
+// kinds the chain holds (a mirroring scale makes the type depend on the whole chain).
+TEST_F(WorldPoseTest, ReadsParentFirstGiveTheChainWalksBitsAndTypes)
+{
+    const Vector3f scales[] = {Vector3f(1, 1, 1),  Vector3f(2, 2, 2),  Vector3f(1, 2, 1),
+                               Vector3f(-1, 1, 1), Vector3f(-2, -2, -2), Vector3f(1, 1, -0.5f)};
+    constexpr int kKinds = 6;
+    constexpr int kDepth = 3;
+    auto makeChain = [&](int combination)
+    {
+        std::vector<Transform*> chain;
+        for (int level = 0; level < kDepth; ++level)
+        {
+            GameObject& object = MakeObject("Link");
+            Transform& t = object.GetTransform();
+            if (!chain.empty())
+                t.SetParent(chain.back(), Transform::kLocalPositionStays);
+            int kind = combination % kKinds;
+            combination /= kKinds;
+            t.SetLocalTRS(Vector3f(0.5f * float(level + 1), -0.25f, 1.0f),
+                          Normalize(Quaternionf(0.1f * float(kind), 0.3f, -0.2f, 1.0f)), scales[kind]);
+            chain.push_back(&t);
+        }
+        return chain;
+    };
+    int combinations = 1;
+    for (int level = 0; level < kDepth; ++level)
+        combinations *= kKinds;
+    for (int combination = 0; combination < combinations; ++combination)
+    {
+        SCOPED_TRACE(combination);
+        std::vector<Transform*> inOrder = makeChain(combination);
+        std::vector<Transform*> leafFirst = makeChain(combination);
+        Matrix4x4f stepped[kDepth];
+        int steppedTypes[kDepth];
+        for (int level = 0; level < kDepth; ++level)
+            steppedTypes[level] = inOrder[size_t(level)]->GetLocalToWorldMatrixAndType(stepped[level]);
+        Matrix4x4f walked;
+        leafFirst.back()->GetLocalToWorldMatrixAndType(walked);
+        for (int level = kDepth; level-- > 0;)
+        {
+            ASSERT_TRUE(leafFirst[size_t(level)]->IsMatrixCacheValid());
+            int type = leafFirst[size_t(level)]->GetLocalToWorldMatrixAndType(walked);
+            EXPECT_EQ(steppedTypes[level], type) << "level " << level;
+            EXPECT_EQ(std::memcmp(stepped[level].m_Data, walked.m_Data, sizeof(walked.m_Data)), 0)
+                << "level " << level;
+        }
+        // Moving the top makes every read below a step again, and changes nothing of the agreement.
+        inOrder.front()->SetLocalPosition(Vector3f(0, 3, 0));
+        leafFirst.front()->SetLocalPosition(Vector3f(0, 3, 0));
+        for (int level = 0; level < kDepth; ++level)
+            steppedTypes[level] = inOrder[size_t(level)]->GetLocalToWorldMatrixAndType(stepped[level]);
+        leafFirst.back()->GetLocalToWorldMatrixAndType(walked);
+        for (int level = kDepth; level-- > 0;)
+        {
+            int type = leafFirst[size_t(level)]->GetLocalToWorldMatrixAndType(walked);
+            EXPECT_EQ(steppedTypes[level], type) << "level " << level << " after the move";
+            EXPECT_EQ(std::memcmp(stepped[level].m_Data, walked.m_Data, sizeof(walked.m_Data)), 0)
+                << "level " << level << " after the move";
+        }
+    }
 }
 
 TEST_F(WorldPoseTest, ToleranceRules)
