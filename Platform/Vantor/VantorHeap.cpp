@@ -269,7 +269,7 @@ namespace
 }
 } // namespace
 
-// Both entries first try the calling thread's lists, where a small scanned object almost always waits; the
+// The entries first try the calling thread's lists, where a small scanned object almost always waits; the
 // rest (the thread checks, pointer-free and large objects, refills, finalisers) stays out of line.
 Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
 {
@@ -281,6 +281,19 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
             return object;
         }
     return AllocateSizedFromCollector(klass, size, pointerFree);
+}
+
+ManagedArray* AllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length)
+{
+    ManagedArray* array = nullptr;
+    if (!pointerFree)
+        array = static_cast<ManagedArray*>(PopThreadList(GranulesFor(size)));
+    if (array != nullptr)
+        array->klass = arrayClass;
+    else
+        array = static_cast<ManagedArray*>(AllocateSizedFromCollector(arrayClass, size, pointerFree));
+    array->length = length;
+    return array;
 }
 
 Object* AllocateObject(Class* klass)
