@@ -55,7 +55,7 @@ template <bool kSecondSide> Collider* AnotherOf(const CollisionContactPoint& con
 // negating them does (bit for bit, zeros and NaNs included).
 static_assert(offsetof(CollisionContactPoint, normal) == offsetof(CollisionContactPoint, point) + 12 &&
               offsetof(ScriptingContactPoint, point) == 0 && offsetof(ScriptingContactPoint, normal) == 12);
-constexpr uint64_t kHighSignBit = uint64_t(1) << 63;            // normal.x, above point.z
+constexpr uint64_t kHighSignBit = uint64_t(1) << 63;                   // normal.x, above point.z
 constexpr uint64_t kBothSignBits = kHighSignBit | (uint64_t(1) << 31); // normal.y and normal.z
 
 inline uint64_t LoadWord(const char* from)
@@ -79,11 +79,14 @@ void WriteContactPoints(ScriptingContactPoint* elements, const CollisionContactP
                         Collider* own, Collider* other, ScriptingObjectPtr ownWrapper,
                         ScriptingObjectPtr otherWrapper)
 {
-    bool othersMet = false;
+    uintptr_t othersMet = 0; // non-zero once a contact names a collider other than the pair
     for (int i = 0; i < count; ++i)
     {
         const CollisionContactPoint& contact = source[i];
-        othersMet |= (SelfOf<kSecondSide>(contact) != own) | (AnotherOf<kSecondSide>(contact) != other);
+        othersMet |=
+            (reinterpret_cast<uintptr_t>(SelfOf<kSecondSide>(contact)) ^ reinterpret_cast<uintptr_t>(own)) |
+            (reinterpret_cast<uintptr_t>(AnotherOf<kSecondSide>(contact)) ^
+             reinterpret_cast<uintptr_t>(other));
         const char* from = reinterpret_cast<const char*>(&contact.point);
         const uint64_t pointXY = LoadWord(from);
         uint64_t pointZNormalX = LoadWord(from + 8);
@@ -101,7 +104,7 @@ void WriteContactPoints(ScriptingContactPoint* elements, const CollisionContactP
         element.thisCollider = ownWrapper;
         element.otherCollider = otherWrapper;
     }
-    if (!othersMet)
+    if (othersMet == 0)
         return;
     for (int i = 0; i < count; ++i)
     {
@@ -553,7 +556,8 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
     // their wrappers are the ones already read; another contact's wrappers may collect, which leaves the
     // held objects alive and in place.
     const int count = int(record.contacts.size());
-    ScriptingArrayPtr contacts = ScriptingArrayNew(contactPointClass, int(sizeof(ScriptingContactPoint)), count);
+    ScriptingArrayPtr contacts =
+        ScriptingArrayNew(contactPointClass, int(sizeof(ScriptingContactPoint)), count);
     if (contacts == nullptr)
         return nullptr; // the array maker logged why
     ScriptingObjectPtr collision = ScriptingObjectNew(collisionClass);

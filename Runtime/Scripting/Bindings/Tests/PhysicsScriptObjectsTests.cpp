@@ -187,17 +187,18 @@ TEST_F(PhysicsScriptObjectsTest, ContactPointsMatchThePlainConversionFromEitherS
     BoxCollider& box0 = Add<BoxCollider>(body0.GetGameObject());
     BoxCollider& box1 = Add<BoxCollider>(body1.GetGameObject());
     const auto bits = [](uint32_t word) { return std::bit_cast<float>(word); };
-    const float values[] = {1.5f,        -2.25f,      bits(0x80000000u), bits(0x00000000u),
-                            bits(0x7fc00001u), bits(0xff800000u), bits(0x00000001u), 3.0e38f};
+    // Plain values, -0, +0, a quiet NaN with a payload, -infinity, the smallest denormal, a large value.
+    const float values[] = {1.5f, -2.25f, bits(0x80000000u), bits(0x00000000u), bits(0x7fc00001u),
+                            bits(0xff800000u), bits(0x00000001u), 3.0e38f};
     const auto value = [&](size_t i) { return values[i % std::size(values)]; };
 
     enum Pair
     {
-        kOwn,            // the record's pair
-        kStrangerOther,  // the other side's collider is a third one
-        kStrangerSelf,   // the receiver's own is a third one
-        kNullOther,      // the other side's shape was deleted
-        kNullSelf,       // the receiver's own shape was deleted
+        kOwn,           // the record's pair
+        kStrangerOther, // the other side's collider is a third one
+        kStrangerSelf,  // the receiver's own is a third one
+        kNullOther,     // the other side's shape was deleted
+        kNullSelf,      // the receiver's own shape was deleted
     };
     const struct
     {
@@ -260,8 +261,10 @@ TEST_F(PhysicsScriptObjectsTest, ContactPointsMatchThePlainConversionFromEitherS
                     EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k])) << k;
                 Collider* thisCollider = side != 0 ? native.collider1 : native.collider0;
                 Collider* otherCollider = side != 0 ? native.collider0 : native.collider1;
-                EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(contact.m_ThisCollider.Get()), W(thisCollider));
-                EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(contact.m_OtherCollider.Get()), W(otherCollider));
+                EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(contact.m_ThisCollider.Get()),
+                          W(thisCollider));
+                EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(contact.m_OtherCollider.Get()),
+                          W(otherCollider));
             }
             EXPECT_EQ(collision->m_Collider.Get(), reinterpret_cast<kavraengine::Collider*>(W(&other)));
             const bool strangerMet = std::count(row.pairs.begin(), row.pairs.end(), kStrangerSelf) +
