@@ -40,7 +40,7 @@ inline ScriptingObjectPtr WrapperOf(Object* object)
     return ScriptingWrapperForObject(object);
 }
 
-// The receiver's side of one contact point: its own collider first, the normal towards the receiver.
+// The colliders of one contact point seen from the receiver: its own, and the other side's.
 template <bool kSecondSide> Collider* SelfOf(const CollisionContactPoint& contact)
 {
     return kSecondSide ? contact.collider1 : contact.collider0;
