@@ -64,29 +64,28 @@ size_t g_ExtraBytes = 0; // the byte the collector adds past each object while i
 // prefetch neither faults nor changes memory. The collector's heap blocks are 4 KiB.
 constexpr uintptr_t kHeapBlockBytes = 4096;
 constexpr uint32_t kCacheLineBytes = 64;
-constexpr uint32_t kBlockLines = kHeapBlockBytes / kCacheLineBytes;
 constexpr uint32_t kLinesPerAllocation = 2;
 
 struct NextBlockPrefetch
 {
-    uintptr_t block = 0; // where the next refill most likely clears
-    uint32_t linesFetched = kBlockLines;
+    uintptr_t next = 0; // the next line to fetch of the block where the next refill most likely clears
+    uintptr_t end = 0;  // the end of that block (next == end: all fetched)
 
     void Expect(const void* refilled)
     {
-        block = (reinterpret_cast<uintptr_t>(refilled) & ~(kHeapBlockBytes - 1)) + kHeapBlockBytes;
-        linesFetched = 0;
+        next = (reinterpret_cast<uintptr_t>(refilled) & ~(kHeapBlockBytes - 1)) + kHeapBlockBytes;
+        end = next + kHeapBlockBytes;
     }
     void Step()
     {
-        if (linesFetched >= kBlockLines)
+        if (next >= end)
             return;
         for (uint32_t i = 0; i < kLinesPerAllocation; ++i)
-            __builtin_prefetch(reinterpret_cast<const void*>(block + (linesFetched + i) * kCacheLineBytes), 1,
-                               3);
-        linesFetched += kLinesPerAllocation;
+            __builtin_prefetch(reinterpret_cast<const void*>(next + i * kCacheLineBytes), 1, 3);
+        next += kLinesPerAllocation * kCacheLineBytes;
     }
 };
+static_assert(kHeapBlockBytes % (kLinesPerAllocation * kCacheLineBytes) == 0);
 thread_local NextBlockPrefetch t_NextBlock;
 
 size_t GranulesFor(size_t size)
@@ -270,7 +269,7 @@ namespace
 }
 } // namespace
 
-// Both entries first try the calling thread's lists, where a small scanned object almost always waits; the
+// The entries first try the calling thread's lists, where a small scanned object almost always waits; the
 // rest (the thread checks, pointer-free and large objects, refills, finalisers) stays out of line.
 Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
 {
@@ -282,6 +281,19 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
             return object;
         }
     return AllocateSizedFromCollector(klass, size, pointerFree);
+}
+
+ManagedArray* AllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length)
+{
+    ManagedArray* array = nullptr;
+    if (!pointerFree)
+        array = static_cast<ManagedArray*>(PopThreadList(GranulesFor(size)));
+    if (array != nullptr)
+        array->klass = arrayClass;
+    else
+        array = static_cast<ManagedArray*>(AllocateSizedFromCollector(arrayClass, size, pointerFree));
+    array->length = length;
+    return array;
 }
 
 Object* AllocateObject(Class* klass)

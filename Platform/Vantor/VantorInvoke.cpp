@@ -86,10 +86,11 @@ void LogManagedExceptionObject(Object* exception, int contextInstanceID)
     LogEngineMessage(text, 0, "", 0, kLogManagedException, contextInstanceID);
 }
 
-Object* ObjectNew(Class* klass)
+namespace
 {
-    if (!klass)
-        return nullptr;
+// The first object of a class runs its initialiser, whose exception the caller only sees as null.
+[[gnu::noinline]] Object* ObjectNewInitializingClass(Class* klass)
+{
     try
     {
         EnsureClassInitialized(klass);
@@ -101,6 +102,17 @@ Object* ObjectNew(Class* klass)
         LogManagedExceptionObject(e.GetObject(), 0);
         return nullptr;
     }
+}
+} // namespace
+
+Object* ObjectNew(Class* klass)
+{
+    if (!klass)
+        return nullptr;
+    // An initialised class (the common case) needs no handler: making the object raises nothing.
+    if (klass->initState.load(std::memory_order_acquire) == 2)
+        return AllocateObject(klass);
+    return ObjectNewInitializingClass(klass);
 }
 
 void ObjectConstruct(Object* object, Object** exception)

@@ -237,19 +237,32 @@ int32_t ArrayClassGetElementSize(const Class* arrayClass)
     return arrayClass && arrayClass->elementClass ? arrayClass->elementClass->valueSize : 0;
 }
 
+namespace
+{
+ManagedArray* ArrayOfClass(Class* elementClass, Class* arrayClass, int32_t length)
+{
+    const int32_t elementSize = elementClass->valueSize > 0 ? elementClass->valueSize : 8;
+    const size_t size = sizeof(ManagedArray) + static_cast<size_t>(length) * static_cast<size_t>(elementSize);
+    const bool pointerFree = (arrayClass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;
+    return AllocateArray(arrayClass, size, pointerFree, static_cast<uint64_t>(length));
+}
+
+// The first array of an element class makes its array class (kept out of line, so the common path needs
+// no frame of its own).
+[[gnu::noinline]] ManagedArray* ArrayNewMakingClass(Class* elementClass, int32_t length)
+{
+    return ArrayOfClass(elementClass, GetArrayClass(elementClass), length);
+}
+} // namespace
+
 ManagedArray* ArrayNew(Class* elementClass, int32_t length)
 {
     if (length < 0)
         RaiseArgumentOutOfRangeException("Arithmetic operation resulted in an overflow.");
     Class* arrayClass = elementClass->arrayClass.load(std::memory_order_acquire);
     if (arrayClass == nullptr)
-        arrayClass = GetArrayClass(elementClass);
-    const int32_t elementSize = elementClass->valueSize > 0 ? elementClass->valueSize : 8;
-    const size_t size = sizeof(ManagedArray) + static_cast<size_t>(length) * static_cast<size_t>(elementSize);
-    const bool pointerFree = (arrayClass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;
-    ManagedArray* a = static_cast<ManagedArray*>(AllocateSized(arrayClass, size, pointerFree));
-    a->length = static_cast<uint64_t>(length);
-    return a;
+        return ArrayNewMakingClass(elementClass, length);
+    return ArrayOfClass(elementClass, arrayClass, length);
 }
 
 Object* BoxValue(Class* valueClass, const void* value)

@@ -1,6 +1,8 @@
 #include "Runtime/Physics/Collider.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -26,6 +28,93 @@ constexpr const char* kIllegalParameters =
     "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
 constexpr const char* kCouldNotCreateActor =
     "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
+
+// The wrapper of a native object: one that has its wrapper already (the common case of a collision's
+// colliders and bodies) is read in place, null for none; the rest go the whole way (making the wrapper).
+inline ScriptingObjectPtr WrapperOf(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* cached = object->GetCachedScriptingObjectAcquire())
+        return ToVantor(cached);
+    return ScriptingWrapperForObject(object);
+}
+
+// The colliders of one contact point seen from the receiver: its own, and the other side's.
+template <bool kSecondSide> Collider* SelfOf(const CollisionContactPoint& contact)
+{
+    return kSecondSide ? contact.collider1 : contact.collider0;
+}
+template <bool kSecondSide> Collider* AnotherOf(const CollisionContactPoint& contact)
+{
+    return kSecondSide ? contact.collider0 : contact.collider1;
+}
+
+// A contact's point and normal, the six floats that follow its colliders, are moved as three words: the
+// normal is turned towards the second side by flipping the sign bits of its three floats, which is what
+// negating them does (bit for bit, zeros and NaNs included).
+static_assert(offsetof(CollisionContactPoint, normal) == offsetof(CollisionContactPoint, point) + 12 &&
+              offsetof(ScriptingContactPoint, point) == 0 && offsetof(ScriptingContactPoint, normal) == 12);
+constexpr uint64_t kHighSignBit = uint64_t(1) << 63;                   // normal.x, above point.z
+constexpr uint64_t kBothSignBits = kHighSignBit | (uint64_t(1) << 31); // normal.y and normal.z
+
+inline uint64_t LoadWord(const char* from)
+{
+    uint64_t word;
+    std::memcpy(&word, from, sizeof(word));
+    return word;
+}
+
+inline void StoreWord(char* to, uint64_t word)
+{
+    std::memcpy(to, &word, sizeof(word));
+}
+
+// Writes the contacts array of a collision seen from one side. A contact's colliders are almost always the
+// record's own pair, whose wrappers the caller made: every element is written with those first (a loop
+// without calls, so nothing in it waits on memory it spilled), and the few whose colliders differ get
+// their own wrappers after (making one may collect: the array, held by the caller, keeps what it holds).
+template <bool kSecondSide>
+void WriteContactPoints(ScriptingContactPoint* elements, const CollisionContactPoint* source, int count,
+                        Collider* own, Collider* other, ScriptingObjectPtr ownWrapper,
+                        ScriptingObjectPtr otherWrapper)
+{
+    uintptr_t othersMet = 0; // non-zero once a contact names a collider other than the pair
+    for (int i = 0; i < count; ++i)
+    {
+        const CollisionContactPoint& contact = source[i];
+        othersMet |=
+            (reinterpret_cast<uintptr_t>(SelfOf<kSecondSide>(contact)) ^ reinterpret_cast<uintptr_t>(own)) |
+            (reinterpret_cast<uintptr_t>(AnotherOf<kSecondSide>(contact)) ^
+             reinterpret_cast<uintptr_t>(other));
+        const char* from = reinterpret_cast<const char*>(&contact.point);
+        const uint64_t pointXY = LoadWord(from);
+        uint64_t pointZNormalX = LoadWord(from + 8);
+        uint64_t normalYZ = LoadWord(from + 16);
+        if (kSecondSide)
+        {
+            pointZNormalX ^= kHighSignBit;
+            normalYZ ^= kBothSignBits;
+        }
+        ScriptingContactPoint& element = elements[i];
+        char* to = reinterpret_cast<char*>(&element);
+        StoreWord(to, pointXY);
+        StoreWord(to + 8, pointZNormalX);
+        StoreWord(to + 16, normalYZ);
+        element.thisCollider = ownWrapper;
+        element.otherCollider = otherWrapper;
+    }
+    if (othersMet == 0)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        const CollisionContactPoint& contact = source[i];
+        if (Collider* self = SelfOf<kSecondSide>(contact); self != own)
+            elements[i].thisCollider = WrapperOf(self);
+        if (Collider* another = AnotherOf<kSecondSide>(contact); another != other)
+            elements[i].otherCollider = WrapperOf(another);
+    }
+}
 
 void HandleLayersChanged(Object* receiver, int, MessageData&)
 {
@@ -453,52 +542,42 @@ void Collider::HandleForceRecreate()
 ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
 {
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
-    if (classes.collision == nullptr || classes.contactPoint == nullptr)
+    ScriptingClassPtr collisionClass = classes.collision;
+    ScriptingClassPtr contactPointClass = classes.contactPoint;
+    if (collisionClass == nullptr || contactPointClass == nullptr)
     {
         ErrorString("A collision message gets null: the script runtime has no class KavraEngine.Collision or "
                     "KavraEngine.ContactPoint.");
         return nullptr;
     }
-    const bool side = record.side != 0;
+    // The array and the collision come first: they are held by this frame from then on (the collector does
+    // not move objects), so nothing made after can take them. The wrappers of the record's own objects are
+    // each held by its native object. A contact's colliders are the record's own in the same order, so
+    // their wrappers are the ones already read; another contact's wrappers may collect, which leaves the
+    // held objects alive and in place.
     const int count = int(record.contacts.size());
-    // The wrappers of the record's own objects are made first (each is held by its native object); the
-    // array and the collision, held by this frame, are made before anything is written. A contact's
-    // colliders are the record's own in the same order, so their wrappers are the ones already made;
-    // another contact's wrappers may collect, which leaves the held objects alive and in place.
-    Collider* own = side ? record.collider1 : record.collider0;
-    Collider* other = side ? record.collider0 : record.collider1;
-    ScriptingObjectPtr rigidbody = ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
-    ScriptingObjectPtr collider = ScriptingWrapperForObject(other);
-    ScriptingObjectPtr ownWrapper = ScriptingWrapperForObject(own);
     ScriptingArrayPtr contacts =
-        ScriptingArrayNew(classes.contactPoint, int(sizeof(ScriptingContactPoint)), count);
+        ScriptingArrayNew(contactPointClass, int(sizeof(ScriptingContactPoint)), count);
     if (contacts == nullptr)
         return nullptr; // the array maker logged why
-    ScriptingObjectPtr collision = ScriptingObjectNew(classes.collision);
+    ScriptingObjectPtr collision = ScriptingObjectNew(collisionClass);
     if (collision == nullptr)
     {
         ErrorString("A collision message gets null: its managed Collision could not be made.");
         return nullptr;
     }
-    // The elements are written in place: the collector does not move objects, and the array stays held by
-    // this frame while a contact's wrapper is made. Each element is put together, then stored whole (its
-    // fields fill it: there is no padding to keep). The record's points are read through one pointer, so
-    // the stores cannot make the compiler fetch the list again for every point.
-    auto* elements = count > 0 ? static_cast<ScriptingContactPoint*>(ScriptingArrayElementAddress(
-                                     contacts, 0, int(sizeof(ScriptingContactPoint))))
-                               : nullptr;
-    const CollisionContactPoint* source = record.contacts.data();
-    for (int i = 0; i < count; ++i)
-    {
-        const CollisionContactPoint& contact = source[i];
-        Collider* self = side ? contact.collider1 : contact.collider0;
-        Collider* another = side ? contact.collider0 : contact.collider1;
-        const ScriptingObjectPtr thisCollider = self == own ? ownWrapper : ScriptingWrapperForObject(self);
-        const ScriptingObjectPtr otherCollider =
-            another == other ? collider : ScriptingWrapperForObject(another);
-        elements[i] = ScriptingContactPoint{contact.point, side ? -contact.normal : contact.normal, thisCollider,
-                                            otherCollider};
-    }
+    const bool side = record.side != 0;
+    Collider* own = side ? record.collider1 : record.collider0;
+    Collider* other = side ? record.collider0 : record.collider1;
+    const ScriptingObjectPtr rigidbody = WrapperOf(side ? record.rigidbody0 : record.rigidbody1);
+    const ScriptingObjectPtr collider = WrapperOf(other);
+    const ScriptingObjectPtr ownWrapper = WrapperOf(own);
+    // The elements are written in place, the array held by this frame while a contact's wrapper is made.
+    auto* elements = reinterpret_cast<ScriptingContactPoint*>(contacts->Data());
+    if (side)
+        WriteContactPoints<true>(elements, record.contacts.data(), count, own, other, ownWrapper, collider);
+    else
+        WriteContactPoints<false>(elements, record.contacts.data(), count, own, other, ownWrapper, collider);
     ScriptingCollision& mirror = *reinterpret_cast<ScriptingCollision*>(collision);
     mirror.relativeVelocity = side ? record.relativeVelocity : -record.relativeVelocity;
     mirror.rigidbody = rigidbody;

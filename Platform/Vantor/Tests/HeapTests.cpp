@@ -9,6 +9,7 @@
 #include <gc/gc_mark.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -654,6 +655,29 @@ TEST_F(HeapTest, EveryAllocationPathGivesTheSameObject)
         });
     worker.join();
     EXPECT_EQ(onWorker, "") << "on an attached worker";
+}
+
+// The first array of an element class makes the array class on its way (run alone, as the test runner does,
+// no array of this class exists before): the same array as every later one, its class the element class's.
+TEST_F(HeapTest, TheFirstArrayOfAnElementClassMakesItsArrayClass)
+{
+    Class* element = ClassOf<TracerChild>();
+    const bool first = element->arrayClass.load() == nullptr;
+    for (int round = 0; round < 2; ++round)
+    {
+        ManagedArray* array = ArrayNew(element, 3);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->klass, element->arrayClass.load()) << round;
+        EXPECT_EQ(array->klass, GetArrayClass(element)) << round;
+        EXPECT_EQ(array->length, 3u) << round;
+        size_t blockBytes = 0;
+        EXPECT_EQ(GC_get_kind_and_size(array, &blockBytes), GC_I_NORMAL) << round;
+        EXPECT_GE(blockBytes, sizeof(ManagedArray) + 3 * sizeof(Object*)) << round;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ArrayGetReference(array, i), nullptr) << round;
+    }
+    if (!first)
+        std::printf("note: an array of the class was made before this test\n");
 }
 
 TEST_F(HeapTest, TheCollectorMarksOnOneThread)

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "Managed/KavraEngine/Physics/Collision.h"
 #include "Managed/KavraEngine/Physics/RaycastHit.h"
@@ -168,6 +173,105 @@ TEST_F(PhysicsScriptObjectsTest, CollisionFromEitherSideOfARecord)
     ASSERT_NE(empty->m_Contacts.Get(), nullptr);
     EXPECT_EQ(ScriptingArrayGetLength(empty->m_Contacts.Get()), 0u);
     EXPECT_EQ(GetIPhysics()->CreateScriptCollision(nullptr), nullptr);
+}
+
+// Each contact point as the plain conversion gives it, seen from either side: the point as it is, the normal
+// negated for the second side (bit for bit: signed zeros, infinities, a denormal, a NaN's payload), and the
+// wrappers of that contact's own colliders, whether they are the record's pair, another collider whose
+// wrapper is not made yet, or none (a shape the kit reported deleted); from one point to more than a record
+// keeps in place.
+TEST_F(PhysicsScriptObjectsTest, ContactPointsMatchThePlainConversionFromEitherSide)
+{
+    Rigidbody& body0 = Add<Rigidbody>(MakeObject("a", Vector3f(0.0f, 0.0f, 0.0f)));
+    Rigidbody& body1 = Add<Rigidbody>(MakeObject("b", Vector3f(5.0f, 0.0f, 0.0f)));
+    BoxCollider& box0 = Add<BoxCollider>(body0.GetGameObject());
+    BoxCollider& box1 = Add<BoxCollider>(body1.GetGameObject());
+    const auto bits = [](uint32_t word) { return std::bit_cast<float>(word); };
+    // Plain values, -0, +0, a quiet NaN with a payload, -infinity, the smallest denormal, a large value.
+    const float values[] = {1.5f, -2.25f, bits(0x80000000u), bits(0x00000000u), bits(0x7fc00001u),
+                            bits(0xff800000u), bits(0x00000001u), 3.0e38f};
+    const auto value = [&](size_t i) { return values[i % std::size(values)]; };
+
+    enum Pair
+    {
+        kOwn,           // the record's pair
+        kStrangerOther, // the other side's collider is a third one
+        kStrangerSelf,  // the receiver's own is a third one
+        kNullOther,     // the other side's shape was deleted
+        kNullSelf,      // the receiver's own shape was deleted
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Pair> pairs;
+    } rows[] = {
+        {"one point", {kOwn}},
+        {"four points of the pair", {kOwn, kOwn, kOwn, kOwn}},
+        {"six points, a third collider and deleted shapes",
+         {kOwn, kStrangerOther, kOwn, kNullSelf, kStrangerSelf, kNullOther}},
+        {"every point another's", {kStrangerSelf, kStrangerOther, kNullOther}},
+    };
+    for (const auto& row : rows)
+        for (uint8_t side : {uint8_t(0), uint8_t(1)})
+        {
+            SCOPED_TRACE(testing::Message() << row.name << ", side " << int(side));
+            // A new third collider each time: its wrapper is first made by the maker.
+            BoxCollider& stranger = Add<BoxCollider>(MakeObject("c", Vector3f(9.0f, 0.0f, 0.0f)));
+            ASSERT_EQ(stranger.GetCachedScriptingObject(), nullptr);
+            BoxCollider& self = side != 0 ? box1 : box0;
+            BoxCollider& other = side != 0 ? box0 : box1;
+            CollisionRecord record;
+            record.side = side;
+            record.rigidbody0 = &body0;
+            record.rigidbody1 = &body1;
+            record.collider0 = &box0;
+            record.collider1 = &box1;
+            for (size_t i = 0; i < row.pairs.size(); ++i)
+            {
+                Collider* thisCollider = row.pairs[i] == kStrangerSelf ? &stranger
+                                         : row.pairs[i] == kNullSelf   ? nullptr
+                                                                       : &self;
+                Collider* otherCollider = row.pairs[i] == kStrangerOther ? &stranger
+                                          : row.pairs[i] == kNullOther   ? nullptr
+                                                                         : &other;
+                CollisionContactPoint point;
+                point.collider0 = side != 0 ? otherCollider : thisCollider;
+                point.collider1 = side != 0 ? thisCollider : otherCollider;
+                point.point = Vector3f(value(i * 6), value(i * 6 + 1), value(i * 6 + 2));
+                point.normal = Vector3f(value(i * 6 + 3), value(i * 6 + 4), value(i * 6 + 5));
+                record.contacts.push_back(point);
+            }
+            auto* collision =
+                reinterpret_cast<kavraengine::Collision*>(GetIPhysics()->CreateScriptCollision(&record));
+            ASSERT_NE(collision, nullptr);
+            ScriptingArrayPtr contacts = collision->m_Contacts.Get();
+            ASSERT_NE(contacts, nullptr);
+            ASSERT_EQ(ScriptingArrayGetLength(contacts), row.pairs.size());
+            for (size_t i = 0; i < row.pairs.size(); ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "point " << i);
+                const kavraengine::ContactPoint& contact = ContactAt(contacts, int(i));
+                const CollisionContactPoint& native = record.contacts[i];
+                const Vector3f normal = side != 0 ? -native.normal : native.normal;
+                const float got[6] = {contact.m_Point.x,  contact.m_Point.y,  contact.m_Point.z,
+                                      contact.m_Normal.x, contact.m_Normal.y, contact.m_Normal.z};
+                const float expected[6] = {native.point.x, native.point.y, native.point.z,
+                                           normal.x,       normal.y,       normal.z};
+                for (int k = 0; k < 6; ++k)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k])) << k;
+                Collider* thisCollider = side != 0 ? native.collider1 : native.collider0;
+                Collider* otherCollider = side != 0 ? native.collider0 : native.collider1;
+                EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(contact.m_ThisCollider.Get()),
+                          W(thisCollider));
+                EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(contact.m_OtherCollider.Get()),
+                          W(otherCollider));
+            }
+            EXPECT_EQ(collision->m_Collider.Get(), reinterpret_cast<kavraengine::Collider*>(W(&other)));
+            const bool strangerMet = std::count(row.pairs.begin(), row.pairs.end(), kStrangerSelf) +
+                                         std::count(row.pairs.begin(), row.pairs.end(), kStrangerOther) >
+                                     0;
+            EXPECT_EQ(stranger.GetCachedScriptingObject() != nullptr, strangerMet);
+        }
 }
 
 TEST_F(PhysicsScriptObjectsTest, ControllerHitsCarryTheMoveAndTheCollidersMet)
