@@ -18,6 +18,21 @@ void ParsedChannelBindings::Reset()
     sourceMask = 0;
 }
 
+const Surfex::ShaderTagMap& ParsedTagMap::EmptyMap()
+{
+    static const Surfex::ShaderTagMap empty;
+    return empty;
+}
+
+Surfex::ShaderTagMap& ParsedTagMap::Mutable()
+{
+    if (m_Map == nullptr)
+        m_Map = std::make_shared<Surfex::ShaderTagMap>();
+    else if (m_Map.use_count() > 1)
+        m_Map = std::make_shared<Surfex::ShaderTagMap>(*m_Map);
+    return *m_Map;
+}
+
 bool IsValidChannelBinding(int source, int target)
 {
     if (target == 0 || (target >= 13 && target <= 28))

@@ -838,7 +838,8 @@ int SurfexParser::ParseStateCommand()
         ShaderTagMap tags;
         if (!Expect('{') || !ParseTagList(tags) || !Expect('}'))
             return -1;
-        MergeShaderTags(m_Context.CurrentState().tags, tags);
+        if (!tags.empty())
+            MergeShaderTags(m_Context.CurrentState().tags.Mutable(), tags);
         return 1;
     }
     case kTokenBindChannels:
