@@ -301,12 +301,12 @@ struct ParsedSubProgram
     ParsedSubProgram() : ParsedSubProgram(*std::pmr::new_delete_resource()) {}
     explicit ParsedSubProgram(std::pmr::memory_resource& memory);
     // Into the last constant buffer when one was declared.
-    void AddValueParam(int type, int index, int count, const std::string& name);
-    void AddMatrixParam(int type, int index, const std::string& name, int count);
-    void AddTextureParam(int index, const std::string& name, int dimension, int sampler);
-    void AddConstantBuffer(const std::string& name, int size);
-    void AddConstantBufferBinding(const std::string& name, int index);
-    void AddBufferParam(int index, const std::string& name);
+    void AddValueParam(int type, int index, int count, std::string_view name);
+    void AddMatrixParam(int type, int index, std::string_view name, int count);
+    void AddTextureParam(int index, std::string_view name, int dimension, int sampler);
+    void AddConstantBuffer(std::string_view name, int size);
+    void AddConstantBufferBinding(std::string_view name, int index);
+    void AddBufferParam(int index, std::string_view name);
     // Keyword names → mask; a keyword the registry cannot hold sets no bit.
     void SetKeywords(const std::vector<std::string>& keywords);
 };
