@@ -18,6 +18,21 @@ void ParsedChannelBindings::Reset()
     sourceMask = 0;
 }
 
+const Surfex::ShaderTagMap& ParsedTagMap::EmptyMap()
+{
+    static const Surfex::ShaderTagMap empty;
+    return empty;
+}
+
+Surfex::ShaderTagMap& ParsedTagMap::Mutable()
+{
+    if (m_Map == nullptr)
+        m_Map = std::make_shared<Surfex::ShaderTagMap>();
+    else if (m_Map.use_count() > 1)
+        m_Map = std::make_shared<Surfex::ShaderTagMap>(*m_Map);
+    return *m_Map;
+}
+
 bool IsValidChannelBinding(int source, int target)
 {
     if (target == 0 || (target >= 13 && target <= 28))
@@ -157,24 +172,24 @@ ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
     textureParams.reserve(4);
 }
 
-void ParsedSubProgram::AddValueParam(int type, int index, int count, const std::string& name)
+void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string_view name)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
-    target.push_back({name, type, index, count});
+    target.push_back({std::string(name), type, index, count});
 }
 
-void ParsedSubProgram::AddMatrixParam(int type, int index, const std::string& name, int count)
+void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name, int count)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
-    target.push_back({name, type, index, count});
+    target.push_back({std::string(name), type, index, count});
 }
 
-void ParsedSubProgram::AddTextureParam(int index, const std::string& name, int dimension, int sampler)
+void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dimension, int sampler)
 {
-    textureParams.push_back({name, index, sampler, dimension});
+    textureParams.push_back({std::string(name), index, sampler, dimension});
 }
 
-void ParsedSubProgram::AddConstantBuffer(const std::string& name, int size)
+void ParsedSubProgram::AddConstantBuffer(std::string_view name, int size)
 {
     ParsedConstantBuffer buffer;
     buffer.name = name;
@@ -182,14 +197,14 @@ void ParsedSubProgram::AddConstantBuffer(const std::string& name, int size)
     constantBuffers.push_back(std::move(buffer));
 }
 
-void ParsedSubProgram::AddConstantBufferBinding(const std::string& name, int index)
+void ParsedSubProgram::AddConstantBufferBinding(std::string_view name, int index)
 {
-    constantBufferBindings.push_back({name, index});
+    constantBufferBindings.push_back({std::string(name), index});
 }
 
-void ParsedSubProgram::AddBufferParam(int index, const std::string& name)
+void ParsedSubProgram::AddBufferParam(int index, std::string_view name)
 {
-    bufferParams.push_back({name, index});
+    bufferParams.push_back({std::string(name), index});
 }
 
 void ParsedSubProgram::SetKeywords(const std::vector<std::string>& keywords)

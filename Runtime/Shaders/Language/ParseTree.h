@@ -10,6 +10,7 @@
 // holds. Nothing of a tree outlives its root, so the arena is released with it.
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -165,6 +166,41 @@ struct ParsedChannelBindings
 // GetVertexChannelFromName (0-5, -1 unknown).
 bool IsValidChannelBinding(int source, int target);
 
+// The tag map of a render state. The parser copies the state around a pass into every pass, and few passes
+// write tags of their own: copies share one map, a write first gives the written copy a map of its own, and
+// an empty map holds no memory. Reads as a ShaderTagMap.
+class ParsedTagMap
+{
+public:
+    using const_iterator = Surfex::ShaderTagMap::const_iterator;
+
+    ParsedTagMap() = default;
+    ParsedTagMap(std::initializer_list<Surfex::ShaderTagMap::value_type> entries)
+        : m_Map(entries.size() == 0 ? nullptr : std::make_shared<Surfex::ShaderTagMap>(entries))
+    {
+    }
+
+    const Surfex::ShaderTagMap& Get() const { return m_Map != nullptr ? *m_Map : EmptyMap(); }
+    operator const Surfex::ShaderTagMap&() const { return Get(); } // implicit: reads as the map it holds
+    // The map to write: this copy's own from here on (the entries it shared copied first).
+    Surfex::ShaderTagMap& Mutable();
+
+    bool empty() const { return m_Map == nullptr || m_Map->empty(); }
+    size_t size() const { return m_Map != nullptr ? m_Map->size() : 0; }
+    size_t count(Surfex::ShaderTagID key) const { return m_Map != nullptr ? m_Map->count(key) : 0; }
+    const_iterator find(Surfex::ShaderTagID key) const { return Get().find(key); }
+    const Surfex::ShaderTagID& at(Surfex::ShaderTagID key) const { return Get().at(key); }
+    const_iterator begin() const { return Get().begin(); }
+    const_iterator end() const { return Get().end(); }
+    Surfex::ShaderTagID& operator[](Surfex::ShaderTagID key) { return Mutable()[key]; }
+    // Whether both read the same map's memory (copies not written since).
+    bool SharesWith(const ParsedTagMap& other) const { return m_Map != nullptr && m_Map == other.m_Map; }
+
+private:
+    static const Surfex::ShaderTagMap& EmptyMap();
+    std::shared_ptr<Surfex::ShaderTagMap> m_Map;
+};
+
 // The render state the parser keeps on its state stack and copies into every pass.
 struct ParsedRenderState
 {
@@ -186,7 +222,7 @@ struct ParsedRenderState
     int32_t gpuProgramID = -1;
     int32_t colorMaterial = 0;
     ParsedChannelBindings channels;
-    Surfex::ShaderTagMap tags;
+    ParsedTagMap tags;
     int32_t lod = 0;
 };
 
@@ -265,12 +301,12 @@ struct ParsedSubProgram
     ParsedSubProgram() : ParsedSubProgram(*std::pmr::new_delete_resource()) {}
     explicit ParsedSubProgram(std::pmr::memory_resource& memory);
     // Into the last constant buffer when one was declared.
-    void AddValueParam(int type, int index, int count, const std::string& name);
-    void AddMatrixParam(int type, int index, const std::string& name, int count);
-    void AddTextureParam(int index, const std::string& name, int dimension, int sampler);
-    void AddConstantBuffer(const std::string& name, int size);
-    void AddConstantBufferBinding(const std::string& name, int index);
-    void AddBufferParam(int index, const std::string& name);
+    void AddValueParam(int type, int index, int count, std::string_view name);
+    void AddMatrixParam(int type, int index, std::string_view name, int count);
+    void AddTextureParam(int index, std::string_view name, int dimension, int sampler);
+    void AddConstantBuffer(std::string_view name, int size);
+    void AddConstantBufferBinding(std::string_view name, int index);
+    void AddBufferParam(int index, std::string_view name);
     // Keyword names → mask; a keyword the registry cannot hold sets no bit.
     void SetKeywords(const std::vector<std::string>& keywords);
 };

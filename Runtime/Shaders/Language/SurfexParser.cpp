@@ -528,8 +528,8 @@ bool SurfexParser::ParseGrabPassBody(ParserGrabPass& pass)
         case kTokenName:
         {
             Take();
-            std::string name;
-            PARSE_TRY(ExpectText(kTokenStringLit, name));
+            std::string_view name;
+            PARSE_TRY(ExpectView(kTokenStringLit, name));
             pass.name = ToUpperASCII(name);
             break;
         }
@@ -826,8 +826,8 @@ int SurfexParser::ParseStateCommand()
     case kTokenName:
     {
         Take();
-        std::string name;
-        if (!ExpectText(kTokenStringLit, name))
+        std::string_view name;
+        if (!ExpectView(kTokenStringLit, name))
             return -1;
         state.name = ToUpperASCII(name);
         return 1;
@@ -838,7 +838,8 @@ int SurfexParser::ParseStateCommand()
         ShaderTagMap tags;
         if (!Expect('{') || !ParseTagList(tags) || !Expect('}'))
             return -1;
-        MergeShaderTags(m_Context.CurrentState().tags, tags);
+        if (!tags.empty())
+            MergeShaderTags(m_Context.CurrentState().tags.Mutable(), tags);
         return 1;
     }
     case kTokenBindChannels:
@@ -1136,8 +1137,8 @@ bool SurfexParser::ParseCombiner(uint32_t& out)
 
 bool SurfexParser::ParseProgram()
 {
-    std::string type;
-    PARSE_TRY(ExpectText(kTokenStringLit, type));
+    std::string_view type;
+    PARSE_TRY(ExpectView(kTokenStringLit, type));
     PARSE_TRY(Expect('{'));
     auto program = MakeParseNode<ParsedProgram>(Arena(), Arena());
     while (Peek() == kTokenSubProgram)
@@ -1162,7 +1163,7 @@ bool SurfexParser::ParseProgram()
     }
     ParseNodePtr<ParsedProgram>& pending = m_Context.pendingPrograms[size_t(slot)];
     if (pending)
-        AddError(FormatString("Shader program of type '%s' already exists", type.c_str()).c_str());
+        AddError(FormatString("Shader program of type '%s' already exists", std::string(type).c_str()).c_str());
     pending = std::move(program);
     return true;
 }
@@ -1231,9 +1232,9 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     {
         Take();
         float index = 0;
-        std::string name;
+        std::string_view name;
         PARSE_TRY(ExpectNumber(index));
-        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        PARSE_TRY(ExpectView(kTokenBracketName, name));
         int count = token == kTokenFloat ? 1 : 4;
         if (token == kTokenVector && Peek() == kTokenNumber)
             count = TruncateToInt(Take().number);
@@ -1246,9 +1247,9 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     {
         Take();
         float index = 0;
-        std::string name;
+        std::string_view name;
         PARSE_TRY(ExpectNumber(index));
-        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        PARSE_TRY(ExpectView(kTokenBracketName, name));
         int rows = 4;
         if (Peek() == kTokenNumber)
             rows = TruncateToInt(Take().number);
@@ -1259,10 +1260,10 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     case kTokenSetTexture:
     {
         Take();
-        std::string name;
+        std::string_view name;
         if (Peek() == kTokenBracketName)
         {
-            name.assign(Take().text);
+            name = Take().text;
             int32_t dimension = 0;
             PARSE_TRY(ExpectInteger(kTokenTextureDim, dimension));
             if (subProgram != nullptr)
@@ -1274,7 +1275,7 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
         }
         float unit = 0;
         PARSE_TRY(ExpectNumber(unit));
-        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        PARSE_TRY(ExpectView(kTokenBracketName, name));
         int32_t dimension = 0;
         PARSE_TRY(ExpectInteger(kTokenTextureDim, dimension));
         int sampler = TruncateToInt(unit);
@@ -1308,9 +1309,9 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     case kTokenBindCB:
     {
         Take();
-        std::string name;
+        std::string_view name;
         float number = 0;
-        PARSE_TRY(ExpectText(kTokenStringLit, name));
+        PARSE_TRY(ExpectView(kTokenStringLit, name));
         PARSE_TRY(ExpectNumber(number));
         if (subProgram != nullptr)
         {
@@ -1325,9 +1326,9 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     {
         Take();
         float index = 0;
-        std::string name;
+        std::string_view name;
         PARSE_TRY(ExpectNumber(index));
-        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        PARSE_TRY(ExpectView(kTokenBracketName, name));
         if (subProgram != nullptr)
             subProgram->AddBufferParam(TruncateToInt(index), name);
         return true;
@@ -1341,9 +1342,9 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
             continue;
         Take();
         float index = 0, count = 1;
-        std::string name;
+        std::string_view name;
         PARSE_TRY(ExpectNumber(index));
-        PARSE_TRY(ExpectText(kTokenBracketName, name));
+        PARSE_TRY(ExpectView(kTokenBracketName, name));
         if (form.countFollows)
             PARSE_TRY(ExpectNumber(count));
         if (subProgram != nullptr)

@@ -500,3 +500,64 @@ TEST(ParseArena, NodesTakenOutOfATreeAndHeapNodesPutIntoIt)
     // LeakSanitizer checks at exit that every heap node went back.
     shader.reset();
 }
+
+TEST(ParsedTagMap, CopiesShareUntilWrittenAndAWriteTouchesOnlyItsCopy)
+{
+    const ShaderTagMap base{{1, 10}, {2, 20}};
+    struct Case
+    {
+        const char* what;
+        bool startEmpty;
+        bool writeCopy; // else the original
+        bool throughIndex; // else through Mutable
+    };
+    const Case cases[] = {
+        {"copy written by index", false, true, true},
+        {"copy written through Mutable", false, true, false},
+        {"original written by index", false, false, true},
+        {"original written through Mutable", false, false, false},
+        {"empty copy written", true, true, true},
+        {"empty original written", true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParsedTagMap original;
+        if (!c.startEmpty)
+            original.Mutable() = base;
+        ParsedTagMap copy = original;
+        ParsedTagMap second;
+        second = original;
+        EXPECT_EQ(copy.SharesWith(original), !c.startEmpty) << c.what; // an empty map holds no memory
+        EXPECT_EQ(ShaderTagMap(copy), original.Get()) << c.what;
+        EXPECT_EQ(copy.size(), original.size()) << c.what;
+
+        ParsedTagMap& written = c.writeCopy ? copy : original;
+        const ParsedTagMap& untouched = c.writeCopy ? original : copy;
+        if (c.throughIndex)
+            written[1] = 11;
+        else
+            written.Mutable()[1] = 11;
+        written[3] = 30;
+
+        const ShaderTagMap before = c.startEmpty ? ShaderTagMap() : base;
+        EXPECT_EQ(untouched.Get(), before) << c.what;
+        EXPECT_EQ(second.Get(), before) << c.what;
+        EXPECT_EQ(untouched.empty(), c.startEmpty) << c.what;
+        EXPECT_FALSE(written.SharesWith(untouched)) << c.what;
+        EXPECT_EQ(untouched.SharesWith(second), !c.startEmpty) << c.what;
+        ShaderTagMap after = before;
+        after[1] = 11;
+        after[3] = 30;
+        EXPECT_EQ(written.Get(), after) << c.what;
+        EXPECT_EQ(written.at(1), 11) << c.what;
+        EXPECT_EQ(written.count(3), 1u) << c.what;
+        EXPECT_EQ(untouched.count(3), 0u) << c.what;
+        EXPECT_EQ(untouched.find(3), untouched.end()) << c.what;
+        EXPECT_EQ(std::distance(written.begin(), written.end()), ptrdiff_t(after.size())) << c.what;
+        // A copy that is the only one left writes its map in place.
+        ParsedTagMap alone = std::move(written);
+        const ShaderTagMap* place = &alone.Get();
+        alone[4] = 40;
+        EXPECT_EQ(&alone.Get(), place) << c.what;
+    }
+}

@@ -655,3 +655,37 @@ TEST(SurfexParserThreads, TwoParsesAtOnceDoNotMeet)
     EXPECT_EQ(failuresA, 0);
     EXPECT_EQ(failuresB, 0);
 }
+
+TEST(SurfexParser, PassesShareTheTagsAroundThemUntilTheyReadTheirOwn)
+{
+    // Passes copy the tags of the blocks around them; a pass reading a Tags block of its own keeps them to
+    // itself (first wins against what it copied), and the sub-shader and the other passes keep theirs.
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"S\" { Category { Tags { \"Queue\"=\"Outer\" } SubShader { Tags { \"A\"=\"1\" } "
+                        "Pass { } Pass { Tags { \"Queue\"=\"Own\" \"B\"=\"2\" } } Pass { Tags { } } "
+                        "Tags { \"C\"=\"3\" } Pass { } } SubShader { Pass { } } } SubShader { Pass { } } }",
+                        errors);
+    ASSERT_TRUE(shader) << (errors.GetErrors().empty() ? "" : errors.GetErrors().begin()->message);
+    ASSERT_EQ(shader->subShaders.size(), 3u);
+    const auto tag = [](const char* name) { return GetShaderTagID(name); };
+    const auto stateOf = [&](size_t subShader, size_t pass) -> const ParsedRenderState& {
+        return static_cast<const ParserPass&>(*shader->subShaders.at(subShader)->passes.at(pass)).state;
+    };
+    ASSERT_EQ(shader->subShaders[0]->passes.size(), 4u);
+    const ShaderTagMap aroundFirst{{tag("Queue"), tag("Outer")}, {tag("A"), tag("1")}};
+    const ShaderTagMap own{{tag("Queue"), tag("Outer")}, {tag("A"), tag("1")}, {tag("B"), tag("2")}};
+    const ShaderTagMap later{{tag("Queue"), tag("Outer")}, {tag("A"), tag("1")}, {tag("C"), tag("3")}};
+    EXPECT_EQ(stateOf(0, 0).tags.Get(), aroundFirst);
+    EXPECT_EQ(stateOf(0, 1).tags.Get(), own);
+    EXPECT_EQ(stateOf(0, 2).tags.Get(), aroundFirst);
+    EXPECT_EQ(stateOf(0, 3).tags.Get(), later);
+    EXPECT_EQ(shader->subShaders[0]->tags, later);
+    EXPECT_EQ(stateOf(1, 0).tags.Get(), (ShaderTagMap{{tag("Queue"), tag("Outer")}}));
+    EXPECT_EQ(shader->subShaders[1]->tags, (ShaderTagMap{{tag("Queue"), tag("Outer")}}));
+    EXPECT_TRUE(stateOf(2, 0).tags.empty());
+    EXPECT_TRUE(shader->subShaders[2]->tags.empty());
+
+    EXPECT_TRUE(stateOf(0, 0).tags.SharesWith(stateOf(0, 2).tags));
+    EXPECT_FALSE(stateOf(0, 1).tags.SharesWith(stateOf(0, 0).tags));
+    EXPECT_FALSE(stateOf(0, 3).tags.SharesWith(stateOf(0, 0).tags));
+}
