@@ -7,9 +7,10 @@
 // scanner reads the caller's text in place and hands out views of it, so tokens cost no allocation; what
 // the parser allocates is the tree itself: its nodes, program texts and parameter lists in the parse's
 // arena (blocks of about 8 KB), the tag maps (shared by the passes that copy them) and texts of the render
-// states on the heap, all counted per parse in "new/parse". Token texts copied for a look-up by name use the parse's own temporary-text stack; what of
-// them had to go to the heap is "tempOverflow/parse". ScanTokens runs the scanner alone over the same text:
-// the part of a parse that is reading tokens rather than building the tree.
+// states on the heap, all counted per parse in "new/parse". Token texts copied for a look-up by name use the
+// parse's own temporary-text stack; what of them had to go to the heap is "tempOverflow/parse". ScanTokens
+// runs the scanner alone over the same text: the part of a parse that is reading tokens rather than building
+// the tree.
 
 #include <algorithm>
 #include <cstring>
