@@ -66,6 +66,16 @@ void BufferedCacheReader::ClampBlockToRange()
         m_BlockEnd = m_BlockFirst + (m_RangeEnd - blockStart);
 }
 
+void BufferedCacheReader::StartRange(uint64_t position, uint64_t size)
+{
+    m_RangeFirst = position;
+    m_RangeEnd = position + size;
+    m_OutOfBounds = false;
+    m_EndPosition = position;
+    m_HasPendingResourceImage = false;
+    m_PendingResourceImage = nullptr;
+}
+
 void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
     if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && m_Cache == &cache)
@@ -78,12 +88,7 @@ void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, ui
             position - blockStart < static_cast<uint64_t>(m_BlockFullEnd - m_BlockFirst) &&
             position + size >= position)
         {
-            m_RangeFirst = position;
-            m_RangeEnd = position + size;
-            m_OutOfBounds = false;
-            m_EndPosition = position;
-            m_HasPendingResourceImage = false;
-            m_PendingResourceImage = nullptr;
+            StartRange(position, size);
             m_BlockEnd = m_BlockFullEnd;
             ClampBlockToRange();
             m_Cursor = m_BlockFirst + (position - blockStart);
@@ -93,12 +98,7 @@ void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, ui
     UnlockBlock();
     m_Cache = &cache;
     m_BlockSize = cache.GetCacheSize();
-    m_RangeFirst = position;
-    m_RangeEnd = position + size;
-    m_OutOfBounds = false;
-    m_EndPosition = position;
-    m_HasPendingResourceImage = false;
-    m_PendingResourceImage = nullptr;
+    StartRange(position, size);
     m_Block = kNoBlock;
     m_Cursor = m_BlockFirst = m_BlockEnd = nullptr;
     SetPosition(position);

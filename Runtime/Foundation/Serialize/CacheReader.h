@@ -176,6 +176,8 @@ private:
     void LockBlock(uint64_t block);
     void UnlockBlock();
     void ClampBlockToRange();
+    // The range [position, position + size) begun: in bounds, nothing pending, no end read yet.
+    void StartRange(uint64_t position, uint64_t size);
 
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockFirst = nullptr;

@@ -1386,6 +1386,16 @@ void SurfexScanner::FillQueue()
     int line = m_Line;
     ScanState state = m_State;
     const uint8_t* what = keywordIndex.ahead[state];
+    // A matched keyword's token: its value set, the state it leads to (and that state's table) taken.
+    const auto takeKeyword = [&](const Keyword& matched, TokenValue& value) {
+        if (matched.nextState != kStay)
+        {
+            state = static_cast<ScanState>(matched.nextState);
+            what = keywordIndex.ahead[state];
+        }
+        value.integer = matched.value;
+        return matched.token;
+    };
     size_t lineBreaks = 0; // passed since the last token
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
@@ -1443,13 +1453,7 @@ void SurfexScanner::FillQueue()
             else
             {
                 const Keyword& matched = kKeywords[found];
-                if (matched.nextState != kStay)
-                {
-                    state = static_cast<ScanState>(matched.nextState);
-                    what = keywordIndex.ahead[state];
-                }
-                value.integer = matched.value;
-                token = matched.token;
+                token = takeKeyword(matched, value);
             }
             p += wordLength;
             break;
@@ -1457,14 +1461,8 @@ void SurfexScanner::FillQueue()
         case KeywordIndex::kStartCharKeyword:
         {
             const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][c]];
-            if (matched.nextState != kStay)
-            {
-                state = static_cast<ScanState>(matched.nextState);
-                what = keywordIndex.ahead[state];
-            }
             value = TokenValue();
-            value.integer = matched.value;
-            token = matched.token;
+            token = takeKeyword(matched, value);
             ++p;
             break;
         }
@@ -1473,14 +1471,8 @@ void SurfexScanner::FillQueue()
             const Keyword& candidate = kKeywords[keywordIndex.charKeywords[state][c]];
             if (end - p >= 2 && FoldCase(p[1]) == FoldCase(candidate.spelling[1]))
             {
-                if (candidate.nextState != kStay)
-                {
-                    state = static_cast<ScanState>(candidate.nextState);
-                    what = keywordIndex.ahead[state];
-                }
                 value = TokenValue();
-                value.integer = candidate.value;
-                token = candidate.token;
+                token = takeKeyword(candidate, value);
                 p += 2;
                 break;
             }
@@ -1531,13 +1523,7 @@ void SurfexScanner::FillQueue()
             if (found >= 0)
             {
                 const Keyword& matched = kKeywords[found];
-                if (matched.nextState != kStay)
-                {
-                    state = static_cast<ScanState>(matched.nextState);
-                    what = keywordIndex.ahead[state];
-                }
-                value.integer = matched.value;
-                token = matched.token;
+                token = takeKeyword(matched, value);
             }
             else if (run == wordLength)
             {
