@@ -862,7 +862,6 @@ void Transform::HierarchyCache::Rebuild()
               { return a.begin != b.begin ? a.begin < b.begin : a.end > b.end; });
     uint32_t coveredEnd = 0;
     constexpr uint32_t kAhead = 16;
-    Matrix4x4f local;
     for (const Range& range : dirty)
     {
         // Subtrees nest or are disjoint: a range that starts inside the last one lies inside it.
@@ -892,18 +891,7 @@ void Transform::HierarchyCache::Rebuild()
             if (x->m_MatrixValid != 0)
                 continue;
             Transform* parent = i == range.begin ? above : nodes[size_t(parents[i])];
-            int bits;
-            if (parent != nullptr)
-            {
-                x->ComposeLocalWith(parent->m_CachedLocalToWorld);
-                bits = x->m_LocalScaleType | parent->m_CachedWorldType;
-            }
-            else
-            {
-                x->GetLocalMatrix(local);
-                x->m_CachedLocalToWorld = local;
-                bits = x->m_LocalScaleType;
-            }
+            const int bits = x->ComposeWorldFrom(parent);
             if (x->m_Speculative == 0)
             {
                 x->m_SpeculativeSavedType = x->m_CachedWorldType;
@@ -1480,6 +1468,17 @@ void Transform::ComposeLocalWith(const Matrix4x4f& parentMatrix)
                        m_LocalScaleType == kNoScaleTransformType ? nullptr : &m_LocalScale, m_CachedLocalToWorld);
 }
 
+int Transform::ComposeWorldFrom(const Transform* parent)
+{
+    if (parent != nullptr)
+    {
+        ComposeLocalWith(parent->m_CachedLocalToWorld);
+        return m_LocalScaleType | parent->m_CachedWorldType;
+    }
+    GetLocalMatrix(m_CachedLocalToWorld);
+    return m_LocalScaleType;
+}
+
 int Transform::ResolveTransformType(int bits) const
 {
     if ((bits & kOddNegativeScaleTransformType) != 0)
@@ -1554,23 +1553,9 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     Transform* parent = GetParent();
     if (parent != nullptr && parent->m_MatrixValid == 0)
         return ComputeChainLocalToWorld(out);
-    int bits;
-    if (parent != nullptr)
-    {
-        if (parent->m_Speculative != 0)
-            parent->ObserveSpeculativeMatrix();
-        ComposeLocalWith(parent->m_CachedLocalToWorld);
-        bits = m_LocalScaleType | parent->m_CachedWorldType;
-    }
-    else
-    {
-        GetLocalMatrix(m_CachedLocalToWorld);
-        bits = m_LocalScaleType;
-    }
-    // Only an odd negative scale makes the type depend on more than the parent's type and the own one.
-    bits = (bits & kOddNegativeScaleTransformType) != 0 ? ResolveTransformType(bits)
-                                                         : DropUniformWhenNonUniform(bits);
-    m_CachedWorldType = uint8_t(bits);
+    if (parent != nullptr && parent->m_Speculative != 0)
+        parent->ObserveSpeculativeMatrix();
+    m_CachedWorldType = uint8_t(ResolveTransformType(ComposeWorldFrom(parent)));
     m_MatrixValid = 1;
     ForgetSpeculation();
     out = m_CachedLocalToWorld;
@@ -1611,22 +1596,11 @@ int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
         top->ObserveSpeculativeMatrix();
     }
 
-    Matrix4x4f local;
     Transform* above = top;
     for (int i = count - 1; i >= 0; --i)
     {
         Transform* x = chain[i];
-        if (above != nullptr)
-        {
-            x->ComposeLocalWith(above->m_CachedLocalToWorld);
-            bits |= x->m_LocalScaleType | above->m_CachedWorldType;
-        }
-        else
-        {
-            x->GetLocalMatrix(local);
-            x->m_CachedLocalToWorld = local;
-            bits |= x->m_LocalScaleType;
-        }
+        bits |= x->ComposeWorldFrom(above);
         x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
         x->m_MatrixValid = 1;
         x->ForgetSpeculation();

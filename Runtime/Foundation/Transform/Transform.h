@@ -263,6 +263,9 @@ private:
                                     const char* rest, bool mustBeRoot);
     // The cached matrix = parentMatrix x the local matrix (bit for bit the product of GetLocalMatrix).
     void ComposeLocalWith(const Matrix4x4f& parentMatrix);
+    // The cached matrix made from the parent's valid one (the local matrix with no parent); gives the type
+    // bits before they are resolved.
+    int ComposeWorldFrom(const Transform* parent);
     int ResolveTransformType(int bits) const;
     int ComputeDeepLocalToWorld(Matrix4x4f& out);
     // The read of an invalid matrix whose parent's is invalid too: the view's rebuild, else the chain walk.
