@@ -117,15 +117,20 @@ int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
         const int32_t id = m_Highest <= INT32_MAX - 2 ? m_Highest + 2 : 0;
         if (id > 0 && (id & 1) == 0 && IDPageNumber(id) == m_LastIDPageNumber)
         {
-            m_Highest = id;
-            m_LastIDPage->keys[IDSlot(id)] = key;
-            ++m_LastIDPage->live;
-            entry = id;
-            ++m_LastPathPage->live;
+            Record(*m_LastIDPage, *m_LastPathPage, key, id);
             return id;
         }
     }
     return AcquireAfterMiss(key);
+}
+
+void PersistentIDTable::Record(IDPage& idPage, PathPage& pathPage, const FileObjectKey& key, int32_t id)
+{
+    m_Highest = id;
+    idPage.keys[IDSlot(id)] = key;
+    ++idPage.live;
+    pathPage.ids[PathSlot(key.pathID)] = id;
+    ++pathPage.live;
 }
 
 int32_t PersistentIDTable::AcquireAfterMiss(const FileObjectKey& key)
@@ -160,11 +165,7 @@ int32_t PersistentIDTable::AcquireAfterMiss(const FileObjectKey& key)
         m_LastPathPageKey = PathPageKey(key);
         m_LastPathPage = pathPage;
     }
-    m_Highest = id;
-    page->keys[IDSlot(id)] = key;
-    ++page->live;
-    pathPage->ids[PathSlot(key.pathID)] = id;
-    ++pathPage->live;
+    Record(*page, *pathPage, key, id);
     return id;
 }
 

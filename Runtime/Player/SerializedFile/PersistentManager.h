@@ -128,6 +128,8 @@ private:
     PathPage* FindPathPage(const FileObjectKey& key) const;
     // Acquire past the block and the last pages: the directories, new pages, running out of IDs.
     [[gnu::noinline]] int32_t AcquireAfterMiss(const FileObjectKey& key);
+    // Issues id (the new highest) to key: its entries in the ID page and the path page.
+    void Record(IDPage& idPage, PathPage& pathPage, const FileObjectKey& key, int32_t id);
 
     // Keys of file index -1 and page numbers below 0 are never stored, which leaves them free as the
     // directories' empty and erased marks.
