@@ -29,17 +29,6 @@ constexpr const char* kIllegalParameters =
 constexpr const char* kCouldNotCreateActor =
     "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
 
-// The wrapper of a native object: one that has its wrapper already (the common case of a collision's
-// colliders and bodies) is read in place, null for none; the rest go the whole way (making the wrapper).
-inline ScriptingObjectPtr WrapperOf(Object* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    if (ScriptingObject* cached = object->GetCachedScriptingObjectAcquire())
-        return ToVantor(cached);
-    return ScriptingWrapperForObject(object);
-}
-
 // The colliders of one contact point seen from the receiver: its own, and the other side's.
 template <bool kSecondSide> Collider* SelfOf(const CollisionContactPoint& contact)
 {
@@ -110,9 +99,9 @@ void WriteContactPoints(ScriptingContactPoint* elements, const CollisionContactP
     {
         const CollisionContactPoint& contact = source[i];
         if (Collider* self = SelfOf<kSecondSide>(contact); self != own)
-            elements[i].thisCollider = WrapperOf(self);
+            elements[i].thisCollider = ScriptingWrapperForObject(self);
         if (Collider* another = AnotherOf<kSecondSide>(contact); another != other)
-            elements[i].otherCollider = WrapperOf(another);
+            elements[i].otherCollider = ScriptingWrapperForObject(another);
     }
 }
 
@@ -569,9 +558,10 @@ ScriptingObject* Collider::CreateScriptCollision(const CollisionRecord& record)
     const bool side = record.side != 0;
     Collider* own = side ? record.collider1 : record.collider0;
     Collider* other = side ? record.collider0 : record.collider1;
-    const ScriptingObjectPtr rigidbody = WrapperOf(side ? record.rigidbody0 : record.rigidbody1);
-    const ScriptingObjectPtr collider = WrapperOf(other);
-    const ScriptingObjectPtr ownWrapper = WrapperOf(own);
+    const ScriptingObjectPtr rigidbody =
+        ScriptingWrapperForObject(side ? record.rigidbody0 : record.rigidbody1);
+    const ScriptingObjectPtr collider = ScriptingWrapperForObject(other);
+    const ScriptingObjectPtr ownWrapper = ScriptingWrapperForObject(own);
     // The elements are written in place, the array held by this frame while a contact's wrapper is made.
     auto* elements = reinterpret_cast<ScriptingContactPoint*>(contacts->Data());
     if (side)

@@ -196,12 +196,8 @@ ScriptingObjectPtr ScriptingObjectNewForClassID(int classID)
     return nullptr;
 }
 
-ScriptingObjectPtr ScriptingWrapperForObject(Object* object)
+ScriptingObjectPtr MakeScriptingWrapperForObject(Object* object)
 {
-    if (object == nullptr)
-        return nullptr;
-    if (ScriptingObject* cached = object->GetCachedScriptingObjectAcquire())
-        return ToVantor(cached);
     if (object->GetClassID() == ClassID::ScriptBehaviour)
         return nullptr;
     ScriptingObjectPtr wrapper = ScriptingObjectNewForClassID(object->GetClassID());

@@ -74,9 +74,19 @@ ScriptAsset* FindScriptForClass(ScriptingClassPtr klass);
 // null when none has one up to the root.
 ScriptingObjectPtr ScriptingObjectNewForClassID(int classID);
 
+// The wrapper of a non-null object that has none linked yet: ScriptingWrapperForObject's making half.
+ScriptingObjectPtr MakeScriptingWrapperForObject(Object* object);
 // The object's managed wrapper, made and linked on first use. Null for a null object, for a script
 // behaviour (its wrapper is its script instance), and when no managed class maps to the object's classes.
-ScriptingObjectPtr ScriptingWrapperForObject(Object* object);
+// A wrapper already linked is read in place (the common case of hot paths that hand objects to scripts).
+inline ScriptingObjectPtr ScriptingWrapperForObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* cached = object->GetCachedScriptingObjectAcquire())
+        return ToVantor(cached);
+    return MakeScriptingWrapperForObject(object);
+}
 // Links a fresh wrapper to the object under the object-registry lock; when another thread linked one
 // first, that one is returned and the fresh one is left to the collector.
 ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object);
