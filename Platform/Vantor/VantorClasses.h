@@ -578,9 +578,14 @@ const Method* ResolveVirtualMethod(const Object* object, const Method* method);
 // exception from it propagates as System.TypeInitializationException, and
 // again on every later attempt.
 void RunClassInitializer(Class* klass);
+// Whether the class initialiser has run to its end without an exception.
+inline bool ClassIsInitialized(const Class* klass)
+{
+    return klass->initState.load(std::memory_order_acquire) == 2;
+}
 inline void EnsureClassInitialized(Class* klass)
 {
-    if (klass->initState.load(std::memory_order_acquire) != 2)
+    if (!ClassIsInitialized(klass))
         RunClassInitializer(klass);
 }
 

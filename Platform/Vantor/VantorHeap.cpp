@@ -285,13 +285,7 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
 
 ManagedArray* AllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length)
 {
-    ManagedArray* array = nullptr;
-    if (!pointerFree)
-        array = static_cast<ManagedArray*>(PopThreadList(GranulesFor(size)));
-    if (array != nullptr)
-        array->klass = arrayClass;
-    else
-        array = static_cast<ManagedArray*>(AllocateSizedFromCollector(arrayClass, size, pointerFree));
+    auto* array = static_cast<ManagedArray*>(AllocateSized(arrayClass, size, pointerFree));
     array->length = length;
     return array;
 }

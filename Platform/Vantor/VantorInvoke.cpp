@@ -110,7 +110,7 @@ Object* ObjectNew(Class* klass)
     if (!klass)
         return nullptr;
     // An initialised class (the common case) needs no handler: making the object raises nothing.
-    if (klass->initState.load(std::memory_order_acquire) == 2)
+    if (ClassIsInitialized(klass))
         return AllocateObject(klass);
     return ObjectNewInitializingClass(klass);
 }
