@@ -10,8 +10,8 @@
 // holds. Nothing of a tree outlives its root, so the arena is released with it.
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <memory_resource>
 #include <new>
