@@ -26,8 +26,13 @@ constexpr size_t kSegmentSize = size_t(256) << 10;
 constexpr size_t kBitmapWords = 128;
 // The segment's record (64 bytes) and its bitmap.
 constexpr size_t kSegmentHeaderSize = 64 + kBitmapWords * 8;
-// Address space reserved once for all segments [bytes]; pages are committed a segment at a time.
+// Address space reserved once for all segments [bytes].
 constexpr size_t kReserveSize = size_t(64) << 30;
+// Pages are made writable in aligned steps of this many bytes, marked for huge pages: a scene's objects
+// spread over hundreds of MB are then reached through a few hundred TLB entries instead of one per 4 KB,
+// and a step costs one system call for eight segments. At most one step is writable and not handed out.
+constexpr size_t kCommitStep = size_t(2) << 20;
+static_assert(kCommitStep % kSegmentSize == 0);
 constexpr size_t kSlotHeaderSize = 16;
 // Upper bits make it a non-canonical address, so a live tag never equals a link.
 constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
@@ -127,6 +132,8 @@ std::mutex gArenaMutex;
 std::atomic<uintptr_t> gArenaBase{0};
 // End of the committed segments; nothing above it is ever read.
 std::atomic<uintptr_t> gArenaCommitted{0};
+// End of the writable pages: whole commit steps, at or above the committed end.
+uintptr_t gArenaWritable = 0;
 uintptr_t gArenaLimit = 0;
 bool gArenaFailed = false;
 SmallBlockSegment* gFreeSegments = nullptr;
@@ -223,15 +230,18 @@ bool ReserveArena()
         return true;
     if (gArenaFailed)
         return false;
-    void* range = mmap(nullptr, kReserveSize + kSegmentSize, PROT_NONE,
+    void* range = mmap(nullptr, kReserveSize + kCommitStep, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED)
     {
         gArenaFailed = true;
         return false;
     }
-    uintptr_t base = (reinterpret_cast<uintptr_t>(range) + kSegmentSize - 1) & ~(kSegmentSize - 1);
+    uintptr_t base = (reinterpret_cast<uintptr_t>(range) + kCommitStep - 1) & ~(kCommitStep - 1);
+    // Advice only: where the system has no huge pages the arena works with small ones.
+    madvise(reinterpret_cast<void*>(base), kReserveSize, MADV_HUGEPAGE);
     gArenaLimit = base + kReserveSize;
+    gArenaWritable = base;
     gArenaCommitted.store(base, std::memory_order_relaxed);
     gArenaBase.store(base, std::memory_order_release);
     return true;
@@ -251,8 +261,12 @@ void* AcquireSegment()
     uintptr_t at = gArenaCommitted.load(std::memory_order_relaxed);
     if (at >= gArenaLimit)
         return nullptr;
-    if (mprotect(reinterpret_cast<void*>(at), kSegmentSize, PROT_READ | PROT_WRITE) != 0)
-        return nullptr;
+    if (at == gArenaWritable)
+    {
+        if (mprotect(reinterpret_cast<void*>(at), kCommitStep, PROT_READ | PROT_WRITE) != 0)
+            return nullptr;
+        gArenaWritable = at + kCommitStep;
+    }
     gArenaCommitted.store(at + kSegmentSize, std::memory_order_release);
     return reinterpret_cast<void*>(at);
 }

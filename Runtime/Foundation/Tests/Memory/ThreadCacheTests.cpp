@@ -5,10 +5,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -337,6 +340,75 @@ TEST(ThreadCachedHeap, BlocksMadeInARowAfterScatteredFreesReuseTheFreedSlotsInAd
         EXPECT_EQ(a.GetNumberOfAllocations(), 0u);
         EXPECT_EQ(a.GetAllocatedMemorySize(), 0u);
     }
+}
+
+// The mapping of /proc/self/smaps holding an address: its range and flags; empty flags when none does.
+struct Mapping
+{
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    std::string flags;
+};
+
+Mapping FindMapping(const void* ptr)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(ptr);
+    std::ifstream smaps("/proc/self/smaps");
+    Mapping mapping;
+    bool holds = false;
+    std::string line;
+    while (std::getline(smaps, line))
+    {
+        unsigned long long begin = 0, end = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (line.rfind("VmFlags:", 0) == 0)
+        {
+            if (holds)
+            {
+                mapping.flags = line.substr(8);
+                return mapping;
+            }
+        }
+        else if ((fields >> std::hex >> begin >> dash >> end) && dash == '-' && begin < end)
+        {
+            holds = at >= begin && at < end;
+            mapping.begin = uintptr_t(begin);
+            mapping.end = uintptr_t(end);
+        }
+    }
+    return Mapping();
+}
+
+TEST(ThreadCachedHeap, SegmentsAreMadeWritableInWholeHugePageStepsMarkedForHugePages)
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(setting, modes) || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "this system has no huge pages";
+    // About 5 MB of blocks: segments from at least three steps of the arena.
+    DefaultAllocator a("HUGE");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 7000; ++i)
+    {
+        blocks.push_back(a.Allocate(700, 16));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 0x33, 700);
+    }
+    constexpr uintptr_t kStep = uintptr_t(2) << 20;
+    for (void* p : {blocks.front(), blocks[blocks.size() / 2], blocks.back()})
+    {
+        const Mapping mapping = FindMapping(p);
+        ASSERT_FALSE(mapping.flags.empty()) << p;
+        EXPECT_NE(mapping.flags.find(" rd"), std::string::npos) << mapping.flags;
+        EXPECT_NE(mapping.flags.find(" wr"), std::string::npos) << mapping.flags;
+        EXPECT_NE(mapping.flags.find(" hg"), std::string::npos) << mapping.flags;
+        EXPECT_EQ(mapping.begin % kStep, 0u) << std::hex << mapping.begin;
+        EXPECT_EQ(mapping.end % kStep, 0u) << std::hex << mapping.end;
+    }
+    for (void* p : blocks)
+        a.Deallocate(p);
+    EXPECT_EQ(a.GetNumberOfAllocations(), 0u);
 }
 
 TEST(ThreadCachedHeap, MixedRunsKeepEveryLiveBlockIntactAndTheCountsExact)
