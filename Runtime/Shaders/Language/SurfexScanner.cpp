@@ -435,6 +435,19 @@ int MaskBit(char c)
     }
 }
 
+// Per length 0..16: 0xFF in the bytes below it, zero from it on.
+struct PrefixMasks
+{
+    alignas(16) uint8_t bytes[17][16] = {};
+    constexpr PrefixMasks()
+    {
+        for (int length = 0; length <= 16; ++length)
+            for (int i = 0; i < length; ++i)
+                bytes[length][i] = 0xFF;
+    }
+};
+constexpr PrefixMasks kPrefixMasks;
+
 // Plain-word keywords (names that the identifier rule matches as well) in an open-addressed table by their
 // folded spelling; each slot holds, per scanner state, the first keyword of the table with that spelling
 // whose groups the state activates (-1: none, the word is an identifier there). The other keywords
@@ -671,16 +684,12 @@ struct KeywordIndex
 #if defined(__SSE2__)
     int FindShort(__m128i chunk, size_t length, ScanState state) const
     {
-        const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
-        uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
-        uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
-        if (length < 8)
-        {
-            low &= (uint64_t(1) << (8 * length)) - 1u;
-            high = 0;
-        }
-        else
-            high &= (uint64_t(1) << (8 * (length - 8))) - 1u;
+        // Folded, and cut after the word with the mask of its length (no branch on the length).
+        const __m128i folded =
+            _mm_and_si128(_mm_or_si128(chunk, _mm_set1_epi8(0x20)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(kPrefixMasks.bytes[length])));
+        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
+        const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
         for (size_t probe = ShortHash(low, high);; ++probe)
         {
             const ShortSlot& slot = shortSlots[probe & (kShortSlotCount - 1)];
@@ -1480,6 +1489,15 @@ void SurfexScanner::FillQueue()
         }
         case KeywordIndex::kStartNumber:
         {
+            if (IsDigit(static_cast<char>(c)) && (end - p < 2 || (!IsDigit(p[1]) && p[1] != '.')))
+            {
+                // A digit alone, the common number: its value is the digit's.
+                value = TokenValue();
+                value.number = static_cast<float>(c - '0');
+                token = kTokenNumber;
+                ++p;
+                break;
+            }
             const size_t length = NumberLength(p, size_t(end - p));
             value = TokenValue();
             if (length == 0)
@@ -1495,8 +1513,23 @@ void SurfexScanner::FillQueue()
         }
         case KeywordIndex::kStartBracket:
         {
-            const size_t inner = BracketNameInner(p, size_t(end - p));
             value = TokenValue();
+#if defined(__SSE2__)
+            if (end - p >= 17 && (ClassOf(p[1]) & kClassNameStart) != 0)
+            {
+                // "[Name]" with a name of up to 15 characters, measured from one load.
+                const unsigned run = static_cast<unsigned>(
+                    __builtin_ctz(~NameBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)))));
+                if (run < 16 && p[1 + run] == ']')
+                {
+                    value.text = std::string_view(p + 1, run);
+                    token = kTokenBracketName;
+                    p += run + 2;
+                    break;
+                }
+            }
+#endif
+            const size_t inner = BracketNameInner(p, size_t(end - p));
             if (inner == 0)
             {
                 token = '[';
@@ -1543,6 +1576,35 @@ void SurfexScanner::FillQueue()
         case KeywordIndex::kAheadString:
         {
             // The string, or the one character when no '"' closes it before the end or a NUL.
+#if defined(__SSE2__)
+            if (end - p >= 17)
+            {
+                // A body of up to 15 bytes without a line feed (names, platforms, keywords): found in the
+                // 16 bytes after the quote.
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+                const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+                const unsigned feeds =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+                if (stops != 0 && (feeds & (stops ^ (stops - 1u))) == 0)
+                {
+                    const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+                    value = TokenValue();
+                    if (p[1 + at] == '"')
+                    {
+                        value.text = std::string_view(p + 1, at);
+                        token = kTokenStringLit;
+                        p += at + 2;
+                    }
+                    else
+                    {
+                        token = '"'; // a NUL before the closing quote
+                        ++p;
+                    }
+                    break;
+                }
+            }
+#endif
             size_t lineFeeds = 0;
             const char* const stop = ScanStringBody(p + 1, end, lineFeeds);
             value = TokenValue();
