@@ -663,10 +663,10 @@ struct KeywordIndex
         }
     }
 
-    // Plain keywords of at most 15 characters once more, in a smaller table for the read-ahead loop: keyed
+    // Plain keywords of at most 16 characters once more, in a smaller table for the read-ahead loop: keyed
     // by their characters with bit 5 set (which folds 'A'..'Z' and keeps every name character apart), zero
     // after the end, in two 64-bit words; the same winner per state as in `slots`.
-    static constexpr size_t kMaxShortLength = 15;
+    static constexpr size_t kMaxShortLength = 16;
     static constexpr size_t kShortSlotCount = 512;
     struct ShortSlot
     {
@@ -679,7 +679,7 @@ struct KeywordIndex
     {
         return static_cast<size_t>(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 40);
     }
-    // The keyword the state gives the word of `length` (1..15) characters that begins the 16 bytes in
+    // The keyword the state gives the word of `length` (1..16) characters that begins the 16 bytes in
     // `chunk`, or -1.
 #if defined(__SSE2__)
     int FindShort(__m128i chunk, size_t length, ScanState state) const
@@ -1405,6 +1405,32 @@ void SurfexScanner::FillQueue()
         value.integer = matched.value;
         return matched.token;
     };
+    // The word at `p` (its first character a name character): its length, and the plain keyword the state
+    // makes of it (-1: none). A word of up to 16 characters is measured and keyed from one load.
+    const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
+        const size_t available = size_t(end - p);
+#if defined(__SSE2__)
+        if (available >= 17)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned name = NameBits(chunk);
+            if (name != 0xFFFFu || (ClassOf(p[16]) & kClassName) == 0)
+            {
+                wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
+                return keywordIndex.FindShort(chunk, wordLength, state);
+            }
+        }
+        else if (available == 16)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned name = NameBits(chunk);
+            wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
+            return keywordIndex.FindShort(chunk, wordLength, state);
+        }
+#endif
+        wordLength = NameRunLength(p, available);
+        return keywordIndex.Find(p, wordLength, available, state);
+    };
     size_t lineBreaks = 0; // passed since the last token
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
@@ -1431,28 +1457,8 @@ void SurfexScanner::FillQueue()
             break;
         case KeywordIndex::kStartWord:
         {
-            const size_t available = size_t(end - p);
             size_t wordLength = 0;
-            int found = -1;
-#if defined(__SSE2__)
-            unsigned name = 0xFFFFu;
-            __m128i chunk = _mm_setzero_si128();
-            if (available >= 16)
-            {
-                chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                name = NameBits(chunk);
-            }
-            if (name != 0xFFFFu)
-            {
-                wordLength = static_cast<size_t>(__builtin_ctz(~name));
-                found = keywordIndex.FindShort(chunk, wordLength, state);
-            }
-            else
-#endif
-            {
-                wordLength = NameRunLength(p, available);
-                found = keywordIndex.Find(p, wordLength, available, state);
-            }
+            const int found = readWord(wordLength);
             value = TokenValue();
             if (found < 0)
             {
@@ -1546,8 +1552,8 @@ void SurfexScanner::FillQueue()
             // A plain keyword of the word's whole length, else the mask when the word is all mask letters,
             // else the name.
             const size_t available = size_t(end - p);
-            const size_t wordLength = NameRunLength(p, available);
-            const int found = keywordIndex.Find(p, wordLength, available, state);
+            size_t wordLength = 0;
+            const int found = readWord(wordLength);
             size_t run = 0;
             int bits = 0;
             while (run < available && MaskBit(p[run]) >= 0)

@@ -782,10 +782,10 @@ TEST(SurfexScanner, ReadingAheadReadsAsTheWholeRuleSetOnLongTexts)
     }
 }
 
-// Short strings, bracket names and one-digit numbers are read from the 16 bytes after their first byte when
-// the text has room for them: with the stop (a quote, a NUL, a ']', the end of a digit) just inside, at and
-// just past those 16 bytes, a line feed before or after the stop, and the text ending anywhere from inside
-// the token to a few bytes after it, the scan is the rules-only scan in every state.
+// Words, short strings, bracket names and one-digit numbers are read from one 16-byte load when the text has
+// room for it: with the stop (the end of a word, a quote, a NUL, a ']', the end of a digit) just inside, at
+// and just past those 16 bytes, a line feed before or after the stop, and the text ending anywhere from
+// inside the token to a few bytes after it, the scan is the rules-only scan in every state.
 TEST(SurfexScanner, ReadsFromOneVectorAsTheWholeRuleSetAtItsEdges)
 {
     std::vector<std::string> tokens;
@@ -812,6 +812,11 @@ TEST(SurfexScanner, ReadsFromOneVectorAsTheWholeRuleSetAtItsEdges)
     }
     for (const char* number : {"7", "7.", "7.5", "75", "7x", "7]", "0 1", "9\n"})
         tokens.push_back(number);
+    // Words of 15 to 17 characters: keywords, names and colour masks, ended by a name character or not.
+    for (const char* word : {"OneMinusSrcAlpha", "ONEMINUSDSTCOLOR", "OneMinusSrcAlphaX", "OneMinusSrcAlpha9",
+                             "OneMinusSrcAlpha#", "OneMinusSrcAlph", "AmbientAndDiffuse", "RGBARGBARGBARGBA",
+                             "RGBARGBARGBARGB", "RGBARGBARGBARGBAR", "RGBARGBARGBARGBAx", "_123456789abcdef"})
+        tokens.push_back(word);
     for (const std::string& token : tokens)
     {
         for (size_t after = 0; after <= 20; ++after)
