@@ -8,9 +8,10 @@
 // the parser allocates is the tree itself: its nodes, program texts and parameter lists in the parse's
 // arena (blocks of about 8 KB), the tag maps (shared by the passes that copy them) and texts of the render
 // states on the heap, all counted per parse in "new/parse". Token texts copied for a look-up by name use the
-// parse's own temporary-text stack; what of them had to go to the heap is "tempOverflow/parse". ScanTokens
-// runs the scanner alone over the same text: the part of a parse that is reading tokens rather than building
-// the tree.
+// parse's own temporary-text stack; what of them had to go to the heap is "tempOverflow/parse". ParseTextViews
+// is the same parse as shader building makes it, the program texts kept as views of the text (which outlives
+// the tree there) instead of copied into the arena. ScanTokens runs the scanner alone over the same text: the
+// part of a parse that is reading tokens rather than building the tree.
 
 #include <algorithm>
 #include <cstring>
