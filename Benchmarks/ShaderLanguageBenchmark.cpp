@@ -8,9 +8,10 @@
 // the parser allocates is the tree itself: its nodes, program texts and parameter lists in the parse's
 // arena (blocks of about 8 KB), the tag maps (shared by the passes that copy them) and texts of the render
 // states on the heap, all counted per parse in "new/parse". Token texts copied for a look-up by name use the
-// parse's own temporary-text stack; what of them had to go to the heap is "tempOverflow/parse". ScanTokens
-// runs the scanner alone over the same text: the part of a parse that is reading tokens rather than building
-// the tree.
+// parse's own temporary-text stack; what of them had to go to the heap is "tempOverflow/parse". ParseTextViews
+// is the same parse as shader building makes it, the program texts kept as views of the text (which outlives
+// the tree there) instead of copied into the arena. ScanTokens runs the scanner alone over the same text: the
+// part of a parse that is reading tokens rather than building the tree.
 
 #include <algorithm>
 #include <cstring>
@@ -59,14 +60,15 @@ const std::string& GeneratedShader()
 // Blocks one parse asks of a label (outside the timed loop). kMemNewDelete: the tree's arena blocks and the
 // heap blocks of its render states, none per token. kMemTempOverflow: token texts that did not fit the parse's own
 // temporary-text stack (none for this text).
-double AllocationsPerParse(const std::string& text, MemoryLabel label = kMemNewDelete)
+double AllocationsPerParse(const std::string& text, MemoryLabel label = kMemNewDelete,
+                           Surfex::ProgramTextStorage programTexts = Surfex::kProgramTextCopies)
 {
     MemoryManager& memory = GetMemoryManager();
     CountingAllocator counting(*memory.GetAllocator(label));
     BaseAllocator* previous = memory.SetLabelAllocator(label, &counting);
     {
         ShaderErrors errors;
-        auto shader = Surfex::ParseShaderText(text.data(), text.size(), 8, errors);
+        auto shader = Surfex::ParseShaderText(text.data(), text.size(), 8, errors, nullptr, programTexts);
         benchmark::DoNotOptimize(shader.get());
     }
     memory.SetLabelAllocator(label, previous);
@@ -93,6 +95,25 @@ void Parse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(Parse);
+
+// The same parse as shader building makes it (ParseAndBuildShaderText frees the tree before the text): the
+// program texts kept as views of the text instead of copied into the tree.
+void ParseTextViews(benchmark::State& state)
+{
+    const std::string& text = GeneratedShader();
+    state.counters["new/parse"] = AllocationsPerParse(text, kMemNewDelete, Surfex::kProgramTextViews);
+    for (auto _ : state)
+    {
+        ShaderErrors errors;
+        auto shader =
+            Surfex::ParseShaderText(text.data(), text.size(), 8, errors, nullptr, Surfex::kProgramTextViews);
+        if (!shader)
+            state.SkipWithError("the generated shader did not parse");
+        benchmark::DoNotOptimize(shader.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(ParseTextViews);
 
 // The scanner alone over the same text: what of the parse is reading tokens rather than building the tree.
 void ScanTokens(benchmark::State& state)
@@ -262,7 +283,8 @@ void DenseHashMapFind(benchmark::State& state)
 BENCHMARK(DenseHashMapFind);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr", "about 10"}, {"ScanTokens", "Memchr"},
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr", "about 10"}, {"ParseTextViews", "Memchr", "about 10"},
+                                 {"ScanTokens", "Memchr"},
                                  {"LookupVector", "SortedVectorLowerBound", "<= 2"},
                                  {"LookupFloat", "SortedVectorLowerBound", "<= 2"},
                                  {"LookupTexture", "SortedVectorLowerBound", "<= 2"}, {"LookupVector", "StdMapFind"},

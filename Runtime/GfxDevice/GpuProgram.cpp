@@ -17,14 +17,19 @@ bool StartsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool IsDesktopGLText(const char* text)
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+template <class Text> bool IsDesktopGLText(Text text)
 {
     return StartsWith(text, "!!ARBvp1.0") || StartsWith(text, "3.0-!!ARBvp1.0") || StartsWith(text, "!!ARBfp1.0") ||
            StartsWith(text, "3.0-!!ARBfp1.0") || StartsWith(text, "!!GLSL");
 }
 
 // Program texts of platforms this system does not run on.
-bool IsOtherPlatformText(const char* text)
+template <class Text> bool IsOtherPlatformText(Text text)
 {
     static const char* const kPrefixes[] = {
         "vs_1_1",         "vs_2_0",         "vs_3_0",      "ps_2_0",      "ps_3_0",     "vs_4_0_level_9",
@@ -38,7 +43,7 @@ bool IsOtherPlatformText(const char* text)
     return false;
 }
 
-bool IsMetalText(const char* text)
+template <class Text> bool IsMetalText(Text text)
 {
     return StartsWith(text, "metal_vs") || StartsWith(text, "metal_fs");
 }
@@ -90,10 +95,15 @@ GpuProgramMaker GetGpuProgramMaker(GpuProgramFamily family)
 
 bool IsGpuProgramTextSupported(const char* text)
 {
+    if (text == nullptr)
+        return true;
+    return IsGpuProgramTextSupported(std::string_view(text));
+}
+
+bool IsGpuProgramTextSupported(std::string_view text)
+{
     const int kind = GetGfxDevice().GetRenderer();
     if (kind == kGfxRendererNull)
-        return true;
-    if (text == nullptr)
         return true;
     if (IsDesktopGLText(text))
         return false;

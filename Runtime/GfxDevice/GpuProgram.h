@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class VertexChannelBindings;
 class GpuProgramParameters;
@@ -94,5 +95,7 @@ GpuProgramMaker GetGpuProgramMaker(GpuProgramFamily family);
 // Whether the text can be used on the main device (by the renderer kind of GetGfxDevice; the null
 // device takes everything). Unknown texts answer true: creation reports them.
 bool IsGpuProgramTextSupported(const char* text);
+// The same for a counted text (its bytes need not be followed by a NUL).
+bool IsGpuProgramTextSupported(std::string_view text);
 // The program the real device (GetRealGfxDevice) can build from the text's prefix, or null.
 GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output);

@@ -129,7 +129,15 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
                             PropertyNamesSet& passProperties)
 {
     ShaderErrors programErrors;
-    SubProgram* subProgram = new SubProgram(parsed.text.c_str(), &programErrors);
+    // The device reads a terminated text: a view of the shader text is copied for it.
+    std::string viewCopy;
+    const char* source = parsed.text.TerminatedCopy();
+    if (source == nullptr)
+    {
+        viewCopy.assign(parsed.text.View());
+        source = viewCopy.c_str();
+    }
+    SubProgram* subProgram = new SubProgram(source, &programErrors);
     errors.Merge(programErrors);
     bool valid = true;
 
@@ -250,7 +258,7 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         if (number == sets.size())
             sets.push_back({mask, false, kNoVariant, kNoVariant});
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
-        if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.c_str()))
+        if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.View()))
             continue;
         SubProgram* subProgram = BuildSubProgram(*parsedSubProgram, errors, passProperties);
         const bool supported = subProgram->IsGpuProgramSupported();

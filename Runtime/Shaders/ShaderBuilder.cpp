@@ -179,7 +179,9 @@ RuntimeShader* ParseAndBuildShaderText(const char* text, size_t length, ShaderRe
 {
     errors.Clear();
     outName.clear();
-    std::unique_ptr<ParsedShader> parsed = ParseShaderText(text, length, rendererKind, errors, &outName);
+    // The tree is freed here, before the text: its program texts can stay views of the text.
+    std::unique_ptr<ParsedShader> parsed =
+        ParseShaderText(text, length, rendererKind, errors, &outName, kProgramTextViews);
     if (!parsed || errors.HasErrors())
         return nullptr;
     RuntimeShader* shader = BuildShader(*parsed, dependencies, dependenciesFixed, errors);

@@ -1,9 +1,10 @@
 // Shader-description texts (shader assets hold them as they were written). The first byte picks the
 // renderer kind for the sub-program filter (low four bits) and, with bit 7 set, a scan of the whole text
 // from the scanner state in bits 4-6 instead of a parse (checked token by token against the rules-only
-// scan of the same text). Any text must end in a tree or in an error with a
-// line: never a read outside the text, a leak, a native stack overflow or an exit. Every tag value of a
-// parsed shader is also read as a render queue (what sub-shader and shader queue tags go through).
+// scan of the same text); without bit 7, bit 4 has the parse keep program texts as views of the text. Any
+// text must end in a tree or in an error with a line: never a read outside the text, a leak, a native
+// stack overflow or an exit. Every tag value of a parsed shader is also read as a render queue (what
+// sub-shader and shader queue tags go through).
 
 #include <cstring>
 
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         return 0;
     }
-    std::unique_ptr<ParsedShader> shader = Surfex::ParseShaderText(text, length, mode & 15, errors);
+    // Bit 4 of a parse: program texts kept as views of the text (as shader building parses).
+    const bool views = (mode & 0x10) != 0;
+    std::unique_ptr<ParsedShader> shader = Surfex::ParseShaderText(
+        text, length, mode & 15, errors, nullptr, views ? Surfex::kProgramTextViews : Surfex::kProgramTextCopies);
     if (!shader && !errors.HasErrors())
         __builtin_trap(); // a refused text always says why
     if (shader)
@@ -71,6 +75,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& subShader : shader->subShaders)
         {
             passes += subShader->passes.size();
+            for (const auto& pass : subShader->passes)
+            {
+                if (!pass || pass->type != Surfex::kPassNormal)
+                    continue;
+                for (const auto& program : static_cast<const Surfex::ParserPass&>(*pass).programs)
+                    for (size_t i = 0; program && i < program->subPrograms.size(); ++i)
+                    {
+                        // A view lies inside the text and ends before its closing quote.
+                        const ParsedProgramText& programText = program->subPrograms[i]->text;
+                        if (programText.IsView() != views ||
+                            (views && (programText.data() < text ||
+                                       programText.data() + programText.size() >= text + length ||
+                                       programText.data()[programText.size()] != '"')))
+                            __builtin_trap();
+                    }
+            }
             for (const auto& tag : subShader->tags)
             {
                 int32_t queue = 0;

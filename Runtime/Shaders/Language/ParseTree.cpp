@@ -164,7 +164,7 @@ bool IsRendererExcluded(int rendererKind, std::string_view platforms)
 } // namespace Surfex
 
 ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
-    : text(&memory), valueParams(&memory), matrixParams(&memory), textureParams(&memory), bufferParams(&memory),
+    : text(memory), valueParams(&memory), matrixParams(&memory), textureParams(&memory), bufferParams(&memory),
       constantBuffers(&memory), constantBufferBindings(&memory)
 {
     valueParams.reserve(8);

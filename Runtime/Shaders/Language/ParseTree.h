@@ -284,11 +284,67 @@ struct ParsedSlotName
     int32_t index = 0;
 };
 
+// A program's text: its own copy (in the memory it is made with), or, from a parse whose shader text
+// outlives the tree, a view of the string literal in that text. Reads like a std::string_view; assigning a
+// text copies it.
+class ParsedProgramText
+{
+public:
+    explicit ParsedProgramText(std::pmr::memory_resource& memory) : m_Copy(&memory) {}
+    // A copy stays a copy (of its own); a view stays a view of the same bytes.
+    ParsedProgramText(const ParsedProgramText& other)
+        : m_Copy(other.m_Copy), m_View(other.m_View), m_Owned(other.m_Owned)
+    {
+        if (m_Owned)
+            m_View = m_Copy;
+    }
+    ParsedProgramText& operator=(const ParsedProgramText& other)
+    {
+        if (this == &other)
+            return *this;
+        if (other.m_Owned)
+            return *this = other.m_View;
+        SetView(other.m_View);
+        return *this;
+    }
+    ParsedProgramText& operator=(std::string_view text)
+    {
+        m_Copy.assign(text.data(), text.size());
+        m_View = m_Copy;
+        m_Owned = true;
+        return *this;
+    }
+    // Refers to `text` (which must stay unchanged while this holds it) instead of a copy.
+    void SetView(std::string_view text)
+    {
+        m_Copy.clear();
+        m_View = text;
+        m_Owned = false;
+    }
+
+    std::string_view View() const { return m_View; }
+    operator std::string_view() const { return m_View; }
+    bool empty() const { return m_View.empty(); }
+    size_t size() const { return m_View.size(); }
+    const char* data() const { return m_View.data(); }
+    bool IsView() const { return !m_Owned; }
+    // The copy, NUL-terminated; null for a view (whose next byte is the shader text's).
+    const char* TerminatedCopy() const { return m_Owned ? m_Copy.c_str() : nullptr; }
+
+    friend bool operator==(const ParsedProgramText& text, std::string_view other) { return text.m_View == other; }
+
+private:
+    std::pmr::string m_Copy;
+    std::string_view m_View;
+    bool m_Owned = true;
+};
+
 // One compiled program variant with its parameter declarations. Its text and lists come from the memory
-// it is made with (the parse's arena; the heap by default).
+// it is made with (the parse's arena; the heap by default); its text may instead be a view of the shader
+// text the parse read.
 struct ParsedSubProgram
 {
-    std::pmr::string text;
+    ParsedProgramText text;
     ParsedChannelBindings bindings;
     ShaderKeywordSet keywordMask = 0;
     ParseList<ParsedParam> valueParams;

@@ -1211,8 +1211,10 @@ bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
     switch (token)
     {
     case kTokenStringLit:
-        if (subProgram != nullptr)
-            subProgram->text.assign(Take().text);
+        if (subProgram != nullptr && m_Context.programTexts == kProgramTextViews)
+            subProgram->text.SetView(Take().text);
+        else if (subProgram != nullptr)
+            subProgram->text = Take().text;
         else
             Take();
         return true;
@@ -1362,7 +1364,8 @@ int ParseShaderTokens(ParseContext& context)
 }
 
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
-                                              ShaderErrors& errors, std::string* outName)
+                                              ShaderErrors& errors, std::string* outName,
+                                              ProgramTextStorage programTexts)
 {
     if (text == nullptr)
         length = 0;
@@ -1374,6 +1377,7 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     }
     ParseContext context(&errors);
     context.rendererKind = rendererKind;
+    context.programTexts = programTexts;
     auto root = std::make_unique<ParsedRenderState>();
     InitDefaultRenderState(*root);
     context.PushRootState(std::move(root));

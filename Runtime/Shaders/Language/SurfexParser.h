@@ -32,6 +32,14 @@ constexpr size_t kTempStringsBlockSize = 0x8000;
 // Nesting the parser accepts: the parse stack of the grammar holds at most this many states.
 constexpr int kMaxParseStackDepth = 10000;
 
+// Where a parse keeps the tree's program texts: copies (the tree may outlive the shader text), or views of
+// the shader text (which must then stay unchanged until the tree is freed).
+enum ProgramTextStorage
+{
+    kProgramTextCopies,
+    kProgramTextViews
+};
+
 struct ParseContext
 {
     explicit ParseContext(ShaderErrors* errorSet) : scanner(errorSet), errors(errorSet) {}
@@ -39,6 +47,7 @@ struct ParseContext
     SurfexScanner scanner;
     ShaderErrors* errors;
     int rendererKind = -1;
+    ProgramTextStorage programTexts = kProgramTextCopies;
     // The tree being filled (owned here until the parse entry hands it out); its arena holds what the
     // parse makes of it, so the nodes below that point into it are let go before it.
     std::unique_ptr<ParsedShader> result;
@@ -90,5 +99,6 @@ int ParseShaderTokens(ParseContext& context);
 // or null when the text does not parse (the errors say why, with their lines). outName (when given) receives
 // the name the text declares, also from a text rejected after its name; empty when it declares none.
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
-                                              ShaderErrors& errors, std::string* outName = nullptr);
+                                              ShaderErrors& errors, std::string* outName = nullptr,
+                                              ProgramTextStorage programTexts = kProgramTextCopies);
 } // namespace Surfex

@@ -435,6 +435,19 @@ int MaskBit(char c)
     }
 }
 
+// Per length 0..16: 0xFF in the bytes below it, zero from it on.
+struct PrefixMasks
+{
+    alignas(16) uint8_t bytes[17][16] = {};
+    constexpr PrefixMasks()
+    {
+        for (int length = 0; length <= 16; ++length)
+            for (int i = 0; i < length; ++i)
+                bytes[length][i] = 0xFF;
+    }
+};
+constexpr PrefixMasks kPrefixMasks;
+
 // Plain-word keywords (names that the identifier rule matches as well) in an open-addressed table by their
 // folded spelling; each slot holds, per scanner state, the first keyword of the table with that spelling
 // whose groups the state activates (-1: none, the word is an identifier there). The other keywords
@@ -650,10 +663,10 @@ struct KeywordIndex
         }
     }
 
-    // Plain keywords of at most 15 characters once more, in a smaller table for the read-ahead loop: keyed
+    // Plain keywords of at most 16 characters once more, in a smaller table for the read-ahead loop: keyed
     // by their characters with bit 5 set (which folds 'A'..'Z' and keeps every name character apart), zero
     // after the end, in two 64-bit words; the same winner per state as in `slots`.
-    static constexpr size_t kMaxShortLength = 15;
+    static constexpr size_t kMaxShortLength = 16;
     static constexpr size_t kShortSlotCount = 512;
     struct ShortSlot
     {
@@ -666,21 +679,17 @@ struct KeywordIndex
     {
         return static_cast<size_t>(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 40);
     }
-    // The keyword the state gives the word of `length` (1..15) characters that begins the 16 bytes in
+    // The keyword the state gives the word of `length` (1..16) characters that begins the 16 bytes in
     // `chunk`, or -1.
 #if defined(__SSE2__)
     int FindShort(__m128i chunk, size_t length, ScanState state) const
     {
-        const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
-        uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
-        uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
-        if (length < 8)
-        {
-            low &= (uint64_t(1) << (8 * length)) - 1u;
-            high = 0;
-        }
-        else
-            high &= (uint64_t(1) << (8 * (length - 8))) - 1u;
+        // Folded, and cut after the word with the mask of its length (no branch on the length).
+        const __m128i folded =
+            _mm_and_si128(_mm_or_si128(chunk, _mm_set1_epi8(0x20)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(kPrefixMasks.bytes[length])));
+        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
+        const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
         for (size_t probe = ShortHash(low, high);; ++probe)
         {
             const ShortSlot& slot = shortSlots[probe & (kShortSlotCount - 1)];
@@ -1396,6 +1405,32 @@ void SurfexScanner::FillQueue()
         value.integer = matched.value;
         return matched.token;
     };
+    // The word at `p` (its first character a name character): its length, and the plain keyword the state
+    // makes of it (-1: none). A word of up to 16 characters is measured and keyed from one load.
+    const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
+        const size_t available = size_t(end - p);
+#if defined(__SSE2__)
+        if (available >= 17)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned name = NameBits(chunk);
+            if (name != 0xFFFFu || (ClassOf(p[16]) & kClassName) == 0)
+            {
+                wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
+                return keywordIndex.FindShort(chunk, wordLength, state);
+            }
+        }
+        else if (available == 16)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned name = NameBits(chunk);
+            wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
+            return keywordIndex.FindShort(chunk, wordLength, state);
+        }
+#endif
+        wordLength = NameRunLength(p, available);
+        return keywordIndex.Find(p, wordLength, available, state);
+    };
     size_t lineBreaks = 0; // passed since the last token
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
@@ -1422,28 +1457,8 @@ void SurfexScanner::FillQueue()
             break;
         case KeywordIndex::kStartWord:
         {
-            const size_t available = size_t(end - p);
             size_t wordLength = 0;
-            int found = -1;
-#if defined(__SSE2__)
-            unsigned name = 0xFFFFu;
-            __m128i chunk = _mm_setzero_si128();
-            if (available >= 16)
-            {
-                chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                name = NameBits(chunk);
-            }
-            if (name != 0xFFFFu)
-            {
-                wordLength = static_cast<size_t>(__builtin_ctz(~name));
-                found = keywordIndex.FindShort(chunk, wordLength, state);
-            }
-            else
-#endif
-            {
-                wordLength = NameRunLength(p, available);
-                found = keywordIndex.Find(p, wordLength, available, state);
-            }
+            const int found = readWord(wordLength);
             value = TokenValue();
             if (found < 0)
             {
@@ -1480,6 +1495,15 @@ void SurfexScanner::FillQueue()
         }
         case KeywordIndex::kStartNumber:
         {
+            if (IsDigit(static_cast<char>(c)) && (end - p < 2 || (!IsDigit(p[1]) && p[1] != '.')))
+            {
+                // A digit alone, the common number: its value is the digit's.
+                value = TokenValue();
+                value.number = static_cast<float>(c - '0');
+                token = kTokenNumber;
+                ++p;
+                break;
+            }
             const size_t length = NumberLength(p, size_t(end - p));
             value = TokenValue();
             if (length == 0)
@@ -1495,8 +1519,23 @@ void SurfexScanner::FillQueue()
         }
         case KeywordIndex::kStartBracket:
         {
-            const size_t inner = BracketNameInner(p, size_t(end - p));
             value = TokenValue();
+#if defined(__SSE2__)
+            if (end - p >= 17 && (ClassOf(p[1]) & kClassNameStart) != 0)
+            {
+                // "[Name]" with a name of up to 15 characters, measured from one load.
+                const unsigned run = static_cast<unsigned>(
+                    __builtin_ctz(~NameBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)))));
+                if (run < 16 && p[1 + run] == ']')
+                {
+                    value.text = std::string_view(p + 1, run);
+                    token = kTokenBracketName;
+                    p += run + 2;
+                    break;
+                }
+            }
+#endif
+            const size_t inner = BracketNameInner(p, size_t(end - p));
             if (inner == 0)
             {
                 token = '[';
@@ -1513,8 +1552,8 @@ void SurfexScanner::FillQueue()
             // A plain keyword of the word's whole length, else the mask when the word is all mask letters,
             // else the name.
             const size_t available = size_t(end - p);
-            const size_t wordLength = NameRunLength(p, available);
-            const int found = keywordIndex.Find(p, wordLength, available, state);
+            size_t wordLength = 0;
+            const int found = readWord(wordLength);
             size_t run = 0;
             int bits = 0;
             while (run < available && MaskBit(p[run]) >= 0)
@@ -1543,6 +1582,35 @@ void SurfexScanner::FillQueue()
         case KeywordIndex::kAheadString:
         {
             // The string, or the one character when no '"' closes it before the end or a NUL.
+#if defined(__SSE2__)
+            if (end - p >= 17)
+            {
+                // A body of up to 15 bytes without a line feed (names, platforms, keywords): found in the
+                // 16 bytes after the quote.
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+                const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+                const unsigned feeds =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+                if (stops != 0 && (feeds & (stops ^ (stops - 1u))) == 0)
+                {
+                    const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+                    value = TokenValue();
+                    if (p[1 + at] == '"')
+                    {
+                        value.text = std::string_view(p + 1, at);
+                        token = kTokenStringLit;
+                        p += at + 2;
+                    }
+                    else
+                    {
+                        token = '"'; // a NUL before the closing quote
+                        ++p;
+                    }
+                    break;
+                }
+            }
+#endif
             size_t lineFeeds = 0;
             const char* const stop = ScanStringBody(p + 1, end, lineFeeds);
             value = TokenValue();

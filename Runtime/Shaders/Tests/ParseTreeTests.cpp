@@ -501,6 +501,81 @@ TEST(ParseArena, NodesTakenOutOfATreeAndHeapNodesPutIntoIt)
     shader.reset();
 }
 
+// A program text copied from a string owns its bytes; a view refers to the caller's. Copies of each keep
+// what they copied from: a copy of a copy owns new bytes, a copy of a view refers to the same bytes.
+TEST(ParsedProgramText, CopiesOwnTheirBytesAndViewsReferToTheSource)
+{
+    const std::string source = "Program \"!!GLES view\" tail";
+    const std::string_view literal = std::string_view(source).substr(9, 11); // !!GLES view
+    struct Case
+    {
+        const char* what;
+        bool fromView;       // else from a copied text
+        int how;             // 0 copy-constructed, 1 copy-assigned onto a text that held the other kind
+        bool expectView;
+    };
+    const Case cases[] = {
+        {"copy of a copy", false, 0, false},
+        {"copy of a view", true, 0, true},
+        {"copy assigned over a view", false, 1, false},
+        {"view assigned over a copy", true, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParsedSubProgram original;
+        if (c.fromView)
+            original.text.SetView(literal);
+        else
+            original.text = std::string(literal);
+        EXPECT_EQ(original.text.IsView(), c.fromView);
+        EXPECT_EQ(original.text.data() == literal.data(), c.fromView);
+        auto check = [&](const ParsedProgramText& text) {
+            EXPECT_EQ(text, "!!GLES view");
+            EXPECT_EQ(text.size(), literal.size());
+            EXPECT_EQ(text.IsView(), c.expectView);
+            if (!original.text.IsView())
+            {
+                EXPECT_NE(text.data(), original.text.data()); // never the original's copy
+            }
+            EXPECT_EQ(text.data() == literal.data(), c.expectView);
+            if (!c.expectView)
+            {
+                ASSERT_NE(text.TerminatedCopy(), nullptr);
+                EXPECT_STREQ(text.TerminatedCopy(), "!!GLES view");
+            }
+            else
+            {
+                EXPECT_EQ(text.TerminatedCopy(), nullptr);
+            }
+        };
+        if (c.how == 0)
+        {
+            const ParsedProgramText copy(original.text);
+            check(copy);
+        }
+        else
+        {
+            ParsedSubProgram target;
+            if (c.fromView)
+                target.text = std::string("an earlier copy");
+            else
+                target.text.SetView(std::string_view(source).substr(0, 7));
+            target.text = original.text;
+            check(target.text);
+        }
+    }
+    // Assigning a text to itself, and a view of its own copy, keep the bytes.
+    ParsedSubProgram sub;
+    sub.text = std::string("self");
+    const ParsedProgramText& same = sub.text;
+    sub.text = same;
+    EXPECT_EQ(sub.text, "self");
+    sub.text = sub.text.View();
+    EXPECT_EQ(sub.text, "self");
+    EXPECT_FALSE(sub.text.IsView());
+}
+
 TEST(ParsedTagMap, CopiesShareUntilWrittenAndAWriteTouchesOnlyItsCopy)
 {
     const ShaderTagMap base{{1, 10}, {2, 20}};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -420,6 +422,36 @@ TEST_F(ShaderBuilderTest, ANestedBuildLeavesTheOuterNameAndErrorsAlone)
               (std::vector<std::string>{"can't fallback to the same shader name 'Inner'", "Inner"}));
     EXPECT_NE(log.All().find("Shader 'Outer': fallback shader 'Inner' not found\n"), std::string::npos)
         << log.All();
+}
+
+// The build keeps the parse's program texts as views of the shader text: each program gets exactly its own
+// literal, though the text goes on after it (with words that would change the program) and has no byte
+// after its end (an exact-size buffer: a read past it is caught).
+TEST_F(ShaderBuilderTest, ProgramsGetExactlyTheirLiteralsFromAnExactSizeText)
+{
+    const std::string text = "Shader \"Exact\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
+                             "\"!!GLES\" } } Program \"fp\" { SubProgram \"gles \" { \"!!GLES tex\" } } "
+                             "Name \"unsupported normal\" } } }";
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::memcpy(exact.get(), text.data(), text.size());
+    ShaderErrors errors;
+    ShaderReferenceIDs dependencies;
+    std::string name;
+    RuntimeShader* shader = ParseAndBuildShaderText(exact.get(), text.size(), dependencies, false,
+                                                    kGfxRendererOpenGLES20, errors, name);
+    ASSERT_NE(shader, nullptr); // a program that read on to "unsupported" would leave no sub-shader
+    shaders.push_back(shader);
+    EXPECT_FALSE(errors.HasErrorsOrWarnings());
+    EXPECT_EQ(name, "Exact");
+    ASSERT_EQ(shader->GetSubShaderCount(), 1u);
+    // The same channels as with a pass name that steers nothing (a program that read on to "normal" would
+    // bind the normal too).
+    ShaderErrors plainErrors;
+    const std::string plainText = text.substr(0, text.find("unsupported")) + "plain\" } } }";
+    RuntimeShader* plain = Build(plainText, plainErrors);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(shader->GetSubShader(0)->GetChannelMask(), plain->GetSubShader(0)->GetChannelMask());
+    EXPECT_EQ(shader->GetSubShader(0)->GetPassCount(), 1);
 }
 
 TEST_F(ShaderBuilderTest, GrabPassesTakeTheirTextureName)

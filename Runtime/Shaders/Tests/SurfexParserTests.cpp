@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,6 +421,72 @@ TEST(SurfexParser, ProgramsAndSubPrograms)
 
 // Keyword lists: each name's bit from the registry, the same bit for a name wherever it stands in a parse;
 // names are registered only from whole lists of the sub-programs that are kept.
+// Program texts kept as views of the shader text are the same texts as the copies, and lie inside the text
+// (the copies outside it). The text sits in a buffer of exactly its size, so nothing may read past its end.
+TEST(SurfexParser, ProgramTextViewsAreTheCopiesTexts)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> programs; // every sub-program's text, pass by pass, in program-type order
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string longText = "!!GLES " + std::string(5000, 'x') + "\n" + std::string(40, 'y');
+    const Case cases[] = {
+        {"one text", OnePass("Program \"vp\" { SubProgram \"gles \" { \"!!GLES a\" } }"), {"!!GLES a"}},
+        {"after a byte-order mark", bom + OnePass("Program \"fp\" { SubProgram \"gles \" { \"!!GLES b\" } }"),
+         {"!!GLES b"}},
+        {"the last literal wins",
+         OnePass("Program \"vp\" { SubProgram \"gles \" { \"first\" Float 0 [_A] \"second\" } }"), {"second"}},
+        {"an empty text", OnePass("Program \"vp\" { SubProgram \"gles \" { \"\" } }"), {""}},
+        {"a long text with line breaks",
+         OnePass("Program \"vp\" { SubProgram \"gles \" { \"" + longText + "\" } }"), {longText}},
+        {"a skipped sub-program beside a kept one",
+         OnePass("Program \"vp\" { SubProgram \"gles3\" { \"skipped\" } SubProgram \"gles \" { \"kept\" } }"),
+         {"kept"}},
+        {"several passes and types",
+         "Shader \"M\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"v1\" } SubProgram { \"v2\" } } "
+         "Program \"fp\" { SubProgram \"gles \" { \"f1\" } } } Pass { Program \"fp\" { SubProgram { \"f2\" } } } } }",
+         {"v1", "v2", "f1", "f2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<char[]> exact(new char[c.text.size()]);
+        std::memcpy(exact.get(), c.text.data(), c.text.size());
+        const char* const begin = exact.get();
+        const char* const end = begin + c.text.size();
+        for (ProgramTextStorage storage : {kProgramTextCopies, kProgramTextViews})
+        {
+            SCOPED_TRACE(storage == kProgramTextViews ? "views" : "copies");
+            ShaderErrors errors;
+            auto shader = ParseShaderText(begin, c.text.size(), 8, errors, nullptr, storage);
+            ASSERT_TRUE(shader);
+            std::vector<std::string> texts;
+            for (const auto& pass : shader->subShaders.at(0)->passes)
+                for (const auto& program : static_cast<const ParserPass&>(*pass).programs)
+                    if (program)
+                        for (const auto& sub : program->subPrograms)
+                        {
+                            texts.emplace_back(sub->text.View());
+                            const bool inside = sub->text.data() >= begin && sub->text.data() + sub->text.size() < end;
+                            EXPECT_EQ(inside, storage == kProgramTextViews) << texts.back();
+                            EXPECT_EQ(sub->text.IsView(), storage == kProgramTextViews);
+                            if (storage == kProgramTextViews)
+                            {
+                                EXPECT_EQ(sub->text.data()[sub->text.size()], '"'); // the literal's own end
+                            }
+                            else
+                            {
+                                EXPECT_EQ(sub->text.TerminatedCopy()[sub->text.size()], '\0');
+                            }
+                        }
+            EXPECT_EQ(texts, c.programs);
+        }
+    }
+}
+
 TEST(SurfexParser, KeywordListsTakeTheRegistrysBits)
 {
     auto registered = [](const std::string& name) {

@@ -664,7 +664,7 @@ FullScan ScanFully(const std::string& text, ScanState start, bool rulesOnly)
     SurfexScanner scanner(&errors);
     scanner.SetRulesOnly(rulesOnly);
     // An exact-size copy: a read past the end is an AddressSanitizer error.
-    std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+    std::unique_ptr<char[]> bytes(new char[text.size()]);
     std::memcpy(bytes.get(), text.data(), text.size());
     scanner.BeginText(bytes.get(), text.size());
     scanner.SetState(start);
@@ -779,6 +779,60 @@ TEST(SurfexScanner, ReadingAheadReadsAsTheWholeRuleSetOnLongTexts)
             text += kScanGaps[next(uint32_t(std::size(kScanGaps)))];
         }
         ExpectSameScan(text, static_cast<ScanState>(round % kScanStateCount));
+    }
+}
+
+// Words, short strings, bracket names and one-digit numbers are read from one 16-byte load when the text has
+// room for it: with the stop (the end of a word, a quote, a NUL, a ']', the end of a digit) just inside, at
+// and just past those 16 bytes, a line feed before or after the stop, and the text ending anywhere from
+// inside the token to a few bytes after it, the scan is the rules-only scan in every state.
+TEST(SurfexScanner, ReadsFromOneVectorAsTheWholeRuleSetAtItsEdges)
+{
+    std::vector<std::string> tokens;
+    for (size_t length = 12; length <= 18; ++length)
+    {
+        const std::string body(length, 'b');
+        tokens.push_back("\"" + body + "\"");
+        for (size_t at : {size_t(0), length / 2, length - 1})
+        {
+            std::string withFeed = body;
+            withFeed[at] = '\n';
+            tokens.push_back("\"" + withFeed + "\"");
+            std::string withNul = body;
+            withNul[at] = '\0';
+            tokens.push_back("\"" + withNul + "\"");
+        }
+        tokens.push_back("\"" + body + "\"\n\"x\""); // a line feed right after the string
+        const std::string name = "_" + std::string(length - 1, 'N');
+        tokens.push_back("[" + name + "]");
+        tokens.push_back("[" + name + " (a)]");
+        tokens.push_back("[" + name + "#9]");
+        tokens.push_back("[" + name);
+        tokens.push_back("[9" + name + "]");
+    }
+    for (const char* number : {"7", "7.", "7.5", "75", "7x", "7]", "0 1", "9\n"})
+        tokens.push_back(number);
+    // Words of 15 to 17 characters: keywords, names and colour masks, ended by a name character or not.
+    for (const char* word : {"OneMinusSrcAlpha", "ONEMINUSDSTCOLOR", "OneMinusSrcAlphaX", "OneMinusSrcAlpha9",
+                             "OneMinusSrcAlpha#", "OneMinusSrcAlph", "AmbientAndDiffuse", "RGBARGBARGBARGBA",
+                             "RGBARGBARGBARGB", "RGBARGBARGBARGBAR", "RGBARGBARGBARGBAx", "_123456789abcdef"})
+        tokens.push_back(word);
+    for (const std::string& token : tokens)
+    {
+        for (size_t after = 0; after <= 20; ++after)
+        {
+            const std::string tail = std::string("{ x } \"q\" 1 [_T]").substr(0, after > 18 ? 18 : after);
+            for (const std::string& text : {token.substr(0, token.size() > after ? token.size() - after : 0),
+                                            "Pass " + token + tail, token + tail})
+            {
+                for (int state = 0; state < kScanStateCount; ++state)
+                {
+                    ExpectSameScan(text, static_cast<ScanState>(state));
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        }
     }
 }
 
