@@ -453,6 +453,9 @@ SerializedFile* PersistentManager::OpenFileOfInstanceID(int32_t instanceID, File
 {
     if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
         return nullptr;
+    // The file of the object before is open already, as a rule: its slot answers without the call.
+    if (SerializedFile* open = GetOpenFile(key.fileIndex))
+        return open;
     return OpenSerializedFile(key.fileIndex);
 }
 
