@@ -3,10 +3,20 @@
 // Stored counts are checked against the bytes left in the range before anything is allocated; a bad
 // count logs the reader's corruption message, leaves the field empty and zeroes every later read.
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Serialize/CacheReader.h"
 #include "Runtime/Foundation/Serialize/TransferBase.h"
+
+// Standard strings of bytes and standard vectors, which the read pass can fill straight from the block.
+template <class S> inline constexpr bool IsStandardString = false;
+template <class C, class T, class A>
+inline constexpr bool IsStandardString<std::basic_string<C, T, A>> = sizeof(C) == 1;
+template <class V> inline constexpr bool IsStandardVector = false;
+template <class E, class A> inline constexpr bool IsStandardVector<std::vector<E, A>> = true;
 
 class BinaryReadTransfer : public TransferBase
 {
@@ -64,6 +74,14 @@ public:
             data.resize(0);
             return;
         }
+        // Characters in the locked block are copied from there in one step: a standard string ends up
+        // with the same text and capacity as resized and read into, without filling it first.
+        if constexpr (IsStandardString<S>)
+            if (const uint8_t* bytes = m_Cache.TakeInBlock(static_cast<uint64_t>(count)))
+            {
+                data.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+                return;
+            }
         data.resize(static_cast<size_t>(count));
         if (count > 0)
             ReadDirect(data.data(), static_cast<size_t>(count));
@@ -88,6 +106,21 @@ public:
                 data.resize(0);
                 return;
             }
+            // An empty standard vector takes elements that lie in the locked block (at their alignment)
+            // straight from there: the same elements and capacity as resized and read into, without the
+            // zero fill.
+            if constexpr (IsStandardVector<A>)
+                if (data.empty())
+                {
+                    static_assert(std::is_trivially_copyable_v<Element>);
+                    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(Element);
+                    if (m_Cache.HasInBlock(bytes) && m_Cache.IsCursorAligned(alignof(Element)))
+                    {
+                        const Element* first = reinterpret_cast<const Element*>(m_Cache.TakeInBlock(bytes));
+                        data.assign(first, first + count);
+                        return;
+                    }
+                }
             // Every element is overwritten below: skip value-initialisation where the array allows it.
             if constexpr (requires { data.resize_uninitialized(size_t(0)); })
                 data.resize_uninitialized(static_cast<size_t>(count));

@@ -127,6 +127,23 @@ public:
                static_cast<uint64_t>(m_BlockEnd - m_Cursor) >= n;
     }
 
+    // Whether the cursor's address is a multiple of alignment (a power of two).
+    bool IsCursorAligned(size_t alignment) const
+    {
+        return (reinterpret_cast<uintptr_t>(m_Cursor) & (alignment - 1)) == 0;
+    }
+
+    // The next n bytes where they all lie in the locked block (see HasInBlock), the cursor moved past them:
+    // a reader may copy them straight from there. Null, nothing moved, when they do not.
+    const uint8_t* TakeInBlock(uint64_t n)
+    {
+        if (!HasInBlock(n))
+            return nullptr;
+        const uint8_t* bytes = m_Cursor;
+        m_Cursor += n;
+        return bytes;
+    }
+
     // n is at most one block.
     void ReadAcrossBlocks(void* destination, size_t n);
     void Skip(uint64_t n);

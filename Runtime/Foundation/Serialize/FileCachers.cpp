@@ -27,16 +27,31 @@ FileCacherRead::~FileCacherRead()
     m_File.Close();
 }
 
-bool FileCacherRead::ReadAhead(uint64_t position, uint8_t* destination, uint64_t count)
+const uint8_t* FileCacherRead::WindowBytes(uint64_t position, uint64_t count)
 {
     if (m_BlockSize * 2 > kReadAheadSize || position > static_cast<uint64_t>(INT_MAX) || !m_File.IsOpen())
-        return false;
+        return nullptr;
     // Only bytes past those already handed out come from the window: a block read again (evicted, or
     // dropped after a failed read) is read from the file anew.
     const bool held = m_WindowLength != 0 && position >= m_WindowServed &&
                       position + count <= m_WindowStart + m_WindowLength;
     if (!held)
     {
+        for (const Block& block : m_Blocks)
+            if (block.inWindow && block.lockCount != 0)
+                return nullptr;
+        // Cached blocks keep what they hold: their bytes move out of the window before it is overwritten.
+        for (Block& block : m_Blocks)
+        {
+            if (!block.inWindow)
+                continue;
+            uint8_t* own =
+                static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile));
+            std::memcpy(own, block.data,
+                        static_cast<size_t>(BlockByteCount(static_cast<uint64_t>(block.index))));
+            block.data = own;
+            block.inWindow = false;
+        }
         if (m_Window == nullptr)
             m_Window =
                 static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(kReadAheadSize), 16, kMemFile));
@@ -48,12 +63,11 @@ bool FileCacherRead::ReadAhead(uint64_t position, uint8_t* destination, uint64_t
         if (m_WindowLength < count)
         {
             m_WindowLength = 0;
-            return false;
+            return nullptr;
         }
     }
-    std::memcpy(destination, m_Window + (position - m_WindowStart), static_cast<size_t>(count));
     m_WindowServed = position + count;
-    return true;
+    return m_Window + (position - m_WindowStart);
 }
 
 uint64_t FileCacherRead::BlockByteCount(uint64_t block) const
@@ -80,7 +94,8 @@ const FileCacherRead::Block* FileCacherRead::Find(int32_t index) const
 
 void FileCacherRead::FreeBlock(Block* block)
 {
-    FreeLabeled(block->data, kMemFile);
+    if (!block->inWindow)
+        FreeLabeled(block->data, kMemFile);
     // Order does not matter (eviction goes by use stamps): the last block takes the freed place.
     *block = m_Blocks.back();
     m_Blocks.pop_back();
@@ -95,9 +110,16 @@ void FileCacherRead::LockCacheBlock(uint64_t blockIndex, uint8_t** first, uint8_
     {
         if (m_Blocks.size() >= m_MaximumBlockCount)
             EvictOldest();
-        Block block{static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile)),
-                    index, 0, 0, true};
-        if (count >= 1 && !ReadAhead(blockIndex * m_BlockSize, block.data, count))
+        Block block{nullptr, index, 0, 0, true, false};
+        if (const uint8_t* windowBytes = count >= 1 ? WindowBytes(blockIndex * m_BlockSize, count) : nullptr)
+        {
+            block.data = const_cast<uint8_t*>(windowBytes);
+            block.inWindow = true;
+        }
+        else
+            block.data =
+                static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_BlockSize), 16, kMemFile));
+        if (count >= 1 && !block.inWindow)
         {
             int read =
                 m_File.Read(static_cast<int>(blockIndex * m_BlockSize), block.data, static_cast<int>(count));

@@ -39,6 +39,8 @@ private:
         // False after a failed or short read: the zero-filled bytes are handed out once and the block is
         // dropped at its last unlock, so a later lock reads the file again.
         bool valid;
+        // The bytes are the read-ahead window's (not owned); see WindowBytes.
+        bool inWindow;
     };
 
     // The cached block of that index, or null.
@@ -47,10 +49,12 @@ private:
     void EvictOldest();
     void FreeBlock(Block* block);
     uint64_t BlockByteCount(uint64_t block) const;
-    // Copies a block's bytes from the read-ahead window, refilling the window with one large read from
-    // the block's start when it does not hold them; false when even the refill could not supply them all
-    // (the caller then reads the block itself and reports what fails).
-    bool ReadAhead(uint64_t position, uint8_t* destination, uint64_t count);
+    // A block's bytes in the read-ahead window, refilling the window with one large read from the block's
+    // start when it does not hold them; null when even the refill could not supply them all, or when a
+    // block handed out of the window is still locked, so it cannot be refilled (the caller then reads the
+    // block itself and reports what fails). A block takes its bytes from there without a copy; before a
+    // refill, cached blocks that still point into the window take copies of their bytes.
+    const uint8_t* WindowBytes(uint64_t position, uint64_t count);
 
     // A handful of blocks (the maximum count, one more while every cached block is locked): searched in
     // place, and the block locked last is tried first, since an object's reads lock the block before's.
@@ -63,7 +67,7 @@ private:
     EngineString m_Path;
     File m_File;
     // Blocks are small and read one after another: a miss reads this much of the file at once, and the
-    // blocks that follow are copied from it instead of costing a read each.
+    // blocks that follow are handed out of it instead of costing a read and a copy each.
     static constexpr uint64_t kReadAheadSize = 256 * 1024;
     uint8_t* m_Window = nullptr;
     uint64_t m_WindowStart = 0;

@@ -453,6 +453,9 @@ SerializedFile* PersistentManager::OpenFileOfInstanceID(int32_t instanceID, File
 {
     if (!m_IDTable.Find(instanceID, key) || key.fileIndex == -1)
         return nullptr;
+    // The file of the object before is open already, as a rule: its slot answers without the call.
+    if (SerializedFile* open = GetOpenFile(key.fileIndex))
+        return open;
     return OpenSerializedFile(key.fileIndex);
 }
 
@@ -545,10 +548,21 @@ void PersistentManager::UnloadUnusedSerializedFiles()
                   unloaded, kept, 0);
 }
 
-int32_t PersistentManager::InstanceIDForPathAndPathID(const std::string& path, int32_t pathID)
+int32_t PersistentManager::InstanceIDForPathAndPathID(std::string_view path, int32_t pathID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    int fileIndex = LookupFileIndex(path, true);
+    // Loading asks for one file's objects one after another: the same spelling as last time has the same
+    // index, without a string made or a look-up.
+    int fileIndex = m_LastIDPathIndex;
+    if (fileIndex < 0 || path != std::string_view(m_LastIDPath))
+    {
+        fileIndex = LookupFileIndex(std::string(path), true);
+        if (fileIndex >= 0)
+        {
+            m_LastIDPath.assign(path.data(), path.size());
+            m_LastIDPathIndex = fileIndex;
+        }
+    }
     return m_IDTable.Acquire(FileObjectKey{fileIndex, pathID});
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <sparsehash/dense_hash_map>
@@ -203,7 +204,9 @@ public:
     // gives "a/c"). False for an absolute path or one whose ".." leaves the folder.
     bool ConfineExternalPath(const std::string& path, std::string& confined) const;
 
-    int32_t InstanceIDForPathAndPathID(const std::string& path, int32_t pathID);
+    // The ID of the object stored under pathID in the file at path, issued now when it has none. The path is
+    // taken as a view: a caller with a literal or a buffer builds no string per call.
+    int32_t InstanceIDForPathAndPathID(std::string_view path, int32_t pathID);
     // Both run inside a read or write that holds the main lock, for the file on top of the stack.
     int32_t FileLocalToInstanceID(const FileAndPathID& local);
     FileAndPathID InstanceIDToFileLocal(int32_t instanceID);
@@ -323,6 +326,10 @@ private:
     void MarkDestroyedInFile(int32_t instanceID);
 
     std::vector<FileSlot> m_Files;
+    // The path InstanceIDForPathAndPathID looked up last, as spelled, and its file index (-1: none yet).
+    // A file index stays its path's for the life of the process, so an exact match needs no look-up.
+    std::string m_LastIDPath;
+    int m_LastIDPathIndex = -1;
     std::vector<SortedIntMap> m_FileToLocal;
     std::vector<SortedIntMap> m_LocalToFile;
     PersistentIDTable m_IDTable;

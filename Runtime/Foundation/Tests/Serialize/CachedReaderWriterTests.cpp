@@ -359,3 +359,108 @@ TEST(BufferedCacheReader, KeptBlockReadsEveryRangeAsAFreshReader)
         EXPECT_EQ(keptCache.lockedNow, 0);
     }
 }
+
+// A standard string or an empty standard vector whose elements lie in the locked block is filled straight
+// from there; every other read resizes the target and reads into it. Over block sizes that put the elements
+// inside one block or across several, starts that leave the floats off their alignment, targets empty,
+// shorter, longer or with capacity to spare, and a count too large for the range: the text, the elements,
+// the capacities, the position reached and the messages are those of that resize and read.
+TEST(BinaryReadTransfer, StringsAndVectorsFilledFromTheBlockMatchAResizedRead)
+{
+    struct Target
+    {
+        const char* text;
+        std::vector<float> values;
+        size_t reserve;
+    };
+    const Target targets[] = {{"", {}, 0},           {"", {}, 40}, {"old text that is long", {9.0f}, 0},
+                              {"ab", {1, 2, 3}, 64}, {"", {}, 3},  {"x", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0}};
+    const int32_t textLengths[] = {0, 1, 5, 17, 40};
+    // The last is more floats than the range holds.
+    const int32_t floatCounts[] = {0, 1, 3, 16, 40, 1000};
+    const uint64_t blockSizes[] = {4, 8, 13, 64, 4096};
+    for (uint64_t blockSize : blockSizes)
+        for (size_t start = 0; start < 4; ++start)
+            for (int32_t textLength : textLengths)
+                for (int32_t floatCount : floatCounts)
+                    for (const Target& target : targets)
+                    {
+                        // start pad bytes, the text's count and characters, the floats' count and values.
+                        std::vector<uint8_t> bytes(start, 0xEE);
+                        auto put = [&](const void* value, size_t n)
+                        {
+                            const size_t at = bytes.size();
+                            bytes.resize(at + n);
+                            std::memcpy(bytes.data() + at, value, n);
+                        };
+                        put(&textLength, 4);
+                        for (int32_t i = 0; i < textLength; ++i)
+                            bytes.push_back(uint8_t('a' + i % 26));
+                        // Padded as written, to the next multiple of 4 in the file.
+                        while (bytes.size() % 4 != 0)
+                            bytes.push_back(0);
+                        put(&floatCount, 4);
+                        for (int32_t i = 0; i < floatCount && floatCount < 1000; ++i)
+                        {
+                            const float value = 0.5f * float(i) - 3.0f;
+                            put(&value, 4);
+                        }
+                        const uint64_t rangeSize = bytes.size() - start;
+                        auto makeTargets = [&](std::string& text, std::vector<float>& values)
+                        {
+                            text = target.text;
+                            values = target.values;
+                            values.reserve(target.reserve);
+                        };
+
+                        // The plain read: each count checked, the target resized to it, the bytes read in (a string's then
+                        // aligned).
+                        std::string plainText;
+                        std::vector<float> plainValues;
+                        makeTargets(plainText, plainValues);
+                        VectorCacheReader plainCache(bytes, blockSize);
+                        CapturedLog plainLog;
+                        BinaryReadTransfer plain;
+                        plain.BeginTransfer(plainCache, start, rangeSize, kTransferNone);
+                        int32_t count = 0;
+                        plainText.resize(plain.ReadArrayCount(count, 1) ? size_t(count) : 0);
+                        if (count > 0)
+                            plain.ReadDirect(plainText.data(), size_t(count));
+                        plain.Align();
+                        plainValues.resize(plain.ReadArrayCount(count, 4) ? size_t(count) : 0);
+                        if (count > 0)
+                            plain.ReadDirect(plainValues.data(), size_t(count) * 4);
+                        const uint64_t plainEnd = plain.EndTransfer();
+                        const std::vector<std::string> plainMessages = plainLog.Messages();
+
+                        std::string readText;
+                        std::vector<float> readValues;
+                        makeTargets(readText, readValues);
+                        VectorCacheReader cache(bytes, blockSize);
+                        CapturedLog log;
+                        BinaryReadTransfer transfer;
+                        transfer.BeginTransfer(cache, start, rangeSize, kTransferNone);
+                        transfer.Transfer(readText, "m_Text");
+                        transfer.Transfer(readValues, "m_Values");
+                        const uint64_t end = transfer.EndTransfer();
+
+                        const std::string where = "block " + std::to_string(blockSize) + " start " +
+                                                  std::to_string(start) + " text " + std::to_string(textLength) +
+                                                  " floats " + std::to_string(floatCount) + " target " +
+                                                  target.text + "/" + std::to_string(target.values.size());
+                        ASSERT_EQ(readText, plainText) << where;
+                        EXPECT_EQ(readText.capacity(), plainText.capacity()) << where;
+                        ASSERT_EQ(readValues, plainValues) << where;
+                        EXPECT_EQ(readValues.capacity(), plainValues.capacity()) << where;
+                        EXPECT_EQ(end, plainEnd) << where;
+                        EXPECT_EQ(log.Messages(), plainMessages) << where;
+                        EXPECT_EQ(cache.locks, plainCache.locks) << where;
+                        EXPECT_EQ(cache.lockedNow, 0) << where;
+                        // With blocks of whole words the padding is where the reader aligns to: every
+                        // element arrives.
+                        if (floatCount < 1000 && blockSize % 4 == 0)
+                        {
+                            EXPECT_EQ(readValues.size(), size_t(floatCount)) << where;
+                        }
+                    }
+}

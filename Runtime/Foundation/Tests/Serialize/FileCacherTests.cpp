@@ -137,6 +137,60 @@ TEST(FileCacherRead, BlocksReadAheadHoldTheFileInAnyOrder)
     cache.UnlockCacheBlock(1);
 }
 
+// Blocks handed out of the read-ahead window point into it. A reader that keeps one block locked while it
+// locks the next (an object across a block boundary) walks the whole file: at every window boundary the
+// locked block keeps its bytes, and the next block still reads right. A block cached from the window keeps
+// what it held when the window is read again elsewhere, and is not read again from the (changed) file.
+TEST(FileCacherRead, BlocksFromTheWindowKeepTheirBytesAcrossRefills)
+{
+    TempFolder folder;
+    const size_t kBlock = 7168;
+    std::vector<uint8_t> bytes = PatternBytes(700000);
+    WriteFile(folder.File("a"), bytes);
+    const uint64_t blockCount = (bytes.size() + kBlock - 1) / kBlock;
+    auto expectBlock = [&](uint64_t block, const uint8_t* first, const uint8_t* end)
+    {
+        const size_t expected = std::min(kBlock, bytes.size() - block * kBlock);
+        ASSERT_EQ(static_cast<size_t>(end - first), expected) << block;
+        ASSERT_EQ(std::memcmp(first, bytes.data() + block * kBlock, expected), 0) << block;
+    };
+    {
+        FileCacherRead cache(folder.File("a").c_str(), kBlock, 2);
+        uint8_t* heldFirst = nullptr;
+        uint8_t* heldEnd = nullptr;
+        cache.LockCacheBlock(0, &heldFirst, &heldEnd);
+        for (uint64_t block = 1; block < blockCount; ++block)
+        {
+            uint8_t* first;
+            uint8_t* end;
+            cache.LockCacheBlock(block, &first, &end);
+            expectBlock(block, first, end);
+            expectBlock(block - 1, heldFirst, heldEnd);
+            cache.UnlockCacheBlock(block - 1);
+            heldFirst = first;
+            heldEnd = end;
+        }
+        cache.UnlockCacheBlock(blockCount - 1);
+    }
+    {
+        FileCacherRead cache(folder.File("a").c_str(), kBlock, 2);
+        FirstByteOfBlock(cache, 3);
+        FirstByteOfBlock(cache, 90);
+        ASSERT_TRUE(cache.IsBlockCached(3));
+        WriteFile(folder.File("a"), std::vector<uint8_t>(bytes.size(), 0x5A));
+        uint8_t* first;
+        uint8_t* end;
+        for (uint64_t block : {uint64_t(3), uint64_t(90)})
+        {
+            cache.LockCacheBlock(block, &first, &end);
+            expectBlock(block, first, end);
+            cache.UnlockCacheBlock(block);
+        }
+        // A block not cached is read from the file as it is now.
+        EXPECT_EQ(FirstByteOfBlock(cache, 50), 0x5A);
+    }
+}
+
 TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
 {
     TempFolder folder;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -356,6 +357,44 @@ TEST_F(PersistentManagerTest, RepeatedLookupsKeepTheirIndices)
     EXPECT_EQ(manager->FileIndexToPath(0), "Level0");
     EXPECT_EQ(manager->FileIndexToPath(1), "shared");
     EXPECT_EQ(manager->GetFileSlotCount(), 3u);
+}
+
+// IDs asked for by path, run after run of one spelling and across spellings, files and one reused buffer
+// whose text changes between calls: each is the ID that the path's file index and the path ID have in
+// the table, as a look-up of the path would give, and a path's first spelling stays the one it keeps.
+TEST_F(PersistentManagerTest, IDsByPathMatchTheLookedUpFileIndex)
+{
+    struct Step
+    {
+        const char* path;
+        int32_t pathID;
+    };
+    const Step steps[] = {
+        {"Level0", 1}, {"Level0", 2}, {"Level0", 2},  {"LEVEL0", 3}, {"level0", 1},  {"shared", 1},
+        {"Level0", 4}, {"shared", 1}, {"SHARED", 2},  {"Level", 1},  {"Level00", 1}, {"Level0", 5},
+        {"", 1},       {"", 2},       {"Level0", -3}, {"Level0", 0}, {"shared", 70}, {"Level0", 70},
+    };
+    char buffer[16] = {};
+    std::map<std::pair<int, int32_t>, int32_t> issued;
+    for (const Step& step : steps)
+    {
+        // The same buffer every time: only its text tells the paths apart.
+        std::snprintf(buffer, sizeof(buffer), "%s", step.path);
+        const int32_t viaBuffer =
+            manager->InstanceIDForPathAndPathID(static_cast<const char*>(buffer), step.pathID);
+        const int32_t viaString = manager->InstanceIDForPathAndPathID(std::string(step.path), step.pathID);
+        EXPECT_EQ(viaBuffer, viaString) << step.path << " " << step.pathID;
+        const int fileIndex = manager->LookupFileIndex(std::string(step.path), false);
+        ASSERT_GE(fileIndex, 0) << step.path;
+        FileObjectKey key;
+        ASSERT_TRUE(manager->GetIDTable().Find(viaBuffer, key)) << step.path << " " << step.pathID;
+        EXPECT_EQ(key, (FileObjectKey{fileIndex, step.pathID})) << step.path;
+        const auto [it, fresh] = issued.emplace(std::make_pair(fileIndex, step.pathID), viaBuffer);
+        EXPECT_EQ(it->second, viaBuffer) << step.path << " " << step.pathID;
+    }
+    EXPECT_EQ(manager->FileIndexToPath(0), "Level0");
+    EXPECT_EQ(manager->FileIndexToPath(1), "shared");
+    EXPECT_EQ(manager->GetFileSlotCount(), 5u);
 }
 
 TEST_F(PersistentManagerTest, RedirectsKeepTheFirstTargetAndIgnoreCase)
