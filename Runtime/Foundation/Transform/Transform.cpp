@@ -70,6 +70,9 @@ bool IsBeingActivated(const Transform* transform)
     return gameObject != nullptr && gameObject->IsActivating();
 }
 
+// m_CacheSlot of a transform never placed in a packed hierarchy view.
+constexpr uint16_t kNoViewSlot = 0xFFFF;
+
 void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 {
     if (transform == nullptr)
@@ -89,7 +92,7 @@ Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
     : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
       m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
       m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
-      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(~0u), m_CacheIndex(0), m_Children(kMemDynamicArray)
+      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(kNoViewSlot), m_InvalidationStamp(0), m_CacheIndex(0), m_Children(kMemDynamicArray)
 {
 }
 
@@ -103,6 +106,7 @@ void Transform::Reset()
 {
     Super::Reset();
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalRotation = Quaternionf::identity();
     m_LocalPosition = Vector3f::zero();
     m_LocalScale = Vector3f::one();
@@ -176,6 +180,7 @@ void Transform::TakeLocalStateOf(const Transform& dropped)
     m_LocalPosition = dropped.m_LocalPosition;
     m_LocalRotation = dropped.m_LocalRotation;
     m_LocalScale = dropped.m_LocalScale;
+    SettleDeferredInvalidation();
     m_PendingChangeMask |= kPositionChanged | kRotationChanged | kScaleChanged;
     SetAnchoredPositionFromMerge(m_LocalPosition.x, m_LocalPosition.y);
     RecalculateScaleType();
@@ -456,6 +461,18 @@ Transform* Transform::FindRootByPath(const char* path)
 // another transform or a child listed twice (the plain walk visits those differently), and, for the
 // matrices, a hierarchy deeper than the chain walk's fixed array (whose deep case multiplies in another
 // order).
+//
+// A move of a hierarchy's root (a transform without a father) whose descendants hold no listener reaches
+// nobody but the flags, and the reads that follow write each descendant's flag line anyway. So the
+// flags are not written there: the view records the invalidation of the root's descendants under a new
+// stamp, and each descendant takes it in (pending bits cleared, matrix invalid, has-changed set, its
+// stamp set to the view's) the first time anything reads or writes its flags. The invalidation is the
+// one the flag loop would have written, and nothing reads or writes those flags without taking it in
+// first, so what can be observed is what the eager walk gives. The record goes when every descendant
+// took it in, when the view is dropped (it is written out first) and before the batched rebuild (written
+// out: no matrix is computed ahead of use while a record is outstanding, and none is recorded while one
+// is unused). No message is due below such a root, and no speculative ancestor sits above it, so nothing
+// else of the walk is left out.
 
 namespace
 {
@@ -485,6 +502,12 @@ struct Transform::HierarchyCache
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
     uint32_t slot = 0;
+    // The deferred invalidation of [deferredBegin, deferredEnd) under deferredStamp (0: none), and how many
+    // of those transforms have not taken it in yet.
+    uint32_t deferredBegin = 0;
+    uint32_t deferredEnd = 0;
+    uint32_t deferredRemaining = 0;
+    uint16_t deferredStamp = 0;
     bool notifyUsable = true;
     bool rebuildUsable = true;
     bool building = false;
@@ -500,10 +523,18 @@ struct Transform::HierarchyCache
     // matrices. Never destroyed: transforms may outlive static destruction.
     struct Registry
     {
-        Registry() : slots(kMemTransform), freeSlots(kMemTransform), speculativeViews(kMemTransform) {}
+        Registry()
+            : slots(kMemTransform), freeSlots(kMemTransform), speculativeViews(kMemTransform),
+              deferredViews(kMemTransform)
+        {
+        }
         DynamicArray<HierarchyCache*> slots;
         DynamicArray<uint32_t> freeSlots;
         DynamicArray<HierarchyCache*> speculativeViews;
+        // Views with a deferred invalidation outstanding.
+        DynamicArray<HierarchyCache*> deferredViews;
+        // The last stamp handed to a deferred invalidation.
+        uint16_t deferredStamp = 0;
         uint32_t liveViews = 0;
         // Speculative matrices not used or taken back yet.
         size_t unusedSpeculative = 0;
@@ -522,7 +553,9 @@ struct Transform::HierarchyCache
     static constexpr uint32_t kMinBatch = 64;
     // m_CacheSlot of a transform whose subtree was found smaller than kMinBatch: no view is built for it
     // again until its own child list is edited (its plain walk is as cheap as a view would make it).
-    static constexpr uint32_t kSmallSubtree = ~1u;
+    static constexpr uint16_t kSmallSubtree = 0xFFFE;
+    // Slots at and above kSmallSubtree are not handed out: beyond that many live views, none is built.
+    static constexpr size_t kMaxSlots = kSmallSubtree;
     // A range is rebuilt only below a valid matrix, so no chain the walk would build for it is longer than
     // the depth within the view plus one: up to depth 30, every chain fits the walk's fixed array.
     static constexpr int kMaxRebuildDepth = kMatrixChainLength - 2;
@@ -533,6 +566,26 @@ struct Transform::HierarchyCache
     void Rebuild();
     // True when one of the matrices was valid and used.
     bool InvalidateRange(uint32_t index);
+
+    // Records the invalidation of the descendants of the root at index (a transform without a father).
+    void DeferInvalidation(uint32_t index);
+    // Writes the deferred invalidation into transform (at index of this view) unless it already took it in.
+    void SettleDeferred(Transform* transform, uint32_t index)
+    {
+        if (index - deferredBegin < deferredEnd - deferredBegin && transform->m_InvalidationStamp != deferredStamp)
+        {
+            transform->m_PendingChangeMask = 0;
+            transform->m_MatrixValid = 0;
+            transform->m_HasChanged = 1;
+            transform->m_InvalidationStamp = deferredStamp;
+            if (--deferredRemaining == 0)
+                RetireDeferred();
+        }
+    }
+    // Writes out the deferred invalidation of this view, of every view.
+    void FlushDeferred();
+    static void FlushAllDeferred();
+    void RetireDeferred();
 };
 
 Transform::HierarchyCache* Transform::FindHierarchyCache(uint32_t& index) const
@@ -557,6 +610,8 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
     // subtree costs); a later notification above it makes a larger one that replaces it.
     Transform* root = &from;
 
+    if (registry.freeSlots.empty() && registry.slots.size() >= kMaxSlots)
+        return nullptr;
     auto* cache = KAVRA_NEW(HierarchyCache, kMemTransform)();
     if (registry.freeSlots.empty())
     {
@@ -589,8 +644,10 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         cache->parents.push_back(parent);
         cache->ends.push_back(0);
         cache->listenersBefore.push_back(0);
-        node->m_CacheSlot = cache->slot;
+        node->m_CacheSlot = uint16_t(cache->slot);
         node->m_CacheIndex = index;
+        // Stamps count only within a view (the view it left wrote its deferred invalidation out).
+        node->m_InvalidationStamp = 0;
         stack.push_back(Frame{index, 0});
         if (int(stack.size()) - 1 > kMaxRebuildDepth)
             cache->rebuildUsable = false;
@@ -661,8 +718,18 @@ void Transform::HierarchyCache::Drop(HierarchyCache* cache)
         return;
     }
     Registry& registry = Get();
+    if (cache->deferredStamp != 0)
+        cache->FlushDeferred();
     if (!cache->speculative.empty())
         SettleSpeculativeMatrices();
+    // The records of its transforms are cleared: a record that names a slot names the live view holding
+    // the transform at that index (the deferred invalidation is found without checking the view).
+    for (uint32_t i = 0; i < cache->nodes.size(); ++i)
+    {
+        Transform* node = cache->nodes[i];
+        if (node->m_CacheSlot == cache->slot && node->m_CacheIndex == i)
+            node->m_CacheSlot = kNoViewSlot;
+    }
     registry.slots[cache->slot] = nullptr;
     registry.freeSlots.push_back(cache->slot);
     KAVRA_DELETE(cache, kMemTransform);
@@ -671,6 +738,7 @@ void Transform::HierarchyCache::Drop(HierarchyCache* cache)
         registry.slots.clear_dealloc();
         registry.freeSlots.clear_dealloc();
         registry.speculativeViews.clear_dealloc();
+        registry.deferredViews.clear_dealloc();
     }
 }
 
@@ -678,11 +746,11 @@ void Transform::HierarchyEdited(Transform* transform)
 {
     // Never placed in a view: nothing to drop. (Objects that loading threads create and destroy end
     // here without touching the views of the main thread.)
-    if (transform->m_CacheSlot == ~0u)
+    if (transform->m_CacheSlot == kNoViewSlot)
         return;
     if (transform->m_CacheSlot == HierarchyCache::kSmallSubtree)
     {
-        transform->m_CacheSlot = ~0u;
+        transform->m_CacheSlot = kNoViewSlot;
         return;
     }
     HierarchyCache::Registry& registry = HierarchyCache::Get();
@@ -832,11 +900,14 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     Transform* const* node = nodes.data() + index;
     Transform* const* end = nodes.data() + ends[index];
     constexpr ptrdiff_t kAhead = 32;
+    const bool deferred = deferredStamp != 0;
     for (; node < end; ++node)
     {
         if (end - node > kAhead)
             __builtin_prefetch(&node[kAhead]->m_MatrixValid, 1);
         Transform* t = *node;
+        if (deferred)
+            SettleDeferred(t, uint32_t(node - nodes.data()));
         used |= t->m_MatrixValid & uint8_t(t->m_Speculative ^ 1);
         t->m_PendingChangeMask = 0;
         t->m_MatrixValid = 0;
@@ -845,9 +916,96 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     return used != 0;
 }
 
+std::atomic<uint32_t> Transform::s_DeferredInvalidations{0};
+std::atomic<uint16_t> Transform::s_LastDeferredStamp{0};
+
+void Transform::HierarchyCache::DeferInvalidation(uint32_t index)
+{
+    Registry& registry = Get();
+    const uint32_t begin = index + 1;
+    const uint32_t end = ends[index];
+    // An earlier record of another range is written out. One of the same range is replaced: a transform
+    // that did not take it in yet takes in the new one, which writes the same flags.
+    if (deferredStamp != 0 && (deferredBegin != begin || deferredEnd != end))
+        FlushDeferred();
+    if (registry.deferredStamp == 0xFFFF)
+    {
+        // Stamps run out: every record is written out and every view's transforms start again from 0.
+        FlushAllDeferred();
+        for (HierarchyCache* cache : registry.slots)
+            if (cache != nullptr)
+                for (Transform* node : cache->nodes)
+                    node->m_InvalidationStamp = 0;
+        registry.deferredStamp = 0;
+    }
+    const bool listed = deferredStamp != 0;
+    deferredStamp = ++registry.deferredStamp;
+    s_LastDeferredStamp.store(deferredStamp, std::memory_order_relaxed);
+    deferredBegin = begin;
+    deferredEnd = end;
+    deferredRemaining = end - begin;
+    if (!listed)
+        registry.deferredViews.push_back(this);
+    s_DeferredInvalidations.store(uint32_t(registry.deferredViews.size()), std::memory_order_relaxed);
+}
+
+void Transform::HierarchyCache::RetireDeferred()
+{
+    Registry& registry = Get();
+    deferredStamp = 0;
+    deferredBegin = deferredEnd = deferredRemaining = 0;
+    DynamicArray<HierarchyCache*>& views = registry.deferredViews;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (views[i] == this)
+        {
+            views[i] = views.back();
+            views.pop_back();
+            break;
+        }
+    s_DeferredInvalidations.store(uint32_t(views.size()), std::memory_order_relaxed);
+}
+
+void Transform::HierarchyCache::FlushDeferred()
+{
+    constexpr uint32_t kAhead = 32;
+    const uint32_t end = deferredEnd;
+    for (uint32_t i = deferredBegin; i < end && deferredStamp != 0; ++i)
+    {
+        if (i + kAhead < end)
+            __builtin_prefetch(&nodes[i + kAhead]->m_MatrixValid, 1);
+        SettleDeferred(nodes[i], i);
+    }
+    if (deferredStamp != 0)
+        RetireDeferred();
+}
+
+void Transform::HierarchyCache::FlushAllDeferred()
+{
+    Registry& registry = Get();
+    while (!registry.deferredViews.empty())
+        registry.deferredViews.back()->FlushDeferred();
+}
+
+void Transform::ApplyDeferredInvalidation() const
+{
+    // Transforms of a loading thread were never placed in a view: they stop here.
+    if (m_CacheSlot >= HierarchyCache::kSmallSubtree)
+        return;
+    // A record naming a slot names the live view that holds this transform at that index (Drop clears
+    // the records of the transforms it held).
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (m_CacheSlot >= registry.slots.size())
+        return;
+    HierarchyCache* cache = registry.slots[m_CacheSlot];
+    if (cache != nullptr && cache->deferredStamp != 0)
+        cache->SettleDeferred(const_cast<Transform*>(this), m_CacheIndex);
+}
+
 void Transform::HierarchyCache::Rebuild()
 {
     Registry& registry = Get();
+    // No matrix is computed ahead of use while an invalidation is deferred (see above).
+    FlushAllDeferred();
     if (!rebuildUsable)
     {
         dirty.clear();
@@ -921,6 +1079,7 @@ void Transform::SendTransformChanged(uint32_t mask)
 
 bool Transform::NotifySubtree(uint32_t mask)
 {
+    SettleDeferredInvalidation();
     uint32_t pending = m_PendingChangeMask;
     uint32_t combined = pending | mask;
     uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
@@ -984,6 +1143,15 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     const uint32_t slot = cache != nullptr ? cache->slot : 0;
     // A subtree without listeners only has its flags set; a parent change reaches every game object.
     const bool flagsOnly = cache != nullptr && (childMask & kParentChanged) == 0;
+    // Below a root moved from outside any walk, with no listener among the descendants and no matrix
+    // computed ahead of use anywhere, the flags are left for the descendants to take in (see above).
+    if (flagsOnly && s_NotifyDepth == 0 && m_Father.GetRawWord() == 0 && registry.unusedSpeculative == 0 &&
+        cache->ends[index] - index >= HierarchyCache::kMinBatch &&
+        cache->listenersBefore[cache->ends[index]] == cache->listenersBefore[index + 1])
+    {
+        cache->DeferInvalidation(index);
+        return false;
+    }
 
     ++s_NotifyDepth;
     uint32_t childIndex = index + 1;
@@ -1020,6 +1188,7 @@ void Transform::InvalidateCachedMatrices()
 
 bool Transform::InvalidateSubtreeMatrices()
 {
+    SettleDeferredInvalidation();
     bool usedMatrixInvalidated = m_MatrixValid != 0 && m_Speculative == 0;
     m_MatrixValid = 0;
     m_HasChanged = 1;
@@ -1037,6 +1206,7 @@ bool Transform::InvalidateSubtreeMatrices()
 
 void Transform::SendPendingChanges()
 {
+    SettleDeferredInvalidation();
     if (m_PendingChangeMask != 0)
     {
         SendTransformChanged(m_PendingChangeMask);
@@ -1053,7 +1223,7 @@ void Transform::SendPendingChanges()
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_CacheSlot != ~0u)
+    if (m_CacheSlot != kNoViewSlot)
         SettleSpeculativeMatrices();
 
     float* components[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
@@ -1158,7 +1328,7 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
     {
         // Reading and reference remapping rewrite the pose and the links (only a transform that was placed
         // in a view can have matrices computed ahead of use below it).
-        if (m_CacheSlot != ~0u)
+        if (m_CacheSlot != kNoViewSlot)
         {
             SettleSpeculativeMatrices();
             HierarchyEdited(this);
@@ -1229,6 +1399,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
     if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
         return;
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalPosition = position;
     m_PendingChangeMask |= kPositionChanged;
 }
@@ -1240,6 +1411,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
     if (Dot(difference, difference) < kDeferredEpsilonSquared || Dot(sum, sum) < kDeferredEpsilonSquared)
         return;
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalRotation = rotation;
     m_PendingChangeMask |= kRotationChanged;
     if ((m_CachedWorldType & kOddNegativeScaleTransformType) != 0)
@@ -1251,6 +1423,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
         return;
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalScale = scale;
     m_PendingChangeMask |= kScaleChanged;
     RecalculateScaleType();
@@ -1496,6 +1669,7 @@ int Transform::ResolveTransformType(int bits) const
 
 int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
 {
+    SettleDeferredInvalidation();
     if (m_MatrixValid != 0)
     {
         if (m_Speculative != 0)
@@ -1509,6 +1683,7 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
     Matrix4x4f local;
     for (Transform* a = GetParent(); a != nullptr; a = a->GetParent())
     {
+        a->SettleDeferredInvalidation();
         if (a->m_MatrixValid != 0)
         {
             if (a->m_Speculative != 0)
@@ -1539,6 +1714,7 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
+    SettleDeferredInvalidation();
     if (m_MatrixValid != 0)
     {
         if (m_Speculative != 0)
@@ -1551,6 +1727,8 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     // pass over its dirty ranges is for reads out of that order, where it visits the dirty transforms
     // parent first instead of chain by chain.
     Transform* parent = GetParent();
+    if (parent != nullptr)
+        parent->SettleDeferredInvalidation();
     if (parent != nullptr && parent->m_MatrixValid == 0)
         return ComputeChainLocalToWorld(out);
     if (parent != nullptr && parent->m_Speculative != 0)
@@ -1580,10 +1758,14 @@ int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
     int count = 0;
     chain[count++] = this;
     Transform* top = GetParent();
+    if (top != nullptr)
+        top->SettleDeferredInvalidation();
     while (top != nullptr && top->m_MatrixValid == 0 && count < kMatrixChainLength - 1)
     {
         chain[count++] = top;
         top = top->GetParent();
+        if (top != nullptr)
+            top->SettleDeferredInvalidation();
     }
     int bits = 0;
     if (top != nullptr && top->m_MatrixValid == 0)
