@@ -479,6 +479,14 @@ namespace
 // Nesting of SendTransformChanged: only an outermost call builds a packed view (an edit made by a
 // message handler inside the walk must not make every later step rebuild one).
 int s_NotifyDepth = 0;
+// Set during a walk that began at a transform without a father.
+bool s_RootWalk = false;
+// The stamp of the records the current change notification made (0: none yet).
+uint16_t s_WalkStamp = 0;
+// Set once that walk left a subtree's flags to be taken in: the subtree's answer to whether it held a used
+// matrix is not known, so for the rest of the walk no matrix is computed ahead of use (none is then
+// speculative, and that answer is asked for nothing).
+bool s_WalkDeferred = false;
 } // namespace
 
 struct Transform::HierarchyCache
@@ -491,7 +499,7 @@ struct Transform::HierarchyCache
 
     HierarchyCache()
         : nodes(kMemTransform), parents(kMemTransform), ends(kMemTransform), listenersBefore(kMemTransform),
-          dirty(kMemTransform), speculative(kMemTransform)
+          dirty(kMemTransform), speculative(kMemTransform), deferred(kMemTransform)
     {
     }
 
@@ -502,12 +510,16 @@ struct Transform::HierarchyCache
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
     uint32_t slot = 0;
-    // The deferred invalidation of [deferredBegin, deferredEnd) under deferredStamp (0: none), and how many
-    // of those transforms have not taken it in yet.
-    uint32_t deferredBegin = 0;
-    uint32_t deferredEnd = 0;
-    uint32_t deferredRemaining = 0;
-    uint16_t deferredStamp = 0;
+    // Deferred invalidations of listener-free subtrees [begin, end), disjoint and sorted, each under its
+    // stamp, with the number of its transforms that have not taken it in yet.
+    struct Deferred
+    {
+        uint32_t begin;
+        uint32_t end;
+        uint32_t remaining;
+        uint16_t stamp;
+    };
+    DynamicArray<Deferred> deferred;
     bool notifyUsable = true;
     bool rebuildUsable = true;
     bool building = false;
@@ -567,25 +579,71 @@ struct Transform::HierarchyCache
     // True when one of the matrices was valid and used.
     bool InvalidateRange(uint32_t index);
 
-    // Records the invalidation of the descendants of the root at index (a transform without a father).
-    void DeferInvalidation(uint32_t index);
+    // Smaller listener-free subtrees are written at once (a record costs more than their flags).
+    static constexpr uint32_t kMinDeferred = 4;
+    // The record holding index, or null.
+    Deferred* FindDeferred(uint32_t index)
+    {
+        Deferred* first = deferred.data();
+        size_t count = deferred.size();
+        while (count > 0) // the last record that begins at or before index
+        {
+            size_t half = count / 2;
+            if (first[half].begin <= index)
+            {
+                first += half + 1;
+                count -= half + 1;
+            }
+            else
+                count = half;
+        }
+        if (first == deferred.data() || index >= first[-1].end)
+            return nullptr;
+        return first - 1;
+    }
+    static void TakeIn(Transform* transform, uint16_t stamp)
+    {
+        transform->m_PendingChangeMask = 0;
+        transform->m_MatrixValid = 0;
+        transform->m_HasChanged = 1;
+        transform->m_InvalidationStamp = stamp;
+    }
     // Writes the deferred invalidation into transform (at index of this view) unless it already took it in.
     void SettleDeferred(Transform* transform, uint32_t index)
     {
-        if (index - deferredBegin < deferredEnd - deferredBegin && transform->m_InvalidationStamp != deferredStamp)
+        Deferred* record = FindDeferred(index);
+        if (record != nullptr && transform->m_InvalidationStamp != record->stamp)
         {
-            transform->m_PendingChangeMask = 0;
-            transform->m_MatrixValid = 0;
-            transform->m_HasChanged = 1;
-            transform->m_InvalidationStamp = deferredStamp;
-            if (--deferredRemaining == 0)
-                RetireDeferred();
+            TakeIn(transform, record->stamp);
+            if (--record->remaining == 0)
+                EraseDeferred(record);
         }
     }
-    // Writes out the deferred invalidation of this view, of every view.
+    // Writes the records overlapping [begin, end) into the transforms there; records left with no
+    // transform to write are kept (true when there are some: the caller erases them, EraseSpentDeferred).
+    bool SettleDeferredIn(uint32_t begin, uint32_t end);
+    void EraseSpentDeferred();
+    void EraseDeferred(Deferred* record);
+    // False when a record holds the subtree [begin, end) and more (its own record would nest in it).
+    bool CanDefer(uint32_t begin, uint32_t end)
+    {
+        if (deferred.empty() || deferred.back().end <= begin)
+            return true; // the walk's usual order: after every record
+        Deferred* record = FindDeferred(begin);
+        return record == nullptr || (record->begin == begin && record->end <= end);
+    }
+    // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
+    // records inside it are replaced (a transform that did not take one in yet takes in the new one,
+    // which writes the same flags).
+    void DeferInvalidation(uint32_t begin, uint32_t end);
+    // The records of one walk are disjoint and share a stamp; every change notification, a nested one
+    // too, begins a new one (so a transform that took in a record is never covered by a later record of
+    // the same stamp).
+    static uint16_t WalkStamp();
+    // Writes out the deferred invalidations of this view, of every view.
     void FlushDeferred();
     static void FlushAllDeferred();
-    void RetireDeferred();
+    void Unlist();
 };
 
 Transform::HierarchyCache* Transform::FindHierarchyCache(uint32_t& index) const
@@ -718,7 +776,7 @@ void Transform::HierarchyCache::Drop(HierarchyCache* cache)
         return;
     }
     Registry& registry = Get();
-    if (cache->deferredStamp != 0)
+    if (!cache->deferred.empty())
         cache->FlushDeferred();
     if (!cache->speculative.empty())
         SettleSpeculativeMatrices();
@@ -900,14 +958,14 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     Transform* const* node = nodes.data() + index;
     Transform* const* end = nodes.data() + ends[index];
     constexpr ptrdiff_t kAhead = 32;
-    const bool deferred = deferredStamp != 0;
+    // The flags below are those the records would write; the records are marked taken in first.
+    if (!deferred.empty() && SettleDeferredIn(index, ends[index]))
+        EraseSpentDeferred();
     for (; node < end; ++node)
     {
         if (end - node > kAhead)
             __builtin_prefetch(&node[kAhead]->m_MatrixValid, 1);
         Transform* t = *node;
-        if (deferred)
-            SettleDeferred(t, uint32_t(node - nodes.data()));
         used |= t->m_MatrixValid & uint8_t(t->m_Speculative ^ 1);
         t->m_PendingChangeMask = 0;
         t->m_MatrixValid = 0;
@@ -919,15 +977,11 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
 std::atomic<uint32_t> Transform::s_DeferredInvalidations{0};
 std::atomic<uint16_t> Transform::s_LastDeferredStamp{0};
 
-void Transform::HierarchyCache::DeferInvalidation(uint32_t index)
+uint16_t Transform::HierarchyCache::WalkStamp()
 {
+    if (s_WalkStamp != 0)
+        return s_WalkStamp;
     Registry& registry = Get();
-    const uint32_t begin = index + 1;
-    const uint32_t end = ends[index];
-    // An earlier record of another range is written out. One of the same range is replaced: a transform
-    // that did not take it in yet takes in the new one, which writes the same flags.
-    if (deferredStamp != 0 && (deferredBegin != begin || deferredEnd != end))
-        FlushDeferred();
     if (registry.deferredStamp == 0xFFFF)
     {
         // Stamps run out: every record is written out and every view's transforms start again from 0.
@@ -938,22 +992,48 @@ void Transform::HierarchyCache::DeferInvalidation(uint32_t index)
                     node->m_InvalidationStamp = 0;
         registry.deferredStamp = 0;
     }
-    const bool listed = deferredStamp != 0;
-    deferredStamp = ++registry.deferredStamp;
-    s_LastDeferredStamp.store(deferredStamp, std::memory_order_relaxed);
-    deferredBegin = begin;
-    deferredEnd = end;
-    deferredRemaining = end - begin;
-    if (!listed)
-        registry.deferredViews.push_back(this);
-    s_DeferredInvalidations.store(uint32_t(registry.deferredViews.size()), std::memory_order_relaxed);
+    s_WalkStamp = ++registry.deferredStamp;
+    return s_WalkStamp;
 }
 
-void Transform::HierarchyCache::RetireDeferred()
+void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
 {
     Registry& registry = Get();
-    deferredStamp = 0;
-    deferredBegin = deferredEnd = deferredRemaining = 0;
+    const uint16_t stamp = WalkStamp();
+    const bool listed = !deferred.empty();
+    // Where it goes: after the records that begin before it; those beginning inside it are replaced.
+    Deferred* first = deferred.data();
+    Deferred* last = first + deferred.size();
+    Deferred* at = first;
+    if (last != first && last[-1].begin < begin)
+        at = last; // the walk's usual order
+    else
+        while (at < last && at->begin < begin)
+            ++at;
+    Deferred* inside = at;
+    while (inside < last && inside->begin < end)
+        ++inside;
+    s_LastDeferredStamp.store(stamp, std::memory_order_relaxed);
+    const Deferred record{begin, end, end - begin, stamp};
+    size_t position = size_t(at - first);
+    if (inside != at)
+    {
+        *at = record;
+        deferred.erase(deferred.begin() + position + 1, deferred.begin() + (inside - first));
+    }
+    else
+        deferred.insert(deferred.begin() + position, record);
+    if (!listed)
+    {
+        registry.deferredViews.push_back(this);
+        s_DeferredInvalidations.store(uint32_t(registry.deferredViews.size()), std::memory_order_relaxed);
+    }
+}
+
+void Transform::HierarchyCache::Unlist()
+{
+    Registry& registry = Get();
+    deferred.clear();
     DynamicArray<HierarchyCache*>& views = registry.deferredViews;
     for (size_t i = 0; i < views.size(); ++i)
         if (views[i] == this)
@@ -965,18 +1045,71 @@ void Transform::HierarchyCache::RetireDeferred()
     s_DeferredInvalidations.store(uint32_t(views.size()), std::memory_order_relaxed);
 }
 
+void Transform::HierarchyCache::EraseDeferred(Deferred* record)
+{
+    if (deferred.size() == 1)
+        Unlist();
+    else
+        deferred.erase(deferred.begin() + (record - deferred.data()));
+}
+
+void Transform::HierarchyCache::EraseSpentDeferred()
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < deferred.size(); ++i)
+        if (deferred[i].remaining != 0)
+            deferred[kept++] = deferred[i];
+    if (kept == 0)
+        Unlist();
+    else
+        deferred.resize_uninitialized(kept);
+}
+
+bool Transform::HierarchyCache::SettleDeferredIn(uint32_t begin, uint32_t end)
+{
+    // The first record ending after begin (records are disjoint and sorted: so are their ends).
+    Deferred* record = deferred.data();
+    size_t count = deferred.size();
+    while (count > 0)
+    {
+        size_t half = count / 2;
+        if (record[half].end <= begin)
+        {
+            record += half + 1;
+            count -= half + 1;
+        }
+        else
+            count = half;
+    }
+    bool spent = false;
+    constexpr uint32_t kAhead = 32;
+    Deferred* last = deferred.data() + deferred.size();
+    for (; record < last && record->begin < end; ++record)
+    {
+        const uint32_t from = std::max(begin, record->begin);
+        const uint32_t to = std::min(end, record->end);
+        for (uint32_t i = from; i < to && record->remaining != 0; ++i)
+        {
+            if (i + kAhead < to)
+                __builtin_prefetch(&nodes[i + kAhead]->m_MatrixValid, 1);
+            Transform* node = nodes[i];
+            if (node->m_InvalidationStamp != record->stamp)
+            {
+                TakeIn(node, record->stamp);
+                --record->remaining;
+            }
+        }
+        spent |= record->remaining == 0;
+    }
+    return spent;
+}
+
 void Transform::HierarchyCache::FlushDeferred()
 {
-    constexpr uint32_t kAhead = 32;
-    const uint32_t end = deferredEnd;
-    for (uint32_t i = deferredBegin; i < end && deferredStamp != 0; ++i)
-    {
-        if (i + kAhead < end)
-            __builtin_prefetch(&nodes[i + kAhead]->m_MatrixValid, 1);
-        SettleDeferred(nodes[i], i);
-    }
-    if (deferredStamp != 0)
-        RetireDeferred();
+    if (deferred.empty())
+        return;
+    SettleDeferredIn(0, uint32_t(nodes.size()));
+    Unlist();
 }
 
 void Transform::HierarchyCache::FlushAllDeferred()
@@ -997,20 +1130,26 @@ void Transform::ApplyDeferredInvalidation() const
     if (m_CacheSlot >= registry.slots.size())
         return;
     HierarchyCache* cache = registry.slots[m_CacheSlot];
-    if (cache != nullptr && cache->deferredStamp != 0)
+    if (cache != nullptr && !cache->deferred.empty())
         cache->SettleDeferred(const_cast<Transform*>(this), m_CacheIndex);
 }
 
 void Transform::HierarchyCache::Rebuild()
 {
     Registry& registry = Get();
-    // No matrix is computed ahead of use while an invalidation is deferred (see above).
-    FlushAllDeferred();
+    // No matrix is computed ahead of use while an invalidation is deferred (see above): the records of
+    // this view are taken in by the pass below, what it leaves and those of other views are written out.
     if (!rebuildUsable)
     {
+        FlushAllDeferred();
         dirty.clear();
         return;
     }
+    for (size_t v = 0; v < registry.deferredViews.size();)
+        if (registry.deferredViews[v] != this)
+            registry.deferredViews[v]->FlushDeferred(); // unlists it
+        else
+            ++v;
     if (registry.unusedSpeculative == 0)
         ClearSpeculative();
     else if (speculative.size() + dirty.size() > kMaxRanges)
@@ -1032,9 +1171,15 @@ void Transform::HierarchyCache::Rebuild()
             continue; // left to the chain walk, which resolves it
         else
             above = reinterpret_cast<Transform*>(father.GetRawWord());
+        if (above != nullptr)
+            above->SettleDeferredInvalidation();
         if (above != nullptr && above->m_MatrixValid == 0)
             continue; // left to the chain walk
         coveredEnd = range.end;
+        Deferred* record = deferred.data();
+        Deferred* const lastRecord = record + deferred.size();
+        while (record < lastRecord && record->end <= range.begin)
+            ++record;
         for (uint32_t i = range.begin; i < range.end; ++i)
         {
             if (i + kAhead < range.end)
@@ -1046,6 +1191,16 @@ void Transform::HierarchyCache::Rebuild()
                 __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[15], 1);
             }
             Transform* x = nodes[i];
+            if (record < lastRecord)
+            {
+                while (record < lastRecord && record->end <= i)
+                    ++record;
+                if (record < lastRecord && record->begin <= i && x->m_InvalidationStamp != record->stamp)
+                {
+                    TakeIn(x, record->stamp);
+                    --record->remaining;
+                }
+            }
             if (x->m_MatrixValid != 0)
                 continue;
             Transform* parent = i == range.begin ? above : nodes[size_t(parents[i])];
@@ -1062,6 +1217,7 @@ void Transform::HierarchyCache::Rebuild()
         speculative.push_back(range);
     }
     dirty.clear();
+    FlushDeferred();
     if (!speculative.empty() && !listedSpeculative)
     {
         listedSpeculative = true;
@@ -1074,7 +1230,22 @@ void Transform::HierarchyCache::Rebuild()
 
 void Transform::SendTransformChanged(uint32_t mask)
 {
+    s_WalkStamp = 0;
+    if (s_NotifyDepth != 0)
+    {
+        NotifySubtree(mask);
+        s_WalkStamp = 0; // the walk around this one continues under a new stamp
+        return;
+    }
+    // A walk from a hierarchy's root leaves the flags of its larger listener-free subtrees to be taken in.
+    const bool outerRootWalk = s_RootWalk;
+    const bool outerWalkDeferred = s_WalkDeferred;
+    s_RootWalk = m_Father.GetRawWord() == 0;
+    s_WalkDeferred = false;
     NotifySubtree(mask);
+    s_RootWalk = outerRootWalk;
+    s_WalkDeferred = outerWalkDeferred;
+    s_WalkStamp = 0;
 }
 
 bool Transform::NotifySubtree(uint32_t mask)
@@ -1147,9 +1318,10 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     // computed ahead of use anywhere, the flags are left for the descendants to take in (see above).
     if (flagsOnly && s_NotifyDepth == 0 && m_Father.GetRawWord() == 0 && registry.unusedSpeculative == 0 &&
         cache->ends[index] - index >= HierarchyCache::kMinBatch &&
-        cache->listenersBefore[cache->ends[index]] == cache->listenersBefore[index + 1])
+        cache->listenersBefore[cache->ends[index]] == cache->listenersBefore[index + 1] &&
+        cache->CanDefer(index + 1, cache->ends[index]))
     {
-        cache->DeferInvalidation(index);
+        cache->DeferInvalidation(index + 1, cache->ends[index]);
         return false;
     }
 
@@ -1167,7 +1339,14 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
             uint32_t next = cache->ends[childIndex];
             if (cache->ListenersIn(childIndex) == 0)
             {
-                if (cache->InvalidateRange(childIndex))
+                // Left to be taken in only while no matrix is computed ahead of use (see above).
+                if (s_RootWalk && next - childIndex >= HierarchyCache::kMinDeferred &&
+                    registry.unusedSpeculative == 0 && cache->CanDefer(childIndex, next))
+                {
+                    cache->DeferInvalidation(childIndex, next);
+                    s_WalkDeferred = true;
+                }
+                else if (cache->InvalidateRange(childIndex))
                     usedMatrixInvalidated = true;
                 childIndex = next;
                 continue;
@@ -1743,7 +1922,10 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
 int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
 {
     uint32_t index;
-    if (HierarchyCache* cache = FindHierarchyCache(index); cache != nullptr && !cache->dirty.empty())
+    // Inside a walk that left flags to be taken in, no matrix is computed ahead of use (see above).
+    if (HierarchyCache* cache = FindHierarchyCache(index);
+        cache != nullptr && !cache->dirty.empty() &&
+        (s_NotifyDepth == 0 || !s_WalkDeferred))
     {
         cache->Rebuild();
         if (m_MatrixValid != 0)

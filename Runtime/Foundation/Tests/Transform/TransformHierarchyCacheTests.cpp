@@ -805,4 +805,52 @@ TEST_F(TransformHierarchyCacheTest, RootMovesPastTheStampRangeLeaveTheSameTrace)
         },
         build);
 }
+
+// A handler in the middle of a root move's walk moves the root again and reads transforms whose flags one
+// of the walks left to be taken in: each walk's records must reach them (the inner walk's those the outer
+// one's read took in, the rest of the outer walk's those the inner one's did).
+struct HandlerMove
+{
+    const char* listener;
+    const char* readBefore; // read before the inner move
+    const char* readAfter;  // read after it
+};
+HandlerMove s_HandlerMove;
+Scene* s_HandlerScene = nullptr;
+
+TEST_F(TransformHierarchyCacheTest, AHandlerThatMovesTheRootInTheMiddleOfTheWalkLeavesTheSameTrace)
+{
+    // N39 comes late in the walk (under N3), N13 early (under N1); N4 lies under N1, N7 under N2.
+    const HandlerMove cases[] = {{"N39", "N4", "N121"}, {"N13", "N40", "N7"}, {"N39", "N7", "N4"}};
+    for (const HandlerMove& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.listener) + " reads " + c.readBefore + " and " + c.readAfter);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                OnNamed(scene, c.listener,
+                        [](Transform& t) {
+                            AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr, nullptr);
+                        });
+                QuietStep(scene, "read all");
+                s_HandlerScene = &scene;
+                s_HandlerMove = c;
+                ChangedHook() = [](Object* receiver)
+                {
+                    if (s_HandlerMove.listener == nullptr || NameOf(receiver) != s_HandlerMove.listener)
+                        return;
+                    Scene& scene = *s_HandlerScene;
+                    const HandlerMove move = s_HandlerMove;
+                    s_HandlerMove.listener = nullptr;
+                    OnNamed(scene, move.readBefore, [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
+                    scene.T(0).SetLocalPosition(Vector3f(5, 0, 5));
+                    OnNamed(scene, move.readAfter, [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
+                };
+                Step(scene, "move root");
+                ChangedHook() = nullptr;
+                Step(scene, "read all");
+            },
+            &BuildQuiet);
+    }
+}
 } // namespace
