@@ -462,17 +462,21 @@ Transform* Transform::FindRootByPath(const char* path)
 // matrices, a hierarchy deeper than the chain walk's fixed array (whose deep case multiplies in another
 // order).
 //
-// A move of a hierarchy's root (a transform without a father) whose descendants hold no listener reaches
-// nobody but the flags, and the reads that follow write each descendant's flag line anyway. So the
-// flags are not written there: the view records the invalidation of the root's descendants under a new
-// stamp, and each descendant takes it in (pending bits cleared, matrix invalid, has-changed set, its
-// stamp set to the view's) the first time anything reads or writes its flags. The invalidation is the
-// one the flag loop would have written, and nothing reads or writes those flags without taking it in
-// first, so what can be observed is what the eager walk gives. The record goes when every descendant
-// took it in, when the view is dropped (it is written out first) and before the batched rebuild (written
-// out: no matrix is computed ahead of use while a record is outstanding, and none is recorded while one
-// is unused). No message is due below such a root, and no speculative ancestor sits above it, so nothing
-// else of the walk is left out.
+// A move of a hierarchy's root (a transform without a father) reaches nobody in its listener-free
+// subtrees but their flags, and the reads that follow write each transform's flag line anyway. So those
+// flags are not written by the walk: the view records the invalidation of each such subtree (all the
+// root's descendants when none listens; otherwise each listener-free subtree of kMinDeferred or more
+// the walk comes to), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
+// set, its stamp set to the record's) the first time anything reads or writes its flags; the batched
+// rebuild takes in the records of its ranges as it passes them. The invalidation is the one the flag
+// loop would have written, and nothing reads or writes those flags without taking it in first, so what
+// can be observed is what the eager walk gives. A record goes when all its transforms took it in, when
+// the view is dropped (written out first) and at the end of a rebuild (written out). Matrices computed
+// ahead of use never meet a record: none is recorded while such a matrix is unused, a rebuild writes out
+// every record before the end, and within a walk that recorded one no rebuild runs (a handler's read
+// takes the chain walk), so the walk's answer to whether a used matrix was invalidated is asked for
+// nothing. Records of one view are disjoint; one inside a newer subtree's record is replaced by it, and
+// a subtree inside an older record is written at once.
 
 namespace
 {
