@@ -92,7 +92,8 @@ Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
     : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
       m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
       m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
-      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(kNoViewSlot), m_InvalidationStamp(0), m_CacheIndex(0), m_Children(kMemDynamicArray)
+      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(kNoViewSlot), m_InvalidationStamp(0), m_CacheIndex(0),
+      m_Children(kMemDynamicArray)
 {
 }
 
@@ -1928,8 +1929,7 @@ int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
     uint32_t index;
     // Inside a walk that left flags to be taken in, no matrix is computed ahead of use (see above).
     if (HierarchyCache* cache = FindHierarchyCache(index);
-        cache != nullptr && !cache->dirty.empty() &&
-        (s_NotifyDepth == 0 || !s_WalkDeferred))
+        cache != nullptr && !cache->dirty.empty() && (s_NotifyDepth == 0 || !s_WalkDeferred))
     {
         cache->Rebuild();
         if (m_MatrixValid != 0)

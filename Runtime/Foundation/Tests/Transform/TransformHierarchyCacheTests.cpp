@@ -323,7 +323,8 @@ protected:
             GameObject& node = MakeObject(name);
             if (i > 0)
             {
-                node.GetTransform().SetParent(&scene.nodes.back()->GetTransform(), Transform::kLocalPositionStays);
+                node.GetTransform().SetParent(&scene.nodes.back()->GetTransform(),
+                                              Transform::kLocalPositionStays);
                 node.GetTransform().SetLocalTRS(Vector3f(0.5f, float(i % 3), 0), Quaternionf(0.125f, 0, 0, 1),
                                                 i % 11 == 0 ? Vector3f(1, 1, -1) : Vector3f(1, 1, 1));
             }
@@ -582,7 +583,8 @@ void CollectDepth(Transform& transform, int depth, std::vector<Transform*>& out)
 const std::vector<Operation>& QuietOperations()
 {
     static const std::vector<Operation> s_Operations = {
-        {"move D0", [](Scene& s) { OnNamed(s, "D0", [&](Transform& t) { t.SetLocalPosition(Vector3f(Coordinate(s), 0, 1)); }); }},
+        {"move D0", [](Scene& s)
+         { OnNamed(s, "D0", [&](Transform& t) { t.SetLocalPosition(Vector3f(Coordinate(s), 0, 1)); }); }},
         {"read D69",
          [](Scene& s) { OnNamed(s, "D69", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
         {"read D35",
@@ -612,7 +614,8 @@ const std::vector<Operation>& QuietOperations()
                      [](Transform& t)
                      {
                          if (t.GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter) == nullptr)
-                             AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr, nullptr);
+                             AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr,
+                                                      nullptr);
                      });
          }},
         {"no listener on N13",
@@ -621,12 +624,12 @@ const std::vector<Operation>& QuietOperations()
              OnNamed(s, "N13",
                      [](Transform& t)
                      {
-                         if (Component* listener = t.GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter))
+                         if (Component* listener =
+                                 t.GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter))
                              DestroyObjectImmediateChecked(listener, false);
                      });
          }},
-        {"N4 becomes a root",
-         [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetParent(nullptr); }); }},
+        {"N4 becomes a root", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetParent(nullptr); }); }},
         {"move N4 as a root",
          [](Scene& s)
          {
@@ -637,7 +640,8 @@ const std::vector<Operation>& QuietOperations()
                              t.SetLocalPosition(Vector3f(4, 4, 0));
                      });
          }},
-        {"D35 under N40", [](Scene& s)
+        {"D35 under N40",
+         [](Scene& s)
          {
              Transform* chain = Named(s, "D35");
              Transform* parent = Named(s, "N40");
@@ -830,7 +834,8 @@ TEST_F(TransformHierarchyCacheTest, AHandlerThatMovesTheRootInTheMiddleOfTheWalk
             {
                 OnNamed(scene, c.listener,
                         [](Transform& t) {
-                            AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr, nullptr);
+                            AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr,
+                                                     nullptr);
                         });
                 QuietStep(scene, "read all");
                 s_HandlerScene = &scene;
@@ -842,9 +847,11 @@ TEST_F(TransformHierarchyCacheTest, AHandlerThatMovesTheRootInTheMiddleOfTheWalk
                     Scene& scene = *s_HandlerScene;
                     const HandlerMove move = s_HandlerMove;
                     s_HandlerMove.listener = nullptr;
-                    OnNamed(scene, move.readBefore, [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
+                    OnNamed(scene, move.readBefore,
+                            [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
                     scene.T(0).SetLocalPosition(Vector3f(5, 0, 5));
-                    OnNamed(scene, move.readAfter, [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
+                    OnNamed(scene, move.readAfter,
+                            [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
                 };
                 Step(scene, "move root");
                 ChangedHook() = nullptr;
