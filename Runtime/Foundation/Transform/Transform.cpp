@@ -589,19 +589,9 @@ struct Transform::HierarchyCache
     // The record holding index, or null.
     Deferred* FindDeferred(uint32_t index)
     {
-        Deferred* first = deferred.data();
-        size_t count = deferred.size();
-        while (count > 0) // the last record that begins at or before index
-        {
-            size_t half = count / 2;
-            if (first[half].begin <= index)
-            {
-                first += half + 1;
-                count -= half + 1;
-            }
-            else
-                count = half;
-        }
+        // Past the last record that begins at or before index.
+        Deferred* first = std::partition_point(deferred.data(), deferred.data() + deferred.size(),
+                                               [index](const Deferred& record) { return record.begin <= index; });
         if (first == deferred.data() || index >= first[-1].end)
             return nullptr;
         return first - 1;
@@ -1073,19 +1063,8 @@ void Transform::HierarchyCache::EraseSpentDeferred()
 bool Transform::HierarchyCache::SettleDeferredIn(uint32_t begin, uint32_t end)
 {
     // The first record ending after begin (records are disjoint and sorted: so are their ends).
-    Deferred* record = deferred.data();
-    size_t count = deferred.size();
-    while (count > 0)
-    {
-        size_t half = count / 2;
-        if (record[half].end <= begin)
-        {
-            record += half + 1;
-            count -= half + 1;
-        }
-        else
-            count = half;
-    }
+    Deferred* record = std::partition_point(deferred.data(), deferred.data() + deferred.size(),
+                                            [begin](const Deferred& d) { return d.end <= begin; });
     bool spent = false;
     constexpr uint32_t kAhead = 32;
     Deferred* last = deferred.data() + deferred.size();

@@ -655,20 +655,14 @@ const std::vector<Operation>& QuietOperations()
 
 void QuietStep(Scene& scene, const char* name)
 {
-    for (const Operation& operation : QuietOperations())
-        if (std::strcmp(operation.name, name) == 0)
-        {
-            operation.run(scene);
-            ProbeSome(scene, name);
-            return;
-        }
-    for (const Operation& operation : Operations())
-        if (std::strcmp(operation.name, name) == 0)
-        {
-            operation.run(scene);
-            ProbeSome(scene, name);
-            return;
-        }
+    for (const std::vector<Operation>* operations : {&QuietOperations(), &Operations()})
+        for (const Operation& operation : *operations)
+            if (std::strcmp(operation.name, name) == 0)
+            {
+                operation.run(scene);
+                ProbeSome(scene, name);
+                return;
+            }
     ADD_FAILURE() << "no step " << name;
 }
 
