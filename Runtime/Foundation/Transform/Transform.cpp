@@ -70,6 +70,9 @@ bool IsBeingActivated(const Transform* transform)
     return gameObject != nullptr && gameObject->IsActivating();
 }
 
+// m_CacheSlot of a transform never placed in a packed hierarchy view.
+constexpr uint16_t kNoViewSlot = 0xFFFF;
+
 void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 {
     if (transform == nullptr)
@@ -89,7 +92,8 @@ Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
     : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
       m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
       m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
-      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(~0u), m_CacheIndex(0), m_Children(kMemDynamicArray)
+      m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(kNoViewSlot), m_InvalidationStamp(0), m_CacheIndex(0),
+      m_Children(kMemDynamicArray)
 {
 }
 
@@ -103,6 +107,7 @@ void Transform::Reset()
 {
     Super::Reset();
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalRotation = Quaternionf::identity();
     m_LocalPosition = Vector3f::zero();
     m_LocalScale = Vector3f::one();
@@ -176,6 +181,7 @@ void Transform::TakeLocalStateOf(const Transform& dropped)
     m_LocalPosition = dropped.m_LocalPosition;
     m_LocalRotation = dropped.m_LocalRotation;
     m_LocalScale = dropped.m_LocalScale;
+    SettleDeferredInvalidation();
     m_PendingChangeMask |= kPositionChanged | kRotationChanged | kScaleChanged;
     SetAnchoredPositionFromMerge(m_LocalPosition.x, m_LocalPosition.y);
     RecalculateScaleType();
@@ -456,12 +462,36 @@ Transform* Transform::FindRootByPath(const char* path)
 // another transform or a child listed twice (the plain walk visits those differently), and, for the
 // matrices, a hierarchy deeper than the chain walk's fixed array (whose deep case multiplies in another
 // order).
+//
+// A move of a hierarchy's root (a transform without a father) reaches nobody in its listener-free
+// subtrees but their flags, and the reads that follow write each transform's flag line anyway. So those
+// flags are not written by the walk: the view records the invalidation of each such subtree (all the
+// root's descendants when none listens; otherwise each listener-free subtree of kMinDeferred or more
+// the walk comes to), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
+// set, its stamp set to the record's) the first time anything reads or writes its flags; the batched
+// rebuild takes in the records of its ranges as it passes them. The invalidation is the one the flag
+// loop would have written, and nothing reads or writes those flags without taking it in first, so what
+// can be observed is what the eager walk gives. A record goes when all its transforms took it in, when
+// the view is dropped (written out first) and at the end of a rebuild (written out). Matrices computed
+// ahead of use never meet a record: none is recorded while such a matrix is unused, a rebuild writes out
+// every record before the end, and within a walk that recorded one no rebuild runs (a handler's read
+// takes the chain walk), so the walk's answer to whether a used matrix was invalidated is asked for
+// nothing. Records of one view are disjoint; one inside a newer subtree's record is replaced by it, and
+// a subtree inside an older record is written at once.
 
 namespace
 {
 // Nesting of SendTransformChanged: only an outermost call builds a packed view (an edit made by a
 // message handler inside the walk must not make every later step rebuild one).
 int s_NotifyDepth = 0;
+// Set during a walk that began at a transform without a father.
+bool s_RootWalk = false;
+// The stamp of the records the current change notification made (0: none yet).
+uint16_t s_WalkStamp = 0;
+// Set once that walk left a subtree's flags to be taken in: the subtree's answer to whether it held a used
+// matrix is not known, so for the rest of the walk no matrix is computed ahead of use (none is then
+// speculative, and that answer is asked for nothing).
+bool s_WalkDeferred = false;
 } // namespace
 
 struct Transform::HierarchyCache
@@ -474,7 +504,7 @@ struct Transform::HierarchyCache
 
     HierarchyCache()
         : nodes(kMemTransform), parents(kMemTransform), ends(kMemTransform), listenersBefore(kMemTransform),
-          dirty(kMemTransform), speculative(kMemTransform)
+          dirty(kMemTransform), speculative(kMemTransform), deferred(kMemTransform)
     {
     }
 
@@ -485,6 +515,16 @@ struct Transform::HierarchyCache
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
     uint32_t slot = 0;
+    // Deferred invalidations of listener-free subtrees [begin, end), disjoint and sorted, each under its
+    // stamp, with the number of its transforms that have not taken it in yet.
+    struct Deferred
+    {
+        uint32_t begin;
+        uint32_t end;
+        uint32_t remaining;
+        uint16_t stamp;
+    };
+    DynamicArray<Deferred> deferred;
     bool notifyUsable = true;
     bool rebuildUsable = true;
     bool building = false;
@@ -500,10 +540,18 @@ struct Transform::HierarchyCache
     // matrices. Never destroyed: transforms may outlive static destruction.
     struct Registry
     {
-        Registry() : slots(kMemTransform), freeSlots(kMemTransform), speculativeViews(kMemTransform) {}
+        Registry()
+            : slots(kMemTransform), freeSlots(kMemTransform), speculativeViews(kMemTransform),
+              deferredViews(kMemTransform)
+        {
+        }
         DynamicArray<HierarchyCache*> slots;
         DynamicArray<uint32_t> freeSlots;
         DynamicArray<HierarchyCache*> speculativeViews;
+        // Views with a deferred invalidation outstanding.
+        DynamicArray<HierarchyCache*> deferredViews;
+        // The last stamp handed to a deferred invalidation.
+        uint16_t deferredStamp = 0;
         uint32_t liveViews = 0;
         // Speculative matrices not used or taken back yet.
         size_t unusedSpeculative = 0;
@@ -522,7 +570,9 @@ struct Transform::HierarchyCache
     static constexpr uint32_t kMinBatch = 64;
     // m_CacheSlot of a transform whose subtree was found smaller than kMinBatch: no view is built for it
     // again until its own child list is edited (its plain walk is as cheap as a view would make it).
-    static constexpr uint32_t kSmallSubtree = ~1u;
+    static constexpr uint16_t kSmallSubtree = 0xFFFE;
+    // Slots at and above kSmallSubtree are not handed out: beyond that many live views, none is built.
+    static constexpr size_t kMaxSlots = kSmallSubtree;
     // A range is rebuilt only below a valid matrix, so no chain the walk would build for it is longer than
     // the depth within the view plus one: up to depth 30, every chain fits the walk's fixed array.
     static constexpr int kMaxRebuildDepth = kMatrixChainLength - 2;
@@ -533,6 +583,62 @@ struct Transform::HierarchyCache
     void Rebuild();
     // True when one of the matrices was valid and used.
     bool InvalidateRange(uint32_t index);
+
+    // Smaller listener-free subtrees are written at once (a record costs more than their flags).
+    static constexpr uint32_t kMinDeferred = 4;
+    // The record holding index, or null.
+    Deferred* FindDeferred(uint32_t index)
+    {
+        // Past the last record that begins at or before index.
+        Deferred* first = std::partition_point(deferred.data(), deferred.data() + deferred.size(),
+                                               [index](const Deferred& record) { return record.begin <= index; });
+        if (first == deferred.data() || index >= first[-1].end)
+            return nullptr;
+        return first - 1;
+    }
+    static void TakeIn(Transform* transform, uint16_t stamp)
+    {
+        transform->m_PendingChangeMask = 0;
+        transform->m_MatrixValid = 0;
+        transform->m_HasChanged = 1;
+        transform->m_InvalidationStamp = stamp;
+    }
+    // Writes the deferred invalidation into transform (at index of this view) unless it already took it in.
+    void SettleDeferred(Transform* transform, uint32_t index)
+    {
+        Deferred* record = FindDeferred(index);
+        if (record != nullptr && transform->m_InvalidationStamp != record->stamp)
+        {
+            TakeIn(transform, record->stamp);
+            if (--record->remaining == 0)
+                EraseDeferred(record);
+        }
+    }
+    // Writes the records overlapping [begin, end) into the transforms there; records left with no
+    // transform to write are kept (true when there are some: the caller erases them, EraseSpentDeferred).
+    bool SettleDeferredIn(uint32_t begin, uint32_t end);
+    void EraseSpentDeferred();
+    void EraseDeferred(Deferred* record);
+    // False when a record holds the subtree [begin, end) and more (its own record would nest in it).
+    bool CanDefer(uint32_t begin, uint32_t end)
+    {
+        if (deferred.empty() || deferred.back().end <= begin)
+            return true; // the walk's usual order: after every record
+        Deferred* record = FindDeferred(begin);
+        return record == nullptr || (record->begin == begin && record->end <= end);
+    }
+    // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
+    // records inside it are replaced (a transform that did not take one in yet takes in the new one,
+    // which writes the same flags).
+    void DeferInvalidation(uint32_t begin, uint32_t end);
+    // The records of one walk are disjoint and share a stamp; every change notification, a nested one
+    // too, begins a new one (so a transform that took in a record is never covered by a later record of
+    // the same stamp).
+    static uint16_t WalkStamp();
+    // Writes out the deferred invalidations of this view, of every view.
+    void FlushDeferred();
+    static void FlushAllDeferred();
+    void Unlist();
 };
 
 Transform::HierarchyCache* Transform::FindHierarchyCache(uint32_t& index) const
@@ -557,6 +663,8 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
     // subtree costs); a later notification above it makes a larger one that replaces it.
     Transform* root = &from;
 
+    if (registry.freeSlots.empty() && registry.slots.size() >= kMaxSlots)
+        return nullptr;
     auto* cache = KAVRA_NEW(HierarchyCache, kMemTransform)();
     if (registry.freeSlots.empty())
     {
@@ -589,8 +697,10 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         cache->parents.push_back(parent);
         cache->ends.push_back(0);
         cache->listenersBefore.push_back(0);
-        node->m_CacheSlot = cache->slot;
+        node->m_CacheSlot = uint16_t(cache->slot);
         node->m_CacheIndex = index;
+        // Stamps count only within a view (the view it left wrote its deferred invalidation out).
+        node->m_InvalidationStamp = 0;
         stack.push_back(Frame{index, 0});
         if (int(stack.size()) - 1 > kMaxRebuildDepth)
             cache->rebuildUsable = false;
@@ -661,8 +771,18 @@ void Transform::HierarchyCache::Drop(HierarchyCache* cache)
         return;
     }
     Registry& registry = Get();
+    if (!cache->deferred.empty())
+        cache->FlushDeferred();
     if (!cache->speculative.empty())
         SettleSpeculativeMatrices();
+    // The records of its transforms are cleared: a record that names a slot names the live view holding
+    // the transform at that index (the deferred invalidation is found without checking the view).
+    for (uint32_t i = 0; i < cache->nodes.size(); ++i)
+    {
+        Transform* node = cache->nodes[i];
+        if (node->m_CacheSlot == cache->slot && node->m_CacheIndex == i)
+            node->m_CacheSlot = kNoViewSlot;
+    }
     registry.slots[cache->slot] = nullptr;
     registry.freeSlots.push_back(cache->slot);
     KAVRA_DELETE(cache, kMemTransform);
@@ -671,6 +791,7 @@ void Transform::HierarchyCache::Drop(HierarchyCache* cache)
         registry.slots.clear_dealloc();
         registry.freeSlots.clear_dealloc();
         registry.speculativeViews.clear_dealloc();
+        registry.deferredViews.clear_dealloc();
     }
 }
 
@@ -678,11 +799,11 @@ void Transform::HierarchyEdited(Transform* transform)
 {
     // Never placed in a view: nothing to drop. (Objects that loading threads create and destroy end
     // here without touching the views of the main thread.)
-    if (transform->m_CacheSlot == ~0u)
+    if (transform->m_CacheSlot == kNoViewSlot)
         return;
     if (transform->m_CacheSlot == HierarchyCache::kSmallSubtree)
     {
-        transform->m_CacheSlot = ~0u;
+        transform->m_CacheSlot = kNoViewSlot;
         return;
     }
     HierarchyCache::Registry& registry = HierarchyCache::Get();
@@ -832,6 +953,9 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     Transform* const* node = nodes.data() + index;
     Transform* const* end = nodes.data() + ends[index];
     constexpr ptrdiff_t kAhead = 32;
+    // The flags below are those the records would write; the records are marked taken in first.
+    if (!deferred.empty() && SettleDeferredIn(index, ends[index]))
+        EraseSpentDeferred();
     for (; node < end; ++node)
     {
         if (end - node > kAhead)
@@ -845,14 +969,171 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     return used != 0;
 }
 
+std::atomic<uint32_t> Transform::s_DeferredInvalidations{0};
+std::atomic<uint16_t> Transform::s_LastDeferredStamp{0};
+
+uint16_t Transform::HierarchyCache::WalkStamp()
+{
+    if (s_WalkStamp != 0)
+        return s_WalkStamp;
+    Registry& registry = Get();
+    if (registry.deferredStamp == 0xFFFF)
+    {
+        // Stamps run out: every record is written out and every view's transforms start again from 0.
+        FlushAllDeferred();
+        for (HierarchyCache* cache : registry.slots)
+            if (cache != nullptr)
+                for (Transform* node : cache->nodes)
+                    node->m_InvalidationStamp = 0;
+        registry.deferredStamp = 0;
+    }
+    s_WalkStamp = ++registry.deferredStamp;
+    return s_WalkStamp;
+}
+
+void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
+{
+    Registry& registry = Get();
+    const uint16_t stamp = WalkStamp();
+    const bool listed = !deferred.empty();
+    // Where it goes: after the records that begin before it; those beginning inside it are replaced.
+    Deferred* first = deferred.data();
+    Deferred* last = first + deferred.size();
+    Deferred* at = first;
+    if (last != first && last[-1].begin < begin)
+        at = last; // the walk's usual order
+    else
+        while (at < last && at->begin < begin)
+            ++at;
+    Deferred* inside = at;
+    while (inside < last && inside->begin < end)
+        ++inside;
+    s_LastDeferredStamp.store(stamp, std::memory_order_relaxed);
+    const Deferred record{begin, end, end - begin, stamp};
+    size_t position = size_t(at - first);
+    if (inside != at)
+    {
+        *at = record;
+        deferred.erase(deferred.begin() + position + 1, deferred.begin() + (inside - first));
+    }
+    else
+        deferred.insert(deferred.begin() + position, record);
+    if (!listed)
+    {
+        registry.deferredViews.push_back(this);
+        s_DeferredInvalidations.store(uint32_t(registry.deferredViews.size()), std::memory_order_relaxed);
+    }
+}
+
+void Transform::HierarchyCache::Unlist()
+{
+    Registry& registry = Get();
+    deferred.clear();
+    DynamicArray<HierarchyCache*>& views = registry.deferredViews;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (views[i] == this)
+        {
+            views[i] = views.back();
+            views.pop_back();
+            break;
+        }
+    s_DeferredInvalidations.store(uint32_t(views.size()), std::memory_order_relaxed);
+}
+
+void Transform::HierarchyCache::EraseDeferred(Deferred* record)
+{
+    if (deferred.size() == 1)
+        Unlist();
+    else
+        deferred.erase(deferred.begin() + (record - deferred.data()));
+}
+
+void Transform::HierarchyCache::EraseSpentDeferred()
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < deferred.size(); ++i)
+        if (deferred[i].remaining != 0)
+            deferred[kept++] = deferred[i];
+    if (kept == 0)
+        Unlist();
+    else
+        deferred.resize_uninitialized(kept);
+}
+
+bool Transform::HierarchyCache::SettleDeferredIn(uint32_t begin, uint32_t end)
+{
+    // The first record ending after begin (records are disjoint and sorted: so are their ends).
+    Deferred* record = std::partition_point(deferred.data(), deferred.data() + deferred.size(),
+                                            [begin](const Deferred& d) { return d.end <= begin; });
+    bool spent = false;
+    constexpr uint32_t kAhead = 32;
+    Deferred* last = deferred.data() + deferred.size();
+    for (; record < last && record->begin < end; ++record)
+    {
+        const uint32_t from = std::max(begin, record->begin);
+        const uint32_t to = std::min(end, record->end);
+        for (uint32_t i = from; i < to && record->remaining != 0; ++i)
+        {
+            if (i + kAhead < to)
+                __builtin_prefetch(&nodes[i + kAhead]->m_MatrixValid, 1);
+            Transform* node = nodes[i];
+            if (node->m_InvalidationStamp != record->stamp)
+            {
+                TakeIn(node, record->stamp);
+                --record->remaining;
+            }
+        }
+        spent |= record->remaining == 0;
+    }
+    return spent;
+}
+
+void Transform::HierarchyCache::FlushDeferred()
+{
+    if (deferred.empty())
+        return;
+    SettleDeferredIn(0, uint32_t(nodes.size()));
+    Unlist();
+}
+
+void Transform::HierarchyCache::FlushAllDeferred()
+{
+    Registry& registry = Get();
+    while (!registry.deferredViews.empty())
+        registry.deferredViews.back()->FlushDeferred();
+}
+
+void Transform::ApplyDeferredInvalidation() const
+{
+    // Transforms of a loading thread were never placed in a view: they stop here.
+    if (m_CacheSlot >= HierarchyCache::kSmallSubtree)
+        return;
+    // A record naming a slot names the live view that holds this transform at that index (Drop clears
+    // the records of the transforms it held).
+    HierarchyCache::Registry& registry = HierarchyCache::Get();
+    if (m_CacheSlot >= registry.slots.size())
+        return;
+    HierarchyCache* cache = registry.slots[m_CacheSlot];
+    if (cache != nullptr && !cache->deferred.empty())
+        cache->SettleDeferred(const_cast<Transform*>(this), m_CacheIndex);
+}
+
 void Transform::HierarchyCache::Rebuild()
 {
     Registry& registry = Get();
+    // No matrix is computed ahead of use while an invalidation is deferred (see above): the records of
+    // this view are taken in by the pass below, what it leaves and those of other views are written out.
     if (!rebuildUsable)
     {
+        FlushAllDeferred();
         dirty.clear();
         return;
     }
+    for (size_t v = 0; v < registry.deferredViews.size();)
+        if (registry.deferredViews[v] != this)
+            registry.deferredViews[v]->FlushDeferred(); // unlists it
+        else
+            ++v;
     if (registry.unusedSpeculative == 0)
         ClearSpeculative();
     else if (speculative.size() + dirty.size() > kMaxRanges)
@@ -874,9 +1155,15 @@ void Transform::HierarchyCache::Rebuild()
             continue; // left to the chain walk, which resolves it
         else
             above = reinterpret_cast<Transform*>(father.GetRawWord());
+        if (above != nullptr)
+            above->SettleDeferredInvalidation();
         if (above != nullptr && above->m_MatrixValid == 0)
             continue; // left to the chain walk
         coveredEnd = range.end;
+        Deferred* record = deferred.data();
+        Deferred* const lastRecord = record + deferred.size();
+        while (record < lastRecord && record->end <= range.begin)
+            ++record;
         for (uint32_t i = range.begin; i < range.end; ++i)
         {
             if (i + kAhead < range.end)
@@ -888,6 +1175,16 @@ void Transform::HierarchyCache::Rebuild()
                 __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[15], 1);
             }
             Transform* x = nodes[i];
+            if (record < lastRecord)
+            {
+                while (record < lastRecord && record->end <= i)
+                    ++record;
+                if (record < lastRecord && record->begin <= i && x->m_InvalidationStamp != record->stamp)
+                {
+                    TakeIn(x, record->stamp);
+                    --record->remaining;
+                }
+            }
             if (x->m_MatrixValid != 0)
                 continue;
             Transform* parent = i == range.begin ? above : nodes[size_t(parents[i])];
@@ -904,6 +1201,7 @@ void Transform::HierarchyCache::Rebuild()
         speculative.push_back(range);
     }
     dirty.clear();
+    FlushDeferred();
     if (!speculative.empty() && !listedSpeculative)
     {
         listedSpeculative = true;
@@ -916,11 +1214,27 @@ void Transform::HierarchyCache::Rebuild()
 
 void Transform::SendTransformChanged(uint32_t mask)
 {
+    s_WalkStamp = 0;
+    if (s_NotifyDepth != 0)
+    {
+        NotifySubtree(mask);
+        s_WalkStamp = 0; // the walk around this one continues under a new stamp
+        return;
+    }
+    // A walk from a hierarchy's root leaves the flags of its larger listener-free subtrees to be taken in.
+    const bool outerRootWalk = s_RootWalk;
+    const bool outerWalkDeferred = s_WalkDeferred;
+    s_RootWalk = m_Father.GetRawWord() == 0;
+    s_WalkDeferred = false;
     NotifySubtree(mask);
+    s_RootWalk = outerRootWalk;
+    s_WalkDeferred = outerWalkDeferred;
+    s_WalkStamp = 0;
 }
 
 bool Transform::NotifySubtree(uint32_t mask)
 {
+    SettleDeferredInvalidation();
     uint32_t pending = m_PendingChangeMask;
     uint32_t combined = pending | mask;
     uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
@@ -984,6 +1298,16 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     const uint32_t slot = cache != nullptr ? cache->slot : 0;
     // A subtree without listeners only has its flags set; a parent change reaches every game object.
     const bool flagsOnly = cache != nullptr && (childMask & kParentChanged) == 0;
+    // Below a root moved from outside any walk, with no listener among the descendants and no matrix
+    // computed ahead of use anywhere, the flags are left for the descendants to take in (see above).
+    if (flagsOnly && s_NotifyDepth == 0 && m_Father.GetRawWord() == 0 && registry.unusedSpeculative == 0 &&
+        cache->ends[index] - index >= HierarchyCache::kMinBatch &&
+        cache->listenersBefore[cache->ends[index]] == cache->listenersBefore[index + 1] &&
+        cache->CanDefer(index + 1, cache->ends[index]))
+    {
+        cache->DeferInvalidation(index + 1, cache->ends[index]);
+        return false;
+    }
 
     ++s_NotifyDepth;
     uint32_t childIndex = index + 1;
@@ -999,7 +1323,14 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
             uint32_t next = cache->ends[childIndex];
             if (cache->ListenersIn(childIndex) == 0)
             {
-                if (cache->InvalidateRange(childIndex))
+                // Left to be taken in only while no matrix is computed ahead of use (see above).
+                if (s_RootWalk && next - childIndex >= HierarchyCache::kMinDeferred &&
+                    registry.unusedSpeculative == 0 && cache->CanDefer(childIndex, next))
+                {
+                    cache->DeferInvalidation(childIndex, next);
+                    s_WalkDeferred = true;
+                }
+                else if (cache->InvalidateRange(childIndex))
                     usedMatrixInvalidated = true;
                 childIndex = next;
                 continue;
@@ -1020,6 +1351,7 @@ void Transform::InvalidateCachedMatrices()
 
 bool Transform::InvalidateSubtreeMatrices()
 {
+    SettleDeferredInvalidation();
     bool usedMatrixInvalidated = m_MatrixValid != 0 && m_Speculative == 0;
     m_MatrixValid = 0;
     m_HasChanged = 1;
@@ -1037,6 +1369,7 @@ bool Transform::InvalidateSubtreeMatrices()
 
 void Transform::SendPendingChanges()
 {
+    SettleDeferredInvalidation();
     if (m_PendingChangeMask != 0)
     {
         SendTransformChanged(m_PendingChangeMask);
@@ -1053,7 +1386,7 @@ void Transform::SendPendingChanges()
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_CacheSlot != ~0u)
+    if (m_CacheSlot != kNoViewSlot)
         SettleSpeculativeMatrices();
 
     float* components[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
@@ -1158,7 +1491,7 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
     {
         // Reading and reference remapping rewrite the pose and the links (only a transform that was placed
         // in a view can have matrices computed ahead of use below it).
-        if (m_CacheSlot != ~0u)
+        if (m_CacheSlot != kNoViewSlot)
         {
             SettleSpeculativeMatrices();
             HierarchyEdited(this);
@@ -1229,6 +1562,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
     if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
         return;
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalPosition = position;
     m_PendingChangeMask |= kPositionChanged;
 }
@@ -1240,6 +1574,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
     if (Dot(difference, difference) < kDeferredEpsilonSquared || Dot(sum, sum) < kDeferredEpsilonSquared)
         return;
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalRotation = rotation;
     m_PendingChangeMask |= kRotationChanged;
     if ((m_CachedWorldType & kOddNegativeScaleTransformType) != 0)
@@ -1251,6 +1586,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
         return;
     SettleSpeculativeMatrices();
+    SettleDeferredInvalidation();
     m_LocalScale = scale;
     m_PendingChangeMask |= kScaleChanged;
     RecalculateScaleType();
@@ -1496,6 +1832,7 @@ int Transform::ResolveTransformType(int bits) const
 
 int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
 {
+    SettleDeferredInvalidation();
     if (m_MatrixValid != 0)
     {
         if (m_Speculative != 0)
@@ -1509,6 +1846,7 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
     Matrix4x4f local;
     for (Transform* a = GetParent(); a != nullptr; a = a->GetParent())
     {
+        a->SettleDeferredInvalidation();
         if (a->m_MatrixValid != 0)
         {
             if (a->m_Speculative != 0)
@@ -1539,6 +1877,7 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
+    SettleDeferredInvalidation();
     if (m_MatrixValid != 0)
     {
         if (m_Speculative != 0)
@@ -1551,6 +1890,8 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     // pass over its dirty ranges is for reads out of that order, where it visits the dirty transforms
     // parent first instead of chain by chain.
     Transform* parent = GetParent();
+    if (parent != nullptr)
+        parent->SettleDeferredInvalidation();
     if (parent != nullptr && parent->m_MatrixValid == 0)
         return ComputeChainLocalToWorld(out);
     if (parent != nullptr && parent->m_Speculative != 0)
@@ -1565,7 +1906,9 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
 int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
 {
     uint32_t index;
-    if (HierarchyCache* cache = FindHierarchyCache(index); cache != nullptr && !cache->dirty.empty())
+    // Inside a walk that left flags to be taken in, no matrix is computed ahead of use (see above).
+    if (HierarchyCache* cache = FindHierarchyCache(index);
+        cache != nullptr && !cache->dirty.empty() && (s_NotifyDepth == 0 || !s_WalkDeferred))
     {
         cache->Rebuild();
         if (m_MatrixValid != 0)
@@ -1580,10 +1923,14 @@ int Transform::ComputeChainLocalToWorld(Matrix4x4f& out)
     int count = 0;
     chain[count++] = this;
     Transform* top = GetParent();
+    if (top != nullptr)
+        top->SettleDeferredInvalidation();
     while (top != nullptr && top->m_MatrixValid == 0 && count < kMatrixChainLength - 1)
     {
         chain[count++] = top;
         top = top->GetParent();
+        if (top != nullptr)
+            top->SettleDeferredInvalidation();
     }
     int bits = 0;
     if (top != nullptr && top->m_MatrixValid == 0)

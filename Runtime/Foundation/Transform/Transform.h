@@ -5,6 +5,7 @@
 // tells interested components about moves, re-parenting and sibling changes. Main thread only; the
 // matrix cache is written by getters, so concurrent readers need outside serialisation.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
@@ -140,16 +141,29 @@ class Transform : public Component
     // branch covers its subtree).
     void SendPendingChanges();
 
-    bool GetHasChanged() const { return m_HasChanged != 0; }
-    void SetHasChanged(bool changed) { m_HasChanged = changed ? 1 : 0; }
+    bool GetHasChanged() const
+    {
+        SettleDeferredInvalidation();
+        return m_HasChanged != 0;
+    }
+    void SetHasChanged(bool changed)
+    {
+        SettleDeferredInvalidation();
+        m_HasChanged = changed ? 1 : 0;
+    }
     bool GetWantsChangeMessage() const { return m_WantsChangeMessage != 0; }
     void SetWantsChangeMessage(bool wants);
-    uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
+    uint8_t GetPendingChangeMask() const
+    {
+        SettleDeferredInvalidation();
+        return m_PendingChangeMask;
+    }
     uint8_t GetLocalScaleType() const { return m_LocalScaleType; }
     // A matrix the batched rebuild computed ahead of its first use counts as valid only once it, or one
     // built on it, is used.
     bool IsMatrixCacheValid() const
     {
+        SettleDeferredInvalidation();
         return m_MatrixValid != 0 && (m_Speculative == 0 || SpeculativeMatrixIsUsed());
     }
     void RecalculateScaleType();
@@ -249,6 +263,20 @@ private:
     void ForgetSpeculation();
     static void KeepSpeculativeAncestors(const LazyPtr<Transform>& father);
     bool SpeculativeMatrixIsUsed() const;
+    // Number of views whose root's descendants were invalidated by a move without their flags written yet
+    // (see Transform.cpp). Read by any thread that asks for the flags; written on the main thread.
+    static std::atomic<uint32_t> s_DeferredInvalidations;
+    // The stamp of the last one recorded: a transform holding it has taken in its view's.
+    static std::atomic<uint16_t> s_LastDeferredStamp;
+    // Before the change flags or the matrix-valid flag are read or written: an invalidation recorded for
+    // this transform but not yet written is written now.
+    void SettleDeferredInvalidation() const
+    {
+        if (s_DeferredInvalidations.load(std::memory_order_relaxed) != 0 &&
+            m_InvalidationStamp != s_LastDeferredStamp.load(std::memory_order_relaxed))
+            ApplyDeferredInvalidation();
+    }
+    void ApplyDeferredInvalidation() const;
     friend void SetTransformHierarchyCacheEnabled(bool enabled);
     // Each returns whether a valid, used matrix of the subtree was invalidated (the speculative ancestors
     // it was built on then count as used).
@@ -292,7 +320,9 @@ private:
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     // Where this transform was last placed in a packed hierarchy view: a hint, checked against the view.
-    uint32_t m_CacheSlot;
+    uint16_t m_CacheSlot;
+    // The deferred invalidation of its view this transform's flags already include (see Transform.cpp).
+    uint16_t m_InvalidationStamp;
     uint32_t m_CacheIndex;
     Matrix4x4f m_CachedLocalToWorld;
     Children m_Children;

@@ -294,11 +294,54 @@ protected:
         return scene;
     }
 
+    // The same tree with only its root listening (a root move leaves its descendants' flags to be taken
+    // in one by one), and beside it a second hierarchy: a chain "D0" to "D69" without listeners, deeper
+    // than the chain walk's fixed array.
+    static Scene BuildQuiet()
+    {
+        Scene scene;
+        constexpr int kCount = 364;
+        for (int i = 0; i < kCount; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "N%d", i);
+            GameObject& node = i == 0 ? MakeWatched(name) : MakeObject(name);
+            if (i > 0)
+            {
+                Transform& parent = scene.nodes[size_t(i - 1) / 3]->GetTransform();
+                node.GetTransform().SetParent(&parent, Transform::kLocalPositionStays);
+                node.GetTransform().SetLocalTRS(Vector3f(float(i % 5), 1, 0),
+                                                Quaternionf(0, 0.25f * float(i % 4), 0, 1),
+                                                i % 7 == 0 ? Vector3f(1, 2, 1) : Vector3f(1, 1, 1));
+            }
+            scene.nodes.push_back(&node);
+        }
+        for (int i = 0; i < kQuietChainLength; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "D%d", i);
+            GameObject& node = MakeObject(name);
+            if (i > 0)
+            {
+                node.GetTransform().SetParent(&scene.nodes.back()->GetTransform(),
+                                              Transform::kLocalPositionStays);
+                node.GetTransform().SetLocalTRS(Vector3f(0.5f, float(i % 3), 0), Quaternionf(0.125f, 0, 0, 1),
+                                                i % 11 == 0 ? Vector3f(1, 1, -1) : Vector3f(1, 1, 1));
+            }
+            scene.nodes.push_back(&node);
+        }
+        for (size_t i = 0; i < scene.nodes.size(); ++i)
+            MatrixText(scene.T(i));
+        Events().clear();
+        return scene;
+    }
+    static constexpr int kQuietChainLength = 70;
+
     // Runs the steps on a fresh scene with the views on or off and returns the trace.
-    Strings Run(bool views, const std::function<void(Scene&)>& steps)
+    Strings Run(bool views, const std::function<void(Scene&)>& steps, Scene (*build)() = &Build)
     {
         SetTransformHierarchyCacheEnabled(views);
-        Scene scene = Build();
+        Scene scene = build();
         steps(scene);
         Probe(scene, "end");
         for (size_t i = 0; i < scene.nodes.size(); ++i)
@@ -313,10 +356,10 @@ protected:
         return scene.trace;
     }
 
-    void ExpectSameTraces(const std::function<void(Scene&)>& steps)
+    void ExpectSameTraces(const std::function<void(Scene&)>& steps, Scene (*build)() = &Build)
     {
-        Strings plain = Run(false, steps);
-        Strings viewed = Run(true, steps);
+        Strings plain = Run(false, steps, build);
+        Strings viewed = Run(true, steps, build);
         ASSERT_EQ(plain.size(), viewed.size());
         for (size_t i = 0; i < plain.size(); ++i)
             ASSERT_EQ(plain[i], viewed[i]) << "at trace line " << i;
@@ -504,5 +547,311 @@ TEST_F(TransformHierarchyCacheTest, AnEditByAHandlerInTheMiddleOfTheWalkLeavesTh
             Step(scene, "move root");
             Step(scene, "read all, children first");
         });
+}
+
+// Steps of the scene whose root moves leave the descendants' flags to be taken in later: each is traced
+// with a probe of a few transforms only (a probe of every one takes every flag in).
+void ProbeSome(Scene& scene, const char* step)
+{
+    std::string line = step;
+    for (int i = 0; i < 4; ++i)
+    {
+        Transform& t = scene.Pick();
+        char state[48];
+        std::snprintf(state, sizeof(state), " %s:%d%d%X", t.GetName(), t.GetHasChanged() ? 1 : 0,
+                      t.IsMatrixCacheValid() ? 1 : 0, unsigned(t.GetPendingChangeMask()));
+        line += state;
+    }
+    for (const std::string& event : Events())
+        scene.trace.push_back(event);
+    Events().clear();
+    scene.trace.push_back(line);
+}
+
+// Transforms of the tree at one depth (0 the root), in tree order.
+void CollectDepth(Transform& transform, int depth, std::vector<Transform*>& out)
+{
+    if (depth == 0)
+    {
+        out.push_back(&transform);
+        return;
+    }
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectDepth(transform.GetChild(i), depth - 1, out);
+}
+
+const std::vector<Operation>& QuietOperations()
+{
+    static const std::vector<Operation> s_Operations = {
+        {"move D0", [](Scene& s)
+         { OnNamed(s, "D0", [&](Transform& t) { t.SetLocalPosition(Vector3f(Coordinate(s), 0, 1)); }); }},
+        {"read D69",
+         [](Scene& s) { OnNamed(s, "D69", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"read D35",
+         [](Scene& s) { OnNamed(s, "D35", [&](Transform& t) { s.trace.push_back(MatrixText(t)); }); }},
+        {"read one depth",
+         [](Scene& s)
+         {
+             std::vector<Transform*> level;
+             CollectDepth(s.T(0), int(s.random() % 6), level);
+             for (Transform* t : level)
+                 s.trace.push_back(MatrixText(*t));
+         }},
+        {"clear has-changed at one depth",
+         [](Scene& s)
+         {
+             std::vector<Transform*> level;
+             CollectDepth(s.T(0), int(s.random() % 6), level);
+             for (Transform* t : level)
+                 t->SetHasChanged(false);
+         }},
+        {"deferred position on N40", [](Scene& s)
+         { OnNamed(s, "N40", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(1, 0, 3)); }); }},
+        {"listener on N13",
+         [](Scene& s)
+         {
+             OnNamed(s, "N13",
+                     [](Transform& t)
+                     {
+                         if (t.GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter) == nullptr)
+                             AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr,
+                                                      nullptr);
+                     });
+         }},
+        {"no listener on N13",
+         [](Scene& s)
+         {
+             OnNamed(s, "N13",
+                     [](Transform& t)
+                     {
+                         if (Component* listener =
+                                 t.GetGameObjectPtr()->FindComponentExactClass(ClassID::MeshFilter))
+                             DestroyObjectImmediateChecked(listener, false);
+                     });
+         }},
+        {"N4 becomes a root", [](Scene& s) { OnNamed(s, "N4", [](Transform& t) { t.SetParent(nullptr); }); }},
+        {"move N4 as a root",
+         [](Scene& s)
+         {
+             OnNamed(s, "N4",
+                     [](Transform& t)
+                     {
+                         if (t.GetParent() == nullptr)
+                             t.SetLocalPosition(Vector3f(4, 4, 0));
+                     });
+         }},
+        {"D35 under N40",
+         [](Scene& s)
+         {
+             Transform* chain = Named(s, "D35");
+             Transform* parent = Named(s, "N40");
+             if (chain != nullptr && parent != nullptr)
+                 chain->SetParent(parent, Transform::kLocalPositionStays);
+         }},
+        {"probe", [](Scene& s) { ProbeSome(s, "probe"); }},
+    };
+    return s_Operations;
+}
+
+void QuietStep(Scene& scene, const char* name)
+{
+    for (const std::vector<Operation>* operations : {&QuietOperations(), &Operations()})
+        for (const Operation& operation : *operations)
+            if (std::strcmp(operation.name, name) == 0)
+            {
+                operation.run(scene);
+                ProbeSome(scene, name);
+                return;
+            }
+    ADD_FAILURE() << "no step " << name;
+}
+
+// Root moves over listener-free descendants: the flags each descendant takes in when it is next read or
+// written must be those the eager walk wrote, whatever comes between.
+TEST_F(TransformHierarchyCacheTest, FlagsTakenInAfterRootMovesLeaveTheSameTrace)
+{
+    struct Case
+    {
+        const char* name;
+        Strings steps;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"moves then reads in order, in part and out of order",
+         {"move root", "read one depth", "move root", "move root", "read the first half", "move root",
+          "read all, children first", "move root", "read all shuffled"},
+         1},
+        {"has-changed read and cleared between moves at every depth",
+         {"clear every has-changed", "move root", "clear has-changed at one depth", "probe",
+          "clear has-changed at one depth", "move root", "clear has-changed", "read one depth",
+          "clear has-changed at one depth", "move root", "probe", "read all"},
+         2},
+        {"deferred writes and pending bits between moves",
+         {"deferred position on N40", "move root", "deferred position on N40", "deferred rotation on N4",
+          "pending changes", "move root", "deferred scale", "read N121", "pending changes", "read all"},
+         3},
+        {"a listener comes and goes between moves",
+         {"move root", "listener on N13", "read N121", "move root", "no listener on N13", "move root",
+          "read one depth", "move root", "listener on N13", "move root", "read all"},
+         4},
+        {"re-parenting and destruction between a move and the reads",
+         {"move root", "N4 becomes a root", "read one depth", "move root", "move N4 as a root", "read N13",
+          "move root", "D35 under N40", "read D69", "move root", "destroy a subtree", "read all shuffled"},
+         5},
+        {"the deep chain",
+         {"move D0", "read D69", "move D0", "read D35", "move D0", "move D0", "read D69", "clear has-changed",
+          "move D0", "invalidate", "read D69", "read all, children first"},
+         6},
+        {"setters without notification, invalidation and reset between moves",
+         {"move root", "position without notification on N4", "read N13", "move root", "invalidate N13",
+          "read one depth", "move root", "reset N4", "read a subtree parent first", "move root",
+          "world rotation and scale on N4", "read all"},
+         7},
+        {"moves of the root with a scale and a mirror below",
+         {"mirror N1", "move root", "read N121", "scale", "move root", "deferred rotation on N4",
+          "pending changes", "read all shuffled"},
+         8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                scene.random.seed(c.seed);
+                for (const std::string& step : c.steps)
+                    QuietStep(scene, step.c_str());
+            },
+            &BuildQuiet);
+    }
+}
+
+TEST_F(TransformHierarchyCacheTest, RandomStepsAfterRootMovesLeaveTheSameTrace)
+{
+    for (unsigned seed = 1; seed <= 16; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                scene.random.seed(seed + 200u);
+                std::mt19937 choices(seed * 15485863u);
+                const size_t quiet = QuietOperations().size();
+                for (int i = 0; i < 60; ++i)
+                {
+                    // One step in three moves a root; the others come from both lists.
+                    size_t pick = choices() % 6;
+                    const Operation& operation =
+                        pick < 2 ? (pick == 0 ? Operations()[1] : QuietOperations()[0])
+                                 : (choices() % 2 == 0 ? QuietOperations()[choices() % quiet]
+                                                       : Operations()[choices() % Operations().size()]);
+                    operation.run(scene);
+                    ProbeSome(scene, operation.name);
+                }
+            },
+            &BuildQuiet);
+    }
+}
+
+// The stamps that tell a taken-in invalidation from a newer one run out and start again. A full round of
+// stamps and more: each root move is followed by a read of the root (so the children's reads compute
+// from its matrix) and a read or a cleared flag of one child in turn; the last child is read only after
+// the first move and after the move one round of stamps later.
+TEST_F(TransformHierarchyCacheTest, RootMovesPastTheStampRangeLeaveTheSameTrace)
+{
+    constexpr int kChildren = 80;
+    auto build = []() -> Scene
+    {
+        Scene scene;
+        GameObject& root = MakeObject("R");
+        scene.nodes.push_back(&root);
+        for (int i = 0; i < kChildren; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "C%d", i);
+            GameObject& child = MakeObject(name);
+            child.GetTransform().SetParent(&root.GetTransform(), Transform::kLocalPositionStays);
+            child.GetTransform().SetLocalPosition(Vector3f(float(i), 0, 1));
+            scene.nodes.push_back(&child);
+        }
+        for (size_t i = 0; i < scene.nodes.size(); ++i)
+            MatrixText(scene.T(i));
+        return scene;
+    };
+    ExpectSameTraces(
+        [&](Scene& scene)
+        {
+            Transform& last = scene.T(kChildren);
+            for (int i = 0; i < 65536 + 200; ++i)
+            {
+                scene.T(0).SetLocalPosition(Vector3f(float(i % 7), 0, 0));
+                if (i % 97 == 0)
+                    scene.trace.push_back(MatrixText(scene.T(0)));
+                else
+                    MatrixText(scene.T(0));
+                if (i == 0 || i == 65535)
+                {
+                    scene.trace.push_back(MatrixText(last));
+                    continue;
+                }
+                Transform& child = scene.T(1 + size_t(i) % (kChildren - 1));
+                if (i % 3 == 0)
+                    child.SetHasChanged(false);
+                else
+                    scene.trace.push_back(MatrixText(child));
+            }
+        },
+        build);
+}
+
+// A handler in the middle of a root move's walk moves the root again and reads transforms whose flags one
+// of the walks left to be taken in: each walk's records must reach them (the inner walk's those the outer
+// one's read took in, the rest of the outer walk's those the inner one's did).
+struct HandlerMove
+{
+    const char* listener;
+    const char* readBefore; // read before the inner move
+    const char* readAfter;  // read after it
+};
+HandlerMove s_HandlerMove;
+Scene* s_HandlerScene = nullptr;
+
+TEST_F(TransformHierarchyCacheTest, AHandlerThatMovesTheRootInTheMiddleOfTheWalkLeavesTheSameTrace)
+{
+    // N39 comes late in the walk (under N3), N13 early (under N1); N4 lies under N1, N7 under N2.
+    const HandlerMove cases[] = {{"N39", "N4", "N121"}, {"N13", "N40", "N7"}, {"N39", "N7", "N4"}};
+    for (const HandlerMove& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.listener) + " reads " + c.readBefore + " and " + c.readAfter);
+        ExpectSameTraces(
+            [&](Scene& scene)
+            {
+                OnNamed(scene, c.listener,
+                        [](Transform& t) {
+                            AddComponentToGameObject(*t.GetGameObjectPtr(), ClassID::MeshFilter, nullptr,
+                                                     nullptr);
+                        });
+                QuietStep(scene, "read all");
+                s_HandlerScene = &scene;
+                s_HandlerMove = c;
+                ChangedHook() = [](Object* receiver)
+                {
+                    if (s_HandlerMove.listener == nullptr || NameOf(receiver) != s_HandlerMove.listener)
+                        return;
+                    Scene& scene = *s_HandlerScene;
+                    const HandlerMove move = s_HandlerMove;
+                    s_HandlerMove.listener = nullptr;
+                    OnNamed(scene, move.readBefore,
+                            [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
+                    scene.T(0).SetLocalPosition(Vector3f(5, 0, 5));
+                    OnNamed(scene, move.readAfter,
+                            [&](Transform& t) { scene.trace.push_back(MatrixText(t)); });
+                };
+                Step(scene, "move root");
+                ChangedHook() = nullptr;
+                Step(scene, "read all");
+            },
+            &BuildQuiet);
+    }
 }
 } // namespace
