@@ -803,7 +803,8 @@ TEST(SurfexScanner, ReadsFromOneVectorAsTheWholeRuleSetAtItsEdges)
             tokens.push_back("\"" + withNul + "\"");
         }
         tokens.push_back("\"" + body + "\"\n\"x\""); // a line feed right after the string
-        const std::string name = "_" + std::string(length - 1, 'N');
+        std::string name(length, 'N');
+        name[0] = '_';
         tokens.push_back("[" + name + "]");
         tokens.push_back("[" + name + " (a)]");
         tokens.push_back("[" + name + "#9]");
