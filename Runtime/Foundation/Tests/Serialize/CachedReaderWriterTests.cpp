@@ -413,8 +413,8 @@ TEST(BinaryReadTransfer, StringsAndVectorsFilledFromTheBlockMatchAResizedRead)
                             values.reserve(target.reserve);
                         };
 
-                        // The plain read: each count checked, the target resized to it, the bytes read in (a string's then
-                        // aligned).
+                        // The plain read: each count checked, the target resized to it, the bytes read in
+                        // (a string's then aligned).
                         std::string plainText;
                         std::vector<float> plainValues;
                         makeTargets(plainText, plainValues);
