@@ -804,6 +804,70 @@ TEST_F(TransformHierarchyCacheTest, RootMovesPastTheStampRangeLeaveTheSameTrace)
         build);
 }
 
+// Transforms that took in a move's record and then stay untouched while every other stamp goes by: after
+// the stamps restart, a move whose new stamp is the one they kept must still reach them. Hierarchy j takes
+// one stamp in the first round; the moves of another hierarchy in between bring the stamp that hierarchy 2i
+// meets in the second round to the one hierarchy kOffset + i took in the first, so at i = kOffset they agree.
+// (A move records only over a root read since its last move, and while no matrix computed ahead is unused:
+// every root is read before its child.)
+TEST_F(TransformHierarchyCacheTest, TransformsUntouchedForAWholeRoundOfStampsTakeInTheNextMatchingMove)
+{
+    constexpr int kRoots = 32;
+    constexpr int kChildren = 70; // every hierarchy big enough for a view
+    constexpr int kOffset = 8;
+    constexpr int kStamps = 0xFFFF; // stamps run 1 to 0xFFFF and start again at 1
+    auto build = []() -> Scene
+    {
+        Scene scene;
+        for (int r = 0; r <= kRoots; ++r) // the last is the one moved in between
+        {
+            char name[24];
+            std::snprintf(name, sizeof(name), "R%d", r);
+            GameObject& root = MakeObject(name);
+            scene.nodes.push_back(&root);
+            for (int i = 0; i < kChildren; ++i)
+            {
+                std::snprintf(name, sizeof(name), "R%dC%d", r, i);
+                GameObject& child = MakeObject(name);
+                child.GetTransform().SetParent(&root.GetTransform(), Transform::kLocalPositionStays);
+                child.GetTransform().SetLocalPosition(Vector3f(float(i), float(r), 1));
+                scene.nodes.push_back(&child);
+            }
+        }
+        for (size_t i = 0; i < scene.nodes.size(); ++i)
+            MatrixText(scene.T(i));
+        return scene;
+    };
+    auto root = [](Scene& scene, int r) -> Transform& { return scene.T(size_t(r) * (kChildren + 1)); };
+    auto child = [](Scene& scene, int r) -> Transform& { return scene.T(size_t(r) * (kChildren + 1) + 1); };
+    auto move = [&](Scene& scene, int r, float x)
+    {
+        root(scene, r).SetLocalPosition(Vector3f(x, 0, 0));
+        MatrixText(root(scene, r));
+    };
+    ExpectSameTraces(
+        [&](Scene& scene)
+        {
+            for (int r = 0; r <= kRoots; ++r) // views made, and a first record each
+                move(scene, r, 1);
+            for (int r = 0; r < kRoots; ++r)
+            {
+                move(scene, r, 2);
+                scene.trace.push_back(MatrixText(child(scene, r)));
+            }
+            for (int i = 0; i < kStamps - kRoots + kOffset; ++i)
+                move(scene, kRoots, float(i % 5));
+            for (int i = 0; i < kRoots / 2; ++i)
+            {
+                move(scene, 2 * i, 3);
+                scene.trace.push_back(MatrixText(child(scene, 2 * i)));
+            }
+            for (int r = 0; r < kRoots; ++r)
+                scene.trace.push_back(MatrixText(child(scene, r)));
+        },
+        build);
+}
+
 // A handler in the middle of a root move's walk moves the root again and reads transforms whose flags one
 // of the walks left to be taken in: each walk's records must reach them (the inner walk's those the outer
 // one's read took in, the rest of the outer walk's those the inner one's did).
