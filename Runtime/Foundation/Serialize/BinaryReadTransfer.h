@@ -114,12 +114,13 @@ public:
                 {
                     static_assert(std::is_trivially_copyable_v<Element>);
                     const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(Element);
-                    if (m_Cache.HasInBlock(bytes) && m_Cache.IsCursorAligned(alignof(Element)))
-                    {
-                        const Element* first = reinterpret_cast<const Element*>(m_Cache.TakeInBlock(bytes));
-                        data.assign(first, first + count);
-                        return;
-                    }
+                    if (m_Cache.IsCursorAligned(alignof(Element)))
+                        if (const uint8_t* taken = m_Cache.TakeInBlock(bytes))
+                        {
+                            const Element* first = reinterpret_cast<const Element*>(taken);
+                            data.assign(first, first + count);
+                            return;
+                        }
                 }
             // Every element is overwritten below: skip value-initialisation where the array allows it.
             if constexpr (requires { data.resize_uninitialized(size_t(0)); })

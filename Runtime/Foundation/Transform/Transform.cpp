@@ -586,15 +586,18 @@ struct Transform::HierarchyCache
 
     // Smaller listener-free subtrees are written at once (a record costs more than their flags).
     static constexpr uint32_t kMinDeferred = 4;
+    // The first record ending after position, or the end (records are disjoint and sorted: so are their
+    // ends).
+    Deferred* FirstEndingAfter(uint32_t position)
+    {
+        return std::partition_point(deferred.data(), deferred.data() + deferred.size(),
+                                    [position](const Deferred& record) { return record.end <= position; });
+    }
     // The record holding index, or null.
     Deferred* FindDeferred(uint32_t index)
     {
-        // Past the last record that begins at or before index.
-        Deferred* first = std::partition_point(deferred.data(), deferred.data() + deferred.size(),
-                                               [index](const Deferred& record) { return record.begin <= index; });
-        if (first == deferred.data() || index >= first[-1].end)
-            return nullptr;
-        return first - 1;
+        Deferred* record = FirstEndingAfter(index);
+        return record != deferred.data() + deferred.size() && record->begin <= index ? record : nullptr;
     }
     static void TakeIn(Transform* transform, uint16_t stamp)
     {
@@ -999,12 +1002,9 @@ void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
     // Where it goes: after the records that begin before it; those beginning inside it are replaced.
     Deferred* first = deferred.data();
     Deferred* last = first + deferred.size();
-    Deferred* at = first;
-    if (last != first && last[-1].begin < begin)
-        at = last; // the walk's usual order
-    else
-        while (at < last && at->begin < begin)
-            ++at;
+    Deferred* at = last; // the walk's usual order
+    if (last != first && last[-1].begin >= begin)
+        at = std::partition_point(first, last, [begin](const Deferred& record) { return record.begin < begin; });
     Deferred* inside = at;
     while (inside < last && inside->begin < end)
         ++inside;
@@ -1062,9 +1062,7 @@ void Transform::HierarchyCache::EraseSpentDeferred()
 
 bool Transform::HierarchyCache::SettleDeferredIn(uint32_t begin, uint32_t end)
 {
-    // The first record ending after begin (records are disjoint and sorted: so are their ends).
-    Deferred* record = std::partition_point(deferred.data(), deferred.data() + deferred.size(),
-                                            [begin](const Deferred& d) { return d.end <= begin; });
+    Deferred* record = FirstEndingAfter(begin);
     bool spent = false;
     constexpr uint32_t kAhead = 32;
     Deferred* last = deferred.data() + deferred.size();
@@ -1160,10 +1158,8 @@ void Transform::HierarchyCache::Rebuild()
         if (above != nullptr && above->m_MatrixValid == 0)
             continue; // left to the chain walk
         coveredEnd = range.end;
-        Deferred* record = deferred.data();
-        Deferred* const lastRecord = record + deferred.size();
-        while (record < lastRecord && record->end <= range.begin)
-            ++record;
+        Deferred* record = FirstEndingAfter(range.begin);
+        Deferred* const lastRecord = deferred.data() + deferred.size();
         for (uint32_t i = range.begin; i < range.end; ++i)
         {
             if (i + kAhead < range.end)

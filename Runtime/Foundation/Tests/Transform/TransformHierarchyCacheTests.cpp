@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -260,6 +261,21 @@ const std::vector<Operation>& Operations()
     return s_Operations;
 }
 
+// Runs the step of that name from the first list that has it, then probes the scene with probe.
+void RunNamedStep(Scene& scene, const char* name, std::initializer_list<const std::vector<Operation>*> lists,
+                  void (*probe)(Scene&, const char*))
+{
+    for (const std::vector<Operation>* operations : lists)
+        for (const Operation& operation : *operations)
+            if (std::strcmp(operation.name, name) == 0)
+            {
+                operation.run(scene);
+                probe(scene, name);
+                return;
+            }
+    ADD_FAILURE() << "no step " << name;
+}
+
 class TransformHierarchyCacheTest : public TransformTest
 {
 protected:
@@ -365,17 +381,7 @@ protected:
             ASSERT_EQ(plain[i], viewed[i]) << "at trace line " << i;
     }
 
-    static void Step(Scene& scene, const char* name)
-    {
-        for (const Operation& operation : Operations())
-            if (std::strcmp(operation.name, name) == 0)
-            {
-                operation.run(scene);
-                Probe(scene, name);
-                return;
-            }
-        ADD_FAILURE() << "no step " << name;
-    }
+    static void Step(Scene& scene, const char* name) { RunNamedStep(scene, name, {&Operations()}, &Probe); }
 };
 
 TEST_F(TransformHierarchyCacheTest, NamedSequencesLeaveTheSameTrace)
@@ -655,15 +661,7 @@ const std::vector<Operation>& QuietOperations()
 
 void QuietStep(Scene& scene, const char* name)
 {
-    for (const std::vector<Operation>* operations : {&QuietOperations(), &Operations()})
-        for (const Operation& operation : *operations)
-            if (std::strcmp(operation.name, name) == 0)
-            {
-                operation.run(scene);
-                ProbeSome(scene, name);
-                return;
-            }
-    ADD_FAILURE() << "no step " << name;
+    RunNamedStep(scene, name, {&QuietOperations(), &Operations()}, &ProbeSome);
 }
 
 // Root moves over listener-free descendants: the flags each descendant takes in when it is next read or
