@@ -843,6 +843,40 @@ __attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char
         feeds += static_cast<size_t>(__builtin_popcountll(uint64_t(feedBits) & ((uint64_t(1) << step) - 1u)));
         p += step;
         bool stopped = false;
+        // 256-byte blocks first (half the loop's own steps per byte), one test of all eight vectors.
+        while (!stopped && end - p >= 256)
+        {
+            __m256i lanes = zero;
+            // At most 31 blocks per round: a lane gains at most 8 per block.
+            for (int block = 0; block < 31 && end - p >= 256; ++block)
+            {
+                const __m256i* const at = reinterpret_cast<const __m256i*>(p);
+                const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
+                const __m256i c = _mm256_load_si256(at + 2), d = _mm256_load_si256(at + 3);
+                const __m256i e = _mm256_load_si256(at + 4), f = _mm256_load_si256(at + 5);
+                const __m256i g = _mm256_load_si256(at + 6), h = _mm256_load_si256(at + 7);
+                const __m256i stopsAD = _mm256_min_epu8(_mm256_min_epu8(StopsAvx2(a), StopsAvx2(b)),
+                                                        _mm256_min_epu8(StopsAvx2(c), StopsAvx2(d)));
+                const __m256i stopsEH = _mm256_min_epu8(_mm256_min_epu8(StopsAvx2(e), StopsAvx2(f)),
+                                                        _mm256_min_epu8(StopsAvx2(g), StopsAvx2(h)));
+                const __m256i found = _mm256_cmpeq_epi8(_mm256_min_epu8(stopsAD, stopsEH), zero);
+                if (!_mm256_testz_si256(found, found))
+                {
+                    stopped = true;
+                    break;
+                }
+                const __m256i feedsAD =
+                    _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed)),
+                                    _mm256_add_epi8(_mm256_cmpeq_epi8(c, lineFeed), _mm256_cmpeq_epi8(d, lineFeed)));
+                const __m256i feedsEH =
+                    _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(e, lineFeed), _mm256_cmpeq_epi8(f, lineFeed)),
+                                    _mm256_add_epi8(_mm256_cmpeq_epi8(g, lineFeed), _mm256_cmpeq_epi8(h, lineFeed)));
+                lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(feedsAD, feedsEH)); // a match is -1 in its lane
+                p += 256;
+            }
+            feeds += SumLanesAvx2(lanes);
+        }
+        stopped = false; // the block holding the stop is read again below, 128 and 32 bytes at a time
         while (!stopped && end - p >= 128)
         {
             __m256i lanes = zero;
