@@ -484,7 +484,9 @@ struct KeywordIndex
         kAheadBreak = 8,
         kAheadString = 9,
         // In ScanColorMask: a mask letter no keyword but a plain one starts (a keyword, a mask or a name).
-        kAheadMask = 10
+        kAheadMask = 10,
+        // Every kind is below this (the read-ahead loop's dispatch covers them all without a range check).
+        kKindLimit = 16
     };
     uint8_t start[kScanStateCount][256] = {};
     // What the read-ahead loop does at a character, by state: `start`, blanks and line breaks skipped and
@@ -1465,15 +1467,15 @@ void SurfexScanner::FillQueue()
         wordLength = NameRunLength(p, available);
         return keywordIndex.Find(p, wordLength, available, state);
     };
-    size_t lineBreaks = 0; // passed since the last token
+    // The line is taken forward at each break (saturating at INT_MAX), so a token stores it as it is.
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
-    while (p < end && out < full)
+    while (p < end)
     {
         const unsigned char c = static_cast<unsigned char>(*p);
         TokenValue& value = out->value;
         int token;
-        switch (what[c])
+        switch (what[c] & (KeywordIndex::kKindLimit - 1))
         {
         case KeywordIndex::kAheadBlank:
             ++p;
@@ -1482,7 +1484,7 @@ void SurfexScanner::FillQueue()
             ++p;
             if (p < end && ((c == '\r' && *p == '\n') || (c == '\n' && *p == '\r')))
                 ++p;
-            ++lineBreaks;
+            line += line < INT_MAX ? 1 : 0;
             continue;
         case KeywordIndex::kStartCharacter:
             value = TokenValue();
@@ -1656,23 +1658,26 @@ void SurfexScanner::FillQueue()
             }
             value.text = std::string_view(p + 1, size_t(stop - p) - 1);
             token = kTokenStringLit;
-            lineBreaks += lineFeeds;
+            line = AddedLines(line, lineFeeds);
             p = stop + 1;
             break;
         }
+        case KeywordIndex::kStartAny:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
         default:
             goto stopped; // read by ReadOneToken
         }
-        if (lineBreaks != 0)
-        {
-            line = AddedLines(line, lineBreaks);
-            lineBreaks = 0;
-        }
+        static_assert(KeywordIndex::kAheadMask < 11 && KeywordIndex::kKindLimit == 16);
         out->token = token;
         out->line = line;
         out->end = p;
         out->state = state;
-        ++out;
+        if (++out == full)
+            break;
         // One blank after a token, the common gap, without the dispatch (it is skipped in every state that
         // goes on here; a run that stops next starts its next token from `end`).
         if (p < end && *p == ' ')

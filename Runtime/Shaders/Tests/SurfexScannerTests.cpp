@@ -172,6 +172,9 @@ TEST(SurfexScanner, CommentsLinesAndDirectives)
         {"#line\nx", 1, 0, nullptr, 0, false},
         {"#line 99999999999999999999\nx", 1, INT_MAX, nullptr, 0, false},
         {"#line 2147483647\n\nx", 1, INT_MAX, nullptr, 0, false},
+        // Breaks and the line feeds of strings read ahead saturate there as well.
+        {"#line 2147483646\nx\n\r\n \ny", 2, INT_MAX, nullptr, 0, false},
+        {"#line 2147483646\n\"a\n\nb\" y", 2, INT_MAX, nullptr, 0, false},
         {"#warning text", 0, 0, "Parse error: #warning not terminated", 1, false},
         {"#error\nx", 0, 0, "Parse error: #error not terminated", 1, false},
         // The line break that ends the message is consumed without being counted.
