@@ -1085,7 +1085,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_Line = 1;
     m_State = kScanInitial;
     m_Finished = false;
-    m_QueueNext = m_QueueEnd = 0;
+    m_QueueNext = m_QueueEnd = m_Queue;
 }
 
 void SurfexScanner::EndText()
@@ -1093,7 +1093,7 @@ void SurfexScanner::EndText()
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
-    m_QueueNext = m_QueueEnd = 0;
+    m_QueueNext = m_QueueEnd = m_Queue;
 }
 
 void SurfexScanner::ReportParseError(const char* message)
@@ -1410,9 +1410,9 @@ int SurfexScanner::ReadToken(const TokenValue*& value)
     if (m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial)
     {
         FillQueue();
-        if (m_QueueEnd != 0)
+        if (m_QueueEnd != m_Queue)
         {
-            m_QueueNext = 1;
+            m_QueueNext = m_Queue + 1;
             value = &m_Queue[0].value;
             return m_Queue[0].token;
         }
@@ -1684,8 +1684,8 @@ void SurfexScanner::FillQueue()
             ++p;
     }
 stopped:
-    m_QueueNext = 0;
-    m_QueueEnd = static_cast<int>(out - m_Queue);
+    m_QueueNext = m_Queue;
+    m_QueueEnd = out;
 }
 
 int SurfexScanner::ReadOneToken(TokenValue& value)
