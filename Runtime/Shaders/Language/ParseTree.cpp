@@ -157,9 +157,21 @@ bool IsRendererExcluded(int rendererKind, std::string_view platforms)
     case 14: pattern = "xboxone"; break;
     default: return false;
     }
-    // The text ends at its first NUL byte, as a C string would.
-    const std::string_view text = platforms.substr(0, platforms.find('\0'));
-    return text.find(pattern) == std::string_view::npos;
+    // The text ends at its first NUL byte, as a C string would. Platform lists are a few words: a plain
+    // search costs less than the library's calls for each.
+    size_t length = 0;
+    while (length < platforms.size() && platforms[length] != '\0')
+        ++length;
+    const size_t patternLength = std::strlen(pattern);
+    for (size_t start = 0; start + patternLength <= length; ++start)
+    {
+        size_t matched = 0;
+        while (matched < patternLength && platforms[start + matched] == pattern[matched])
+            ++matched;
+        if (matched == patternLength)
+            return false;
+    }
+    return true;
 }
 } // namespace Surfex
 
