@@ -187,18 +187,30 @@ ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
 void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string_view name)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
-    target.push_back({std::string(name), type, index, count});
+    ParsedParam& param = target.emplace_back(); // made in place: no temporary moved in
+    param.name.assign(name);
+    param.type = type;
+    param.index = index;
+    param.count = count;
 }
 
 void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name, int count)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
-    target.push_back({std::string(name), type, index, count});
+    ParsedParam& param = target.emplace_back();
+    param.name.assign(name);
+    param.type = type;
+    param.index = index;
+    param.count = count;
 }
 
 void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dimension, int sampler)
 {
-    textureParams.push_back({std::string(name), index, sampler, dimension});
+    ParsedTextureParam& param = textureParams.emplace_back();
+    param.name.assign(name);
+    param.index = index;
+    param.sampler = sampler;
+    param.dimension = dimension;
 }
 
 void ParsedSubProgram::AddConstantBuffer(std::string_view name, int size)
