@@ -820,9 +820,9 @@ __attribute__((target("avx2"))) inline __m256i StopsAvx2(__m256i bytes)
 }
 
 // The whole string body with 32-byte vectors, on processors that have them. A long body: its first 32 bytes
-// as they lie, then from a 32-byte boundary (no load splits a cache line) 128-byte blocks free of a stop with
-// one test for all four vectors, their line feeds summed per lane (the lanes added up before one can wrap).
-// Then 32 bytes at a time to the exact stop, the last bytes one by one.
+// as they lie, then from a 32-byte boundary (no load splits a cache line) 256-byte and then 128-byte blocks
+// free of a stop with one test for all their vectors, their line feeds summed per lane (the lanes added up
+// before one can wrap). Then 32 bytes at a time to the exact stop, the last bytes one by one.
 __attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char* p, const char* end,
                                                                       size_t& lineFeeds)
 {
