@@ -157,9 +157,21 @@ bool IsRendererExcluded(int rendererKind, std::string_view platforms)
     case 14: pattern = "xboxone"; break;
     default: return false;
     }
-    // The text ends at its first NUL byte, as a C string would.
-    const std::string_view text = platforms.substr(0, platforms.find('\0'));
-    return text.find(pattern) == std::string_view::npos;
+    // The text ends at its first NUL byte, as a C string would. Platform lists are a few words: a plain
+    // search costs less than the library's calls for each.
+    size_t length = 0;
+    while (length < platforms.size() && platforms[length] != '\0')
+        ++length;
+    const size_t patternLength = std::strlen(pattern);
+    for (size_t start = 0; start + patternLength <= length; ++start)
+    {
+        size_t matched = 0;
+        while (matched < patternLength && platforms[start + matched] == pattern[matched])
+            ++matched;
+        if (matched == patternLength)
+            return false;
+    }
+    return true;
 }
 } // namespace Surfex
 
@@ -175,18 +187,30 @@ ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
 void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string_view name)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
-    target.push_back({std::string(name), type, index, count});
+    ParsedParam& param = target.emplace_back(); // made in place: no temporary moved in
+    param.name.assign(name);
+    param.type = type;
+    param.index = index;
+    param.count = count;
 }
 
 void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name, int count)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
-    target.push_back({std::string(name), type, index, count});
+    ParsedParam& param = target.emplace_back();
+    param.name.assign(name);
+    param.type = type;
+    param.index = index;
+    param.count = count;
 }
 
 void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dimension, int sampler)
 {
-    textureParams.push_back({std::string(name), index, sampler, dimension});
+    ParsedTextureParam& param = textureParams.emplace_back();
+    param.name.assign(name);
+    param.index = index;
+    param.sampler = sampler;
+    param.dimension = dimension;
 }
 
 void ParsedSubProgram::AddConstantBuffer(std::string_view name, int size)

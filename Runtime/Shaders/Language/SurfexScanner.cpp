@@ -484,7 +484,9 @@ struct KeywordIndex
         kAheadBreak = 8,
         kAheadString = 9,
         // In ScanColorMask: a mask letter no keyword but a plain one starts (a keyword, a mask or a name).
-        kAheadMask = 10
+        kAheadMask = 10,
+        // Every kind is below this (the read-ahead loop's dispatch covers them all without a range check).
+        kKindLimit = 16
     };
     uint8_t start[kScanStateCount][256] = {};
     // What the read-ahead loop does at a character, by state: `start`, blanks and line breaks skipped and
@@ -818,9 +820,9 @@ __attribute__((target("avx2"))) inline __m256i StopsAvx2(__m256i bytes)
 }
 
 // The whole string body with 32-byte vectors, on processors that have them. A long body: its first 32 bytes
-// as they lie, then from a 32-byte boundary (no load splits a cache line) 128-byte blocks free of a stop with
-// one test for all four vectors, their line feeds summed per lane (the lanes added up before one can wrap).
-// Then 32 bytes at a time to the exact stop, the last bytes one by one.
+// as they lie, then from a 32-byte boundary (no load splits a cache line) 256-byte and then 128-byte blocks
+// free of a stop with one test for all their vectors, their line feeds summed per lane (the lanes added up
+// before one can wrap). Then 32 bytes at a time to the exact stop, the last bytes one by one.
 __attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char* p, const char* end,
                                                                       size_t& lineFeeds)
 {
@@ -843,6 +845,40 @@ __attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char
         feeds += static_cast<size_t>(__builtin_popcountll(uint64_t(feedBits) & ((uint64_t(1) << step) - 1u)));
         p += step;
         bool stopped = false;
+        // 256-byte blocks first (half the loop's own steps per byte), one test of all eight vectors.
+        while (!stopped && end - p >= 256)
+        {
+            __m256i lanes = zero;
+            // At most 31 blocks per round: a lane gains at most 8 per block.
+            for (int block = 0; block < 31 && end - p >= 256; ++block)
+            {
+                const __m256i* const at = reinterpret_cast<const __m256i*>(p);
+                const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
+                const __m256i c = _mm256_load_si256(at + 2), d = _mm256_load_si256(at + 3);
+                const __m256i e = _mm256_load_si256(at + 4), f = _mm256_load_si256(at + 5);
+                const __m256i g = _mm256_load_si256(at + 6), h = _mm256_load_si256(at + 7);
+                const __m256i stopsAD = _mm256_min_epu8(_mm256_min_epu8(StopsAvx2(a), StopsAvx2(b)),
+                                                        _mm256_min_epu8(StopsAvx2(c), StopsAvx2(d)));
+                const __m256i stopsEH = _mm256_min_epu8(_mm256_min_epu8(StopsAvx2(e), StopsAvx2(f)),
+                                                        _mm256_min_epu8(StopsAvx2(g), StopsAvx2(h)));
+                const __m256i found = _mm256_cmpeq_epi8(_mm256_min_epu8(stopsAD, stopsEH), zero);
+                if (!_mm256_testz_si256(found, found))
+                {
+                    stopped = true;
+                    break;
+                }
+                const __m256i feedsAD =
+                    _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed)),
+                                    _mm256_add_epi8(_mm256_cmpeq_epi8(c, lineFeed), _mm256_cmpeq_epi8(d, lineFeed)));
+                const __m256i feedsEH =
+                    _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(e, lineFeed), _mm256_cmpeq_epi8(f, lineFeed)),
+                                    _mm256_add_epi8(_mm256_cmpeq_epi8(g, lineFeed), _mm256_cmpeq_epi8(h, lineFeed)));
+                lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(feedsAD, feedsEH)); // a match is -1 in its lane
+                p += 256;
+            }
+            feeds += SumLanesAvx2(lanes);
+        }
+        stopped = false; // the block holding the stop is read again below, 128 and 32 bytes at a time
         while (!stopped && end - p >= 128)
         {
             __m256i lanes = zero;
@@ -1049,7 +1085,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_Line = 1;
     m_State = kScanInitial;
     m_Finished = false;
-    m_QueueNext = m_QueueEnd = 0;
+    m_QueueNext = m_QueueEnd = m_Queue;
 }
 
 void SurfexScanner::EndText()
@@ -1057,7 +1093,7 @@ void SurfexScanner::EndText()
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
-    m_QueueNext = m_QueueEnd = 0;
+    m_QueueNext = m_QueueEnd = m_Queue;
 }
 
 void SurfexScanner::ReportParseError(const char* message)
@@ -1374,9 +1410,9 @@ int SurfexScanner::ReadToken(const TokenValue*& value)
     if (m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial)
     {
         FillQueue();
-        if (m_QueueEnd != 0)
+        if (m_QueueEnd != m_Queue)
         {
-            m_QueueNext = 1;
+            m_QueueNext = m_Queue + 1;
             value = &m_Queue[0].value;
             return m_Queue[0].token;
         }
@@ -1431,15 +1467,15 @@ void SurfexScanner::FillQueue()
         wordLength = NameRunLength(p, available);
         return keywordIndex.Find(p, wordLength, available, state);
     };
-    size_t lineBreaks = 0; // passed since the last token
+    // The line is taken forward at each break (saturating at INT_MAX), so a token stores it as it is.
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
-    while (p < end && out < full)
+    while (p < end)
     {
         const unsigned char c = static_cast<unsigned char>(*p);
         TokenValue& value = out->value;
         int token;
-        switch (what[c])
+        switch (what[c] & (KeywordIndex::kKindLimit - 1))
         {
         case KeywordIndex::kAheadBlank:
             ++p;
@@ -1448,7 +1484,7 @@ void SurfexScanner::FillQueue()
             ++p;
             if (p < end && ((c == '\r' && *p == '\n') || (c == '\n' && *p == '\r')))
                 ++p;
-            ++lineBreaks;
+            line += line < INT_MAX ? 1 : 0;
             continue;
         case KeywordIndex::kStartCharacter:
             value = TokenValue();
@@ -1622,31 +1658,34 @@ void SurfexScanner::FillQueue()
             }
             value.text = std::string_view(p + 1, size_t(stop - p) - 1);
             token = kTokenStringLit;
-            lineBreaks += lineFeeds;
+            line = AddedLines(line, lineFeeds);
             p = stop + 1;
             break;
         }
+        case KeywordIndex::kStartAny:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
         default:
             goto stopped; // read by ReadOneToken
         }
-        if (lineBreaks != 0)
-        {
-            line = AddedLines(line, lineBreaks);
-            lineBreaks = 0;
-        }
+        static_assert(KeywordIndex::kAheadMask < 11 && KeywordIndex::kKindLimit == 16);
         out->token = token;
         out->line = line;
         out->end = p;
         out->state = state;
-        ++out;
+        if (++out == full)
+            break;
         // One blank after a token, the common gap, without the dispatch (it is skipped in every state that
         // goes on here; a run that stops next starts its next token from `end`).
         if (p < end && *p == ' ')
             ++p;
     }
 stopped:
-    m_QueueNext = 0;
-    m_QueueEnd = static_cast<int>(out - m_Queue);
+    m_QueueNext = m_Queue;
+    m_QueueEnd = out;
 }
 
 int SurfexScanner::ReadOneToken(TokenValue& value)

@@ -36,6 +36,9 @@ class SurfexScanner
 {
 public:
     explicit SurfexScanner(ShaderErrors* errors);
+    // The read-ahead queue is handed out by pointers into the object itself.
+    SurfexScanner(const SurfexScanner&) = delete;
+    SurfexScanner& operator=(const SurfexScanner&) = delete;
 
     // Starts reading `length` bytes at `bytes` in place (they must stay unchanged until EndText), line 1,
     // state kScanInitial.
@@ -56,17 +59,17 @@ public:
     {
         if (m_QueueNext != m_QueueEnd)
         {
-            const QueuedToken& queued = m_Queue[m_QueueNext++];
-            value = &queued.value;
-            return queued.token;
+            const QueuedToken* const queued = m_QueueNext++;
+            value = &queued->value;
+            return queued->token;
         }
         return ReadToken(value);
     }
     // Lets go of the text: every later call returns 0.
     void EndText();
 
-    int GetLine() const { return m_QueueNext != 0 ? m_Queue[m_QueueNext - 1].line : m_Line; }
-    ScanState GetState() const { return m_QueueNext != 0 ? m_Queue[m_QueueNext - 1].state : m_State; }
+    int GetLine() const { return m_QueueNext != m_Queue ? m_QueueNext[-1].line : m_Line; }
+    ScanState GetState() const { return m_QueueNext != m_Queue ? m_QueueNext[-1].state : m_State; }
     // Tokens read ahead under the old state are dropped; reading goes on after the last one handed out.
     void SetState(ScanState state)
     {
@@ -99,14 +102,14 @@ private:
     // are handed out from the queue, those members hold where its run began.
     void CatchUp()
     {
-        if (m_QueueNext != 0)
+        if (m_QueueNext != m_Queue)
         {
-            const QueuedToken& last = m_Queue[m_QueueNext - 1];
+            const QueuedToken& last = m_QueueNext[-1];
             m_Pos = size_t(last.end - m_Text);
             m_Line = last.line;
             m_State = last.state;
         }
-        m_QueueNext = m_QueueEnd = 0;
+        m_QueueNext = m_QueueEnd = m_Queue;
     }
     // The queue is empty: reads a run of plain tokens ahead and hands out the first, else reads one token.
     int ReadToken(const TokenValue*& value);
@@ -143,8 +146,9 @@ private:
     // What can start a token, by state and first character (the shortcuts, or none of them).
     const uint8_t (*m_Starts)[256];
     bool m_ReadsAhead = true;
-    int m_QueueNext = 0;
-    int m_QueueEnd = 0;
+    // The next token to hand out and the end of those read ahead (both m_Queue: none).
+    const QueuedToken* m_QueueNext = m_Queue;
+    const QueuedToken* m_QueueEnd = m_Queue;
     QueuedToken m_Queue[kQueueSize];
     // The value of a token read on its own.
     TokenValue m_Value;

@@ -636,3 +636,39 @@ TEST(ParsedTagMap, CopiesShareUntilWrittenAndAWriteTouchesOnlyItsCopy)
         EXPECT_EQ(&alone.Get(), place) << c.what;
     }
 }
+
+// A sub-program is kept for a renderer when its platform list holds the renderer's name anywhere before the
+// list's first NUL byte; renderer kinds without a name keep everything.
+TEST(RendererFilter, PlatformListsHoldTheRendererNameBeforeTheirFirstNul)
+{
+    struct Case
+    {
+        int kind;
+        std::string platforms;
+        bool excluded;
+    };
+    const Case cases[] = {
+        {8, "gles ", false},
+        {8, "d3d9 gles opengl ", false},
+        {8, "xgles y", false},          // anywhere, even inside another word
+        {8, "gles", true},              // the trailing blank is part of the name
+        {8, "", true},
+        {8, "gle", true},               // shorter than the name
+        {8, std::string("gles\0gles ", 10), true}, // the list ends at its NUL
+        {8, "glesgles ", false},        // a partial match first, the whole name after it
+        {10, "glesdesktop ", false},
+        {10, "gles glesdesktop", true},
+        {0, "opengl", false},
+        {0, "openg", true},
+        {0, std::string("opengl\0", 7), false},
+        {5, "", false},                 // a kind without a name
+        {-1, "anything", false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsRendererExcluded(c.kind, std::string_view(c.platforms)), c.excluded)
+            << c.kind << " '" << c.platforms << "'";
+        EXPECT_EQ(IsRendererExcluded(c.kind, c.platforms.c_str()), c.excluded) << c.kind << " '" << c.platforms << "'";
+    }
+    EXPECT_FALSE(IsRendererExcluded(8, static_cast<const char*>(nullptr)));
+}

@@ -172,6 +172,9 @@ TEST(SurfexScanner, CommentsLinesAndDirectives)
         {"#line\nx", 1, 0, nullptr, 0, false},
         {"#line 99999999999999999999\nx", 1, INT_MAX, nullptr, 0, false},
         {"#line 2147483647\n\nx", 1, INT_MAX, nullptr, 0, false},
+        // Breaks and the line feeds of strings read ahead saturate there as well.
+        {"#line 2147483646\nx\n\r\n \ny", 2, INT_MAX, nullptr, 0, false},
+        {"#line 2147483646\n\"a\n\nb\" y", 2, INT_MAX, nullptr, 0, false},
         {"#warning text", 0, 0, "Parse error: #warning not terminated", 1, false},
         {"#error\nx", 0, 0, "Parse error: #error not terminated", 1, false},
         // The line break that ends the message is consumed without being counted.
@@ -450,8 +453,11 @@ TEST(SurfexScanner, StringBodiesEndAtTheirStopFromAnyAddress)
         lengths.push_back(length);
     for (size_t length = 90; length <= 300; ++length)
         lengths.push_back(length);
-    for (size_t length : {size_t(8063), size_t(8064), size_t(8065), size_t(8191), size_t(8320)})
-        lengths.push_back(length);                // past one round of 63 blocks of 128 bytes
+    for (size_t length = 480; length <= 800; ++length)
+        lengths.push_back(length); // the stop in each vector of a 256-byte block, the rest in 128 and 32
+    for (size_t length : {size_t(7935), size_t(7936), size_t(7937), size_t(7999), size_t(8063), size_t(8064),
+                          size_t(8065), size_t(8191), size_t(8320)})
+        lengths.push_back(length); // past one round of 31 blocks of 256 bytes, of 63 blocks of 128 bytes
     std::vector<char> memory(64 + 32 + 8320 + 8); // room for the longest text at the largest offset
     char* const aligned = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
     for (size_t length : lengths)
