@@ -164,7 +164,7 @@ private:
     TempText Terminated(std::string_view text) { return TempText(m_Context.tempStrings, text); }
     int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(Terminated(name).c_str()); }
     ShaderTagID TagID(std::string_view text) { return GetShaderTagID(Terminated(text).c_str()); }
-    int VertexChannel(std::string_view name) { return GetVertexChannelFromName(Terminated(name).c_str()); }
+    int VertexChannel(std::string_view name) { return GetVertexChannelFromName(name); }
     int KeywordIndex(std::string_view name)
     {
         for (const auto& [known, index] : m_KeywordIndices)

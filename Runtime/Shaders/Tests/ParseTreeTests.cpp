@@ -167,6 +167,42 @@ TEST(ParsedChannelBindings, SourceNameByTarget)
     }
 }
 
+// Channel names are looked up straight from the shader text, in a pass's BindChannels and a sub-program's
+// Bind alike: every known name in every case, one letter short or long, and names of 0 and 5000 letters.
+TEST(ParsedChannelBindings, ChannelNamesReadFromTheTextAtEveryLengthAndCase)
+{
+    const struct
+    {
+        std::string name;
+        int channel;
+    } cases[] = {
+        {"vertex", 0},      {"VERTEX", 0},       {"Normal", 1},          {"nORMAL", 1},    {"color", 2},
+        {"COLOR", 2},       {"TexCoord", 3},     {"texcoord1", 4},       {"TEXCOORD1", 4}, {"tangent", 5},
+        {"TANGENt", 5},     {"verte", -1},       {"vertexx", -1},        {"texcoor", -1},  {"texcoord12", -1},
+        {"texcoord0", -1},  {"colors", -1},      {"", -1},               {"t", -1},        {"tangent_", -1},
+        {std::string(5000, 'v'), -1},            {"VERTEXVERTEX", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        ShaderErrors errors;
+        auto shader = Parse("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"" + c.name +
+                                "\", ATTR0 } Program \"vp\" { SubProgram \"gles \" { Bind \"" + c.name +
+                                "\" ATTR1 \"text\" } } } } }",
+                            errors);
+        ASSERT_TRUE(shader);
+        EXPECT_TRUE(errors.GetErrors().empty());
+        const auto& pass = FirstPass(*shader);
+        const uint32_t sourceBit = c.channel >= 0 ? 1u << c.channel : 1u << 31;
+        EXPECT_EQ(pass.state.channels.targetSource[13], c.channel);
+        EXPECT_EQ(pass.state.channels.sourceMask, c.channel >= 0 ? sourceBit : 0u); // taken slot by slot
+        ASSERT_TRUE(pass.programs[kProgramVertex]);
+        const ParsedSubProgram& sub = *pass.programs[kProgramVertex]->subPrograms.at(0);
+        EXPECT_EQ(sub.bindings.targetSource[14], c.channel);
+        EXPECT_EQ(sub.bindings.sourceMask, sourceBit);
+    }
+}
+
 TEST(ParsedChannelBindings, SlotZeroLaterSourcesAndMerging)
 {
     ShaderErrors errors;
