@@ -177,7 +177,7 @@ private:
         return index;
     }
     // The memory of the tree's nodes, texts and lists: the result's arena.
-    std::pmr::memory_resource& Arena() { return m_Context.result->arena; }
+    ParseArena& Arena() { return m_Context.result->arena; }
 
     bool ParseShaderFile();
     bool ParseProperties();

@@ -414,6 +414,38 @@ TEST(ParseArena, SmallRequestsShareBlocksLargeOnesGetTheirOwn)
 
 // A request that no longer fits the current block starts a new one; the room the old block has left is
 // used by later requests before a third block is taken, and no bytes are handed out twice.
+// The direct call the parser makes its nodes with takes the same room as allocate: requests of every size
+// around the small-request limit and half a block, at every alignment, across many block boundaries, give
+// the same block count after each request either way, aligned and apart.
+TEST(ParseArena, DirectAllocationsTakeTheRoomAllocateWould)
+{
+    ParseArena direct;
+    ParseArena virtualCalls;
+    std::vector<std::pair<unsigned char*, size_t>> taken;
+    const size_t sizes[] = {0, 1, 7, 16, 48, 100, 333, 1000, 1019, 1020, 1021, 1022, 1100, 2000, 4079, 4080, 4081, 4100};
+    const size_t alignments[] = {1, 2, 4, 8, 16, 32};
+    size_t request = 0;
+    for (int round = 0; round < 6; ++round)
+        for (size_t bytes : sizes)
+            for (size_t alignment : alignments)
+            {
+                SCOPED_TRACE(std::to_string(bytes) + " at " + std::to_string(alignment));
+                auto* mine = static_cast<unsigned char*>(direct.Allocate(bytes, alignment));
+                std::memset(virtualCalls.allocate(bytes, alignment), 0, bytes != 0 ? bytes : 1);
+                ASSERT_NE(mine, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(mine) % alignment, 0u);
+                const size_t filled = bytes != 0 ? bytes : 1;
+                std::memset(mine, int(request % 251 + 1), filled);
+                taken.emplace_back(mine, filled);
+                ++request;
+                ASSERT_EQ(direct.GetBlockCount(), virtualCalls.GetBlockCount());
+            }
+    EXPECT_GT(direct.GetBlockCount(), 100u);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t b = 0; b < taken[i].second; ++b)
+            ASSERT_EQ(taken[i].first[b], static_cast<unsigned char>(i % 251 + 1)) << i << " byte " << b;
+}
+
 TEST(ParseArena, RoomLeftInAnEarlierBlockIsUsedBeforeANewOne)
 {
     ParseArena arena;
