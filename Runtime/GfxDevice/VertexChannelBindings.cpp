@@ -67,20 +67,26 @@ int GetVertexChannelFromName(const char* name)
 {
     if (name == nullptr)
         return -1;
-    static const char* const kNames[kVertexSourceCount] = {"VERTEX",   "NORMAL",    "COLOR",
-                                                           "TEXCOORD", "TEXCOORD1", "TANGENT"};
-    char upper[16];
+    return GetVertexChannelFromName(std::string_view(name));
+}
+
+int GetVertexChannelFromName(std::string_view name)
+{
+    static constexpr std::string_view kNames[kVertexSourceCount] = {"VERTEX",   "NORMAL",    "COLOR",
+                                                                    "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    constexpr size_t kLongest = 9; // "TEXCOORD1"
+    // Up to the first NUL byte, as a C string would end; a name longer than any known one is none of them.
+    char upper[kLongest];
     size_t n = 0;
-    for (; name[n] != '\0'; ++n)
+    for (; n < name.size() && name[n] != '\0'; ++n)
     {
-        if (n + 1 >= sizeof(upper))
-            return -1; // longer than any known name
+        if (n >= kLongest)
+            return -1;
         const char c = name[n];
         upper[n] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     }
-    upper[n] = '\0';
     for (int i = 0; i < kVertexSourceCount; ++i)
-        if (std::strcmp(upper, kNames[i]) == 0)
+        if (kNames[i].size() == n && std::memcmp(upper, kNames[i].data(), n) == 0)
             return i;
     return -1;
 }

@@ -50,6 +50,8 @@ private:
 // The vertex channel named by a shader's semantic ("VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1",
 // "TANGENT", compared after upper-casing ASCII letters), or -1; -1 for null.
 int GetVertexChannelFromName(const char* name);
+// The same for a name given by its bytes (it ends at its first NUL byte, if any), without a terminated copy.
+int GetVertexChannelFromName(std::string_view name);
 
 // A copy with the ASCII letters a-z turned into A-Z; every other byte is kept.
 std::string ToUpperASCII(std::string_view text);

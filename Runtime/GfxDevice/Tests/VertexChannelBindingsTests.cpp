@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
@@ -76,6 +79,54 @@ TEST(VertexChannelBindings, ChannelFromName)
     for (const auto& c : cases)
         EXPECT_EQ(GetVertexChannelFromName(c.name), c.channel) << c.name;
     EXPECT_EQ(GetVertexChannelFromName(nullptr), -1);
+}
+
+// A name given by its bytes: every known name in every case and at every length around its own, cut out of
+// longer texts (the byte after a view is no part of it), and with a NUL inside, against the bytes up to the
+// first NUL looked up by hand.
+TEST(VertexChannelBindings, ChannelFromNameBytesEndsAtTheViewOrItsFirstNul)
+{
+    const std::vector<std::string> known = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    auto expected = [&](std::string_view bytes) {
+        std::string upper(bytes.substr(0, bytes.find('\0') == std::string_view::npos ? bytes.size()
+                                                                                      : bytes.find('\0')));
+        for (char& c : upper)
+            c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        for (size_t i = 0; i < known.size(); ++i)
+            if (known[i] == upper)
+                return int(i);
+        return -1;
+    };
+    std::vector<std::string> texts;
+    for (const std::string& name : known)
+    {
+        std::string lower = name, mixed = name;
+        for (size_t i = 0; i < name.size(); ++i)
+        {
+            lower[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+            mixed[i] = i % 2 == 0 ? lower[i] : name[i];
+        }
+        for (const std::string& spelling : {name, lower, mixed})
+        {
+            texts.push_back(spelling + "1");
+            texts.push_back(spelling + "X");
+            texts.push_back(spelling + std::string(1, '\0') + "1");
+            texts.push_back(spelling.substr(0, 3) + std::string(1, '\0') + spelling.substr(3));
+            texts.push_back(spelling + spelling);
+        }
+    }
+    texts.push_back(std::string(5000, 'T'));
+    texts.push_back("TEXCOORD1TEXCOORD1");
+    for (const std::string& text : texts)
+        for (size_t length = 0; length <= text.size() && length <= 20; ++length)
+        {
+            const std::string_view view(text.data(), length);
+            SCOPED_TRACE(std::string(view));
+            EXPECT_EQ(GetVertexChannelFromName(view), expected(view));
+            EXPECT_EQ(GetVertexChannelFromName(std::string(view).c_str()), expected(view));
+        }
+    EXPECT_EQ(GetVertexChannelFromName(std::string_view()), -1);
+    EXPECT_EQ(GetVertexChannelFromName(std::string_view(std::string(5000, 'T'))), -1);
 }
 
 TEST(VertexChannelBindings, ToUpperASCIITurnsOnlyASCIILetters)

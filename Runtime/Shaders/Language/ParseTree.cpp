@@ -323,8 +323,6 @@ void AddTextureProperty(ShaderPropertyDeclList& list, const std::string& name, c
 
 namespace
 {
-// The alignment of the heap's blocks (and the most a shared block's bytes are aligned to).
-constexpr size_t kHeapAlignment = 16;
 // A shared block is one of the heap's small blocks (its free lists, not the system, serve it).
 static_assert(ParseArena::kBlockBytes <= SmallBlockHeap::kMaxSize);
 } // namespace
@@ -341,30 +339,16 @@ ParseArena::~ParseArena()
     }
 }
 
-namespace
-{
-// `bytes` at `alignment` from the free part [next, end) of a block, or null when they do not fit there.
-inline void* TakeFrom(char*& next, char* end, size_t bytes, size_t alignment)
-{
-    if (next == nullptr)
-        return nullptr;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(next) + (alignment - 1)) & ~uintptr_t(alignment - 1);
-    if (start > reinterpret_cast<uintptr_t>(end) || bytes > size_t(reinterpret_cast<uintptr_t>(end) - start))
-        return nullptr;
-    next = reinterpret_cast<char*>(start + bytes);
-    return reinterpret_cast<void*>(start);
-}
-} // namespace
-
 void* ParseArena::do_allocate(size_t bytes, size_t alignment)
 {
     if (bytes == 0)
         bytes = 1;
     constexpr size_t kBlockSpace = kBlockBytes - sizeof(Block);
+    static_assert(kSmallRequestBytes == kBlockSpace / 8);
     if (alignment <= kHeapAlignment)
     {
         // Small requests fill the spare's room first, larger ones the current block's.
-        if (bytes <= kBlockSpace / 8)
+        if (bytes <= kSmallRequestBytes)
         {
             if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
                 return taken;

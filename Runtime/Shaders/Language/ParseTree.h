@@ -84,12 +84,42 @@ public:
     // Blocks taken from the heap so far (shared and own).
     size_t GetBlockCount() const { return m_BlockCount; }
 
+    // What allocate gives, without its virtual call: a small request from the room already at hand, the
+    // rest as allocate takes it.
+    [[gnu::always_inline]] void* Allocate(size_t bytes, size_t alignment)
+    {
+        if (alignment <= kHeapAlignment && bytes != 0 && bytes <= kSmallRequestBytes)
+        {
+            if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
+                return taken;
+            if (void* taken = TakeFrom(m_Next, m_End, bytes, alignment))
+                return taken;
+        }
+        return do_allocate(bytes, alignment);
+    }
+
 private:
     struct Block
     {
         Block* next;
         std::align_val_t alignment;
     };
+    // The alignment of the heap's blocks (and the most a shared block's bytes are aligned to).
+    static constexpr size_t kHeapAlignment = 16;
+    // Requests of up to this many bytes fill the spare's room before the current block's.
+    static constexpr size_t kSmallRequestBytes = (kBlockBytes - 16) / 8;
+
+    // `bytes` at `alignment` from the free part [next, end) of a block, or null when they do not fit there.
+    [[gnu::always_inline]] static void* TakeFrom(char*& next, char* end, size_t bytes, size_t alignment)
+    {
+        if (next == nullptr)
+            return nullptr;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(next) + (alignment - 1)) & ~uintptr_t(alignment - 1);
+        if (start > reinterpret_cast<uintptr_t>(end) || bytes > size_t(reinterpret_cast<uintptr_t>(end) - start))
+            return nullptr;
+        next = reinterpret_cast<char*>(start + bytes);
+        return reinterpret_cast<void*>(start);
+    }
 
     void* do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void*, size_t, size_t) override {}
@@ -104,6 +134,13 @@ private:
     char* m_SpareEnd = nullptr;
     size_t m_BlockCount = 0;
 };
+
+// A node made in `arena` through its own allocation call (no virtual call).
+template <class T, class... Args> ParseNodePtr<T> MakeParseNode(ParseArena& arena, Args&&... args)
+{
+    void* bytes = arena.Allocate(sizeof(T), alignof(T));
+    return ParseNodePtr<T>(::new (bytes) T(std::forward<Args>(args)...), ParseNodeDelete<T>(true));
+}
 
 namespace Surfex
 {

@@ -35,6 +35,16 @@ int32_t TruncateToInt(float value)
     return static_cast<int32_t>(value);
 }
 
+// `out` becomes `text` with the ASCII letters a-z turned into A-Z (as ToUpperASCII makes it), in its own
+// storage rather than through a temporary.
+void AssignUpperASCII(std::string& out, std::string_view text)
+{
+    out.assign(text.data(), text.size());
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+}
+
 // A token's text made terminated for a look-up that takes a C string, in the parse's temporary-text stack
 // and given back when it goes out of scope (the texts of one action come and go in stack order). Token
 // texts are views into the shader text; only these short-lived copies are made.
@@ -164,7 +174,7 @@ private:
     TempText Terminated(std::string_view text) { return TempText(m_Context.tempStrings, text); }
     int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(Terminated(name).c_str()); }
     ShaderTagID TagID(std::string_view text) { return GetShaderTagID(Terminated(text).c_str()); }
-    int VertexChannel(std::string_view name) { return GetVertexChannelFromName(Terminated(name).c_str()); }
+    int VertexChannel(std::string_view name) { return GetVertexChannelFromName(name); }
     int KeywordIndex(std::string_view name)
     {
         for (const auto& [known, index] : m_KeywordIndices)
@@ -177,7 +187,7 @@ private:
         return index;
     }
     // The memory of the tree's nodes, texts and lists: the result's arena.
-    std::pmr::memory_resource& Arena() { return m_Context.result->arena; }
+    ParseArena& Arena() { return m_Context.result->arena; }
 
     bool ParseShaderFile();
     bool ParseProperties();
@@ -530,7 +540,7 @@ bool SurfexParser::ParseGrabPassBody(ParserGrabPass& pass)
             Take();
             std::string_view name;
             PARSE_TRY(ExpectView(kTokenStringLit, name));
-            pass.name = ToUpperASCII(name);
+            AssignUpperASCII(pass.name, name);
             break;
         }
         case kTokenStringLit:
@@ -829,7 +839,7 @@ int SurfexParser::ParseStateCommand()
         std::string_view name;
         if (!ExpectView(kTokenStringLit, name))
             return -1;
-        state.name = ToUpperASCII(name);
+        AssignUpperASCII(state.name, name);
         return 1;
     }
     case kTokenTags:

@@ -356,17 +356,40 @@ inline WordKey ShortWordKey(__m128i chunk, size_t length)
     return key;
 }
 
+// The values NameBits compares a chunk with. A loop that classifies a chunk on every pass makes them once
+// as Opaque() (kept in registers across its passes instead of loaded again for each chunk).
+struct NameClassConstants
+{
+    __m128i caseBit = _mm_set1_epi8(0x20);
+    __m128i letterShift = _mm_set1_epi8(static_cast<char>(128 - 'a'));
+    __m128i letterLimit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    __m128i digitShift = _mm_set1_epi8(static_cast<char>(128 - '0'));
+    __m128i digitLimit = _mm_set1_epi8(static_cast<char>(-128 + 10));
+    __m128i underscore = _mm_set1_epi8('_');
+    __m128i hash = _mm_set1_epi8('#');
+
+    [[gnu::always_inline]] static NameClassConstants Opaque()
+    {
+        NameClassConstants constants;
+        asm("" : "+x"(constants.caseBit), "+x"(constants.letterShift), "+x"(constants.letterLimit),
+            "+x"(constants.digitShift), "+x"(constants.digitLimit), "+x"(constants.underscore), "+x"(constants.hash));
+        return constants;
+    }
+};
+
 // One bit per byte of the chunk that is a name character.
+[[gnu::always_inline]] inline unsigned NameBits(__m128i chunk, const NameClassConstants& k)
+{
+    const __m128i lower = _mm_or_si128(chunk, k.caseBit);
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, k.letterShift), k.letterLimit);
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, k.digitShift), k.digitLimit);
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chunk, k.underscore), _mm_cmpeq_epi8(chunk, k.hash));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+}
+
 inline unsigned NameBits(__m128i chunk)
 {
-    const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
-    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
-                                          _mm_set1_epi8(static_cast<char>(-128 + 26)));
-    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
-                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
-    const __m128i other =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+    return NameBits(chunk, NameClassConstants());
 }
 #endif
 
@@ -1443,13 +1466,16 @@ void SurfexScanner::FillQueue()
     };
     // The word at `p` (its first character a name character): its length, and the plain keyword the state
     // makes of it (-1: none). A word of up to 16 characters is measured and keyed from one load.
+#if defined(__SSE2__)
+    const NameClassConstants nameClass = NameClassConstants::Opaque();
+#endif
     const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
         const size_t available = size_t(end - p);
 #if defined(__SSE2__)
         if (available >= 17)
         {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned name = NameBits(chunk);
+            const unsigned name = NameBits(chunk, nameClass);
             if (name != 0xFFFFu || (ClassOf(p[16]) & kClassName) == 0)
             {
                 wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;

@@ -167,6 +167,42 @@ TEST(ParsedChannelBindings, SourceNameByTarget)
     }
 }
 
+// Channel names are looked up straight from the shader text, in a pass's BindChannels and a sub-program's
+// Bind alike: every known name in every case, one letter short or long, and names of 0 and 5000 letters.
+TEST(ParsedChannelBindings, ChannelNamesReadFromTheTextAtEveryLengthAndCase)
+{
+    const struct
+    {
+        std::string name;
+        int channel;
+    } cases[] = {
+        {"vertex", 0},      {"VERTEX", 0},       {"Normal", 1},          {"nORMAL", 1},    {"color", 2},
+        {"COLOR", 2},       {"TexCoord", 3},     {"texcoord1", 4},       {"TEXCOORD1", 4}, {"tangent", 5},
+        {"TANGENt", 5},     {"verte", -1},       {"vertexx", -1},        {"texcoor", -1},  {"texcoord12", -1},
+        {"texcoord0", -1},  {"colors", -1},      {"", -1},               {"t", -1},        {"tangent_", -1},
+        {std::string(5000, 'v'), -1},            {"VERTEXVERTEX", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        ShaderErrors errors;
+        auto shader = Parse("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"" + c.name +
+                                "\", ATTR0 } Program \"vp\" { SubProgram \"gles \" { Bind \"" + c.name +
+                                "\" ATTR1 \"text\" } } } } }",
+                            errors);
+        ASSERT_TRUE(shader);
+        EXPECT_TRUE(errors.GetErrors().empty());
+        const auto& pass = FirstPass(*shader);
+        const uint32_t sourceBit = c.channel >= 0 ? 1u << c.channel : 1u << 31;
+        EXPECT_EQ(pass.state.channels.targetSource[13], c.channel);
+        EXPECT_EQ(pass.state.channels.sourceMask, c.channel >= 0 ? sourceBit : 0u); // taken slot by slot
+        ASSERT_TRUE(pass.programs[kProgramVertex]);
+        const ParsedSubProgram& sub = *pass.programs[kProgramVertex]->subPrograms.at(0);
+        EXPECT_EQ(sub.bindings.targetSource[14], c.channel);
+        EXPECT_EQ(sub.bindings.sourceMask, sourceBit);
+    }
+}
+
 TEST(ParsedChannelBindings, SlotZeroLaterSourcesAndMerging)
 {
     ShaderErrors errors;
@@ -378,6 +414,38 @@ TEST(ParseArena, SmallRequestsShareBlocksLargeOnesGetTheirOwn)
 
 // A request that no longer fits the current block starts a new one; the room the old block has left is
 // used by later requests before a third block is taken, and no bytes are handed out twice.
+// The direct call the parser makes its nodes with takes the same room as allocate: requests of every size
+// around the small-request limit and half a block, at every alignment, across many block boundaries, give
+// the same block count after each request either way, aligned and apart.
+TEST(ParseArena, DirectAllocationsTakeTheRoomAllocateWould)
+{
+    ParseArena direct;
+    ParseArena virtualCalls;
+    std::vector<std::pair<unsigned char*, size_t>> taken;
+    const size_t sizes[] = {0, 1, 7, 16, 48, 100, 333, 1000, 1019, 1020, 1021, 1022, 1100, 2000, 4079, 4080, 4081, 4100};
+    const size_t alignments[] = {1, 2, 4, 8, 16, 32};
+    size_t request = 0;
+    for (int round = 0; round < 6; ++round)
+        for (size_t bytes : sizes)
+            for (size_t alignment : alignments)
+            {
+                SCOPED_TRACE(std::to_string(bytes) + " at " + std::to_string(alignment));
+                auto* mine = static_cast<unsigned char*>(direct.Allocate(bytes, alignment));
+                std::memset(virtualCalls.allocate(bytes, alignment), 0, bytes != 0 ? bytes : 1);
+                ASSERT_NE(mine, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(mine) % alignment, 0u);
+                const size_t filled = bytes != 0 ? bytes : 1;
+                std::memset(mine, int(request % 251 + 1), filled);
+                taken.emplace_back(mine, filled);
+                ++request;
+                ASSERT_EQ(direct.GetBlockCount(), virtualCalls.GetBlockCount());
+            }
+    EXPECT_GT(direct.GetBlockCount(), 100u);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t b = 0; b < taken[i].second; ++b)
+            ASSERT_EQ(taken[i].first[b], static_cast<unsigned char>(i % 251 + 1)) << i << " byte " << b;
+}
+
 TEST(ParseArena, RoomLeftInAnEarlierBlockIsUsedBeforeANewOne)
 {
     ParseArena arena;
