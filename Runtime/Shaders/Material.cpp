@@ -166,6 +166,8 @@ template void FastPropertyName::Transfer(BinaryWriteTransfer&);
 template void FastPropertyName::Transfer(BinaryReadTransfer&);
 template void FastPropertyName::Transfer(RemapPPtrTransfer&);
 template void FastPropertyName::Transfer(TypeTreeBuildTransfer&);
+// Arrays of trivially copyable structures holding one are probed for a plain layout.
+template void FastPropertyName::Transfer(PlainLayoutProbe&);
 
 template <class TransferFunction> void KavraTexEnv::Transfer(TransferFunction& transfer)
 {

@@ -71,6 +71,8 @@ template void Gradient::Transfer(BinaryWriteTransfer&);
 template void Gradient::Transfer(BinaryReadTransfer&);
 template void Gradient::Transfer(RemapPPtrTransfer&);
 template void Gradient::Transfer(TypeTreeBuildTransfer&);
+// Arrays of trivially copyable structures holding one are probed for a plain layout.
+template void Gradient::Transfer(PlainLayoutProbe&);
 
 uint32_t BlendPackedColor(uint32_t c0, uint32_t c1, uint32_t frac)
 {

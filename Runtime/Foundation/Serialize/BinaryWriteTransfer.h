@@ -1,8 +1,23 @@
 #pragma once
 // The binary write pass: stores fields in the stored binary form through a BufferedCacheWriter.
+// PlainLayoutProbe offers every operation offered here: an operation added here is added there too.
+#include <atomic>
+
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Serialize/CacheWriter.h"
+#include "Runtime/Foundation/Serialize/PlainLayoutProbe.h"
 #include "Runtime/Foundation/Serialize/TransferBase.h"
+
+// Arrays of structures that may store as the memory image of their elements (see PlainLayoutProbe).
+template <class A>
+concept ContiguousStructArray = TransferableArray<A> && std::is_class_v<typename A::value_type> &&
+                                std::is_trivially_copyable_v<typename A::value_type> &&
+                                requires(A & a)
+{
+    {
+        a.data()
+        } -> std::same_as<typename A::value_type*>;
+};
 
 class BinaryWriteTransfer : public TransferBase
 {
@@ -58,6 +73,16 @@ public:
             if (data.size() > 0)
                 m_Cache.Write(data.data(), data.size() * sizeof(Element));
         }
+        else if constexpr (ContiguousStructArray<A>)
+        {
+            if (data.size() == 0)
+                return;
+            if (WritesAsMemoryImage(data.data()[0]))
+                m_Cache.Write(data.data(), data.size() * sizeof(Element));
+            else
+                for (auto& element : data)
+                    SerializeTraits<Element>::Transfer(element, *this);
+        }
         else
         {
             for (auto& element : data)
@@ -89,7 +114,30 @@ public:
 
     BufferedCacheWriter& GetCachedWriter() { return m_Cache; }
 
+    // StoresAsMemoryImage for this writer's flags and build target, probed once per element type and
+    // remembered for the last flags and build target found plain and the last found not plain.
+    template <class Element> bool WritesAsMemoryImage(const Element& first) const
+    {
+        static constinit std::atomic<uint64_t> s_Plain{kNoProbeKey};
+        static constinit std::atomic<uint64_t> s_NotPlain{kNoProbeKey};
+        const uint64_t key = (static_cast<uint64_t>(m_Flags) << 32) | static_cast<uint32_t>(m_BuildTarget);
+        if (key != kNoProbeKey)
+        {
+            if (s_NotPlain.load(std::memory_order_relaxed) == key)
+                return false;
+            if (s_Plain.load(std::memory_order_relaxed) == key)
+                return true;
+        }
+        const bool plain = StoresAsMemoryImage(first, m_Flags, m_BuildTarget, m_UserData);
+        if (key != kNoProbeKey)
+            (plain ? s_Plain : s_NotPlain).store(key, std::memory_order_relaxed);
+        return plain;
+    }
+
 private:
+    // No writer has it: every flag set and the build target INT32_MIN.
+    static constexpr uint64_t kNoProbeKey = 0xFFFFFFFF80000000ull;
+
     // Writes the int32 count; a count above INT32_MAX cannot be stored: error, 0 written, false.
     bool WriteCount(size_t count);
     void WriteReference(int32_t instanceID);

@@ -69,15 +69,35 @@ void BufferedCacheWriter::WriteAcrossBlocks(const void* source, size_t n)
         std::memcpy(m_Cursor - rest, in + inBlock, rest);
 }
 
+// Fills the locked block and moves on to the next until the bytes run out: the blocks are locked in
+// the same order as by pieces of one block through WriteAcrossBlocks, with one copy per block and no
+// position arithmetic. A write that ends at a block's end locks the next block, as the fast paths
+// expect the cursor to lie strictly before the end.
 void BufferedCacheWriter::WriteSlow(const void* source, size_t n)
 {
     const uint8_t* in = static_cast<const uint8_t*>(source);
-    while (n > 0)
+    for (;;)
     {
-        size_t piece = static_cast<size_t>(std::min<uint64_t>(n, m_BlockSize));
-        WriteAcrossBlocks(in, piece);
-        in += piece;
-        n -= piece;
+        size_t room = static_cast<size_t>(m_BlockEnd - m_Cursor);
+        if (n < room)
+        {
+            if (n > 0)
+                std::memcpy(m_Cursor, in, n);
+            m_Cursor += n;
+            return;
+        }
+        if (room > 0)
+            std::memcpy(m_Cursor, in, room);
+        in += room;
+        n -= room;
+        if (m_Locked)
+            m_Cache->UnlockCacheBlock(m_Block);
+        ++m_Block;
+        m_Cache->LockCacheBlock(m_Block, &m_BlockFirst, &m_BlockEnd);
+        m_Locked = true;
+        m_Cursor = m_BlockFirst;
+        if (n == 0)
+            return;
     }
 }
 

@@ -244,6 +244,45 @@ TEST(BufferedCacheWriter, WritesCrossingAnyNumberOfBlocksLandInOrder)
     }
 }
 
+// A long write locks the same blocks in the same order, and ends in the same block at the same position,
+// as the same bytes written in pieces of at most one block through WriteAcrossBlocks.
+TEST(BufferedCacheWriter, LongWriteLocksBlocksAsPiecesOfOneBlockWould)
+{
+    const uint64_t blockSize = 16;
+    for (size_t first = 0; first < 2 * blockSize; ++first)
+    {
+        for (size_t n :
+             {size_t(blockSize - 1), size_t(blockSize), size_t(blockSize + 1), size_t(3 * blockSize),
+              size_t(5 * blockSize - first % blockSize), size_t(7 * blockSize + 5)})
+        {
+            std::vector<uint8_t> bytes = PatternBytes(first + n);
+            VectorCacheWriter whole(blockSize), pieces(blockSize);
+            BufferedCacheWriter wholeWriter, piecesWriter;
+            wholeWriter.InitWrite(whole);
+            piecesWriter.InitWrite(pieces);
+            for (size_t i = 0; i < first; ++i)
+            {
+                wholeWriter.WriteByte(bytes[i]);
+                piecesWriter.WriteByte(bytes[i]);
+            }
+            wholeWriter.Write(bytes.data() + first, n);
+            for (size_t done = 0; done < n; done += blockSize)
+                piecesWriter.WriteAcrossBlocks(bytes.data() + first + done,
+                                               std::min<size_t>(blockSize, n - done));
+            SCOPED_TRACE(testing::Message() << first << " " << n);
+            EXPECT_EQ(whole.locks, pieces.locks);
+            EXPECT_EQ(whole.lockedBlock, pieces.lockedBlock);
+            EXPECT_EQ(whole.lockedNow, 1);
+            EXPECT_EQ(wholeWriter.GetPosition(), first + n);
+            EXPECT_EQ(piecesWriter.GetPosition(), first + n);
+            ASSERT_TRUE(wholeWriter.CompleteWriting());
+            ASSERT_TRUE(piecesWriter.CompleteWriting());
+            EXPECT_EQ(whole.bytes, bytes);
+            EXPECT_EQ(pieces.bytes, bytes);
+        }
+    }
+}
+
 TEST(BufferedCacheWriter, AlignWritesZerosUpToFour)
 {
     VectorCacheWriter cache(8);
