@@ -422,7 +422,8 @@ TEST(ParseArena, DirectAllocationsTakeTheRoomAllocateWould)
     ParseArena direct;
     ParseArena virtualCalls;
     std::vector<std::pair<unsigned char*, size_t>> taken;
-    const size_t sizes[] = {0, 1, 7, 16, 48, 100, 333, 1000, 1019, 1020, 1021, 1022, 1100, 2000, 4079, 4080, 4081, 4100};
+    const size_t sizes[] = {0,    1,    7,    16,   48,   100,  333,  1000, 1019,
+                            1020, 1021, 1022, 1100, 2000, 4079, 4080, 4081, 4100};
     const size_t alignments[] = {1, 2, 4, 8, 16, 32};
     size_t request = 0;
     for (int round = 0; round < 6; ++round)
