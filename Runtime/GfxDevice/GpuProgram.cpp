@@ -12,24 +12,14 @@ namespace
 {
 GpuProgramMaker s_Makers[kGpuProgramFamilyCount] = {};
 
-bool StartsWith(const char* text, const char* prefix)
+bool IsDesktopGLText(std::string_view text)
 {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-template <class Text> bool IsDesktopGLText(Text text)
-{
-    return StartsWith(text, "!!ARBvp1.0") || StartsWith(text, "3.0-!!ARBvp1.0") || StartsWith(text, "!!ARBfp1.0") ||
-           StartsWith(text, "3.0-!!ARBfp1.0") || StartsWith(text, "!!GLSL");
+    return text.starts_with("!!ARBvp1.0") || text.starts_with("3.0-!!ARBvp1.0") ||
+           text.starts_with("!!ARBfp1.0") || text.starts_with("3.0-!!ARBfp1.0") || text.starts_with("!!GLSL");
 }
 
 // Program texts of platforms this system does not run on.
-template <class Text> bool IsOtherPlatformText(Text text)
+bool IsOtherPlatformText(std::string_view text)
 {
     static const char* const kPrefixes[] = {
         "vs_1_1",         "vs_2_0",         "vs_3_0",      "ps_2_0",      "ps_3_0",     "vs_4_0_level_9",
@@ -38,14 +28,14 @@ template <class Text> bool IsOtherPlatformText(Text text)
         "ps_360",         "sce_vp_rsx",     "sce_fp_rsx",  "agal_vs",     "agal_ps",    "sce_vp_psp2",
         "sce_fp_psp2",    "sce_vs",         "sce_ps",      "sce_hs",      "sce_ds",     "sce_gs"};
     for (const char* prefix : kPrefixes)
-        if (StartsWith(text, prefix))
+        if (text.starts_with(prefix))
             return true;
     return false;
 }
 
-template <class Text> bool IsMetalText(Text text)
+bool IsMetalText(std::string_view text)
 {
-    return StartsWith(text, "metal_vs") || StartsWith(text, "metal_fs");
+    return text.starts_with("metal_vs") || text.starts_with("metal_fs");
 }
 
 const char kATIfsLine[] = "@TODO: found ATIfs1.0 shader; those are not supported anymore\n";
@@ -107,11 +97,11 @@ bool IsGpuProgramTextSupported(std::string_view text)
         return true;
     if (IsDesktopGLText(text))
         return false;
-    if (StartsWith(text, "!!GLES3"))
+    if (text.starts_with("!!GLES3"))
         return kind == kGfxRendererOpenGLES30;
-    if (StartsWith(text, "!!GLES"))
+    if (text.starts_with("!!GLES"))
         return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible;
-    if (StartsWith(text, "!!ATIfs1.0"))
+    if (text.starts_with("!!ATIfs1.0"))
     {
         PrintfConsole("%s", kATIfsLine);
         return false;
@@ -128,22 +118,23 @@ GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput&
     const int kind = GetRealGfxDevice().GetRenderer();
     if (text == nullptr)
         text = "";
-    if (IsDesktopGLText(text))
+    const std::string_view view(text);
+    if (IsDesktopGLText(view))
         return nullptr;
-    if (StartsWith(text, "!!GLES3"))
+    if (view.starts_with("!!GLES3"))
         return kind == kGfxRendererOpenGLES30 ? Make(kGpuProgramFamilyGLSLES, text + 7, output) : nullptr;
-    if (StartsWith(text, "!!GLES"))
+    if (view.starts_with("!!GLES"))
         return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible
                    ? Make(kGpuProgramFamilyGLSLES, text + 6, output)
                    : nullptr;
-    if (StartsWith(text, "!!ATIfs1.0"))
+    if (view.starts_with("!!ATIfs1.0"))
     {
         PrintfConsole("%s", kATIfsLine);
         return nullptr;
     }
-    if (IsOtherPlatformText(text))
+    if (IsOtherPlatformText(view))
         return nullptr;
-    if (IsMetalText(text))
+    if (IsMetalText(view))
         return kind == kGfxRendererMetal ? Make(kGpuProgramFamilyMetal, text, output) : nullptr;
     if (std::strcmp(text, "!!error") == 0)
     {

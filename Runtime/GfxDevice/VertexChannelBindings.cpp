@@ -91,11 +91,17 @@ int GetVertexChannelFromName(std::string_view name)
     return -1;
 }
 
-std::string ToUpperASCII(std::string_view text)
+void AssignUpperASCII(std::string& out, std::string_view text)
 {
-    std::string upper(text);
-    for (char& c : upper)
+    out.assign(text.data(), text.size());
+    for (char& c : out)
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
+}
+
+std::string ToUpperASCII(std::string_view text)
+{
+    std::string upper;
+    AssignUpperASCII(upper, text);
     return upper;
 }

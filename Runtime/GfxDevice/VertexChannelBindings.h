@@ -55,3 +55,5 @@ int GetVertexChannelFromName(std::string_view name);
 
 // A copy with the ASCII letters a-z turned into A-Z; every other byte is kept.
 std::string ToUpperASCII(std::string_view text);
+// The same into `out`'s own storage (no temporary string).
+void AssignUpperASCII(std::string& out, std::string_view text);

@@ -1,10 +1,8 @@
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 
-#include <cstring>
-
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
-int PathNamePersistentManager::LookupFileIndex(const std::string& path, bool create)
+int PathNamePersistentManager::LookupFileIndex(std::string_view path, bool create)
 {
     if (m_LastIndex >= 0 && path == m_LastPath)
         return m_LastIndex;
@@ -19,20 +17,12 @@ int PathNamePersistentManager::LookupFileIndex(const std::string& path, bool cre
     {
         fileIndex = int(m_Paths.size());
         m_PathMap.emplace(std::move(key), fileIndex);
-        m_Paths.push_back(path);
+        m_Paths.emplace_back(path);
         AppendFileSlot();
     }
-    m_LastPath = path;
+    m_LastPath.assign(path.data(), path.size());
     m_LastIndex = fileIndex;
     return fileIndex;
-}
-
-int PathNamePersistentManager::LookupFileIndex(const EngineString& path, bool create)
-{
-    if (m_LastIndex >= 0 && path.size() == m_LastPath.size() &&
-        std::memcmp(path.data(), m_LastPath.data(), path.size()) == 0)
-        return m_LastIndex;
-    return LookupFileIndex(std::string(path.data(), path.size()), create);
 }
 
 std::string PathNamePersistentManager::FileIndexToPath(int fileIndex) const

@@ -14,8 +14,7 @@ public:
     explicit PathNamePersistentManager(int cacheBlockCount) : PersistentManager(cacheBlockCount) {}
     ~PathNamePersistentManager() override = default;
 
-    int LookupFileIndex(const EngineString& path, bool create) override;
-    int LookupFileIndex(const std::string& path, bool create) override;
+    int LookupFileIndex(std::string_view path, bool create) override;
     // The index must be one that LookupFileIndex handed out; any other gives an empty path.
     std::string FileIndexToPath(int fileIndex) const override;
     EngineString FileIndexToEnginePath(int fileIndex) const override;

@@ -551,19 +551,7 @@ void PersistentManager::UnloadUnusedSerializedFiles()
 int32_t PersistentManager::InstanceIDForPathAndPathID(std::string_view path, int32_t pathID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    // Loading asks for one file's objects one after another: the same spelling as last time has the same
-    // index, without a string made or a look-up.
-    int fileIndex = m_LastIDPathIndex;
-    if (fileIndex < 0 || path != std::string_view(m_LastIDPath))
-    {
-        fileIndex = LookupFileIndex(std::string(path), true);
-        if (fileIndex >= 0)
-        {
-            m_LastIDPath.assign(path.data(), path.size());
-            m_LastIDPathIndex = fileIndex;
-        }
-    }
-    return m_IDTable.Acquire(FileObjectKey{fileIndex, pathID});
+    return m_IDTable.Acquire(FileObjectKey{LookupFileIndex(path, true), pathID});
 }
 
 int32_t PersistentManager::FileLocalToInstanceID(const FileAndPathID& local)
@@ -743,7 +731,7 @@ void PersistentManager::ReserveInstanceIDs()
 bool PersistentManager::CollectFileObjects(const char* path, std::vector<FileObject>& out)
 {
     Mutex::AutoLock lock(m_Mutex);
-    int fileIndex = LookupFileIndex(std::string(path), true);
+    int fileIndex = LookupFileIndex(path, true);
     SerializedFile* file = OpenSerializedFile(fileIndex);
     if (file == nullptr)
         return false;

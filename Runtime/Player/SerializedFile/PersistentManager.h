@@ -171,9 +171,9 @@ public:
     PersistentManager& operator=(const PersistentManager&) = delete;
 
     // Path <-> file index; a file index belongs to its path for the life of the process. -1 for an
-    // unknown path without create.
-    virtual int LookupFileIndex(const EngineString& path, bool create) = 0;
-    virtual int LookupFileIndex(const std::string& path, bool create) = 0;
+    // unknown path without create. The path is taken as a view: strings of either kind and literals pass
+    // without a copy.
+    virtual int LookupFileIndex(std::string_view path, bool create) = 0;
     virtual std::string FileIndexToPath(int fileIndex) const = 0;
     virtual EngineString FileIndexToEnginePath(int fileIndex) const = 0;
 
@@ -204,8 +204,7 @@ public:
     // gives "a/c"). False for an absolute path or one whose ".." leaves the folder.
     bool ConfineExternalPath(const std::string& path, std::string& confined) const;
 
-    // The ID of the object stored under pathID in the file at path, issued now when it has none. The path is
-    // taken as a view: a caller with a literal or a buffer builds no string per call.
+    // The ID of the object stored under pathID in the file at path, issued now when it has none.
     int32_t InstanceIDForPathAndPathID(std::string_view path, int32_t pathID);
     // Both run inside a read or write that holds the main lock, for the file on top of the stack.
     int32_t FileLocalToInstanceID(const FileAndPathID& local);
@@ -326,10 +325,6 @@ private:
     void MarkDestroyedInFile(int32_t instanceID);
 
     std::vector<FileSlot> m_Files;
-    // The path InstanceIDForPathAndPathID looked up last, as spelled, and its file index (-1: none yet).
-    // A file index stays its path's for the life of the process, so an exact match needs no look-up.
-    std::string m_LastIDPath;
-    int m_LastIDPathIndex = -1;
     std::vector<SortedIntMap> m_FileToLocal;
     std::vector<SortedIntMap> m_LocalToFile;
     PersistentIDTable m_IDTable;

@@ -344,7 +344,6 @@ void* ParseArena::do_allocate(size_t bytes, size_t alignment)
     if (bytes == 0)
         bytes = 1;
     constexpr size_t kBlockSpace = kBlockBytes - sizeof(Block);
-    static_assert(kSmallRequestBytes == kBlockSpace / 8);
     if (alignment <= kHeapAlignment)
     {
         // Small requests fill the spare's room first, larger ones the current block's.

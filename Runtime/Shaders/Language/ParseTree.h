@@ -55,13 +55,6 @@ template <class T> struct ParseNodeDelete
 
 template <class T> using ParseNodePtr = std::unique_ptr<T, ParseNodeDelete<T>>;
 
-// A node made in `arena` (its bytes are the arena's until the arena is released).
-template <class T, class... Args> ParseNodePtr<T> MakeParseNode(std::pmr::memory_resource& arena, Args&&... args)
-{
-    void* bytes = arena.allocate(sizeof(T), alignof(T));
-    return ParseNodePtr<T>(::new (bytes) T(std::forward<Args>(args)...), ParseNodeDelete<T>(true));
-}
-
 template <class T> using ParseList = std::pmr::vector<T>;
 
 // The memory of one parse tree: bytes handed out in order from blocks the size of the heap's largest small
@@ -107,7 +100,7 @@ private:
     // The alignment of the heap's blocks (and the most a shared block's bytes are aligned to).
     static constexpr size_t kHeapAlignment = 16;
     // Requests of up to this many bytes fill the spare's room before the current block's.
-    static constexpr size_t kSmallRequestBytes = (kBlockBytes - 16) / 8;
+    static constexpr size_t kSmallRequestBytes = (kBlockBytes - sizeof(Block)) / 8;
 
     // `bytes` at `alignment` from the free part [next, end) of a block, or null when they do not fit there.
     [[gnu::always_inline]] static void* TakeFrom(char*& next, char* end, size_t bytes, size_t alignment)
@@ -135,7 +128,8 @@ private:
     size_t m_BlockCount = 0;
 };
 
-// A node made in `arena` through its own allocation call (no virtual call).
+// A node made in `arena` (its bytes are the arena's until the arena is released), through the arena's own
+// allocation call rather than the virtual one.
 template <class T, class... Args> ParseNodePtr<T> MakeParseNode(ParseArena& arena, Args&&... args)
 {
     void* bytes = arena.Allocate(sizeof(T), alignof(T));

@@ -35,16 +35,6 @@ int32_t TruncateToInt(float value)
     return static_cast<int32_t>(value);
 }
 
-// `out` becomes `text` with the ASCII letters a-z turned into A-Z (as ToUpperASCII makes it), in its own
-// storage rather than through a temporary.
-void AssignUpperASCII(std::string& out, std::string_view text)
-{
-    out.assign(text.data(), text.size());
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-}
-
 // A token's text made terminated for a look-up that takes a C string, in the parse's temporary-text stack
 // and given back when it goes out of scope (the texts of one action come and go in stack order). Token
 // texts are views into the shader text; only these short-lived copies are made.

@@ -1472,22 +1472,16 @@ void SurfexScanner::FillQueue()
     const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
         const size_t available = size_t(end - p);
 #if defined(__SSE2__)
-        if (available >= 17)
+        if (available >= 16)
         {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const unsigned name = NameBits(chunk, nameClass);
-            if (name != 0xFFFFu || (ClassOf(p[16]) & kClassName) == 0)
+            // A word of 16 name characters ends there when the text does or the next byte is no name's.
+            if (name != 0xFFFFu || available == 16 || (ClassOf(p[16]) & kClassName) == 0)
             {
                 wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
                 return keywordIndex.FindShort(chunk, wordLength, state);
             }
-        }
-        else if (available == 16)
-        {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned name = NameBits(chunk);
-            wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
-            return keywordIndex.FindShort(chunk, wordLength, state);
         }
 #endif
         wordLength = NameRunLength(p, available);
