@@ -1,13 +1,15 @@
 # The entry points of the README.
-#   make test   installs dependencies, configures, builds and runs every test, then replays the fuzz
-#               targets' seeds and regressions once in build-fuzz/ (label Fuzz)
+#   make test   installs dependencies, configures, builds and runs every test; among them (label Fuzz)
+#               the fuzz targets' seeds, hostile fixtures and regressions replayed once through the
+#               replay program of the same tree (scripts/measure-test-cost.sh measures what it costs)
 #   make bench  builds the benchmarks (Release) without running them
 #   make run [BUNDLE=DIR] [FRAMES=N] [SCRIPT=FILE] [API=auto|gles3|gles2|metal-shim|none]  builds and
 #               runs the headless player on a bundle (DIR/Data/mainData); without BUNDLE on the sample
 #               bundle the build generates (build/SampleBundle); SCRIPT is an event script
 #               (Tools/SampleData/SampleInput.script); every 60th frame is captured into build/Captures
 #   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
-#   make fuzz   builds the fuzz targets and their seed writer with clang-16 in build-fuzz/
+#   make fuzz   builds the fuzz targets as libFuzzer programs and their seed writer with clang-16 in
+#               build-fuzz/ (scripts/fuzz.sh fuzzes with them)
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 TSAN_DIR ?= build-tsan
@@ -36,9 +38,8 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build fuzz
+test: build
 	cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 600
-	cd $(FUZZ_DIR) && ctest -j $(JOBS) -L Fuzz --output-on-failure --timeout 600
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCHMARKS=ON

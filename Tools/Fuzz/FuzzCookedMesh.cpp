@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         {
             TriangleMeshShapeDesc shape;
             shape.meshData = mesh;
-            shape.meshFlags = (choice & 2) != 0 ? kMeshSmoothSphereCollisions : 0;
+            shape.meshFlags = (choice & 2) != 0 ? uint32_t(kMeshSmoothSphereCollisions) : 0u;
             ActorDesc desc;
             desc.shapes.push_back(&shape);
             if (Actor* actor = scene->CreateActor(desc))

@@ -194,6 +194,9 @@ bool File::Write(const void* buffer, int count)
     }
     if (count < 0 || !PrepareAccess(kWriteAccess))
         return false;
+    // Nothing to write (an empty buffer may be null, which fwrite must not be handed).
+    if (count == 0)
+        return true;
     size_t written = std::fwrite(buffer, 1, static_cast<size_t>(count), m_Stream);
     if (written != static_cast<size_t>(count))
         return false;
@@ -215,6 +218,8 @@ bool File::WriteAt(int position, const void* buffer, int count)
         m_Position = -1;
         return false;
     }
+    if (count == 0)
+        return true;
     size_t written = std::fwrite(buffer, 1, static_cast<size_t>(count), m_Stream);
     if (written != static_cast<size_t>(count))
     {

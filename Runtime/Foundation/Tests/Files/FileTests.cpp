@@ -320,3 +320,21 @@ TEST_F(FileTest, WriteBytesToFileInAMissingFolderFails)
     EXPECT_FALSE(WriteBytesToFile("data", 4, "no/such/folder/file.bin"));
     ExpectOneError("Failed to open file at path: no/such/folder/file.bin");
 }
+
+// An empty buffer may come without storage (an empty vector's data()): nothing is handed to the C library.
+TEST_F(FileTest, WritingNothingFromANullBufferSucceedsAndLeavesTheFileAsItWas)
+{
+    EXPECT_TRUE(WriteBytesToFile(nullptr, 0, "empty.bin"));
+    EXPECT_EQ(GetFileLength("empty.bin"), 0);
+
+    File file;
+    ASSERT_TRUE(file.Open("data.bin", kWritePermission));
+    EXPECT_TRUE(file.Write("abc", 3));
+    EXPECT_TRUE(file.Write(nullptr, 0));
+    EXPECT_TRUE(file.WriteAt(1, nullptr, 0));
+    EXPECT_EQ(file.GetPosition(), 1);
+    EXPECT_TRUE(file.Write("X", 1));
+    file.Close();
+    EXPECT_EQ(Contents("data.bin"), "aXc");
+    EXPECT_EQ(m_Log.Count(), 0u);
+}
