@@ -13,6 +13,68 @@ if(KAVRA_WERROR)
   list(APPEND KAVRA_OWN_WARNINGS -Werror)
 endif()
 
+# Test files compile in unity batches of this many, in the order of the program's source list: a test
+# file pays mostly for the headers it shares with its neighbours (GoogleTest, GoogleMock, the engine's)
+# and for the templates of those it instantiates, once per batch instead of once per file. 0 compiles each
+# test file alone (to find which file of a batch a message comes from).
+set(KAVRA_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch (0: every test file alone)")
+
+# kavra_test_batches(<target>)
+#
+# Compiles a test program's (or test object library's) .cpp files in unity batches: generated files in
+# the build tree, each including up to KAVRA_TEST_UNITY_BATCH of them by their path from the source root
+# (not their absolute path, so that the compiler cache shares the batches between clones of the tree).
+# Files in a batch share one translation unit: names at file scope must not collide between them, and a
+# using-directive reaches the files after it. A test file that cannot share one says so in a comment among
+# its first lines, beginning "// Built alone:" and giving the reason; it is compiled by itself.
+function(kavra_test_batches target)
+  if(NOT KAVRA_TEST_UNITY_BATCH GREATER 0)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(kept "")
+  set(batched "")
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.cpp$")
+      list(APPEND kept ${src})
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    file(STRINGS ${src} alone LIMIT_INPUT 4096 REGEX "^// Built alone:")
+    if(alone)
+      list(APPEND kept ${src})
+    else()
+      list(APPEND batched ${src})
+    endif()
+  endforeach()
+  set(batches "")
+  set(content "")
+  set(count 0)
+  list(LENGTH batched remaining)
+  foreach(src IN LISTS batched)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${src})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR remaining "${remaining} - 1")
+    if(count EQUAL KAVRA_TEST_UNITY_BATCH OR remaining EQUAL 0)
+      list(LENGTH batches index)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}Batches/batch_${index}.cpp)
+      # Rewritten only when its list changes, so that a configure run alone recompiles nothing.
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// Written by kavra_test_batches.\n${content}" @ONLY)
+      list(APPEND batches ${batch})
+      set(content "")
+      set(count 0)
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A fixture in an anonymous namespace of an included .cpp is not a header's type: the warning is meant
+  # for headers only.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 function(kavra_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -64,11 +126,8 @@ function(kavra_subsystem name)
     set(tests ${lib}Tests)
     add_executable(${tests} ${test_sources})
     target_compile_options(${tests} PRIVATE ${KAVRA_OWN_WARNINGS})
+    kavra_test_batches(${tests})
     target_link_libraries(${tests} PRIVATE ${lib} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${tests}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES LABELS ${name}
-      DISCOVERY_TIMEOUT 60)
-    kavra_label_tests(${tests} ${name})
+    kavra_discover_suites(${tests} LABEL ${name})
   endif()
 endfunction()

@@ -1,4 +1,5 @@
-# Labels beyond the subsystem's own, given to discovered tests by their suite or full name.
+# How test programs are registered with CTest (kavra_discover_suites, below), and the labels beyond the
+# subsystem's own that their tests get by suite or full name.
 #
 #   Threaded            tests that start threads; `make tsan` runs them under ThreadSanitizer
 #   NoThreadSanitizer   tests that cannot pass under ThreadSanitizer for reasons of the tool; `make tsan`
@@ -8,7 +9,7 @@
 # joins a thread from itself without being named in KAVRA_NO_THREAD_SANITIZER_TESTS or in
 # KAVRA_FORKING_TESTS_RUN_UNDER_THREAD_SANITIZER.
 #
-# The labels are applied when CTest reads the test list, after the discovered tests are added.
+# The labels are written with the tests when a program is linked (cmake/KavraSuiteDiscovery.cmake).
 
 set(KAVRA_THREADED_SUITES
     # jobs, threads and the memory manager's per-thread allocators
@@ -98,23 +99,55 @@ set(KAVRA_FORKING_TESTS_RUN_UNDER_THREAD_SANITIZER
     MemoryManager.ThrowingNewNeverReturnsNull
     MemoryManager.ForkWhileAnotherThreadAllocatesLeavesTheChildUsable)
 
-function(kavra_label_tests target label)
-  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
-  file(WRITE "${include_file}"
-       "set(threaded_suites \"${KAVRA_THREADED_SUITES}\")\n"
-       "set(untestable \"${KAVRA_NO_THREAD_SANITIZER_TESTS}\")\n"
-       "foreach(test IN LISTS ${target}_TESTS)\n"
-       "  set(labels ${label})\n"
-       "  string(REGEX REPLACE \"^([^/]*/)?([^.]*)\\\\..*$\" \"\\\\2\" suite \"\${test}\")\n"
-       "  list(FIND threaded_suites \"\${suite}\" found)\n"
-       "  if(NOT found EQUAL -1)\n"
-       "    list(APPEND labels Threaded)\n"
-       "  endif()\n"
-       "  list(FIND untestable \"\${test}\" found)\n"
-       "  if(NOT found EQUAL -1)\n"
-       "    list(APPEND labels NoThreadSanitizer)\n"
-       "  endif()\n"
-       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
-       "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+# Suites whose tests must each have a process of their own (run one CTest test per test); each says why.
+set(KAVRA_ONE_TEST_PER_PROCESS_SUITES
+    # Each test starts the whole player in the test's process; the script runtime initialises once per
+    # process and the frame rate a script sets is the process's, so a second start sees the first's.
+    ShellRunTest)
+
+# kavra_discover_suites(<target> LABEL <label> [TEST_PREFIX <prefix>] [WORKING_DIRECTORY <dir>]
+#                       [PROPERTIES <name> <value>...])
+#
+# Registers a GoogleTest program's tests with CTest after every link of the program: one CTest test per
+# suite (the program run with --gtest_filter=<suite>.*, named <prefix><suite>), since every process of a
+# test program pays the sanitizers' start and leak check at exit (about 0.15 s) and many suites start the
+# runtime once per process. A suite of KAVRA_ONE_TEST_PER_PROCESS_SUITES, and a test named in
+# KAVRA_NO_THREAD_SANITIZER_TESTS, runs as a CTest test of its own (<prefix><suite>.<test>), the rest of its
+# suite without it. Labels: <label>, Threaded for KAVRA_THREADED_SUITES, NoThreadSanitizer as above.
+function(kavra_discover_suites target)
+  cmake_parse_arguments(ARG "" "LABEL;TEST_PREFIX;WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(extra "")
+  foreach(value IN LISTS ARG_PROPERTIES)
+    string(APPEND extra " [==[${value}]==]")
+  endforeach()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(config ${base}_suites_config.cmake)
+  set(tests_file ${base}_suites.cmake)
+  string(CONCAT content
+       "set(program [==[$<TARGET_FILE:${target}>]==])\n"
+       "set(working_dir [==[${ARG_WORKING_DIRECTORY}]==])\n"
+       "set(prefix [==[${ARG_TEST_PREFIX}]==])\n"
+       "set(label [==[${ARG_LABEL}]==])\n"
+       "set(output [==[${tests_file}]==])\n"
+       "set(extra_properties [===[${extra}]===])\n"
+       "set(threaded_suites [==[${KAVRA_THREADED_SUITES}]==])\n"
+       "set(untestable [==[${KAVRA_NO_THREAD_SANITIZER_TESTS}]==])\n"
+       "set(one_per_process [==[${KAVRA_ONE_TEST_PER_PROCESS_SUITES}]==])\n")
+  file(GENERATE OUTPUT ${config} CONTENT "${content}")
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -D KAVRA_SUITES_CONFIG=${config}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/KavraSuiteDiscovery.cmake
+                     BYPRODUCTS ${tests_file}
+                     VERBATIM)
+  set(include_file ${base}_suites_include.cmake)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${tests_file}]==])\n"
+       "  include([==[${tests_file}]==])\n"
+       "else()\n"
+       "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

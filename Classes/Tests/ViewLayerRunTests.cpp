@@ -22,7 +22,7 @@ using shelltest::FrameHook;
 using shelltest::ShellRunTest;
 
 // What one frame saw of the view layer.
-struct FrameView
+struct LayerView
 {
     int64_t turn = 0;
     int screenWidth = 0;
@@ -36,9 +36,9 @@ struct FrameView
     uint32_t surfaceWidth = 0;
 };
 
-FrameView See()
+LayerView SeeLayer()
 {
-    FrameView seen;
+    LayerView seen;
     KavraAppController* controller = KavraAppController::Current();
     seen.turn = Application::Shared()->GetTurn();
     seen.screenWidth = GetScreenManager().ScreenWidth();
@@ -54,21 +54,21 @@ FrameView See()
     return seen;
 }
 
-int FramesInTurn(const std::vector<FrameView>& frames, int64_t turn)
+int FramesInTurn(const std::vector<LayerView>& frames, int64_t turn)
 {
     int count = 0;
-    for (const FrameView& frame : frames)
+    for (const LayerView& frame : frames)
         count += frame.turn == turn ? 1 : 0;
     return count;
 }
 
 TEST_F(ShellRunTest, TheGameUIReplacesTheSplashAndTheViewReportsItsSurface)
 {
-    std::vector<FrameView> frames;
+    std::vector<LayerView> frames;
     bool splashGone = false;
     FrameHook() = [&](int frame)
     {
-        frames.push_back(See());
+        frames.push_back(SeeLayer());
         if (frame == 1)
             splashGone = SplashScreen::Instance() == nullptr && SplashScreenController::Instance() == nullptr;
     };
@@ -91,8 +91,8 @@ TEST_F(ShellRunTest, TheGameUIReplacesTheSplashAndTheViewReportsItsSurface)
 
 TEST_F(ShellRunTest, AScriptedRotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
 {
-    std::vector<FrameView> frames;
-    FrameHook() = [&](int) { frames.push_back(See()); };
+    std::vector<LayerView> frames;
+    FrameHook() = [&](int) { frames.push_back(SeeLayer()); };
     shelltest::WriteFile(folder / "script.txt", "@10 rotate 3\n@20 rotate 4\n@30 rotate 2\n");
     ASSERT_EQ(Run({"--script", folder / "script.txt", "--ticks", "36"}).status, 0);
     // Turn 10: the regular frame, then the rebuild's frame (without its present) and the rotation's.
@@ -100,8 +100,8 @@ TEST_F(ShellRunTest, AScriptedRotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
     // Turn 20 keeps the landscape size: no rebuild, no immediate frame.
     EXPECT_EQ(FramesInTurn(frames, 20), 1);
     EXPECT_EQ(FramesInTurn(frames, 30), 3);
-    const FrameView* landscape = nullptr;
-    for (const FrameView& frame : frames)
+    const LayerView* landscape = nullptr;
+    for (const LayerView& frame : frames)
         if (frame.turn == 24)
             landscape = &frame;
     ASSERT_NE(landscape, nullptr);
@@ -121,10 +121,10 @@ TEST_F(ShellRunTest, AScriptedRotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
 
 TEST_F(ShellRunTest, AScriptsOrientationRequestSwapsTheControllerAndAutomaticRotationOnlyOnce)
 {
-    std::vector<FrameView> frames;
+    std::vector<LayerView> frames;
     FrameHook() = [&](int frame)
     {
-        frames.push_back(See());
+        frames.push_back(SeeLayer());
         if (frame == 4)
             GetScreenManager().RequestOrientation(3);
         if (frame == 8 || frame == 10)
@@ -134,7 +134,7 @@ TEST_F(ShellRunTest, AScriptsOrientationRequestSwapsTheControllerAndAutomaticRot
     ASSERT_GE(frames.size(), 12u);
     // The request of frame 4 turns the next frame's view: the landscape-left controller, the status bar
     // at the platform's value 3, the content orientation 3 and a landscape surface.
-    const FrameView& landscape = frames[6];
+    const LayerView& landscape = frames[6];
     EXPECT_EQ(landscape.rootClass, "KavraLandscapeLeftOnlyViewController");
     EXPECT_EQ(landscape.statusBar, 3);
     EXPECT_EQ(landscape.contentOrientation, 3);
@@ -155,10 +155,10 @@ TEST_F(ShellRunTest, AScriptsOrientationRequestSwapsTheControllerAndAutomaticRot
 
 TEST_F(ShellRunTest, ABadOrientationRequestIsReportedOnceAndKeepsTheViewHosted)
 {
-    std::vector<FrameView> frames;
+    std::vector<LayerView> frames;
     FrameHook() = [&](int frame)
     {
-        frames.push_back(See());
+        frames.push_back(SeeLayer());
         if (frame == 4)
             GetScreenManager().RequestOrientation(6);
     };

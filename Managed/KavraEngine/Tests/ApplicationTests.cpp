@@ -34,12 +34,7 @@ namespace
 {
 namespace ke = kavraengine;
 
-vantor::ManagedString* S(const char* text)
-{
-    return vantor::StringNew(text);
-}
-
-std::string Utf8(vantor::ManagedString* text)
+std::string Utf8OrNull(vantor::ManagedString* text)
 {
     if (text == nullptr)
         return "(null)";
@@ -205,23 +200,23 @@ TEST_F(ApplicationTest, SystemInformationComesFromTheCapabilityRecordAndTheHost)
     host.gyroAvailable = [] { return true; };
     SetApplicationHostFunctions(&host);
 
-    EXPECT_EQ(Utf8(ke::SystemInfo::get_operatingSystem()), "Kavra OS 9.1");
-    EXPECT_EQ(Utf8(ke::SystemInfo::get_graphicsDeviceVersion()), "Test GL 2.0");
+    EXPECT_EQ(Utf8OrNull(ke::SystemInfo::get_operatingSystem()), "Kavra OS 9.1");
+    EXPECT_EQ(Utf8OrNull(ke::SystemInfo::get_graphicsDeviceVersion()), "Test GL 2.0");
     EXPECT_EQ(ke::SystemInfo::get_graphicsShaderLevel(), 30);
     EXPECT_TRUE(ke::SystemInfo::get_supportsRenderTextures());
     EXPECT_FALSE(ke::SystemInfo::get_supportsImageEffects());
     EXPECT_TRUE(ke::SystemInfo::get_supports3DTextures());
     EXPECT_FALSE(ke::SystemInfo::get_supportsComputeShaders());
     EXPECT_EQ(ke::SystemInfo::get_npotSupport(), 2);
-    EXPECT_EQ(Utf8(ke::SystemInfo::get_deviceName()), "Pit Phone");
-    EXPECT_EQ(Utf8(ke::SystemInfo::get_deviceModel()), "Phone7,2");
+    EXPECT_EQ(Utf8OrNull(ke::SystemInfo::get_deviceName()), "Pit Phone");
+    EXPECT_EQ(Utf8OrNull(ke::SystemInfo::get_deviceModel()), "Phone7,2");
     EXPECT_TRUE(ke::SystemInfo::get_supportsAccelerometer());
     EXPECT_TRUE(ke::SystemInfo::get_supportsGyroscope());
     EXPECT_EQ(ke::SystemInfo::get_deviceType(), 1);
 
     // Without a host the texts are empty and there is no gyroscope.
     SetApplicationHostFunctions(nullptr);
-    EXPECT_EQ(Utf8(ke::SystemInfo::get_deviceName()), "");
+    EXPECT_EQ(Utf8OrNull(ke::SystemInfo::get_deviceName()), "");
     EXPECT_FALSE(ke::SystemInfo::get_supportsGyroscope());
 }
 
@@ -238,7 +233,7 @@ TEST_F(ApplicationTest, LayerNamesAtTheirBounds)
     for (const Case& c : cases)
     {
         ScopedLogCapture log;
-        EXPECT_EQ(Utf8(ke::LayerMask::LayerToName(c.layer)), c.name) << c.layer;
+        EXPECT_EQ(Utf8OrNull(ke::LayerMask::LayerToName(c.layer)), c.name) << c.layer;
         EXPECT_EQ(log.All().find(refusal) != std::string::npos, c.refused) << c.layer << ": " << log.All();
     }
     EXPECT_EQ(ke::LayerMask::NameToLayer(S("Default")), 0);
@@ -385,14 +380,14 @@ TEST_F(ApplicationTest, ApplicationAnswers)
     host.openURL = [](const char* url) { s_Opened.push_back(url); };
     SetApplicationHostFunctions(&host);
 
-    EXPECT_EQ(Utf8(ke::Application::get_kavraVersion()), "4.7.2f1");
+    EXPECT_EQ(Utf8OrNull(ke::Application::get_kavraVersion()), "4.7.2f1");
     EXPECT_EQ(ke::Application::get_platform(), 8);
     EXPECT_TRUE(ke::Application::get_isPlaying());
     EXPECT_FALSE(ke::Application::get_isEditor());
-    EXPECT_EQ(Utf8(ke::Application::get_dataPath()), root + "/Race.app/Data");
+    EXPECT_EQ(Utf8OrNull(ke::Application::get_dataPath()), root + "/Race.app/Data");
     // The documents folder is made when it is missing.
     EXPECT_FALSE(std::filesystem::exists(root + "/Documents"));
-    EXPECT_EQ(Utf8(ke::Application::get_persistentDataPath()), root + "/Documents");
+    EXPECT_EQ(Utf8OrNull(ke::Application::get_persistentDataPath()), root + "/Documents");
     EXPECT_TRUE(std::filesystem::is_directory(root + "/Documents"));
     EXPECT_EQ(ke::Application::get_internetReachability(), 2);
     ke::Application::OpenURL(S("https://example.invalid/standings"));
@@ -448,19 +443,19 @@ TEST_F(ApplicationTest, TheAuthorizationReplyEndsThePendingRequestAndResumesItsW
 }
 
 // The hook counts instead of ending the test program.
-int s_Aborts = 0;
+int s_ApplicationAborts = 0;
 
 TEST_F(ApplicationTest, AnUnhandledExceptionEndsTheProcessOnlyFromTheMainThread)
 {
     SetMainThreadID();
-    s_Aborts = 0;
-    SetAbortProcessHook([] { ++s_Aborts; });
+    s_ApplicationAborts = 0;
+    SetAbortProcessHook([] { ++s_ApplicationAborts; });
     auto native = kavraengine::icall::Get_UnhandledExceptionHandler_NativeUnhandledExceptionHandler();
     std::thread other(native);
     other.join();
-    EXPECT_EQ(s_Aborts, 0);
+    EXPECT_EQ(s_ApplicationAborts, 0);
     native();
-    EXPECT_EQ(s_Aborts, 1);
+    EXPECT_EQ(s_ApplicationAborts, 1);
 }
 
 TEST(ApplicationDeathTest, WithoutAHookTheMainThreadAborts)

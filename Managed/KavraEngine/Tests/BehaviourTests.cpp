@@ -247,6 +247,7 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
         std::function<void(int)> afterFrame;
     };
     PendingOperation* operation = nullptr;
+    uint64_t operationHandle = 0;
     FakeWWW* webRequest = nullptr;
     uint64_t webHandle = 0;
     const std::vector<Case> cases = {
@@ -295,6 +296,7 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
              operation = new PendingOperation();
              auto* handle = vantor::New<ke::AsyncOperation>();
              handle->m_Ptr = static_cast<::AsyncOperation*>(operation);
+             operationHandle = vantor::HandleNew(handle, vantor::kHandleStrong);
              return handle;
          },
          {"start@0.outside", "resumed@2.outside"},
@@ -341,7 +343,11 @@ TEST_F(ManagedBehaviourTest, EveryYieldKindResumesInItsPassOfThePlayerLoop)
         vantor::HandleFree(YieldedHandle());
         YieldedHandle() = 0;
     }
-    // The operation's handle was collected or is held no more: the test's own reference is the last.
+    // The operation's wrapper took no reference of its own: it lets go of the operation before the test's
+    // reference, the only one, is dropped, so that its finalizer, whenever a later collection runs it in
+    // this process, has nothing to release.
+    static_cast<ke::AsyncOperation*>(vantor::HandleGetTarget(operationHandle))->m_Ptr = nullptr;
+    vantor::HandleFree(operationHandle);
     operation->Release();
     static_cast<ke::WWW*>(vantor::HandleGetTarget(webHandle))->Dispose();
     vantor::HandleFree(webHandle);

@@ -9,6 +9,9 @@
 #include "Managed/KavraEngine/Tests/MathTestSupport.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 
+// The using-declarations of the managed types stay in this file: code after it may mean others by these names.
+namespace boundsquerytest
+{
 namespace
 {
 using kavraengine::Bounds;
@@ -87,3 +90,4 @@ TEST_F(BoundsQueries, MathfMembersReachTheirInternalCalls)
     EXPECT_EQ(Bits(Mathf::GammaToLinearSpace(0.04045f)), Bits(0.04045f / 12.92f));
 }
 } // namespace
+} // namespace boundsquerytest

@@ -29,7 +29,7 @@ void Fail(void*, vantor::Object*, const vantor::Method*)
     vantor::RaiseByName("System", "InvalidOperationException", "on the pool");
 }
 
-std::string Text(vantor::ManagedString* text)
+std::string LoggedText(vantor::ManagedString* text)
 {
     if (text == nullptr)
         return "(null)";
@@ -43,7 +43,7 @@ void DisplaysUpdated(void*, const vantor::Method*)
 void OnLog(void*, vantor::ManagedString* condition, vantor::ManagedString* stackTrace,
            kavraengine::LogType type, const vantor::Method*)
 {
-    Heard().push_back(Text(condition) + "|" + Text(stackTrace) + "|" + std::to_string(int(type)));
+    Heard().push_back(LoggedText(condition) + "|" + LoggedText(stackTrace) + "|" + std::to_string(int(type)));
 }
 void RaceSettings_ctor(RaceSettings* self, const vantor::Method*)
 {

@@ -11,6 +11,7 @@
 
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
@@ -64,6 +65,12 @@ inline std::string StartRuntimeOnce()
 
 using scriptingtest::Catch;
 using scriptingtest::Raised;
+
+// A managed string of the text.
+inline vantor::ManagedString* S(const char* text)
+{
+    return vantor::StringNew(text);
+}
 
 class EngineTest : public ::testing::Test
 {

@@ -25,11 +25,6 @@ namespace
 namespace ke = kavraengine;
 using mathtest::Utf8;
 
-vantor::ManagedString* S(const char* text)
-{
-    return vantor::StringNew(text);
-}
-
 ke::KeyCode K(int code)
 {
     return static_cast<ke::KeyCode>(code);

@@ -18,14 +18,27 @@
 #include "Managed/KavraEngine/Tests/MathTestSupport.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
+// The using-declarations of the managed types stay in this file: code after it may mean others by these names.
+namespace mathruntimetest
+{
 namespace
 {
-using namespace kavraengine;
+namespace math = kavraengine::math;
 using enginetest::Catch;
+using kavraengine::Bounds;
+using kavraengine::Color;
+using kavraengine::Color32;
+using kavraengine::Mathf;
+using kavraengine::Plane;
+using kavraengine::Ray;
+using kavraengine::Rect;
+using kavraengine::TrackedNativeReference;
+using kavraengine::Vector2;
+using kavraengine::Vector3;
+using kavraengine::Vector4;
+using mathtest::kNaN;
 using mathtest::ManagedMathTest;
 using mathtest::Utf8;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using ManagedMathRuntime = ManagedMathTest;
 
@@ -236,3 +249,4 @@ TEST_F(ManagedMathRuntime, CompositeFormatting)
     }
 }
 } // namespace
+} // namespace mathruntimetest

@@ -10,10 +10,19 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 
+// The using-declarations of the managed types stay in this file: code after it may mean others by these names.
+namespace mathserializationtest
+{
 namespace
 {
-using namespace kavraengine;
 using enginetest::MathFields;
+using kavraengine::Bounds;
+using kavraengine::Color;
+using kavraengine::Color32;
+using kavraengine::Rect;
+using kavraengine::Vector2;
+using kavraengine::Vector3;
+using kavraengine::Vector4;
 
 // The script-field serializer finds the value classes through the common-class table, as the player
 // fills it from KavraEngine.dll.
@@ -83,3 +92,4 @@ TEST_F(ManagedMathSerialization, TypeTreeNamesTheEngineTypes)
     EXPECT_EQ(types, expected);
 }
 } // namespace
+} // namespace mathserializationtest

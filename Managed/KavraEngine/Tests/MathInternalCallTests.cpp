@@ -28,11 +28,6 @@ static_assert(sizeof(kavraengine::Ray) == sizeof(::Ray) &&
               offsetof(kavraengine::Ray, m_Origin) == offsetof(::Ray, origin) &&
               offsetof(kavraengine::Ray, m_Direction) == offsetof(::Ray, direction));
 
-Vector3f Engine(Vector3 v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
 class MathInternalCallTest : public ManagedMathTest
 {
 };

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
@@ -13,6 +14,8 @@
 
 namespace mathtest
 {
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
 inline uint32_t Bits(float value)
 {
     return std::bit_cast<uint32_t>(value);

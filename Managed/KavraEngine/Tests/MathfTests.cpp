@@ -7,13 +7,16 @@
 #include "Managed/KavraEngine/Math/Mathf.h"
 #include "Managed/KavraEngine/Tests/MathTestSupport.h"
 
+// The using-declarations of the managed types stay in this file: code after it may mean others by these names.
+namespace mathftest
+{
 namespace
 {
 using kavraengine::Mathf;
 using mathtest::Bits;
 using mathtest::FromBits;
+using mathtest::kNaN;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
@@ -224,3 +227,4 @@ TEST(Mathf, SmoothTowardsSnapsAndFloorsSmoothTime)
     EXPECT_TRUE(std::isnan(velocity));
 }
 } // namespace
+} // namespace mathftest

@@ -41,12 +41,6 @@ Matrix4x4 FromFlat(const float (&values)[16])
     std::memcpy(&m, values, sizeof(m));
     return m;
 }
-Matrix4x4f Engine(const Matrix4x4& m)
-{
-    Matrix4x4f out;
-    std::memcpy(out.m_Data, &m, sizeof(m));
-    return out;
-}
 Matrix4x4 Counting()
 {
     float values[16];
@@ -329,12 +323,6 @@ TEST_F(Matrix4x4Test, InternalCallsGiveTheEngineKernelsResults)
     EXPECT_TRUE(SameBits(reinterpret_cast<Matrix4x4*>(array->Data())[1], Counting()));
     EXPECT_TRUE(SameBits(vantor::UnboxAs<Matrix4x4>(vantor::Box(Counting())), Counting()));
 }
-} // namespace
-} // namespace mathtest
-
-namespace
-{
-using namespace kavraengine;
 
 // The script-field serializer finds the two classes through the common-class table, as the player fills
 // it from KavraEngine.dll.
@@ -387,3 +375,4 @@ TEST_F(RotationSerialization, QuaternionAndMatrixFieldsRoundTripThroughTheStored
     EXPECT_STREQ(root.m_Children.back().m_Type.c_str(), "Matrix4x4f");
 }
 } // namespace
+} // namespace mathtest

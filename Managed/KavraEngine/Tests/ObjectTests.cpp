@@ -40,7 +40,7 @@ void DestroyObjectHighLevel(::Object* object)
     DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
 }
 
-std::string Utf8(vantor::ManagedString* text)
+std::string ScriptingUtf8(vantor::ManagedString* text)
 {
     return ScriptingStringToUtf8(text);
 }
@@ -123,7 +123,7 @@ TEST_F(ObjectTest, NameHideFlagsAndText)
 {
     GameObject* car = CreateGameObjectWithComponents("Car", "Transform", nullptr);
     Object* wrapper = WrapperOf(car);
-    EXPECT_EQ(Utf8(wrapper->get_name()), "Car");
+    EXPECT_EQ(ScriptingUtf8(wrapper->get_name()), "Car");
     wrapper->set_name(vantor::StringNew("Van"));
     EXPECT_STREQ(car->GetName(), "Van");
     wrapper->set_name(nullptr);
@@ -132,9 +132,9 @@ TEST_F(ObjectTest, NameHideFlagsAndText)
     EXPECT_EQ(wrapper->get_hideFlags(), 4);
     EXPECT_EQ(car->GetHideFlags(), 4);
     wrapper->set_name(vantor::StringNew("Van"));
-    EXPECT_EQ(Utf8(wrapper->ToString()), "Van (KavraEngine.GameObject)");
-    EXPECT_EQ(Utf8(vantor::ObjectToString(wrapper)), "Van (KavraEngine.GameObject)");
-    EXPECT_EQ(Utf8(Unlinked(0)->ToString()), "null");
+    EXPECT_EQ(ScriptingUtf8(wrapper->ToString()), "Van (KavraEngine.GameObject)");
+    EXPECT_EQ(ScriptingUtf8(vantor::ObjectToString(wrapper)), "Van (KavraEngine.GameObject)");
+    EXPECT_EQ(ScriptingUtf8(Unlinked(0)->ToString()), "null");
 
     Object* gone = WrapperOf(CreateGameObjectWithComponents("Gone", "Transform", nullptr));
     DestroyObjectHighLevel(static_cast<::Object*>(gone->cachedPtr));
@@ -156,7 +156,7 @@ TEST_F(ObjectTest, InstantiateChecksTheReferenceAndClones)
     Object* copy = Object::Instantiate(wrapper);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->instanceID, wrapper->instanceID);
-    EXPECT_EQ(Utf8(copy->get_name()), "Car(Clone)");
+    EXPECT_EQ(ScriptingUtf8(copy->get_name()), "Car(Clone)");
 
     kavraengine::Vector3 position{1.0f, 2.0f, 3.0f};
     kavraengine::Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -262,7 +262,7 @@ TEST_F(ObjectTest, KavraExceptionConstructorsSetTheResultCode)
     vantor::Object* exception = nullptr;
     vantor::RuntimeInvoke(withMessage, e, arguments, &exception);
     EXPECT_EQ(exception, nullptr);
-    EXPECT_EQ(Utf8(e->_message.ptr), "broken");
+    EXPECT_EQ(ScriptingUtf8(e->_message.ptr), "broken");
     EXPECT_EQ(e->_HResult, static_cast<int32_t>(0x80004003u));
 }
 } // namespace

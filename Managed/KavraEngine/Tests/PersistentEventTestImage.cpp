@@ -32,71 +32,71 @@ std::string TagOf(vantor::Object* object)
         return std::to_string(static_cast<EventReceiverBase*>(object)->tag);
     return "other";
 }
-void Heard(std::string text)
+void Hear(std::string text)
 {
     HeardEvents().push_back(std::move(text));
 }
 
 void Base_BasePing(EventReceiverBase* self, const Method*)
 {
-    Heard(Tag("BasePing", self));
+    Hear(Tag("BasePing", self));
 }
 void Receiver_Ping(EventReceiver* self, const Method*)
 {
-    Heard(Tag("Ping", self));
+    Hear(Tag("Ping", self));
 }
 void Receiver_TakeInt(EventReceiver* self, int32_t value, const Method*)
 {
-    Heard(Tag("Int", self) + ":" + std::to_string(value));
+    Hear(Tag("Int", self) + ":" + std::to_string(value));
 }
 void Receiver_TakeFloat(EventReceiver* self, float value, const Method*)
 {
-    Heard(Tag("Float", self) + ":" + std::to_string(value));
+    Hear(Tag("Float", self) + ":" + std::to_string(value));
 }
 void Receiver_TakeString(EventReceiver* self, vantor::ManagedString* value, const Method*)
 {
     char buffer[128];
-    Heard(Tag("String", self) + ":" + (value ? vantor::StringToUtf8(value, buffer, sizeof(buffer)) : "null"));
+    Hear(Tag("String", self) + ":" + (value ? vantor::StringToUtf8(value, buffer, sizeof(buffer)) : "null"));
 }
 void Receiver_TakeBool(EventReceiver* self, bool value, const Method*)
 {
-    Heard(Tag("Bool", self) + ":" + (value ? "1" : "0"));
+    Hear(Tag("Bool", self) + ":" + (value ? "1" : "0"));
 }
 void Receiver_TakeObject(EventReceiver* self, kavraengine::Object* value, const Method*)
 {
-    Heard(Tag("Object", self) + ":" + TagOf(value));
+    Hear(Tag("Object", self) + ":" + TagOf(value));
 }
 void Receiver_TakeReceiver(EventReceiver* self, EventReceiver* value, const Method*)
 {
-    Heard(Tag("Receiver", self) + ":" + TagOf(value));
+    Hear(Tag("Receiver", self) + ":" + TagOf(value));
 }
 void Receiver_TakePair(EventReceiver* self, vantor::Object* first, int32_t second, const Method*)
 {
-    Heard(Tag("Pair", self) + ":" + TagOf(first) + "," + std::to_string(second));
+    Hear(Tag("Pair", self) + ":" + TagOf(first) + "," + std::to_string(second));
 }
 void Receiver_Fail(EventReceiver* self, const Method*)
 {
-    Heard(Tag("Fail", self));
+    Hear(Tag("Fail", self));
     vantor::RaiseByName("System", "InvalidOperationException", "listener failed");
 }
 void Receiver_Hook(EventReceiver* self, const Method*)
 {
-    Heard(Tag("Hook", self));
+    Hear(Tag("Hook", self));
     if (ReceiverHook())
         ReceiverHook()(self);
 }
 // Constructors that a stored call must never reach.
 void Receiver_ctor(EventReceiver* self, const Method*)
 {
-    Heard(Tag("Ctor", self));
+    Hear(Tag("Ctor", self));
 }
 void Receiver_ctorString(EventReceiver* self, vantor::ManagedString*, const Method*)
 {
-    Heard(Tag("CtorString", self));
+    Hear(Tag("CtorString", self));
 }
 void Receiver_StaticFloat(void*, float value, const Method*)
 {
-    Heard("Static:" + std::to_string(value));
+    Hear("Static:" + std::to_string(value));
 }
 
 void FloatEvent_ctor(FloatEvent* self, const Method*)

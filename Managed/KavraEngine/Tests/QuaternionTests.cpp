@@ -26,15 +26,6 @@ static_assert(offsetof(Quaternion, x) == offsetof(Quaternionf, x) &&
               offsetof(Quaternion, w) == offsetof(Quaternionf, w));
 static_assert(sizeof(Vector3) == sizeof(Vector3f) && offsetof(Vector3, z) == offsetof(Vector3f, z));
 
-Quaternionf Engine(Quaternion q)
-{
-    return Quaternionf(q.x, q.y, q.z, q.w);
-}
-Vector3f Engine(Vector3 v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
 class QuaternionTest : public ManagedMathTest
 {
 };

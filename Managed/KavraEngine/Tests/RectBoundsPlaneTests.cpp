@@ -11,6 +11,9 @@
 #include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Tests/MathTestSupport.h"
 
+// The using-declarations of the managed types stay in this file: code after it may mean others by these names.
+namespace rectboundsplanetest
+{
 namespace
 {
 using kavraengine::Bounds;
@@ -22,8 +25,7 @@ using kavraengine::Rect;
 using kavraengine::Vector2;
 using kavraengine::Vector3;
 using mathtest::Bits;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using mathtest::kNaN;
 
 void ExpectVector(const Vector3& v, float x, float y, float z)
 {
@@ -263,3 +265,4 @@ TEST(ManagedColor32, LerpOverTheSignedDifference)
     EXPECT_EQ(Color32::Lerp(a, b, 5.0f).r, 100);
 }
 } // namespace
+} // namespace rectboundsplanetest

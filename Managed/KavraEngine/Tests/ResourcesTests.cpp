@@ -37,11 +37,6 @@ namespace
 namespace ke = kavraengine;
 using Entry = LogEntryRecorder::Entry;
 
-vantor::ManagedString* S(const char* text)
-{
-    return vantor::StringNew(text);
-}
-
 vantor::Object* TypeOf(vantor::Class* klass)
 {
     return vantor::ClassGetSystemType(klass);

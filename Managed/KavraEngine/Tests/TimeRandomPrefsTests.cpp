@@ -29,11 +29,6 @@ namespace
 {
 namespace ke = kavraengine;
 
-vantor::ManagedString* S(const char* text)
-{
-    return vantor::StringNew(text);
-}
-
 using mathtest::Utf8;
 
 // A state whose next step returns `value`: with x = 0 a step is w ^ (w >> 19), which w = value ^ (value >>

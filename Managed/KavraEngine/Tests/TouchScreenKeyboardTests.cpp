@@ -23,11 +23,6 @@ namespace ke = kavraengine;
 using mathtest::Utf8;
 using Type = ke::TouchScreenKeyboardType;
 
-vantor::ManagedString* S(const char* text)
-{
-    return vantor::StringNew(text);
-}
-
 // The shell's keyboard as the engine reaches it: every show request, the hides, the text and the state
 // flags, which the tests set as the user would.
 struct ShownKeyboard

@@ -15,7 +15,7 @@ namespace enginetest
 {
 namespace
 {
-int s_Aborts = 0;
+int s_HandlerAborts = 0;
 
 // Registers the catcher through the engine's by-name entry and takes it off the domain again afterwards.
 class UnhandledExceptionHandlerTest : public EngineTest
@@ -25,8 +25,8 @@ protected:
     {
         EngineTest::SetUp();
         SetMainThreadID();
-        s_Aborts = 0;
-        SetAbortProcessHook([] { ++s_Aborts; });
+        s_HandlerAborts = 0;
+        SetAbortProcessHook([] { ++s_HandlerAborts; });
     }
     void TearDown() override
     {
@@ -60,7 +60,7 @@ TEST_F(UnhandledExceptionHandlerTest, AnEscapedExceptionIsLoggedWithItsChainAndE
     outer->_innerException = inner;
     ScopedLogCapture capture;
     EXPECT_TRUE(vantor::DomainRaiseUnhandledException(outer));
-    EXPECT_EQ(s_Aborts, 1);
+    EXPECT_EQ(s_HandlerAborts, 1);
     EXPECT_EQ(ErrorLines(capture), (std::vector<std::string>{
                                        "Unhandled Exception: KavraEngine.KavraException: it broke",
                                        "Inner Exception: System.ArgumentException: bad",
@@ -69,7 +69,7 @@ TEST_F(UnhandledExceptionHandlerTest, AnEscapedExceptionIsLoggedWithItsChainAndE
     // An object that is not an exception is not logged, and the process still ends.
     capture.Clear();
     EXPECT_TRUE(vantor::DomainRaiseUnhandledException(vantor::StringNew("thrown text")));
-    EXPECT_EQ(s_Aborts, 2);
+    EXPECT_EQ(s_HandlerAborts, 2);
     EXPECT_EQ(capture.Count(), 0u);
 }
 
@@ -78,7 +78,7 @@ TEST_F(UnhandledExceptionHandlerTest, NullArgumentsRaiseAndOtherThreadsDoNotEnd)
     EXPECT_EQ(Catch([] { kavraengine::UnhandledExceptionHandler::OnUnhandledException(nullptr, nullptr); })
                   .className,
               "NullReferenceException");
-    EXPECT_EQ(s_Aborts, 0);
+    EXPECT_EQ(s_HandlerAborts, 0);
 
     kavraengine::UnhandledExceptionHandler::RegisterUECatcher();
     std::thread other(
@@ -90,6 +90,6 @@ TEST_F(UnhandledExceptionHandlerTest, NullArgumentsRaiseAndOtherThreadsDoNotEnd)
                 vantor::ExceptionNew(vantor::ClassOf<vantor::InvalidOperationException>(), "off main"));
         });
     other.join();
-    EXPECT_EQ(s_Aborts, 0);
+    EXPECT_EQ(s_HandlerAborts, 0);
 }
 } // namespace enginetest

@@ -8,6 +8,9 @@
 #include "Managed/KavraEngine/Math/Vector4.h"
 #include "Managed/KavraEngine/Tests/MathTestSupport.h"
 
+// The using-declarations of the managed types stay in this file: code after it may mean others by these names.
+namespace vectortest
+{
 namespace
 {
 using kavraengine::Vector2;
@@ -234,3 +237,4 @@ TEST(ManagedVectors, IndexAccessors)
     EXPECT_EQ(u.GetComponentByIndex(1), 6.0f);
 }
 } // namespace
+} // namespace vectortest

@@ -24,11 +24,6 @@ using Bytes = vantor::ArrayOf<uint8_t>;
 // Seed 2026 gives this boundary (40 draws of the script generator).
 constexpr uint32_t kSeed = 2026;
 
-vantor::ManagedString* S(const char* text)
-{
-    return vantor::StringNew(text);
-}
-
 using mathtest::Utf8;
 
 Bytes* ToBytes(const std::string& text)

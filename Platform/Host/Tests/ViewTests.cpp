@@ -18,7 +18,7 @@
 
 namespace
 {
-std::vector<std::string> s_Calls;
+std::vector<std::string> s_ViewCalls;
 
 std::string Size(const View& view)
 {
@@ -27,10 +27,10 @@ std::string Size(const View& view)
     return text;
 }
 
-class RecordingView : public View
+class LayoutRecordingView : public View
 {
 public:
-    void LayoutSubviews() override { s_Calls.push_back("layout " + Size(*this)); }
+    void LayoutSubviews() override { s_ViewCalls.push_back("layout " + Size(*this)); }
 };
 
 class RecordingController : public ViewController
@@ -38,17 +38,17 @@ class RecordingController : public ViewController
 public:
     void WillRotateToInterfaceOrientation(int orientation, double) override
     {
-        s_Calls.push_back("will-rotate " + std::to_string(orientation) + " " + Size(*GetView()));
+        s_ViewCalls.push_back("will-rotate " + std::to_string(orientation) + " " + Size(*GetView()));
     }
     void DidRotateFromInterfaceOrientation(int from) override
     {
-        s_Calls.push_back("did-rotate from " + std::to_string(from) + " now " +
-                          std::to_string(GetInterfaceOrientation()));
+        s_ViewCalls.push_back("did-rotate from " + std::to_string(from) + " now " +
+                              std::to_string(GetInterfaceOrientation()));
     }
-    void ViewWillAppear(bool) override { s_Calls.push_back(m_Name + " will-appear"); }
-    void ViewDidAppear(bool) override { s_Calls.push_back(m_Name + " did-appear"); }
-    void ViewWillDisappear(bool) override { s_Calls.push_back(m_Name + " will-disappear"); }
-    void ViewDidDisappear(bool) override { s_Calls.push_back(m_Name + " did-disappear"); }
+    void ViewWillAppear(bool) override { s_ViewCalls.push_back(m_Name + " will-appear"); }
+    void ViewDidAppear(bool) override { s_ViewCalls.push_back(m_Name + " did-appear"); }
+    void ViewWillDisappear(bool) override { s_ViewCalls.push_back(m_Name + " will-disappear"); }
+    void ViewDidDisappear(bool) override { s_ViewCalls.push_back(m_Name + " did-disappear"); }
     std::string m_Name = "root";
 };
 
@@ -131,13 +131,13 @@ TEST(HostViewController, AddedMethodsKeepTheClassesOwnAndAreFoundThroughSupercla
 TEST(HostWindow, TheRootControllerBringsItsViewAndTheAppearanceCallbacks)
 {
     HostResetOrientation();
-    s_Calls.clear();
+    s_ViewCalls.clear();
     Window window(HostMainScreenBounds(1));
     auto first = std::make_shared<RecordingController>();
     first->m_Name = "first";
     first->SetView(std::make_shared<View>());
     window.SetRootViewController(first);
-    EXPECT_TRUE(s_Calls.empty()); // hidden: no appearance callbacks
+    EXPECT_TRUE(s_ViewCalls.empty()); // hidden: no appearance callbacks
     window.MakeKeyAndVisible();
     EXPECT_EQ(Window::GetKeyWindow(), &window);
     EXPECT_EQ(Size(*first->GetView()), "375x667");
@@ -146,8 +146,8 @@ TEST(HostWindow, TheRootControllerBringsItsViewAndTheAppearanceCallbacks)
     second->m_Name = "second";
     second->SetView(std::make_shared<View>());
     window.SetRootViewController(second);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"first will-disappear", "second will-appear",
-                                                 "first did-disappear", "second did-appear"}));
+    EXPECT_EQ(s_ViewCalls, (std::vector<std::string>{"first will-disappear", "second will-appear",
+                                                     "first did-disappear", "second did-appear"}));
     ASSERT_EQ(window.GetSubviews().size(), 1u);
     EXPECT_EQ(window.GetSubviews()[0], second->GetView());
     window.SetRootViewController(nullptr);
@@ -160,7 +160,7 @@ struct RotationDelegate : ApplicationDelegate
     {
         window = std::make_unique<Window>(HostMainScreenBounds(1));
         controller = std::make_shared<RecordingController>();
-        controller->SetView(std::make_shared<RecordingView>());
+        controller->SetView(std::make_shared<LayoutRecordingView>());
         window->SetRootViewController(controller);
         window->MakeKeyAndVisible();
         return true;
@@ -177,7 +177,7 @@ std::unique_ptr<ApplicationDelegate> MakeRotationDelegate()
 TEST(HostRotation, ScriptedRotationsTestTheMaskThenTurnTheInterface)
 {
     HostResetOrientation();
-    s_Calls.clear();
+    s_ViewCalls.clear();
     TemporaryFolder folder;
     {
         std::ofstream out(folder / "script.txt");
@@ -194,10 +194,10 @@ TEST(HostRotation, ScriptedRotationsTestTheMaskThenTurnTheInterface)
     RegisterApplicationDelegateClass("RotationDelegate", &MakeRotationDelegate);
     EXPECT_EQ(Application::Run(int(argv.size()), argv.data(), "RotationDelegate"), 0);
     TeardownHostEnvironment();
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{
-                           "will-rotate 3 375x667", "layout 667x375", "did-rotate from 1 now 3",
-                           "will-rotate 4 667x375", "layout 667x375", "did-rotate from 3 now 4",
-                           "will-rotate 1 667x375", "layout 375x667", "did-rotate from 4 now 1"}));
+    EXPECT_EQ(s_ViewCalls, (std::vector<std::string>{
+                               "will-rotate 3 375x667", "layout 667x375", "did-rotate from 1 now 3",
+                               "will-rotate 4 667x375", "layout 667x375", "did-rotate from 3 now 4",
+                               "will-rotate 1 667x375", "layout 375x667", "did-rotate from 4 now 1"}));
     EXPECT_EQ(HostGetDeviceOrientation(), 1);
     HostResetOrientation();
 }
@@ -205,15 +205,15 @@ TEST(HostRotation, ScriptedRotationsTestTheMaskThenTurnTheInterface)
 TEST(HostRotation, ARefusedOrientationIsTakenWhenTheControllerLaterAllowsIt)
 {
     HostResetOrientation();
-    s_Calls.clear();
+    s_ViewCalls.clear();
     Window window(HostMainScreenBounds(1));
     auto controller = std::make_shared<RecordingController>();
-    controller->SetView(std::make_shared<RecordingView>());
+    controller->SetView(std::make_shared<LayoutRecordingView>());
     window.SetRootViewController(controller);
     window.MakeKeyAndVisible();
-    s_Calls.clear();
+    s_ViewCalls.clear();
     HostRotateDevice(2);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_ViewCalls.empty());
     EXPECT_EQ(StatusBar::Shared().orientation, 1);
     HostRotateDevice(0);
     HostRotateDevice(5);
@@ -224,7 +224,7 @@ TEST(HostRotation, ARefusedOrientationIsTakenWhenTheControllerLaterAllowsIt)
     SetDeviceProfile(pad);
     ViewController::AttemptRotationToDeviceOrientation();
     EXPECT_EQ(StatusBar::Shared().orientation, 2);
-    EXPECT_EQ(s_Calls.front(), "will-rotate 2 375x667");
+    EXPECT_EQ(s_ViewCalls.front(), "will-rotate 2 375x667");
     SetDeviceProfile(DeviceProfile());
     window.SetRootViewController(nullptr);
     HostResetOrientation();

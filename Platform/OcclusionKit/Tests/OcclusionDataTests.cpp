@@ -147,7 +147,7 @@ struct Corruption
     const char* reason;
 };
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kDataNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInfinity = std::numeric_limits<float>::infinity();
 
 const char* const kLength = "occlusion data has a wrong total length";
@@ -189,7 +189,7 @@ TEST(OcclusionData, EveryCorruptedFieldIsRefused)
         {"cells wrapping to 8 in 32 bits",
          [](Bytes& b) { PutU32(b, format::kCellsOffset + 4, 0x40000001); }, kGrid},
         {"more cells, same length", [](Bytes& b) { PutU32(b, format::kCellsOffset, 8); }, kLength},
-        {"volume min NaN", [](Bytes& b) { PutF32(b, format::kVolumeMinOffset, kNaN); }, kVolume},
+        {"volume min NaN", [](Bytes& b) { PutF32(b, format::kVolumeMinOffset, kDataNaN); }, kVolume},
         {"volume max infinite", [](Bytes& b) { PutF32(b, format::kVolumeMaxOffset + 4, kInfinity); }, kVolume},
         {"volume min > max", [](Bytes& b) { PutF32(b, format::kVolumeMinOffset + 8, 5.0f); }, kVolume},
         {"volume empty", [](Bytes& b) { PutF32(b, format::kVolumeMaxOffset, 0.0f); }, kVolume},
@@ -210,11 +210,11 @@ TEST(OcclusionData, EveryCorruptedFieldIsRefused)
         {"entry count overflowing 32 bits", [](Bytes& b) { PutU32(b, format::kEntryCountOffset, 0x80000000u); }, kLength},
         {"one byte short", [](Bytes& b) { b.pop_back(); }, kLength},
         {"one byte long", [](Bytes& b) { b.push_back(0); }, kLength},
-        {"object min NaN", [](Bytes& b) { PutF32(b, kObjects + 4, kNaN); }, kObject},
+        {"object min NaN", [](Bytes& b) { PutF32(b, kObjects + 4, kDataNaN); }, kObject},
         {"object max infinite", [](Bytes& b) { PutF32(b, kObjects + 3 * format::kRecordSize + 12, -kInfinity); }, kObject},
         {"object min > max", [](Bytes& b) { PutF32(b, kObjects + 8, 100.0f); }, kObject},
         {"object user index -1", [](Bytes& b) { PutU32(b, kObjects + 7 * format::kRecordSize + 24, 0xFFFFFFFFu); }, kObject},
-        {"gate min NaN", [](Bytes& b) { PutF32(b, kGates, kNaN); }, kGate},
+        {"gate min NaN", [](Bytes& b) { PutF32(b, kGates, kDataNaN); }, kGate},
         {"gate min > max", [](Bytes& b) { PutF32(b, kGates + 20, -1.0f); }, kGate},
         {"gate user index negative", [](Bytes& b) { PutU32(b, kGates + 24, 0x80000000u); }, kGate},
         {"direct set bit 8 of 8 cells", [](Bytes& b) { PutU32(b, kDirect + 12, GetU32(b, kDirect + 12) | 0x100u); }, kBits},
@@ -315,7 +315,7 @@ TEST(OcclusionWriter, RefusesDescriptionsItCannotWrite)
          },
          "the grid has 0 or more than 65536 cells"},
         {"empty volume", [](Description& d) { d.volume.max[2] = d.volume.min[2]; }, "the view volume is empty or not finite"},
-        {"NaN object", [](Description& d) { d.objects[2].box.min[0] = kNaN; }, "an object or gate has a bad box or user index"},
+        {"NaN object", [](Description& d) { d.objects[2].box.min[0] = kDataNaN; }, "an object or gate has a bad box or user index"},
         {"negative gate user index", [](Description& d) { d.gates[0].userIndex = -5; },
          "an object or gate has a bad box or user index"},
         {"cell out of range", [](Description& d) { d.directCells[0].push_back(8); },

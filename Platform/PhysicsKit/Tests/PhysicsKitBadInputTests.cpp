@@ -12,10 +12,6 @@ using namespace kittest;
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
-
 struct Snapshot
 {
     Mat34 pose;

@@ -16,8 +16,7 @@ namespace
 constexpr float kRadius = 0.3f;
 constexpr float kHeight = 1.4f; // cylinder: 2 m tall in all
 constexpr float kSkin = 0.08f;
-constexpr float kStep = 0.3f;
-constexpr float kPi = 3.14159265f;
+constexpr float kStepOffset = 0.3f;
 // The centre of a controller standing on y = 0 (bottom one skin above it).
 constexpr double kStandingY = kSkin + kRadius + kHeight / 2.0f;
 
@@ -69,7 +68,7 @@ protected:
         desc.position[2] = z;
         desc.slopeLimit = std::cos(slopeDegrees / 360.0f * 2.0f * kPi);
         desc.skinWidth = kSkin;
-        desc.stepOffset = kStep;
+        desc.stepOffset = kStepOffset;
         desc.radius = kRadius;
         desc.height = kHeight;
         desc.interactionFlag = 2;

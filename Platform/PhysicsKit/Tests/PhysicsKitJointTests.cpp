@@ -11,10 +11,6 @@ using namespace kittest;
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 Vec3 Sub(const Vec3& a, const Vec3& b)
 {
     return Vec3{a.x - b.x, a.y - b.y, a.z - b.z};

@@ -317,7 +317,7 @@ TEST_F(KitMeshShape, ASharedMeshIsReleasedOnlyAfterItsLastShape)
     EXPECT_EQ(sdk->GetNbTriangleMeshes(), 0u);
 }
 
-struct Contacts : UserContactReport
+struct ShapeContacts : UserContactReport
 {
     void OnContactNotify(ContactPair& pair, uint32_t events) override
     {
@@ -349,7 +349,7 @@ TEST_F(KitMeshShape, ABoxRestsOnAMeshAndItsContactsNameTheMeshShape)
     Actor* box = Box(Vec3{0.5f, 0.5f, 0.5f}, At(0.2f, 2.0f, 0.3f));
     box->SetGroup(2);
     scene->SetActorGroupPairFlags(1, 2, kNotifyOnStartTouch | kNotifyOnTouch);
-    Contacts contacts;
+    ShapeContacts contacts;
     scene->SetUserContactReport(&contacts);
     for (int i = 0; i < 180; ++i)
     {

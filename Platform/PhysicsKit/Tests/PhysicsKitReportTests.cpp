@@ -9,8 +9,6 @@ using namespace kittest;
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
-
 struct Contacts : UserContactReport
 {
     void OnContactNotify(ContactPair& pair, uint32_t events) override

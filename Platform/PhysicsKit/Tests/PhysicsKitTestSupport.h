@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 namespace kittest
 {
 using namespace PhysicsKit;
+
+// The tests' step (60 per second), pi, and the non-finite inputs of the refusal rows.
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kPi = 3.14159265358979f;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class CapturingStream : public UserOutputStream
 {

@@ -10,9 +10,6 @@ using namespace kittest;
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
-constexpr float kPi = 3.14159265358979f;
-
 class KitTwin : public KitTest
 {
 };

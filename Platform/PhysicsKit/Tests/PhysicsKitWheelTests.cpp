@@ -16,7 +16,7 @@ namespace
 constexpr float kMass = 100.0f;
 constexpr float kSpring = 10000.0f;
 constexpr float kDamper = 1000.0f;
-constexpr float kRadius = 0.3f;
+constexpr float kWheelRadius = 0.3f;
 constexpr float kTravel = 0.3f;
 const Vec3 kChassis{1.0f, 0.25f, 2.0f};
 const Vec3 kCorners[4] = {{0.8f, -0.25f, 1.5f}, {-0.8f, -0.25f, 1.5f}, {0.8f, -0.25f, -1.5f}, {-0.8f, -0.25f, -1.5f}};
@@ -28,7 +28,7 @@ protected:
     {
         WheelShapeDesc wheel;
         wheel.localPose.t = corner;
-        wheel.radius = kRadius;
+        wheel.radius = kWheelRadius;
         wheel.suspensionTravel = kTravel;
         wheel.suspension.spring = kSpring;
         wheel.suspension.damper = kDamper;
@@ -103,7 +103,7 @@ TEST_F(KitWheel, ABoxOnFourWheelsSettlesAsBulletsRaycastVehicleDoes)
         EXPECT_NEAR(contact.lateralSlip, 0.0f, 1e-3f);
     }
     const float kitHeight = car->GetGlobalPosition().y;
-    EXPECT_NEAR(kitHeight, 0.25f + kRadius + kTravel - expected, 2e-4f);
+    EXPECT_NEAR(kitHeight, 0.25f + kWheelRadius + kTravel - expected, 2e-4f);
 
     // Plain Bullet: its vehicle's spring and damper act per unit of chassis mass.
     RawWorld raw;
@@ -121,7 +121,8 @@ TEST_F(KitWheel, ABoxOnFourWheelsSettlesAsBulletsRaycastVehicleDoes)
     btDefaultVehicleRaycaster raycaster(&raw.world);
     btRaycastVehicle vehicle(tuning, chassis, &raycaster);
     for (const Vec3& corner : kCorners)
-        vehicle.addWheel(ToBullet(corner), btVector3(0, -1, 0), btVector3(-1, 0, 0), kTravel, kRadius, tuning, true);
+        vehicle.addWheel(ToBullet(corner), btVector3(0, -1, 0), btVector3(-1, 0, 0), kTravel, kWheelRadius,
+                         tuning, true);
     raw.world.addAction(&vehicle);
     for (int i = 0; i < 240; ++i)
         raw.Step(1.0f / 60.0f);
@@ -150,8 +151,8 @@ TEST_F(KitWheel, MotorBrakeAndSteerActThroughTheTyres)
     for (WheelShape* wheel : wheels)
     {
         // Rolling, with a small drive slip: surface speed a little above the ground speed.
-        EXPECT_GT(wheel->GetAxleSpeed() * kRadius, driven.z);
-        EXPECT_LT(wheel->GetAxleSpeed() * kRadius, driven.z + 0.2f);
+        EXPECT_GT(wheel->GetAxleSpeed() * kWheelRadius, driven.z);
+        EXPECT_LT(wheel->GetAxleSpeed() * kWheelRadius, driven.z + 0.2f);
         WheelContactData contact;
         ASSERT_NE(wheel->GetContact(contact), nullptr);
         EXPECT_GT(contact.longitudalImpulse, 0.0f);
@@ -267,7 +268,7 @@ TEST_F(KitWheel, InvalidWheelsAndSettingsAreRefused)
     shape->SaveToDesc(saved);
     EXPECT_EQ(saved.longitudalTireForceFunction.extremumSlip, 1.0f);
     EXPECT_EQ(saved.suspension.spring, kSpring);
-    EXPECT_EQ(saved.radius, kRadius);
+    EXPECT_EQ(saved.radius, kWheelRadius);
     EXPECT_EQ(saved.brakeTorque, 0.0f);
     EXPECT_EQ(saved.motorTorque, 0.0f);
     EXPECT_EQ(saved.localPose.t, kCorners[0]);

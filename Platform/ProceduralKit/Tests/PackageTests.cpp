@@ -16,7 +16,7 @@ namespace
 {
 using namespace kittest;
 
-OutputDesc Out(uint32_t uid, uint16_t node)
+OutputDesc PackageOut(uint32_t uid, uint16_t node)
 {
     OutputDesc output;
     output.uid = uid;
@@ -41,7 +41,7 @@ std::vector<GraphDesc> SampleGraphs()
                              lerp, TwoColour(kNodeChecker, Operand::Constant(0), Operand::Constant(1), 3),
                              TwoColour(kNodeNoise, Operand::Constant(0), Operand::Constant(1)), image,
                              TwoColour(kNodeTimeColour, Operand::Constant(0), Operand::Constant(1))},
-                            {Out(100, 2), Out(101, 6)},
+                            {PackageOut(100, 2), PackageOut(101, 6)},
                             {InputDesc::Floats(1, "mix", kSubstanceInputFloat, 0.5f),
                              InputDesc::Floats(2, "tint", kSubstanceInputFloat4, 1, 1, 1, 1),
                              InputDesc::Image(3, "picture", kSubstanceImageRGB16),
@@ -49,7 +49,7 @@ std::vector<GraphDesc> SampleGraphs()
                              InputDesc::Ints(5, "$randomseed", kSubstanceInputInt, 0),
                              InputDesc::Floats(6, "$time", kSubstanceInputFloat, 0),
                              InputDesc::Ints(7, "steps", kSubstanceInputInt4, 1, 2, 3, 4)});
-    GraphDesc second = Graph("second", 0, 0, {Uniform(0, 1, 0, 1)}, {Out(200, 0)},
+    GraphDesc second = Graph("second", 0, 0, {Uniform(0, 1, 0, 1)}, {PackageOut(200, 0)},
                              {InputDesc::Floats(8, "level", kSubstanceInputFloat2, 0, 1)});
     return {first, second};
 }
@@ -263,7 +263,7 @@ std::vector<std::pair<uint32_t, std::string>> Inputs(SubstanceHandle* handle)
 TEST_F(KitLinker, SecondPushOfAPackageRenamesEveryUID)
 {
     const Bytes package =
-        WritePackage({Graph("g", 0, 0, {Uniform(1, 0, 0, 1)}, {Out(30, 0), Out(31, 0)},
+        WritePackage({Graph("g", 0, 0, {Uniform(1, 0, 0, 1)}, {PackageOut(30, 0), PackageOut(31, 0)},
                             {InputDesc::Floats(10, "a", 0, 0), InputDesc::Floats(40, "b", 0, 0)})});
     ASSERT_EQ(Push(package), kSubstanceOk);
     EXPECT_TRUE(g_Collisions.empty());
@@ -289,7 +289,7 @@ TEST_F(KitLinker, SecondPushOfAPackageRenamesEveryUID)
 TEST_F(KitLinker, RenamingPastTheTopUIDTakesTheLowestFreeOne)
 {
     const Bytes package =
-        WritePackage({Graph("g", 0, 0, {Uniform(1, 0, 0, 1)}, {Out(0xFFFFFFFF, 0), Out(1, 0)},
+        WritePackage({Graph("g", 0, 0, {Uniform(1, 0, 0, 1)}, {PackageOut(0xFFFFFFFF, 0), PackageOut(1, 0)},
                             {InputDesc::Floats(0xFFFFFFFE, "a", 0, 0), InputDesc::Floats(2, "b", 0, 0)})});
     ASSERT_EQ(Push(package), kSubstanceOk);
     ASSERT_EQ(Push(package), kSubstanceOk);
@@ -338,7 +338,7 @@ TEST_F(KitLinker, TwoHundredPushesOfOnePackageLinkInOneBatch)
 
 TEST_F(KitLinker, ConstantsLeaveTheListAndKeepTheirValue)
 {
-    const GraphDesc graph = Graph("sized", 0, 0, {Uniform(1, 1, 1, 1)}, {Out(30, 0)},
+    const GraphDesc graph = Graph("sized", 0, 0, {Uniform(1, 1, 1, 1)}, {PackageOut(30, 0)},
                                   {InputDesc::Ints(1, "$outputsize", kSubstanceInputInt2, 0, 0),
                                    InputDesc::Ints(2, "$randomseed", 4, 3),
                                    InputDesc::Floats(3, "other", 0, 0), InputDesc::Image(4, "picture", 0)});
@@ -366,7 +366,7 @@ TEST_F(KitLinker, SelectionAndLinkRefusals)
     size_t size = 0;
     EXPECT_EQ(substanceLinkerHandleLink(m_Linker, &data, &size), kSubstanceErrorNothingPushed);
     EXPECT_EQ(substanceLinkerHandlePushAssemblyMemory(m_Linker, nullptr, 0), kSubstanceErrorTruncated);
-    const Bytes package = WritePackage({Graph("g", 0, 0, {Uniform(1, 1, 1, 1)}, {Out(30, 0)})});
+    const Bytes package = WritePackage({Graph("g", 0, 0, {Uniform(1, 1, 1, 1)}, {PackageOut(30, 0)})});
     // A refused package changes nothing.
     Bytes broken = package;
     broken[broken.size() - 2] = 9;
@@ -374,7 +374,7 @@ TEST_F(KitLinker, SelectionAndLinkRefusals)
     EXPECT_EQ(substanceLinkerHandleSelectOutputs(m_Linker, Substance_Linker_Select_Select, 30),
               kSubstanceErrorUnknownUID);
     ASSERT_EQ(Push(package), kSubstanceOk);
-    EXPECT_EQ(Push(LinkAll({Graph("g", 0, 0, {Uniform(1, 1, 1, 1)}, {Out(30, 0)})})),
+    EXPECT_EQ(Push(LinkAll({Graph("g", 0, 0, {Uniform(1, 1, 1, 1)}, {PackageOut(30, 0)})})),
               kSubstanceErrorKindMismatch);
 
     EXPECT_EQ(substanceLinkerHandleSelectOutputs(m_Linker, 3, 30), kSubstanceErrorBadMode);
@@ -433,8 +433,8 @@ TEST_F(KitLinker, SelectionAndLinkRefusals)
 TEST(KitHandle, InitTakesTheSizeFromTheDataAndRefusesMismatches)
 {
     Host host;
-    const Bytes linked = LinkAll({Graph("g", 1, 1, {Uniform(1, 1, 1, 1)}, {Out(30, 0)})});
-    const Bytes package = WritePackage({Graph("g", 1, 1, {Uniform(1, 1, 1, 1)}, {Out(30, 0)})});
+    const Bytes linked = LinkAll({Graph("g", 1, 1, {Uniform(1, 1, 1, 1)}, {PackageOut(30, 0)})});
+    const Bytes package = WritePackage({Graph("g", 1, 1, {Uniform(1, 1, 1, 1)}, {PackageOut(30, 0)})});
     SubstanceHandle* handle = nullptr;
     // Size 0: the header's.
     ASSERT_EQ(substanceHandleInit(&handle, host.context, linked.data(), 0, nullptr), kSubstanceOk);
@@ -470,7 +470,7 @@ TEST(KitHandle, InitTakesTheSizeFromTheDataAndRefusesMismatches)
     EXPECT_EQ(substanceHandleInit(&handle, host.context, nullptr, 4, nullptr), kSubstanceErrorNullArgument);
 
     // Linked-data fields of their own.
-    const Bytes good = LinkAll({Graph("g", 1, 1, {Uniform(1, 1, 1, 1)}, {Out(30, 0)})});
+    const Bytes good = LinkAll({Graph("g", 1, 1, {Uniform(1, 1, 1, 1)}, {PackageOut(30, 0)})});
     const size_t linkedAt = good.size() - kLinkedOutputBytes;
     const struct
     {

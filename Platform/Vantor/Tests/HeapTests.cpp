@@ -30,13 +30,6 @@ constexpr int kCount = 200;
 // a larger share surviving means they really were reachable.
 constexpr int kTolerance = 10;
 
-// Overwrites the stack below the caller so no stale pointer of the helpers survives.
-[[gnu::noinline]] void ClearStack()
-{
-    volatile char area[32768];
-    std::memset(const_cast<char*>(area), 0, sizeof(area));
-}
-
 void CollectFully()
 {
     ClearStack();

@@ -427,7 +427,7 @@ class CoroutineTest : public VantorTest
 {
 };
 
-[[gnu::noinline]] void ClearStack()
+[[gnu::noinline]] void ClearCoroutineStack()
 {
     volatile char area[16384];
     std::memset(const_cast<char*>(area), 0, sizeof(area));
@@ -450,7 +450,7 @@ TEST_F(CoroutineTest, PlainDriverStepsValuesInOrder)
     std::vector<std::string> seen;
     for (;;)
     {
-        ClearStack();
+        ClearCoroutineStack();
         CollectGarbage(); // the frame and its locals must survive between steps
         Object* more = RuntimeInvoke(moveNext, HandleGetTarget(handle), nullptr, &exception);
         ASSERT_EQ(exception, nullptr);

@@ -250,12 +250,6 @@ TEST_F(ReflectTest, InvokeMemberErrors)
         New<RaisingFinalizer>();
 }
 
-[[gnu::noinline]] void ClearStack()
-{
-    volatile char area[32768];
-    std::memset(const_cast<char*>(area), 0, sizeof(area));
-}
-
 // An exception cannot leave a finaliser: each one is logged, and the finalisers after it still run.
 TEST_F(ReflectTest, AFinaliserExceptionIsLoggedAndTheNextFinalisersRun)
 {

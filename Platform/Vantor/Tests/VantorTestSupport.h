@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace vtest
@@ -161,6 +162,13 @@ template <class Body> inline Object* CatchManaged(Body body)
 
 std::string ExceptionMessage(Object* exception);
 std::string ClassName(const Class* klass);
+
+// Overwrites the stack below the caller so no stale pointer of the helpers survives.
+[[gnu::noinline]] inline void ClearStack()
+{
+    volatile char area[32768];
+    std::memset(const_cast<char*>(area), 0, sizeof(area));
+}
 
 class VantorTest : public ::testing::Test
 {

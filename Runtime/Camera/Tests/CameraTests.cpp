@@ -32,7 +32,7 @@ protected:
     }
 };
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-3f)
+void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -297,13 +297,14 @@ TEST_F(CameraComponentTest, PerspectiveConversions)
     for (const Case& c : cases)
     {
         bool visible = false;
-        ExpectNear(camera.WorldToScreenPoint(c.world, &visible), c.screen);
+        ExpectVectorNear(camera.WorldToScreenPoint(c.world, &visible), c.screen);
         EXPECT_TRUE(visible);
-        ExpectNear(camera.ScreenToWorldPoint(c.screen), c.world);
-        ExpectNear(camera.WorldToViewportPoint(c.world),
-                   Vector3f(c.screen.x / 200.0f, c.screen.y / 100.0f, c.screen.z));
-        ExpectNear(camera.ViewportToWorldPoint(Vector3f(c.screen.x / 200.0f, c.screen.y / 100.0f, c.screen.z)),
-                   c.world);
+        ExpectVectorNear(camera.ScreenToWorldPoint(c.screen), c.world);
+        ExpectVectorNear(camera.WorldToViewportPoint(c.world),
+                         Vector3f(c.screen.x / 200.0f, c.screen.y / 100.0f, c.screen.z));
+        ExpectVectorNear(
+            camera.ViewportToWorldPoint(Vector3f(c.screen.x / 200.0f, c.screen.y / 100.0f, c.screen.z)),
+            c.world);
     }
     // Behind the camera: negative distance. On the camera plane (w = 0): the zero vector, not visible.
     EXPECT_LT(camera.WorldToScreenPoint(Vector3f(0, 0, -10)).z, 0.0f);
@@ -312,11 +313,11 @@ TEST_F(CameraComponentTest, PerspectiveConversions)
     EXPECT_FALSE(visible);
     // Rays from the near plane, unit length.
     const Ray center = camera.ScreenPointToRay(Vector3f(100, 50, 0));
-    ExpectNear(center.origin, Vector3f(0, 0, 0.3f));
-    ExpectNear(center.direction, Vector3f(0, 0, 1));
+    ExpectVectorNear(center.origin, Vector3f(0, 0, 0.3f));
+    ExpectVectorNear(center.direction, Vector3f(0, 0, 1));
     const Ray corner = camera.ScreenPointToRay(Vector3f(200, 100, 0));
     EXPECT_NEAR(Magnitude(corner.direction), 1.0f, 1e-5f);
-    ExpectNear(corner.direction, Normalize(Vector3f(2, 1, 1)));
+    ExpectVectorNear(corner.direction, Normalize(Vector3f(2, 1, 1)));
 }
 
 TEST_F(CameraComponentTest, BatchConversionMatchesPointByPoint)
@@ -344,9 +345,9 @@ TEST_F(CameraComponentTest, ConversionsFollowTheTransform)
     transform.SetPosition(Vector3f(1, 2, 3));
     // A quarter turn about y: forward is +x.
     transform.SetRotation(Quaternionf(0, std::sqrt(0.5f), 0, std::sqrt(0.5f)));
-    ExpectNear(camera.WorldToScreenPoint(Vector3f(11, 2, 3)), Vector3f(100, 50, 10));
-    ExpectNear(camera.ScreenToWorldPoint(Vector3f(100, 50, 4)), Vector3f(5, 2, 3));
-    ExpectNear(camera.GetCameraToWorldMatrix().GetPosition(), Vector3f(1, 2, 3));
+    ExpectVectorNear(camera.WorldToScreenPoint(Vector3f(11, 2, 3)), Vector3f(100, 50, 10));
+    ExpectVectorNear(camera.ScreenToWorldPoint(Vector3f(100, 50, 4)), Vector3f(5, 2, 3));
+    ExpectVectorNear(camera.GetCameraToWorldMatrix().GetPosition(), Vector3f(1, 2, 3));
 }
 
 TEST_F(CameraComponentTest, OrthographicConversionsAndParallelRays)
@@ -354,12 +355,12 @@ TEST_F(CameraComponentTest, OrthographicConversionsAndParallelRays)
     Camera& camera = MakeCamera("Cam");
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(5);
-    ExpectNear(camera.WorldToScreenPoint(Vector3f(4, 2, 7)), Vector3f(140, 70, 7));
-    ExpectNear(camera.ScreenToWorldPoint(Vector3f(140, 70, 7)), Vector3f(4, 2, 7));
+    ExpectVectorNear(camera.WorldToScreenPoint(Vector3f(4, 2, 7)), Vector3f(140, 70, 7));
+    ExpectVectorNear(camera.ScreenToWorldPoint(Vector3f(140, 70, 7)), Vector3f(4, 2, 7));
     for (const Vector3f& s : {Vector3f(0, 0, 0), Vector3f(200, 100, 0), Vector3f(37, 81, 0)})
     {
         const Ray ray = camera.ScreenPointToRay(s);
-        ExpectNear(ray.direction, Vector3f(0, 0, 1));
+        ExpectVectorNear(ray.direction, Vector3f(0, 0, 1));
         EXPECT_NEAR(ray.origin.z, 0.3f, 1e-4f);
     }
 }

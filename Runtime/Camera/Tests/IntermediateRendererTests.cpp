@@ -35,9 +35,6 @@ using namespace cameratest;
 
 namespace
 {
-const char* const kOpaqueShader =
-    "Shader \"Test/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { Color (1,1,1,1) } } }";
-
 // A device buffer that counts the sub-mesh draws asked of it.
 class CountingVBO : public VBO
 {

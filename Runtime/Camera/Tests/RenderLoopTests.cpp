@@ -105,8 +105,6 @@ bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
     return true;
 }
 
-const char* const kOpaqueShader =
-    "Shader \"Test/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { Color (1,1,1,1) } } }";
 const char* const kTransparentShader =
     "Shader \"Test/Transparent\" { SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Color (1,1,1,1) } } }";
 const char* const kTwoPassShader = "Shader \"Test/TwoPass\" { SubShader { Pass { Color (1,1,1,1) } Pass { Color "

@@ -331,17 +331,17 @@ TEST_F(RenderManagerTest, TheWindowRectangleTellsOnscreenCamerasOnly)
     EXPECT_FLOAT_EQ(fixed.GetAspect(), 1.0f);
 }
 
-class RecordingRenderable : public CameraRenderable
+class LabelledRenderable : public CameraRenderable
 {
 public:
-    explicit RecordingRenderable(const char* name) : label(name) {}
+    explicit LabelledRenderable(const char* name) : label(name) {}
     void RenderRenderable(const CullResults&) override {}
     std::string label;
 };
 
 TEST_F(RenderManagerTest, RenderablesKeepInsertionOrderWithinAQueue)
 {
-    RecordingRenderable first("first"), second("second"), halo("halo"), early("early");
+    LabelledRenderable first("first"), second("second"), halo("halo"), early("early");
     manager->AddCameraRenderable(&first, 2501);
     manager->AddCameraRenderable(&halo, 3000);
     manager->AddCameraRenderable(&second, 2501);
@@ -349,7 +349,7 @@ TEST_F(RenderManagerTest, RenderablesKeepInsertionOrderWithinAQueue)
     manager->AddCameraRenderable(&first, 3000);
     Strings order;
     for (const auto& [queue, renderable] : manager->GetRenderables())
-        order.push_back(std::to_string(queue) + " " + static_cast<RecordingRenderable*>(renderable)->label);
+        order.push_back(std::to_string(queue) + " " + static_cast<LabelledRenderable*>(renderable)->label);
     EXPECT_EQ(order, (Strings{"2000 early", "2501 first", "2501 second", "3000 halo", "3000 first"}));
     manager->RemoveCameraRenderable(&first);
     manager->RemoveCameraRenderable(&first);

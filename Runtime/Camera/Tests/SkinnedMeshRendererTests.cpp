@@ -55,7 +55,7 @@ std::vector<Vector3f> Positions(const VBO* vbo)
     return out;
 }
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, const char* what)
+void ExpectSkinnedNear(const Vector3f& a, const Vector3f& b, const char* what)
 {
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
@@ -166,15 +166,15 @@ TEST_F(SkinnedMeshRendererTest, SkinNowWritesTheBonesPosesRelativeToTheRootIntoI
     ASSERT_NE(renderer.GetDeviceBuffer(), nullptr);
     std::vector<Vector3f> p = Positions(renderer.GetDeviceBuffer());
     ASSERT_EQ(p.size(), 3u);
-    ExpectNear(p[0], Vector3f(1, 0, 0), "bone 0 at the origin");
-    ExpectNear(p[1], Vector3f(2, 1, 0), "bone 1 moved by 2 in x");
-    ExpectNear(p[2], Vector3f(1, 0, 1), "half and half");
+    ExpectSkinnedNear(p[0], Vector3f(1, 0, 0), "bone 0 at the origin");
+    ExpectSkinnedNear(p[1], Vector3f(2, 1, 0), "bone 1 moved by 2 in x");
+    ExpectSkinnedNear(p[2], Vector3f(1, 0, 1), "half and half");
 
     // The root moved by (10, 0, 0): the vertices come out in the root's space.
     renderer.GetGameObject().GetTransform().SetLocalPosition(Vector3f(10, 0, 0));
     ASSERT_TRUE(renderer.SkinNow(mesh.GetAvailableChannels()));
     p = Positions(renderer.GetDeviceBuffer());
-    ExpectNear(p[1], Vector3f(-8, 1, 0), "relative to the root");
+    ExpectSkinnedNear(p[1], Vector3f(-8, 1, 0), "relative to the root");
 
     // A pass reading colours from a mesh without them gives the mesh white ones; the skinned stream keeps
     // only positions and normals.
@@ -182,7 +182,7 @@ TEST_F(SkinnedMeshRendererTest, SkinNowWritesTheBonesPosesRelativeToTheRootIntoI
     ASSERT_TRUE(renderer.SkinNow(mesh.GetAvailableChannels() | colors));
     EXPECT_NE(mesh.GetAvailableChannels() & colors, 0u);
     EXPECT_EQ(mesh.GetVertexData().GetStream(0).channelMask, 3u);
-    ExpectNear(Positions(renderer.GetDeviceBuffer())[1], Vector3f(-8, 1, 0), "still skinned");
+    ExpectSkinnedNear(Positions(renderer.GetDeviceBuffer())[1], Vector3f(-8, 1, 0), "still skinned");
     EXPECT_TRUE(mesh.GetSharedVBO() == nullptr || mesh.GetSharedVBO() != renderer.GetDeviceBuffer());
 }
 
@@ -194,11 +194,12 @@ TEST_F(SkinnedMeshRendererTest, BlendShapesOnASkinnedMeshAreAppliedWhenTheirWeig
     renderer.SetSharedMesh(&mesh);
     renderer.SetBlendShapeWeight(0, 50.0f);
     ASSERT_TRUE(renderer.SkinNow(mesh.GetAvailableChannels()));
-    ExpectNear(Positions(renderer.GetDeviceBuffer())[0], Vector3f(1.5f, 0, 0), "half the frame, then bone 0");
+    ExpectSkinnedNear(Positions(renderer.GetDeviceBuffer())[0], Vector3f(1.5f, 0, 0),
+                      "half the frame, then bone 0");
     // All weights 0: skinned without a blend-shape pass.
     renderer.SetBlendShapeWeight(0, 0.0f);
     ASSERT_TRUE(renderer.SkinNow(mesh.GetAvailableChannels()));
-    ExpectNear(Positions(renderer.GetDeviceBuffer())[0], Vector3f(1, 0, 0), "no blend shape");
+    ExpectSkinnedNear(Positions(renderer.GetDeviceBuffer())[0], Vector3f(1, 0, 0), "no blend shape");
 }
 
 TEST_F(SkinnedMeshRendererTest, BadBoneInfluencesAreRefusedWithTheMessage)
@@ -279,7 +280,7 @@ TEST_F(SkinnedMeshRendererTest, OnlyVisibleRenderersAreSkinnedByThePlayersStep)
 
     GetCameraTextureServices().UpdateAllSkinnedMeshes(1);
     ASSERT_NE(seen.GetDeviceBuffer(), nullptr);
-    ExpectNear(Positions(seen.GetDeviceBuffer())[1], Vector3f(2, 1, 0), "skinned in the pass");
+    ExpectSkinnedNear(Positions(seen.GetDeviceBuffer())[1], Vector3f(2, 1, 0), "skinned in the pass");
     EXPECT_EQ(unseen.GetDeviceBuffer(), nullptr);
 
     // Disabled or invisible renderers leave the list.
@@ -303,7 +304,7 @@ TEST_F(SkinnedMeshRendererTest, RenderSkinsAtTheFirstDrawAndRefusesMeshesWithout
     renderer.Render(0, channels);
     ASSERT_NE(renderer.GetDeviceBuffer(), nullptr);
     EXPECT_EQ(static_cast<CpuFakeVBO*>(renderer.GetDeviceBuffer())->draws.size(), 1u);
-    ExpectNear(Positions(renderer.GetDeviceBuffer())[1], Vector3f(2, 1, 0), "skinned at the draw");
+    ExpectSkinnedNear(Positions(renderer.GetDeviceBuffer())[1], Vector3f(2, 1, 0), "skinned at the draw");
 
     auto* plain = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
@@ -335,8 +336,8 @@ TEST_F(SkinnedMeshRendererTest, ABlendShapeOnlyMeshIsDeformedWithoutBones)
     renderer.SetSharedMesh(mesh);
     renderer.SetBlendShapeWeight(0, 100.0f);
     ASSERT_TRUE(renderer.SkinNow(mesh->GetAvailableChannels()));
-    ExpectNear(Positions(renderer.GetDeviceBuffer())[0], Vector3f(1, 0, 0), "frame applied whole");
-    ExpectNear(Positions(renderer.GetDeviceBuffer())[2], Vector3f(0, 1, 0), "untouched vertex");
+    ExpectSkinnedNear(Positions(renderer.GetDeviceBuffer())[0], Vector3f(1, 0, 0), "frame applied whole");
+    ExpectSkinnedNear(Positions(renderer.GetDeviceBuffer())[2], Vector3f(0, 1, 0), "untouched vertex");
 
     // Under a scaled root the whole local-to-world matrix draws it; the inverse scale is kept.
     renderer.GetGameObject().GetTransform().SetLocalScale(Vector3f(2, 2, 2));
@@ -379,17 +380,18 @@ TEST_F(SkinnedMeshRendererTest, BoundsComeFromTheBonesOnceWhileDirtyOrEveryTimeW
     EXPECT_FALSE(renderer.IsAABBDirty());
     // Bone 0 covers vertices 0 and 2 at the origin, bone 1 vertices 1 and 2 moved by (2, 0, 0).
     const AABB first = renderer.GetLocalBoundsSetting();
-    ExpectNear(first.GetMin(), Vector3f(0, 0, 0), "min");
-    ExpectNear(first.GetMax(), Vector3f(2, 1, 1), "max");
+    ExpectSkinnedNear(first.GetMin(), Vector3f(0, 0, 0), "min");
+    ExpectSkinnedNear(first.GetMax(), Vector3f(2, 1, 1), "max");
 
     Transform& bone1 = *renderer.GetBones()[1].Get();
     bone1.SetLocalPosition(Vector3f(5, 0, 0));
     renderer.UpdateTransformInfo();
-    ExpectNear(renderer.GetLocalBoundsSetting().GetMax(), Vector3f(2, 1, 1), "kept while not dirty");
+    ExpectSkinnedNear(renderer.GetLocalBoundsSetting().GetMax(), Vector3f(2, 1, 1), "kept while not dirty");
 
     renderer.SetUpdateWhenOffscreen(true);
     renderer.UpdateTransformInfo();
-    ExpectNear(renderer.GetTransformInfoNoRefresh().worldAABB.GetMax(), Vector3f(5, 1, 1), "from the bones");
+    ExpectSkinnedNear(renderer.GetTransformInfoNoRefresh().worldAABB.GetMax(), Vector3f(5, 1, 1),
+                      "from the bones");
 }
 
 TEST_F(SkinnedMeshRendererTest, AMeshWhoseBoneHashesDifferFromItsBindPosesIsNotBound)
@@ -500,7 +502,7 @@ TEST_F(SkinnedMeshRendererTest, ClothRenderersAreSkinnedIntoMemoryByTheClothPhas
     ASSERT_EQ(physics.calls, 1);
     EXPECT_EQ(physics.lastCloth, &clothObject);
     // Phase 0 skins relative to the root's position: the root is at the origin here.
-    ExpectNear(physics.secondPosition, Vector3f(2, 1, 0), "skinned into memory");
+    ExpectSkinnedNear(physics.secondPosition, Vector3f(2, 1, 0), "skinned into memory");
     EXPECT_TRUE(physics.hadNormals);
     EXPECT_FALSE(physics.hadTangents);
     EXPECT_EQ(physics.lastStride, 24);
@@ -511,7 +513,7 @@ TEST_F(SkinnedMeshRendererTest, ClothRenderersAreSkinnedIntoMemoryByTheClothPhas
     auto* buffer = static_cast<CpuFakeVBO*>(renderer.GetDeviceBuffer());
     std::fill(buffer->streamBytes[0].begin(), buffer->streamBytes[0].end(), 0);
     SkinnedMeshRenderer::CopyClothSkinningToBuffers(prepared);
-    ExpectNear(Positions(buffer)[1], Vector3f(2, 1, 0), "copied into the buffer");
+    ExpectSkinnedNear(Positions(buffer)[1], Vector3f(2, 1, 0), "copied into the buffer");
     SetIPhysics(previous);
 }
 

@@ -128,7 +128,7 @@ protected:
     }
 };
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const std::string& what)
+void ExpectBatchedNear(const Vector3f& actual, const Vector3f& expected, const std::string& what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
@@ -183,11 +183,11 @@ TEST_F(StaticBatchingTest, MissingChannelsTakeTheirDefaultsAndPresentOnesReachWo
     ASSERT_EQ(out.GetVertexCount(), 6u);
 
     // The first source: rotated 90 degrees about y and scaled by 2; normals and tangents keep unit length.
-    ExpectNear(Position(out, 1), scaled.MultiplyPoint3(Vector3f(0.0f, 1.0f, 0.0f)), "scaled position");
-    ExpectNear(Normal(out, 0), Vector3f(1.0f, 0.0f, 0.0f), "rotated normal");
+    ExpectBatchedNear(Position(out, 1), scaled.MultiplyPoint3(Vector3f(0.0f, 1.0f, 0.0f)), "scaled position");
+    ExpectBatchedNear(Normal(out, 0), Vector3f(1.0f, 0.0f, 0.0f), "rotated normal");
     EXPECT_NEAR(Magnitude(Normal(out, 2)), 1.0f, 1e-5f);
     const Vector4f t = Tangent(out, 0);
-    ExpectNear(Vector3f(t.x, t.y, t.z), Vector3f(0.0f, 1.0f, 0.0f), "rotated tangent");
+    ExpectBatchedNear(Vector3f(t.x, t.y, t.z), Vector3f(0.0f, 1.0f, 0.0f), "rotated tangent");
     EXPECT_EQ(t.w, -1.0f);
     EXPECT_EQ(Colour(out, 2).a, 2);
     EXPECT_EQ(Uv(out, kVertexChannelUV0, 2).x, 2.0f);
@@ -196,10 +196,10 @@ TEST_F(StaticBatchingTest, MissingChannelsTakeTheirDefaultsAndPresentOnesReachWo
     EXPECT_EQ(Uv(out, kVertexChannelUV1, 2).y, 0.5f);
 
     // The second: translated, with the defaults; no UVs at all, so its lightmap UVs are the offset.
-    ExpectNear(Position(out, 4), Vector3f(0.0f, 6.0f, 0.0f), "translated position");
+    ExpectBatchedNear(Position(out, 4), Vector3f(0.0f, 6.0f, 0.0f), "translated position");
     for (uint32_t i = 3; i < 6; ++i)
     {
-        ExpectNear(Normal(out, i), Vector3f(0.0f, 1.0f, 0.0f), "default normal");
+        ExpectBatchedNear(Normal(out, i), Vector3f(0.0f, 1.0f, 0.0f), "default normal");
         const Vector4f d = Tangent(out, i);
         EXPECT_EQ(d.x, 1.0f);
         EXPECT_EQ(d.y, 0.0f);
@@ -266,11 +266,12 @@ TEST_F(StaticBatchingTest, NormalsUnderNonUniformScaleUseTheInverseTranspose)
         std::vector<MeshCombineEntry> entries = {Entry(&mesh, c.transform)};
         Mesh& out = NewMesh();
         ASSERT_TRUE(MergeMeshVertices(entries, "Combined", out, c.transformed)) << c.name;
-        ExpectNear(Normal(out, 0), c.expected0, c.name);
+        ExpectBatchedNear(Normal(out, 0), c.expected0, c.name);
         EXPECT_NEAR(Magnitude(Normal(out, 1)), 1.0f, 1e-5f) << c.name;
-        ExpectNear(Position(out, 2), c.transformed ? c.transform.MultiplyPoint3(Vector3f(1.0f, 0.0f, 0.0f))
-                                                   : Vector3f(1.0f, 0.0f, 0.0f),
-                   c.name);
+        ExpectBatchedNear(Position(out, 2),
+                          c.transformed ? c.transform.MultiplyPoint3(Vector3f(1.0f, 0.0f, 0.0f))
+                                        : Vector3f(1.0f, 0.0f, 0.0f),
+                          c.name);
     }
 }
 
@@ -284,7 +285,7 @@ TEST_F(StaticBatchingTest, InvalidSourcesTakeNoVerticesAndLeaveTheirSubMeshEmpty
     Mesh& out = NewMesh();
     ASSERT_TRUE(MergeMeshVertices(entries, "Combined", out, true));
     ASSERT_EQ(out.GetVertexCount(), 7u);
-    ExpectNear(Position(out, 6), Vector3f(1.0f, 1.0f, 0.0f), "b's last vertex follows a's");
+    ExpectBatchedNear(Position(out, 6), Vector3f(1.0f, 1.0f, 0.0f), "b's last vertex follows a's");
 
     // Running offsets: b's sub-mesh 1 {1, 3, 2} lands after a's 3 vertices.
     ASSERT_TRUE(MergeMeshIndices(entries, out, false, false));
@@ -469,8 +470,8 @@ TEST_F(StaticBatchingTest, CompressedSourcesCombineAtFullPrecision)
     Mesh& out = NewMesh();
     ASSERT_TRUE(MergeMeshVertices({Entry(&mesh, Translate(0.0f, 0.0f, 4.0f))}, "Combined", out, true));
     EXPECT_EQ(out.GetVertexData().GetChannel(kVertexChannelNormal).format, kChannelFormatFloat);
-    ExpectNear(Normal(out, 1), Vector3f(0.0f, 0.0f, 1.0f), "converted normal");
-    ExpectNear(Position(out, 1), Vector3f(0.0f, 1.0f, 4.0f), "position");
+    ExpectBatchedNear(Normal(out, 1), Vector3f(0.0f, 0.0f, 1.0f), "converted normal");
+    ExpectBatchedNear(Position(out, 1), Vector3f(0.0f, 1.0f, 4.0f), "position");
 }
 
 TEST_F(StaticBatchingTest, TheScriptCallsBuildAnUnreadableMeshThatKeepsItsIndices)

@@ -1,3 +1,5 @@
+// Built alone: Foundation/Math/VectorKernels.h and Graphics/Mesh/Mesh.h each define a BoneInfluence.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

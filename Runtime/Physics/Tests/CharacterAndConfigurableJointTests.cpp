@@ -27,33 +27,11 @@ using namespace physicstest;
 
 namespace
 {
-constexpr float kLargest = 3.4028235e38f;
-constexpr float kPi = 3.1415927f;
 constexpr const char* kRefusedCreate = "Scene::CreateJoint: invalid joint description";
 
 float Radians(float degrees)
 {
     return degrees / 360.0f * 2.0f * kPi;
-}
-
-template <class T> T& AddJoint(GameObject& gameObject)
-{
-    EngineString error;
-    Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
-    EXPECT_NE(component, nullptr) << error.c_str();
-    return *static_cast<T*>(component);
-}
-
-Vector3f V(const PhysicsKit::Vec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // The same rotation (q and -q are one rotation).
@@ -79,29 +57,14 @@ const PhysicsKit::D6JointDesc& D6(const Kavra::Joint& joint)
     return joint.GetKitJoint()->IsD6Joint()->GetDesc();
 }
 
-// A side's frame in world space: the anchor point and the axis and normal directions.
-struct WorldFrame
-{
-    Vector3f anchor, axis, normal;
-};
-
-WorldFrame SideInWorld(const PhysicsKit::JointDesc& desc, int side, const Transform* body)
-{
-    if (body == nullptr)
-        return {V(desc.localAnchor[side]), V(desc.localAxis[side]), V(desc.localNormal[side])};
-    return {body->GetPosition() + body->TransformDirection(V(desc.localAnchor[side])),
-            body->TransformDirection(V(desc.localAxis[side])),
-            body->TransformDirection(V(desc.localNormal[side]))};
-}
-
 void ExpectSameFrames(const PhysicsKit::JointDesc& a, const PhysicsKit::JointDesc& b, float tolerance = 1e-6f)
 {
     for (int side = 0; side < 2; ++side)
     {
         SCOPED_TRACE(side);
-        ExpectNear(V(a.localAnchor[side]), V(b.localAnchor[side]), tolerance);
-        ExpectNear(V(a.localAxis[side]), V(b.localAxis[side]), tolerance);
-        ExpectNear(V(a.localNormal[side]), V(b.localNormal[side]), tolerance);
+        ExpectVec(V(a.localAnchor[side]), V(b.localAnchor[side]), tolerance);
+        ExpectVec(V(a.localAxis[side]), V(b.localAxis[side]), tolerance);
+        ExpectVec(V(a.localNormal[side]), V(b.localNormal[side]), tolerance);
     }
 }
 
@@ -157,7 +120,7 @@ TEST_F(D6JointRecordingTest, ANewCharacterJointLocksPositionAndLimitsEveryRotati
 {
     MakeBodies();
     GetPhysicsSDK()->ClearRecordedCalls();
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
     EXPECT_EQ(Matching("CreateJoint("), std::vector<std::string>{"CreateJoint(D6)"});
     ASSERT_NE(joint.GetKitJoint(), nullptr);
     EXPECT_EQ(joint.GetSwingAxis(), Vector3f(0.0f, 1.0f, 0.0f));
@@ -198,16 +161,16 @@ TEST_F(D6JointRecordingTest, ANewCharacterJointLocksPositionAndLimitsEveryRotati
     EXPECT_EQ(desc.actor[0], a->GetActor());
     EXPECT_EQ(desc.actor[1], nullptr);
     // The twist axis is the body's x, the swing axis its y; the world side holds them in world space.
-    ExpectNear(V(desc.localAxis[0]), Vector3f(1.0f, 0.0f, 0.0f));
-    ExpectNear(V(desc.localNormal[0]), Vector3f(0.0f, 1.0f, 0.0f));
-    ExpectNear(V(desc.localAxis[1]), TA().TransformDirection(Vector3f(1.0f, 0.0f, 0.0f)));
-    ExpectNear(V(desc.localNormal[1]), Vector3f(0.0f, 1.0f, 0.0f));
+    ExpectVec(V(desc.localAxis[0]), Vector3f(1.0f, 0.0f, 0.0f));
+    ExpectVec(V(desc.localNormal[0]), Vector3f(0.0f, 1.0f, 0.0f));
+    ExpectVec(V(desc.localAxis[1]), TA().TransformDirection(Vector3f(1.0f, 0.0f, 0.0f)));
+    ExpectVec(V(desc.localNormal[1]), Vector3f(0.0f, 1.0f, 0.0f));
 }
 
 TEST_F(D6JointRecordingTest, CharacterTwistSidesChangePlacesWholeAndAnglesBecomeRadians)
 {
     MakeBodies();
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
     const struct
     {
         const char* what;
@@ -246,7 +209,7 @@ TEST_F(D6JointRecordingTest, CharacterTwistSidesChangePlacesWholeAndAnglesBecome
 TEST_F(D6JointRecordingTest, CharacterConsistencyClampsTheStoredLimits)
 {
     MakeBodies();
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
     const struct
     {
         float lowTwist, highTwist, swing1, swing2;
@@ -288,7 +251,7 @@ TEST_F(D6JointRecordingTest, CharacterConsistencyClampsTheStoredLimits)
 TEST_F(D6JointRecordingTest, CharacterAxesFallBackToAUnitPerpendicularPair)
 {
     MakeBodies();
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
     const struct
     {
         const char* what;
@@ -311,13 +274,13 @@ TEST_F(D6JointRecordingTest, CharacterAxesFallBackToAUnitPerpendicularPair)
         joint.SetConnectedBody(nullptr);
         ASSERT_NE(joint.GetKitJoint(), nullptr);
         const PhysicsKit::D6JointDesc& desc = D6(joint);
-        ExpectNear(V(desc.localAxis[0]), row.wantAxis);
+        ExpectVec(V(desc.localAxis[0]), row.wantAxis);
         EXPECT_NEAR(Magnitude(V(desc.localNormal[0])), 1.0f, 1e-6f);
         EXPECT_NEAR(Dot(V(desc.localAxis[0]), V(desc.localNormal[0])), 0.0f, 1e-6f);
         EXPECT_NEAR(Dot(V(desc.localAxis[1]), V(desc.localNormal[1])), 0.0f, 1e-6f);
     }
     // A swing axis with some of the axis keeps only its perpendicular part.
-    ExpectNear(V(D6(joint).localNormal[0]), Vector3f(0.0f, 1.0f, 0.0f));
+    ExpectVec(V(D6(joint).localNormal[0]), Vector3f(0.0f, 1.0f, 0.0f));
 }
 
 // The drive orientation is S R^-1 S^-1 with S = F^-1 W^-1; with R = W and F = W F0 (F0 the joint's frame
@@ -344,7 +307,7 @@ TEST_F(D6JointRecordingTest, CharacterDriveOrientationIsThePoseInverseInTheJoint
         GameObject& object = MakeObject("turned", Vector3f(0.0f, 1.0f, 0.0f));
         object.GetTransform().SetLocalEulerAngles(row.euler);
         AddBody(object);
-        Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(object);
+        Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(object);
         joint.SetAxis(row.axis);
         joint.SetSwingAxis(row.swing);
         joint.SetConnectedBody(nullptr); // a fresh kit joint from the axes above
@@ -369,7 +332,7 @@ TEST_F(D6JointRecordingTest, CharacterDriveOrientationIsThePoseInverseInTheJoint
 TEST_F(D6JointRecordingTest, CharacterAxisChangesRefreshTheLiveJointsFramesOnly)
 {
     MakeBodies();
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
     joint.SetConnectedBody(b);
     PhysicsKit::Joint* kit = joint.GetKitJoint();
     ASSERT_NE(kit, nullptr);
@@ -388,13 +351,13 @@ TEST_F(D6JointRecordingTest, CharacterAxisChangesRefreshTheLiveJointsFramesOnly)
         EXPECT_EQ(after.localAnchor[side], before.localAnchor[side]);
         EXPECT_EQ(after.localAxis[side], before.localAxis[side]);
     }
-    ExpectNear(SideInWorld(after, 0, &TA()).normal, TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
-    ExpectNear(SideInWorld(after, 1, &TB()).normal, SideInWorld(after, 0, &TA()).normal);
+    ExpectVec(SideInWorld(after, 0, &TA()).normal, TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+    ExpectVec(SideInWorld(after, 1, &TB()).normal, SideInWorld(after, 0, &TA()).normal);
     // Anchors only.
     joint.SetAnchor(Vector3f(0.0f, 0.5f, 0.0f));
     const PhysicsKit::D6JointDesc& moved = D6(joint);
     EXPECT_EQ(moved.localNormal[0], after.localNormal[0]);
-    ExpectNear(SideInWorld(moved, 1, &TB()).anchor, TA().TransformPoint(Vector3f(0.0f, 0.5f, 0.0f)));
+    ExpectVec(SideInWorld(moved, 1, &TB()).anchor, TA().TransformPoint(Vector3f(0.0f, 0.5f, 0.0f)));
 
     // Another connected body: the kit joint is made anew with the frames recomputed.
     Rigidbody& c = MakeBody("C", Vector3f(4.0f, 0.0f, 0.0f));
@@ -405,8 +368,8 @@ TEST_F(D6JointRecordingTest, CharacterAxisChangesRefreshTheLiveJointsFramesOnly)
     ASSERT_NE(joint.GetKitJoint(), nullptr);
     EXPECT_EQ(D6(joint).actor[1], c.GetActor());
     EXPECT_EQ(D6(joint).twistLimit.low.value, Radians(-5.0f));
-    ExpectNear(SideInWorld(D6(joint), 1, &c.GetGameObject().GetTransform()).anchor,
-               TA().TransformPoint(Vector3f(0.0f, 0.5f, 0.0f)));
+    ExpectVec(SideInWorld(D6(joint), 1, &c.GetGameObject().GetTransform()).anchor,
+              TA().TransformPoint(Vector3f(0.0f, 0.5f, 0.0f)));
 
     // Without a kit joint the setters only store.
     a->GetGameObject().Deactivate();
@@ -420,8 +383,8 @@ TEST_F(D6JointRecordingTest, CharacterAxisChangesRefreshTheLiveJointsFramesOnly)
 TEST_F(D6JointRecordingTest, TheCollisionFlagReachesALiveJointOfEitherKindWithoutRecreatingIt)
 {
     MakeBodies();
-    Kavra::CharacterJoint& character = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
-    Kavra::ConfigurableJoint& configurable = AddJoint<Kavra::ConfigurableJoint>(b->GetGameObject());
+    Kavra::CharacterJoint& character = Add<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& configurable = Add<Kavra::ConfigurableJoint>(b->GetGameObject());
     character.SetConnectedBody(b);
     configurable.SetConnectedBody(a);
     for (Kavra::Joint* joint :
@@ -446,7 +409,7 @@ TEST_F(D6JointRecordingTest, TheCollisionFlagReachesALiveJointOfEitherKindWithou
 TEST_F(D6JointRecordingTest, CharacterStoredFormAndTypeTree)
 {
     MakeBodies();
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
     TypeTreeNode root;
     GenerateTypeTree(joint, root, kTransferNone);
     EXPECT_EQ(ChildNames(root),
@@ -534,7 +497,7 @@ TEST_F(D6JointRecordingTest, ANewConfigurableJointIsFreeWithTheKitsDriveAndProje
 {
     MakeBodies();
     GetPhysicsSDK()->ClearRecordedCalls();
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
     EXPECT_EQ(Matching("CreateJoint("), std::vector<std::string>{"CreateJoint(D6)"});
     ASSERT_NE(joint.GetKitJoint(), nullptr);
     EXPECT_EQ(joint.GetSecondaryAxis(), Vector3f(0.0f, 1.0f, 0.0f));
@@ -558,8 +521,8 @@ TEST_F(D6JointRecordingTest, ANewConfigurableJointIsFreeWithTheKitsDriveAndProje
     EXPECT_EQ(kitmath::FromKit(desc.driveOrientation), Quaternionf::identity());
     EXPECT_EQ(desc.actor[0], a->GetActor());
     EXPECT_EQ(desc.actor[1], nullptr);
-    ExpectNear(V(desc.localAxis[0]), Vector3f(1.0f, 0.0f, 0.0f));
-    ExpectNear(V(desc.localNormal[0]), Vector3f(0.0f, 1.0f, 0.0f));
+    ExpectVec(V(desc.localAxis[0]), Vector3f(1.0f, 0.0f, 0.0f));
+    ExpectVec(V(desc.localNormal[0]), Vector3f(0.0f, 1.0f, 0.0f));
 
     // The constructor alone zeroes the vectors; Reset gives the secondary axis y.
     auto* bare = static_cast<Kavra::ConfigurableJoint*>(
@@ -577,7 +540,7 @@ TEST_F(D6JointRecordingTest, ANewConfigurableJointIsFreeWithTheKitsDriveAndProje
 TEST_F(D6JointRecordingTest, ConfigurableSettingsMapOntoTheKitsDescription)
 {
     MakeBodies();
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
     const struct
     {
         const char* what;
@@ -847,7 +810,7 @@ TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
-        Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(a->GetGameObject());
+        Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
         ASSERT_NE(joint.GetKitJoint(), nullptr);
         ScopedLogCapture capture;
         row.set(joint);            // a live joint refuses new frames (reported) and keeps its own
@@ -866,8 +829,8 @@ TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
 TEST_F(D6JointRecordingTest, SwappedBodiesExchangeActorsAndFrames)
 {
     MakeBodies();
-    Kavra::ConfigurableJoint& plain = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
-    Kavra::ConfigurableJoint& swapped = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& plain = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& swapped = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
     for (Kavra::ConfigurableJoint* joint : {&plain, &swapped})
     {
         joint->SetAnchor(Vector3f(0.0f, 0.5f, 0.25f));
@@ -893,18 +856,18 @@ TEST_F(D6JointRecordingTest, SwappedBodiesExchangeActorsAndFrames)
     }
     // Each frame sits where the anchor is, on its own body.
     const Vector3f worldAnchor = TA().TransformPoint(Vector3f(0.0f, 0.5f, 0.25f));
-    ExpectNear(SideInWorld(s, 0, &TB()).anchor, worldAnchor);
-    ExpectNear(SideInWorld(s, 1, &TA()).anchor, worldAnchor);
-    ExpectNear(SideInWorld(s, 1, &TA()).axis, TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+    ExpectVec(SideInWorld(s, 0, &TB()).anchor, worldAnchor);
+    ExpectVec(SideInWorld(s, 1, &TA()).anchor, worldAnchor);
+    ExpectVec(SideInWorld(s, 1, &TA()).axis, TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
 
     // Without a connected body the world is the first side, with its frame in world space.
     swapped.SetConnectedBody(nullptr);
     const PhysicsKit::D6JointDesc& w = D6(swapped);
     EXPECT_EQ(w.actor[0], nullptr);
     EXPECT_EQ(w.actor[1], a->GetActor());
-    ExpectNear(V(w.localAnchor[0]), worldAnchor);
-    ExpectNear(V(w.localAxis[0]), TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
-    ExpectNear(V(w.localAnchor[1]), Vector3f(0.0f, 0.5f, 0.25f));
+    ExpectVec(V(w.localAnchor[0]), worldAnchor);
+    ExpectVec(V(w.localAxis[0]), TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+    ExpectVec(V(w.localAnchor[1]), Vector3f(0.0f, 0.5f, 0.25f));
 }
 
 // The frames of a swapped joint are computed with the own body first and then exchanged, by Create and by
@@ -921,7 +884,7 @@ TEST_F(D6JointRecordingTest, ASwappedJointsRefreshedFramesAreTheFramesOfAFreshCr
     for (bool connected : {true, false})
     {
         SCOPED_TRACE(connected ? "to a body" : "to the world");
-        Kavra::ConfigurableJoint& live = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+        Kavra::ConfigurableJoint& live = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
         configure(live, connected);
         PhysicsKit::Joint* kit = live.GetKitJoint();
         ASSERT_NE(kit, nullptr);
@@ -938,7 +901,7 @@ TEST_F(D6JointRecordingTest, ASwappedJointsRefreshedFramesAreTheFramesOfAFreshCr
         EXPECT_TRUE(Matching("CreateJoint(").empty());
         EXPECT_EQ(live.GetKitJoint(), kit);
 
-        Kavra::ConfigurableJoint& fresh = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+        Kavra::ConfigurableJoint& fresh = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
         fresh.SetAxis(Vector3f(0.0f, 1.0f, 1.0f));
         fresh.SetSecondaryAxis(Vector3f(1.0f, 0.0f, 0.0f));
         configure(fresh, connected);
@@ -954,13 +917,13 @@ TEST_F(D6JointRecordingTest, ASwappedJointsRefreshedFramesAreTheFramesOfAFreshCr
     }
 
     // A connected body left inactive: the world side of a swapped joint holds world-space frames.
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
     b->GetGameObject().Deactivate();
     configure(joint, true);
     ASSERT_NE(joint.GetKitJoint(), nullptr);
     EXPECT_EQ(D6(joint).actor[0], nullptr);
-    ExpectNear(V(D6(joint).localAnchor[0]), TA().TransformPoint(Vector3f(0.2f, 0.5f, 0.0f)));
-    ExpectNear(V(D6(joint).localAxis[0]), TA().TransformDirection(Vector3f(1.0f, 0.0f, 0.0f)));
+    ExpectVec(V(D6(joint).localAnchor[0]), TA().TransformPoint(Vector3f(0.2f, 0.5f, 0.0f)));
+    ExpectVec(V(D6(joint).localAxis[0]), TA().TransformDirection(Vector3f(1.0f, 0.0f, 0.0f)));
 }
 
 TEST_F(D6JointRecordingTest, WorldSpaceAxesIgnoreTheObjectsRotationWhileTheAnchorFollowsIt)
@@ -987,19 +950,19 @@ TEST_F(D6JointRecordingTest, WorldSpaceAxesIgnoreTheObjectsRotationWhileTheAncho
         const WorldFrame own = SideInWorld(desc, 0, &t);
         const WorldFrame other = SideInWorld(desc, 1, &TB());
         // The anchor: (1, 0, 0) turned 90 degrees about z, from (1, 1, 0).
-        ExpectNear(own.anchor, Vector3f(1.0f, 2.0f, 0.0f));
-        ExpectNear(other.anchor, own.anchor);
+        ExpectVec(own.anchor, Vector3f(1.0f, 2.0f, 0.0f));
+        ExpectVec(other.anchor, own.anchor);
         const Vector3f wantNormal = worldSpace ? Vector3f(1.0f, 0.0f, 0.0f) : Vector3f(0.0f, 1.0f, 0.0f);
-        ExpectNear(own.axis, Vector3f(0.0f, 0.0f, 1.0f));
-        ExpectNear(own.normal, wantNormal);
-        ExpectNear(other.normal, wantNormal);
+        ExpectVec(own.axis, Vector3f(0.0f, 0.0f, 1.0f));
+        ExpectVec(own.normal, wantNormal);
+        ExpectVec(other.normal, wantNormal);
     }
 }
 
 TEST_F(D6JointRecordingTest, ConfigurableStoredFormAndTypeTree)
 {
     MakeBodies();
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(a->GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(a->GetGameObject());
     TypeTreeNode root;
     GenerateTypeTree(joint, root, kTransferNone);
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"m_GameObject",
@@ -1196,7 +1159,7 @@ TEST_F(D6JointWorldTest, AFreshCharacterJointBlocksTheThirdAxisAndKeepsTheTwistI
         Rigidbody& body = MakeBody("limb", Vector3f(0.0f, 5.0f, 0.0f));
         AddBox(body.GetGameObject(), Vector3f(1.0f, 0.4f, 0.4f));
         body.SetUseGravity(false);
-        Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(body.GetGameObject());
+        Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(body.GetGameObject());
         ASSERT_NE(joint.GetKitJoint(), nullptr);
         const Transform& t = body.GetGameObject().GetTransform();
         float worstThird = 0.0f;
@@ -1213,7 +1176,7 @@ TEST_F(D6JointWorldTest, AFreshCharacterJointBlocksTheThirdAxisAndKeepsTheTwistI
         }
         EXPECT_LT(worstThird, 1.0f);
         // The anchor stays where it was.
-        ExpectNear(t.GetPosition(), Vector3f(0.0f, 5.0f, 0.0f), 0.01f);
+        ExpectVec(t.GetPosition(), Vector3f(0.0f, 5.0f, 0.0f), 0.01f);
         DestroyObjectImmediateChecked(&body.GetGameObject(), false);
     }
     // The body turns about its twist axis, against the world, between -20 and 70 degrees: both ends are
@@ -1245,7 +1208,7 @@ TEST_F(D6JointWorldTest, AChainOfThreeCharacterJointedCapsulesFallsAndSettlesIns
         // A chain resting on its limits needs more than the default six solver iterations to hold them
         // to a degree; as a ragdoll's bodies get.
         links[i]->GetActor()->SetSolverIterationCount(20);
-        joints[i] = &AddJoint<Kavra::CharacterJoint>(links[i]->GetGameObject());
+        joints[i] = &Add<Kavra::CharacterJoint>(links[i]->GetGameObject());
         joints[i]->SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
         joints[i]->SetSwingAxis(Vector3f(0.0f, 0.0f, 1.0f));
         joints[i]->SetSwing1Limit(SoftJointLimit{20.0f, 0.0f, 0.0f, 0.0f});
@@ -1272,7 +1235,7 @@ TEST_F(D6JointWorldTest, AChainOfThreeCharacterJointedCapsulesFallsAndSettlesIns
         const Vector3f left = t.TransformPoint(Vector3f(-0.5f, 0.0f, 0.0f));
         const Vector3f want = previous != nullptr ? previous->TransformPoint(Vector3f(0.5f, 0.0f, 0.0f))
                                                   : Vector3f(0.0f, 4.0f, 0.0f);
-        ExpectNear(left, want, 0.02f);
+        ExpectVec(left, want, 0.02f);
         // At rest.
         EXPECT_LT(Magnitude(links[i]->GetVelocity()), 0.05f);
     }
@@ -1291,7 +1254,7 @@ TEST_F(D6JointWorldTest, AConfigurableJointWithEveryMotionFreeConstrainsNothing)
         body->SetVelocity(Vector3f(1.0f, 2.0f, 0.5f));
         body->SetAngularVelocity(Vector3f(0.3f, 2.0f, -1.0f));
     }
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(jointed.GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(jointed.GetGameObject());
     joint.SetProjectionMode(2);
     joint.SetConnectedBody(&other);
     ASSERT_NE(joint.GetKitJoint(), nullptr);
@@ -1301,7 +1264,7 @@ TEST_F(D6JointWorldTest, AConfigurableJointWithEveryMotionFreeConstrainsNothing)
     for (int step = 0; step < 90; ++step)
     {
         Step(1);
-        ExpectNear(b.GetPosition() - a.GetPosition(), Vector3f(6.0f, 0.0f, 0.0f), 1e-4f);
+        ExpectVec(b.GetPosition() - a.GetPosition(), Vector3f(6.0f, 0.0f, 0.0f), 1e-4f);
         ExpectSameRotation(b.GetRotation(), a.GetRotation(), 1e-4f);
     }
     EXPECT_LT(a.GetPosition().y, 0.0f);
@@ -1323,13 +1286,13 @@ TEST_F(D6JointWorldTest, TheCarsCornerWheelFollowsTheBodysYawWhileTheSpringCarri
     const float mass = 20.0f;
     const float stiffness = 4000.0f;
     wheel.SetMass(mass);
-    Kavra::SpringJoint& spring = AddJoint<Kavra::SpringJoint>(wheel.GetGameObject());
+    Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(wheel.GetGameObject());
     spring.SetMinDistance(0.0f);
     spring.SetMaxDistance(0.0f);
     spring.SetSpring(stiffness);
     spring.SetDamper(2.0f * std::sqrt(stiffness * mass));
     spring.SetConnectedBody(&car);
-    Kavra::ConfigurableJoint& guide = AddJoint<Kavra::ConfigurableJoint>(wheel.GetGameObject());
+    Kavra::ConfigurableJoint& guide = Add<Kavra::ConfigurableJoint>(wheel.GetGameObject());
     guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
     guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
     guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
@@ -1355,8 +1318,8 @@ TEST_F(D6JointWorldTest, TheCarsCornerWheelFollowsTheBodysYawWhileTheSpringCarri
         hold(0.0f);
         Step(1);
     }
-    ExpectNear(carTransform.InverseTransformPoint(wheelTransform.GetPosition()),
-               corner - Vector3f(0.0f, sag, 0.0f), 0.01f);
+    ExpectVec(carTransform.InverseTransformPoint(wheelTransform.GetPosition()),
+              corner - Vector3f(0.0f, sag, 0.0f), 0.01f);
     // Turn the car about y at 45 degrees per second for two seconds.
     for (int step = 0; step < 120; ++step)
     {
@@ -1392,7 +1355,7 @@ TEST_F(D6JointWorldTest, AJointThatBrokeIsReplacedAtTheNextCreate)
     hook.SetIsKinematic(true);
     Rigidbody& load = MakeBody("load", Vector3f(0.0f, 4.0f, 0.0f));
     AddBox(load.GetGameObject(), Vector3f(0.5f, 0.5f, 0.5f));
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(load.GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(load.GetGameObject());
     for (auto set :
          {&Kavra::ConfigurableJoint::SetXMotion, &Kavra::ConfigurableJoint::SetYMotion,
           &Kavra::ConfigurableJoint::SetZMotion, &Kavra::ConfigurableJoint::SetAngularXMotion,
@@ -1435,7 +1398,7 @@ TEST_F(D6JointWorldTest, TheCollisionFlagOfALiveJointLetsTheBodiesCollide)
     AddBox(shelf.GetGameObject(), Vector3f(4.0f, 1.0f, 4.0f));
     Rigidbody& box = MakeBody("box", Vector3f(0.0f, 2.0f, 0.0f));
     AddBox(box.GetGameObject(), Vector3f(1.0f, 1.0f, 1.0f));
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(box.GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(box.GetGameObject());
     joint.SetConnectedBody(&shelf);
     PhysicsKit::Joint* kit = joint.GetKitJoint();
     ASSERT_NE(kit, nullptr);
@@ -1480,7 +1443,7 @@ TEST_F(D6JointWorldTest, ACharacterJointedLimbMovesAsThePlainKitJoint)
 {
     Rigidbody& limb = MakeBody("limb", Vector3f(0.5f, 0.0f, 0.0f));
     AddBox(limb.GetGameObject(), Vector3f(1.0f, 0.4f, 0.4f));
-    Kavra::CharacterJoint& joint = AddJoint<Kavra::CharacterJoint>(limb.GetGameObject());
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(limb.GetGameObject());
     joint.SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
     joint.SetSwingAxis(Vector3f(0.0f, 0.0f, 1.0f));
     joint.SetConnectedBody(nullptr);
@@ -1517,7 +1480,7 @@ TEST_F(D6JointWorldTest, AConfigurableJointWithADriveMovesAsThePlainKitJoint)
 {
     Rigidbody& slider = MakeBody("slider", Vector3f(0.0f, 2.0f, 0.0f));
     AddBox(slider.GetGameObject(), Vector3f(0.5f, 0.5f, 0.5f));
-    Kavra::ConfigurableJoint& joint = AddJoint<Kavra::ConfigurableJoint>(slider.GetGameObject());
+    Kavra::ConfigurableJoint& joint = Add<Kavra::ConfigurableJoint>(slider.GetGameObject());
     joint.SetXMotion(Kavra::ConfigurableJoint::kLocked);
     joint.SetZMotion(Kavra::ConfigurableJoint::kLocked);
     joint.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);

@@ -23,7 +23,6 @@ using namespace physicstest;
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 // Centre height of a controller as added (radius 0.5 and height 2 from the defaults without renderers,
 // skin 0.08) standing on y = 0.
 constexpr float kStandingY = 1.08f;
@@ -58,14 +57,6 @@ public:
     int heard = 0;
     std::function<void()> action;
 };
-
-template <class T> T& Add(GameObject& gameObject)
-{
-    EngineString error;
-    Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
-    EXPECT_NE(component, nullptr) << error.c_str();
-    return *static_cast<T*>(component);
-}
 
 class CharacterControllerTest : public ::testing::Test
 {

@@ -9,24 +9,14 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Platform/SystemInfo.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/Tests/ClothRenderTestSupport.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace physicstest;
+using clothtest::NextFrame;
 
 namespace
 {
-constexpr float kNominalStep = 0.02f; // the time manager's nominal frame
-
-// The next frame takes exactly `seconds` (through the time manager's nominal step and its time scale).
-void NextFrame(float seconds)
-{
-    TimeManager& time = GetTimeManager();
-    time.SetTimeScale(seconds / kNominalStep);
-    time.RequestNominalStep();
-    time.Update();
-    time.SetTimeScale(1.0f);
-}
-
 // A hanging grid cloth of n x n particles 0.1 apart in the x-y plane, made with plain kit calls in
 // `scene`; the receive buffers belong to the record.
 struct KitCloth

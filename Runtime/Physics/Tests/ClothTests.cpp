@@ -104,25 +104,6 @@ MeshCollisionSource SplitQuad(bool seamUV)
     return source;
 }
 
-void ExpectVec(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, &bytes[offset], sizeof(T));
-    return value;
-}
-
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof(T));
-}
-
 class ClothTest : public ::testing::Test
 {
 protected:

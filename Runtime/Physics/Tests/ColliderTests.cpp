@@ -24,22 +24,7 @@ using namespace physicstest;
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr const char* kIllegal =
-    "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
 constexpr const char* kInvalidPose = "Invalid parameter because it was infinity or nan.";
-
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, &bytes[offset], sizeof(T));
-    return value;
-}
-
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof(T));
-}
 
 template <class T> T& AddCollider(GameObject& gameObject)
 {
@@ -47,20 +32,6 @@ template <class T> T& AddCollider(GameObject& gameObject)
     Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
     EXPECT_NE(component, nullptr) << error.c_str();
     return *static_cast<T*>(component);
-}
-
-void ExpectVec(const PhysicsKit::Vec3& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectVec(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 class ColliderTest : public PhysicsTest

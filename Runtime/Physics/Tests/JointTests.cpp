@@ -23,43 +23,6 @@ using namespace physicstest;
 
 namespace
 {
-constexpr float kLargest = 3.4028235e38f;
-constexpr float kPi = 3.1415927f;
-
-template <class T> T& AddJoint(GameObject& gameObject)
-{
-    EngineString error;
-    Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
-    EXPECT_NE(component, nullptr) << error.c_str();
-    return *static_cast<T*>(component);
-}
-
-Vector3f V(const PhysicsKit::Vec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-// A side's frame in world space: the anchor point and the axis and normal directions.
-struct WorldFrame
-{
-    Vector3f anchor, axis, normal;
-};
-
-WorldFrame SideInWorld(const PhysicsKit::JointDesc& desc, int side, const Transform* body)
-{
-    if (body == nullptr)
-        return {V(desc.localAnchor[side]), V(desc.localAxis[side]), V(desc.localNormal[side])};
-    return {body->GetPosition() + body->TransformDirection(V(desc.localAnchor[side])),
-            body->TransformDirection(V(desc.localAxis[side])),
-            body->TransformDirection(V(desc.localNormal[side]))};
-}
 
 const PhysicsKit::JointDesc& KitDesc(const Kavra::Joint& joint)
 {
@@ -108,7 +71,7 @@ TEST_F(JointRecordingTest, NewHingeIsUnlimitedUnbreakableWithItsAnchorOnBothSide
 {
     MakeBodies();
     GetPhysicsSDK()->ClearRecordedCalls();
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
     EXPECT_EQ(Matching("CreateJoint("), std::vector<std::string>{"CreateJoint(revolute)"});
     ASSERT_NE(hinge.GetKitJoint(), nullptr);
     EXPECT_EQ(hinge.GetAnchor(), Vector3f(0.0f, 0.0f, 0.0f)); // no renderer: the origin
@@ -124,18 +87,18 @@ TEST_F(JointRecordingTest, NewHingeIsUnlimitedUnbreakableWithItsAnchorOnBothSide
     EXPECT_EQ(desc.actor[1], nullptr);
     // The world side holds the world anchor, which auto-configuration wrote into the connected anchor.
     EXPECT_EQ(hinge.GetConnectedAnchor(), Vector3f(1.0f, 2.0f, 3.0f));
-    ExpectNear(V(desc.localAnchor[1]), Vector3f(1.0f, 2.0f, 3.0f));
-    ExpectNear(V(desc.localAnchor[0]), Vector3f(0.0f, 0.0f, 0.0f));
+    ExpectVec(V(desc.localAnchor[1]), Vector3f(1.0f, 2.0f, 3.0f));
+    ExpectVec(V(desc.localAnchor[0]), Vector3f(0.0f, 0.0f, 0.0f));
     // The world axis is A's x axis turned about y: (0, 0, -1).
-    ExpectNear(V(desc.localAxis[1]), Vector3f(0.0f, 0.0f, -1.0f));
-    ExpectNear(V(desc.localAxis[0]), Vector3f(1.0f, 0.0f, 0.0f));
+    ExpectVec(V(desc.localAxis[1]), Vector3f(0.0f, 0.0f, -1.0f));
+    ExpectVec(V(desc.localAxis[0]), Vector3f(1.0f, 0.0f, 0.0f));
 }
 
 TEST_F(JointRecordingTest, FramesOfBothBodiesMeetInWorldSpaceRotatedNotScaled)
 {
     MakeBodies();
     TA().SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
     hinge.SetAnchor(Vector3f(0.0f, 1.0f, 0.0f));
     hinge.SetAxis(Vector3f(0.0f, 0.0f, 2.0f));
     hinge.SetConnectedBody(b);
@@ -145,21 +108,21 @@ TEST_F(JointRecordingTest, FramesOfBothBodiesMeetInWorldSpaceRotatedNotScaled)
     const WorldFrame other = SideInWorld(desc, 1, &TB());
     // The anchor is the scaled local point; the offset to it is only rotated into A's frame.
     const Vector3f worldAnchor = TA().TransformPoint(Vector3f(0.0f, 1.0f, 0.0f));
-    ExpectNear(worldAnchor, Vector3f(1.0f, 5.0f, 3.0f));
-    ExpectNear(own.anchor, worldAnchor);
-    ExpectNear(other.anchor, worldAnchor);
-    ExpectNear(own.axis, TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
-    ExpectNear(other.axis, own.axis);
-    ExpectNear(other.normal, own.normal);
+    ExpectVec(worldAnchor, Vector3f(1.0f, 5.0f, 3.0f));
+    ExpectVec(own.anchor, worldAnchor);
+    ExpectVec(other.anchor, worldAnchor);
+    ExpectVec(own.axis, TA().TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+    ExpectVec(other.axis, own.axis);
+    ExpectVec(other.normal, own.normal);
     EXPECT_NEAR(Dot(own.axis, own.normal), 0.0f, 1e-6f);
     // The connected anchor follows in B's space.
-    ExpectNear(TB().TransformPoint(hinge.GetConnectedAnchor()), worldAnchor);
+    ExpectVec(TB().TransformPoint(hinge.GetConnectedAnchor()), worldAnchor);
 }
 
 TEST_F(JointRecordingTest, AnchorAxisAndAutoConfigurationChangesRefreshOnlyTheirParts)
 {
     MakeBodies();
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
     hinge.SetAnchor(Vector3f(0.0f, 1.0f, 0.0f));
     hinge.SetConnectedBody(b);
     PhysicsKit::Joint* kit = hinge.GetKitJoint();
@@ -178,15 +141,15 @@ TEST_F(JointRecordingTest, AnchorAxisAndAutoConfigurationChangesRefreshOnlyTheir
         EXPECT_EQ(after.localNormal[side], before.localNormal[side]) << side;
     }
     const Vector3f newAnchor = TA().TransformPoint(Vector3f(0.0f, 0.0f, 1.0f));
-    ExpectNear(SideInWorld(after, 0, &TA()).anchor, newAnchor);
-    ExpectNear(SideInWorld(after, 1, &TB()).anchor, newAnchor);
+    ExpectVec(SideInWorld(after, 0, &TA()).anchor, newAnchor);
+    ExpectVec(SideInWorld(after, 1, &TB()).anchor, newAnchor);
 
     // Only the axis: the anchors stay.
     hinge.SetAxis(Vector3f(0.0f, 1.0f, 0.0f));
     const PhysicsKit::RevoluteJointDesc turned = kit->IsRevoluteJoint()->GetDesc();
     for (int side = 0; side < 2; ++side)
         EXPECT_EQ(turned.localAnchor[side], after.localAnchor[side]) << side;
-    ExpectNear(SideInWorld(turned, 0, &TA()).axis, TA().TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
+    ExpectVec(SideInWorld(turned, 0, &TA()).axis, TA().TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
 
     // B moves and turns; the live joint keeps its frames until auto-configuration is toggled.
     TB().SetPosition(Vector3f(0.0f, 6.0f, 1.0f));
@@ -197,12 +160,12 @@ TEST_F(JointRecordingTest, AnchorAxisAndAutoConfigurationChangesRefreshOnlyTheir
     const PhysicsKit::RevoluteJointDesc off = kit->IsRevoluteJoint()->GetDesc();
     // Off: the stored connected anchor is kept in B's (new) space, the axes follow B's turn.
     EXPECT_EQ(hinge.GetConnectedAnchor(), storedConnected);
-    ExpectNear(SideInWorld(off, 1, &TB()).anchor, TB().TransformPoint(storedConnected));
-    ExpectNear(SideInWorld(off, 1, &TB()).axis, SideInWorld(off, 0, &TA()).axis);
+    ExpectVec(SideInWorld(off, 1, &TB()).anchor, TB().TransformPoint(storedConnected));
+    ExpectVec(SideInWorld(off, 1, &TB()).axis, SideInWorld(off, 0, &TA()).axis);
     EXPECT_NE(off.localAxis[1], turned.localAxis[1]);
     hinge.SetAutoConfigureConnectedAnchor(true);
     const PhysicsKit::RevoluteJointDesc on = kit->IsRevoluteJoint()->GetDesc();
-    ExpectNear(SideInWorld(on, 1, &TB()).anchor, newAnchor);
+    ExpectVec(SideInWorld(on, 1, &TB()).anchor, newAnchor);
     EXPECT_NE(on.localAnchor[1], off.localAnchor[1]);
     EXPECT_EQ(hinge.GetKitJoint(), kit);
 }
@@ -210,7 +173,7 @@ TEST_F(JointRecordingTest, AnchorAxisAndAutoConfigurationChangesRefreshOnlyTheir
 TEST_F(JointRecordingTest, ConnectedBodyLeftInactiveGivesAWorldJointAtTheNextCreate)
 {
     MakeBodies();
-    Kavra::FixedJoint& fixed = AddJoint<Kavra::FixedJoint>(a->GetGameObject());
+    Kavra::FixedJoint& fixed = Add<Kavra::FixedJoint>(a->GetGameObject());
     fixed.SetConnectedBody(b);
     ASSERT_EQ(KitDesc(fixed).actor[1], b->GetActor());
     const Vector3f worldAnchor = TA().TransformPoint(fixed.GetAnchor());
@@ -224,7 +187,7 @@ TEST_F(JointRecordingTest, ConnectedBodyLeftInactiveGivesAWorldJointAtTheNextCre
     const auto& desc = fixed.GetKitJoint()->IsD6Joint()->GetDesc();
     EXPECT_EQ(desc.actor[0], a->GetActor());
     EXPECT_EQ(desc.actor[1], nullptr);
-    ExpectNear(V(desc.localAnchor[1]), worldAnchor);
+    ExpectVec(V(desc.localAnchor[1]), worldAnchor);
     EXPECT_EQ(desc.xMotion, uint32_t(PhysicsKit::kD6MotionLocked));
     EXPECT_EQ(desc.twistMotion, uint32_t(PhysicsKit::kD6MotionLocked));
 
@@ -240,7 +203,7 @@ TEST_F(JointRecordingTest, ConnectedBodyLeftInactiveGivesAWorldJointAtTheNextCre
 TEST_F(JointRecordingTest, BreakValuesCollisionAndTheJointsLifeCycle)
 {
     MakeBodies();
-    Kavra::FixedJoint& fixed = AddJoint<Kavra::FixedJoint>(a->GetGameObject());
+    Kavra::FixedJoint& fixed = Add<Kavra::FixedJoint>(a->GetGameObject());
     fixed.SetBreakForce(100.0f);
     fixed.SetBreakTorque(50.0f);
     EXPECT_EQ(KitDesc(fixed).maxForce, 100.0f);
@@ -270,7 +233,7 @@ TEST_F(JointRecordingTest, BreakValuesCollisionAndTheJointsLifeCycle)
 TEST_F(JointRecordingTest, HingeLimitsAreClampedSwappedAndConverted)
 {
     MakeBodies();
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
     const struct
     {
         const char* what;
@@ -324,9 +287,9 @@ TEST_F(JointRecordingTest, HingeLimitsAreClampedSwappedAndConverted)
 TEST_F(JointRecordingTest, RefusedNumbersKeepThePreviousKitJointOrMakeNone)
 {
     MakeBodies();
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
     hinge.SetConnectedBody(b);
-    Kavra::SpringJoint& spring = AddJoint<Kavra::SpringJoint>(b->GetGameObject());
+    Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(b->GetGameObject());
     const float nan = NAN;
     const struct
     {
@@ -409,7 +372,7 @@ TEST_F(JointRecordingTest, RefusedNumbersKeepThePreviousKitJointOrMakeNone)
 TEST_F(JointRecordingTest, ConnectionsToTheOwnBodyAndJointsWithoutABody)
 {
     MakeBodies();
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
     {
         // The same body on both sides is refused by the kit.
         ScopedLogCapture capture;
@@ -451,7 +414,7 @@ TEST_F(JointRecordingTest, ConnectionsToTheOwnBodyAndJointsWithoutABody)
 TEST_F(JointRecordingTest, SpringJointDistancesSpringAndFrames)
 {
     MakeBodies();
-    Kavra::SpringJoint& spring = AddJoint<Kavra::SpringJoint>(a->GetGameObject());
+    Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(a->GetGameObject());
     EXPECT_EQ(spring.GetMinDistance(), 0.0f);
     EXPECT_EQ(spring.GetMaxDistance(), 0.5f);
     EXPECT_EQ(spring.GetSpring(), 2.0f);
@@ -478,8 +441,7 @@ TEST_F(JointRecordingTest, SpringJointDistancesSpringAndFrames)
     spring.SetAnchor(Vector3f(0.0f, -1.0f, 0.0f));
     EXPECT_EQ(kit->GetDesc().spring.spring, 5000.0f);
     EXPECT_EQ(kit->GetDesc().minDistance, 0.2f);
-    ExpectNear(SideInWorld(kit->GetDesc(), 0, &TA()).anchor,
-               TA().TransformPoint(Vector3f(0.0f, -1.0f, 0.0f)));
+    ExpectVec(SideInWorld(kit->GetDesc(), 0, &TA()).anchor, TA().TransformPoint(Vector3f(0.0f, -1.0f, 0.0f)));
     spring.SetConnectedBody(b);
     kit = spring.GetKitJoint()->IsDistanceJoint();
     EXPECT_EQ(kit->GetDesc().spring.spring, 5000.0f);
@@ -501,9 +463,9 @@ TEST_F(JointRecordingTest, SpringJointDistancesSpringAndFrames)
 TEST_F(JointRecordingTest, StoredFormsInOrder)
 {
     MakeBodies();
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(a->GetGameObject());
-    Kavra::FixedJoint& fixed = AddJoint<Kavra::FixedJoint>(a->GetGameObject());
-    Kavra::SpringJoint& spring = AddJoint<Kavra::SpringJoint>(a->GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(a->GetGameObject());
+    Kavra::FixedJoint& fixed = Add<Kavra::FixedJoint>(a->GetGameObject());
+    Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(a->GetGameObject());
     const auto children = [](Object& object)
     {
         TypeTreeNode root;
@@ -570,7 +532,7 @@ TEST_F(JointRecordingTest, StoredFormsInOrder)
 TEST_F(JointRecordingTest, TheBreakHandlerIsInstalledAndForgetsTheKitJoint)
 {
     MakeBodies();
-    Kavra::FixedJoint& fixed = AddJoint<Kavra::FixedJoint>(a->GetGameObject());
+    Kavra::FixedJoint& fixed = Add<Kavra::FixedJoint>(a->GetGameObject());
     ASSERT_NE(GetJointBreakHandler(), nullptr);
     PhysicsKit::Joint* kit = fixed.GetKitJoint();
     ASSERT_NE(kit, nullptr);
@@ -658,7 +620,7 @@ TEST_F(JointWorldTest, ALimitedHingeStopsAFallingBar)
     {
         bars[i] = &MakeBody(i == 0 ? "limited" : "free", Vector3f(1.0f, 0.0f, 5.0f * float(i)));
         AddBox(bars[i]->GetGameObject(), Vector3f(2.0f, 0.2f, 0.2f));
-        hinges[i] = &AddJoint<Kavra::HingeJoint>(bars[i]->GetGameObject());
+        hinges[i] = &Add<Kavra::HingeJoint>(bars[i]->GetGameObject());
         hinges[i]->SetAnchor(Vector3f(-1.0f, 0.0f, 0.0f));
         hinges[i]->SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
     }
@@ -678,7 +640,7 @@ TEST_F(JointWorldTest, ALimitedHingeStopsAFallingBar)
     // The pivot stays at the world anchor.
     const Vector3f pivot =
         bars[0]->GetGameObject().GetTransform().TransformPoint(Vector3f(-1.0f, 0.0f, 0.0f));
-    ExpectNear(pivot, Vector3f(0.0f, 0.0f, 0.0f), 0.02f);
+    ExpectVec(pivot, Vector3f(0.0f, 0.0f, 0.0f), 0.02f);
 }
 
 TEST_F(JointWorldTest, AFixedJointOverloadedBreaksOnceAndIsDestroyed)
@@ -689,7 +651,7 @@ TEST_F(JointWorldTest, AFixedJointOverloadedBreaksOnceAndIsDestroyed)
         s_Heard.clear();
         Rigidbody& load = MakeBody("load", Vector3f(0.0f, 0.0f, 0.0f));
         load.SetMass(20.0f);
-        Kavra::FixedJoint& fixed = AddJoint<Kavra::FixedJoint>(load.GetGameObject());
+        Kavra::FixedJoint& fixed = Add<Kavra::FixedJoint>(load.GetGameObject());
         fixed.SetBreakForce(100.0f);
         EngineString error;
         auto* recorder = static_cast<BreakRecorder*>(
@@ -714,7 +676,7 @@ TEST_F(JointWorldTest, AFixedJointOverloadedBreaksOnceAndIsDestroyed)
     s_Heard.clear();
     Rigidbody& light = MakeBody("light", Vector3f(0.0f, 0.0f, 0.0f));
     light.SetMass(5.0f);
-    AddJoint<Kavra::FixedJoint>(light.GetGameObject()).SetBreakForce(100.0f);
+    Add<Kavra::FixedJoint>(light.GetGameObject()).SetBreakForce(100.0f);
     Step(60);
     EXPECT_TRUE(s_Heard.empty());
     EXPECT_NEAR(light.GetGameObject().GetTransform().GetPosition().y, 0.0f, 0.01f);
@@ -733,7 +695,7 @@ TEST_F(JointWorldTest, ASpringHungWheelRestsItsWeightOverTheStiffnessBelowTheAnc
     const float mass = 20.0f;
     const float stiffness = 4000.0f;
     wheel.SetMass(mass);
-    Kavra::SpringJoint& spring = AddJoint<Kavra::SpringJoint>(wheel.GetGameObject());
+    Kavra::SpringJoint& spring = Add<Kavra::SpringJoint>(wheel.GetGameObject());
     spring.SetMinDistance(0.0f);
     spring.SetMaxDistance(0.0f);
     spring.SetSpring(stiffness);
@@ -762,7 +724,7 @@ TEST_F(JointWorldTest, ALimitedHingeMovesAsThePlainKitJoint)
 {
     Rigidbody& bar = MakeBody("bar", Vector3f(1.0f, 0.0f, 0.0f));
     AddBox(bar.GetGameObject(), Vector3f(2.0f, 0.2f, 0.2f));
-    Kavra::HingeJoint& hinge = AddJoint<Kavra::HingeJoint>(bar.GetGameObject());
+    Kavra::HingeJoint& hinge = Add<Kavra::HingeJoint>(bar.GetGameObject());
     hinge.SetAnchor(Vector3f(-1.0f, 0.0f, 0.0f));
     hinge.SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
     hinge.SetLimits(JointLimits{-30.0f, 0.0f, 0.0f, 30.0f, 0.0f, 0.0f});

@@ -26,26 +26,6 @@ using namespace physicstest;
 
 namespace
 {
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, &bytes[offset], sizeof(T));
-    return value;
-}
-
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof(T));
-}
-
-template <class T> T& Add(GameObject& gameObject)
-{
-    EngineString error;
-    Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
-    EXPECT_NE(component, nullptr) << error.c_str();
-    return *static_cast<T*>(component);
-}
-
 // cells x cells squares of side `size` in the y = 0 plane from (0, 0, 0) towards +x and +z, two triangles
 // each, (a, c, b) and (b, c, d) for corners a = (x, z), b = (x + 1, z), c = (x, z + 1), d = (x + 1, z + 1).
 Mesh& NewGrid(int cells, float size, const char* name = "Grid")

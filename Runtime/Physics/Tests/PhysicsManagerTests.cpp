@@ -29,7 +29,7 @@ constexpr size_t kSolverIterations = 40;
 constexpr size_t kRaycastsHitTriggers = 44;
 constexpr size_t kMatrixCount = 48;
 constexpr size_t kMatrixRows = 52;
-constexpr size_t kStoredSize = kMatrixRows + 32 * 4;
+constexpr size_t kManagerStoredSize = kMatrixRows + 32 * 4;
 
 float ReadFloat(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -50,11 +50,6 @@ PhysicMaterial* MakeMaterial()
     Object* object = Object::CreateByClassID(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault);
     object->Reset();
     return static_cast<PhysicMaterial*>(object);
-}
-
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof(T));
 }
 
 // The stored form with `rows` matrix rows (each `row`) in place of the 32.
@@ -82,7 +77,7 @@ protected:
 TEST_F(PhysicsManagerTest, NewManagerInStoredOrder)
 {
     const std::vector<uint8_t> bytes = Write();
-    ASSERT_EQ(bytes.size(), kStoredSize);
+    ASSERT_EQ(bytes.size(), kManagerStoredSize);
     EXPECT_EQ(ReadFloat(bytes, 0), 0.0f);
     EXPECT_EQ(ReadFloat(bytes, 4), -9.81f);
     EXPECT_EQ(ReadFloat(bytes, 8), 0.0f);

@@ -17,7 +17,6 @@ using namespace physicstest;
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr const char* kRefusedRay = "Ray casts need a finite origin and direction and a distance that is not NaN.";
 

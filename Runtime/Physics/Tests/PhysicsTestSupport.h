@@ -4,6 +4,9 @@
 // objects with bodies and to attach kit shapes straight to their actors (colliders do this once they
 // exist), and the same scenes in plain kit calls.
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Platform/PhysicsKit/Joints.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -31,6 +35,68 @@
 
 namespace physicstest
 {
+constexpr float kPi = 3.1415927f;
+constexpr float kLargest = 3.4028235e38f;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr const char* kIllegal =
+    "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
+
+// A value of type T at `offset` of a stored form, and one written there.
+template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, &bytes[offset], sizeof(T));
+    return value;
+}
+
+template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof(T));
+}
+
+// A component of class T added to the game object.
+template <class T> T& Add(GameObject& gameObject)
+{
+    EngineString error;
+    Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
+    EXPECT_NE(component, nullptr) << error.c_str();
+    return *static_cast<T*>(component);
+}
+
+inline Vector3f V(const PhysicsKit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+inline void ExpectVec(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+inline void ExpectVec(const PhysicsKit::Vec3& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// A joint side's frame in world space: the anchor point and the axis and normal directions.
+struct WorldFrame
+{
+    Vector3f anchor, axis, normal;
+};
+
+inline WorldFrame SideInWorld(const PhysicsKit::JointDesc& desc, int side, const Transform* body)
+{
+    if (body == nullptr)
+        return {V(desc.localAnchor[side]), V(desc.localAxis[side]), V(desc.localNormal[side])};
+    return {body->GetPosition() + body->TransformDirection(V(desc.localAnchor[side])),
+            body->TransformDirection(V(desc.localAxis[side])),
+            body->TransformDirection(V(desc.localNormal[side]))};
+}
+
 class PhysicsTest : public ::testing::Test
 {
 protected:

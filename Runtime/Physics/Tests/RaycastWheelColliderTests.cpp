@@ -20,24 +20,6 @@ using namespace physicstest;
 namespace
 {
 constexpr const char* kNeedsBody = "WheelCollider requires an attached Rigidbody to function.";
-constexpr const char* kIllegal =
-    "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
-
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, &bytes[offset], sizeof(T));
-    return value;
-}
-
-template <class T> T& Add(GameObject& gameObject)
-{
-    EngineString error;
-    Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
-    EXPECT_NE(component, nullptr) << error.c_str();
-    return *static_cast<T*>(component);
-}
-
 class RaycastWheelColliderTest : public PhysicsTest
 {
 };

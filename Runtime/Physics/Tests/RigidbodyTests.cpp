@@ -28,22 +28,9 @@ constexpr size_t kIsKinematic = 21;
 constexpr size_t kInterpolate = 22;
 constexpr size_t kConstraints = 24;
 constexpr size_t kCollisionDetection = 28;
-constexpr size_t kStoredSize = 32;
+constexpr size_t kRigidbodyStoredSize = 32;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, &bytes[offset], sizeof(T));
-    return value;
-}
-
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof(T));
-}
 
 class RigidbodyTest : public PhysicsTest
 {
@@ -55,7 +42,7 @@ TEST_F(RigidbodyTest, NewBodyStoredFormAndRoundTrip)
 {
     Rigidbody& body = MakeBody("body");
     std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(body);
-    ASSERT_EQ(bytes.size(), kStoredSize);
+    ASSERT_EQ(bytes.size(), kRigidbodyStoredSize);
     EXPECT_EQ(Get<float>(bytes, kMass), 1.0f);
     EXPECT_EQ(Get<float>(bytes, kDrag), 0.0f);
     EXPECT_EQ(Get<float>(bytes, kAngularDrag), 0.05f);

@@ -40,14 +40,14 @@ namespace
 using namespace clothtest;
 constexpr int kColumns = 5;
 
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
+template <class T> T ReadStored(const std::vector<uint8_t>& bytes, size_t offset)
 {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return value;
 }
 
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
+template <class T> void PatchStored(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
     std::memcpy(bytes.data() + offset, &value, sizeof(T));
 }
@@ -528,12 +528,12 @@ TEST_F(SkinnedClothTest, StoredFormRoundTripCorruptCountResourceImageAndTypeTree
     // Behaviour 12; the cloth's 16 + 4 + 24; two floats; count; two entries of 16.
     const size_t tail = 12u + 16u + 4u + 24u;
     ASSERT_EQ(bytes.size(), tail + 8u + 4u + 32u);
-    EXPECT_EQ(Get<float>(bytes, tail), 0.75f);
-    EXPECT_EQ(Get<float>(bytes, tail + 4), 2.0f);
-    EXPECT_EQ(Get<int32_t>(bytes, tail + 8), 2);
-    EXPECT_EQ(Get<float>(bytes, tail + 12), 0.05f);
-    EXPECT_EQ(Get<float>(bytes, tail + 28), 0.3f);
-    EXPECT_EQ(Get<float>(bytes, tail + 40), 0.2f);
+    EXPECT_EQ(ReadStored<float>(bytes, tail), 0.75f);
+    EXPECT_EQ(ReadStored<float>(bytes, tail + 4), 2.0f);
+    EXPECT_EQ(ReadStored<int32_t>(bytes, tail + 8), 2);
+    EXPECT_EQ(ReadStored<float>(bytes, tail + 12), 0.05f);
+    EXPECT_EQ(ReadStored<float>(bytes, tail + 28), 0.3f);
+    EXPECT_EQ(ReadStored<float>(bytes, tail + 40), 0.2f);
 
     GameObject& otherObject = MakeObject("Other");
     auto& other =
@@ -548,7 +548,7 @@ TEST_F(SkinnedClothTest, StoredFormRoundTripCorruptCountResourceImageAndTypeTree
 
     // A count larger than the data: the transfer's corruption report, and no coefficients.
     std::vector<uint8_t> corrupt = bytes;
-    Patch(corrupt, tail + 8, int32_t(3));
+    PatchStored(corrupt, tail + 8, int32_t(3));
     {
         ScopedLogCapture capture;
         objectmodeltest::ReadStoredForm(other, corrupt);

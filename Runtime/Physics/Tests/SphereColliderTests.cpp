@@ -15,18 +15,6 @@ using namespace physicstest;
 
 namespace
 {
-template <class T> T Get(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, &bytes[offset], sizeof(T));
-    return value;
-}
-
-template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof(T));
-}
-
 SphereCollider& AddSphere(GameObject& gameObject)
 {
     EngineString error;

@@ -13,11 +13,6 @@ class Box2DAdapterTest : public Physics2DTest
 {
 };
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 TEST_F(Box2DAdapterTest, NonFinitePoseReachingCreateBodyPlacesTheBodyAtTheOrigin)
 {
     const b2Vec2 positions[] = {b2Vec2(NAN, 0.0f), b2Vec2(0.0f, INFINITY), b2Vec2(1.0f, 2.0f)};

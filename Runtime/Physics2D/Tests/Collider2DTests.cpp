@@ -377,13 +377,6 @@ TEST_F(Collider2DTest, SmallCircleFarFromItsBodysOriginKeepsAUsableInertia)
 
 // Stored forms -----------------------------------------------------------------------------------------
 
-float ReadFloat(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    float value;
-    std::memcpy(&value, &bytes[offset], 4);
-    return value;
-}
-
 uint32_t ReadCount(const std::vector<uint8_t>& bytes, size_t offset)
 {
     uint32_t value;

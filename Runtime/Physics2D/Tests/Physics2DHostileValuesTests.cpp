@@ -28,11 +28,6 @@ protected:
     }
 };
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 // The mass rule raised the inertia one ulp at a time while I − m·|c|² was not positive: with m·|c|²
 // infinite or NaN that never ended. Each case is a script call or stored value that reached it.
 TEST_F(Physics2DHostileValuesTest, MassDataThatCannotBeCarriedIsRefusedAndTheBodyKeepsItsPrevious)

@@ -23,13 +23,6 @@ constexpr size_t kChangeStopsCallbacks = 70;
 constexpr size_t kMatrixCount = 72;
 constexpr size_t kStoredSize = 76 + 32 * 4;
 
-float ReadFloat(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    float value;
-    std::memcpy(&value, &bytes[offset], 4);
-    return value;
-}
-
 template <class T> void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
     std::memcpy(&bytes[offset], &value, sizeof(T));

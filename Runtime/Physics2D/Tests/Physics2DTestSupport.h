@@ -9,6 +9,9 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -162,5 +165,18 @@ inline std::vector<std::string> LoggedMessages(const ScopedLogCapture& capture)
     for (const std::string& text : capture.Texts())
         messages.push_back(text.substr(0, text.find('\n')));
     return messages;
+}
+
+inline bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The float stored at offset of a serialised form.
+inline float ReadFloat(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    float value;
+    std::memcpy(&value, &bytes[offset], 4);
+    return value;
 }
 } // namespace physics2dtest

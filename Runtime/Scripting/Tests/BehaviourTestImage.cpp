@@ -24,6 +24,9 @@ std::string JoinLog()
     return all;
 }
 
+// The image's classes carry the engine's class names: they stay out of the names the tests see.
+namespace image
+{
 namespace
 {
 using vantor::Method;
@@ -487,15 +490,16 @@ const vantor::DescribeFn kBehaviourTestImage[] = {
     &Keeper::VantorDescribe,
 };
 } // namespace
+} // namespace image
 
 void RegisterBehaviourTestImage()
 {
-    vantor::RegisterImage("BehaviourTestEngine.dll", kBehaviourTestImage);
+    vantor::RegisterImage("BehaviourTestEngine.dll", image::kBehaviourTestImage);
 }
 
 void SetKeptObject(ScriptingObjectPtr object)
 {
-    Keeper::s_Kept = object;
+    image::Keeper::s_Kept = object;
 }
 
 ScriptingClassPtr BehaviourTestClass(const char* nameSpace, const char* name)

@@ -26,6 +26,9 @@
 #include "Runtime/Scripting/Tests/CoroutineTestImage.h"
 #include "Runtime/Scripting/Tests/ScriptBehaviourTestSupport.h"
 
+// The behaviour test support has a stand-in Camera under the engine's name: its names are seen only here.
+namespace scriptcoroutinetest
+{
 using namespace behaviourtest;
 using namespace coroutinetest;
 
@@ -723,3 +726,4 @@ TEST_F(CoroutineTest, AnAssetOnlyARunningCoroutineHoldsIsKeptUntilTheCoroutineSt
     EXPECT_EQ(Object::LookupInstanceID(assetID), nullptr);
     UninstallUnloadScriptingHooks();
 }
+} // namespace scriptcoroutinetest

@@ -16,7 +16,7 @@ class ManagedExceptions : public ScriptingTest
 {
 };
 
-template <class Body> ScriptingExceptionPtr Catch(Body body)
+template <class Body> ScriptingExceptionPtr Caught(Body body)
 {
     try
     {
@@ -51,16 +51,17 @@ TEST_F(ManagedExceptions, RaisingTable)
         const char* message;
     };
     const Case cases[] = {
-        {Catch([] { RaiseNullReferenceException("gone %d", 1); }), "System.NullReferenceException", "gone 1"},
-        {Catch([] { RaiseIndexOutOfRangeException("index %d", 7); }), "System.IndexOutOfRangeException",
+        {Caught([] { RaiseNullReferenceException("gone %d", 1); }), "System.NullReferenceException",
+         "gone 1"},
+        {Caught([] { RaiseIndexOutOfRangeException("index %d", 7); }), "System.IndexOutOfRangeException",
          "index 7"},
-        {Catch([] { RaiseArgumentException("bad %s", "name"); }), "System.ArgumentException", "bad name"},
-        {Catch([] { RaiseSecurityException("denied"); }), "System.Security.SecurityException", "denied"},
-        {Catch([] { RaiseKavraException("engine %s", "fault"); }), "KavraEngine.KavraException",
+        {Caught([] { RaiseArgumentException("bad %s", "name"); }), "System.ArgumentException", "bad name"},
+        {Caught([] { RaiseSecurityException("denied"); }), "System.Security.SecurityException", "denied"},
+        {Caught([] { RaiseKavraException("engine %s", "fault"); }), "KavraEngine.KavraException",
          "engine fault"},
-        {Catch([] { ScriptingRaiseNullReferenceException(nullptr); }), "System.NullReferenceException", ""},
-        {Catch([] { ScriptingCheckNotNull<void*>(nullptr); }), "System.NullReferenceException", "(null)"},
-        {Catch([] { ScriptingCheckNotNull(0); }), "System.NullReferenceException", "(null)"},
+        {Caught([] { ScriptingRaiseNullReferenceException(nullptr); }), "System.NullReferenceException", ""},
+        {Caught([] { ScriptingCheckNotNull<void*>(nullptr); }), "System.NullReferenceException", "(null)"},
+        {Caught([] { ScriptingCheckNotNull(0); }), "System.NullReferenceException", "(null)"},
     };
     for (const Case& c : cases)
     {
@@ -76,7 +77,7 @@ TEST_F(ManagedExceptions, RaisingTable)
 TEST_F(ManagedExceptions, KavraExceptionWithoutEngineAssemblyIsSystemException)
 {
     ClearScriptManagerRecord();
-    ScriptingExceptionPtr exception = Catch([] { RaiseKavraException("no engine"); });
+    ScriptingExceptionPtr exception = Caught([] { RaiseKavraException("no engine"); });
     EXPECT_EQ(ClassOf(exception), "System.Exception");
     EXPECT_EQ(Message(exception), "no engine");
 }
@@ -85,16 +86,16 @@ TEST_F(ManagedExceptions, LongMessagesAreCutAt5119Bytes)
 {
     // "é" is two bytes: a cut in its middle would leave half a character.
     std::string text = std::string(5118, 'a') + "\xC3\xA9" + std::string(100, 'b');
-    ScriptingExceptionPtr exception = Catch([&] { RaiseArgumentException("%s", text.c_str()); });
+    ScriptingExceptionPtr exception = Caught([&] { RaiseArgumentException("%s", text.c_str()); });
     EXPECT_EQ(Message(exception), std::string(5118, 'a'));
     text = std::string(6000, 'c');
-    exception = Catch([&] { RaiseArgumentException("%s", text.c_str()); });
+    exception = Caught([&] { RaiseArgumentException("%s", text.c_str()); });
     EXPECT_EQ(Message(exception), std::string(5119, 'c'));
 }
 
 TEST_F(ManagedExceptions, LogManagedExceptionUsesExtractedTexts)
 {
-    ScriptingExceptionPtr exception = Catch([] { RaiseArgumentException("wrong value"); });
+    ScriptingExceptionPtr exception = Caught([] { RaiseArgumentException("wrong value"); });
     ScopedLogCapture capture;
     LogManagedException(exception, 0, "Preface: ");
     const std::string all = capture.All();
@@ -113,7 +114,7 @@ TEST_F(ManagedExceptions, LogManagedExceptionUsesExtractedTexts)
 
 TEST_F(ManagedExceptions, ExtractionFailuresStillDescribeTheException)
 {
-    ScriptingExceptionPtr exception = Catch([] { RaiseIndexOutOfRangeException("slot 4"); });
+    ScriptingExceptionPtr exception = Caught([] { RaiseIndexOutOfRangeException("slot 4"); });
     {
         // Extraction raising: its own error, then the class and message of the original.
         Behaviour().extractExceptionThrows = true;

@@ -48,19 +48,6 @@ protected:
     size_t m_RegistryBefore = 0;
 };
 
-std::vector<uint8_t> Int(uint32_t value)
-{
-    return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-}
-
-std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
-{
-    std::vector<uint8_t> all;
-    for (const std::vector<uint8_t>& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 TEST_F(ScriptAssetTest, StoredFieldsAlignEachStringAndNotTheFinalBool)
 {
     ScriptAsset* script = Make<ScriptAsset>();

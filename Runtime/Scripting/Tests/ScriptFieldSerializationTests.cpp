@@ -29,6 +29,9 @@
 #include "Runtime/Scripting/Tests/ScriptClassesTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 
+// The image's stand-ins carry the engine's class names: they are seen only here.
+namespace serializationtest
+{
 namespace
 {
 using namespace ftest;
@@ -1046,3 +1049,4 @@ TEST_F(ScriptFields, ManagedEngineValueClassesMakeAndFreeTheirNativeObjects)
     }
 }
 } // namespace
+} // namespace serializationtest

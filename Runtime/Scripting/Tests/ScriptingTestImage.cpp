@@ -21,7 +21,6 @@ namespace stest
 {
 using vantor::ManagedString;
 using vantor::Method;
-using vantor::Object;
 
 std::atomic<int> g_Calls{0};
 std::atomic<int> g_LastFirst{0};
@@ -50,7 +49,7 @@ ManagedString* ExtractStackTrace(void*, const Method*)
     return vantor::StringNew(Behaviour().stackTrace.c_str());
 }
 
-void ExtractStringFromExceptionInternal(void*, Object* exception, ManagedString** message,
+void ExtractStringFromExceptionInternal(void*, vantor::Object* exception, ManagedString** message,
                                         ManagedString** stackTrace, const Method*)
 {
     if (Behaviour().extractExceptionThrows)

@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Scripting/Tests/ScriptBehaviourTestSupport.h"
 
+// The behaviour test support has a stand-in Camera under the engine's name: its names are seen only here.
+namespace unloadscriptingtest
+{
 using namespace behaviourtest;
 
 namespace
@@ -122,3 +125,4 @@ TEST_F(UnloadScriptingTest, AScriptObjectThatDestroysItselfInOnDisableIsNotCalle
     EXPECT_FALSE(Alive(settingsID));
 }
 } // namespace
+} // namespace unloadscriptingtest

@@ -39,11 +39,6 @@ using Kavra::Material;
 
 namespace
 {
-ShaderPropertyNameID ID(const char* name)
-{
-    return ShaderPropertyName::Init(name);
-}
-
 const char* const kProgram = " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" }"
                              " SubProgram \"gles \" { Keywords { \"MATERIAL_KEYWORD\" } \"!!GLES normal\" } }"
                              " Program \"fp\" { SubProgram \"gles \" { \"!!GLES vectors:1\" } }";
@@ -58,7 +53,7 @@ std::string LitShader(const char* name = "Test/Lit")
 }
 
 // Byte writer for expected stored forms.
-struct Bytes
+struct ByteWriter
 {
     void Int(int32_t value) { Raw(&value, 4); }
     void Float(float value) { Raw(&value, 4); }
@@ -164,7 +159,7 @@ TEST_F(MaterialTest, StoredFormWritesNamesInByteOrderAndReadsTheFirstOfDuplicate
     texEnv.m_Offset = Vector2f(0.25f, 0.5f);
     saved.m_TexEnvs[FastPropertyName{zeta}] = texEnv;
 
-    Bytes expected;
+    ByteWriter expected;
     expected.Text("Stored");
     expected.Int(0); // m_Shader
     expected.Int(0);
@@ -202,7 +197,7 @@ TEST_F(MaterialTest, StoredFormWritesNamesInByteOrderAndReadsTheFirstOfDuplicate
     EXPECT_EQ(copy->GetCustomRenderQueue(), 2450);
 
     // A map naming a property twice keeps the first value; a name never seen before is registered.
-    Bytes duplicate;
+    ByteWriter duplicate;
     duplicate.Text("Twice");
     duplicate.Int(0);
     duplicate.Int(0);
@@ -582,7 +577,7 @@ TEST_F(MaterialTest, AnUnresolvableShaderLeavesTheHashesAtZeroAndNothingDerefere
     const int shaderID = shader->GetInstanceID();
     DestroySingleObject(shader);
     Material* material = Material::CreateFromCode();
-    Bytes stored;
+    ByteWriter stored;
     stored.Text("Lost");
     stored.Int(shaderID);
     stored.Int(0);

@@ -17,24 +17,24 @@ using namespace Surfex;
 
 namespace
 {
-std::unique_ptr<ParsedShader> Parse(const std::string& text, ShaderErrors& errors)
+std::unique_ptr<ParsedShader> ParseShaderTree(const std::string& text, ShaderErrors& errors)
 {
     return ParseShaderText(text.data(), text.size(), 8, errors);
 }
 
 std::unique_ptr<ParsedShader> ParseProperty(const std::string& line, ShaderErrors& errors)
 {
-    return Parse("Shader \"P\" { Properties { " + line + " } SubShader { Pass { } } }", errors);
+    return ParseShaderTree("Shader \"P\" { Properties { " + line + " } SubShader { Pass { } } }", errors);
 }
 
-const ParserPass& FirstPass(const ParsedShader& shader)
+const ParserPass& FirstTreePass(const ParsedShader& shader)
 {
     return static_cast<const ParserPass&>(*shader.subShaders.at(0)->passes.at(0));
 }
 
 const ParsedSubProgram& FirstSubProgram(const ParsedShader& shader)
 {
-    return *FirstPass(shader).programs[kProgramVertex]->subPrograms.at(0);
+    return *FirstTreePass(shader).programs[kProgramVertex]->subPrograms.at(0);
 }
 } // namespace
 
@@ -151,11 +151,12 @@ TEST(ParsedChannelBindings, SourceNameByTarget)
     {
         const std::string label = std::string(c.source) + " -> " + c.target;
         ShaderErrors errors;
-        auto shader = Parse(std::string("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"") + c.source +
-                                "\", " + c.target + " } } } }",
+        auto shader =
+            ParseShaderTree(std::string("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"") +
+                                c.source + "\", " + c.target + " } } } }",
                             errors);
         ASSERT_TRUE(shader) << label;
-        const ParsedChannelBindings& b = FirstPass(*shader).state.channels;
+        const ParsedChannelBindings& b = FirstTreePass(*shader).state.channels;
         EXPECT_EQ(b.targetSource[c.targetSlot], c.stored) << label;
         EXPECT_EQ(b.targetMask, c.targetMask) << label;
         EXPECT_EQ(b.sourceMask, c.sourceMask) << label;
@@ -186,13 +187,13 @@ TEST(ParsedChannelBindings, ChannelNamesReadFromTheTextAtEveryLengthAndCase)
     {
         SCOPED_TRACE(c.name.substr(0, 20));
         ShaderErrors errors;
-        auto shader = Parse("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"" + c.name +
-                                "\", ATTR0 } Program \"vp\" { SubProgram \"gles \" { Bind \"" + c.name +
-                                "\" ATTR1 \"text\" } } } } }",
-                            errors);
+        auto shader = ParseShaderTree("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"" + c.name +
+                                          "\", ATTR0 } Program \"vp\" { SubProgram \"gles \" { Bind \"" +
+                                          c.name + "\" ATTR1 \"text\" } } } } }",
+                                      errors);
         ASSERT_TRUE(shader);
         EXPECT_TRUE(errors.GetErrors().empty());
-        const auto& pass = FirstPass(*shader);
+        const auto& pass = FirstTreePass(*shader);
         const uint32_t sourceBit = c.channel >= 0 ? 1u << c.channel : 1u << 31;
         EXPECT_EQ(pass.state.channels.targetSource[13], c.channel);
         EXPECT_EQ(pass.state.channels.sourceMask, c.channel >= 0 ? sourceBit : 0u); // taken slot by slot
@@ -206,12 +207,13 @@ TEST(ParsedChannelBindings, ChannelNamesReadFromTheTextAtEveryLengthAndCase)
 TEST(ParsedChannelBindings, SlotZeroLaterSourcesAndMerging)
 {
     ShaderErrors errors;
-    auto shader = Parse("Shader \"B\" { SubShader { Pass { "
+    auto shader =
+        ParseShaderTree("Shader \"B\" { SubShader { Pass { "
                         "BindChannels { Bind \"vertex\", Vertex Bind \"normal\", Normal } "
                         "BindChannels { Bind \"texcoord\", TexCoord0 Bind \"texcoord1\", TexCoord0 } } } }",
                         errors);
     ASSERT_TRUE(shader);
-    const ParsedChannelBindings& b = FirstPass(*shader).state.channels;
+    const ParsedChannelBindings& b = FirstTreePass(*shader).state.channels;
     // The second block keeps the untouched slots of the first; its later source wins slot 5. The state
     // takes the block slot by slot, so it marks the winners' channels.
     EXPECT_EQ(b.targetSource[1], 0);
@@ -276,7 +278,7 @@ TEST(ParsedSubProgramLists, StatementsFillTheirLists)
         keywords += " \"KW71_" + std::to_string(i) + "\"";
     ShaderErrors errors;
     ScopedLogCapture log;
-    auto shader = Parse(
+    auto shader = ParseShaderTree(
         "Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
         "Keywords { \"SPOT\" \"SPOT\" }" // replaced by the next list
         " Keywords {" + keywords + " }"
@@ -337,9 +339,10 @@ TEST(ParsedSubProgramLists, StatementsFillTheirLists)
 TEST(ParseTreeTeardown, NullEntriesAndEmptyProgramSlots)
 {
     ShaderErrors errors;
-    auto shader = Parse("Shader \"D\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"a\" } } } "
-                        "Pass { } } SubShader { Pass { } } }",
-                        errors);
+    auto shader = ParseShaderTree(
+        "Shader \"D\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"a\" } } } "
+        "Pass { } } SubShader { Pass { } } }",
+        errors);
     ASSERT_TRUE(shader);
     // Holes everywhere: a null sub-shader, null passes, a null sub-program, five empty program slots.
     shader->subShaders.insert(shader->subShaders.begin(), nullptr);
@@ -494,7 +497,7 @@ TEST(ParseArena, ParsedTreeHoldsItsTextsNamesAndListsInFewBlocks)
     }
     text += "} }\n";
     ShaderErrors errors;
-    auto shader = Parse(text, errors);
+    auto shader = ParseShaderTree(text, errors);
     ASSERT_TRUE(shader);
     EXPECT_TRUE(errors.GetErrors().empty());
     const auto& passes = shader->subShaders.at(0)->passes;
@@ -541,9 +544,10 @@ TEST(ParseArena, ParsedTreeHoldsItsTextsNamesAndListsInFewBlocks)
 TEST(ParseArena, NodesTakenOutOfATreeAndHeapNodesPutIntoIt)
 {
     ShaderErrors errors;
-    auto shader = Parse("Shader \"M\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"text\" } } } "
-                        "Pass { } UsePass \"X/Y\" GrabPass { } } }",
-                        errors);
+    auto shader = ParseShaderTree(
+        "Shader \"M\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"text\" } } } "
+        "Pass { } UsePass \"X/Y\" GrabPass { } } }",
+        errors);
     ASSERT_TRUE(shader);
     auto& passes = shader->subShaders.at(0)->passes;
     ASSERT_EQ(passes.size(), 4u);

@@ -24,11 +24,6 @@ using namespace Surfex;
 
 namespace
 {
-ShaderPropertyNameID ID(const char* name)
-{
-    return ShaderPropertyName::Init(name);
-}
-
 std::unique_ptr<ParsedSubProgram> Variant(const std::string& text, ShaderKeywordSet keywords = 0)
 {
     auto subProgram = std::make_unique<ParsedSubProgram>();

@@ -84,11 +84,6 @@ protected:
     PropertyNamesSet passSet;
 };
 
-ShaderPropertyNameID ID(const char* name)
-{
-    return ShaderPropertyName::Init(name);
-}
-
 TEST_F(PassStateTest, APassThatSaysNothingGetsTheDefaultDeviceStates)
 {
     std::unique_ptr<PassState> state = Convert(Defaults());

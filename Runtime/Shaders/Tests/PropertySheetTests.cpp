@@ -10,16 +10,12 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 using namespace Surfex;
 
 namespace
 {
-ShaderPropertyNameID Name(const char* name)
-{
-    return ShaderPropertyName::Init(name);
-}
-
 // A sheet made and released around each test, with the shader system running.
 class PropertySheetTest : public ::testing::Test
 {
@@ -49,9 +45,9 @@ std::vector<float> Sequence(int count, float first)
 
 TEST_F(PropertySheetTest, FloatAndVectorSources)
 {
-    const ShaderPropertyNameID a = Name("_SheetA");
-    const ShaderPropertyNameID b = Name("_SheetB");
-    const ShaderPropertyNameID builtin = Name(GetBuiltinVectorName(2));
+    const ShaderPropertyNameID a = ID("_SheetA");
+    const ShaderPropertyNameID b = ID("_SheetB");
+    const ShaderPropertyNameID builtin = ID(GetBuiltinVectorName(2));
     ASSERT_GE(uint32_t(builtin), kShaderPropertyBuiltinVectorTag);
     Global().SetFloat(a, 3.0f);
     Global().SetVectorFloats(b, 1, 2, 3, 4);
@@ -67,7 +63,7 @@ TEST_F(PropertySheetTest, FloatAndVectorSources)
     const Case floats[] = {{a, kPropertySourceGlobal, 3.0f},
                            {-1, kPropertySourceUnnamed, 0.0f},
                            {builtin, kPropertySourceBuiltin, 9.0f},
-                           {Name("_SheetMissing"), kPropertySourceMissing, 0.0f},
+                           {ID("_SheetMissing"), kPropertySourceMissing, 0.0f},
                            {int32_t(kShaderPropertyBuiltinVectorTag | 0x3FFFFFF0u), kPropertySourceMissing, 0.0f}};
     for (const Case& c : floats)
     {
@@ -92,7 +88,7 @@ TEST_F(PropertySheetTest, FloatAndVectorSources)
 
 TEST_F(PropertySheetTest, MatrixRuleAndArrays)
 {
-    const ShaderPropertyNameID m = Name("_SheetMatrix");
+    const ShaderPropertyNameID m = ID("_SheetMatrix");
     const std::vector<float> nine = Sequence(9, 1.0f);
     sheet->SetArray(m, 9, nine.data());
     int count = 0, source = -1;
@@ -121,7 +117,7 @@ TEST_F(PropertySheetTest, MatrixRuleAndArrays)
     EXPECT_EQ(count, 16);
 
     // In place while it fits, moved to the end when it grows.
-    const ShaderPropertyNameID n = Name("_SheetArray");
+    const ShaderPropertyNameID n = ID("_SheetArray");
     PropertySheet* other = KAVRA_NEW(PropertySheet, kMemShader)();
     other->SetArray(n, 16, sixteen.data());
     const std::vector<float> four = Sequence(4, 50.0f);
@@ -140,32 +136,32 @@ TEST_F(PropertySheetTest, MatrixRuleAndArrays)
 TEST_F(PropertySheetTest, MemoryUsageAfterMixedSets)
 {
     EXPECT_EQ(sheet->GetMemoryUsage(), 344u);
-    sheet->SetFloat(Name("_MemF"), 1);
-    sheet->AddColorProperty(Name("_MemC"));
-    sheet->SetVectorFloats(Name("_MemV"), 1, 2, 3, 4);
+    sheet->SetFloat(ID("_MemF"), 1);
+    sheet->AddColorProperty(ID("_MemC"));
+    sheet->SetVectorFloats(ID("_MemV"), 1, 2, 3, 4);
     const std::vector<float> six = Sequence(6, 0);
-    sheet->SetArray(Name("_MemA"), 6, six.data());
-    sheet->SetBuffer(Name("_MemB"), 77);
+    sheet->SetArray(ID("_MemA"), 6, six.data());
+    sheet->SetBuffer(ID("_MemB"), 77);
     // A texture entry brings its two companion vectors.
-    sheet->SetTextureWithID(Name("_MemT"), 5, 64, 32, 1.0f / 64, 1.0f / 32, 1, 1);
+    sheet->SetTextureWithID(ID("_MemT"), 5, 64, 32, 1.0f / 64, 1.0f / 32, 1, 1);
     EXPECT_EQ(sheet->GetMemoryUsage(), 344u + 8 * 2 + 20 * 3 + 12 * 2 + 28 * 1 + 6);
-    EXPECT_TRUE(sheet->HasProperty(Name("_MemB")));
-    EXPECT_FALSE(sheet->HasProperty(Name("_MemC")));
-    EXPECT_TRUE(sheet->IsColorProperty(Name("_MemC")));
+    EXPECT_TRUE(sheet->HasProperty(ID("_MemB")));
+    EXPECT_FALSE(sheet->HasProperty(ID("_MemC")));
+    EXPECT_TRUE(sheet->IsColorProperty(ID("_MemC")));
     int source = -1;
-    EXPECT_EQ(*sheet->LookupBuffer(Name("_MemB"), source), 77u);
+    EXPECT_EQ(*sheet->LookupBuffer(ID("_MemB"), source), 77u);
     EXPECT_EQ(source, kPropertySourceSheet);
-    sheet->SetBuffer(Name("_MemB"), 0);
-    sheet->LookupBuffer(Name("_MemB"), source);
+    sheet->SetBuffer(ID("_MemB"), 0);
+    sheet->LookupBuffer(ID("_MemB"), source);
     EXPECT_EQ(source, kPropertySourceMissing);
 }
 
 TEST_F(PropertySheetTest, TexturesCompanionsAndLookups)
 {
-    const ShaderPropertyNameID tex = Name("_SheetTex");
+    const ShaderPropertyNameID tex = ID("_SheetTex");
     TexEnv& record = sheet->SetTextureWithID(tex, 42, 128, 64, 1.0f / 128, 1.0f / 64, 0.5f, 1.0f);
-    const Vector4f* st = sheet->GetVector(Name("_SheetTex_ST"));
-    const Vector4f* texel = sheet->GetVector(Name("_SheetTex_TexelSize"));
+    const Vector4f* st = sheet->GetVector(ID("_SheetTex_ST"));
+    const Vector4f* texel = sheet->GetVector(ID("_SheetTex_TexelSize"));
     EXPECT_EQ(st->x, 0.5f);
     EXPECT_EQ(st->y, 1.0f);
     EXPECT_EQ(texel->z, 128.0f);
@@ -182,7 +178,7 @@ TEST_F(PropertySheetTest, TexturesCompanionsAndLookups)
     EXPECT_EQ(st->w, 0.75f);
 
     // Writing the companion vector is writing the slot the record keeps.
-    sheet->SetVectorFloats(Name("_SheetTex_ST"), 3, 3, 3, 3);
+    sheet->SetVectorFloats(ID("_SheetTex_ST"), 3, 3, 3, 3);
     EXPECT_EQ(sheet->FindTextureEntry(tex)->scaleOffset[0], 3.0f);
 
     int source = -1;
@@ -199,7 +195,7 @@ TEST_F(PropertySheetTest, TexturesCompanionsAndLookups)
     EXPECT_EQ(source, kPropertySourceMissing);
 
     // Without a texture the global sheet's record of the default texture name serves.
-    const ShaderPropertyNameID white = Name("_SheetWhite");
+    const ShaderPropertyNameID white = ID("_SheetWhite");
     Global().SetTextureWithID(white, 7, 4, 4, 0.25f, 0.25f, 1, 1);
     sheet->SetTextureWithID(tex, 0, 0, 0, 0, 0, 1, 1);
     EXPECT_EQ(texel->x, 1.0f);
@@ -217,18 +213,18 @@ TEST_F(PropertySheetTest, TexturesCompanionsAndLookups)
     int dimension = 0, texGen = 0;
     sheet->LookupTextureInfo(tex, dimension, texGen);
     EXPECT_EQ(dimension, kTexDimNone);
-    sheet->LookupTextureInfo(Name("_SheetNoTexture"), dimension, texGen);
+    sheet->LookupTextureInfo(ID("_SheetNoTexture"), dimension, texGen);
     EXPECT_EQ(dimension, -1);
     EXPECT_EQ(texGen, -1);
 }
 
 TEST_F(PropertySheetTest, CopiesTakeTheirOwnRecordsAndNoOwner)
 {
-    const ShaderPropertyNameID tex = Name("_CopyTex");
+    const ShaderPropertyNameID tex = ID("_CopyTex");
     sheet->SetOwner(this);
     sheet->SetTextureWithID(tex, 3, 8, 8, 0.125f, 0.125f, 1, 1);
     sheet->SetTextureOffset(tex, 0.5f, 0.5f);
-    sheet->SetFloat(Name("_CopyF"), 2);
+    sheet->SetFloat(ID("_CopyF"), 2);
     PropertySheet* copy = KAVRA_NEW(PropertySheet, kMemShader)(*sheet);
     EXPECT_EQ(copy->GetRefCount(), 1);
     EXPECT_EQ(copy->GetOwner(), nullptr);
@@ -236,7 +232,7 @@ TEST_F(PropertySheetTest, CopiesTakeTheirOwnRecordsAndNoOwner)
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(entry->texEnv.get(), sheet->FindTextureEntry(tex)->texEnv.get());
     EXPECT_EQ(entry->texEnv->owner, copy);
-    EXPECT_EQ(entry->scaleOffset, copy->GetVector(Name("_CopyTex_ST"))->GetPtr() + 0);
+    EXPECT_EQ(entry->scaleOffset, copy->GetVector(ID("_CopyTex_ST"))->GetPtr() + 0);
     EXPECT_EQ(entry->scaleOffset[2], 0.5f);
     EXPECT_EQ(entry->texelSize[0], 0.125f);
     sheet->SetTextureOffset(tex, 0.0f, 0.0f);
@@ -255,9 +251,9 @@ TEST_F(PropertySheetTest, LookupsAnswerFromTheMapsAfterMixedInsertions)
     {
         char text[32];
         std::snprintf(text, sizeof(text), "_Mixed%d", int(random() % 1000));
-        names.push_back(Name(text));
+        names.push_back(ID(text));
     }
-    names.push_back(Name(GetBuiltinVectorName(1)));
+    names.push_back(ID(GetBuiltinVectorName(1)));
     PropertySheet* copy = nullptr;
     for (int step = 0; step < 300; ++step)
     {
@@ -285,11 +281,11 @@ TEST_F(PropertySheetTest, LookupsAnswerFromTheMapsAfterMixedInsertions)
         char companion[64];
         probes.push_back(name);
         std::snprintf(companion, sizeof(companion), "%s_ST", ShaderPropertyName::GetName(name));
-        probes.push_back(Name(companion));
+        probes.push_back(ID(companion));
         std::snprintf(companion, sizeof(companion), "%s_TexelSize", ShaderPropertyName::GetName(name));
-        probes.push_back(Name(companion));
+        probes.push_back(ID(companion));
     }
-    const ShaderPropertyNameID unset = Name("_MixedNeverSet");
+    const ShaderPropertyNameID unset = ID("_MixedNeverSet");
     probes.push_back(unset);
     // A value stored under the unnamed ID is still found by the plain getters.
     sheet->SetFloat(-1, 4.0f);
@@ -347,10 +343,10 @@ TEST_F(PropertySheetTest, LookupsAnswerFromTheMapsAfterMixedInsertions)
 
 TEST_F(PropertySheetTest, TheDeviceParameterWriterReadsARealSheet)
 {
-    sheet->SetVectorFloats(Name("_WriterColor"), 1, 2, 3, 4);
-    Global().SetVectorFloats(Name("_WriterGlobal"), 5, 6, 7, 8);
+    sheet->SetVectorFloats(ID("_WriterColor"), 1, 2, 3, 4);
+    Global().SetVectorFloats(ID("_WriterGlobal"), 5, 6, 7, 8);
     const std::vector<float> matrix = Sequence(16, 10.0f);
-    sheet->SetArray(Name("_WriterMatrix"), 16, matrix.data());
+    sheet->SetArray(ID("_WriterMatrix"), 16, matrix.data());
 
     GpuProgramParameters params;
     params.AddVectorParam(0, 0, 4, "_WriterColor", -1, nullptr);

@@ -43,6 +43,11 @@ size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix)
     return count;
 }
 
+ShaderPropertyNameID ID(const char* name)
+{
+    return ShaderPropertyName::Init(name);
+}
+
 namespace Surfex
 {
 namespace

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -33,6 +34,9 @@ private:
 
 // How many of the device's recorded calls start with prefix.
 size_t CountCalls(const GfxDeviceRecorder& device, const std::string& prefix);
+
+// The property name ID of name (registered on first use).
+ShaderPropertyNameID ID(const char* name);
 
 class ShaderErrors;
 

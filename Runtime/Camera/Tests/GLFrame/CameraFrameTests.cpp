@@ -21,21 +21,6 @@ using namespace pixeltest;
 
 namespace
 {
-Quaternionf AboutY(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
-}
-
-Quaternionf AboutX(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
-}
-
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-const Rgb kBackgroundBytes{51, 76, 102};
-
 class CameraFrame : public CameraPixelTest
 {
 protected:

@@ -27,12 +27,6 @@ namespace
 const ColorRGBAf kDark(0.05f, 0.05f, 0.05f, 1.0f);
 const Rgb kDarkBytes{13, 13, 13};
 
-std::string Program(const std::string& body)
-{
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
-           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
-}
-
 // Vertex colour and texture coordinate through; the fragment's colour from them; added to the frame.
 std::string EffectShaderText(const char* name, const char* fragmentColour, const char* declarations)
 {

@@ -20,8 +20,6 @@ using namespace pixeltest;
 
 namespace
 {
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-const Rgb kBackgroundBytes{51, 76, 102};
 const Rgb kRed{255, 0, 0};
 const Rgb kGreen{0, 255, 0};
 

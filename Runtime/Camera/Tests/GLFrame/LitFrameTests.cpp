@@ -26,15 +26,6 @@ using namespace pixeltest;
 
 namespace
 {
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-const Rgb kBackgroundBytes{51, 76, 102};
-
-Quaternionf AboutY(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
-}
-
 // A "Test/Transparent" shader in the transparent queue: _Color blended over what is drawn, no depth writes.
 std::string TransparentShaderText()
 {

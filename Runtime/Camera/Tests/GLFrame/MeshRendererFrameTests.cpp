@@ -22,9 +22,6 @@ using namespace pixeltest;
 
 namespace
 {
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-const Rgb kBackgroundBytes{51, 76, 102};
-
 Quaternionf AboutAxis(float x, float y, float z, float degrees)
 {
     const float half = degrees * 3.14159265f / 360.0f;

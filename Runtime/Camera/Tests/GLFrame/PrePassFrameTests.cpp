@@ -24,14 +24,6 @@ using namespace pixeltest;
 
 namespace
 {
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-
-Quaternionf AboutY(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
-}
-
 // Both program variants of one GLSL body.
 std::string BothPrograms(const std::string& body)
 {

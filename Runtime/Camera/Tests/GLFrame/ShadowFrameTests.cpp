@@ -30,14 +30,6 @@ using namespace pixeltest;
 
 namespace
 {
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-
-Quaternionf AboutX(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
-}
-
 // "Test/ShadowDiffuse": ambient plus N . L of the main directional light; its shadowed variant
 // (SHADOWS_DEPTH with SHADOWS_NATIVE) takes the light through the depth-compare sample of
 // _ShadowMapTexture at _World2Shadow. A shadow-caster pass writes depth only.

@@ -23,8 +23,6 @@ using namespace pixeltest;
 
 namespace
 {
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-const Rgb kBackgroundBytes{51, 76, 102};
 const Rgb kWhite{255, 255, 255};
 constexpr float kHalfWidth = 0.15f;
 

@@ -16,12 +16,6 @@ using namespace pixeltest;
 
 namespace
 {
-std::string Program(const std::string& body)
-{
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
-           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
-}
-
 std::string PositionOnly(const char* colour)
 {
     return std::string("#ifdef VERTEX\n"

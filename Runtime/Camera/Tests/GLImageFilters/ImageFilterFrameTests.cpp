@@ -21,12 +21,6 @@ using namespace pixeltest;
 
 namespace
 {
-std::string Program(const std::string& body)
-{
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
-           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
-}
-
 // A full-screen pass over _MainTex: the copy, or 1 - colour.
 std::string FullScreenShaderText(const char* name, bool invert)
 {
@@ -72,8 +66,6 @@ std::string TransparentShaderText()
            Program(body) + " } } }";
 }
 
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
-const Rgb kBackgroundBytes{51, 76, 102};
 const Rgb kInvertedBackground{204, 179, 153};
 
 Kavra::Material* s_Invert = nullptr;

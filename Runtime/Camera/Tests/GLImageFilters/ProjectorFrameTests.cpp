@@ -46,7 +46,6 @@ std::string ProjectedShaderText()
            " } } }";
 }
 
-const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
 const Rgb kWhite{255, 255, 255};
 
 class ProjectorFrame : public CameraPixelTest

@@ -50,6 +50,10 @@ public:
     std::vector<int> appliedPasses;
 };
 
+// "Test/Opaque": one pass, tagged "RenderType" "Opaque".
+inline const char* const kOpaqueShader =
+    "Shader \"Test/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { Color (1,1,1,1) } } }";
+
 // The shell's answers the cameras read; everything else is neutral.
 class TestShellServices : public IShellServices
 {

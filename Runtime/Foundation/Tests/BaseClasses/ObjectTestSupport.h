@@ -223,12 +223,17 @@ protected:
     }
 };
 
-// Whether some captured console text starts with the message line of a log entry.
-inline bool HasLogEntry(const ScopedLogCapture& capture, const std::string& message)
+// Whether some captured console text starts with the message line of a log entry, and (when a line is
+// given) that entry's position line names the line.
+inline bool HasLogEntry(const ScopedLogCapture& capture, const std::string& message, int line = -1)
 {
     for (const std::string& text : capture.Texts())
-        if (text.compare(0, message.size() + 1, message + "\n") == 0)
+    {
+        if (text.compare(0, message.size() + 1, message + "\n") != 0)
+            continue;
+        if (line < 0 || text.find("Line: " + std::to_string(line) + ")") != std::string::npos)
             return true;
+    }
     return false;
 }
 } // namespace objecttest

@@ -8,7 +8,7 @@ using namespace frametest;
 namespace
 {
 // Every pass call, as "<pass> <name>".
-std::vector<std::string>& Calls()
+std::vector<std::string>& PassCalls()
 {
     static std::vector<std::string> s_Calls;
     return s_Calls;
@@ -56,7 +56,7 @@ protected:
 private:
     void Record(const char* pass)
     {
-        Calls().push_back(std::string(pass) + " " + name);
+        PassCalls().push_back(std::string(pass) + " " + name);
         if (onPass)
             onPass(*this);
     }
@@ -73,12 +73,12 @@ protected:
     void SetUp() override
     {
         FrameServicesTest::SetUp();
-        Calls().clear();
+        PassCalls().clear();
     }
     void TearDown() override
     {
         FrameServicesTest::TearDown();
-        Calls().clear();
+        PassCalls().clear();
     }
 
     // A behaviour on its own game object (active unless said otherwise); it joins the lists when added.
@@ -97,10 +97,10 @@ protected:
 
     static std::vector<std::string> Pass(BaseBehaviourManager& manager)
     {
-        Calls().clear();
+        PassCalls().clear();
         manager.Update();
-        std::vector<std::string> calls = Calls();
-        Calls().clear();
+        std::vector<std::string> calls = PassCalls();
+        PassCalls().clear();
         return calls;
     }
     static std::vector<std::string> UpdatePass() { return Pass(GetBehaviourManager()); }

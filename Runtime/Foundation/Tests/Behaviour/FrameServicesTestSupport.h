@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectTestSupport.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -127,11 +128,5 @@ inline void AppendString(std::vector<uint8_t>& bytes, const std::string& text)
         bytes.push_back(0);
 }
 
-inline bool HasLogEntry(const ScopedLogCapture& capture, const std::string& message)
-{
-    for (const std::string& text : capture.Texts())
-        if (text.compare(0, message.size() + 1, message + "\n") == 0)
-            return true;
-    return false;
-}
+using objecttest::HasLogEntry;
 } // namespace frametest

@@ -24,7 +24,7 @@ struct Tag
     int cleanups = 0;
 };
 
-void Record(Object* /*object*/, void* userData)
+void RecordTag(Object* /*object*/, void* userData)
 {
     Tag* tag = static_cast<Tag*>(userData);
     Calls().push_back(tag->text);
@@ -72,11 +72,11 @@ protected:
         time->Update();
     }
 
-    // Queues Record on the target with a tag that lives as long as the test.
+    // Queues RecordTag on the target with a tag that lives as long as the test.
     Tag& Queue(const std::string& text, int mode, float delay, float interval = 0.0f, bool cleanup = true)
     {
         Tag& tag = tags.emplace_back(Tag{text, nullptr, 0});
-        calls->CallDelayed(&Record, target->GetInstanceID(), &tag, cleanup ? &CountCleanup : nullptr, mode,
+        calls->CallDelayed(&RecordTag, target->GetInstanceID(), &tag, cleanup ? &CountCleanup : nullptr, mode,
                            delay, interval);
         return tag;
     }
@@ -235,7 +235,7 @@ TEST_F(DelayedCallTest, NegativeIntervalRepeatsEveryPassUntilCancelled)
     poll.action = [&]
     {
         if (++polls == 3)
-            calls->CancelCallDelayed(target->GetInstanceID(), &Record, nullptr, nullptr);
+            calls->CancelCallDelayed(target->GetInstanceID(), &RecordTag, nullptr, nullptr);
     };
     std::vector<int> counts;
     for (int frame = 0; frame < 5; ++frame)
@@ -254,7 +254,7 @@ TEST_F(DelayedCallTest, CancellingTheNextEntryDuringAPassSkipsIt)
     Tag& b = Queue("b", 3, -2.0f, 0.0f);
     Queue("c", 3, -1.0f);
     std::string wanted = "b";
-    a.action = [&] { calls->CancelCallDelayed(target->GetInstanceID(), &Record, &MatchTag, &wanted); };
+    a.action = [&] { calls->CancelCallDelayed(target->GetInstanceID(), &RecordTag, &MatchTag, &wanted); };
     EXPECT_EQ(Pass(2), (Strings{"a", "c"}));
     EXPECT_EQ(b.cleanups, 1);
 }
@@ -267,31 +267,31 @@ TEST_F(DelayedCallTest, CancelByCallbackMatchAndPair)
     calls->CallDelayed(&OtherRecord, target->GetInstanceID(), &other, &CountCleanup, 3, 1.0f, 0.0f);
     GameObject& elsewhere = MakeGameObject("elsewhere");
     Tag& foreign = tags.emplace_back(Tag{"foreign", nullptr, 0});
-    calls->CallDelayed(&Record, elsewhere.GetInstanceID(), &foreign, &CountCleanup, 3, 1.0f, 0.0f);
+    calls->CallDelayed(&RecordTag, elsewhere.GetInstanceID(), &foreign, &CountCleanup, 3, 1.0f, 0.0f);
 
     std::string wanted = "two";
-    calls->CancelCallDelayed(target->GetInstanceID(), &Record, &MatchTag, &wanted);
+    calls->CancelCallDelayed(target->GetInstanceID(), &RecordTag, &MatchTag, &wanted);
     EXPECT_EQ(two.cleanups, 1);
     EXPECT_EQ(one.cleanups, 0);
     EXPECT_EQ(calls->GetEntryCount(), 3);
 
-    calls->CancelCallDelayed2(target->GetInstanceID(), &Record, &OtherRecord);
+    calls->CancelCallDelayed2(target->GetInstanceID(), &RecordTag, &OtherRecord);
     EXPECT_EQ(one.cleanups, 1);
     EXPECT_EQ(other.cleanups, 1);
     EXPECT_EQ(foreign.cleanups, 0);
     EXPECT_EQ(calls->GetEntryCount(), 1);
-    EXPECT_TRUE(calls->HasDelayedCall(elsewhere.GetInstanceID(), &Record));
-    EXPECT_FALSE(calls->HasDelayedCall(target->GetInstanceID(), &Record));
+    EXPECT_TRUE(calls->HasDelayedCall(elsewhere.GetInstanceID(), &RecordTag));
+    EXPECT_FALSE(calls->HasDelayedCall(target->GetInstanceID(), &RecordTag));
 }
 
 TEST_F(DelayedCallTest, EntriesOfGoneObjectsAreDroppedWithTheirCleanUp)
 {
     GameObject& doomed = MakeGameObject("doomed");
     Tag& gone = tags.emplace_back(Tag{"gone", nullptr, 0});
-    calls->CallDelayed(&Record, doomed.GetInstanceID(), &gone, &CountCleanup, 3, 0.5f, 0.1f);
+    calls->CallDelayed(&RecordTag, doomed.GetInstanceID(), &gone, &CountCleanup, 3, 0.5f, 0.1f);
     Tag& none = tags.emplace_back(Tag{"none", nullptr, 0});
-    calls->CallDelayed(&Record, 0, &none, &CountCleanup, 3, 0.0f, 0.0f);
-    calls->CallDelayed(&Record, 0, nullptr, &CountCleanup, 3, 0.0f, 0.0f); // null data: no clean-up call
+    calls->CallDelayed(&RecordTag, 0, &none, &CountCleanup, 3, 0.0f, 0.0f);
+    calls->CallDelayed(&RecordTag, 0, nullptr, &CountCleanup, 3, 0.0f, 0.0f); // null data: no clean-up call
     DestroyObjectImmediateChecked(&doomed, false);
 
     ScopedLogCapture capture;
@@ -372,7 +372,7 @@ TEST_F(DelayedCallTest, ClearAllAndDestructionRunCleanUps)
 
     // Without a manager nothing is queued and the clean-up runs at once.
     Tag& d = tags.emplace_back(Tag{"d", nullptr, 0});
-    CallDelayed(&Record, target->GetInstanceID(), &d, &CountCleanup, 3, 0.0f, 0.0f);
+    CallDelayed(&RecordTag, target->GetInstanceID(), &d, &CountCleanup, 3, 0.0f, 0.0f);
     EXPECT_EQ(d.cleanups, 1);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/GameObject/MessageHandlerTable.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectTestSupport.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 
@@ -261,17 +264,13 @@ protected:
     }
 };
 
-// Whether some captured console text starts with the message line of a log entry, and that entry's
-// position line names the line.
-inline bool HasLogEntry(const ScopedLogCapture& capture, const std::string& message, int line = -1)
+using objecttest::HasLogEntry;
+
+// Appends an int32 the way the stored form holds it (native byte order).
+inline void Put32(std::vector<uint8_t>& bytes, int32_t value)
 {
-    for (const std::string& text : capture.Texts())
-    {
-        if (text.compare(0, message.size() + 1, message + "\n") != 0)
-            continue;
-        if (line < 0 || text.find("Line: " + std::to_string(line) + ")") != std::string::npos)
-            return true;
-    }
-    return false;
+    uint8_t raw[4];
+    std::memcpy(raw, &value, 4);
+    bytes.insert(bytes.end(), raw, raw + 4);
 }
 } // namespace gameobjecttest

@@ -65,7 +65,7 @@ protected:
     GameObject* off = nullptr;
 };
 
-GameObject* s_Root = nullptr;
+GameObject* s_ActivationRoot = nullptr;
 std::vector<std::string> s_StateSeenByAwake;
 
 TEST_F(ActivationTest, ChildrenBeforeOwnComponentsAndAwakeAfterTheWholeSubtree)
@@ -74,12 +74,12 @@ TEST_F(ActivationTest, ChildrenBeforeOwnComponentsAndAwakeAfterTheWholeSubtree)
     EXPECT_FALSE(a->IsActiveInHierarchy());
     EXPECT_FALSE(a->GetActiveListNode().IsInList());
 
-    s_Root = p;
+    s_ActivationRoot = p;
     s_StateSeenByAwake.clear();
     Find<RecordingComponent>(*a).onAwake = [](RecordingBase<Component>&)
     {
         // The whole subtree was walked and the guards are cleared before the first awake.
-        s_StateSeenByAwake.push_back(std::to_string(s_Root->IsActivating()) + " " +
+        s_StateSeenByAwake.push_back(std::to_string(s_ActivationRoot->IsActivating()) + " " +
                                      std::to_string(ListNames(ActiveGameObjectLists::kUntaggedList).size()));
     };
     p->Activate();
@@ -106,8 +106,9 @@ TEST_F(ActivationTest, ActivatingWhileBeingDeactivatedIsRefused)
     BuildHierarchy();
     p->Activate();
     Record().clear();
-    s_Root = p;
-    Find<RecordingComponent>(*p).onDeactivate = [](RecordingBase<Component>&) { s_Root->Activate(); };
+    s_ActivationRoot = p;
+    Find<RecordingComponent>(*p).onDeactivate = [](RecordingBase<Component>&)
+    { s_ActivationRoot->Activate(); };
     ScopedLogCapture capture;
     p->Deactivate(kNormalDeactivate);
     EXPECT_TRUE(HasLogEntry(capture, "GameObject is already being activated or deactivated.", 184));
@@ -357,26 +358,26 @@ TEST_F(GameObjectTest, RecordUnderAnotherClassTakesTheComponentsClass)
         HasLogEntry(capture, "Component MeshFilter is listed as Transform on its game object. Fixing!"));
 }
 
-std::vector<int> s_AwakenedIDs;
-int s_AwakeMode = -1;
+std::vector<int> s_QueuedAwakeIDs;
+int s_QueuedAwakeMode = -1;
 
 TEST_F(ActivationTest, InstalledAwakeOrderReceivesTheQueuedComponents)
 {
     BuildHierarchy();
-    s_AwakenedIDs.clear();
+    s_QueuedAwakeIDs.clear();
     SetAwakeQueuedObjectsFunction(
         [](const int* ids, size_t count, int mode)
         {
-            s_AwakenedIDs.assign(ids, ids + count);
-            s_AwakeMode = mode;
+            s_QueuedAwakeIDs.assign(ids, ids + count);
+            s_QueuedAwakeMode = mode;
         });
     p->Activate();
     SetAwakeQueuedObjectsFunction(nullptr);
     // Transforms and recording components of G, A, B, then P; nothing was awakened by the engine itself.
-    ASSERT_EQ(s_AwakenedIDs.size(), 8u);
-    EXPECT_EQ(s_AwakenedIDs[0], g->GetComponentPtrAtIndex(0)->GetInstanceID());
-    EXPECT_EQ(s_AwakenedIDs[7], p->GetComponentPtrAtIndex(1)->GetInstanceID());
-    EXPECT_EQ(s_AwakeMode, 8);
+    ASSERT_EQ(s_QueuedAwakeIDs.size(), 8u);
+    EXPECT_EQ(s_QueuedAwakeIDs[0], g->GetComponentPtrAtIndex(0)->GetInstanceID());
+    EXPECT_EQ(s_QueuedAwakeIDs[7], p->GetComponentPtrAtIndex(1)->GetInstanceID());
+    EXPECT_EQ(s_QueuedAwakeMode, 8);
     EXPECT_TRUE(Record().empty());
 }
 

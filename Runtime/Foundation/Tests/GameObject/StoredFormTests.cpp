@@ -33,13 +33,6 @@ uint64_t Read(Object& object, const std::vector<uint8_t>& bytes, TransferInstruc
     return transfer.EndTransfer();
 }
 
-void Put32(std::vector<uint8_t>& bytes, int32_t value)
-{
-    uint8_t raw[4];
-    std::memcpy(raw, &value, 4);
-    bytes.insert(bytes.end(), raw, raw + 4);
-}
-
 class RecordingFunctor : public GenerateIDFunctor
 {
 public:

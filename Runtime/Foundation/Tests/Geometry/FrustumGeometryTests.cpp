@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Tests/Math/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,7 @@
 
 namespace
 {
-void ExpectVectorNear(const Vector3f& a, const Vector3f& b, float eps)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using mathtest::ExpectVectorNear;
 
 TEST(FrustumCorners, IdentityGivesClipCubeInSignOrder)
 {

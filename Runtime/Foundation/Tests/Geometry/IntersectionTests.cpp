@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Tests/Math/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,9 @@
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
+const float kInfinity = std::numeric_limits<float>::infinity();
 
-void ExpectVectorNear(const Vector3f& a, const Vector3f& b, float eps)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using mathtest::ExpectVectorNear;
 
 TEST(AABB, CornerOrderByBits)
 {
@@ -79,8 +75,8 @@ TEST(MinMaxBox, EncapsulateEmptyAndInvertedBoxes)
     EXPECT_EQ(r.m_Max, Vector3f(5, 5, 5));
 
     // Empty means all three min components +inf, or all three max components -inf.
-    EXPECT_FALSE(MinMaxBox(Vector3f(kInf, 0, kInf), Vector3f(1, 1, 1)).IsEmpty());
-    EXPECT_TRUE(MinMaxBox(Vector3f(0, 0, 0), Vector3f(-kInf, -kInf, -kInf)).IsEmpty());
+    EXPECT_FALSE(MinMaxBox(Vector3f(kInfinity, 0, kInfinity), Vector3f(1, 1, 1)).IsEmpty());
+    EXPECT_TRUE(MinMaxBox(Vector3f(0, 0, 0), Vector3f(-kInfinity, -kInfinity, -kInfinity)).IsEmpty());
 
     MinMaxBox grown;
     grown.Encapsulate(Vector3f(1, 2, 3));

@@ -9,11 +9,11 @@
 
 namespace
 {
-using Key = ParticlePlaneCache::Key;
+using PlaneKey = ParticlePlaneCache::Key;
 
-Key KeyOf(Vector3f position, Vector3f direction, float cellSize)
+PlaneKey KeyOf(Vector3f position, Vector3f direction, float cellSize)
 {
-    Key key{};
+    PlaneKey key{};
     EXPECT_TRUE(ParticlePlaneCache::ComputeKey(position, direction, cellSize, key));
     return key;
 }
@@ -24,11 +24,11 @@ TEST(ParticlePlaneCache, Cells)
     const Vector3f right(1, 0, 0);
     EXPECT_EQ(KeyOf({0.1f, 0, 0}, right, 1), KeyOf({0.9f, 3.9f, 0.9f}, right, 1))
         << "cells are four times taller";
-    const Key up = KeyOf({0, 4.0f, 0}, right, 1);
+    const PlaneKey up = KeyOf({0, 4.0f, 0}, right, 1);
     EXPECT_EQ(up.y, 1);
-    const Key negative = KeyOf({-0.5f, 0, 0}, right, 1);
+    const PlaneKey negative = KeyOf({-0.5f, 0, 0}, right, 1);
     EXPECT_EQ(negative.x, -1);
-    const Key scaled = KeyOf({5.0f, -9.0f, 2.4f}, right, 2.5f);
+    const PlaneKey scaled = KeyOf({5.0f, -9.0f, 2.4f}, right, 2.5f);
     EXPECT_EQ(scaled.x, 2);
     EXPECT_EQ(scaled.y, -1);
     EXPECT_EQ(scaled.z, 0);
@@ -51,7 +51,7 @@ TEST(ParticlePlaneCache, DirectionClasses)
 
 TEST(ParticlePlaneCache, HashIsMurmurOfTheCellXorClass)
 {
-    const Key key{1, -2, 3, 4};
+    const PlaneKey key{1, -2, 3, 4};
     const uint8_t bytes[12] = {1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};
     EXPECT_EQ(ParticlePlaneCache::HashKey(key), ComputeMurmurHash64(bytes, 12, 0xdeadbeef186726feull) ^ 4u);
 }
@@ -107,7 +107,7 @@ TEST(ParticlePlaneCache, FormerSentinelCellsAreOrdinaryCells)
 
 TEST(ParticlePlaneCache, OutOfRangeCellsAreClampedAndInvalidInputRefused)
 {
-    Key key{};
+    PlaneKey key{};
     ASSERT_TRUE(ParticlePlaneCache::ComputeKey({1e20f, -1e20f, 3e9f}, {1, 0, 0}, 0.5f, key));
     EXPECT_EQ(key.x, std::numeric_limits<int32_t>::max());
     EXPECT_EQ(key.y, std::numeric_limits<int32_t>::min());

@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Tests/Math/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,8 @@ namespace
 {
 constexpr float kPI = 3.14159265358979f;
 
-void ExpectVectorNear(const Vector3f& a, const Vector3f& b, float eps)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void ExpectSameRotation(const Quaternionf& a, const Quaternionf& b, float eps)
-{
-    // q and -q are the same rotation.
-    EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, eps);
-}
+using mathtest::ExpectSameRotation;
+using mathtest::ExpectVectorNear;
 
 Quaternionf AxisAngle(const Vector3f& axis, float angle)
 {

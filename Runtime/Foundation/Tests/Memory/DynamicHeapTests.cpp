@@ -20,7 +20,7 @@ struct TlsfArena
     tlsf::Handle heap;
 };
 
-struct BlockList
+struct TlsfBlockList
 {
     struct Block
     {
@@ -30,13 +30,13 @@ struct BlockList
     std::vector<Block> blocks;
 };
 
-BlockList Blocks(tlsf::Handle heap)
+TlsfBlockList Blocks(tlsf::Handle heap)
 {
-    BlockList list;
+    TlsfBlockList list;
     tlsf::Walk(
         heap,
         [](void*, size_t size, bool used, void* user) {
-            static_cast<BlockList*>(user)->blocks.push_back({size, used});
+            static_cast<TlsfBlockList*>(user)->blocks.push_back({size, used});
         },
         &list);
     return list;
@@ -53,7 +53,7 @@ TEST(Tlsf, PoolSizeLimits)
 
     TlsfArena arena(6576);
     ASSERT_NE(arena.heap, nullptr);
-    BlockList list = Blocks(arena.heap);
+    TlsfBlockList list = Blocks(arena.heap);
     ASSERT_EQ(list.blocks.size(), 1u);
     EXPECT_EQ(list.blocks[0].size, 24u);
 
@@ -75,7 +75,7 @@ TEST(Tlsf, SplitsAndMerges)
 
     tlsf::Free(arena.heap, b);
     tlsf::Free(arena.heap, a); // merges with b's free block
-    BlockList list = Blocks(arena.heap);
+    TlsfBlockList list = Blocks(arena.heap);
     ASSERT_EQ(list.blocks.size(), 3u);
     EXPECT_FALSE(list.blocks[0].used);
     EXPECT_EQ(list.blocks[0].size, 104u + 200u + 8u);

@@ -22,7 +22,7 @@ void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t value)
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
-struct Outcome
+struct SmallReadOutcome
 {
     SmallClass object;
     uint64_t end;
@@ -30,9 +30,9 @@ struct Outcome
 };
 
 // Reads [0, rangeSize) of the bytes, with the object's fields preset to non-zero values.
-Outcome ReadSmall(const std::vector<uint8_t>& bytes, uint64_t rangeSize)
+SmallReadOutcome ReadSmall(const std::vector<uint8_t>& bytes, uint64_t rangeSize)
 {
-    Outcome outcome;
+    SmallReadOutcome outcome;
     outcome.object.m_Name = "old";
     outcome.object.m_Values = {1, 2, 3};
     outcome.object.m_Target.instanceID = -99;
@@ -83,7 +83,7 @@ TEST(CorruptStoredData, BadCountsAndTruncationFailWithTheCorruptionMessage)
         if (c.patchAt != 0)
             PutInt(bytes, c.patchAt, c.patchValue);
         bytes.resize(c.fileSize, 0xEE);
-        Outcome outcome = ReadSmall(bytes, c.rangeSize);
+        SmallReadOutcome outcome = ReadSmall(bytes, c.rangeSize);
         EXPECT_EQ(outcome.messages, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(outcome.end, c.end) << c.what;
         EXPECT_EQ(outcome.object.m_Values.size(), c.valuesLeft) << c.what;
@@ -121,7 +121,7 @@ TEST(CorruptStoredData, ElementCountsAreCheckedAgainstTheSmallestElement)
 
 namespace
 {
-struct Blob
+struct DataBlob
 {
     std::vector<uint8_t> m_Data;
     static const char* GetTypeString() { return "Blob"; }
@@ -139,7 +139,7 @@ TEST(CorruptStoredData, InflatedTypelessSizeReadsNothing)
 {
     std::vector<uint8_t> bytes = {0x00, 0x00, 0x00, 0x40, 1, 2, 3, 4};
     CapturedLog log;
-    Blob blob;
+    DataBlob blob;
     ReadFromBytes(blob, bytes);
     EXPECT_TRUE(blob.m_Data.empty());
     EXPECT_EQ(log.Messages(),

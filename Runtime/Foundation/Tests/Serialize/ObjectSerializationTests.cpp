@@ -45,7 +45,7 @@ template <class TransferFunction> void MeshDouble::Transfer(TransferFunction& tr
 }
 IMPLEMENT_OBJECT_SERIALIZE(MeshDouble)
 
-class MaterialDouble : public TestObjectBase
+class SerializedMaterialDouble : public TestObjectBase
 {
 public:
     using TestObjectBase::TestObjectBase;
@@ -54,11 +54,11 @@ public:
     std::string m_Shader;
 };
 
-template <class TransferFunction> void MaterialDouble::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SerializedMaterialDouble::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Shader, "m_Shader");
 }
-IMPLEMENT_OBJECT_SERIALIZE(MaterialDouble)
+IMPLEMENT_OBJECT_SERIALIZE(SerializedMaterialDouble)
 
 // A script component: one native class whose stored fields depend on the script it runs.
 class ScriptDouble : public TestObjectBase
@@ -242,7 +242,7 @@ TEST_F(ObjectSerialization, CopySerializedCopiesStateButNotGameObjectLinks)
 {
     MeshDouble& source = Make<MeshDouble>();
     MeshDouble& destination = Make<MeshDouble>();
-    MaterialDouble& material = Make<MaterialDouble>();
+    SerializedMaterialDouble& material = Make<SerializedMaterialDouble>();
     source.m_Name = "body";
     source.m_Vertices = {1, 2, 3};
     source.m_Material = PPtr<Object>::FromInstanceID(material.GetInstanceID());
@@ -262,7 +262,7 @@ TEST_F(ObjectSerialization, CopySerializedCopiesStateButNotGameObjectLinks)
 TEST_F(ObjectSerialization, CopySerializedRefusesMismatchedTypes)
 {
     MeshDouble& mesh = Make<MeshDouble>();
-    MaterialDouble& material = Make<MaterialDouble>();
+    SerializedMaterialDouble& material = Make<SerializedMaterialDouble>();
     ScriptDouble& oneScript = Make<ScriptDouble>();
     ScriptDouble& otherScript = Make<ScriptDouble>();
     mesh.m_Name = "mesh";

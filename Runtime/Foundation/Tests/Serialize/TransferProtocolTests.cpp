@@ -330,7 +330,7 @@ TEST(TransferProtocol, CopiedTypeTreeHasItsOwnParentLinks)
 
 namespace
 {
-class RecordingFunctor : public GenerateIDFunctor
+class OffsetIDFunctor : public GenerateIDFunctor
 {
 public:
     int32_t GenerateInstanceID(int32_t id, TransferMetaFlags flags) override
@@ -368,7 +368,7 @@ TEST(TransferProtocol, ReferencePassReportsMetaFlagsAndWritesBackOnlyWhenAsked)
     for (bool writeBack : {false, true})
     {
         Hierarchy copy = object;
-        RecordingFunctor functor;
+        OffsetIDFunctor functor;
         RemapPPtrTransfer transfer(kTransferNone, writeBack);
         transfer.SetGenerateIDFunctor(&functor);
         transfer.PushMetaFlag(kMetaReadOnly);
@@ -401,7 +401,7 @@ TEST(TransferProtocol, ReferencePassReportsMetaFlagsAndWritesBackOnlyWhenAsked)
 
 TEST(TransferProtocol, SingleReferenceEntryPushesAndPopsItsFlags)
 {
-    RecordingFunctor functor;
+    OffsetIDFunctor functor;
     RemapPPtrTransfer transfer(kTransferInMemoryCopy, true);
     transfer.SetGenerateIDFunctor(&functor);
     TestRef ref{-20};
@@ -454,7 +454,7 @@ TEST(TransferProtocol, MapsAreArraysOfPairs)
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Targets.Array.data.second")->m_Type, "PPtr<Object>");
 
     // Remapping rewrites values in place and rebuilds maps whose keys change.
-    RecordingFunctor functor;
+    OffsetIDFunctor functor;
     RemapPPtrTransfer remap(kTransferNone, true);
     remap.SetGenerateIDFunctor(&functor);
     remap.TransferRoot(copy, "WithMaps");

@@ -44,13 +44,6 @@ template <class T> uint64_t Read(T& object, const std::vector<uint8_t>& bytes, T
     return transfer.EndTransfer();
 }
 
-void Put32(std::vector<uint8_t>& bytes, int32_t value)
-{
-    uint8_t raw[4];
-    std::memcpy(raw, &value, 4);
-    bytes.insert(bytes.end(), raw, raw + 4);
-}
-
 void PutFloat(std::vector<uint8_t>& bytes, float value)
 {
     uint8_t raw[4];
@@ -70,7 +63,7 @@ std::vector<std::string> ChildLines(const TypeTreeNode& node)
     return lines;
 }
 
-class RecordingFunctor : public GenerateIDFunctor
+class RemappingFunctor : public GenerateIDFunctor
 {
 public:
     int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags metaFlags) override
@@ -149,7 +142,7 @@ TEST_F(TransformTest, BinaryFormRoundTripAndReferencePass)
     EXPECT_EQ(&copy->GetChild(0), &child.GetTransform());
     EXPECT_EQ(copy->GetParent(), &grandParent.GetTransform());
 
-    RecordingFunctor functor;
+    RemappingFunctor functor;
     functor.from = child.GetTransform().GetInstanceID();
     functor.to = 4242;
     RemapPPtrTransfer remap(kTransferNone, true);

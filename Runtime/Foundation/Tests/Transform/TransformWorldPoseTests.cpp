@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Foundation/Tests/Math/MathTestSupport.h"
 #include "Runtime/Foundation/Tests/Transform/TransformTestSupport.h"
 
 using namespace transformtest;
@@ -16,10 +17,7 @@ void ExpectNear(const Vector3f& a, const Vector3f& b, float epsilon = 1e-5f)
     EXPECT_NEAR(a.z, b.z, epsilon);
 }
 
-void ExpectSameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon = 1e-5f)
-{
-    EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, epsilon);
-}
+using mathtest::ExpectSameRotation;
 
 void ExpectMatrixNear(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)
 {

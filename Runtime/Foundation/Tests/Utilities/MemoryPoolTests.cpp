@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Foundation/Utilities/MemoryPool.h"
 #include "Runtime/Foundation/Utilities/PoolNodeAllocator.h"
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
@@ -9,15 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace
-{
-// The message line of a captured console entry.
-std::string MessageOf(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
-} // namespace
 
 TEST(MemoryPool, SmallBlocksAreRaisedToEightBytes)
 {

@@ -31,13 +31,6 @@ DepthStateDesc Depth(bool write, int func)
     return desc;
 }
 
-GLint Integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 TEST_F(GLES20DeviceState, TheDeviceIsKind8WithOpenGLTextureOriginAndIsThreadable)
 {
     EXPECT_EQ(device->GetRenderer(), 8);

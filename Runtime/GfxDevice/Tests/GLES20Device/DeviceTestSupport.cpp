@@ -68,6 +68,25 @@ void ResetDrawGLCalls()
     DrawCalls().clear();
 }
 
+GLint Integer(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+const char* const kColorScaleProgram =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "uniform highp vec4 kavra_Scale;\n"
+    "void main() { gl_FragColor = _Color * kavra_Scale.w; }\n"
+    "#endif\n";
+
 #define KAVRA_WRAP0(name)                                                                                    \
     void GL_APIENTRY __real_##name();                                                                        \
     void GL_APIENTRY __wrap_##name()                                                                         \

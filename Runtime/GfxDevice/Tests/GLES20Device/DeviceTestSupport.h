@@ -29,6 +29,13 @@ const std::vector<RecordedGLCall>& GetDrawGLCalls();
 int CountDrawGLCalls(const char* name);
 void ResetDrawGLCalls();
 
+// The context's glGetIntegerv answer for name.
+GLint Integer(GLenum name);
+
+// The coloured program of the draw tests: _Color scaled by kavra_Scale.w at the MVP position. GLSL ES 1.00
+// text, which both back ends compile (the parity script puts the back end's program tag in front).
+extern const char* const kColorScaleProgram;
+
 class FakeImageServices : public IGfxImageServices
 {
 public:

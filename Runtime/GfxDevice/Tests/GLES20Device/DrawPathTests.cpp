@@ -97,18 +97,6 @@ void AddQuad(Mesh& mesh, float x0, float y0, float x1, float y1, float z = 0.0f)
         mesh.indices.push_back(uint16_t(base + i));
 }
 
-const char* const kColorScaleProgram =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "uniform highp vec4 kavra_Scale;\n"
-    "void main() { gl_FragColor = _Color * kavra_Scale.w; }\n"
-    "#endif\n";
-
 // One texture environment: the stage's texture with an identity matrix.
 class FakeTexEnv : public ITexEnvServices
 {

@@ -10,13 +10,6 @@ namespace
 {
 using GLES20RenderSurfaces = GLES20DeviceTest;
 
-GLint Integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 // The discard calls the device makes through its entry-point table.
 std::vector<std::vector<GLenum>>& Discards()
 {

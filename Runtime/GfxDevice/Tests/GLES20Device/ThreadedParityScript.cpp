@@ -43,23 +43,10 @@ std::vector<uint8_t> Pattern(int frame, int size)
     return pixels;
 }
 
-// GLSL ES 1.00 text, which both back ends compile; the back end's program tag goes in front.
-const char* const kColorScaleProgram =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "uniform highp vec4 kavra_Scale;\n"
-    "void main() { gl_FragColor = _Color * kavra_Scale.w; }\n"
-    "#endif\n";
-
 // The global property a display list takes its colour from.
 const ShaderPropertyNameID kListColor = 9001;
 
-Matrix4x4f Translation(float x, float y)
+Matrix4x4f TranslationXY(float x, float y)
 {
     Matrix4x4f m;
     m.SetIdentity();
@@ -202,14 +189,14 @@ void DrawScene(GfxDevice& device, Scene& scene, GfxDeviceClient* client, int fra
     // Fixed function: a coloured VBO quad moved by the world matrix.
     GraphicsHelper::SetShaders(device, GfxShaderSet{}, nullptr);
     device.SetColor(ColorRGBAf(shade, 0.0f, 1.0f - shade, 1.0f));
-    device.SetWorldMatrix(Translation(-0.5f, -0.5f));
+    device.SetWorldMatrix(TranslationXY(-0.5f, -0.5f));
     scene.quadVBO->DrawVBO(PositionBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
 
     // GLSL: the program's colour from the material sheet.
     scene.material.vectors[scene.program.colorName] = Vector4f(1.0f, shade, 0.0f, 1.0f);
     device.SetInverseScale(1.0f);
     GraphicsHelper::SetShaders(device, scene.program.shaders, Opaque(scene.material));
-    device.SetWorldMatrix(Translation(0.5f, -0.5f + 0.05f * float(frame)));
+    device.SetWorldMatrix(TranslationXY(0.5f, -0.5f + 0.05f * float(frame)));
     scene.quadVBO->DrawVBO(scene.program.bindings, 0, 6, kPrimitiveTriangles, 0, 4);
     GraphicsHelper::SetShaders(device, GfxShaderSet{}, nullptr);
 
@@ -230,8 +217,8 @@ void DrawScene(GfxDevice& device, Scene& scene, GfxDeviceClient* client, int fra
     const VertexBufferData quadVertices = scene.quad.Vertices();
     const IndexBufferData quadIndices = scene.quad.Indices();
     device.BeginDynamicBatching(PositionBindings(), 1u << kVertexChannelPosition, 8, 12, kPrimitiveTriangles);
-    device.DynamicBatchMesh(Translation(-0.5f, 0.5f), quadVertices, 0, 4, quadIndices, 0, 6);
-    device.DynamicBatchMesh(Translation(0.0f, 0.75f), quadVertices, 0, 4, quadIndices, 0, 6);
+    device.DynamicBatchMesh(TranslationXY(-0.5f, 0.5f), quadVertices, 0, 4, quadIndices, 0, 6);
+    device.DynamicBatchMesh(TranslationXY(0.0f, 0.75f), quadVertices, 0, 4, quadIndices, 0, 6);
     device.EndDynamicBatching(0);
 
     // A streaming chunk.

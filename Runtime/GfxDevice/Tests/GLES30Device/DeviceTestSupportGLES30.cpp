@@ -8,7 +8,7 @@
 
 namespace
 {
-std::vector<FramebufferCallGLES30>& Calls()
+std::vector<FramebufferCallGLES30>& FramebufferCalls()
 {
     static std::vector<FramebufferCallGLES30> s_Calls;
     return s_Calls;
@@ -18,19 +18,19 @@ template <class T> void RecordList(const char* name, GLsizei count, const T* val
     FramebufferCallGLES30 call{name, {}};
     for (GLsizei i = 0; i < count && values != nullptr; ++i)
         call.values.push_back(int64_t(values[i]));
-    Calls().push_back(call);
+    FramebufferCalls().push_back(call);
 }
 } // namespace
 
 const std::vector<FramebufferCallGLES30>& GetFramebufferCallsGLES30()
 {
-    return Calls();
+    return FramebufferCalls();
 }
 
 std::vector<std::vector<int64_t>> FramebufferCallValuesGLES30(const char* name)
 {
     std::vector<std::vector<int64_t>> out;
-    for (const FramebufferCallGLES30& call : Calls())
+    for (const FramebufferCallGLES30& call : FramebufferCalls())
         if (call.name == name)
             out.push_back(call.values);
     return out;
@@ -38,7 +38,12 @@ std::vector<std::vector<int64_t>> FramebufferCallValuesGLES30(const char* name)
 
 void ResetFramebufferCallsGLES30()
 {
-    Calls().clear();
+    FramebufferCalls().clear();
+}
+
+std::vector<int64_t> List(std::initializer_list<GLenum> values)
+{
+    return std::vector<int64_t>(values.begin(), values.end());
 }
 
 extern "C"

@@ -24,6 +24,8 @@ struct FramebufferCallGLES30
 const std::vector<FramebufferCallGLES30>& GetFramebufferCallsGLES30();
 std::vector<std::vector<int64_t>> FramebufferCallValuesGLES30(const char* name);
 void ResetFramebufferCallsGLES30();
+// An enum list as a recorded call keeps it.
+std::vector<int64_t> List(std::initializer_list<GLenum> values);
 
 // A shell that counts the device-destroyed hook.
 class ShellGLES30 : public LossShell

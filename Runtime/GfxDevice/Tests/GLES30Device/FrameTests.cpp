@@ -11,11 +11,6 @@ namespace
 {
 using GLES30Frames = GLES30DeviceTest;
 
-std::vector<int64_t> List(std::initializer_list<GLenum> values)
-{
-    return std::vector<int64_t>(values.begin(), values.end());
-}
-
 TEST_F(GLES30Frames, TheFrameClearReachesEveryBufferAfterInvalidateState)
 {
     // The back buffer full of red, depth 0 and stencil 5 under masks that would keep all three.

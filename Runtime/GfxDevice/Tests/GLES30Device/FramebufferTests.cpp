@@ -8,11 +8,6 @@ namespace
 {
 using GLES30Framebuffers = GLES30DeviceTest;
 
-std::vector<int64_t> List(std::initializer_list<GLenum> values)
-{
-    return std::vector<int64_t>(values.begin(), values.end());
-}
-
 TEST_F(GLES30Framebuffers, KeysFindTheirFramebufferAgainAndFacesMakeNewOnes)
 {
     const TextureID cubeID = device->CreateTextureID();

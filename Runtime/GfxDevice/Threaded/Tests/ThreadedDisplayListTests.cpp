@@ -51,11 +51,11 @@ public:
     int uploads = 0;
 };
 
-ColorDevice* s_Device = nullptr;
+ColorDevice* s_ColorDevice = nullptr;
 GfxDevice* MakeColorDevice()
 {
-    s_Device = KAVRA_NEW(ColorDevice, kMemGfxThread)();
-    return s_Device;
+    s_ColorDevice = KAVRA_NEW(ColorDevice, kMemGfxThread)();
+    return s_ColorDevice;
 }
 
 // The test's sheets stand for the shader system's.
@@ -104,7 +104,7 @@ protected:
         SetGfxPropertySheetServices(nullptr);
         SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, nullptr);
         SetGfxThreadingMode(0);
-        s_Device = nullptr;
+        s_ColorDevice = nullptr;
     }
     GfxDeviceClient& Create(uint32_t flags)
     {
@@ -141,10 +141,10 @@ TEST_F(ThreadedDisplayListTest, AListReplaysGlobalValuesAsTheyAreAtEachCall)
     global.vectors[77] = Vector4f(0.0f, 1.0f, 0.0f, 0.5f);
     list->Call();
     // Once at EndRecording, then one per call, each with the value of its time.
-    ASSERT_EQ(s_Device->colors.size(), 3u);
-    EXPECT_EQ(s_Device->colors[0].b, 0.75f);
-    EXPECT_EQ(s_Device->colors[1].r, 1.0f);
-    EXPECT_EQ(s_Device->colors[2].a, 0.5f);
+    ASSERT_EQ(s_ColorDevice->colors.size(), 3u);
+    EXPECT_EQ(s_ColorDevice->colors[0].b, 0.75f);
+    EXPECT_EQ(s_ColorDevice->colors[1].r, 1.0f);
+    EXPECT_EQ(s_ColorDevice->colors[2].a, 0.5f);
     list->Release();
 }
 
@@ -161,9 +161,9 @@ TEST_F(ThreadedDisplayListTest, TheWorkerThreadPatchesTheListInQueueOrder)
     }
     list->Release(); // the queued calls keep it until their returns
     c.FinishRendering();
-    ASSERT_EQ(s_Device->colors.size(), 5u);
+    ASSERT_EQ(s_ColorDevice->colors.size(), 5u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(s_Device->colors[size_t(i)].r, 0.1f * float(i + 1));
+        EXPECT_EQ(s_ColorDevice->colors[size_t(i)].r, 0.1f * float(i + 1));
 }
 
 TEST_F(ThreadedDisplayListTest, ListsReplayInlineWithoutAWorkerThread)
@@ -173,7 +173,7 @@ TEST_F(ThreadedDisplayListTest, ListsReplayInlineWithoutAWorkerThread)
     global.vectors[77] = Vector4f(0.5f, 0.5f, 0.5f, 1.0f);
     GfxDisplayList* list = RecordColorList(c);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(s_Device->colors.size(), 1u); // replayed inside EndRecording, on this thread
+    EXPECT_EQ(s_ColorDevice->colors.size(), 1u); // replayed inside EndRecording, on this thread
     EXPECT_EQ(c.GetWorker()->GetCallDepth(), 0);
     list->Release();
 }
@@ -207,7 +207,7 @@ TEST_F(ThreadedDisplayListTest, ARecordingWithAnUploadRunsOnceAndGivesNoList)
     GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&c);
     EXPECT_FALSE(c.EndRecording(&list));
     EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(s_Device->uploads, 1);
+    EXPECT_EQ(s_ColorDevice->uploads, 1);
     EXPECT_FALSE(c.IsRecording());
 }
 
@@ -224,9 +224,9 @@ TEST_F(ThreadedDisplayListTest, RecordingsDoNotNestAndListsAreNotCalledWhileReco
     EXPECT_NE(log.All().find("cannot be called while another one is recorded"), std::string::npos);
     GfxDisplayList* outer = nullptr;
     ASSERT_TRUE(c.EndRecording(&outer));
-    EXPECT_EQ(s_Device->colors.size(), 1u);
+    EXPECT_EQ(s_ColorDevice->colors.size(), 1u);
     outer->Call();
-    EXPECT_EQ(s_Device->colors.size(), 1u);
+    EXPECT_EQ(s_ColorDevice->colors.size(), 1u);
     outer->Release();
     list->Release();
 }
@@ -398,7 +398,7 @@ TEST_F(ThreadedDisplayListTest, RecordedShaderParametersAreRefreshedFromTheGloba
         std::fill(global.arrays[matrix].begin(), global.arrays[matrix].end(), 10.0f);
         list->Call();
         c.FinishRendering();
-        ASSERT_EQ(s_Device->shaderBuffers.size(), 2u) << flags;
+        ASSERT_EQ(s_ColorDevice->shaderBuffers.size(), 2u) << flags;
         // The layout's values in name order; find each value by its contents.
         auto contains = [](const std::vector<uint8_t>& bytes, const void* value, size_t size) {
             for (size_t at = 0; at + size <= bytes.size(); ++at)
@@ -409,9 +409,9 @@ TEST_F(ThreadedDisplayListTest, RecordedShaderParametersAreRefreshedFromTheGloba
         const Vector4f first(1.0f, 2.0f, 3.0f, 4.0f);
         const Vector4f second(6.0f, 7.0f, 8.0f, 9.0f);
         const std::vector<float> tens(16, 10.0f);
-        EXPECT_TRUE(contains(s_Device->shaderBuffers[0], &first, sizeof(first))) << flags;
-        EXPECT_TRUE(contains(s_Device->shaderBuffers[1], &second, sizeof(second))) << flags;
-        EXPECT_TRUE(contains(s_Device->shaderBuffers[1], tens.data(), 64)) << flags;
+        EXPECT_TRUE(contains(s_ColorDevice->shaderBuffers[0], &first, sizeof(first))) << flags;
+        EXPECT_TRUE(contains(s_ColorDevice->shaderBuffers[1], &second, sizeof(second))) << flags;
+        EXPECT_TRUE(contains(s_ColorDevice->shaderBuffers[1], tens.data(), 64)) << flags;
         EXPECT_TRUE(c.IsShaderActive(kShaderVertex));
         list->Release();
         KAVRA_DELETE(client, kMemGfxDevice);

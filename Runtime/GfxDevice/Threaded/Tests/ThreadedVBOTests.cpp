@@ -72,11 +72,11 @@ public:
     RecordingDynamicVBO dynamic;
 };
 
-BufferDevice* s_Device = nullptr;
+BufferDevice* s_BufferDevice = nullptr;
 GfxDevice* MakeBufferDevice()
 {
-    s_Device = KAVRA_NEW(BufferDevice, kMemGfxThread)();
-    return s_Device;
+    s_BufferDevice = KAVRA_NEW(BufferDevice, kMemGfxThread)();
+    return s_BufferDevice;
 }
 
 // Two float3 positions per vertex in stream 0.
@@ -105,7 +105,7 @@ protected:
         GfxDeviceClient::SetExternalReaderForTests(nullptr, nullptr);
         SetGfxDeviceFactoryForTests(kGfxRendererOpenGLES20, nullptr);
         SetGfxThreadingMode(0);
-        s_Device = nullptr;
+        s_BufferDevice = nullptr;
     }
     GfxDeviceClient& Create(uint32_t flags)
     {
@@ -138,7 +138,7 @@ TEST_F(ThreadedVBOTest, TheMemorySizeIsZeroUntilTheWorkerMadeTheRealBuffer)
     ASSERT_TRUE(c.IsSerializing());
     VBO* vbo = c.CreateVBO();
     EXPECT_EQ(vbo->GetRuntimeMemorySize(), 0);
-    EXPECT_EQ(s_Device->created, 0);
+    EXPECT_EQ(s_BufferDevice->created, 0);
     DeleteUnread(c, vbo);
 }
 
@@ -214,8 +214,8 @@ TEST_F(ThreadedVBOTest, BuffersRoundTripThroughTheWorkerThread)
     vbo->UnmapVertexStream(0);
     c.FinishRendering();
 
-    ASSERT_NE(s_Device->last, nullptr);
-    CpuFakeVBO& real = *s_Device->last;
+    ASSERT_NE(s_BufferDevice->last, nullptr);
+    CpuFakeVBO& real = *s_BufferDevice->last;
     EXPECT_EQ(real.indices, std::vector<uint16_t>(quad, quad + 6));
     ASSERT_EQ(real.draws.size(), 2u);
     EXPECT_EQ(real.draws[0].indexCount, 6u);
@@ -227,14 +227,14 @@ TEST_F(ThreadedVBOTest, BuffersRoundTripThroughTheWorkerThread)
     EXPECT_EQ(vbo->GetRuntimeMemorySize(), real.GetRuntimeMemorySize());
     c.DeleteVBO(vbo);
     c.FinishRendering();
-    EXPECT_EQ(s_Device->deleted, 1);
+    EXPECT_EQ(s_BufferDevice->deleted, 1);
 }
 
 TEST_F(ThreadedVBOTest, DynamicChunksAreCopiedIntoTheRealChunkAndDrawn)
 {
     GfxDeviceClient& c = Create(kGfxCreateThreaded);
     DynamicVBO& dynamic = c.GetDynamicVBO();
-    EXPECT_NE(&dynamic, &s_Device->dynamic);
+    EXPECT_NE(&dynamic, &s_BufferDevice->dynamic);
     void* vertices = nullptr;
     void* indices = nullptr;
     const uint32_t mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
@@ -248,28 +248,28 @@ TEST_F(ThreadedVBOTest, DynamicChunksAreCopiedIntoTheRealChunkAndDrawn)
     dynamic.DrawChunk(mask);
     dynamic.DrawChunk(mask);
     c.FinishRendering();
-    EXPECT_EQ(s_Device->dynamic.channels, mask);
-    EXPECT_EQ(s_Device->dynamic.releasedVertices, 3u);
-    EXPECT_EQ(s_Device->dynamic.vertices[47], 47);
-    EXPECT_EQ(s_Device->dynamic.indices[0], 2);
-    EXPECT_EQ(s_Device->dynamic.drawnMasks, (std::vector<uint32_t>{mask, mask}));
+    EXPECT_EQ(s_BufferDevice->dynamic.channels, mask);
+    EXPECT_EQ(s_BufferDevice->dynamic.releasedVertices, 3u);
+    EXPECT_EQ(s_BufferDevice->dynamic.vertices[47], 47);
+    EXPECT_EQ(s_BufferDevice->dynamic.indices[0], 2);
+    EXPECT_EQ(s_BufferDevice->dynamic.drawnMasks, (std::vector<uint32_t>{mask, mask}));
 }
 
 TEST_F(ThreadedVBOTest, WithoutAWorkerThreadTheProxiesUseTheRealBuffersDirectly)
 {
     GfxDeviceClient& c = Create(0);
     VBO* vbo = c.CreateVBO();
-    EXPECT_EQ(s_Device->created, 1);
+    EXPECT_EQ(s_BufferDevice->created, 1);
     std::vector<float> storage;
     vbo->SetVertexStreamMode(0, 1);
     vbo->UpdateVertexData(Positions(storage, 2));
     VertexStreamData mapped;
     ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
-    EXPECT_EQ(mapped.buffer, s_Device->last->streamBytes[0].data());
+    EXPECT_EQ(mapped.buffer, s_BufferDevice->last->streamBytes[0].data());
     vbo->UnmapVertexStream(0);
     EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
     c.DeleteVBO(vbo);
-    EXPECT_EQ(s_Device->deleted, 1);
+    EXPECT_EQ(s_BufferDevice->deleted, 1);
 }
 
 TEST_F(ThreadedVBOTest, AProxyMayOutliveItsClient)
@@ -280,7 +280,7 @@ TEST_F(ThreadedVBOTest, AProxyMayOutliveItsClient)
         VBO* vbo = c.CreateVBO();
         std::vector<float> storage;
         vbo->UpdateVertexData(Positions(storage, 3));
-        BufferDevice* device = s_Device;
+        BufferDevice* device = s_BufferDevice;
         (void)device;
         KAVRA_DELETE(client, kMemGfxDevice);
         client = nullptr;

@@ -1,3 +1,6 @@
+// Built alone: "using namespace blittest" brings its Image and Texture, which clash with the engine's
+// Image and Texture in the other test files.
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -19,19 +19,19 @@ using namespace imagefixture;
 
 namespace
 {
-using Pixel = std::array<int, 4>; // ARGB32 or RGB24 bytes in memory order (unused last for RGB24)
+using CodedPixel = std::array<int, 4>; // ARGB32 or RGB24 bytes in memory order (unused last for RGB24)
 
 class ImageCodingTest : public TextureFixture
 {
 protected:
     // The bytes of the image pixel at (x, y), image row 0 the bottom.
-    Pixel At(Texture2D& texture, int x, int y)
+    CodedPixel At(Texture2D& texture, int x, int y)
     {
         ImageReference view;
         EXPECT_TRUE(texture.GetImageReference(view, 0, 0));
         const int bpp = texture.GetTextureFormat() == kTexFormatRGB24 ? 3 : 4;
         const uint8_t* p = view.GetRowPtr(y) + x * bpp;
-        return Pixel{p[0], p[1], p[2], bpp == 4 ? p[3] : -1};
+        return CodedPixel{p[0], p[1], p[2], bpp == 4 ? p[3] : -1};
     }
     bool IsPlaceholder(Texture2D& texture)
     {
@@ -99,7 +99,7 @@ struct PngKind
 {
     const char* name;
     PngSpec spec;
-    std::vector<Pixel> expected; // ARGB per picture pixel, top row first
+    std::vector<CodedPixel> expected; // ARGB per picture pixel, top row first
 };
 
 std::vector<PngKind> PngKinds()
@@ -269,11 +269,11 @@ TEST_F(ImageCodingTest, JpegLoadsAsRGB24WithTheTopRowLast)
     const struct
     {
         int x, y; // image coordinates, row 0 the bottom
-        Pixel rgb;
+        CodedPixel rgb;
     } checks[] = {{3, 12, {255, 0, 0, -1}}, {12, 12, {0, 255, 0, -1}}, {3, 3, {0, 0, 255, -1}}, {12, 3, {128, 128, 128, -1}}};
     for (const auto& c : checks)
     {
-        const Pixel p = At(*texture, c.x, c.y);
+        const CodedPixel p = At(*texture, c.x, c.y);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(p[i], c.rgb[i], 12) << c.x << "," << c.y << " channel " << i;
     }
@@ -288,7 +288,7 @@ TEST_F(ImageCodingTest, JpegLoadsAsRGB24WithTheTopRowLast)
     ASSERT_EQ(texture->GetTextureFormat(), TextureFormat(kTexFormatRGB24));
     for (const auto& [y, value] : {std::pair{7, 200}, std::pair{0, 40}})
     {
-        const Pixel p = At(*texture, 2, y);
+        const CodedPixel p = At(*texture, 2, y);
         EXPECT_EQ(p[0], p[1]);
         EXPECT_EQ(p[1], p[2]);
         EXPECT_NEAR(p[0], value, 6);
@@ -442,7 +442,8 @@ TEST_F(ImageCodingTest, PngEncodingRoundTripsWithTheTopRowFirst)
         Texture2D* texture = NewTexture();
         ASSERT_TRUE(LoadImageIntoTexture(*texture, bytes.data(), bytes.size(), false, false));
         for (int y = 0; y < height; ++y)
-            EXPECT_EQ(At(*texture, 1, y), (Pixel{255, Channel(1, y, 0), Channel(1, y, 1), Channel(1, y, 2)}));
+            EXPECT_EQ(At(*texture, 1, y),
+                      (CodedPixel{255, Channel(1, y, 0), Channel(1, y, 1), Channel(1, y, 2)}));
     }
 
     // RGBA32 and other layouts go out with alpha (colour type 6); RGB565 without.

@@ -6,20 +6,21 @@
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
 #include "Runtime/Player/AssetBundle/AssetBundle.h"
 
-using namespace objecttest;
+using objecttest::ObjectModelTest;
+using objecttest::PersistentManagerDouble;
 using namespace curvetest;
 
 namespace
 {
 // Stands in for a game object: anything whose class derives from class 1.
-class GameObjectDouble : public EditorExtension
+class BundleGameObjectDouble : public EditorExtension
 {
 public:
     using Super = EditorExtension;
     static constexpr int kClassID = ClassID::GameObject;
     int GetClassID() const override { return kClassID; }
-    static void RegisterClass() { RegisterObjectClass<GameObjectDouble>(); }
-    GameObjectDouble(MemoryLabel label, ObjectCreateMode mode) : EditorExtension(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<BundleGameObjectDouble>(); }
+    BundleGameObjectDouble(MemoryLabel label, ObjectCreateMode mode) : EditorExtension(label, mode) {}
 };
 
 // Managed classes are plain tags here; "Texture" derives from "Object".
@@ -54,7 +55,7 @@ protected:
     {
         ObjectModelTest::SetUp();
         AssetBundle::RegisterClass();
-        GameObjectDouble::RegisterClass();
+        BundleGameObjectDouble::RegisterClass();
         Object::BuildDerivationMatrix();
         SetPersistentManagerInterface(&m_Files);
         SetAssetBundleScriptingHooks(&kHooks);

@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectTestSupport.h"
 #include "Runtime/Player/Async/AsyncOperation.h"
 
-using namespace objecttest;
+using objecttest::ObjectModelTest;
 
 namespace
 {

@@ -15,13 +15,13 @@ namespace
 std::mutex s_EventsMutex;
 std::vector<std::string> s_Events;
 
-void Record(const std::string& event)
+void RecordEvent(const std::string& event)
 {
     std::lock_guard<std::mutex> lock(s_EventsMutex);
     s_Events.push_back(event);
 }
 
-std::vector<std::string> Events()
+std::vector<std::string> PreloadEvents()
 {
     std::lock_guard<std::mutex> lock(s_EventsMutex);
     return s_Events;
@@ -30,7 +30,7 @@ std::vector<std::string> Events()
 std::vector<std::string> EventsStartingWith(const std::string& prefix)
 {
     std::vector<std::string> matching;
-    for (const std::string& event : Events())
+    for (const std::string& event : PreloadEvents())
         if (event.rfind(prefix, 0) == 0)
             matching.push_back(event);
     return matching;
@@ -46,7 +46,7 @@ public:
 
     void Perform() override
     {
-        Record("perform " + m_Name);
+        RecordEvent("perform " + m_Name);
         while (blocksUntilQuit && !GetPreloadManager().GetThread().IsQuitSignaled())
             Thread::Sleep(0.001);
         if (!m_Integrates)
@@ -60,7 +60,7 @@ public:
             Thread::Sleep(0.05);
             threadStillWaited = GetPreloadManager().IsLoadingOrQueued();
         }
-        Record("integrate " + m_Name);
+        RecordEvent("integrate " + m_Name);
         m_Done = true;
     }
     bool HasIntegrateMainThread() override { return m_Integrates; }
@@ -69,10 +69,11 @@ public:
     // Completion resumes the coroutine (recorded) and then runs the clean-up (recorded).
     void WaitWithCoroutine(Object& target)
     {
-        SetCoroutineCallback(
-            [](Object*, void* self) { Record("resume " + static_cast<RecordingOperation*>(self)->m_Name); },
-            &target, this,
-            [](void* self) { Record("cleanup " + static_cast<RecordingOperation*>(self)->m_Name); });
+        SetCoroutineCallback([](Object*, void* self)
+                             { RecordEvent("resume " + static_cast<RecordingOperation*>(self)->m_Name); },
+                             &target, this,
+                             [](void* self)
+                             { RecordEvent("cleanup " + static_cast<RecordingOperation*>(self)->m_Name); });
     }
 
     bool lingers = false;
@@ -177,12 +178,12 @@ TEST_F(PreloadManagerTest, StopCleansQueuedOperationsWithoutResumingThem)
     // two queued behind it never run and never resume.
     Queue("first")->blocksUntilQuit = true;
     GetPreloadManager().UpdatePreloadingSingleStep(false);
-    while (Events().empty())
+    while (PreloadEvents().empty())
         Thread::Sleep(0.001);
     Queue("second");
     Queue("third");
     GetPreloadManager().Stop();
-    const std::vector<std::string> events = Events();
+    const std::vector<std::string> events = PreloadEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "resume first"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "resume second"), 0);
     EXPECT_EQ(std::count(events.begin(), events.end(), "resume third"), 0);

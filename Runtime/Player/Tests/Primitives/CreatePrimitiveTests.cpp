@@ -22,7 +22,7 @@
 
 namespace
 {
-std::vector<std::string>& Events()
+std::vector<std::string>& PrimitiveEvents()
 {
     static std::vector<std::string> s_Events;
     return s_Events;
@@ -57,7 +57,7 @@ private:
         if constexpr (std::is_base_of_v<Component, Base>)
             if (Object::IsDerivedFromClassID(ID, ClassID::Collider) && this->GetClassID() == ID &&
                 this->GetGameObjectPtr() != nullptr)
-                Events().push_back(Object::ClassIDToString(ID) + " " + what);
+                PrimitiveEvents().push_back(Object::ClassIDToString(ID) + " " + what);
     }
 };
 using MeshStand = Stand<ClassID::Mesh, NamedObject>;
@@ -93,8 +93,8 @@ public:
     void UpdateAllSkinnedMeshes(int) override {}
     void SetSharedMesh(Component& meshFilter, int meshInstanceID) override
     {
-        Events().push_back("SetSharedMesh " + meshFilter.GetClassName() + " " +
-                           std::to_string(meshInstanceID));
+        PrimitiveEvents().push_back("SetSharedMesh " + meshFilter.GetClassName() + " " +
+                                    std::to_string(meshInstanceID));
     }
 };
 
@@ -108,8 +108,8 @@ public:
     void RenderOnscreenCameras() override {}
     void SetMaterialAtIndex(Component& renderer, int index, int materialInstanceID) override
     {
-        Events().push_back("SetMaterialAtIndex " + renderer.GetClassName() + " " + std::to_string(index) +
-                           " " + std::to_string(materialInstanceID));
+        PrimitiveEvents().push_back("SetMaterialAtIndex " + renderer.GetClassName() + " " +
+                                    std::to_string(index) + " " + std::to_string(materialInstanceID));
     }
 };
 
@@ -129,7 +129,8 @@ class RecordingPhysics : public IPhysics
 public:
     void SetCapsuleHeight(Component& capsule, float height) override
     {
-        Events().push_back("SetCapsuleHeight " + capsule.GetClassName() + " " + std::to_string(height));
+        PrimitiveEvents().push_back("SetCapsuleHeight " + capsule.GetClassName() + " " +
+                                    std::to_string(height));
     }
 };
 
@@ -154,7 +155,7 @@ protected:
         SetShaderServices(&shaders);
         SetIPhysics(&physics);
         GetBuiltinResourceRegistry().Clear();
-        Events().clear();
+        PrimitiveEvents().clear();
     }
     void TearDown() override
     {
@@ -166,7 +167,7 @@ protected:
         ReleasePersistentManager();
         GetBuiltinResourceRegistry().Clear();
         ResetComponentRequirementTable();
-        Events().clear();
+        PrimitiveEvents().clear();
     }
 
     // The built-in file with the six primitive meshes; the registry filled over it.
@@ -240,7 +241,7 @@ TEST_F(CreatePrimitiveTest, EachTypeGetsItsNameComponentsMeshAndAdjustment)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Events().clear();
+        PrimitiveEvents().clear();
         GameObject* gameObject = CreatePrimitive(c.type);
         ASSERT_NE(gameObject, nullptr);
         EXPECT_STREQ(gameObject->GetName(), c.name);
@@ -250,7 +251,7 @@ TEST_F(CreatePrimitiveTest, EachTypeGetsItsNameComponentsMeshAndAdjustment)
         EXPECT_NE(gameObject->FindComponentExactClass(ClassID::MeshRenderer), nullptr);
 
         // The collider's own start-up steps come first; what follows is this function's work.
-        std::vector<std::string> events = Events();
+        std::vector<std::string> events = PrimitiveEvents();
         auto mesh = std::find(events.begin(), events.end(),
                               "SetSharedMesh MeshFilter " + std::to_string(MeshID(c.mesh)));
         ASSERT_NE(mesh, events.end());
@@ -270,8 +271,10 @@ TEST_F(CreatePrimitiveTest, TwoPrimitivesShareTheMeshAndTheMaterial)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     const std::string mesh = "SetSharedMesh MeshFilter " + std::to_string(MeshID("Cube.fbx"));
-    EXPECT_EQ(std::count(Events().begin(), Events().end(), mesh), 2);
-    EXPECT_EQ(std::count(Events().begin(), Events().end(), "SetMaterialAtIndex MeshRenderer 0 4242"), 2);
+    EXPECT_EQ(std::count(PrimitiveEvents().begin(), PrimitiveEvents().end(), mesh), 2);
+    EXPECT_EQ(std::count(PrimitiveEvents().begin(), PrimitiveEvents().end(),
+                         "SetMaterialAtIndex MeshRenderer 0 4242"),
+              2);
 }
 
 TEST_F(CreatePrimitiveTest, TypesOutsideTheTableCreateNothing)
@@ -288,7 +291,8 @@ TEST_F(CreatePrimitiveTest, WithoutBuiltinMeshesTheMeshIsNone)
     GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
     EXPECT_EQ(log.Count(), 0u) << log.All();
     ASSERT_NE(sphere, nullptr);
-    EXPECT_NE(std::find(Events().begin(), Events().end(), "SetSharedMesh MeshFilter 0"), Events().end());
+    EXPECT_NE(std::find(PrimitiveEvents().begin(), PrimitiveEvents().end(), "SetSharedMesh MeshFilter 0"),
+              PrimitiveEvents().end());
 }
 
 TEST_F(CreatePrimitiveTest, AComponentThatCannotBeAddedSkipsItsSteps)
@@ -306,12 +310,12 @@ TEST_F(CreatePrimitiveTest, AComponentThatCannotBeAddedSkipsItsSteps)
     GameObject::CreateMessageHandlerTable();
     RunClassInitializeCallbacks();
     GameObject::InitializeMessageHandlers();
-    Events().clear();
+    PrimitiveEvents().clear();
     ScopedLogCapture log;
     GameObject* sphere = CreatePrimitive(kPrimitiveSphere);
     ASSERT_NE(sphere, nullptr);
     EXPECT_EQ(sphere->FindComponentDerivedFrom(ClassID::Collider), nullptr);
     EXPECT_NE(log.All().find("SphereCollider"), std::string::npos) << log.All();
-    EXPECT_EQ(Events().back(), "SetMaterialAtIndex MeshRenderer 0 4242");
+    EXPECT_EQ(PrimitiveEvents().back(), "SetMaterialAtIndex MeshRenderer 0 4242");
 }
 } // namespace

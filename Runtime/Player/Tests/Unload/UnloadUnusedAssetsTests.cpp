@@ -19,7 +19,8 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/Unload/UnloadUnusedAssets.h"
 
-using namespace gameobjecttest;
+using gameobjecttest::GameObjectTest;
+using gameobjecttest::HasLogEntry;
 
 namespace
 {
@@ -59,27 +60,27 @@ public:
 };
 
 // A no-trace class: its references are never followed.
-class MeshDouble : public NamedObject
+class UnloadMeshDouble : public NamedObject
 {
 public:
     using Super = NamedObject;
     static constexpr int kClassID = ClassID::Mesh;
     int GetClassID() const override { return kClassID; }
-    static void RegisterClass() { RegisterObjectClass<MeshDouble>(); }
-    MeshDouble(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<UnloadMeshDouble>(); }
+    UnloadMeshDouble(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode) {}
     DECLARE_OBJECT_SERIALIZE()
     References references;
 };
 
 // Class 114: a script asset reference and a stored script field.
-class ScriptDouble : public BehaviourDouble
+class ScriptDouble : public gameobjecttest::BehaviourDouble
 {
 public:
-    using Super = BehaviourDouble;
+    using Super = gameobjecttest::BehaviourDouble;
     static constexpr int kClassID = ClassID::ScriptBehaviour;
     int GetClassID() const override { return kClassID; }
     static void RegisterClass() { RegisterObjectClass<ScriptDouble>(); }
-    ScriptDouble(MemoryLabel label, ObjectCreateMode mode) : BehaviourDouble(label, mode) {}
+    ScriptDouble(MemoryLabel label, ObjectCreateMode mode) : gameobjecttest::BehaviourDouble(label, mode) {}
     DECLARE_OBJECT_SERIALIZE()
     PPtr<Object> script;
     References references;
@@ -95,7 +96,7 @@ template <class TransferFunction> void UnloadAsset::Transfer(TransferFunction& t
     Super::Transfer(transfer);
     TransferReferences(transfer, references);
 }
-template <class TransferFunction> void MeshDouble::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void UnloadMeshDouble::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     TransferReferences(transfer, references);
@@ -108,7 +109,7 @@ template <class TransferFunction> void ScriptDouble::Transfer(TransferFunction& 
 }
 IMPLEMENT_OBJECT_SERIALIZE(UnloadComponent)
 IMPLEMENT_OBJECT_SERIALIZE(UnloadAsset)
-IMPLEMENT_OBJECT_SERIALIZE(MeshDouble)
+IMPLEMENT_OBJECT_SERIALIZE(UnloadMeshDouble)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptDouble)
 
 // A managed world in miniature: objects with references, static roots, script instances and coroutine
@@ -243,7 +244,7 @@ protected:
         RegisterClassCallbacksOf<ScriptDouble>();
         RegisterClassCallbacksOf<UnloadComponent>();
         RegisterClassCallbacksOf<UnloadAsset>();
-        RegisterClassCallbacksOf<MeshDouble>();
+        RegisterClassCallbacksOf<UnloadMeshDouble>();
         RegisterClassCallbacksOf<ResourceManager>();
         AssetBundle::AddClassCallbacks();
     }
@@ -374,11 +375,11 @@ TEST_F(UnloadUnusedAssetsTest, EdgeCases)
     };
     const Case cases[] = {
         {"a run-time mesh referenced by nothing is unloaded", true,
-         [](Expectation& e) { e.Lose(Make<MeshDouble>()); }},
+         [](Expectation& e) { e.Lose(Make<UnloadMeshDouble>()); }},
         {"the same mesh with hide flag 4 survives", true,
          [](Expectation& e)
          {
-             MeshDouble& mesh = Make<MeshDouble>();
+             UnloadMeshDouble& mesh = Make<UnloadMeshDouble>();
              mesh.SetHideFlags(4);
              e.Keep(mesh);
          }},
@@ -477,7 +478,7 @@ TEST_F(UnloadUnusedAssetsTest, EdgeCases)
          [](Expectation& e)
          {
              UnloadAsset& material = Asset();
-             MeshDouble& mesh = Make<MeshDouble>();
+             UnloadMeshDouble& mesh = Make<UnloadMeshDouble>();
              mesh.references = Refs({&material});
              mesh.SetHideFlags(4);
              e.Keep(mesh);
@@ -491,7 +492,7 @@ TEST_F(UnloadUnusedAssetsTest, EdgeCases)
              UnloadAsset& material = Asset({&texture});
              std::vector<Object*> references = {&material};
              for (int i = 0; i < 40; ++i)
-                 references.push_back(&Make<MeshDouble>());
+                 references.push_back(&Make<UnloadMeshDouble>());
              UnloadComponent& renderer = Make<UnloadComponent>();
              for (Object* object : references)
                  renderer.references.push_back(PPtr<Object>(object));
@@ -704,7 +705,7 @@ TEST_F(UnloadUnusedAssetsTest, ClassTraversalsMarkWhatTheReferencePassMarks)
         }
         for (int i = 0; i < 6; ++i)
         {
-            MeshDouble& mesh = Make<MeshDouble>();
+            UnloadMeshDouble& mesh = Make<UnloadMeshDouble>();
             made.push_back(&mesh);
             targets.push_back(&mesh);
         }
@@ -732,7 +733,7 @@ TEST_F(UnloadUnusedAssetsTest, ClassTraversalsMarkWhatTheReferencePassMarks)
             References* references = nullptr;
             if (UnloadAsset* asset = ObjectDynamicCast<UnloadAsset>(object))
                 references = &asset->references;
-            else if (MeshDouble* mesh = ObjectDynamicCast<MeshDouble>(object))
+            else if (UnloadMeshDouble* mesh = ObjectDynamicCast<UnloadMeshDouble>(object))
                 references = &mesh->references;
             else if (UnloadComponent* component = ObjectDynamicCast<UnloadComponent>(object))
                 references = &component->references;

@@ -99,7 +99,7 @@ void RunDelayedPass()
             e.poll(e.target, e.userData);
 }
 
-const WWWDelayedCallHooks kHooks = {&TestCallDelayed, &TestCancel};
+const WWWDelayedCallHooks kDelayedCallHooks = {&TestCallDelayed, &TestCancel};
 } // namespace
 
 TEST(WWW, VersionHeaderTable)
@@ -239,7 +239,7 @@ TEST(WWW, EstimateTimeRemaining)
 
 TEST(WWW, CallWhenDoneRunsOnceAndReleases)
 {
-    SetWWWDelayedCallHooks(&kHooks);
+    SetWWWDelayedCallHooks(&kDelayedCallHooks);
     bool deleted = false;
     TestWWW* www = new TestWWW(1, 1, &deleted);
     int calls = 0, cleanups = 0;

@@ -37,7 +37,7 @@ void FeedInPieces(WebStreamLoader& l, const Bytes& b, std::vector<size_t> pieces
     }
 }
 
-std::vector<NamedFile> SampleFiles()
+std::vector<NamedFile> SampleLoaderFiles()
 {
     return {{"mainData", MakeBytes(200000, 1)},
             {"level0", MakeBytes(90000, 2)},
@@ -68,7 +68,7 @@ uint32_t PayloadCRC(const std::vector<NamedFile>& files)
 
 TEST(WebStreamLoader, ContainersInOddPiecesTable)
 {
-    std::vector<NamedFile> files = SampleFiles();
+    std::vector<NamedFile> files = SampleLoaderFiles();
     Bytes payload = BuildPayload(files);
     for (bool compressed : {true, false})
     {
@@ -247,7 +247,7 @@ TEST(WebStreamLoader, ReferencesAndShutdown)
 TEST(WebStreamLoader, CachedDownloadGoesToDisk)
 {
     TempLibrary library;
-    std::vector<NamedFile> files = SampleFiles();
+    std::vector<NamedFile> files = SampleLoaderFiles();
     Bytes payload = BuildPayload(files);
     for (bool compressed : {true, false})
     {

@@ -33,13 +33,13 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-struct Pixel
+struct UploadPixel
 {
     uint8_t r, g, b, a;
-    bool operator==(const Pixel&) const = default;
+    bool operator==(const UploadPixel&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Pixel& p)
+std::ostream& operator<<(std::ostream& out, const UploadPixel& p)
 {
     return out << '(' << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ')';
 }
@@ -48,10 +48,10 @@ struct Upload
 {
     uint16_t width = 0, height = 0;
     Bytes pixels; // level 0, RGBA8
-    Pixel At(int x, int y) const
+    UploadPixel At(int x, int y) const
     {
         const uint8_t* p = pixels.data() + (size_t(y) * width + x) * 4;
-        return Pixel{p[0], p[1], p[2], p[3]};
+        return UploadPixel{p[0], p[1], p[2], p[3]};
     }
 };
 
@@ -306,8 +306,8 @@ protected:
     int64_t m_SubstanceBytes = 0;
 };
 
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr UploadPixel kUploadRed{255, 0, 0, 255};
+constexpr UploadPixel kUploadBlue{0, 0, 255, 255};
 
 TEST_F(SubstanceSystemTest, TheWorkerIsNamedAndRunsAtTheLowestPriority)
 {
@@ -346,8 +346,8 @@ TEST_F(SubstanceSystemTest, AQueuedMaterialIsLinkedComputedAndUploadedByPixel)
     ASSERT_EQ(diffuse.width, 4);
     ASSERT_EQ(diffuse.height, 4);
     // A checker of two-pixel cells, red and the mortar grey.
-    const Pixel a = diffuse.At(0, 0), b = diffuse.At(2, 0);
-    EXPECT_TRUE((a == kRed) != (b == kRed)) << a << ' ' << b;
+    const UploadPixel a = diffuse.At(0, 0), b = diffuse.At(2, 0);
+    EXPECT_TRUE((a == kUploadRed) != (b == kUploadRed)) << a << ' ' << b;
     EXPECT_EQ(diffuse.At(1, 1), a);
     EXPECT_EQ(diffuse.At(2, 2), a);
     const Upload& mask = UploadOf(bricks, 1);
@@ -361,7 +361,7 @@ TEST_F(SubstanceSystemTest, AValueRecordedBeforeARebuildIsAppliedAndOneNotRebuil
     m_System->QueueMaterial(&bricks.material);
     m_System->WaitForGeneration(nullptr);
     const Upload& diffuse = UploadOf(bricks);
-    const int mortarX = diffuse.At(0, 0) == kRed ? 2 : 0;
+    const int mortarX = diffuse.At(0, 0) == kUploadRed ? 2 : 0;
 
     // Recorded, not rebuilt: the next update drops it and the stored value stays grey.
     m_System->SetPendingInputValue(&bricks.material, "mortar", Float4(0, 0, 1, 1));
@@ -378,7 +378,7 @@ TEST_F(SubstanceSystemTest, AValueRecordedBeforeARebuildIsAppliedAndOneNotRebuil
     EXPECT_EQ(counts.pending, 0u);
     EXPECT_EQ(counts.queue, 1u);
     m_System->WaitForGeneration(nullptr);
-    EXPECT_EQ(UploadOf(bricks).At(mortarX, 0), kBlue);
+    EXPECT_EQ(UploadOf(bricks).At(mortarX, 0), kUploadBlue);
     EXPECT_EQ(bricks.material.GetInputs()[0].value.scalar[2], 1.0f);
 }
 
@@ -628,10 +628,10 @@ TEST_F(SubstanceSystemTest, RebuildsForgetsAndALoadingThreadRaceWithTheWorker)
         EXPECT_FALSE(UploadOf(*made).pixels.empty());
 }
 
-class FailingAllocator : public BaseAllocator
+class FailingSubstanceAllocator : public BaseAllocator
 {
 public:
-    FailingAllocator() : BaseAllocator("FAILING") {}
+    FailingSubstanceAllocator() : BaseAllocator("FAILING") {}
     void* Allocate(size_t, size_t) override { return nullptr; }
     void Deallocate(void*) override {}
     bool Contains(const void*) override { return false; }
@@ -645,7 +645,7 @@ TEST_F(SubstanceSystemTest, AKitAllocationThatFailsIsReportedAndTheTextureKeepsI
     const Upload before = UploadOf(bricks);
     ScopedLogCapture log;
     {
-        FailingAllocator failing;
+        FailingSubstanceAllocator failing;
         ScopedLabelAllocator swap(kMemSubstance, &failing);
         m_System->SetPendingInputValue(&bricks.material, "mortar", Float4(0, 0, 1, 1));
         m_System->QueueMaterial(&bricks.material);
@@ -690,7 +690,7 @@ TEST_F(SubstanceSystemTest, ForgettingAMaterialMidComputationWaitsAndUploadsNoth
     m_System->Update(false);
     // Only the other material's output arrives.
     EXPECT_EQ(m_State.uploadCount, uploads + 1);
-    EXPECT_EQ(UploadOf(other).At(UploadOf(other).At(0, 0) == kRed ? 2 : 0, 0), kBlue);
+    EXPECT_EQ(UploadOf(other).At(UploadOf(other).At(0, 0) == kUploadRed ? 2 : 0, 0), kUploadBlue);
     // Forgetting twice does nothing.
     m_System->ForgetMaterial(&bricks.material);
 }

@@ -40,13 +40,6 @@ namespace pixeltest
 {
 namespace
 {
-// One pass program: the same GLSL ES 1.00 text as a "!!GLES" and a "!!GLES3" sub-program.
-std::string Program(const std::string& body)
-{
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles \" { \"!!GLES3\n" +
-           body + "\" } }";
-}
-
 std::string PositionOnlyVertex()
 {
     return "#ifdef VERTEX\n"
@@ -85,6 +78,27 @@ std::string KeepOwnSubPrograms(std::string text, bool es3)
 }
 
 } // namespace
+
+std::string Program(const std::string& body)
+{
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles \" { \"!!GLES3\n" + body + "\" } }";
+}
+
+const ColorRGBAf kBackground(0.2f, 0.3f, 0.4f, 1.0f);
+const Rgb kBackgroundBytes{51, 76, 102};
+
+Quaternionf AboutX(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
+}
+
+Quaternionf AboutY(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
+}
 
 const uint8_t kSkyboxFaceColors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 

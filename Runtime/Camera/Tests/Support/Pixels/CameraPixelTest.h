@@ -91,6 +91,17 @@ struct PixelRect
     int x0, y0, x1, y1;
 };
 
+// The background the frame tests' cameras clear to, and its bytes in the back buffer.
+extern const ColorRGBAf kBackground;
+extern const Rgb kBackgroundBytes;
+
+// Rotations by degrees about the x axis and the y axis.
+Quaternionf AboutX(float degrees);
+Quaternionf AboutY(float degrees);
+
+// One pass program: the same GLSL ES 1.00 text as a "!!GLES" and a "!!GLES3" sub-program.
+std::string Program(const std::string& body);
+
 // Strips the sub-programs of the other device kind, then builds with the runtime shader builder.
 class OwnKindShaderBuilder : public Surfex::IShaderBuilder
 {
