@@ -45,7 +45,8 @@ LAYERS = [
 ]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl", ".def")
-SKIP_TOP = {".git", ".ci", "cmake", "scripts", "build", "build-bench", "build-tsan", "build-fuzz"}
+# Build trees are any top-level build* folder (as .gitignore has it).
+SKIP_TOP = {".git", ".ci", "cmake", "scripts"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SUBSYSTEM = re.compile(r"kavra_subsystem\(\s*(\w+)(.*?)\)", re.S)
 
@@ -70,7 +71,7 @@ def main():
     library_deps = []
 
     for top in sorted(os.listdir(root)):
-        if top in SKIP_TOP or top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
+        if top in SKIP_TOP or top.startswith(".") or top.startswith("build") or not os.path.isdir(os.path.join(root, top)):
             continue
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs[:] = sorted(d for d in dirs if not d.startswith("."))
