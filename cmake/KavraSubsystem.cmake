@@ -17,7 +17,7 @@ endif()
 # file pays mostly for the headers it shares with its neighbours (GoogleTest, GoogleMock, the engine's)
 # and for the templates of those it instantiates, once per batch instead of once per file. 0 compiles each
 # test file alone (to find which file of a batch a message comes from).
-set(KAVRA_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch (0: every test file alone)")
+set(KAVRA_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch (0: every test file alone)")
 
 # kavra_test_batches(<target>)
 #
