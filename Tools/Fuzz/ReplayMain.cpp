@@ -27,8 +27,12 @@
 
 #include "Tools/Fuzz/ReplayTargets.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KAVRA_REPLAY_SANITIZER_REPORTS 1
 #include <sanitizer/common_interface_defs.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
 
 // The fuzz programs' settings under the fuzzer, for the replay: the collector scans real stacks (objects
 // kept only in fake stack frames would look unreachable), the thread-storage hook stays off for Mesa's
@@ -75,10 +79,12 @@ void ReportInput(const char* what)
     WriteText("\n");
 }
 
+#if defined(KAVRA_REPLAY_SANITIZER_REPORTS)
 void OnSanitizerDeath()
 {
     ReportInput("sanitizer finding");
 }
+#endif
 
 void OnTimeOut(int)
 {
@@ -191,7 +197,7 @@ int main(int argc, char** argv)
             return 2;
         }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KAVRA_REPLAY_SANITIZER_REPORTS)
     __sanitizer_set_death_callback(&OnSanitizerDeath);
 #endif
     std::signal(SIGALRM, &OnTimeOut);
