@@ -16,8 +16,15 @@ endif()
 # Test files compile in unity batches of this many, in the order of the program's source list: a test
 # file pays mostly for the headers it shares with its neighbours (GoogleTest, GoogleMock, the engine's)
 # and for the templates of those it instantiates, once per batch instead of once per file. 0 compiles each
-# test file alone (to find which file of a batch a message comes from).
-set(KAVRA_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch (0: every test file alone)")
+# test file alone (to find which file of a batch a message comes from). Optimised trees (the benchmarks')
+# compile test files alone by default: there GCC 12's -Wrestrict misreads std::string copies inlined across
+# a batch's files.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(kavra_default_batch 16)
+else()
+  set(kavra_default_batch 0)
+endif()
+set(KAVRA_TEST_UNITY_BATCH ${kavra_default_batch} CACHE STRING "Test files per unity batch (0: every test file alone)")
 
 # kavra_test_batches(<target>)
 #
