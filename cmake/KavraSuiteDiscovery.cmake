@@ -30,14 +30,15 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-function(quoted out value)
-  set(${out} "[==[${value}]==]" PARENT_SCOPE)
-endfunction()
-quoted(quoted_program "${program}")
-quoted(quoted_dir "${working_dir}")
-
 set(script "# Written by cmake/KavraSuiteDiscovery.cmake from ${program} --gtest_list_tests.\n")
 set(count 0)
+# Appends one CTest test: the program run with the filter, in the working folder, with the labels.
+macro(add_program_test name filter labels)
+  string(APPEND script "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${filter}]==])\n"
+                       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${working_dir}]==] "
+                       "LABELS [==[${labels}]==] ${extra_properties})\n")
+  math(EXPR count "${count} + 1")
+endmacro()
 foreach(suite IN LISTS suites)
   if(suite MATCHES "^DISABLED_")
     continue()
@@ -70,29 +71,17 @@ foreach(suite IN LISTS suites)
       list(APPEND test_labels NoThreadSanitizer)
       list(APPEND excluded ${suite}.${test})
     endif()
-    quoted(name "${prefix}${suite}.${test}")
-    quoted(filter "--gtest_filter=${suite}.${test}")
-    quoted(label_list "${test_labels}")
-    string(APPEND script "add_test(${name} ${quoted_program} ${filter})\n"
-                         "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${quoted_dir} "
-                         "LABELS ${label_list} ${extra_properties})\n")
-    math(EXPR count "${count} + 1")
+    add_program_test("${prefix}${suite}.${test}" "${suite}.${test}" "${test_labels}")
   endforeach()
   if(together)
     # A suite run together leaves out the tests that run alone (those of a suite run per test are
     # never among them).
-    set(filter "--gtest_filter=${suite}.*")
+    set(filter "${suite}.*")
     if(excluded)
       list(JOIN excluded ":" negative)
       string(APPEND filter "-${negative}")
     endif()
-    quoted(name "${prefix}${suite}")
-    quoted(filter "${filter}")
-    quoted(label_list "${labels}")
-    string(APPEND script "add_test(${name} ${quoted_program} ${filter})\n"
-                         "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${quoted_dir} "
-                         "LABELS ${label_list} ${extra_properties})\n")
-    math(EXPR count "${count} + 1")
+    add_program_test("${prefix}${suite}" "${filter}" "${labels}")
   endif()
 endforeach()
 if(count EQUAL 0)
