@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace physicstest;
@@ -163,6 +164,44 @@ TEST_F(PhysicsReportsTest, TriggerOnAStaticObjectTouchedByABodysChildCollider)
 
     manager->FixedUpdate();
     EXPECT_EQ(Heard(), (std::vector<std::string>{"zone:OnTriggerEnter:child", "body:OnTriggerEnter:zone"}));
+}
+
+// A trigger reports a shape when the two overlap, not when they only come within the skin width (0.025
+// by default): a sphere of radius 1 held 0.01 short of the zone's face enters nothing; moved to overlap it
+// enters once; moved away it leaves once. (Boxes cannot show it: a few millimetres apart they make no
+// contact point at all.)
+TEST_F(PhysicsReportsTest, ATriggerReportsOverlapNotNearnessWithinTheSkinWidth)
+{
+    s_RecorderMask = 2;
+    GameObject& zone = MakeObject("zone", Vector3f(0.0f, 0.0f, 0.0f));
+    AddBox(zone, true); // the unit box: its face at x = 0.5
+    AddRecorder(zone);
+    Rigidbody& body = MakeBody("ball", Vector3f(0.5f + 1.0f + 0.01f, 0.0f, 0.0f));
+    body.SetUseGravity(false);
+    EngineString error;
+    auto* sphere = static_cast<SphereCollider*>(AddComponent(body.GetGameObject(), SphereCollider::kClassID, nullptr, &error));
+    ASSERT_NE(sphere, nullptr) << error.c_str();
+    sphere->SetRadius(1.0f);
+    auto zoneHeard = [](const char* message)
+    {
+        int count = 0;
+        for (const std::string& line : Heard())
+            count += line == std::string("zone:") + message + ":ball" ? 1 : 0;
+        return count;
+    };
+    for (int step = 0; step < 3; ++step)
+        manager->FixedUpdate();
+    EXPECT_EQ(zoneHeard("OnTriggerEnter"), 0);
+    body.GetGameObject().GetTransform().SetPosition(Vector3f(0.5f + 1.0f - 0.05f, 0.0f, 0.0f));
+    for (int step = 0; step < 3; ++step)
+        manager->FixedUpdate();
+    EXPECT_EQ(zoneHeard("OnTriggerEnter"), 1);
+    EXPECT_EQ(zoneHeard("OnTriggerExit"), 0);
+    body.GetGameObject().GetTransform().SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    for (int step = 0; step < 3; ++step)
+        manager->FixedUpdate();
+    EXPECT_EQ(zoneHeard("OnTriggerEnter"), 1);
+    EXPECT_EQ(zoneHeard("OnTriggerExit"), 1);
 }
 
 TEST_F(PhysicsReportsTest, StartAndTouchTogetherGoEnterToBothThenStayToBoth)

@@ -528,6 +528,47 @@ TEST_F(LightTest, CullLightsGroupsOrdersAndFades)
     (void)near;
 }
 
+// Of directional lights of equal importance the first in the light list is the main light, whichever it
+// is; luminance weighs green above blue; a black light alone is no main light.
+TEST_F(LightTest, TheMainLightIsTheFirstOfTheMostImportantDirectionalLights)
+{
+    Camera& camera = MakeCameraAt("Camera", Vector3f(0, 0, 0));
+    MakeRenderer("Box", Vector3f(0, 0, 10));
+    auto mainLightName = [&camera]() -> std::string
+    {
+        CullResults results;
+        Cull(camera, results);
+        if (!results.activeLights.hasMainLight)
+            return "";
+        return results.activeLights.lights[0].light->GetGameObject().GetName();
+    };
+    const struct Case
+    {
+        const char* first;
+        ColorRGBAf firstColour;
+        const char* second;
+        ColorRGBAf secondColour;
+        const char* main;
+    } cases[] = {
+        {"White1", ColorRGBAf(1, 1, 1, 1), "White2", ColorRGBAf(1, 1, 1, 1), "White1"},
+        {"White2", ColorRGBAf(1, 1, 1, 1), "White1", ColorRGBAf(1, 1, 1, 1), "White2"},
+        {"Blue", ColorRGBAf(0, 0, 1, 1), "Green", ColorRGBAf(0, 1, 0, 1), "Green"},
+        {"Green", ColorRGBAf(0, 1, 0, 1), "Blue", ColorRGBAf(0, 0, 1, 1), "Green"},
+    };
+    for (const Case& c : cases)
+    {
+        Light& first = MakeLight(c.first, kLightDirectional, Vector3f(0, 0, 0));
+        first.SetColor(c.firstColour);
+        Light& second = MakeLight(c.second, kLightDirectional, Vector3f(0, 0, 0));
+        second.SetColor(c.secondColour);
+        EXPECT_EQ(mainLightName(), c.main) << c.first << " then " << c.second;
+        first.SetEnabled(false);
+        second.SetEnabled(false);
+    }
+    MakeLight("Black", kLightDirectional, Vector3f(0, 0, 0)).SetColor(ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(mainLightName(), "");
+}
+
 TEST_F(LightTest, ShadowCastingLightsWithAQualityLevelThatHasShadows)
 {
     auto* quality = static_cast<QualitySettings*>(
@@ -975,6 +1016,40 @@ TEST_F(ForwardLightsTest, SelectionCases)
             beyond = beyond || block.sh[k] != 0.0f;
         beyond = beyond || std::fabs(block.sh[0] - 0.2f * 3.5449078f) > 1e-6f;
         EXPECT_EQ(beyond, c.shBeyondAmbient) << c.name;
+    }
+}
+
+// A light's importance is its intensity times its luminance 0.3 r + 0.59 g + 0.11 b: with room for one
+// pixel light, the more luminous of two lights at the same distance is it.
+TEST_F(ForwardLightsTest, LuminanceWeightsDecideWhichLightIsThePixelLight)
+{
+    const ColorRGBAf red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    const struct Case
+    {
+        ColorRGBAf firstColour;
+        float firstIntensity;
+        ColorRGBAf secondColour;
+        float secondIntensity;
+        int pixelLight; // which of the two
+    } cases[] = {
+        {blue, 1.0f, green, 1.0f, 1}, // 0.11 against 0.59
+        {green, 1.0f, blue, 1.0f, 0},
+        {red, 1.0f, green, 0.6f, 1}, // 0.3 against 0.354
+        {red, 1.0f, blue, 3.0f, 1},  // 0.3 against 0.33
+        {red, 1.0f, blue, 2.5f, 0},  // 0.3 against 0.275
+        {green, 0.5f, red, 1.0f, 1}, // 0.295 against 0.3
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        active.Clear();
+        indices.clear();
+        AddPointLights({c.firstIntensity, c.secondIntensity});
+        active.lights[0].light->SetColor(c.firstColour);
+        active.lights[1].light->SetColor(c.secondColour);
+        const ForwardLightBlock& block = Build(1);
+        ASSERT_EQ(block.addLightCount, 1) << i;
+        EXPECT_EQ(block.GetAddLights()[0], &active.lights[size_t(c.pixelLight)]) << i;
     }
 }
 

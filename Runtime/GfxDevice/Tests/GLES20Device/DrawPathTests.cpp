@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/Tests/GLES20Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/Tests/Support/DrawScenes.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace
@@ -332,6 +333,19 @@ TEST_F(GLES20DrawPath, ModulateTimesTwoCombinerScalesTextureByVertexColour)
     EXPECT_TRUE(Near(rgba, 128, 128, 64, 2));
     device->DeleteTextureCombiners(combiners);
     device->DeleteTexture(id);
+}
+
+// exp2 in x, exp in y, the linear terms in z and w, for every fog mode alike.
+TEST_F(GLES20DrawPath, FogParametersHoldEachExponentialFogInItsOwnComponent)
+{
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        const Vector4f values = draw_scenes::FogParametersOfADraw(*device, mode, 0.5f);
+        EXPECT_EQ(values.x, 0.5f * 1.2011224f) << mode;
+        EXPECT_EQ(values.y, 0.5f * 1.442695f) << mode;
+        EXPECT_EQ(values.z, mode == 1 ? -1.0f : 0.0f) << mode;
+        EXPECT_EQ(values.w, mode == 1 ? 1.0f : 0.0f) << mode;
+    }
 }
 
 TEST_F(GLES20DrawPath, LinearFogAtAKnownDepthMixesHalfTheFogColour)

@@ -56,6 +56,19 @@ TEST_F(GLES30DrawPath, EverySharedSceneMatchesItsProbes)
     }
 }
 
+// exp2 in x, exp in y, the linear terms in z and w, for every fog mode alike.
+TEST_F(GLES30DrawPath, FogParametersHoldEachExponentialFogInItsOwnComponent)
+{
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        const Vector4f values = draw_scenes::FogParametersOfADraw(*device, mode, 0.5f);
+        EXPECT_EQ(values.x, 0.5f * 1.2011224f) << mode;
+        EXPECT_EQ(values.y, 0.5f * 1.442695f) << mode;
+        EXPECT_EQ(values.z, mode == 1 ? -1.0f : 0.0f) << mode;
+        EXPECT_EQ(values.w, mode == 1 ? 1.0f : 0.0f) << mode;
+    }
+}
+
 TEST_F(GLES30DrawPath, LayoutsEnableAndBindOnlyWhatChanges)
 {
     std::vector<uint8_t> bytes(64 * 16);

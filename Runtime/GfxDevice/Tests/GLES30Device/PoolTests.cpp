@@ -52,6 +52,36 @@ TEST_F(GLES30Pool, ReuseNeedsAtLeastTheRequestAndLessThanTwiceIt)
     EXPECT_EQ(pool.GetFreeCount(kDataBufferVertexStatic), 0u);
 }
 
+// One free buffer at a time against a request of 1,000 bytes: it is taken only when it holds the request
+// and is smaller than twice it. A taken buffer keeps its storage (no new glBufferData for the request);
+// a refused one leaves a new buffer that must be given storage.
+TEST_F(GLES30Pool, ReuseBoundaryWithOneFreeBufferAtATime)
+{
+    struct Case
+    {
+        int32_t freeSize;
+        bool reused;
+    };
+    const Case cases[] = {{1999, true}, {2000, false}, {1000, true}, {999, false}};
+    for (const Case& c : cases)
+    {
+        BufferManagerGLES30 pool;
+        pool.SetFrameCounter(100);
+        DataBufferGLES30* free = pool.AcquireBuffer(c.freeSize, kDataBufferVertexDynamic);
+        free->Allocate(c.freeSize);
+        free->Release();
+        ASSERT_EQ(pool.GetFreeCount(kDataBufferVertexDynamic), 1u);
+        ResetDrawGLCalls();
+        DataBufferGLES30* taken = pool.AcquireBuffer(1000, kDataBufferVertexDynamic);
+        taken->EnsureAllocated(1000);
+        EXPECT_EQ(taken == free, c.reused) << c.freeSize;
+        EXPECT_EQ(CountDrawGLCalls("glBufferData"), c.reused ? 0 : 1) << c.freeSize;
+        EXPECT_EQ(pool.GetFreeCount(kDataBufferVertexDynamic), c.reused ? 0u : 1u) << c.freeSize;
+        EXPECT_EQ(pool.GetCreatedCount(), c.reused ? 1u : 2u) << c.freeSize;
+        taken->Release();
+    }
+}
+
 TEST_F(GLES30Pool, ABufferDrawnThisFrameIsInFlightForTwoAdvances)
 {
     BufferManagerGLES30 pool;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 namespace draw_scenes
@@ -197,6 +198,22 @@ void LinearFog(GfxDevice& device)
     device.DisableFog();
 }
 
+// Exponential fog (mode 2) and its square (mode 3) at density 1 and clip z = 0.5 with identity matrices:
+// the surface keeps exp(-0.5) = 0.6065 or exp(-0.25) = 0.7788 of its colour, the fog colour the rest.
+// The device hands the shader density x 1.442695 for the one and density x 1.2011224 for the other, each
+// in its own component of the fog parameters: the two fogs mixed up give 0.6594 and 0.6972 instead.
+void ExponentialFog(GfxDevice& device, int mode)
+{
+    GfxFogParams fog{};
+    fog.mode = mode;
+    fog.color = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    fog.density = 1.0f;
+    device.EnableFog(fog);
+    device.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    Quad(device, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    device.DisableFog();
+}
+
 void AlphaTest(GfxDevice& device)
 {
     BlendStateDesc blend = BlendStateDesc::Default();
@@ -233,6 +250,25 @@ void DisabledStencilFace(GfxDevice& device)
 
 } // namespace
 
+Vector4f FogParametersOfADraw(GfxDevice& device, int mode, float density)
+{
+    GfxFogParams fog{};
+    fog.mode = mode;
+    fog.color = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    fog.start = 0.0f;
+    fog.end = 1.0f;
+    fog.density = density;
+    device.EnableFog(fog);
+    device.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    Quad(device, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    int index = -1;
+    Vector4f values(-1.0f, -1.0f, -1.0f, -1.0f);
+    if (FindBuiltinVector("_glesFogParams", index))
+        values = device.GetBuiltinParamValues().GetVector(index);
+    device.DisableFog();
+    return values;
+}
+
 void DrawStreamedQuads(GfxDevice& device)
 {
     device.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
@@ -268,6 +304,8 @@ const std::vector<Scene>& GetScenes()
         {"VertexColoursFromASecondStream", VertexColourQuads, {{16, 32, 255, 0, 0, 2}, {48, 32, 0, 255, 0, 2}}},
         {"DirectionalLight", DirectionalLight, {{44, 32, 195, 195, 195, 4}, {18, 32, 164, 164, 164, 4}}},
         {"LinearFog", LinearFog, {{32, 32, 128, 0, 128, 4}}},
+        {"ExpFog", [](GfxDevice& device) { ExponentialFog(device, 2); }, {{32, 32, 155, 0, 100, 4}}},
+        {"Exp2Fog", [](GfxDevice& device) { ExponentialFog(device, 3); }, {{32, 32, 199, 0, 56, 4}}},
         {"AlphaGreaterThanHalf", AlphaTest, {{16, 32, 0, 0, 0, 2}, {48, 32, 255, 0, 0, 2}}},
         {"DisabledStencilFace", DisabledStencilFace, {{16, 32, 0, 255, 0, 2}, {48, 32, 0, 0, 0, 2}}},
         {"StreamedQuadsWithVertexColours", DrawStreamedQuads, {{16, 16, 0, 0, 255, 2}, {48, 48, 255, 255, 0, 2}}},

@@ -55,6 +55,9 @@ struct Scene
 // The shared scenes: fixed-function colour, a directional light, fog, the alpha test, a disabled stencil
 // face, vertex colours from a second stream and interleaved vertex colours through the streaming buffer.
 const std::vector<Scene>& GetScenes();
+// The built-in fog parameter vector the device hands its shaders for a fogged draw (fog mode, density,
+// linear fog from 0 to 1): read right after an immediate-mode quad.
+Vector4f FogParametersOfADraw(GfxDevice& device, int mode, float density);
 // Two quads through the device's streaming buffer (position and colour, quads kind): blue over
 // (-1, -1)-(0, 0), yellow over (0, 0)-(1, 1).
 void DrawStreamedQuads(GfxDevice& device);

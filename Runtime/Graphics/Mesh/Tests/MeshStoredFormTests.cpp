@@ -174,6 +174,31 @@ TEST_F(MeshStoredFormTest, CompressedRoundTripStaysWithinTheLevelsBitBudgets)
     }
 }
 
+// Compression keeps each tangent's handedness, its w, apart from the sign of z that rebuilds z: the
+// tangents below have w and z of opposite signs (and one z of 0 with w positive).
+TEST_F(MeshStoredFormTest, CompressedTangentsKeepTheSignOfWNotOfZ)
+{
+    for (int level = 1; level <= 3; ++level)
+    {
+        Mesh& mesh = NewRichMesh();
+        const std::vector<Vector4f> tangents = {
+            {0, 0.6f, 0.8f, -1}, {0.8f, 0, -0.6f, 1}, {0.6f, 0, 0.8f, -1}, {1, 0, 0, 1}};
+        mesh.SetTangents(tangents.data(), tangents.size());
+        mesh.SetMeshCompression(level);
+        Mesh& back = ReadNew(Write(mesh));
+        const auto t1 = Channel<Vector4f>(back, kVertexChannelTangent);
+        ASSERT_EQ(t1.size(), 4u) << level;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(t1[i].w, tangents[i].w) << level << " tangent " << i;
+            if (tangents[i].z != 0.0f)
+            {
+                EXPECT_EQ(t1[i].z > 0.0f, tangents[i].z > 0.0f) << level << " tangent " << i;
+            }
+        }
+    }
+}
+
 TEST_F(MeshStoredFormTest, EqualPositionsComeBackExactly)
 {
     Mesh& mesh = NewMesh();
