@@ -82,10 +82,24 @@ struct BoneInfluence2
     int32_t boneIndex[2];
 };
 
+// A vertex's four bones: the skinning kernels read it, and meshes store it.
 struct BoneInfluence
 {
-    float weight[4];
-    int32_t boneIndex[4];
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    static constexpr bool kMightContainReference = false;
+    static constexpr size_t kMinStoredSize = 32;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kBones[i]);
+    }
 };
 
 // Skinning: each vertex is transformed by its bone matrix (one index) or by the weighted sum of its

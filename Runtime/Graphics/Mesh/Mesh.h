@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/VertexData.h"
@@ -123,25 +124,6 @@ struct BlendShapeData
 
 // The index buffer's bytes, aligned so that every sub-mesh's 16-bit indices can be read in place.
 using IndexBufferArray = DynamicArray<uint8_t, 16>;
-
-struct BoneInfluence
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-
-    static const char* GetTypeString() { return "BoneInfluence"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 32;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], kBones[i]);
-    }
-};
 
 struct TwoBoneInfluence
 {
